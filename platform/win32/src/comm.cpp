@@ -1,0 +1,890 @@
+// COM port handles: the Win32 side of a serial line over a CommDevice (a tty or an in-process
+// virtual port). The port keeps receive and transmit queues, the event mask and history, the
+// error bits and the time-outs; blocking waits use layer events, so they follow the layer clock.
+#include "comm_internal.h"
+#include "win32/clock.h"
+#include "win32/files.h"
+#include "win32/kernel.h"
+#include "win32/kobject.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kel
+{
+namespace
+{
+
+constexpr uint64_t kNever = UINT64_MAX;
+constexpr size_t kDefaultQueue = 4096;
+
+BOOL Fail(DWORD error)
+{
+    ::SetLastError(error);
+    return FALSE;
+}
+
+uint64_t DeadlineAfter(uint64_t ms)
+{
+    return ClockNowMs() + ms;
+}
+
+class CommPort final : public KernelObject, public CommLink
+{
+public:
+    CommPort(std::shared_ptr<CommDevice> device, bool overlapped)
+        : m_device(std::move(device)), m_overlapped(overlapped)
+    {
+        std::memset(&m_dcb, 0, sizeof m_dcb);
+        m_dcb.DCBlength = sizeof(DCB);
+        m_dcb.BaudRate = CBR_9600;
+        m_dcb.fBinary = 1;
+        m_dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        m_dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        m_dcb.fTXContinueOnXoff = 1;
+        m_dcb.XonLim = 2048;
+        m_dcb.XoffLim = 512;
+        m_dcb.ByteSize = 8;
+        m_dcb.Parity = NOPARITY;
+        m_dcb.StopBits = ONESTOPBIT;
+        m_dcb.XonChar = 0x11;
+        m_dcb.XoffChar = 0x13;
+    }
+
+    ~CommPort() override { Shutdown(); }
+
+    // Connects the device and gives the line its opening state. Returns 0 or a Win32 error.
+    DWORD Start()
+    {
+        m_device->Attach(this);
+        DCB dcb = m_dcb;
+        return ApplyState(dcb);
+    }
+
+    // ---- KernelObject ----
+
+    BOOL OnCloseHandle() override
+    {
+        Shutdown();
+        return TRUE;
+    }
+
+    BOOL Read(void* buffer, DWORD toRead, DWORD* read, OVERLAPPED* ov) override
+    {
+        if (read)
+            *read = 0;
+        if (!buffer && toRead)
+            return Fail(ERROR_INVALID_PARAMETER);
+        return RunIo(ov, read, ReadReady(toRead),
+                     [this, buffer, toRead](DWORD& count)
+                     { return DoRead(static_cast<char*>(buffer), toRead, count); });
+    }
+
+    BOOL Write(const void* buffer, DWORD toWrite, DWORD* written, OVERLAPPED* ov) override
+    {
+        if (written)
+            *written = 0;
+        if (!buffer && toWrite)
+            return Fail(ERROR_INVALID_PARAMETER);
+        return RunIo(ov, written, WriteReady(toWrite),
+                     [this, buffer, toWrite](DWORD& count)
+                     { return DoWrite(static_cast<const char*>(buffer), toWrite, count); });
+    }
+
+    BOOL GetOverlappedResult(OVERLAPPED* ov, DWORD* transferred, BOOL wait) override
+    {
+        if (ov && ov->hEvent == nullptr && wait)
+        {
+            // No event to wait on: wait for the port itself, as Windows does with the handle.
+            std::unique_lock lock(m_mutex);
+            WaitUntil(lock, kNever, [ov] { return std::atomic_ref(ov->Internal).load() != STATUS_PENDING; });
+        }
+        return KernelObject::GetOverlappedResult(ov, transferred, wait);
+    }
+
+    BOOL CancelIo() override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_cancelGen;
+        Notify();
+        return TRUE;
+    }
+
+    // ---- CommLink (called by the device) ----
+
+    size_t RxRoom() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rx.size() < m_rxSize ? m_rxSize - m_rx.size() : 0;
+    }
+
+    void Received(const char* data, size_t n) override
+    {
+        std::lock_guard lock(m_mutex);
+        size_t room = m_rx.size() < m_rxSize ? m_rxSize - m_rx.size() : 0;
+        size_t take = std::min(room, n);
+        m_rx.insert(m_rx.end(), data, data + take);
+        if (take < n)
+            m_errors |= CE_RXOVER;
+        DWORD events = take ? EV_RXCHAR : 0;
+        if (take && std::find(data, data + take, m_dcb.EvtChar) != data + take)
+            events |= EV_RXFLAG;
+        m_history |= events & m_mask;
+        Notify();
+    }
+
+    size_t TakeTx(char* buffer, size_t max) override
+    {
+        std::lock_guard lock(m_mutex);
+        size_t n = std::min(max, m_tx.size());
+        std::copy_n(m_tx.begin(), n, buffer);
+        m_tx.erase(m_tx.begin(), m_tx.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n)
+            Notify();
+        return n;
+    }
+
+    size_t TxQueued() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tx.size();
+    }
+
+    void LineEvent(DWORD events, DWORD errors) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_errors |= errors;
+        if (errors & (CE_FRAME | CE_OVERRUN | CE_RXPARITY))
+            events |= EV_ERR;
+        if (errors & CE_BREAK)
+            events |= EV_BREAK;
+        m_history |= events & m_mask;
+        Notify(); // also wakes writers waiting for room while the driver drains
+    }
+
+    // ---- Communications calls ----
+
+    BOOL GetState(DCB* dcb)
+    {
+        std::lock_guard lock(m_mutex);
+        *dcb = m_dcb;
+        return TRUE;
+    }
+
+    BOOL SetState(const DCB& requested)
+    {
+        DCB dcb = requested;
+        bool valid = dcb.BaudRate > 0 && dcb.ByteSize >= 5 && dcb.ByteSize <= 8 &&
+                     dcb.Parity <= SPACEPARITY && dcb.StopBits <= TWOSTOPBITS &&
+                     dcb.fDtrControl <= DTR_CONTROL_HANDSHAKE &&
+                     !(dcb.StopBits == ONE5STOPBITS && dcb.ByteSize != 5) &&
+                     !(dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) &&
+                     !((dcb.fOutX || dcb.fInX) && dcb.XonChar == dcb.XoffChar);
+        if (!valid)
+            return Fail(ERROR_INVALID_PARAMETER);
+        DWORD error = ApplyState(dcb);
+        return error ? Fail(error) : TRUE;
+    }
+
+    BOOL GetTimeouts(COMMTIMEOUTS* timeouts)
+    {
+        std::lock_guard lock(m_mutex);
+        *timeouts = m_timeouts;
+        return TRUE;
+    }
+
+    BOOL SetTimeouts(const COMMTIMEOUTS& timeouts)
+    {
+        if (timeouts.ReadIntervalTimeout == MAXDWORD && timeouts.ReadTotalTimeoutMultiplier == MAXDWORD &&
+            timeouts.ReadTotalTimeoutConstant == MAXDWORD)
+            return Fail(ERROR_INVALID_PARAMETER);
+        std::lock_guard lock(m_mutex);
+        m_timeouts = timeouts;
+        return TRUE;
+    }
+
+    BOOL Setup(DWORD inQueue, DWORD outQueue)
+    {
+        std::lock_guard lock(m_mutex);
+        if (inQueue)
+            m_rxSize = inQueue;
+        if (outQueue)
+            m_txSize = outQueue;
+        Notify();
+        return TRUE;
+    }
+
+    BOOL Purge(DWORD flags)
+    {
+        if (flags & ~DWORD(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
+            return Fail(ERROR_INVALID_PARAMETER);
+        {
+            std::lock_guard lock(m_mutex);
+            if (flags & PURGE_TXABORT)
+                ++m_txAbortGen;
+            if (flags & PURGE_RXABORT)
+                ++m_rxAbortGen;
+            if (flags & PURGE_TXCLEAR)
+                m_tx.clear();
+            if (flags & PURGE_RXCLEAR)
+                m_rx.clear();
+            Notify();
+        }
+        m_device->Purge(flags & PURGE_TXCLEAR, flags & PURGE_RXCLEAR);
+        return TRUE;
+    }
+
+    BOOL ClearError(DWORD* errors, COMSTAT* stat)
+    {
+        m_device->Pump();
+        size_t pending = m_device->OutPending();
+        DWORD modem = m_device->ModemStatus();
+        std::lock_guard lock(m_mutex);
+        if (errors)
+            *errors = m_errors;
+        m_errors = 0;
+        if (stat)
+        {
+            std::memset(stat, 0, sizeof *stat);
+            stat->fCtsHold = m_dcb.fOutxCtsFlow && !(modem & MS_CTS_ON);
+            stat->fDsrHold = m_dcb.fOutxDsrFlow && !(modem & MS_DSR_ON);
+            stat->fXoffHold = m_xoffHold;
+            stat->cbInQue = static_cast<DWORD>(m_rx.size());
+            stat->cbOutQue = static_cast<DWORD>(m_tx.size() + pending);
+        }
+        return TRUE;
+    }
+
+    BOOL Escape(DWORD function)
+    {
+        DWORD error = 0;
+        switch (function)
+        {
+        case SETDTR:
+        case CLRDTR:
+            error = m_device->SetDtr(function == SETDTR);
+            break;
+        case SETRTS:
+        case CLRRTS:
+            error = m_device->SetRts(function == SETRTS);
+            break;
+        case SETBREAK:
+        case CLRBREAK:
+            error = m_device->SetBreak(function == SETBREAK);
+            break;
+        case SETXOFF:
+        case SETXON:
+            error = m_device->SetXoffHold(function == SETXOFF);
+            if (!error)
+            {
+                std::lock_guard lock(m_mutex);
+                m_xoffHold = function == SETXOFF;
+            }
+            break;
+        default:
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        return error ? Fail(error) : TRUE;
+    }
+
+    DWORD ModemStatus() { return m_device->ModemStatus(); }
+
+    DWORD GetMask()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_mask;
+    }
+
+    BOOL SetMask(DWORD mask)
+    {
+        std::lock_guard lock(m_mutex);
+        m_mask = mask;
+        m_history = 0;
+        ++m_maskGen; // a pending WaitCommEvent ends with 0
+        Notify();
+        return TRUE;
+    }
+
+    BOOL WaitEvent(DWORD* events, OVERLAPPED* ov)
+    {
+        bool ready;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_mask == 0)
+                return Fail(ERROR_INVALID_PARAMETER);
+            ready = (m_history & m_mask) != 0;
+        }
+        return RunIo(ov, nullptr, ready,
+                     [this, events](DWORD& count)
+                     {
+                         count = 0;
+                         return DoWaitEvent(events);
+                     });
+    }
+
+    BOOL TransmitChar(char c)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tx.push_front(c);
+        }
+        m_device->Kick();
+        return TRUE;
+    }
+
+private:
+    DWORD ApplyState(DCB& dcb)
+    {
+        if (DWORD error = m_device->Configure(dcb))
+            return error;
+        DWORD error = m_device->SetDtr(dcb.fDtrControl != DTR_CONTROL_DISABLE);
+        if (!error)
+            error = m_device->SetRts(dcb.fRtsControl == RTS_CONTROL_ENABLE ||
+                                     dcb.fRtsControl == RTS_CONTROL_HANDSHAKE);
+        dcb.DCBlength = sizeof(DCB);
+        std::lock_guard lock(m_mutex);
+        m_dcb = dcb;
+        return error;
+    }
+
+    // Wakes every blocked call so it re-checks its condition. m_mutex held.
+    void Notify()
+    {
+        for (HANDLE event : m_waiters)
+            SetEvent(event);
+    }
+
+    // Blocks (lock released meanwhile) until ready() or the layer-clock deadline. Returns ready().
+    template <class Ready> bool WaitUntil(std::unique_lock<std::mutex>& lock, uint64_t deadline, Ready ready)
+    {
+        if (ready())
+            return true;
+        HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        if (!event)
+            return false;
+        m_waiters.push_back(event);
+        bool result;
+        for (;;)
+        {
+            if ((result = ready()))
+                break;
+            uint64_t now = ClockNowMs();
+            if (deadline != kNever && now >= deadline)
+                break;
+            DWORD wait = deadline == kNever
+                             ? INFINITE
+                             : static_cast<DWORD>(std::min<uint64_t>(deadline - now, 0x7fffffff));
+            lock.unlock();
+            WaitForSingleObject(event, wait);
+            lock.lock();
+        }
+        m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), event));
+        CloseHandle(event);
+        return result;
+    }
+
+    bool ReadReady(DWORD n)
+    {
+        m_device->Pump();
+        std::lock_guard lock(m_mutex);
+        const COMMTIMEOUTS& t = m_timeouts;
+        bool immediate = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
+                         t.ReadTotalTimeoutConstant == 0;
+        bool firstByte = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == MAXDWORD;
+        return m_closed || immediate || m_rx.size() >= n || (firstByte && !m_rx.empty());
+    }
+
+    bool WriteReady(DWORD n)
+    {
+        size_t pending = m_device->OutPending();
+        std::lock_guard lock(m_mutex);
+        bool noTimeout =
+            m_timeouts.WriteTotalTimeoutMultiplier == 0 && m_timeouts.WriteTotalTimeoutConstant == 0;
+        return m_closed || noTimeout || m_tx.size() + pending + n <= m_txSize;
+    }
+
+    DWORD DoRead(char* buffer, DWORD n, DWORD& count)
+    {
+        count = 0;
+        std::unique_lock lock(m_mutex);
+        if (m_closed)
+            return ERROR_OPERATION_ABORTED;
+        const COMMTIMEOUTS t = m_timeouts;
+        const uint64_t cancelGen = m_cancelGen, abortGen = m_rxAbortGen;
+        auto aborted = [&] { return m_closed || m_cancelGen != cancelGen || m_rxAbortGen != abortGen; };
+        auto take = [&]
+        {
+            size_t k = std::min<size_t>(n - count, m_rx.size());
+            std::copy_n(m_rx.begin(), k, buffer + count);
+            m_rx.erase(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(k));
+            count += static_cast<DWORD>(k);
+            return k;
+        };
+        auto pump = [&]
+        {
+            lock.unlock();
+            m_device->Pump();
+            lock.lock();
+        };
+
+        uint64_t total = kNever;
+        uint64_t interval = 0;
+        if (t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
+            t.ReadTotalTimeoutConstant == 0)
+        {
+            take(); // return at once with what is queued
+            return 0;
+        }
+        if (t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == MAXDWORD)
+        {
+            // Whatever is there, else wait up to the constant for the first byte.
+            pump();
+            if (take() || n == 0)
+                return 0;
+            if (!WaitUntil(lock, DeadlineAfter(t.ReadTotalTimeoutConstant),
+                           [&] { return !m_rx.empty() || aborted(); }))
+                return 0;
+            if (aborted())
+                return ERROR_OPERATION_ABORTED;
+            take();
+            return 0;
+        }
+        if (t.ReadTotalTimeoutMultiplier || t.ReadTotalTimeoutConstant)
+            total = DeadlineAfter(uint64_t(t.ReadTotalTimeoutMultiplier) * n + t.ReadTotalTimeoutConstant);
+        if (t.ReadIntervalTimeout && t.ReadIntervalTimeout != MAXDWORD)
+            interval = t.ReadIntervalTimeout;
+
+        uint64_t lastByte = 0;
+        for (;;)
+        {
+            pump();
+            if (take())
+                lastByte = ClockNowMs();
+            if (count == n)
+                return 0;
+            uint64_t deadline = total;
+            if (interval && count > 0)
+                deadline = std::min(deadline, lastByte + interval);
+            if (!WaitUntil(lock, deadline, [&] { return !m_rx.empty() || aborted(); }))
+                return 0; // time-out: what came so far
+            if (aborted())
+                return ERROR_OPERATION_ABORTED;
+        }
+    }
+
+    DWORD DoWrite(const char* data, DWORD n, DWORD& count)
+    {
+        count = 0;
+        std::unique_lock lock(m_mutex);
+        if (m_closed)
+            return ERROR_OPERATION_ABORTED;
+        const COMMTIMEOUTS t = m_timeouts;
+        const uint64_t cancelGen = m_cancelGen, abortGen = m_txAbortGen;
+        auto aborted = [&] { return m_closed || m_cancelGen != cancelGen || m_txAbortGen != abortGen; };
+        uint64_t deadline = 0; // no time-out: take what fits and return
+        if (t.WriteTotalTimeoutMultiplier || t.WriteTotalTimeoutConstant)
+            deadline =
+                DeadlineAfter(uint64_t(t.WriteTotalTimeoutMultiplier) * n + t.WriteTotalTimeoutConstant);
+        for (;;)
+        {
+            lock.unlock();
+            size_t pending = m_device->OutPending();
+            lock.lock();
+            size_t used = m_tx.size() + pending;
+            size_t k = std::min<size_t>(used < m_txSize ? m_txSize - used : 0, n - count);
+            m_tx.insert(m_tx.end(), data + count, data + count + k);
+            count += static_cast<DWORD>(k);
+            if (k)
+            {
+                lock.unlock();
+                m_device->Kick();
+                lock.lock();
+            }
+            if (count == n || deadline == 0)
+                return 0;
+            size_t before = m_tx.size();
+            if (!WaitUntil(lock, deadline, [&] { return m_tx.size() < before || aborted(); }))
+                return 0;
+            if (aborted())
+                return ERROR_OPERATION_ABORTED;
+        }
+    }
+
+    DWORD DoWaitEvent(DWORD* events)
+    {
+        std::unique_lock lock(m_mutex);
+        const uint64_t cancelGen = m_cancelGen, maskGen = m_maskGen;
+        WaitUntil(lock, kNever,
+                  [&] {
+                      return (m_history & m_mask) || m_closed || m_cancelGen != cancelGen ||
+                             m_maskGen != maskGen;
+                  });
+        if (m_closed || m_cancelGen != cancelGen)
+            return ERROR_OPERATION_ABORTED;
+        DWORD bits = m_maskGen != maskGen ? 0 : (m_history & m_mask);
+        m_history &= ~bits;
+        if (events)
+            *events = bits;
+        return 0;
+    }
+
+    // Runs an operation: synchronously without an OVERLAPPED or when it can finish at once,
+    // else on a worker that completes the OVERLAPPED (ERROR_IO_PENDING meanwhile).
+    template <class Op> BOOL RunIo(OVERLAPPED* ov, DWORD* count, bool ready, Op op)
+    {
+        if (!ov || ready || !m_overlapped)
+        {
+            DWORD done = 0;
+            DWORD error = op(done);
+            if (count)
+                *count = done;
+            if (ov)
+                Complete(ov, error, done);
+            return error ? Fail(error) : TRUE;
+        }
+        std::atomic_ref(ov->Internal).store(STATUS_PENDING);
+        ov->InternalHigh = 0;
+        if (ov->hEvent)
+            ResetEvent(ov->hEvent);
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+        {
+            Complete(ov, ERROR_OPERATION_ABORTED, 0);
+            return Fail(ERROR_OPERATION_ABORTED);
+        }
+        // Reap workers that have finished.
+        m_workers.remove_if(
+            [](Worker& w)
+            {
+                if (!w.done)
+                    return false;
+                w.thread.join();
+                return true;
+            });
+        Worker& worker = m_workers.emplace_back();
+        worker.thread = std::thread(
+            [this, ov, op, &worker]() mutable
+            {
+                DWORD done = 0;
+                DWORD error = op(done);
+                std::lock_guard lock(m_mutex);
+                Complete(ov, error, done);
+                Notify();
+                worker.done = true;
+            });
+        return Fail(ERROR_IO_PENDING);
+    }
+
+    static void Complete(OVERLAPPED* ov, DWORD error, DWORD count)
+    {
+        ov->InternalHigh = count;
+        std::atomic_ref(ov->Internal).store(error);
+        if (ov->hEvent)
+            SetEvent(ov->hEvent);
+    }
+
+    void Shutdown()
+    {
+        std::list<Worker> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed)
+                return;
+            m_closed = true;
+            Notify();
+            workers.swap(m_workers);
+        }
+        for (Worker& w : workers)
+            w.thread.join();
+        m_device->SetDtr(false);
+        m_device->SetRts(false);
+        m_device->Detach();
+    }
+
+    struct Worker
+    {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    const std::shared_ptr<CommDevice> m_device;
+    const bool m_overlapped;
+    std::mutex m_mutex; // everything below
+    DCB m_dcb;
+    COMMTIMEOUTS m_timeouts{};
+    std::deque<char> m_rx, m_tx;
+    size_t m_rxSize = kDefaultQueue, m_txSize = kDefaultQueue;
+    DWORD m_mask = 0, m_history = 0, m_errors = 0;
+    bool m_xoffHold = false;
+    bool m_closed = false;
+    uint64_t m_maskGen = 0, m_cancelGen = 0, m_rxAbortGen = 0, m_txAbortGen = 0;
+    std::vector<HANDLE> m_waiters;
+    std::list<Worker> m_workers;
+};
+
+HANDLE OpenComPort(const std::string& name, DWORD flags)
+{
+    auto fail = [](DWORD error, std::string detail)
+    {
+        SetCommErrorDetail(std::move(detail));
+        ::SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    };
+    int n = ParseComName(name);
+    if (n <= 0)
+        return fail(ERROR_FILE_NOT_FOUND, "\\\\.\\" + name + ": no such device");
+    std::string comName = "COM" + std::to_string(n);
+    std::shared_ptr<CommDevice> device;
+    DWORD error = 0;
+    if (VirtualComOpener opener = FindVirtualComPort(n))
+    {
+        device = opener(error);
+        if (!device)
+            return fail(error ? error : ERROR_GEN_FAILURE,
+                        comName + " (virtual port): in use by another program");
+    }
+    else
+    {
+        std::string path = ComDevicePath(n);
+        if (path.empty())
+            return fail(ERROR_FILE_NOT_FOUND, comName + ": no serial device has this number");
+        std::string cause;
+        device = OpenTtyDevice(path, error, cause);
+        if (!device)
+            return fail(error, comName + " (" + path + "): " + cause);
+    }
+    auto port = std::make_shared<CommPort>(device, (flags & FILE_FLAG_OVERLAPPED) != 0);
+    if (DWORD startError = port->Start())
+    {
+        port->OnCloseHandle();
+        return fail(startError, comName + " (" + device->Name() + "): the line cannot be set up");
+    }
+    SetCommErrorDetail({});
+    return AddHandle(port);
+}
+
+const bool g_openerRegistered = []
+{
+    SetDeviceOpener([](const std::string& name, DWORD, DWORD, DWORD, DWORD flags)
+                    { return OpenComPort(name, flags); });
+    return true;
+}();
+
+std::shared_ptr<CommPort> Port(HANDLE h)
+{
+    return LookupHandleAs<CommPort>(h);
+}
+
+} // namespace
+} // namespace kel
+
+using kel::Fail;
+using kel::Port;
+
+BOOL GetCommState(HANDLE hFile, LPDCB lpDCB)
+{
+    auto port = Port(hFile);
+    if (!port)
+        return FALSE;
+    return lpDCB ? port->GetState(lpDCB) : Fail(ERROR_INVALID_PARAMETER);
+}
+
+BOOL SetCommState(HANDLE hFile, LPDCB lpDCB)
+{
+    auto port = Port(hFile);
+    if (!port)
+        return FALSE;
+    return lpDCB ? port->SetState(*lpDCB) : Fail(ERROR_INVALID_PARAMETER);
+}
+
+BOOL GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts)
+{
+    auto port = Port(hFile);
+    if (!port)
+        return FALSE;
+    return lpCommTimeouts ? port->GetTimeouts(lpCommTimeouts) : Fail(ERROR_INVALID_PARAMETER);
+}
+
+BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts)
+{
+    auto port = Port(hFile);
+    if (!port)
+        return FALSE;
+    return lpCommTimeouts ? port->SetTimeouts(*lpCommTimeouts) : Fail(ERROR_INVALID_PARAMETER);
+}
+
+BOOL SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue)
+{
+    auto port = Port(hFile);
+    return port ? port->Setup(dwInQueue, dwOutQueue) : FALSE;
+}
+
+BOOL PurgeComm(HANDLE hFile, DWORD dwFlags)
+{
+    auto port = Port(hFile);
+    return port ? port->Purge(dwFlags) : FALSE;
+}
+
+BOOL ClearCommError(HANDLE hFile, LPDWORD lpErrors, LPCOMSTAT lpStat)
+{
+    auto port = Port(hFile);
+    return port ? port->ClearError(lpErrors, lpStat) : FALSE;
+}
+
+BOOL EscapeCommFunction(HANDLE hFile, DWORD dwFunc)
+{
+    auto port = Port(hFile);
+    return port ? port->Escape(dwFunc) : FALSE;
+}
+
+BOOL GetCommModemStatus(HANDLE hFile, LPDWORD lpModemStat)
+{
+    auto port = Port(hFile);
+    if (!port)
+        return FALSE;
+    if (!lpModemStat)
+        return Fail(ERROR_INVALID_PARAMETER);
+    *lpModemStat = port->ModemStatus();
+    return TRUE;
+}
+
+BOOL GetCommMask(HANDLE hFile, LPDWORD lpEvtMask)
+{
+    auto port = Port(hFile);
+    if (!port)
+        return FALSE;
+    if (!lpEvtMask)
+        return Fail(ERROR_INVALID_PARAMETER);
+    *lpEvtMask = port->GetMask();
+    return TRUE;
+}
+
+BOOL SetCommMask(HANDLE hFile, DWORD dwEvtMask)
+{
+    auto port = Port(hFile);
+    return port ? port->SetMask(dwEvtMask) : FALSE;
+}
+
+BOOL WaitCommEvent(HANDLE hFile, LPDWORD lpEvtMask, LPOVERLAPPED lpOverlapped)
+{
+    auto port = Port(hFile);
+    return port ? port->WaitEvent(lpEvtMask, lpOverlapped) : FALSE;
+}
+
+BOOL TransmitCommChar(HANDLE hFile, char cChar)
+{
+    auto port = Port(hFile);
+    return port ? port->TransmitChar(cChar) : FALSE;
+}
+
+BOOL SetCommBreak(HANDLE hFile)
+{
+    return EscapeCommFunction(hFile, SETBREAK);
+}
+
+BOOL ClearCommBreak(HANDLE hFile)
+{
+    return EscapeCommFunction(hFile, CLRBREAK);
+}
+
+BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
+{
+    if (!lpDef || !lpDCB)
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::string text = lpDef;
+    // An optional "COMn:" in front names the port; it plays no part in the settings.
+    if (size_t colon = text.find(':');
+        colon != std::string::npos && kel::ParseComName(text.substr(0, colon)) > 0)
+        text.erase(0, colon + 1);
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    DCB dcb = *lpDCB;
+    auto parity = [](const std::string& v, BYTE& out)
+    {
+        static const char letters[] = "noems";
+        const char* at = v.size() == 1 ? std::strchr(letters, v[0]) : nullptr;
+        if (!at || !*at)
+            return false;
+        out = static_cast<BYTE>(at - letters);
+        return true;
+    };
+    auto stop = [](const std::string& v, BYTE& out)
+    {
+        if (v == "1")
+            out = ONESTOPBIT;
+        else if (v == "1.5")
+            out = ONE5STOPBITS;
+        else if (v == "2")
+            out = TWOSTOPBITS;
+        else
+            return false;
+        return true;
+    };
+    auto number = [](const std::string& v, DWORD& out)
+    {
+        if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 9)
+            return false;
+        out = static_cast<DWORD>(std::stoul(v));
+        return true;
+    };
+    std::vector<std::string> parts;
+    bool named = text.find('=') != std::string::npos;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find_first_of(named ? " \t" : ",", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string part = text.substr(start, end - start);
+        part.erase(0, part.find_first_not_of(" \t"));
+        part.erase(part.find_last_not_of(" \t") + 1);
+        if (!part.empty() || !named)
+            parts.push_back(part);
+        start = end + 1;
+    }
+    bool ok = !parts.empty();
+    DWORD value = 0;
+    for (size_t i = 0; ok && i < parts.size(); ++i)
+    {
+        std::string key, v = parts[i];
+        if (named)
+        {
+            size_t eq = v.find('=');
+            if (eq == std::string::npos)
+                return Fail(ERROR_INVALID_PARAMETER);
+            key = v.substr(0, eq);
+            v = v.substr(eq + 1);
+        }
+        else
+        {
+            static const char* const order[] = {"baud", "parity", "data", "stop"};
+            if (i >= 4)
+                return Fail(ERROR_INVALID_PARAMETER);
+            key = order[i];
+        }
+        if (key == "baud")
+            ok = number(v, value) && value > 0 && (dcb.BaudRate = value, true);
+        else if (key == "parity")
+            ok = parity(v, dcb.Parity);
+        else if (key == "data")
+            ok = number(v, value) && value >= 5 && value <= 8 &&
+                 (dcb.ByteSize = static_cast<BYTE>(value), true);
+        else if (key == "stop")
+            ok = stop(v, dcb.StopBits);
+        else
+            ok = false;
+    }
+    if (!ok)
+        return Fail(ERROR_INVALID_PARAMETER);
+    *lpDCB = dcb;
+    return TRUE;
+}
