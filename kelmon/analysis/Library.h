@@ -1,0 +1,107 @@
+// The gas library: the reference gases read from "gaslib.dat", kept in the document and stored in
+// the document file. It feeds the library display, the library search, the spectrum analysis and
+// the channel set-up of the table, panel and pressure-versus-time scans.
+#pragma once
+
+#include "analysis/Gas.h"
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <cstdint>
+
+class CAnalogData;
+class CDisplay;
+
+// What the library display receives: the gas name and the bar values from the start mass.
+struct LibraryBarRecord
+{
+    char name[32];
+    float* bars;
+};
+
+// What the library needs of the active document. The document installs one; without one the
+// library acts as if no document were active (no library mode, display never kept on store).
+class CLibraryHost
+{
+public:
+    virtual ~CLibraryHost() = default;
+    // The active document's library flag (its library display is shown).
+    virtual BOOL IsLibraryMode() = 0;
+    // Switches the active document to library mode (which attaches the display).
+    virtual void EnterLibraryMode() = 0;
+    // TRUE when the active document's current display is, or contains, a library display.
+    virtual BOOL IsLibraryDisplayCurrent() = 0;
+};
+
+class CLibrary : public CObject
+{
+    DECLARE_SERIAL(CLibrary)
+public:
+    static constexpr int kMaxGases = 1000;
+    static constexpr int kMaxBars = 300;
+    static constexpr const char* kFileName = "gaslib.dat";
+
+    // Installs the document's hooks (NULL removes them); returns the previous host.
+    static CLibraryHost* SetHost(CLibraryHost* host);
+
+    CLibrary() = default;
+    // An empty library using the library display's settings record (not owned).
+    explicit CLibrary(CAnalogData* rangeSettings);
+    ~CLibrary() override;
+
+    // Reads directory + "gaslib.dat" (directory may be empty or end in a separator). A file that
+    // cannot be opened offers a file-open dialog, once. Every fault in the file is shown with its
+    // line; returns FALSE then and the library holds no gas.
+    BOOL ReadLibraryFile(LPCTSTR directory);
+    // Reads the gas library from path without offering another file; the checks and messages of
+    // ReadLibraryFile.
+    BOOL ReadLibraryPath(LPCTSTR path);
+
+    // Deletes every gas.
+    void RemoveAll();
+    // The gas at index; FALSE when the index is outside 0..size-1.
+    BOOL GetGasAt(int index, CGas*& gas) const;
+    int GetSize() const { return static_cast<int>(m_gases.GetSize()); }
+    // Empties names, then appends every gas name in library order.
+    void GetGasNames(CStringArray& names) const;
+    // patterns[i] = the first gas named names[i] exactly (case-sensitive); patterns must have the
+    // size of names. FALSE as soon as a name is not found; TRUE for an empty name list.
+    BOOL GetPatterns(const CStringArray& names, CObArray& patterns) const;
+
+    // Sets the bars of the range settings' mass range from gas's pattern.
+    void BuildSpectrum(const CGas& gas);
+    // Attaches the library display (NULL detaches) and shows the current gas on it.
+    void SetDisplay(CDisplay* display);
+    // Shows gas (NULL: the current one) when the display is attached in library mode, else asks
+    // the active document to enter library mode.
+    void ShowGas(CGas* gas);
+    // Steps to the next / previous gas, wrapping around; only in library mode with a display.
+    void NextGas();
+    void PreviousGas();
+
+    CAnalogData* GetRangeSettings() const { return m_pRange; }
+    CDisplay* GetDisplay() const { return m_pDisplay; }
+    int GetCurrentGas() const { return m_currentGas; }
+    BOOL IsLoaded() const { return m_loaded != 0; }
+    const float* GetBars() const { return m_bars; }
+
+    // Gas array, range settings, display, counters, reserved words, bars and the five strings.
+    void Serialize(CArchive& ar) override;
+
+private:
+    // Builds the bars of the current gas and hands its record to the display.
+    void ShowCurrent();
+
+    CAnalogData* m_pRange = nullptr;
+    CObArray m_gases;
+    CDisplay* m_pDisplay = nullptr;
+    int32_t m_gasCount = 0;
+    int32_t m_reserved[2] = {};
+    int32_t m_currentGas = 0;
+    int32_t m_loaded = 0;
+    int32_t m_reservedBlock1[10] = {};
+    float m_bars[kMaxBars] = {};
+    int32_t m_reservedBlock2[10] = {};
+    CString m_strings[5];
+};
