@@ -1,0 +1,488 @@
+// kelmon as its user meets it, offscreen:
+//  - start time: the real program started again and again, timed from exec to the line it prints
+//    once its main window has painted (KEL_ANNOUNCE_FIRST_PAINT), against a bare window of the layer
+//    started the same way (this executable with --bare-window: the process, Qt and one painted
+//    window, nothing of kelmon's);
+//  - live analog display: a document bound to SOFT0 with the simulated head's per-point wait at
+//    zero, a real view in a frame, the analog scan running through the port monitor and the analog
+//    display drawing every point; points per second against the serial line's 720 points/s;
+//  - user-interface latency during that scan: another thread posts a timestamped message every few
+//    milliseconds, the UI thread notes how late it handles each (worst and 95th percentile), with
+//    the same measured on an idle UI thread as the reference.
+#include "displays/AnalogDisplay.h"
+#include "doc/AnalogData.h"
+#include "doc/KelDoc.h"
+#include "head/Head.h"
+#include "ports/PortList.h"
+#include "ports/PortMonitor.h"
+#include "res/resource.h"
+#include "scans/AnalogScan.h"
+#include "testkit/ScriptedPrompts.h"
+#include "testkit/TempDir.h"
+#include "view/KelView.h"
+#include "win32qt/Prompt.h"
+#include "win32qt/QtBackend.h"
+
+#include <afxwin.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+constexpr double kLinePointsPerSecond = 28800.0 / 10.0 / 4.0; // 10 bits a byte, 4 bytes a point
+constexpr char kBareLine[] = "bare: first paint";
+constexpr char kKelmonLine[] = "kelmon: first paint";
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t index =
+        std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    return values[index];
+}
+
+// ---- Start time ----------------------------------------------------------------------------------
+
+LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The reference program: one window of the layer, shown and painted, as kelmon's frame is.
+int RunBareWindow(int argc, char** argv)
+{
+    if (!kel::qt::StartUi(argc, argv))
+        return 1;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = BareProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = "KelBenchBare";
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindowEx(0, "KelBenchBare", "Bare", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    UpdateWindow(hwnd);
+    std::printf("%s\n", kBareLine);
+    std::fflush(stdout);
+    DestroyWindow(hwnd);
+    kel::qt::StopUi();
+    kel::qt::EndQt();
+    return 0;
+}
+
+// Seconds from exec of argv until the child prints line; negative when it failed or took over
+// timeoutMs. The child is ended afterwards.
+double TimeToLine(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                  const char* line, int timeoutMs = 30000)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+    {
+        const std::string var = *e;
+        const bool replaced =
+            std::any_of(extraEnv.begin(), extraEnv.end(),
+                        [&](const std::string& extra)
+                        { return var.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0; });
+        if (!replaced)
+            env.push_back(var);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& var : env)
+        envp.push_back(var.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings = args;
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0)
+        return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0)
+    {
+        close(out[0]);
+        return -1.0;
+    }
+    std::string text;
+    double seconds = -1.0;
+    for (;;)
+    {
+        const int left = timeoutMs - static_cast<int>(Seconds(Clock::now() - start) * 1000.0);
+        pollfd fd{out[0], POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, left) <= 0)
+            break;
+        char buffer[256];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.find(line) != std::string::npos)
+        {
+            seconds = Seconds(Clock::now() - start);
+            break;
+        }
+    }
+    close(out[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seconds;
+}
+
+struct StartTimes
+{
+    double kelmon = -1.0;
+    double bare = -1.0;
+    int runs = 0;
+};
+
+StartTimes MeasureStart(const char* self, int runs)
+{
+    kel::testkit::TempDir home("kelmon-bench-");
+    std::filesystem::create_directories(home.path() / "config");
+    std::filesystem::create_directories(home.path() / "runtime");
+    std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
+    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KEL_ANNOUNCE_FIRST_PAINT=1",
+                                       "HOME=" + home.path().string(),
+                                       "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+                                       "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
+    // One start of each first, not counted: the files they read come from the page cache afterwards
+    // for both alike.
+    TimeToLine({KELMON_PATH}, env, kKelmonLine);
+    TimeToLine({self, "--bare-window"}, env, kBareLine);
+    std::vector<double> kelmon, bare;
+    for (int i = 0; i < runs; ++i)
+    {
+        const double k = TimeToLine({KELMON_PATH}, env, kKelmonLine);
+        const double b = TimeToLine({self, "--bare-window"}, env, kBareLine);
+        if (k > 0)
+            kelmon.push_back(k);
+        if (b > 0)
+            bare.push_back(b);
+    }
+    StartTimes times;
+    times.runs = static_cast<int>(kelmon.size());
+    if (kelmon.size() == static_cast<size_t>(runs))
+        times.kelmon = Percentile(kelmon, 0.5);
+    if (bare.size() == static_cast<size_t>(runs))
+        times.bare = Percentile(bare, 0.5);
+    return times;
+}
+
+// ---- Live analog display and UI latency ---------------------------------------------------------
+
+constexpr UINT WM_BENCH_PROBE = WM_APP + 0x3F0;
+
+std::mutex g_latencyLock;
+std::vector<double> g_latencies; // ms
+
+LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_BENCH_PROBE)
+    {
+        const auto sent = Clock::time_point(Clock::duration(static_cast<Clock::rep>(lParam)));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        std::lock_guard<std::mutex> guard(g_latencyLock);
+        g_latencies.push_back(ms);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Posts a timestamped probe to the window every periodMs until stopped.
+class Prober
+{
+public:
+    Prober(HWND target, int periodMs)
+        : m_thread(
+              [this, target, periodMs]
+              {
+                  while (!m_stop.load())
+                  {
+                      PostMessage(target, WM_BENCH_PROBE, 0,
+                                  static_cast<LPARAM>(Clock::now().time_since_epoch().count()));
+                      std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+                  }
+              })
+    {
+    }
+    ~Prober()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Serves the UI thread's messages as the program's loop does until done() holds or timeoutMs passes.
+template <typename Pred> bool Pump(Pred done, int timeoutMs)
+{
+    const auto start = Clock::now();
+    MSG msg;
+    while (!done())
+    {
+        if (Seconds(Clock::now() - start) * 1000.0 > timeoutMs)
+            return false;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// Reaches the simulated head's per-point wait table.
+struct PointTimeAccess : CHead
+{
+    static constexpr auto kTable = &PointTimeAccess::m_nPointTime;
+};
+
+struct DisplayFigures
+{
+    bool ok = false;
+    int sweeps = 0;
+    int points = 0;
+    double seconds = 0.0;
+    double p95 = 0.0, worst = 0.0;
+    double idleP95 = 0.0, idleWorst = 0.0;
+    size_t probes = 0;
+};
+
+std::vector<double> TakeLatencies()
+{
+    std::lock_guard<std::mutex> guard(g_latencyLock);
+    std::vector<double> out;
+    out.swap(g_latencies);
+    return out;
+}
+
+DisplayFigures MeasureDisplay(int sweeps)
+{
+    DisplayFigures figures;
+    CWinApp app("kelmon");
+    kel::testkit::ScriptedPrompts prompts;
+    auto* frame = new CFrameWnd;
+    if (!frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1024, 700)))
+        return figures;
+    app.m_pMainWnd = frame;
+    auto* doc = new CKelDoc;
+    if (!doc->OnNewDocument())
+        return figures;
+    for (CScanLogSettings& log : doc->m_logSettings)
+        log.m_enabled = 0;
+    auto* view = new CKelView;
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 640), frame,
+                      AFX_IDW_PANE_FIRST, nullptr))
+        return figures;
+    doc->AddView(view);
+    frame->SetActiveView(view);
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = "KelBenchProbe";
+    RegisterClass(&wc);
+    HWND probe =
+        CreateWindowEx(0, "KelBenchProbe", "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+
+    // The document bound to SOFT0 through the connector list, as a user binds it. The machine's own
+    // serial ports stay out of the list: probing them is not what is measured.
+    kel::testkit::TempDir noPorts("kelmon-bench-noports-");
+    kel::SetSerialClassDir(noPorts.path().string());
+    CPortMonitor::Instance().Start();
+    prompts.Expect(IDD_CONNECTOR_LIST)
+        .Drive(
+            [](kel::testkit::DialogDriver& d)
+            {
+                d.Click(IDC_CONNECTOR_CONNECT);
+                d.Click(IDOK);
+            });
+    doc->OnConnectorListSetup();
+    if (doc->m_pHead == nullptr || !doc->m_pHead->IsOnline())
+    {
+        std::fprintf(stderr, "kelmon_bench: SOFT0 did not connect\n");
+        return figures;
+    }
+    doc->m_pHead->FilamentOn();
+    std::fill(std::begin(doc->m_pHead->*PointTimeAccess::kTable),
+              std::end(doc->m_pHead->*PointTimeAccess::kTable), 0);
+
+    CAnalogData* settings = doc->GetAnalogSettings(0);
+    settings->m_startMass = 1;
+    settings->m_stopMass = 100;
+    settings->m_pointsPerAmu = 10;
+    settings->UpdateDerived();
+    settings->m_scanMode = SCAN_MODE_NSCANS;
+    settings->m_numberOfScans = sweeps;
+    auto* display = new CAnalogDisplay(settings, 0, doc);
+    doc->SetDisplayOfKind(display);
+    doc->SetCurrentDisplay(display);
+    auto* scan = new CAnalogScan(settings, doc->m_pHead, display);
+    doc->SetCurrentScan(scan);
+    scan->AttachDocument(doc);
+    Pump([] { return false; }, 300); // the page's first paint
+
+    // The idle UI thread's latency first: the reference.
+    {
+        TakeLatencies();
+        Prober prober(probe, 2);
+        Pump([] { return false; }, 1000);
+    }
+    Pump([] { return false; }, 20);
+    const std::vector<double> idle = TakeLatencies();
+
+    auto ended = [&]
+    {
+        return !scan->IsRunning() && !doc->m_bStepInProgress && CPortMonitor::Instance().IsIdle() &&
+               CPortMonitor::Instance().GetQueueLength() == 0;
+    };
+    const auto start = Clock::now();
+    bool done = false;
+    {
+        Prober prober(probe, 2);
+        frame->SendMessage(WM_COMMAND, ID_SCAN_START, 0);
+        done = Pump(ended, 600000);
+        figures.seconds = Seconds(Clock::now() - start);
+    }
+    Pump([] { return false; }, 20);
+    const std::vector<double> busy = TakeLatencies();
+
+    figures.ok = done && scan->m_bEndedNormally;
+    figures.sweeps = sweeps;
+    figures.points = sweeps * settings->m_pointCount;
+    figures.p95 = Percentile(busy, 0.95);
+    figures.worst = busy.empty() ? 0.0 : *std::max_element(busy.begin(), busy.end());
+    figures.idleP95 = Percentile(idle, 0.95);
+    figures.idleWorst = idle.empty() ? 0.0 : *std::max_element(idle.begin(), idle.end());
+    figures.probes = busy.size();
+
+    Pump([] { return CPortMonitor::Instance().IsIdle(); }, 5000);
+    CPortMonitor::Destroy();
+    doc->SetCurrentScan(nullptr);
+    doc->SetCurrentDisplay(nullptr);
+    DestroyWindow(probe);
+    view->DestroyWindow(); // the last view closes its document
+    frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    CPortList::Destroy();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
+        return RunBareWindow(argc, argv);
+
+    // --sweeps N and --starts N shorten a run by hand (0 starts: the display part only).
+    int sweeps = 20;
+    int starts = 10;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (std::strcmp(argv[i], "--sweeps") == 0)
+            sweeps = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--starts") == 0)
+            starts = std::max(0, std::atoi(argv[i + 1]));
+    }
+    const StartTimes start = starts > 0 ? MeasureStart(argv[0], starts) : StartTimes{};
+    if (starts > 0)
+    {
+        std::printf("kelmon_bench: start to the first painted main window, median of %d starts offscreen\n",
+                    starts);
+        std::printf("  kelmon %.3f s, a bare window of the layer %.3f s\n", start.kelmon, start.bare);
+    }
+
+    char platform[64];
+    if (GetEnvironmentVariable("QT_QPA_PLATFORM", platform, sizeof platform) == 0)
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    if (!kel::qt::StartUi(argc, argv))
+    {
+        std::fprintf(stderr, "kelmon_bench: the window system cannot be started\n");
+        return 1;
+    }
+    kel::qt::RemovePromptService();
+    const DisplayFigures display = MeasureDisplay(sweeps);
+    kel::qt::StopUi();
+    kel::qt::EndQt();
+
+    const double rate = display.ok ? display.points / display.seconds : 0.0;
+    std::printf(
+        "kelmon_bench: %d sweeps of %d points on SOFT0 (no per-point wait) to the live analog display\n",
+        display.sweeps, display.sweeps > 0 ? display.points / display.sweeps : 0);
+    std::printf("  %s in %.2f s: %.0f points/s = %.1f x the line's %.0f points/s\n",
+                display.ok ? "ended normally" : "FAILED", display.seconds, rate, rate / kLinePointsPerSecond,
+                kLinePointsPerSecond);
+    std::printf(
+        "  UI thread latency of a message posted every 2 ms (%zu probes): 95th percentile %.2f ms, worst "
+        "%.2f ms; idle: %.2f ms, %.2f ms\n",
+        display.probes, display.p95, display.worst, display.idleP95, display.idleWorst);
+
+    // Summary lines.
+    if (start.kelmon > 0 && start.bare > 0)
+        std::printf("BENCH kelmon_start %.3f s %.2f figure<0.5\n", start.kelmon, start.kelmon / start.bare);
+    if (display.ok)
+    {
+        std::printf("BENCH kelmon_live_analog %.0f points/s %.1f ratio>=20\n", rate,
+                    rate / kLinePointsPerSecond);
+        const double idle = std::max(display.idleP95, 1e-3);
+        std::printf("BENCH kelmon_ui_latency_p95 %.2f ms %.1f figure<50\n", display.p95, display.p95 / idle);
+        std::printf("BENCH kelmon_ui_latency_worst %.2f ms %.1f -\n", display.worst,
+                    display.worst / std::max(display.idleWorst, 1e-3));
+    }
+    return (starts == 0 || (start.kelmon > 0 && start.bare > 0)) && display.ok ? 0 : 1;
+}
