@@ -75,10 +75,12 @@ public:
 private:
     // The objects a part points at without owning them belong to the document: its own parts, or
     // else objects the file held in their place, adopted here.
+    // An adopted object's own references are adopted in turn (range settings with their units).
     void Adopt(CObject* object)
     {
-        if (object && std::find(m_parts.begin(), m_parts.end(), object) == m_parts.end())
-            m_adopted.insert(object);
+        if (object && std::find(m_parts.begin(), m_parts.end(), object) == m_parts.end() &&
+            m_adopted.insert(object).second)
+            AdoptReferences(object);
     }
     void AdoptReferences(CObject* part)
     {

@@ -79,19 +79,9 @@ void CDisplay::SerializeBase(CArchive& ar)
         bool created[2] = {false, false};
         ~Panes()
         {
-            CObject* settings[2] = {nullptr, nullptr};
             for (int i = 0; i < 2; ++i)
-            {
-                if (!created[i])
-                    continue;
-                CObject* own = static_cast<CDisplay*>(read[i])->m_pSettings;
-                if (own != nullptr && own != settings[0] && ar.IsLoadedSince(own, mark))
-                    settings[i] = own;
-                delete read[i];
-            }
-            for (CObject* own : settings)
-                if (own != nullptr)
-                    ar.DeleteLoadedObject(own);
+                if (created[i])
+                    FreeLoadedReference(ar, read[i], mark);
         }
     } panes{ar, ar.GetLoadMark()};
     for (int i = 0; i < 2; ++i)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 class CKelDoc;
 class CLayoutFile;
@@ -19,11 +20,21 @@ class CView;
 struct GrDesc;
 struct PgDesc;
 
-class CDisplay : public CObject
+class CDisplay : public CObject, public CLoadedReferences
 {
 public:
     static CRuntimeClass classCDisplay;
     CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CDisplay); }
+    // The settings a load made for the display (and for its panes, which it owns) go with it
+    // (see CLoadedReferences). Inline like every virtual of the class: the scans and the library
+    // name displays without linking their code, and need the class's type information.
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override
+    {
+        for (CDisplay* pane : {m_pTopDisplay, m_pBottomDisplay})
+            if (pane != nullptr)
+                pane->FreeLoadedReferences(ar, nMark);
+        FreeLoadedReference(ar, m_pSettings, nMark);
+    }
 
     // ---- Data from the scans (see the note at the top)
     // Refreshes the read-out texts.

@@ -396,23 +396,16 @@ void CAnalogData::Serialize(CArchive& ar)
     }
     catch (...)
     {
-        CHead* unitsHead = m_pUnits != nullptr ? m_pUnits->m_pHead : nullptr;
-        if (m_pUnits != nullptr && ar.IsLoadedSince(m_pUnits, mark))
-        {
-            ar.DeleteLoadedObject(m_pUnits);
-            m_pUnits = nullptr;
-        }
-        if (m_pHead != nullptr && ar.IsLoadedSince(m_pHead, mark))
-        {
-            if (unitsHead == m_pHead)
-                unitsHead = nullptr;
-            ar.DeleteLoadedObject(m_pHead);
-            m_pHead = nullptr;
-        }
-        if (unitsHead != nullptr && ar.IsLoadedSince(unitsHead, mark))
-            ar.DeleteLoadedObject(unitsHead);
+        FreeLoadedReferences(ar, mark);
         throw;
     }
+}
+
+void CAnalogData::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    // The head first: the units may point at the same one, and they are freed without being read.
+    FreeLoadedReference(ar, m_pHead, nMark);
+    FreeLoadedReference(ar, m_pUnits, nMark);
 }
 
 void CAnalogData::SerializeFields(CArchive& ar)

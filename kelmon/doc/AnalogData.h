@@ -11,7 +11,7 @@
 
 class CHead;
 
-class CAnalogData : public CObject
+class CAnalogData : public CObject, public CLoadedReferences
 {
     DECLARE_SERIAL(CAnalogData)
 public:
@@ -47,6 +47,8 @@ public:
     void Serialize(CArchive& ar) override;
     // The stored fields in their order, both ways.
     void SerializeFields(CArchive& ar);
+    // The units and head a load made for this record go with it (see CLoadedReferences).
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     // Every default by the mode, then UpdateDerived; the record is then enabled.
     void SetDefaults();

@@ -377,33 +377,21 @@ void CLeakData::Store(CArchive& ar)
 
 void CLeakData::Load(CArchive& ar)
 {
-    // The units and the head belong to the document: what the file put there goes again when the
-    // rest of the record cannot be read.
-    const DWORD mark = ar.GetLoadMark();
-    CUnits* const unitsBefore = m_pUnits;
+    // The units and the head belong to the document: what the file put there goes again (with the
+    // head units it made carry) when the rest of the record cannot be read.
     CArchiveFieldReads fields(ar);
     fields.Read(m_pUnits, RUNTIME_CLASS(CUnits));
-    try
-    {
-        fields.Read(m_pHead, RUNTIME_CLASS(CHead));
-        LoadSettings(ar);
-    }
-    catch (...)
-    {
-        // Units this record made carry the head they read, which they do not own: when that head
-        // came with them, it goes with them (the field reads free only what they made themselves).
-        if (m_pUnits && m_pUnits != unitsBefore && ar.IsLoadedSince(m_pUnits->m_pHead, mark))
-        {
-            CHead* const orphan = m_pUnits->m_pHead;
-            m_pUnits->m_pHead = nullptr;
-            if (m_pHead == orphan)
-                m_pHead = nullptr;
-            ar.DeleteLoadedObject(orphan);
-        }
-        throw;
-    }
+    fields.Read(m_pHead, RUNTIME_CLASS(CHead));
+    LoadSettings(ar);
     fields.Commit();
     Repair();
+}
+
+void CLeakData::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    // The head first: the units may point at the same one, and they are freed without being read.
+    FreeLoadedReference(ar, m_pHead, nMark);
+    FreeLoadedReference(ar, m_pUnits, nMark);
 }
 
 void CLeakData::LoadSettings(CArchive& ar)

@@ -38,7 +38,7 @@ COLORREF ChartPaletteColor(int index);
 using ChartPaletteLookup = COLORREF (*)(int index);
 ChartPaletteLookup SetChartPaletteLookup(ChartPaletteLookup lookup);
 
-class CLeakData : public CObject
+class CLeakData : public CObject, public CLoadedReferences
 {
     DECLARE_SERIAL(CLeakData)
 public:
@@ -106,6 +106,8 @@ public:
     // Stores or loads the record, in the document file's order. Loading keeps fields within their
     // ranges (out-of-range values take their defaults) and then updates the caption.
     void Serialize(CArchive& ar) override;
+    // The units and head a load made for this record go with it (see CLoadedReferences).
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     // ---- Fields ----
     CUnits* m_pUnits = nullptr; // not owned

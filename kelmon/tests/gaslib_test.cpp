@@ -4,6 +4,8 @@
 #include "analysis/Library.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
+#include "head/KELDummyHead.h"
+#include "units/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -455,6 +457,47 @@ TEST_F(GasLibTest, ArchiveRoundTrip)
     }
     for (int i = 0; i < CLibrary::kMaxBars; ++i)
         ASSERT_EQ(library.GetBars()[i], loaded.GetBars()[i]) << i;
+}
+
+TEST_F(GasLibTest, ALibraryCutShortFreesTheRangeSettingsItReadWithTheirUnitsAndHead)
+{
+    // A damaged file may hold the range settings whole, with units and a head of their own, and
+    // then end: what the file made for the library goes with the failed load (the leak checker of
+    // the test run fails this test otherwise), wherever the file ends.
+    CKELDummyHead head;
+    CUnits units(&head);
+    units.SetDefaults();
+    CAnalogData range(CAnalogData::kModeLibrary, &units, &head);
+    range.SetDefaults();
+    CLibrary library(&range);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        library.Serialize(ar);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    for (size_t length = 1; length < bytes.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        CMemFile cut(bytes.data(), static_cast<UINT>(length));
+        CArchive ar(&cut, CArchive::load);
+        CLibrary loaded;
+        bool failed = false;
+        try
+        {
+            loaded.Serialize(ar);
+        }
+        catch (CArchiveException* e)
+        {
+            e->Delete();
+            failed = true;
+        }
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(loaded.GetRangeSettings(), nullptr);
+    }
 }
 
 TEST_F(GasLibTest, AnEmptyGasEntryInADamagedFileIsDropped)

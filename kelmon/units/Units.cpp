@@ -231,6 +231,11 @@ int CUnits::EditGlobalUnits(CWnd* pParent)
     return 1;
 }
 
+void CUnits::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    FreeLoadedReference(ar, m_pHead, nMark);
+}
+
 void CUnits::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())

@@ -7,7 +7,7 @@
 class CHead;
 class CWnd;
 
-class CUnits : public CObject
+class CUnits : public CObject, public CLoadedReferences
 {
     DECLARE_SERIAL(CUnits)
 
@@ -36,6 +36,8 @@ public:
     explicit CUnits(CHead* pHead);
 
     void Serialize(CArchive& ar) override;
+    // A head a load made for these units goes with them (see CLoadedReferences).
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     // Unit Torr, mode 0; then Reset and Recompute. The document calls it on a new CUnits.
     void SetDefaults();

@@ -701,7 +701,7 @@ UINT CArchive::GetObjectSchema()
 CArchiveFieldReads::Field& CArchiveFieldReads::Remember(void* pField, CObject* pOld,
                                                         void (*restore)(void*, CObject*))
 {
-    m_fields.push_back({pField, pOld, NULL, restore});
+    m_fields.push_back({pField, pOld, NULL, 0, restore});
     return m_fields.back();
 }
 
@@ -710,6 +710,6 @@ CArchiveFieldReads::~CArchiveFieldReads()
     for (auto it = m_fields.rbegin(); it != m_fields.rend(); ++it)
     {
         it->restore(it->pField, it->pOld);
-        m_ar.DeleteLoadedObject(it->pCreated);
+        FreeLoadedReference(m_ar, it->pCreated, it->nMark);
     }
 }

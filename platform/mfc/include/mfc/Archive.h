@@ -189,11 +189,38 @@ private:
     std::vector<LoadEntry> m_loadArray;                // classes and objects read, by index
 };
 
+// An object with fields it does not own (a record pointing at the document's head). When a load
+// abandons such an object after reading it, the objects that load made for those fields (nobody
+// else holds them) go with it: FreeLoadedReferences frees each one loaded since nMark, with what it
+// in turn points at, and clears the field.
+class CLoadedReferences
+{
+public:
+    virtual void FreeLoadedReferences(CArchive& ar, DWORD nMark) = 0;
+
+protected:
+    ~CLoadedReferences() = default;
+};
+
+// Frees field's object when this load created it after nMark (and, first, what it points at that
+// the load made for it); clears the field then. Fields the object holds stay unread: a freed
+// object is never dereferenced.
+template <class T> void FreeLoadedReference(CArchive& ar, T*& field, DWORD nMark)
+{
+    if (field == NULL || !ar.IsLoadedSince(field, nMark))
+        return;
+    if (auto* references = dynamic_cast<CLoadedReferences*>(static_cast<CObject*>(field)))
+        references->FreeLoadedReferences(ar, nMark);
+    ar.DeleteLoadedObject(field);
+    field = NULL;
+}
+
 // Reads objects into fields their object does not own (a part of a document pointing at the
 // document's head, settings or display) for the length of one Serialize. A damaged file may hold a
 // new object where a reference belongs: if the load fails before Commit, each field gets its old
-// value back and every object these reads created is freed; after Commit the field's real owner
-// adopts such an object or frees it.
+// value back and every object these reads created is freed (with what it points at that the load
+// made for it, see CLoadedReferences); after Commit the field's real owner adopts such an object or
+// frees it.
 class CArchiveFieldReads
 {
 public:
@@ -209,6 +236,7 @@ public:
         Field& entry =
             Remember(&field, field,
                      [](void* pField, CObject* pOld) { *static_cast<T**>(pField) = static_cast<T*>(pOld); });
+        entry.nMark = m_ar.GetLoadMark();
         BOOL bCreated = FALSE;
         CObject* pOb = m_ar.ReadObject(pClass, &bCreated);
         if (bCreated)
@@ -224,6 +252,7 @@ private:
         void* pField;      // the T* field
         CObject* pOld;     // its value before the read
         CObject* pCreated; // the object the read created, or NULL
+        DWORD nMark;       // the load mark before the read
         void (*restore)(void* pField, CObject* pOld);
     };
     Field& Remember(void* pField, CObject* pOld, void (*restore)(void*, CObject*));
