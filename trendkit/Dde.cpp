@@ -59,20 +59,6 @@ void ReadText(HDDEDATA data)
     text[n < static_cast<DWORD>(kTextSize) ? n : kTextSize - 1] = '\0';
 }
 
-// Up to `max` numbers of the text, separated by anything that is not part of a number. Returns
-// how many were read.
-int ParseNumbers(const char* text, float* out, int max)
-{
-    int count = 0;
-    const char* p = FirstDig(text);
-    while (p && count < max)
-    {
-        out[count++] = static_cast<float>(std::atof(p));
-        p = FirstDig(FirstNotDig(p));
-    }
-    return count;
-}
-
 void MarkFailed(DynDataSetDesc* set)
 {
     for (int i = 0; i < set->valueCount && i < RT_MAX_VALUES; ++i)
@@ -144,7 +130,7 @@ int ParseDdeItem(HSZ item, ConvEntry* entry, int mode)
         if (DdeCmpStringHandles(record->item, item) != 0)
             continue;
         float values[RT_MAX_VALUES];
-        const int count = ParseNumbers(State().text, values, RT_MAX_VALUES);
+        const int count = ParseDdeValues(State().text, values, RT_MAX_VALUES);
         if (count == 0)
             continue; // no number in the text: the values stand
         if (record->count < 2)
@@ -165,6 +151,18 @@ int ParseDdeItem(HSZ item, ConvEntry* entry, int mode)
 }
 
 } // namespace
+
+int ParseDdeValues(const char* text, float* out, int max)
+{
+    int count = 0;
+    const char* p = FirstDig(text);
+    while (p && count < max)
+    {
+        out[count++] = static_cast<float>(std::atof(p));
+        p = FirstDig(FirstNotDig(p));
+    }
+    return count;
+}
 
 void EndDde()
 {
@@ -346,7 +344,7 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
         record->slot = slot;
         record->set = set;
         ReadText(data);
-        record->count = static_cast<SHORT>(ParseNumbers(s.text, set->current, RT_MAX_VALUES));
+        record->count = static_cast<SHORT>(ParseDdeValues(s.text, set->current, RT_MAX_VALUES));
         DdeFreeDataHandle(data);
 
         if (DdeClientTransaction(nullptr, 0, entry->conversation, hItem, CF_TEXT, XTYP_ADVSTART, kTimeout,

@@ -44,6 +44,10 @@ std::string LoadText(UINT id);
 // user chose to stop.
 int RTErrHdlr(int code, int mode, const char* name);
 
+// The values of a DDE item's text (a server's bytes, terminated): up to `max` numbers, separated
+// by anything that is not part of a number. Returns how many were read.
+int ParseDdeValues(const char* text, float* out, int max);
+
 // The RTTopBlock of the current top block (null before InitRTTop).
 RTTopBlock* TopBlock();
 // The data set of a slot 1-199, null for any other slot or a free one.
@@ -148,8 +152,8 @@ void RegisterControlType();
 void RegisterAnnunciatorType();
 // A dynamic legend of RT object `number` from `size` bytes of rows 42 characters apart.
 WORD DynLegendOfRows(GrDesc* graph, float left, float top, float right, float bottom, int frameColour,
-                     int frameWidth, int textColour, int areaColour, int orientation, const char* rows, size_t size,
-                     WORD number, int textOnly);
+                     int frameWidth, int textColour, int areaColour, int orientation, const char* rows,
+                     size_t size, WORD number, int textOnly);
 // The button WRChangeButtonState shows pressed until its release timer ends (null: none).
 HWND PressedControlWindow();
 
@@ -181,7 +185,7 @@ struct PidLoopDesc
     float rangeHigh, rangeLow; // output range
     float limitHigh, limitLow; // output limits
     float output;
-    float pv;       // the last process value; with the setpoint, the process-value set's sample
+    float pv; // the last process value; with the setpoint, the process-value set's sample
     float setpoint;
     float bias;
     float pvHigh, pvLow;
