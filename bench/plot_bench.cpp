@@ -172,7 +172,10 @@ void Measure(TopDesc* top, PgDesc* page, int points, int rounds)
     const double reference = Seconds(raw, rounds);
     std::printf("plot_bench %7d points: library %8.2f ms, raw polyline %8.2f ms, ratio %.2f\n", points,
                 plotted * 1000, reference * 1000, plotted / reference);
-    std::printf("BENCH plot/%d %.2f ms %.2f -\n", points, plotted * 1000, plotted / reference);
+    // Goal: the whole plot costs no more than the raw polyline, and a fifth of it at 100,000 points
+    // (the curve is thinned per pixel column on raster devices).
+    std::printf("BENCH plot/%d %.2f ms %.2f %s\n", points, plotted * 1000, plotted / reference,
+                points == 100000 ? "ratio<=0.2" : "ratio<=1");
     std::fflush(stdout);
 
     SelectObject(dc, old);

@@ -199,7 +199,8 @@ int main()
                 monitored * us, scanOnly * us, sendOnly * us, 100.0 * sendOnly / monitored);
     std::printf("  two bare threads' round trip: %.2f us; sending a point / round trip %.2f\n", floor * us,
                 sendOnly / floor);
-    // Summary line: the engine must carry at least what the serial line can deliver.
-    std::printf("BENCH scan %.0f points/s %.2f ratio>=1\n", rate, rate / kLinePointsPerSecond);
+    // Summary line: the engine carries what the serial line delivers with room to spare; the goal
+    // is 200 times the line's rate.
+    std::printf("BENCH scan %.0f points/s %.2f ratio>=200\n", rate, rate / kLinePointsPerSecond);
     return 0;
 }
