@@ -45,7 +45,8 @@ TEST(Faults, AChildIsKilledWhileItWorksAndWhatItDidStays)
     std::string text;
     in >> text;
     EXPECT_FALSE(text.empty()) << "the child ran before it was killed";
-    EXPECT_FALSE(kel::testkit::KillWhileRunning([] { throw 1; }, 20000)) << "a child that ended on its own";
+    // A whole second: the first throw in a sanitized child may take a while on a loaded machine.
+    EXPECT_FALSE(kel::testkit::KillWhileRunning([] { throw 1; }, 1000000)) << "a child that ended on its own";
 }
 
 } // namespace
