@@ -48,13 +48,14 @@ function(kel_add_module name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kel_add_gtest(<target> LABEL <area> SOURCES <files...> [LIBS <targets...>] [UI]
+# kel_add_gtest(<target> LABEL <area> [<label>...] SOURCES <files...> [LIBS <targets...>] [UI]
 #               [RESOURCES <module> <script> [MAIN] ...] [INCLUDES <dirs...>])
-# A GoogleTest executable whose tests are registered with CTest under the given label. UI starts Qt
+# A GoogleTest executable whose tests are registered with CTest under the given labels (the area
+# first; a further one such as `long` marks tests a quick run may leave out). UI starts Qt
 # (offscreen under CTest) on the main thread before the tests run (testkit/UiTest.h) and links the
 # Qt backend. Tests run headless and with their own settings folder, never the user's.
 function(kel_add_gtest target)
-    cmake_parse_arguments(ARG "UI" "LABEL" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "" "LABEL;SOURCES;LIBS;INCLUDES" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kel_add_gtest(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
     endif()
@@ -74,7 +75,9 @@ function(kel_add_gtest target)
     file(MAKE_DIRECTORY ${home}/config ${home}/runtime)
     # Qt refuses a runtime folder that others may read.
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${ARG_LABEL})
+    # More than one label reaches the tests through the file below, as the environment does.
+    list(GET ARG_LABEL 0 first_label)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${first_label})
     # gtest_discover_tests passes each item of a list-valued property as an argument of its own,
     # so an ENVIRONMENT given there keeps only its first variable. The environment is set on the
     # discovered tests (listed in <target>_TESTS) by a file CTest reads after theirs.
@@ -83,6 +86,7 @@ function(kel_add_gtest target)
     file(WRITE ${env_file}
         "if(${target}_TESTS)\n"
         "    set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+        "    set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS [==[${ARG_LABEL}]==])\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

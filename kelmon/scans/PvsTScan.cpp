@@ -186,8 +186,10 @@ void CPvsTScans::RecordSample()
     SendPoint(record.data());
     if (m_bLoggingOn)
     {
+        // From the first sample (0 for it); the tick count may pass 0 on the way, as it does every
+        // 49.7 days, and a sample taken at tick 0 is no first sample.
         const uint32_t elapsed = now - m_pTicks[0];
-        const float t = now == 0 ? 0.0f : static_cast<float>(elapsed * 0.001);
+        const float t = static_cast<float>(elapsed * 0.001);
         CDataQueue::Row row;
         for (int k = 0; k < n; ++k)
             row.emplace_back(t, m_sampleValues[k]);

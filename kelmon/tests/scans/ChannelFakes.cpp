@@ -19,24 +19,35 @@ int CChannelDisplay::Count() const
 void CChannelDisplay::Note(const std::string& call)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_calls.push_back(call);
+    if (m_bRecord)
+        m_calls.push_back(call);
+}
+
+int CChannelDisplay::Received() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_received;
 }
 
 void CChannelDisplay::UpdateData(void* record, int)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_bHasData = 1;
+    ++m_received;
     if (m_bSamples)
     {
         const int n = Count();
         const auto* values = static_cast<const float*>(record);
+        if (!m_bRecord)
+            m_samples.clear();
         m_samples.emplace_back(values, values + 2 * n);
         for (int k = 0; k < n; ++k)
             m_current[static_cast<size_t>(k)] = values[n + k];
         return;
     }
     const auto* reading = static_cast<const ChannelPointRecord*>(record);
-    m_readings.push_back({reading->channel, reading->value});
+    if (m_bRecord)
+        m_readings.push_back({reading->channel, reading->value});
     if (reading->channel >= 0 && reading->channel < 10)
         m_current[static_cast<size_t>(reading->channel)] = reading->value;
 }

@@ -22,6 +22,12 @@ public:
     // count), as the pressure-versus-time display takes it; else one channel reading.
     explicit CChannelDisplay(CTable* table, bool samples = false) : m_pTable(table), m_bSamples(samples) {}
 
+    // Off: only the latest values and sample are kept, and calls are counted, not recorded, so a
+    // long run holds no more than a short one.
+    void SetRecording(bool record) { m_bRecord = record; }
+    // Readings or samples received so far.
+    int Received() const;
+
     void UpdateData(void* record, int arg) override;
     // Readings: the latest value of each channel. Samples: the history, channel after channel,
     // capacity / n values per channel; the count of samples.
@@ -54,6 +60,8 @@ private:
 
     CTable* m_pTable = nullptr;
     bool m_bSamples = false;
+    bool m_bRecord = true;
+    int m_received = 0;
     mutable std::mutex m_lock;
     std::vector<Reading> m_readings;
     std::vector<std::vector<float>> m_samples;

@@ -37,7 +37,8 @@ public:
             return 0;
         SetNoiseFloor(noiseFloor);
         const int n = startsOf[mass]++;
-        massStarts.push_back(mass);
+        if (recordStarts)
+            massStarts.push_back(mass);
         m_queue.clear();
         m_queue.push_back(reading(mass, n));
         return 1;
@@ -66,6 +67,7 @@ public:
     int failStartsAfter = -1; // single-mass starts fail once this many were made; -1 never
     int shortReplies = 0;     // the next this many byte counts read short
     bool failWaits = false;
+    bool recordStarts = true; // off: Starts() stays empty, so a long run holds no more than a short one
     std::atomic<int> totalPressures{0};
 
 private:
@@ -113,6 +115,9 @@ struct ChannelSpec
 class ChannelScanFixture : public ::testing::Test
 {
 protected:
+    // record: whether the view keeps a note of every message it handles (a long run does not).
+    explicit ChannelScanFixture(bool record = true) : m_view(record) {}
+
     // Makes the table with channels (configured 1..n, enabled) and a scan of kind (table, panel
     // or pressure versus time) on m_pHead, attached to the document.
     void Build(int kind, const std::vector<ChannelSpec>& channels)

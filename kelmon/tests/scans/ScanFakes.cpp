@@ -514,7 +514,21 @@ int CFakeDocument::RunScanStep()
         if (result && !m_pScan->IsRunning())
             ++m_againAfterEnd;
     }
-    return m_stopRequested ? 0 : result;
+    result = m_stopRequested ? 0 : result;
+    if (!result)
+    {
+        std::lock_guard<std::mutex> guard(m_stepLock);
+        ++m_stepTasksEnded;
+        m_stepEnded.notify_all();
+    }
+    return result;
+}
+
+bool CFakeDocument::WaitForStepTasks(int count, DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_stepLock);
+    return m_stepEnded.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                [&] { return m_stepTasksEnded >= count; });
 }
 
 int CFakeDocument::RunStopTask()

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -163,6 +164,9 @@ public:
     // Waits (real time, bounded) until the run has ended and its last step returned. False on
     // time-out.
     bool WaitForRunEnd(DWORD timeoutMs = 30000);
+    // Waits (real time, bounded) until count step tasks have ended (a step that did not ask to run
+    // again). False on time-out.
+    bool WaitForStepTasks(int count, DWORD timeoutMs = 30000);
 
     // ---- The tasks' bodies ----
     int RunStartTask();
@@ -190,6 +194,9 @@ public:
     // Steps that asked to run again although the scan was no longer running after them.
     std::atomic<int> m_againAfterEnd{0};
     std::atomic<int> m_modified{0}; // MarkModified calls
+    int m_stepTasksEnded = 0;       // under m_stepLock
+    std::mutex m_stepLock;
+    std::condition_variable m_stepEnded;
     HANDLE m_hScanEvent;
 };
 
