@@ -436,7 +436,13 @@ void CChannelScan::EndRunOnFailure()
     m_bEndedNormally = 0;
     FinishScan();
     if (CScanSite* site = GetDocument())
+    {
         site->OnScanFinished();
+        // The finish kept the log open for the next trigger; a document that stopped repeating
+        // has none, so every row logged so far goes to the file now.
+        if (!site->IsRepeating())
+            CloseScanLog();
+    }
 }
 
 int CChannelScan::BeginStep()
@@ -486,6 +492,7 @@ BOOL CChannelScan::Step()
                 SwitchDetector(channel.m_cem);
                 Require(m_pHead->StartSingleMass(channel.m_mass, channel.m_noiseFloor));
                 m_bWaitingForData = 1;
+                m_readingTick = GetTickCount();
             }
             if (m_nPointIndex == 0)
             {
@@ -497,6 +504,8 @@ BOOL CChannelScan::Step()
         }
         if (!m_pHead->WaitForBytes(4, kReadingWaitMs))
         {
+            // A head that went quiet would otherwise hold the run forever.
+            Require(GetTickCount() - m_readingTick < kReadingGiveUpMs);
             m_pHead->SetThrowOnError(0);
             return 1;
         }

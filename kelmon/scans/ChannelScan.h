@@ -37,6 +37,9 @@ public:
     static constexpr int kChannels = 10;
     // Time-out of a reading's four bytes; a shorter wait is no failure, the next step waits again.
     static constexpr DWORD kReadingWaitMs = 2000;
+    // A reading that has not come this long after its start never will (the slowest takes under
+    // 3 s): the run ends instead of waiting for it step after step.
+    static constexpr DWORD kReadingGiveUpMs = 20000;
 
     ~CChannelScan() override;
 
@@ -107,6 +110,7 @@ public:
     std::atomic<uint32_t> m_nCycleCount{0};
     DWORD m_startTick = 0;
     DWORD m_elapsedMs = 0;
+    DWORD m_readingTick = 0; // when the reading waited for was started
     std::vector<float> m_cycleValues;
 
 protected:

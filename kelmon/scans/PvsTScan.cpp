@@ -54,7 +54,8 @@ CString CPvsTScans::FormatHeader()
 {
     CString text = FormatBanner("Pressure vs Time Scan Setup:\n\n");
     text.AppendFormat("Active channels in Scan, %d \nUnits, %s\nSample Period, %1.2f, sec\n", ActiveCount(),
-                      UnitsName().GetString(), static_cast<double>(m_pTable ? m_pTable->m_currentPeriod : 0.0f));
+                      UnitsName().GetString(),
+                      static_cast<double>(m_pTable ? m_pTable->m_currentPeriod : 0.0f));
     CString report;
     if (m_pHead)
         m_pHead->FormatSettingsReport(report);
@@ -236,6 +237,9 @@ BOOL CPvsTScans::Step()
             m_bWaitingForData = 1;
             if (!m_pHead->WaitForBytes(4, kSampleWaitMs))
             {
+                // A line that went down ends the trend as every failure does, so the document stops
+                // triggering it; the head's own box has told the user.
+                Require(m_pHead->CheckHeadPresent());
                 // No reply within its time: the run ends without a box of its own.
                 m_pHead->SetThrowOnError(0);
                 m_bEndedNormally = 0;
@@ -367,15 +371,17 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
     const int oldAscii = app ? static_cast<int>(app->GetProfileInt("Version", "OldAscii", 0)) : 0;
     // One block of history per channel, channel after channel.
     const size_t length = static_cast<size_t>(m_pTable->m_displayWords[CTable::kWordHistory]);
-    const size_t perChannel = length > 0 && length <= static_cast<size_t>(kBufferLength) ? length : kBufferLength;
+    const size_t perChannel =
+        length > 0 && length <= static_cast<size_t>(kBufferLength) ? length : kBufferLength;
     std::unique_ptr<float[]> history(new (std::nothrow) float[perChannel * static_cast<size_t>(n)]());
     if (!history)
     {
         AfxMessageBox("Problem allocating PvsT buffers", MB_ICONSTOP);
         return FALSE;
     }
-    const int samples = std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
-                                   std::min(static_cast<int>(perChannel), m_nSampleIndex > 0 ? m_nSampleIndex : 0));
+    const int samples =
+        std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
+                   std::min(static_cast<int>(perChannel), m_nSampleIndex > 0 ? m_nSampleIndex : 0));
     CString text = m_strCaption + FormatHeader();
     for (int i = 0; i < samples; ++i)
     {
@@ -386,7 +392,8 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
         else
             text.AppendFormat("%2.3f,  ", (m_pTicks[i] - m_pTicks[0]) * 0.001);
         for (int k = 0; k < n; ++k)
-            text.AppendFormat("% 1.2E,  ", static_cast<double>(history[static_cast<size_t>(k) * perChannel + i]));
+            text.AppendFormat("% 1.2E,  ",
+                              static_cast<double>(history[static_cast<size_t>(k) * perChannel + i]));
         text += "\n";
     }
     return WriteTextFile(path, text);

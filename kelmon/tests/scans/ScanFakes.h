@@ -142,7 +142,13 @@ public:
     static bool IsSettled();
     BOOL IsRepeating() override { return m_repeating.load(); }
     int GetCurrentScanMode() override { return m_pScan ? m_pScan->GetScanMode() : -1; }
-    void OnScanFinished() override { ++m_finished; }
+    // As the real document: a triggered scan's repeat timer stops with the run.
+    void OnScanFinished() override
+    {
+        ++m_finished;
+        if (m_pScan && m_pScan->GetScanMode() == SCAN_MODE_TRIGGERED)
+            m_repeating = 0;
+    }
     void SetScanEvent() override;
     BOOL RebindInstrument() override
     {
@@ -185,7 +191,7 @@ public:
     CScanLogSettings m_logSettings[8];
     std::function<void(CArchive&)> m_serialize;
     std::atomic<int> m_busy{0};
-    std::atomic<int> m_repeating{0};
+    std::atomic<int> m_repeating{0}; // the repeat timer of a triggered scan runs
     std::atomic<int> m_stopRequested{0};
     std::atomic<int> m_finished{0}; // OnScanFinished calls
     std::atomic<int> m_rebinds{0};  // RebindInstrument calls

@@ -1,6 +1,7 @@
 // The leak scan on the simulated head: readings scaled, zeroed and stamped with the time since the
 // first, handed to the display; the tone or the alarm levels driven by each reading; the ends of a
 // run (stop, count, point limit, a head that goes quiet) and the leak file they leave.
+#include "LeakTestSupport.h"
 #include "ScanTestSupport.h"
 
 #include "doc/LeakData.h"
@@ -19,41 +20,6 @@ using namespace scantest;
 
 namespace
 {
-
-// The leak display as the scan sees it: it keeps every (seconds, value) point it is handed and the
-// sample counter in force at each.
-class CLeakTestDisplay : public CDisplay
-{
-public:
-    void UpdateData(void* record, int) override
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_points.push_back(*static_cast<LeakPointRecord*>(record));
-        m_counters.push_back(m_nSampleCounter);
-    }
-    int ReadData(float*, int) override { return 0; }
-    BOOL Rebuild() override { return 1; }
-    int BuildPage() override { return 1; }
-    int GetValueCount() override { return static_cast<int>(Points().size()); }
-    float GetValueAt(int i) override { return Points()[static_cast<size_t>(i)].value; }
-    float GetSecondValueAt(int i) override { return Points()[static_cast<size_t>(i)].seconds; }
-
-    std::vector<LeakPointRecord> Points() const
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_points;
-    }
-    std::vector<int> Counters() const
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_counters;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<LeakPointRecord> m_points;
-    std::vector<int> m_counters;
-};
 
 // The simulated head with the readings the test chooses: reading i is value(i) (raw units), at no
 // cost in time; the wait for a reading fails once failAfter readings were taken.
@@ -88,14 +54,6 @@ public:
     std::atomic<int> readings{0};
     int failAfter = -1;
     std::vector<int> masses;
-};
-
-class CLeakDocument : public CFakeDocument
-{
-public:
-    using CFakeDocument::CFakeDocument;
-    CLeakData* GetLeakData() override { return m_pLeakData; }
-    CLeakData* m_pLeakData = nullptr;
 };
 
 // What reaches the one sound slot; every owner silenced afterwards.

@@ -1,0 +1,599 @@
+// Every scan kind that talks to the head, on the real serial path with the line and the head
+// misbehaving: CHead and CComm on the test kit's virtual null modem, the head emulator on its far
+// end. Pulling the line mid-run ends the run with the line's message and leaves on disk every value
+// logged before the cut, whole; a head that answers garbage, late or not at all ends the run without
+// a hang, or is waited for where the kind's wait is longer than the delay, and the next run is whole.
+// (The analog scan has the same checks in serialscan_test.cpp.)
+#include "ChannelTestSupport.h"
+#include "LeakTestSupport.h"
+#include "ScanTestSupport.h"
+
+#include "HeadEmulator.h"
+#include "head/Head.h"
+#include "scans/ScanLogHeader.h"
+#include "scans/TableLogHeader.h"
+#include "testkit/FakeClock.h"
+#include "testkit/VirtualSerial.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+using namespace scantest;
+using kel::testkit::HeadEmulator;
+
+namespace
+{
+
+constexpr int kCom = 61;
+// A reply held back this long (layer time) still comes within the longer waits of the scans.
+constexpr unsigned kLateMs = 5000;
+
+// The line every fixture here runs on, made before the fixture's port list so the list holds it.
+struct SerialLine
+{
+    SerialLine() : emulator(modem)
+    {
+        modem.RegisterAs(kCom);
+        emulator.SetNoiseModel(2); // noise-free: every reading of a mass is the same
+        emulator.SetSetting("FL", "1.00");
+    }
+    // The multiplier's gain while its high voltage is on, else 1.
+    float Gain()
+    {
+        return head.IsCemPresent() && head.GetHighVoltageState() && head.GetCemGain() > 0 ? head.GetCemGain()
+                                                                                          : 1.0f;
+    }
+
+    kel::testkit::VirtualNullModem modem;
+    HeadEmulator emulator;
+    CHead head;
+};
+
+// What a misbehaving head does to the reply of one command.
+struct Fault
+{
+    const char* name;
+    void (*inject)(HeadEmulator&, const std::string& command);
+    bool late; // the reply does come, kLateMs late
+};
+const Fault kFaults[] = {
+    {"garbage instead of the reply",
+     [](HeadEmulator& e, const std::string& c) { e.Garble(c, "\xff\x13garbage\r\n"); }, false},
+    {"a reply cut short", [](HeadEmulator& e, const std::string& c) { e.Garble(c, "\xff\x13"); }, false},
+    {"the reply late", [](HeadEmulator& e, const std::string& c) { e.Delay(c, kLateMs); }, true},
+    {"no reply", [](HeadEmulator& e, const std::string& c) { e.Silence(c, 1); }, false},
+};
+
+// A command whose reply goes wrong and how long the scan waits for that reply before it gives up.
+struct Target
+{
+    const char* command;
+    DWORD waitMs;
+};
+
+// Runs each fault on each target: a single run, which must end (waits made short), then, with the
+// head answering properly again, a run that must be whole.
+template <class RunOnce, class ExpectWhole>
+void RunFaultTable(SerialLine& line, const std::vector<Target>& targets, RunOnce runOnce,
+                   ExpectWhole expectWhole)
+{
+    for (const Target& target : targets)
+        for (const Fault& fault : kFaults)
+        {
+            SCOPED_TRACE(std::string(target.command) + ": " + fault.name);
+            fault.inject(line.emulator, target.command);
+            runOnce();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            // A late reply the scan waited for is taken as it comes; the run is whole.
+            if (fault.late && target.waitMs > kLateMs)
+                expectWhole();
+            if (fault.late)
+                Sleep(kLateMs); // a reply given up on arrives after the run; the next attach drains it
+            line.emulator.ClearSilences();
+            runOnce();
+            expectWhole();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+float FloatAt(const std::vector<char>& bytes, size_t offset)
+{
+    float value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+template <class Pred> bool Within(Pred pred, int ms = 10000)
+{
+    for (int i = 0; i < ms / 2 && !pred(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return pred();
+}
+
+// =============================================================================================
+// Histogram
+
+class HistogramFaults : public ScanFixture
+{
+protected:
+    HistogramFaults()
+    {
+        m_pHead = &m_line.head;
+        m_connector = "COM" + std::to_string(kCom);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_line.head.Connect(kCom - 1));
+        Build(SCAN_KIND_HISTOGRAM);
+    }
+    void TearDown() override
+    {
+        ScanFixture::TearDown();
+        m_line.head.Disconnect();
+    }
+    // Attached again (the line reconnected when the head was given up on), one single run.
+    void RunOnce()
+    {
+        m_settings->m_scanMode = SCAN_MODE_SINGLE;
+        if (!m_scan->AttachDocument(m_document.get()))
+        {
+            ASSERT_TRUE(m_line.head.Reconnect()) << "the head can be reached again";
+        }
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+        m_before = m_display->Points().size();
+        m_document->Start();
+        ASSERT_TRUE(m_document->WaitForRunEnd(20000)) << "no hang";
+        EXPECT_FALSE(m_scan->IsRunning());
+    }
+    // The last run sent one whole sweep, each mass its spectrum point.
+    void ExpectWholeRun()
+    {
+        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        const std::vector<AnalogPointRecord> points = m_display->Points();
+        ASSERT_EQ(points.size(), m_before + Points());
+        for (int i = 0; i < Points(); ++i)
+            EXPECT_FLOAT_EQ(points[m_before + i].value, HeadEmulator::SpectrumPoint(1 + i) * ValueFactor())
+                << i;
+    }
+
+    SerialLine m_line;
+    size_t m_before = 0;
+};
+
+TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
+{
+    TempFolder folder;
+    CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_HISTOGRAM);
+    log.m_enabled = 1;
+    log.m_folder = folder.Path().c_str();
+    // Masses at the head's pace (about 43 ms each at this noise floor), so the line can be pulled
+    // while a sweep is under way.
+    m_settings->m_noiseFloor = 7;
+    ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+    m_line.emulator.SetPointTiming(true);
+    m_prompts.Expect("Line is disconnected!").Reply(IDOK);
+    m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
+
+    m_settings->m_scanMode = SCAN_MODE_CONTINUOUS;
+    m_document->Start();
+    const size_t points = static_cast<size_t>(Points());
+    ASSERT_TRUE(Within([&] { return m_display->Points().size() >= 2 * points + points / 2; }));
+    ASSERT_TRUE(m_line.emulator.SetDsr(false));
+    ASSERT_TRUE(m_document->WaitForRunEnd());
+
+    EXPECT_FALSE(m_scan->IsRunning());
+    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_EQ(m_document->m_finished, 1);
+    EXPECT_TRUE(Within([&] { return !m_line.head.IsOnline(); })) << "the line is found gone";
+    const std::vector<AnalogPointRecord> shown = m_display->Points();
+    const size_t sweeps = shown.size() / points;
+    EXPECT_GE(sweeps, 2u);
+
+    // Every complete sweep is in the log as it was shown, and nothing of the cut one.
+    const std::vector<char> bytes = ReadBytes(std::string(m_scan->m_strLogPath));
+    const size_t header = CScanLogHeader::HeaderSize(CScanLogHeader::kHistogram);
+    const size_t record = CScanLogHeader::RecordSize(Points());
+    ASSERT_EQ(bytes.size(), header + sweeps * record);
+    for (size_t s = 0; s < sweeps; ++s)
+        for (size_t i = 0; i < points; ++i)
+            ASSERT_FLOAT_EQ(FloatAt(bytes, header + s * record + CScanLogHeader::kTimeSize + 4 * i),
+                            shown[s * points + i].value)
+                << "sweep " << s << ", mass " << i + 1;
+    m_line.emulator.SetDsr(true);
+}
+
+TEST_F(HistogramFaults, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNextRunIsWhole)
+{
+    // Waits for the head give up quickly; whatever the head layer asks the user is cancelled.
+    kel::testkit::TimeoutScale fast(0.05);
+    m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
+    RunFaultTable(
+        m_line, {{"HS1", CSpectrumScan::kPointTimeoutMs}}, [&] { RunOnce(); }, [&] { ExpectWholeRun(); });
+}
+
+// =============================================================================================
+// Table, panel and pressure versus time
+
+// A channel scan and how the document runs it: open-ended (continuous), or triggered by the
+// document's repeat timer, one cycle per trigger (a pressure-versus-time trend always is).
+struct ChannelRun
+{
+    int kind;
+    bool triggered;
+    const char* name;
+};
+
+class ChannelSerialFixture : public ChannelScanFixture, public ::testing::WithParamInterface<ChannelRun>
+{
+protected:
+    static constexpr int kMasses[] = {2, 18, 28};
+
+    ChannelSerialFixture()
+    {
+        m_pHead = &m_line.head;
+        m_connector = "COM" + std::to_string(kCom);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_line.head.Connect(kCom - 1));
+        Build(GetParam().kind, {{kMasses[0]}, {kMasses[1]}, {kMasses[2]}});
+        m_table->m_totalPressureFlag = 1;
+        // Readings at the head's pace take about 23 ms at this noise floor.
+        for (int k = 0; k < 3; ++k)
+            m_table->m_configured[k].m_noiseFloor = 7;
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+    }
+    void TearDown() override
+    {
+        StopRepeating();
+        ChannelScanFixture::TearDown();
+        m_line.head.Disconnect();
+    }
+
+    bool IsTrend() const { return GetParam().kind == SCAN_KIND_PVST; }
+    float Expected(int k) { return HeadEmulator::SpectrumPoint(kMasses[k]) * Factor() / m_line.Gain(); }
+
+    // The values of every complete cycle shown, in channel order.
+    std::vector<std::vector<float>> Cycles() const
+    {
+        std::vector<std::vector<float>> cycles;
+        if (IsTrend())
+        {
+            for (const auto& sample : m_display->Samples())
+                cycles.emplace_back(sample.begin() + 3, sample.end());
+            return cycles;
+        }
+        const auto readings = m_display->Readings();
+        for (size_t r = 0; r + 3 <= readings.size(); r += 3)
+            cycles.push_back({readings[r].value, readings[r + 1].value, readings[r + 2].value});
+        return cycles;
+    }
+
+    // Starts an open-ended run as the document does: the start task, then steps; a triggered one
+    // with the repeat timer, which starts the next cycle once the last has ended, while the head is
+    // on line (as the document's timer does).
+    void StartOpenEnded()
+    {
+        if (!GetParam().triggered)
+        {
+            m_table->m_scanMode = SCAN_MODE_CONTINUOUS;
+            m_document->Start();
+            return;
+        }
+        m_table->m_scanMode = SCAN_MODE_TRIGGERED;
+        m_document->m_repeating = 1;
+        m_document->Start();
+        m_timer = std::thread(
+            [this]
+            {
+                while (!m_stopTimer)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    if (!m_document->m_repeating || !m_line.head.IsOnline() || m_scan->IsRunning() ||
+                        !CFakeDocument::IsSettled())
+                        continue;
+                    if (m_scan->StartSeries())
+                        m_document->QueueStep();
+                }
+            });
+    }
+    void StopRepeating()
+    {
+        m_stopTimer = true;
+        if (m_timer.joinable())
+            m_timer.join();
+    }
+
+    // Attached again (the line reconnected when the head was given up on), one single run (one
+    // sample of a trend).
+    void RunOnce()
+    {
+        m_table->m_scanMode = SCAN_MODE_SINGLE;
+        if (!m_scan->AttachDocument(m_document.get()))
+        {
+            ASSERT_TRUE(m_line.head.Reconnect()) << "the head can be reached again";
+        }
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+        m_before = Shown();
+        m_document->Start();
+        ASSERT_TRUE(m_document->WaitForRunEnd(20000)) << "no hang";
+        EXPECT_FALSE(m_scan->IsRunning());
+    }
+    // Readings shown (table, panel) or samples (trend); a failed run may have shown part of a cycle.
+    size_t Shown() const { return IsTrend() ? m_display->Samples().size() : m_display->Readings().size(); }
+    // The last run showed one whole cycle, each channel its mass's reading.
+    void ExpectWholeRun()
+    {
+        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        std::vector<float> values;
+        if (IsTrend())
+        {
+            const auto samples = m_display->Samples();
+            ASSERT_EQ(samples.size(), m_before + 1);
+            values.assign(samples.back().begin() + 3, samples.back().end());
+        }
+        else
+        {
+            const auto readings = m_display->Readings();
+            ASSERT_EQ(readings.size(), m_before + 3);
+            for (size_t r = m_before; r < readings.size(); ++r)
+            {
+                EXPECT_EQ(readings[r].channel, static_cast<int>(r - m_before));
+                values.push_back(readings[r].value);
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(values[k], Expected(k)) << "channel " << k;
+    }
+
+    SerialLine m_line;
+    std::thread m_timer;
+    std::atomic<bool> m_stopTimer{false};
+    size_t m_before = 0;
+};
+
+// Each kind open-ended, and table and panel also triggered: a triggered run keeps its log open
+// between triggers.
+class ChannelLinePulled : public ChannelSerialFixture
+{
+};
+
+TEST_P(ChannelLinePulled, MidCycleEndsTheRunWithEveryLoggedCycleOnDisk)
+{
+    EnableTextLog();
+    auto* table = dynamic_cast<CTableScans*>(m_scan.get());
+    const std::string tbl = m_folder.Path("run.tbl");
+    if (table)
+    {
+        ASSERT_TRUE(table->CreateBinaryLogAt(tbl.c_str(), 1000000, 1, 1));
+    }
+    m_line.emulator.SetPointTiming(true);
+    m_prompts.Expect("Line is disconnected!").Reply(IDOK);
+    m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
+
+    StartOpenEnded();
+    ASSERT_TRUE(Within([&] { return Cycles().size() >= 6; }));
+    // Pulled while the middle channel's reading is held back: the cycle is cut short.
+    const auto middleReadings = [&]
+    {
+        const auto commands = m_line.emulator.Commands();
+        return std::count(commands.begin(), commands.end(), "MR18");
+    };
+    m_line.emulator.Delay("MR18", 1500, 1000);
+    const auto seen = middleReadings();
+    ASSERT_TRUE(Within([&] { return middleReadings() > seen; }));
+    ASSERT_TRUE(m_line.emulator.SetDsr(false));
+    ASSERT_TRUE(m_document->WaitForRunEnd());
+    StopRepeating();
+
+    EXPECT_FALSE(m_scan->IsRunning());
+    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_EQ(m_document->m_finished, 1) << "the document is told, and stops triggering";
+    EXPECT_EQ(m_document->m_repeating, 0);
+    EXPECT_TRUE(Within([&] { return !m_line.head.IsOnline(); }));
+    EXPECT_FALSE(m_scan->IsTextLogOpen());
+
+    // Every complete cycle is a row of the text log, with its values in channel order.
+    const auto cycles = Cycles();
+    ASSERT_GE(cycles.size(), 6u);
+    const auto rows = LogRows(std::string(m_scan->GetTextLogPath()));
+    ASSERT_EQ(rows.size(), cycles.size()) << "every complete cycle reached the file";
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        ASSERT_EQ(rows[r].size(), 4u) << r;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(static_cast<float>(rows[r][k + 1]), Expected(k))
+                << "row " << r << ", channel " << k;
+    }
+    // The table's .tbl log: one whole record per cycle.
+    if (table)
+    {
+        const std::vector<char> bytes = ReadBytes(tbl);
+        const size_t header = 44 + 46 * 3, record = 50 + 4 * 3;
+        ASSERT_EQ(bytes.size(), header + cycles.size() * record);
+        for (size_t r = 0; r < cycles.size(); ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(FloatAt(bytes, header + r * record + 50 + 4 * k), Expected(k))
+                    << "record " << r << ", channel " << k;
+    }
+    m_line.emulator.SetDsr(true);
+}
+
+// Single runs of each kind.
+class ChannelHeadMisbehaving : public ChannelSerialFixture
+{
+};
+
+TEST_P(ChannelHeadMisbehaving, GarbageLateOrNoReplyEndsTheRunAndTheNextRunIsWhole)
+{
+    kel::testkit::TimeoutScale fast(0.05);
+    m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
+    // The total pressure is read whole or asked again (the user cancels); a channel's reading is
+    // waited for up to the kind's limit.
+    const DWORD readingWait = IsTrend() ? CPvsTScans::kSampleWaitMs : CChannelScan::kReadingGiveUpMs;
+    RunFaultTable(
+        m_line, {{"TP?", 3000}, {"MR18", readingWait}}, [&] { RunOnce(); }, [&] { ExpectWholeRun(); });
+}
+
+std::string RunName(const ::testing::TestParamInfo<ChannelRun>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChannelLinePulled,
+                         ::testing::Values(ChannelRun{SCAN_KIND_TABLE, false, "TableContinuous"},
+                                           ChannelRun{SCAN_KIND_TABLE, true, "TableTriggered"},
+                                           ChannelRun{SCAN_KIND_PANEL, false, "PanelContinuous"},
+                                           ChannelRun{SCAN_KIND_PANEL, true, "PanelTriggered"},
+                                           ChannelRun{SCAN_KIND_PVST, true, "PvsTTrend"}),
+                         RunName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ChannelHeadMisbehaving,
+                         ::testing::Values(ChannelRun{SCAN_KIND_TABLE, false, "Table"},
+                                           ChannelRun{SCAN_KIND_PANEL, false, "Panel"},
+                                           ChannelRun{SCAN_KIND_PVST, true, "PvsT"}),
+                         RunName);
+
+// =============================================================================================
+// Leak test
+
+class LeakFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_ports = std::make_unique<CPortList>();
+        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
+        ASSERT_TRUE(m_line.head.Connect(kCom - 1));
+        m_units = std::make_unique<CUnits>(&m_line.head);
+        m_units->SetDefaults();
+        m_leak = std::make_unique<CLeakData>(m_units.get(), &m_line.head);
+        m_leak->SetDefaults();
+        m_document = std::make_unique<CLeakDocument>(&m_line.head, m_units.get(), m_view.GetWindow(),
+                                                     m_ports->GetPortLock("COM" + std::to_string(kCom)));
+        ASSERT_NE(m_document->m_hPortLock, nullptr);
+        m_document->m_pLeakData = m_leak.get();
+        m_scan = std::make_unique<CLeakScans>(m_leak.get(), &m_line.head, &m_display);
+        m_document->m_pScan = m_scan.get();
+        for (CScanLogSettings& log : m_document->m_logSettings)
+            log.m_enabled = 0;
+        CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_LEAK);
+        log.m_enabled = 1;
+        log.m_folder = m_folder.Path().c_str();
+        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+    }
+    void TearDown() override
+    {
+        CPortMonitor::Destroy();
+        m_active.reset();
+        m_line.head.Disconnect();
+    }
+
+    float Expected()
+    {
+        return HeadEmulator::SpectrumPoint(m_leak->m_nMass) * m_units->m_fPartialFactor / m_line.Gain();
+    }
+
+    // The lines of the leak file after its column line.
+    static std::vector<std::string> FileRows(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {}), line;
+        std::vector<std::string> rows;
+        const size_t table = text.find("Time(s)    Data\r\n");
+        if (table == std::string::npos)
+            return rows;
+        std::istringstream lines(text.substr(table + 17));
+        while (std::getline(lines, line))
+            rows.push_back(line.substr(0, line.find('\r')));
+        return rows;
+    }
+
+    void RunOnce()
+    {
+        m_leak->m_nScanMode = SCAN_MODE_SINGLE;
+        if (!m_scan->AttachDocument(m_document.get()))
+        {
+            ASSERT_TRUE(m_line.head.Reconnect()) << "the head can be reached again";
+        }
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+        m_before = m_display.Points().size();
+        m_document->Start();
+        ASSERT_TRUE(m_document->WaitForRunEnd(20000)) << "no hang";
+        EXPECT_FALSE(m_scan->IsRunning());
+    }
+    void ExpectWholeRun()
+    {
+        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        const auto points = m_display.Points();
+        ASSERT_EQ(points.size(), m_before + 1);
+        EXPECT_FLOAT_EQ(points.back().value, Expected());
+    }
+
+    kel::testkit::ScriptedPrompts m_prompts;
+    SerialLine m_line;
+    std::unique_ptr<CPortList> m_ports;
+    CViewThread m_view{false};
+    std::unique_ptr<CUnits> m_units;
+    std::unique_ptr<CLeakData> m_leak;
+    CLeakTestDisplay m_display;
+    std::unique_ptr<CLeakDocument> m_document;
+    std::unique_ptr<CLeakScans> m_scan;
+    std::unique_ptr<ActiveDocumentScope> m_active;
+    TempFolder m_folder;
+    size_t m_before = 0;
+};
+
+TEST_F(LeakFaults, PullingTheLineEndsTheRunAndItsFileKeepsEveryReading)
+{
+    m_prompts.Expect("Line is disconnected!").Reply(IDOK);
+    m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
+    m_leak->m_nScanMode = SCAN_MODE_CONTINUOUS;
+    m_document->Start();
+    ASSERT_TRUE(Within([&] { return m_display.Points().size() >= 8; }));
+    ASSERT_TRUE(m_line.emulator.SetDsr(false));
+    ASSERT_TRUE(m_document->WaitForRunEnd());
+
+    EXPECT_FALSE(m_scan->IsRunning());
+    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_EQ(m_document->m_finished, 1);
+    EXPECT_TRUE(Within([&] { return !m_line.head.IsOnline(); }));
+    const auto points = m_display.Points();
+    ASSERT_GE(points.size(), 8u);
+    const auto files = m_folder.Files();
+    ASSERT_EQ(files.size(), 1u) << "the readings of a failed run are kept";
+    const auto rows = FileRows(m_folder.Path(files[0]));
+    ASSERT_EQ(rows.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(points[i].value, Expected()) << i;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%4.3f,   %1.2E ", static_cast<double>(points[i].seconds),
+                      static_cast<double>(points[i].value));
+        EXPECT_EQ(rows[i], expected) << i;
+    }
+    m_line.emulator.SetDsr(true);
+}
+
+TEST_F(LeakFaults, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNextRunIsWhole)
+{
+    kel::testkit::TimeoutScale fast(0.05);
+    m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
+    RunFaultTable(
+        m_line, {{"MR4", CLeakScans::kPointTimeoutMs}}, [&] { RunOnce(); }, [&] { ExpectWholeRun(); });
+}
+
+} // namespace
