@@ -705,6 +705,7 @@ BOOL CChannelScan::CloseScanLog()
     // Finish waits for the writer to be idle, hands over what is pending and writes it.
     m_pWriter->Finish(m_pending);
     bool failed = m_pWriter->HasFailed();
+    const long long whole = m_pWriter->GetWholeLength();
     m_pWriter.reset();
     m_pending.clear();
     m_logStream.close();
@@ -712,6 +713,22 @@ BOOL CChannelScan::CloseScanLog()
     m_bLoggingOn = 0;
     if (failed)
     {
+        // The failed write may have left part of a line, and the close may have written it again
+        // after it: the log ends at its last whole line (the file was empty when it opened).
+        CFile file;
+        if (file.Open(m_strTextLogPath, CFile::modeWrite))
+        {
+            try
+            {
+                file.SetLength(static_cast<ULONGLONG>(whole > 0 ? whole : 0));
+                file.Close();
+            }
+            catch (CFileException* e)
+            {
+                e->Delete();
+                file.Abort();
+            }
+        }
         // Rows were lost (a full disk): the user learns that the log is not whole.
         CString text;
         text.Format(IDS_TEXT_LOG_WRITE_FAILED, m_strTextLogPath.GetString());

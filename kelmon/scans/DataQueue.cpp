@@ -56,6 +56,9 @@ void CDataQueue::DoWork()
                 for (const auto& pair : row)
                     out << pair.second << ' ';
                 out << std::endl;
+                if (!out)
+                    break;
+                m_wholeLength = static_cast<long long>(out.tellp());
             }
             if (!out)
                 m_bFailed = true;

@@ -39,13 +39,18 @@ public:
 
     // Writes the queue and empties it (the work cycle). A row's line is its first time and a
     // blank, then each value and a blank, then the stream's line end; an empty row gives an empty
-    // line. Floats in the stream's default format. A write that throws drops the cycle's rows.
+    // line. Floats in the stream's default format. Each line goes to the file as it ends; a write
+    // that fails drops the cycle's rows from there on.
     void DoWork() override;
     // TRUE once a cycle found the stream failing (a full disk): rows are being lost, and the
     // owner tells the user and closes the log.
     BOOL HasFailed() const { return m_bFailed.load() ? TRUE : FALSE; }
+    // The stream's position after the last line written whole, -1 before the first: after a
+    // failure the owner cuts the file back to it, so no line is left cut short.
+    long long GetWholeLength() const { return m_wholeLength.load(); }
 
 private:
     Batch m_queue;
-    std::atomic<bool> m_bFailed{false}; // set on the writer thread, read by the owner
+    std::atomic<bool> m_bFailed{false};       // set on the writer thread, read by the owner
+    std::atomic<long long> m_wholeLength{-1}; // likewise
 };

@@ -552,10 +552,11 @@ BOOL CScan::CreateLogFile(const std::vector<BYTE>& header)
     }
     catch (CFileException* e)
     {
+        // A header cut short is no log; the reader would only refuse it.
         CString cause;
         FileErrorText(e->m_cause, cause);
         e->Delete();
-        file.Abort();
+        DiscardFile(file, m_strLogPath);
         ShowFileError(IDS_FILE_WRITE_FAILED, m_strLogPath, cause, MB_ICONSTOP);
         return FALSE;
     }

@@ -253,7 +253,7 @@ public:
     // write.
     BOOL AppendLogRecord(const float* values, int count);
     // Creates the binary log at the log path with its header bytes. FALSE after the message of a
-    // failed open or write.
+    // failed open or write; a header written in part is removed with its file.
     BOOL CreateLogFile(const std::vector<BYTE>& header);
     // Takes the units' total-pressure and partial factors (times the pressure-reduction factor when
     // it applies) and divides both by the multiplier gain while the head's multiplier is on.

@@ -1,14 +1,17 @@
-// What the leak-scan tests share: a leak display that keeps every reading it is handed, and a
-// document stand-in that also holds the leak settings.
+// What the leak-scan tests share: a display that keeps every point, a simulated head whose readings
+// the test writes, a document that hands out the leak settings, and a fixture with the port
+// monitor, the view on its own thread, the document and the leak scan on the simulated head.
 #pragma once
 
-#include "ScanFakes.h"
+#include "ScanTestSupport.h"
 
 #include "displays/Display.h"
 #include "doc/LeakData.h"
 #include "scans/LeakScans.h"
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace scantest
@@ -49,12 +52,129 @@ private:
     std::vector<int> m_counters;
 };
 
+// The simulated head with the readings the test chooses: reading i is value(i) (raw units), at no
+// cost in time; the wait for a reading fails once failAfter readings were taken.
+class CLeakHead : public CKELDummyHead
+{
+public:
+    CLeakHead() { std::fill(std::begin(m_nPointTime), std::end(m_nPointTime), 0); }
+    BOOL StartSingleMass(int mass, int noiseFloor) override
+    {
+        masses.push_back(mass);
+        if (!CKELDummyHead::StartSingleMass(mass, noiseFloor))
+            return 0;
+        m_queue.clear();
+        m_queue.push_back(value(readings));
+        return 1;
+    }
+    BOOL WaitForBytes(int count, DWORD timeoutMs) override
+    {
+        if (failAfter >= 0 && readings >= failAfter)
+            return 0;
+        return CKELDummyHead::WaitForBytes(count, timeoutMs);
+    }
+    BOOL ReadDataPoint(float& v) override
+    {
+        ++readings;
+        return CKELDummyHead::ReadDataPoint(v);
+    }
+
+    std::function<int32_t(int)> value = [](int i) { return 1000 + 100 * i; };
+    // How long a reading takes (layer time), as the head's speed would make it.
+    void SetReadingTime(int ms) { std::fill(std::begin(m_nPointTime), std::end(m_nPointTime), ms); }
+    std::atomic<int> readings{0};
+    int failAfter = -1;
+    std::vector<int> masses;
+};
+
 class CLeakDocument : public CFakeDocument
 {
 public:
     using CFakeDocument::CFakeDocument;
     CLeakData* GetLeakData() override { return m_pLeakData; }
     CLeakData* m_pLeakData = nullptr;
+};
+// A text file's lines as written (CR LF, as the program always wrote them), with LF only.
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream stream;
+    stream << in.rdbuf();
+    std::string text = stream.str();
+    EXPECT_NE(text.find("\r\n"), std::string::npos) << path;
+    std::string lines;
+    for (char c : text)
+        if (c != '\r')
+            lines += c;
+    return lines;
+}
+
+class LeakScan : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_ports = std::make_unique<CPortList>();
+        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
+        ASSERT_TRUE(m_head.Connect(0));
+        m_head.FilamentOn();
+        m_units = std::make_unique<CUnits>(&m_head);
+        m_units->SetDefaults();
+        m_leak = std::make_unique<CLeakData>(m_units.get(), &m_head);
+        m_leak->SetDefaults();
+        m_document = std::make_unique<CLeakDocument>(&m_head, m_units.get(), m_view.GetWindow(),
+                                                     m_ports->GetPortLock("SOFT0"));
+        m_document->m_pLeakData = m_leak.get();
+        m_scan = std::make_unique<CLeakScans>(m_leak.get(), &m_head, &m_display);
+        m_document->m_pScan = m_scan.get();
+        for (CScanLogSettings& log : m_document->m_logSettings)
+            log.m_enabled = 0;
+        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+    }
+    void TearDown() override
+    {
+        CPortMonitor::Destroy();
+        m_active.reset();
+    }
+
+    // The leak scan's real-time log goes to the folder (given without a trailing separator).
+    void LogTo(const TempFolder& folder, int fileType = 0)
+    {
+        CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_LEAK);
+        log.m_enabled = 1;
+        log.m_folder = folder.Path().c_str();
+        log.m_fileType = fileType;
+    }
+
+    // What a raw reading shows as (units, multiplier gain).
+    float Shown(int32_t raw) const
+    {
+        const float gain = m_head.IsCemPresent() && m_head.GetHighVoltageState() ? m_head.GetCemGain() : 1.0f;
+        return static_cast<float>(raw) * (m_units->m_fPartialFactor / gain);
+    }
+
+    // Starts a continuous run through the document's tasks, lets n readings arrive, stops it.
+    void RunContinuous(int n)
+    {
+        m_leak->m_nScanMode = SCAN_MODE_CONTINUOUS;
+        m_document->Start();
+        for (int i = 0; i < 2000 && m_head.readings < n; ++i)
+            Sleep(2);
+        m_document->StopNow();
+        ASSERT_TRUE(m_document->WaitForRunEnd());
+    }
+
+    kel::testkit::ScriptedPrompts m_prompts;
+    std::unique_ptr<CPortList> m_ports;
+    CViewThread m_view{false};
+    CLeakHead m_head;
+    std::unique_ptr<CUnits> m_units;
+    std::unique_ptr<CLeakData> m_leak;
+    CLeakTestDisplay m_display;
+    std::unique_ptr<CLeakDocument> m_document;
+    std::unique_ptr<CLeakScans> m_scan;
+    std::unique_ptr<ActiveDocumentScope> m_active;
 };
 
 } // namespace scantest
