@@ -1,5 +1,23 @@
 #include "scans/DataQueue.h"
 
+#include <cmath>
+
+namespace
+{
+
+// Significant digits of a row's time: the stream's default six up to 999.999 s, then enough to
+// keep the milliseconds, so a log running for days neither repeats times nor turns to exponents
+// (1e+06) once the elapsed seconds outgrow six digits.
+std::streamsize TimeDigits(float seconds)
+{
+    std::streamsize digits = 3;
+    for (double whole = std::fabs(static_cast<double>(seconds)); whole >= 1.0 && digits < 17; whole /= 10)
+        ++digits;
+    return digits > 6 ? digits : 6;
+}
+
+} // namespace
+
 CDataQueue::CDataQueue()
 {
     m_bEnabled = 1;
@@ -52,7 +70,11 @@ void CDataQueue::DoWork()
             for (const Row& row : m_queue)
             {
                 if (!row.empty())
+                {
+                    const std::streamsize precision = out.precision(TimeDigits(row.front().first));
                     out << row.front().first << ' ';
+                    out.precision(precision);
+                }
                 for (const auto& pair : row)
                     out << pair.second << ' ';
                 out << std::endl;

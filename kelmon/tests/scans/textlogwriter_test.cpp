@@ -90,6 +90,24 @@ TEST(TextLogWriter, EachRowIsOneLineOfTimeAndValuesEachFollowedByABlank)
     EXPECT_FALSE(queue.IsStarted());
 }
 
+TEST(TextLogWriter, TimesOfARunOfDaysKeepTheirMilliseconds)
+{
+    // Six digits would turn the time of day two into 172800 for every row of a second, and of day
+    // twelve into 1.0368e+06; values keep the stream's six digits.
+    std::ostringstream out;
+    CDataQueue queue;
+    queue.SetStream(&out);
+    queue.Start();
+    queue.Push({MakeRow(999.999f, {1234.5678f}), MakeRow(1234.567f, {1}), MakeRow(172800.25f, {2}),
+                MakeRow(1036800.5f, {3}), MakeRow(0.001f, {4})});
+    queue.Stop();
+    EXPECT_EQ(out.str(), "999.999 1234.57 \n"
+                         "1234.567 1 \n"
+                         "172800.25 2 \n"
+                         "1036800.5 3 \n"
+                         "0.001 4 \n");
+}
+
 TEST(TextLogWriter, DisabledWriterDoesNothing)
 {
     std::ostringstream out;
