@@ -78,6 +78,8 @@ struct StagedDocument
     std::vector<CObject*> paneSettings;
     // Objects a damaged file put where a reference to one of the document's own belongs.
     std::set<CObject*> strays;
+    // A reference pointed at another of the document's own parts than the one it belongs to.
+    bool misdirected = false;
     int32_t words[3 + CKelDoc::kAnalysisGases] = {};
     float printTop = 0.0f;
     float printLeft = 0.0f;
@@ -91,6 +93,34 @@ struct StagedDocument
                 return true;
         return false;
     }
+
+    // Whether the object is one of the parts read so far, which are freed as parts: the display's
+    // panes and the layout's copies count, the library's display is the display or a pane.
+    bool Holds(const CObject* object) const
+    {
+        const CObject* parts[] = {head.get(),    units.get(),   table.get(), leak.get(),
+                                  library.get(), display.get(), scan.get()};
+        if (std::find(std::begin(parts), std::end(parts), object) != std::end(parts) ||
+            OwnsAnalog(dynamic_cast<const CAnalogData*>(object)) ||
+            std::find(splitCopies.begin(), splitCopies.end(), object) != splitCopies.end())
+            return true;
+        return display && (object == display->m_pTopDisplay || object == display->m_pBottomDisplay);
+    }
+
+    // Sets aside an object a damaged file put in a reference's place, to be freed with the refused
+    // load; a part of the document there refuses the load as well but stays with its owner (freeing
+    // it as a stray too would free it twice). True when the object is a new stray.
+    bool Refuse(CObject* object)
+    {
+        if (object == nullptr)
+            return false;
+        if (Holds(object))
+        {
+            misdirected = true;
+            return false;
+        }
+        return strays.insert(object).second;
+    }
 };
 
 template <class T> T* ReadOwned(CArchive& ar, const CRuntimeClass* pClass)
@@ -98,27 +128,26 @@ template <class T> T* ReadOwned(CArchive& ar, const CRuntimeClass* pClass)
     return static_cast<T*>(ar.ReadOwnedObject(pClass));
 }
 
-// A reference read into a part must be one of the document's own objects (or nothing); anything
-// else was made by the damaged file: it is kept aside to be freed and the load refused.
+// A reference read into a part must be the document's own object it belongs to (or nothing);
+// anything else refuses the load, and what the damaged file made is kept aside to be freed.
 template <class T> void CheckReference(StagedDocument& s, T*& ref, T* own)
 {
-    if (ref != nullptr && ref != own)
-        s.strays.insert(ref);
+    if (ref != own)
+        s.Refuse(ref);
     ref = own;
 }
 
 // Units the file made in place of the document's may hold a head it made too.
 void CheckReference(StagedDocument& s, CUnits*& ref, CUnits* own)
 {
-    if (ref != nullptr && ref != own && s.strays.insert(ref).second && ref->m_pHead != s.head.get() &&
-        ref->m_pHead != nullptr)
-        s.strays.insert(ref->m_pHead);
+    if (ref != own && s.Refuse(ref))
+        s.Refuse(ref->m_pHead != s.head.get() ? ref->m_pHead : nullptr);
     ref = own;
 }
 
 void RefuseStrays(CArchive& ar, const StagedDocument& s)
 {
-    if (!s.strays.empty())
+    if (!s.strays.empty() || s.misdirected)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
 }
 
@@ -169,7 +198,7 @@ template <class T> void AdoptSplitCopy(StagedDocument& s, T* copy)
         return;
     if (s.strays.count(copy) != 0 || s.splitCopies.size() >= 2)
     {
-        s.strays.insert(copy);
+        s.Refuse(copy);
         return;
     }
     s.splitCopies.push_back(copy);
@@ -207,8 +236,7 @@ void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
     default:
         ThrowBadFile(ar, CArchiveException::badClass);
     }
-    if (settings != nullptr)
-        s.strays.insert(settings);
+    s.Refuse(settings);
     pane->m_pSettings = nullptr;
     ThrowBadFile(ar, CArchiveException::badIndex);
 }
@@ -703,7 +731,7 @@ void CKelDoc::Serialize(CArchive& ar)
             if (splitLibrary)
                 AdoptSplitCopy(s, range);
             else
-                s.strays.insert(range);
+                s.Refuse(range);
         }
         if (range == nullptr || (!s.OwnsAnalog(range) && !splitLibrary))
             s.library->SetRangeSettings(s.analog[4].get());
@@ -747,7 +775,7 @@ void CKelDoc::Serialize(CArchive& ar)
                 s.library->SetDisplay(nullptr);
                 if (pane)
                     ThrowBadFile(ar, CArchiveException::badClass);
-                s.strays.insert(libraryShown);
+                s.Refuse(libraryShown);
                 RefuseStrays(ar, s);
             }
         }
@@ -764,7 +792,7 @@ void CKelDoc::Serialize(CArchive& ar)
         if (!settings->IsKindOf(RUNTIME_CLASS(CAnalogData)) ||
             !s.OwnsAnalog(static_cast<CAnalogData*>(settings)))
         {
-            s.strays.insert(settings);
+            s.Refuse(settings);
             s.display->m_pSettings = nullptr;
         }
         RefuseStrays(ar, s);
@@ -776,8 +804,7 @@ void CKelDoc::Serialize(CArchive& ar)
         CObject* table = s.display->m_pSettings;
         if (table != s.table.get())
         {
-            if (table != nullptr)
-                s.strays.insert(table);
+            s.Refuse(table);
             s.display->m_pSettings = s.table.get();
         }
         RefuseStrays(ar, s);
@@ -790,8 +817,7 @@ void CKelDoc::Serialize(CArchive& ar)
         CObject* leak = s.display->m_pSettings;
         if (leak != s.leak.get())
         {
-            if (leak != nullptr)
-                s.strays.insert(leak);
+            s.Refuse(leak);
             s.display->m_pSettings = s.leak.get();
         }
         RefuseStrays(ar, s);

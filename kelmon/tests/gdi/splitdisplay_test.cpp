@@ -748,6 +748,46 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(m_doc->GetLibrary()->GetDisplay(), nullptr);
 }
 
+TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedOnce)
+{
+    // The scan of the library layout shows the upper pane. A damaged file may point it at another
+    // part the file holds (the library's pane, the split display): the load is refused, and that
+    // part is freed once, with its owner (the sanitizers watch).
+    struct Host : CLibraryHost
+    {
+        BOOL IsLibraryMode() override { return TRUE; }
+        void EnterLibraryMode() override {}
+        BOOL IsLibraryDisplayCurrent() override { return TRUE; }
+    } host;
+    CLibraryHost* previous = CLibrary::SetHost(&host);
+    m_doc->OnModeAnalog();
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("").Reply(IDOK).AnyTimes();
+        m_doc->OnSplitLibrary();
+    }
+    auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
+    ASSERT_NE(split, nullptr);
+    CScan* scan = m_doc->GetCurrentScan();
+    ASSERT_EQ(scan->m_pDisplay, split->GetPane(0));
+    kel::testkit::TempDir dir{"split-misdirected-"};
+    const auto path = dir / "misdirected.kel";
+    CKelDoc* doc = NewDocument();
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("").Reply(IDOK).AnyTimes();
+    for (CDisplay* wrong : {split->GetPane(1), static_cast<CDisplay*>(split)})
+    {
+        SCOPED_TRACE(wrong == split ? "the split display" : "the library's pane");
+        scan->m_pDisplay = wrong;
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    }
+    scan->m_pDisplay = split->GetPane(0);
+    CLibrary::SetHost(previous);
+    doc->OnCloseDocument();
+    delete doc;
+}
+
 TEST_F(SplitTest, DamagedSplitDocumentsAreRefusedWithoutHarm)
 {
     // A split layout with the library below: the most cross-referenced document there is.
