@@ -137,6 +137,26 @@ protected:
         return doc;
     }
 
+    // The library host of a document in library mode, for the scope.
+    struct LibraryModeHost : CLibraryHost
+    {
+        LibraryModeHost() : previous(CLibrary::SetHost(this)) {}
+        ~LibraryModeHost() override { CLibrary::SetHost(previous); }
+        BOOL IsLibraryMode() override { return TRUE; }
+        void EnterLibraryMode() override {}
+        BOOL IsLibraryDisplayCurrent() override { return TRUE; }
+        CLibraryHost* previous;
+    };
+
+    // The analog mode's split layout with the gas library below (its parameter dialogs answered).
+    void SplitLibraryFromAnalog()
+    {
+        m_doc->OnModeAnalog();
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("").Reply(IDOK).AnyTimes();
+        m_doc->OnSplitLibrary();
+    }
+
     // The document shows a stand-in display of kind (the display a Split command starts from).
     void ShowKind(int kind)
     {
@@ -753,19 +773,8 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
     // The scan of the library layout shows the upper pane. A damaged file may point it at another
     // part the file holds (the library's pane, the split display): the load is refused, and that
     // part is freed once, with its owner (the sanitizers watch).
-    struct Host : CLibraryHost
-    {
-        BOOL IsLibraryMode() override { return TRUE; }
-        void EnterLibraryMode() override {}
-        BOOL IsLibraryDisplayCurrent() override { return TRUE; }
-    } host;
-    CLibraryHost* previous = CLibrary::SetHost(&host);
-    m_doc->OnModeAnalog();
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("").Reply(IDOK).AnyTimes();
-        m_doc->OnSplitLibrary();
-    }
+    LibraryModeHost host;
+    SplitLibraryFromAnalog();
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
     CScan* scan = m_doc->GetCurrentScan();
@@ -783,7 +792,6 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
         EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
     }
     scan->m_pDisplay = split->GetPane(0);
-    CLibrary::SetHost(previous);
     doc->OnCloseDocument();
     delete doc;
 }
@@ -791,23 +799,13 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
 TEST_F(SplitTest, DamagedSplitDocumentsAreRefusedWithoutHarm)
 {
     // A split layout with the library below: the most cross-referenced document there is.
-    struct Host : CLibraryHost
-    {
-        BOOL IsLibraryMode() override { return TRUE; }
-        void EnterLibraryMode() override {}
-        BOOL IsLibraryDisplayCurrent() override { return TRUE; }
-    } host;
-    CLibraryHost* previous = CLibrary::SetHost(&host);
-    m_doc->OnModeAnalog();
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("").Reply(IDOK).AnyTimes();
-        m_doc->OnSplitLibrary();
-    }
     kel::testkit::TempDir dir{"split-bad-"};
     const auto good = dir / "good.kel";
-    ASSERT_TRUE(m_doc->OnSaveDocument(good.c_str()));
-    CLibrary::SetHost(previous);
+    {
+        LibraryModeHost host;
+        SplitLibraryFromAnalog();
+        ASSERT_TRUE(m_doc->OnSaveDocument(good.c_str()));
+    }
     std::ifstream in(good, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const char tag[] = "CSplitDisplay";
