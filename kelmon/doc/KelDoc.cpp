@@ -101,7 +101,8 @@ struct StagedDocument
         const CObject* parts[] = {head.get(),    units.get(),   table.get(), leak.get(),
                                   library.get(), display.get(), scan.get()};
         if (std::find(std::begin(parts), std::end(parts), object) != std::end(parts) ||
-            OwnsAnalog(dynamic_cast<const CAnalogData*>(object)) ||
+            (dynamic_cast<const CAnalogData*>(object) != nullptr &&
+             OwnsAnalog(static_cast<const CAnalogData*>(object))) ||
             std::find(splitCopies.begin(), splitCopies.end(), object) != splitCopies.end())
             return true;
         return display && (object == display->m_pTopDisplay || object == display->m_pBottomDisplay);
