@@ -137,6 +137,9 @@ int CPvsTDisplay::BuildPage()
     std::strncat(m_szPageName, "PvsT", sizeof m_szPageName - std::strlen(m_szPageName) - 1);
     std::snprintf(m_szGraphName, sizeof m_szGraphName, "%s.PvsT#1", m_szPageName);
     UpdateXStep();
+    // The painter gives the trace this many samples per screen; a new trace shows live data.
+    m_nTracePoints = std::max(2, t->m_timePoints);
+    m_nHistoryShown = 0;
     m_nXStartAtBuild = static_cast<int>(std::lround(t->m_timeStart));
     m_nXEndAtBuild = static_cast<int>(std::lround(t->m_timeSpan));
 
@@ -422,11 +425,12 @@ void CPvsTDisplay::UpdateData(void* record, int /*arg*/)
     if (m_nDataSet != 0)
         WRUpdateData(m_nDataSet, r, nullptr);
 
-    // The time axis moves on by half a window when the trace reaches its end.
+    // The time axis moves on by half a window when the trace reaches its end; while the history is
+    // shown the axis is the history's, and resuming moves the live window on.
     float xMin = 0.0f, xMax = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &xMin, &xMax, &intercept);
     const size_t held = m_xValues.size();
-    if (held >= 2 && x >= xMax && m_xValues[held - 2] < xMax)
+    if (!m_nHistoryShown && held >= 2 && x >= xMax && m_xValues[held - 2] < xMax)
     {
         const float newMin = static_cast<float>(WholePart(xMin + xMax) / 2);
         const float newMax = static_cast<float>(WholePart(xMax + (xMax - xMin) * 0.5f));
@@ -489,6 +493,8 @@ BOOL CPvsTDisplay::ClearData()
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [this] { return ClearData(); });
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
     if (m_pGraph != nullptr && m_trace != 0)
         WRResetScroll(m_pGraph, m_trace);
     if (m_nDataSet != 0)
@@ -967,14 +973,69 @@ int CPvsTDisplay::ShowHistory(int points, int /*unused*/)
         return OnPageThreadOf(m_pPage, [&] { return ShowHistory(points, 0); });
     if (m_pGraph == nullptr || Table() == nullptr)
         return 0;
-    const float seconds = static_cast<float>(points) * m_fXStep;
+    // The trace's history is counted in samples at the sample interval, whatever span the time axis
+    // has reached, so that a number of points moves the view by that many samples.
+    const float interval = SampleInterval();
     float used = 0.0f;
     if (!m_nHistoryShown)
-        m_nHistoryShown = WRShowHist(m_pGraph, m_trace, -seconds,
-                                     Table()->m_timeSpan - static_cast<float>(Table()->m_timeStart), &used);
-    else
-        WRMoveHistScroll(m_pGraph, m_trace, seconds, &used);
+    {
+        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+        WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
+        const float seconds = static_cast<float>(points) * interval;
+        m_nHistoryShown =
+            WRShowHist(m_pGraph, m_trace, -seconds, static_cast<float>(m_nTracePoints) * interval, &used);
+        if (!m_nHistoryShown)
+            return 0;
+        m_liveRange[0] = lo;
+        m_liveRange[1] = hi;
+        m_nHistoryHeld = m_nSampleCount;
+        m_nListAtFreeze = m_xValues.size();
+        m_nHistoryOldest =
+            std::min(static_cast<int>(std::lround(used / interval)) + m_nTracePoints - 1, m_nHistoryHeld - 1);
+        ShowHistoryWindow();
+        return static_cast<int>(used);
+    }
+    // A move past either end stops at the oldest or the newest screenful instead of being refused.
+    const int newestEnd = std::min(m_nTracePoints, m_nHistoryHeld) - 1;
+    const int target = std::clamp(m_nHistoryOldest - points, newestEnd, m_nHistoryHeld - 1);
+    if (target == m_nHistoryOldest)
+        return 0;
+    WRMoveHistScroll(m_pGraph, m_trace, static_cast<float>(m_nHistoryOldest - target) * interval, &used);
+    m_nHistoryOldest -= static_cast<int>(std::lround(used / interval));
+    ShowHistoryWindow();
     return static_cast<int>(used);
+}
+
+void CPvsTDisplay::ShowHistoryWindow()
+{
+    // The ring holds the newest samples of the lists: back index b is list entry (count at the
+    // freeze - 1 - b). Lists restarted by a new run meanwhile leave nothing to map.
+    const long count = static_cast<long>(m_nListAtFreeze);
+    if (m_nListAtFreeze > m_xValues.size() || m_nHistoryOldest < 0 || m_nHistoryOldest >= count)
+        return;
+    const int newest = std::max(m_nHistoryOldest - m_nTracePoints + 1, 0);
+    const float from = m_xValues[static_cast<size_t>(count - 1 - m_nHistoryOldest)];
+    const float to = m_xValues[static_cast<size_t>(count - 1 - newest)];
+    // The frozen trace is drawn against the time axis: it spans the samples shown.
+    ApplyXRange(from, std::max(to, from + 1.0f));
+}
+
+void CPvsTDisplay::RestoreLiveWindow()
+{
+    float lo = m_liveRange[0], hi = m_liveRange[1];
+    if (hi <= lo || Table() == nullptr)
+        return;
+    // The samples taken meanwhile move the window on by half windows, as they would have live.
+    if (!m_xValues.empty())
+        for (const float x = m_xValues.back(); x >= hi;)
+        {
+            const float newLo = static_cast<float>(WholePart(lo + hi) / 2);
+            hi = std::max(hi + 1.0f, static_cast<float>(WholePart(hi + (hi - lo) * 0.5f)));
+            lo = newLo;
+        }
+    if (hi > Table()->m_timeSpan)
+        Table()->m_timeSpan = hi;
+    ApplyXRange(lo, hi);
 }
 
 int CPvsTDisplay::ResumeScrolling()
@@ -983,6 +1044,8 @@ int CPvsTDisplay::ResumeScrolling()
         return OnPageThreadOf(m_pPage, [this] { return ResumeScrolling(); });
     if (m_pGraph != nullptr)
         WRResumeScroll(m_pGraph, m_trace);
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
     m_nHistoryShown = 0;
     return 1;
 }
@@ -991,6 +1054,8 @@ void CPvsTDisplay::ResetHistory()
 {
     if (m_pGraph == nullptr || Table() == nullptr)
         return;
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
     WRResetScroll(m_pGraph, m_trace);
     m_nHistoryShown = 0;
     if (m_nDataSet != 0)
@@ -1132,8 +1197,10 @@ void CPvsTDisplay::Serialize(CArchive& ar)
             for (int k = 0; k < n; ++k)
                 for (int i = 0; i < m_nStoredCount; ++i)
                     ar << history[static_cast<size_t>(k) * capacity + i];
+            // The history holds the newest samples of the run: their times are the lists' last ones.
+            const size_t first = m_xValues.size() - static_cast<size_t>(m_nStoredCount);
             for (int i = 0; i < m_nStoredCount; ++i)
-                ar << m_xValues[static_cast<size_t>(i)];
+                ar << m_xValues[first + static_cast<size_t>(i)];
         }
         CDisplay::Serialize(ar);
         return;

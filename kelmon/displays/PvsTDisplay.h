@@ -185,6 +185,11 @@ private:
     int SlotOf(int k) const;
     // The edits change the display's own document (the active one when it has none).
     void MarkModified();
+    // The history view: the time axis spans the samples the frozen trace shows (oldest back index
+    // m_nHistoryOldest from the newest sample at the freeze); resuming gives the live window back,
+    // moved on past the samples taken meanwhile.
+    void ShowHistoryWindow();
+    void RestoreLiveWindow();
 
     CTable* Table() const { return GetTable(); }
     float m_plotArea[4] = {}; // left, right, bottom, top
@@ -201,4 +206,9 @@ private:
     int m_nXStartAtBuild = 0;
     int m_nXEndAtBuild = 0;
     int m_bLegendShown = 1;
+    int m_nTracePoints = 2;     // samples per screen of the trace, as the page was built
+    int m_nHistoryOldest = 0;   // back index of the oldest sample the history view shows
+    int m_nHistoryHeld = 0;     // samples in the history ring when the view was frozen
+    size_t m_nListAtFreeze = 0; // samples in the lists when the view was frozen
+    float m_liveRange[2] = {};  // the live time axis when the history view began
 };
