@@ -95,9 +95,17 @@ struct StagedDocument
     }
 
     // Whether the object is one of the parts read so far, which are freed as parts: the display's
-    // panes and the layout's copies count, the library's display is the display or a pane.
+    // panes, the layout's copies and the library's gases count, the library's display is the
+    // display or a pane.
     bool Holds(const CObject* object) const
     {
+        if (library)
+            for (int i = 0; i < library->GetSize(); ++i)
+            {
+                CGas* gas = nullptr;
+                if (library->GetGasAt(i, gas) && gas == object)
+                    return true;
+            }
         const CObject* parts[] = {head.get(),    units.get(),   table.get(), leak.get(),
                                   library.get(), display.get(), scan.get()};
         if (std::find(std::begin(parts), std::end(parts), object) != std::end(parts) ||
@@ -150,6 +158,23 @@ void RefuseStrays(CArchive& ar, const StagedDocument& s)
 {
     if (!s.strays.empty() || s.misdirected)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+}
+
+// Settings a damaged file made (since mark) for the panes of a split display it made: freed with a
+// refused load unless they become split copies or strays.
+void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD mark)
+{
+    auto* split = dynamic_cast<CDisplay*>(display);
+    if (split == nullptr || split->GetKind() != 7 || !ar.IsLoadedSince(split, mark))
+        return;
+    for (CDisplay* pane : {split->m_pTopDisplay, split->m_pBottomDisplay})
+    {
+        CObject* settings = pane != nullptr ? pane->m_pSettings : nullptr;
+        if (settings != nullptr && settings != split && settings != split->m_pTopDisplay &&
+            settings != split->m_pBottomDisplay && !s.Holds(settings) && ar.IsLoadedSince(settings, mark) &&
+            std::find(s.paneSettings.begin(), s.paneSettings.end(), settings) == s.paneSettings.end())
+            s.paneSettings.push_back(settings);
+    }
 }
 
 // The references of a scan and of the panes of a split scan. A pane's settings may be a copy of the
@@ -719,9 +744,11 @@ void CKelDoc::Serialize(CArchive& ar)
     for (int32_t& flag : printFlags)
         flag = ReadInt(ar);
 
+    const DWORD beforeLibrary = ar.GetLoadMark();
     s.library.reset(ReadOwned<CLibrary>(ar, RUNTIME_CLASS(CLibrary)));
     if (s.library)
     {
+        NotePaneSettings(ar, s, s.library->GetDisplay(), beforeLibrary);
         // The library shows its bars over the library settings (a new document's library may have
         // been stored before it had them).
         // In a split layout with the library below, the range is the layout's copy of them.
@@ -745,18 +772,8 @@ void CKelDoc::Serialize(CArchive& ar)
     BOOL created = FALSE;
     const DWORD beforeDisplay = ar.GetLoadMark();
     CObject* display = ar.ReadObject(RUNTIME_CLASS(CDisplay), &created);
-    if (created && static_cast<CDisplay*>(display)->GetKind() == 7)
-    {
-        auto* split = static_cast<CDisplay*>(display);
-        for (CDisplay* pane : {split->m_pTopDisplay, split->m_pBottomDisplay})
-        {
-            CObject* settings = pane != nullptr ? pane->m_pSettings : nullptr;
-            if (settings != nullptr && settings != split && settings != split->m_pTopDisplay &&
-                settings != split->m_pBottomDisplay && ar.IsLoadedSince(settings, beforeDisplay) &&
-                std::find(s.paneSettings.begin(), s.paneSettings.end(), settings) == s.paneSettings.end())
-                s.paneSettings.push_back(settings);
-        }
-    }
+    if (created)
+        NotePaneSettings(ar, s, display, beforeDisplay);
     if (display != nullptr && !created && display != s.display.get())
         ThrowBadFile(ar, CArchiveException::badIndex);
     if (display == nullptr && s.display)
