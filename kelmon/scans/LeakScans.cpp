@@ -323,7 +323,8 @@ BOOL CLeakScans::StartSeries()
     m_bAcquiring = 1;
     m_bArmed = 1;
     m_nPointIndex = 0;
-    m_bTakeZero = m_bClearZero = 0;
+    m_bTakeZero = 0;
+    m_bClearZero = 0;
     m_fZeroOffset = 0.0f;
     m_bContinuous = 0;
     return 1;
@@ -340,7 +341,8 @@ BOOL CLeakScans::StartContinuous()
     if (ToneInUse())
         m_pTone->Play();
     m_nPointIndex = 0;
-    m_bTakeZero = m_bClearZero = 0;
+    m_bTakeZero = 0;
+    m_bClearZero = 0;
     m_fZeroOffset = 0.0f;
     m_bRunning = 1;
     m_bContinuous = 1;
@@ -415,16 +417,11 @@ BOOL CLeakScans::Step()
     if (!m_pHead->ReadDataPoint(v))
         return FailureEnd();
     v *= m_fValueFactor;
-    if (m_bTakeZero)
-    {
+    // Taken and cleared at once: a request made meanwhile waits for the next reading.
+    if (m_bTakeZero.exchange(0))
         m_fZeroOffset = v;
-        m_bTakeZero = 0;
-    }
-    if (m_bClearZero)
-    {
+    if (m_bClearZero.exchange(0))
         m_fZeroOffset = 0.0f;
-        m_bClearZero = 0;
-    }
     v -= m_fZeroOffset;
     StampAndSend(v);
     ++m_nPointIndex;

@@ -332,8 +332,9 @@ public:
     // buffer). None of them is kept in the document file.
     int m_bWaitingForData = 0;
     int m_bCycleStarted = 0;
-    int m_bTakeZero = 0;
-    int m_bClearZero = 0;
+    // Set by the user-interface thread (the leak display's Null), taken by the stepping thread.
+    std::atomic<int> m_bTakeZero{0};
+    std::atomic<int> m_bClearZero{0};
     int m_bArmed = 0;
     float m_fCemValueFactor = 1.0f;
     float m_fCemTotalPressureFactor = 1.0f;
