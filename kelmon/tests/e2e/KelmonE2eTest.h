@@ -14,6 +14,7 @@
 
 #include "testkit/DialogDriver.h"
 #include "testkit/Image.h"
+#include "testkit/NoRealPorts.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
