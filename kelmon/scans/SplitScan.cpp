@@ -107,8 +107,14 @@ void CSplitScan::Serialize(CArchive& ar)
         delete m_pFirst;
         delete m_pSecond;
         m_pFirst = m_pSecond = nullptr;
-        m_pFirst = static_cast<CScan*>(ar.ReadObject(RUNTIME_CLASS(CScan)));
-        m_pSecond = static_cast<CScan*>(ar.ReadObject(RUNTIME_CLASS(CScan)));
+        // The split scan owns its children: each one is new to the file (a reference to an object
+        // read before would be owned twice) and no split scan in turn.
+        for (CScan** child : {&m_pFirst, &m_pSecond})
+        {
+            *child = static_cast<CScan*>(ar.ReadOwnedObject(RUNTIME_CLASS(CScan)));
+            if (dynamic_cast<CSplitScan*>(*child) != nullptr)
+                AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
+        }
         ar >> first >> second;
         m_nCouplingMode = mode >= 0 && mode <= 3 ? mode : 0;
         m_nFirstKind = first;
@@ -383,11 +389,12 @@ void CSplitScan::ShowCaption(int show)
 
 void CSplitScan::StampStartTime()
 {
-    Both([](CScan* c)
-         {
-             if (c->GetScanKind() != SCAN_KIND_PVST)
-                 c->StampStartTime();
-         });
+    Both(
+        [](CScan* c)
+        {
+            if (c->GetScanKind() != SCAN_KIND_PVST)
+                c->StampStartTime();
+        });
 }
 
 BOOL CSplitScan::DestroyParameterDialog()
@@ -593,8 +600,8 @@ BOOL CSplitScan::Step()
     case 4:
         if (m_nCouplingMode == 0)
             return StepChild(m_pSecond, 5);
-        m_pSecond->StepTimed(m_pFirst, m_nCouplingMode == 1   ? 0
-                                       : m_nCouplingMode == 2 ? 1
+        m_pSecond->StepTimed(m_pFirst, m_nCouplingMode == 1          ? 0
+                                       : m_nCouplingMode == 2        ? 1
                                        : m_nFirstKind == kChildTable ? 2
                                                                      : 3);
         m_nPhase = 5;

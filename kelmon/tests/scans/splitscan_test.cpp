@@ -4,6 +4,7 @@
 #include "ChannelTestSupport.h"
 
 #include "scans/SplitScan.h"
+#include "scans/TableScan.h"
 
 #include <cmath>
 
@@ -154,6 +155,48 @@ TEST(SplitForwardingTest, ChildrenAnswersCombineByTheRules)
     second->m_bViewingLog = 1;
     EXPECT_TRUE(split.IsViewingLog()) << "either child";
     EXPECT_EQ(split.GetScanKind(), SCAN_KIND_SPLIT);
+}
+
+TEST(SplitScanFileTest, ChildrenTheSplitScanCannotOwnAloneRefuseTheFile)
+{
+    // A damaged file may name the first child again as the second, or put a split scan inside
+    // the split scan: the load is refused and every scan it made is freed once (the sanitizers
+    // watch).
+    const struct
+    {
+        const char* name;
+        bool nested;
+    } cases[] = {{"the first child again", false}, {"a split scan inside", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSplitScan split;
+        split.m_pFirst = c.nested ? static_cast<CScan*>(new CSplitScan) : new CTableScans;
+        split.m_pSecond = c.nested ? new CTableScans : split.m_pFirst;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << &split;
+            ar.Close();
+        }
+        if (!c.nested)
+            split.m_pSecond = nullptr; // owned once here
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        CObject* loaded = nullptr;
+        bool refused = false;
+        try
+        {
+            loaded = ar.ReadObject(RUNTIME_CLASS(CSplitScan));
+        }
+        catch (CArchiveException* e)
+        {
+            e->Delete();
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        delete loaded;
+    }
 }
 
 } // namespace

@@ -97,13 +97,24 @@ void UiTest::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+namespace
+{
+// Under the thread sanitizer the user-interface thread runs several times slower (every drawing
+// call is instrumented), so a wait for what the program does gives it that much longer.
+#if defined(__SANITIZE_THREAD__)
+constexpr qint64 kSlowdown = 5;
+#else
+constexpr qint64 kSlowdown = 1;
+#endif
+} // namespace
+
 bool UiTest::PumpUntil(const std::function<bool()>& pred, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     while (!pred())
     {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > timeoutMs * kSlowdown)
             return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         MSG msg;
