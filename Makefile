@@ -56,11 +56,15 @@ dev: deps
 # the scans, the sound (the leak tone and its wave-out device), kelmon's view and the end-to-end
 # runs of both programs, and kelterm's threaded serial engine. Not part of `make test`: a second
 # full build with its own instrumentation.
+# The leak-test and P-vs-T end-to-end runs are left out: they repaint their trend for every reading,
+# and with every pixel written under the sanitizer's eye the readings starve (their scans, tone
+# and display threads run under it in the scan, sound and view tests).
 TSAN_LABELS ?= serial|head|ports|scan|sound|view|e2e|kelterm
+TSAN_EXCLUDE ?= LeakJobTest|PvsTModeTest
 tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(CTEST_JOBS) -L '$(TSAN_LABELS)'
+	ctest --preset tsan -j $(CTEST_JOBS) -L '$(TSAN_LABELS)' -E '$(TSAN_EXCLUDE)'
 
 # Each benchmark's own output, then one table of every benchmark's figure, its ratio to its
 # reference and its goal (tools/run-benchmarks).
