@@ -128,7 +128,17 @@ struct StagedDocument
             misdirected = true;
             return false;
         }
-        return strays.insert(object).second;
+        if (!strays.insert(object).second)
+            return false;
+        // What a stray record points at that the file made goes with it.
+        if (auto* record = dynamic_cast<CAnalogData*>(object))
+        {
+            Refuse(record->m_pUnits);
+            Refuse(record->m_pHead);
+        }
+        if (auto* units = dynamic_cast<CUnits*>(object))
+            Refuse(units->m_pHead);
+        return true;
     }
 };
 
@@ -143,14 +153,6 @@ template <class T> void CheckReference(StagedDocument& s, T*& ref, T* own)
 {
     if (ref != own)
         s.Refuse(ref);
-    ref = own;
-}
-
-// Units the file made in place of the document's may hold a head it made too.
-void CheckReference(StagedDocument& s, CUnits*& ref, CUnits* own)
-{
-    if (ref != own && s.Refuse(ref))
-        s.Refuse(ref->m_pHead != s.head.get() ? ref->m_pHead : nullptr);
     ref = own;
 }
 
