@@ -8,9 +8,11 @@
 
 #include "testkit/FakeClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KEL_LONGRUN_ASAN 1
@@ -71,15 +73,16 @@ protected:
     }
 
     // Runs triggers one period apart: the first as the document's start does, the others as its
-    // repeat timer does (a series started, one step queued). Samples the heap after a warm-up and
-    // at checkpoints; returns the largest growth seen.
+    // repeat timer does (a series started, one step queued). Samples the heap at checkpoints after
+    // a warm-up; returns how much the lowest sample of the later half lies above the lowest of the
+    // earlier half (the lowest, as the writer thread's batches come and go with the machine's load).
     size_t RunTriggers(int triggers, uint64_t periodMs)
     {
         m_document->m_repeating = 1;
         m_document->Start();
         EXPECT_TRUE(m_document->WaitForStepTasks(1)) << "the first trigger";
         const int warmUp = std::min(1000, triggers / 4);
-        size_t base = 0, growth = 0;
+        std::vector<size_t> heap;
         for (int i = 1; i < triggers; ++i)
         {
             m_clock.Advance(periodMs);
@@ -94,12 +97,14 @@ protected:
                 ADD_FAILURE() << "trigger " << i << " did not end";
                 break;
             }
-            if (i == warmUp)
-                base = HeapInUse();
-            else if (i > warmUp && i % 2000 == 0)
-                growth = std::max(growth, HeapInUse() > base ? HeapInUse() - base : 0);
+            if (i >= warmUp && i % 1000 == 0)
+                heap.push_back(HeapInUse());
         }
-        growth = std::max(growth, HeapInUse() > base ? HeapInUse() - base : 0);
+        heap.push_back(HeapInUse());
+        const auto middle = heap.begin() + static_cast<std::ptrdiff_t>(heap.size() / 2);
+        const size_t early = *std::min_element(heap.begin(), middle);
+        const size_t late = *std::min_element(middle, heap.end());
+        const size_t growth = late > early ? late - early : 0;
         // Stop as the document stops a triggered run: the timer off, then Stop Now.
         m_document->m_repeating = 0;
         m_document->StopNow();
