@@ -1,84 +1,35 @@
-// The P-vs-T display tests' fixture: a frame with a view and a new document, a table of three
-// channels, and samples fed to the display as the P-vs-T scan feeds them.
+// The P-vs-T display tests' fixture: the display fixture with a table of three channels, and
+// samples fed to the display as the P-vs-T scan feeds them.
 #pragma once
 
-#include "displays/ChartHost.h"
+#include "DisplayFixture.h"
+
 #include "displays/PvsTDisplay.h"
-#include "doc/KelDoc.h"
 #include "scans/Table.h"
 #include "testkit/Image.h"
-#include "testkit/UiTest.h"
 
-#include <afxwin.h>
 #include <plotkit.h>
 #include <trendkit.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
-
-class PvsTTest : public kel::testkit::UiTest
+class PvsTTest : public DisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-        m_doc = new CKelDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(m_doc->OnNewDocument());
-        m_doc->AddView(m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(m_view);
-        m_doc->OnCloseDocument();
-        delete m_doc;
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        UnregisterClass("PgWin", ChartHostTop()->hostInstance);
-        UnregisterClass("GrWin", ChartHostTop()->hostInstance);
-        UiTest::TearDown();
-    }
-
     // Three enabled channels, a sample a second, 301 points on the screen.
     CTable& ThreeChannels()
     {
-        CTable& t = *m_doc->GetTable();
-        const char* names[] = {"Nitrogen", "Oxygen", "Water"};
-        const int masses[] = {28, 32, 18};
-        for (int k = 0; k < 3; ++k)
-        {
-            CopyTextField(t.m_configured[k].m_szGasName, sizeof t.m_configured[k].m_szGasName, names[k]);
-            t.m_configured[k].m_mass = masses[k];
-            t.m_configured[k].m_enabled = 1;
-        }
-        t.CollectEnabledChannels();
+        CTable& t = DisplayTest::ThreeChannels();
         t.m_currentPeriod = 1.0f;
         return t;
     }
 
     CPvsTDisplay* NewDisplay(int position = 0)
     {
-        auto* display = new CPvsTDisplay(m_doc->GetTable(), position, m_doc);
-        m_doc->SetDisplayOfKind(display);
-        m_doc->SetCurrentDisplay(display);
-        m_doc->BindLoadedDisplay(display); // the document's mode follows its display
-        return display;
+        return DisplayTest::NewDisplay<CPvsTDisplay>(m_doc->GetTable(), position);
     }
 
     static float Pressure(int k, int i)
@@ -110,17 +61,4 @@ protected:
         float intercept = 0.0f;
         WGGetAxisRange(d->GetGraph(), d->m_xAxis, lo, hi, &intercept);
     }
-
-    static void Keep(CPvsTDisplay* d, const char* name)
-    {
-        Pump();
-        UpdateWindow(d->GetGraph()->window);
-        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
-            kel::testkit::SavePng(kel::testkit::CaptureWindow(d->GetGraph()->window),
-                                  std::string(keep) + "/kelmon_" + name + ".png");
-    }
-
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
 };

@@ -1,6 +1,8 @@
 // The chart host and the analog display on the offscreen backend: pages built through the host with
 // their painters on the first paint, a live sweep fed as the analog scan feeds it, the cursor, zoom
 // and scales, calls from a worker thread, and the display through the document file.
+#include "DisplayFixture.h"
+
 #include "displays/AnalogDisplay.h"
 #include "displays/ChartHost.h"
 #include "displays/GraphBuilder.h"
@@ -20,23 +22,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
 
 struct CountingPainter : CGraphPainter
 {
@@ -61,58 +55,17 @@ struct CountingBuilder : CSingleGraphBuilder
     }
 };
 
-std::vector<char> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ChartTest : public kel::testkit::UiTest
+// Each test opens its document, if it needs one.
+class ChartTest : public DisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-    }
-    void TearDown() override
-    {
-        if (m_doc != nullptr)
-        {
-            m_doc->RemoveView(m_view);
-            m_doc->OnCloseDocument();
-            delete m_doc;
-        }
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        // Each test starts the libraries anew.
-        UnregisterClass("PgWin", ChartHostTop()->hostInstance);
-        UnregisterClass("GrWin", ChartHostTop()->hostInstance);
-        UiTest::TearDown();
-    }
-
-    CKelDoc* NewDoc()
-    {
-        m_doc = new CKelDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        EXPECT_TRUE(m_doc->OnNewDocument());
-        m_doc->AddView(m_view);
-        return m_doc;
-    }
+    ChartTest() : DisplayTest(false) {}
 
     // The display of the document's first analog record, built in the test view.
     CAnalogDisplay* NewDisplay()
     {
-        CKelDoc* doc = m_doc != nullptr ? m_doc : NewDoc();
-        auto* display = new CAnalogDisplay(doc->GetAnalogSettings(0), 0, doc);
-        doc->SetDisplayOfKind(display);
-        doc->SetCurrentDisplay(display);
-        return display;
+        CKelDoc* doc = m_doc != nullptr ? m_doc : OpenDocument();
+        return ShowDisplay(new CAnalogDisplay(doc->GetAnalogSettings(0), 0, doc));
     }
 
     // A sweep as the analog scan sends it, point by point: a few gas peaks over a noise floor.
@@ -163,15 +116,6 @@ protected:
                 }
         EXPECT_NEAR(found, y, 4) << "mass " << mass << " at column " << x;
     }
-    static void Keep(const kel::testkit::Image& image, const char* name)
-    {
-        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
-            kel::testkit::SavePng(image, std::string(keep) + "/kelmon_" + name + ".png");
-    }
-
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
 };
 
 TEST_F(ChartTest, APageBuiltThroughTheHostRunsItsBuilderAndPainterOnceBeforeItReturns)
@@ -415,7 +359,7 @@ TEST_F(ChartTest, TheValuesFollowAPointCountChangedUnderTheDisplay)
 
 TEST_F(ChartTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
 {
-    CKelDoc* doc = NewDoc();
+    CKelDoc* doc = OpenDocument();
     CAnalogDisplay* display = NewDisplay();
     FeedSweep(display, *doc->GetAnalogSettings(0), 200);
     kel::testkit::TempDir dir{"analog-"};

@@ -1,6 +1,8 @@
 // The histogram and gas library displays on the offscreen backend: built in a document's view, fed
 // bar by bar as the histogram scan feeds them and gas by gas as the library does, zoomed, scaled and
 // stored in the document file.
+#include "DisplayFixture.h"
+
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
@@ -27,7 +29,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,18 +36,6 @@
 
 namespace
 {
-
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
-
-std::vector<char> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A residual-gas histogram: water, nitrogen, oxygen and argon over a floor.
 float Height(int mass)
@@ -72,35 +61,9 @@ float Height(int mass)
     }
 }
 
-class BarDisplayTest : public kel::testkit::UiTest
+class BarDisplayTest : public DisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-        m_doc = new CKelDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(m_doc->OnNewDocument());
-        m_doc->AddView(m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(m_view);
-        m_doc->OnCloseDocument();
-        delete m_doc;
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        UnregisterClass("PgWin", ChartHostTop()->hostInstance);
-        UnregisterClass("GrWin", ChartHostTop()->hostInstance);
-        UiTest::TearDown();
-    }
-
     // The histogram settings over first..last, linear unless told.
     CAnalogData& Histogram(int first, int last, bool log = false)
     {
@@ -114,17 +77,7 @@ protected:
         s.UpdateDerived();
         return s;
     }
-    template <class D> D* Show(D* display)
-    {
-        m_doc->SetDisplayOfKind(display);
-        m_doc->SetCurrentDisplay(display);
-        m_doc->BindLoadedDisplay(display); // the document's mode follows its display
-        return display;
-    }
-    CBarDisplay* NewBar(CAnalogData& s, int position = 0)
-    {
-        return Show(new CBarDisplay(&s, position, m_doc));
-    }
+    CBarDisplay* NewBar(CAnalogData& s, int position = 0) { return NewDisplay<CBarDisplay>(&s, position); }
     static void Feed(CBarDisplay* display, const CAnalogData& s, int bars)
     {
         for (int i = 0; i < bars; ++i)
@@ -151,14 +104,9 @@ protected:
         InvalidateRect(window, nullptr, TRUE);
         UpdateWindow(window);
         kel::testkit::Image image = kel::testkit::CaptureWindow(window);
-        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
-            kel::testkit::SavePng(image, std::string(keep) + "/kelmon_" + name + ".png");
+        Keep(image, name);
         return image;
     }
-
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
 };
 
 TEST(BarRows, TenMassesARowTheLastRowHoldingTheRest)
@@ -515,7 +463,7 @@ TEST_F(BarDisplayTest, TheLibraryShowsAGasAndScalesToItsTallestBar)
     s.m_pressureTop = 100.0f;
     s.m_barColour = static_cast<int32_t>(RGB(200, 60, 40));
     s.UpdateDerived();
-    auto* display = Show(new CLibDisplay(&s, 0, m_doc));
+    auto* display = NewDisplay<CLibDisplay>(&s, 0);
     ASSERT_NE(display->GetGraph(), nullptr);
     EXPECT_EQ(display->GetKind(), 8);
     EXPECT_EQ(display->RowCount(), 5);
@@ -591,7 +539,7 @@ TEST_F(BarDisplayTest, BothDisplaysGoThroughTheDocumentFileAndComeBackTheSame)
         else
         {
             CAnalogData& s = *m_doc->GetAnalogSettings(4);
-            auto* lib = Show(new CLibDisplay(&s, 0, m_doc));
+            auto* lib = NewDisplay<CLibDisplay>(&s, 0);
             float bars[300] = {};
             bars[13] = 100.0f;
             LibraryBarRecord gas{"Nitrogen", bars};

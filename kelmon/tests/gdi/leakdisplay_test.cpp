@@ -1,6 +1,8 @@
 // The leak display offscreen: its page built in a document's view, readings fed as the leak scan
 // feeds them, the trend and its time axis, the read-outs, the alarm lines, the history view, the
 // data cursor, Clear, the scale switch and the display through the document file.
+#include "DisplayFixture.h"
+
 #include "displays/ChartHost.h"
 #include "displays/LeakDisplay.h"
 #include "displays/LeakGraphPainters.h"
@@ -23,28 +25,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
-
-std::vector<char> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<char>& bytes)
 {
@@ -52,21 +40,14 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<char>& byte
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class LeakDisplayTest : public kel::testkit::UiTest
+class LeakDisplayTest : public DisplayTest
 {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-        m_doc = new CKelDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(m_doc->OnNewDocument());
-        m_doc->AddView(m_view);
+        DisplayTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // A reading a second, 600 on a screen: triggered readings keep the period they were given
         // when the head reads faster.
         Leak().m_nScanMode = 2;
@@ -74,27 +55,10 @@ protected:
         Leak().m_fSamplePeriod = 1.0f;
         CAppSettings::GetInstance()->m_leakFactor = 2.0f;
     }
-    void TearDown() override
-    {
-        m_doc->RemoveView(m_view);
-        m_doc->OnCloseDocument();
-        delete m_doc;
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        UiTest::TearDown();
-    }
 
     CLeakData& Leak() { return *m_doc->GetLeakData(); }
 
-    CLeakDisplay* NewDisplay()
-    {
-        auto* display = new CLeakDisplay(&Leak(), m_doc);
-        m_doc->SetDisplayOfKind(display);
-        m_doc->SetCurrentDisplay(display);
-        m_doc->BindLoadedDisplay(display);
-        return display;
-    }
+    CLeakDisplay* NewDisplay() { return DisplayTest::NewDisplay<CLeakDisplay>(&Leak()); }
 
     static float Value(int i) { return 2e-7f * (1.0f + 0.5f * std::sin(0.05f * static_cast<float>(i))); }
 
@@ -129,18 +93,6 @@ protected:
         WRGetMessageParams(d->GetGraph(), d->m_message, &text, nullptr, d->GetBlinkState());
         return text != nullptr ? text : "";
     }
-
-    static void Keep(CLeakDisplay* d, const char* name)
-    {
-        Pump();
-        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
-            kel::testkit::SavePng(kel::testkit::CaptureWindow(WGGetPageWindow(d->GetPage())),
-                                  std::string(keep) + "/kelmon_" + name + ".png");
-    }
-
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
 };
 
 } // namespace
@@ -220,7 +172,7 @@ TEST_F(LeakDisplayTest, ReadingsGrowTheTrendAndTheWindowMovesOnByHalf)
     Crossings(d, &left, &right);
     EXPECT_FLOAT_EQ(left, 0.0f);
     EXPECT_FLOAT_EQ(right, 600.0f);
-    Keep(d, "leak_trend");
+    KeepPage(d, "leak_trend");
 
     // At the end of the axis the window moves on by half of it, never by a whole window.
     Feed(d, 501, 150);
@@ -296,7 +248,7 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
     float latest[2] = {}, previous[2] = {};
     WRGetLastData(d->m_nDataSet, latest, previous);
     EXPECT_FLOAT_EQ(latest[1], Value(49));
-    Keep(d, "leak_alarmlines");
+    KeepPage(d, "leak_alarmlines");
 
     // Cancel changes nothing.
     m_doc->SetModifiedFlag(FALSE);
@@ -343,7 +295,7 @@ TEST_F(LeakDisplayTest, TheHistoryViewMovesResumesAndItsLengthIsBounded)
     ASSERT_EQ(d->IsHistoryShown(), 0);
     EXPECT_LT(d->ShowHistory(300, 0), 0);
     EXPECT_NE(d->IsHistoryShown(), 0);
-    Keep(d, "leak_history");
+    KeepPage(d, "leak_history");
     EXPECT_GT(d->ShowHistory(100, 0), 0);
     Feed(d, 1400, 5);
     EXPECT_EQ(d->ResumeScrolling(), 1);
@@ -431,7 +383,7 @@ TEST_F(LeakDisplayTest, ClearLeavesTheZeroReadingAndAnEmptyRun)
     EXPECT_FLOAT_EQ(lo, 0.0f);
     EXPECT_FLOAT_EQ(hi, 600.0f);
     EXPECT_FLOAT_EQ(LeakLayout::XMaximum(Leak()), 600.0f);
-    Keep(d, "leak_cleared");
+    KeepPage(d, "leak_cleared");
 }
 
 TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
@@ -458,7 +410,7 @@ TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
     }
     EXPECT_EQ(d->IsLogScale(), 1);
     Feed(d, 0, 100);
-    Keep(d, "leak_log");
+    KeepPage(d, "leak_log");
     ASSERT_EQ(d->SetLogScale(0), 1);
     EXPECT_EQ(d->IsLogScale(), 0);
     EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->m_rightAxis), 0);
@@ -501,7 +453,7 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     FormatShortValue(last, sizeof last, Value(149));
     EXPECT_EQ(Message(back), last) << "the last reading as stored";
     EXPECT_EQ(back->FullScale(), TRUE);
-    Keep(back, "leak_loaded");
+    KeepPage(back, "leak_loaded");
     loaded->RemoveView(m_view);
     m_doc->AddView(m_view);
     loaded->OnCloseDocument();

@@ -1,6 +1,8 @@
 // The panel display offscreen: its ten channel cells built in a document's view, readings fed as the
 // panel scan feeds them, the alarm colours, the channel alarm set-up and the display through the
 // document file.
+#include "DisplayFixture.h"
+
 #include "displays/ChartHost.h"
 #include "displays/PanelDisplay.h"
 #include "doc/KelDoc.h"
@@ -21,10 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -33,78 +33,19 @@
 namespace
 {
 
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
-
-std::vector<char> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class PanelTest : public kel::testkit::UiTest
+class PanelTest : public DisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-        m_doc = new CKelDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(m_doc->OnNewDocument());
-        m_doc->AddView(m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(m_view);
-        m_doc->OnCloseDocument();
-        delete m_doc;
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        UnregisterClass("PgWin", ChartHostTop()->hostInstance);
-        UnregisterClass("GrWin", ChartHostTop()->hostInstance);
-        UiTest::TearDown();
-    }
-
     // Three enabled channels (configured 1, 3 and 4, so the active numbers differ from the indexes).
     CTable& ThreeChannels()
     {
         CTable& t = *m_doc->GetTable();
-        const struct
-        {
-            int slot;
-            const char* name;
-            int mass;
-        } channels[] = {{0, "Nitrogen", 28}, {2, "Oxygen", 32}, {3, "Water", 18}};
         for (int k = 0; k < CTable::kChannels; ++k)
             t.m_configured[k].m_enabled = 0;
-        for (const auto& c : channels)
-        {
-            CTableData& r = t.m_configured[c.slot];
-            CopyTextField(r.m_szGasName, sizeof r.m_szGasName, c.name);
-            r.m_mass = c.mass;
-            r.m_enabled = 1;
-        }
-        t.CollectEnabledChannels();
-        return t;
+        return DisplayTest::ThreeChannels({0, 2, 3});
     }
 
-    CPanelDisplay* NewDisplay()
-    {
-        auto* display = new CPanelDisplay(m_doc->GetTable(), m_doc);
-        m_doc->SetDisplayOfKind(display);
-        m_doc->SetCurrentDisplay(display);
-        m_doc->BindLoadedDisplay(display); // the document's mode follows its display
-        return display;
-    }
+    CPanelDisplay* NewDisplay() { return DisplayTest::NewDisplay<CPanelDisplay>(m_doc->GetTable()); }
 
     static void Feed(CPanelDisplay* d, int channel, float value)
     {
@@ -149,18 +90,6 @@ protected:
         const kel::testkit::Image image = Picture(d, i);
         return image.Pixel(image.width / 12, image.height * 9 / 10);
     }
-
-    static void Keep(CPanelDisplay* d, const char* name)
-    {
-        Pump();
-        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
-            kel::testkit::SavePng(kel::testkit::CaptureWindow(WGGetPageWindow(d->GetPage())),
-                                  std::string(keep) + "/kelmon_" + name + ".png");
-    }
-
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
 };
 
 TEST_F(PanelTest, TenChannelCellsInTwoRowsOfFive)
@@ -202,7 +131,7 @@ TEST_F(PanelTest, TenChannelCellsInTwoRowsOfFive)
     EXPECT_EQ(Text(d, 3, d->m_valueCells[3]), "OFF");
     EXPECT_EQ(Text(d, 9, d->m_titleCells[9]), "     Disabled");
     EXPECT_EQ(d->ChannelOf(nullptr), -1);
-    Keep(d, "panel_built");
+    KeepPage(d, "panel_built");
 }
 
 TEST_F(PanelTest, ReadingsShowInTheirCellsAndStrayChannelsAreIgnored)
@@ -289,7 +218,7 @@ TEST_F(PanelTest, AValuePastItsLevelTurnsTheCellToTheAlarmColours)
     EXPECT_GT(CountIn(d, 2, d->m_alarmCells[2], highText), 0);
     // The other cells stay as they were.
     EXPECT_EQ(CellColour(d, 0), grey);
-    Keep(d, "panel_alarm");
+    KeepPage(d, "panel_alarm");
 
     Feed(d, 2, 5e-7f);
     EXPECT_EQ(CellColour(d, 2), grey);
@@ -419,7 +348,7 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(Text(back, 2, back->m_valueCells[2]), " 4.5E-09");
     EXPECT_EQ(Text(back, 0, back->m_valueCells[0]), " 2.0E-06");
-    Keep(back, "panel_loaded");
+    KeepPage(back, "panel_loaded");
     const auto second = dir / "second.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
     loaded->RemoveView(m_view);

@@ -17,11 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,12 +36,6 @@ public:
 protected:
     float* NewBuffer(size_t) override { return nullptr; }
 };
-
-std::vector<char> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 } // namespace
 
@@ -92,7 +84,7 @@ TEST_F(PvsTTest, SamplesDrawTracesTheAxisMovesOnAndTheScaleFollows)
     EXPECT_GE(t.m_axisTop, 3e-7f);
     EXPECT_LT(t.m_axisTop, 3.5e-7f);
     EXPECT_LE(t.m_axisBottom, 2.5e-8f);
-    Keep(d, "pvst_live");
+    KeepGraph(d, "pvst_live");
 
     // At the end of the axis the window moves on by half of it.
     Feed(d, t, 250, 60);
@@ -144,7 +136,7 @@ TEST_F(PvsTTest, TheHistoryViewMovesAndResumes)
     const int used = d->ShowHistory(200, 0);
     EXPECT_NE(d->IsHistoryShown(), 0);
     EXPECT_GT(used, 0);
-    Keep(d, "pvst_history");
+    KeepGraph(d, "pvst_history");
     // Moved toward newer samples, then on past the newest: clamped, nothing lost.
     EXPECT_GT(d->ShowHistory(50, 0), 0);
     d->ShowHistory(100000, 0);
@@ -156,7 +148,7 @@ TEST_F(PvsTTest, TheHistoryViewMovesAndResumes)
     float latest[4 * CTable::kChannels] = {};
     d->GetLastData(latest);
     EXPECT_FLOAT_EQ(latest[3], Pressure(0, 809));
-    Keep(d, "pvst_resumed");
+    KeepGraph(d, "pvst_resumed");
 }
 
 TEST_F(PvsTTest, TheCursorReadsTheSampleUnderItInTheLegend)
@@ -191,7 +183,7 @@ TEST_F(PvsTTest, TheCursorReadsTheSampleUnderItInTheLegend)
         EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 0), c.title);
         EXPECT_FLOAT_EQ(d->GetCursorX(), c.cursor);
     }
-    Keep(d, "pvst_cursor");
+    KeepGraph(d, "pvst_cursor");
     // Hiding the cursor gives the legend its channel names back.
     d->ToggleCursor();
     EXPECT_EQ(d->IsCursorShown(), 0);
@@ -271,7 +263,7 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     float latest[4 * CTable::kChannels] = {};
     back->GetLastData(latest);
     EXPECT_FLOAT_EQ(latest[3 + 1], Pressure(1, 119));
-    Keep(back, "pvst_loaded");
+    KeepGraph(back, "pvst_loaded");
     const auto third = dir / "third.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(third.c_str()));
     loaded->RemoveView(m_view);
@@ -563,7 +555,7 @@ TEST_F(PvsTTest, TheLegendStaysInsideThePlotAndHiddenChannelsDrawNoLine)
     d->SetCursorX(30.0f);
     ASSERT_EQ(d->TrackMouseCursor(graph, 0, 0), 1);
     inside();
-    Keep(d, "pvst_legend");
+    KeepGraph(d, "pvst_legend");
 
     // The legend toggled off and on.
     d->ToggleLegend(0);

@@ -153,7 +153,7 @@ TEST_F(PvsTHistoryTest, ADayOfSamplesIsShownRightFromItsOldestToItsNewestAndLive
         ExpectTraceShowsSamples(d, step.newest);
         for (int i : {oldest, (oldest + step.newest) / 2, step.newest})
             ExpectCursorReads(d, i);
-        Keep(d, "pvst_day_history");
+        KeepGraph(d, "pvst_day_history");
     }
 
     // Samples taken while the history is shown leave it where it is and are there after resuming,
@@ -173,7 +173,7 @@ TEST_F(PvsTHistoryTest, ADayOfSamplesIsShownRightFromItsOldestToItsNewestAndLive
     float latest[4 * CTable::kChannels] = {};
     d->GetLastData(latest);
     EXPECT_FLOAT_EQ(latest[3], Pressure(0, kDay + 599));
-    Keep(d, "pvst_day_resumed");
+    KeepGraph(d, "pvst_day_resumed");
     EXPECT_EQ(d->XValues().size(), static_cast<size_t>(kDay + 600));
 
     // Stored with the sample times kept as they are, the history comes back with each sample at its

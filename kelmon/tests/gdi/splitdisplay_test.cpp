@@ -1,6 +1,8 @@
 // The split display offscreen: what it hands on to which pane (over recording panes), a missing
 // pane, real panes built in the two halves of a document's view, the Split commands' layouts, and
 // a split layout through the document file.
+#include "DisplayFixture.h"
+
 #include "analysis/Library.h"
 #include "displays/AnalogDisplay.h"
 #include "displays/BarDisplay.h"
@@ -32,12 +34,6 @@
 
 namespace
 {
-
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
 
 using Log = std::vector<std::string>;
 
@@ -102,41 +98,9 @@ struct RecordingSplit
 
 constexpr int kAnalog = 1, kTable = 3, kPvsT = 4, kBar = 5, kLibrary = 8;
 
-class SplitTest : public kel::testkit::UiTest
+class SplitTest : public DisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-        m_doc = NewDocument();
-        m_doc->AddView(m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(m_view);
-        m_doc->OnCloseDocument();
-        delete m_doc;
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        UnregisterClass("PgWin", ChartHostTop()->hostInstance);
-        UnregisterClass("GrWin", ChartHostTop()->hostInstance);
-        UiTest::TearDown();
-    }
-
-    static CKelDoc* NewDocument()
-    {
-        auto* doc = new CKelDoc;
-        doc->m_bAutoDelete = FALSE;
-        EXPECT_TRUE(doc->OnNewDocument());
-        return doc;
-    }
-
     // The library host of a document in library mode, for the scope.
     struct LibraryModeHost : CLibraryHost
     {
@@ -158,12 +122,7 @@ protected:
     }
 
     // The document shows a stand-in display of kind (the display a Split command starts from).
-    void ShowKind(int kind)
-    {
-        auto* shown = new CRecordingPane("shown", kind, m_shownLog);
-        m_doc->SetDisplayOfKind(shown);
-        m_doc->SetCurrentDisplay(shown);
-    }
+    void ShowKind(int kind) { ShowDisplay(new CRecordingPane("shown", kind, m_shownLog)); }
 
     static RECT PaneRect(CDisplay* pane)
     {
@@ -174,9 +133,6 @@ protected:
         return r;
     }
 
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
     Log m_shownLog;
 };
 

@@ -1,6 +1,8 @@
 // The table display offscreen: its page built in a document's view, channel values fed as the table
 // scan feeds them, the alarm cells following the channels' levels, the total-pressure read-out and
 // the display through the document file.
+#include "DisplayFixture.h"
+
 #include "displays/ChartHost.h"
 #include "displays/TableDisplay.h"
 #include "doc/KelDoc.h"
@@ -21,10 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,75 +32,27 @@
 namespace
 {
 
-class CTestView : public CView
-{
-public:
-    void OnDraw(CDC*) override {}
-};
-
-std::vector<char> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TableDisplayTest : public kel::testkit::UiTest
+class TableDisplayTest : public DisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_frame.CreateEx(0, AfxRegisterWndClass(0), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 560,
-                         NULL, NULL);
-        m_view = new CTestView;
-        RECT r{0, 0, 800, 520};
-        ASSERT_TRUE(m_view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &m_frame, 1));
-        m_doc = new CKelDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(m_doc->OnNewDocument());
-        m_doc->AddView(m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(m_view);
-        m_doc->OnCloseDocument();
-        delete m_doc;
-        m_view->DestroyWindow();
-        m_frame.DestroyWindow();
-        ChartHostCleanup(TRUE);
-        UnregisterClass("PgWin", ChartHostTop()->hostInstance);
-        UnregisterClass("GrWin", ChartHostTop()->hostInstance);
-        UiTest::TearDown();
-    }
-
     // Three enabled channels; the first alarms above 1e-6 ("N2 HIGH") and watches no other level.
     CTable& ThreeChannels()
     {
         CTable& t = *m_doc->GetTable();
-        const char* names[] = {"Nitrogen", "Oxygen", "Water"};
-        const int masses[] = {28, 32, 18};
         for (int k = 0; k < 3; ++k)
         {
             CTableData& c = t.m_configured[k];
-            CopyTextField(c.m_szGasName, sizeof c.m_szGasName, names[k]);
-            c.m_mass = masses[k];
-            c.m_enabled = 1;
             c.m_lowEnable = c.m_lowLowEnable = c.m_highHighEnable = 0;
             c.m_highLevel = 1e-6f;
             CopyTextField(c.m_szHighMessage, sizeof c.m_szHighMessage, "N2 HIGH");
             CopyTextField(c.m_szNormalMessage, sizeof c.m_szNormalMessage, "NORMAL");
         }
-        t.CollectEnabledChannels();
-        return t;
+        return DisplayTest::ThreeChannels();
     }
 
     CTableDisplay* NewDisplay(int position = 0)
     {
-        auto* display = new CTableDisplay(m_doc->GetTable(), position, m_doc);
-        m_doc->SetDisplayOfKind(display);
-        m_doc->SetCurrentDisplay(display);
-        m_doc->BindLoadedDisplay(display);
-        return display;
+        return DisplayTest::NewDisplay<CTableDisplay>(m_doc->GetTable(), position);
     }
 
     static void Feed(CTableDisplay* d, int channel, float value)
@@ -135,19 +87,6 @@ protected:
                                 static_cast<int>(y1 * image.height), static_cast<int>(x2 * image.width) + 1,
                                 static_cast<int>(y2 * image.height) + 1);
     }
-
-    static void Keep(CTableDisplay* d, const char* name)
-    {
-        Pump();
-        UpdateWindow(d->GetGraph()->window);
-        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
-            kel::testkit::SavePng(kel::testkit::CaptureWindow(d->GetGraph()->window),
-                                  std::string(keep) + "/kelmon_" + name + ".png");
-    }
-
-    CWnd m_frame;
-    CTestView* m_view = nullptr;
-    CKelDoc* m_doc = nullptr;
 };
 
 } // namespace
@@ -179,7 +118,7 @@ TEST_F(TableDisplayTest, ThePageHoldsARowPerActiveChannel)
     WGGetObjectCoordNorm(d->GetGraph(), d->m_alarmCells[0], &ax1, &ay1, &ax2, &ay2);
     EXPECT_LE(ax2, fx2 - 0.0099f);
     EXPECT_GE(WGGetFontSize(d->GetGraph(), d->m_valueCells[0]), 4);
-    Keep(d, "table_page");
+    KeepGraph(d, "table_page");
 
     // Rebuilt without channels: an empty table page; and back with the channels again.
     CTable& t = *m_doc->GetTable();
@@ -262,7 +201,7 @@ TEST_F(TableDisplayTest, AChannelAboveItsLimitShowsItsAlarmInTheAlarmColour)
     auto after = Picture(d);
     EXPECT_GT(PixelsIn(after, d, d->m_alarmCells[0], 12), 10);
     EXPECT_EQ(PixelsIn(after, d, d->m_alarmCells[1], 12), 0);
-    Keep(d, "table_alarm");
+    KeepGraph(d, "table_alarm");
 
     // Back below the limit, the cell is normal again.
     Feed(d, 0, 5e-7f);
@@ -327,7 +266,7 @@ TEST_F(TableDisplayTest, TheTotalPressureReadoutAlternatesAndIsLeftToTheUpperPan
         EXPECT_EQ(d->HasTotalPressure(), 1);
     }
     EXPECT_EQ(d->EditMessageObject(nullptr, d->m_pressureValue), 0);
-    Keep(d, "table_pressure");
+    KeepGraph(d, "table_pressure");
 
     CTableDisplay lower(&t, 2, m_doc);
     ASSERT_NE(lower.GetGraph(), nullptr);
@@ -368,7 +307,7 @@ TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(CellText(back, 0), " 3.0E-07");
     EXPECT_EQ(CellText(back, 2), " 6.5E-09");
-    Keep(back, "table_loaded");
+    KeepGraph(back, "table_loaded");
     const auto third = dir / "third.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(third.c_str()));
     loaded->RemoveView(m_view);
