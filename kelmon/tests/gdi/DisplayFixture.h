@@ -33,7 +33,7 @@ public:
 class DisplayTest : public kel::testkit::UiTest
 {
 protected:
-    // withDocument false: no document until the test opens one (OpenDocument or a NewDisplay).
+    // withDocument false: no document until the test opens one with OpenDocument.
     explicit DisplayTest(bool withDocument = true) : m_withDocument(withDocument) {}
 
     void SetUp() override
