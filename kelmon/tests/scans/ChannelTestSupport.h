@@ -206,13 +206,6 @@ protected:
         return false;
     }
 
-    template <class Pred> static bool Eventually(Pred pred, int ms = 10000)
-    {
-        for (int i = 0; i < ms / 2 && !pred(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return pred();
-    }
-
     // The plain factor of a reading (Faraday, no reduction).
     float Factor() const { return m_units->m_fPartialFactor; }
 

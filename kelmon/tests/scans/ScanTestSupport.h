@@ -17,14 +17,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scantest
 {
+
+// Polls (real time, bounded) until pred holds; whether it did.
+template <class Pred> bool Eventually(Pred pred, int ms = 10000)
+{
+    for (int i = 0; i < ms / 2 && !pred(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return pred();
+}
 
 // The simulated head with sweeps the test writes: point i of sweep s is value(s, i), and the word
 // after the last point is endWord(s). Every start command (with 1 or the bare form) queues the
