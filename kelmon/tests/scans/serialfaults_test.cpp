@@ -424,13 +424,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChannelHeadMisbehaving,
 // =============================================================================================
 // Leak test
 
-class LeakFaults : public ::testing::Test
+class LeakFaults : public ScanRunFixture
 {
 protected:
+    LeakFaults() : ScanRunFixture(false) {}
     void SetUp() override
     {
-        m_ports = std::make_unique<CPortList>();
-        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
+        ASSERT_TRUE(StartMonitor());
         ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
         m_units = std::make_unique<CUnits>(&m_line.head);
         m_units->SetDefaults();
@@ -441,19 +441,15 @@ protected:
         ASSERT_NE(m_document->m_hPortLock, nullptr);
         m_document->m_pLeakData = m_leak.get();
         m_scan = std::make_unique<CLeakScans>(m_leak.get(), &m_line.head, &m_display);
-        m_document->m_pScan = m_scan.get();
-        for (CScanLogSettings& log : m_document->m_logSettings)
-            log.m_enabled = 0;
+        ASSERT_TRUE(Activate(*m_document, *m_scan));
         CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_LEAK);
         log.m_enabled = 1;
         log.m_folder = m_folder.Path().c_str();
-        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
         ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
     }
     void TearDown() override
     {
-        CPortMonitor::Destroy();
-        m_active.reset();
+        ScanRunFixture::TearDown();
         m_line.head.Disconnect();
     }
 
@@ -498,16 +494,12 @@ protected:
         EXPECT_FLOAT_EQ(points.back().value, Expected());
     }
 
-    kel::testkit::ScriptedPrompts m_prompts;
     SerialLine m_line{kCom};
-    std::unique_ptr<CPortList> m_ports;
-    CViewThread m_view{false};
     std::unique_ptr<CUnits> m_units;
     std::unique_ptr<CLeakData> m_leak;
     CLeakTestDisplay m_display;
     std::unique_ptr<CLeakDocument> m_document;
     std::unique_ptr<CLeakScans> m_scan;
-    std::unique_ptr<ActiveDocumentScope> m_active;
     TempFolder m_folder;
     size_t m_before = 0;
 };
