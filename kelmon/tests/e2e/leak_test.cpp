@@ -23,40 +23,13 @@ namespace
 using kel::testkit::RecordingWaveSink;
 using kel::testkit::UiTest;
 
-// The frequency of a stretch of 8-bit samples from its rising crossings of the mean; 0 when it holds
-// fewer than two.
-double Frequency(const std::vector<BYTE>& samples)
-{
-    if (samples.size() < 3)
-        return 0.0;
-    double mean = 0.0;
-    for (BYTE s : samples)
-        mean += s;
-    mean /= static_cast<double>(samples.size());
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t n = 1; n < samples.size(); ++n)
-    {
-        const double a = samples[n - 1], b = samples[n];
-        if (a < mean && b >= mean)
-        {
-            const double at = static_cast<double>(n - 1) + (mean - a) / (b - a);
-            if (crossings == 0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : (crossings - 1) / (last - first) * CAudio::kSampleRate;
-}
-
 // The middle pitch of the buffers recorded from `from` on (each buffer measured on its own).
 double MedianPitch(const RecordingWaveSink& sink, size_t from)
 {
     std::vector<double> pitches;
     const auto buffers = sink.Buffers();
     for (size_t i = from; i < buffers.size(); ++i)
-        if (const double f = Frequency(buffers[i].samples); f > 0.0)
+        if (const double f = kel::testkit::MeasureFrequency(buffers[i].samples, CAudio::kSampleRate); f > 0.0)
             pitches.push_back(f);
     if (pitches.empty())
         return 0.0;

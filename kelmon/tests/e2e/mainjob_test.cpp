@@ -1,7 +1,7 @@
 // kelmon's main job through the real application and its menus, offscreen: a new instrument
 // window, the connector list binds the simulated head, Filament On, Start of the analog scan, the
 // live spectrum on the analog display, Stop Now, the document saved, closed and opened again.
-#include "HeadEmulator.h"
+#include "EmulatedLine.h"
 #include "KelmonE2eTest.h"
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
@@ -10,12 +10,11 @@
 #include "view/KelView.h"
 
 #include "testkit/NoRealPorts.h"
-#include "testkit/VirtualSerial.h"
+#include "testkit/ThreadNotingPrompts.h"
 
 #include <plotkit.h>
 
 #include <cmath>
-#include <mutex>
 
 namespace
 {
@@ -144,52 +143,15 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
 
 constexpr int kCom = 62;
 
-// Prompts answered by the script, each noted with the thread that showed it.
-class CThreadNotingPrompts : public kel::IPromptService
-{
-public:
-    explicit CThreadNotingPrompts(kel::IPromptService& next) : m_next(next)
-    {
-        m_previous = kel::SetPromptService(this);
-    }
-    ~CThreadNotingPrompts() override { kel::SetPromptService(m_previous); }
-    kel::PromptReply Prompt(const kel::PromptRequest& request) override
-    {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_threads.push_back(::GetCurrentThreadId());
-        }
-        return m_next.Prompt(request);
-    }
-    std::vector<DWORD> Threads() const
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_threads;
-    }
-
-private:
-    kel::IPromptService& m_next;
-    kel::IPromptService* m_previous = nullptr;
-    mutable std::mutex m_lock;
-    std::vector<DWORD> m_threads;
-};
-
 class MainJobSerialTest : public MainJobTest
 {
 protected:
-    MainJobSerialTest() : emulator(modem)
-    {
-        modem.RegisterAs(kCom);
-        emulator.SetNoiseModel(2);
-        emulator.SetSetting("FL", "1.00"); // the filament is on
-    }
     void TearDown() override
     {
         MainJobTest::TearDown();
-        emulator.SetDsr(true);
+        line.emulator.SetDsr(true);
     }
-    kel::testkit::VirtualNullModem modem;
-    kel::testkit::HeadEmulator emulator;
+    kel::testkit::EmulatedLine line{kCom};
 };
 
 TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTheLoggedSweeps)
@@ -201,7 +163,7 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     ASSERT_NE(display, nullptr);
     // The connector list's Connect on the serial port's entry.
     CPortList::Instance().Refresh();
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName("COM" + std::to_string(kCom));
+    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(line.Connector());
     ASSERT_TRUE(entry);
     ASSERT_EQ(ToggleConnector(*entry, doc->GetPortDocument(), CPortList::Instance(),
                               CPortBindingRegistry::GetInstance()),
@@ -221,9 +183,9 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     CScanLogSettings& log = doc->GetLogSettings(SCAN_KIND_ANALOG);
     log.m_enabled = 1;
     log.m_folder = folder.path().string().c_str();
-    emulator.SetPointTiming(true);
+    line.emulator.SetPointTiming(true);
     const DWORD ui = ::GetCurrentThreadId();
-    CThreadNotingPrompts threads(*prompts);
+    kel::testkit::ThreadNotingPrompts threads(*prompts);
     prompts->Expect("").Reply(IDOK).AnyTimes();
 
     Click(ID_SCAN_START);
@@ -241,7 +203,7 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
             return sweeps >= 2 && now > points / 3;
         },
         20000));
-    ASSERT_TRUE(emulator.SetDsr(false));
+    ASSERT_TRUE(line.emulator.SetDsr(false));
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(doc->GetCurrentScan()->m_bEndedNormally);
     UiTest::Pump(100);

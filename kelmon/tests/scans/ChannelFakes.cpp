@@ -16,13 +16,6 @@ int CChannelDisplay::Count() const
     return m_pTable ? std::clamp<int>(m_pTable->m_activeCount, 0, 10) : 0;
 }
 
-void CChannelDisplay::Note(const std::string& call)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_bRecord)
-        m_calls.push_back(call);
-}
-
 int CChannelDisplay::Received() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -91,12 +84,6 @@ BOOL CChannelDisplay::ClearData()
     return TRUE;
 }
 
-BOOL CChannelDisplay::Redraw()
-{
-    Note("Redraw");
-    return TRUE;
-}
-
 BOOL CChannelDisplay::Rebuild()
 {
     Note("Rebuild");
@@ -110,28 +97,6 @@ BOOL CChannelDisplay::ShowScanData(const float* values)
     Note(text);
     std::lock_guard<std::mutex> guard(m_lock);
     std::copy(values, values + Count(), m_current.begin());
-    return TRUE;
-}
-
-BOOL CChannelDisplay::ShowInfoText(int show, LPCTSTR text)
-{
-    Note("ShowInfoText " + std::to_string(show) + " " + (text ? text : "(none)"));
-    return TRUE;
-}
-
-BOOL CChannelDisplay::ShowAlarmMessage(float* value)
-{
-    Note("ShowAlarmMessage");
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_lastPressure = *value;
-    return TRUE;
-}
-
-BOOL CChannelDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
-{
-    Note(std::string("UpdateAlarmMessage ") + text);
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_lastPressure = *value;
     return TRUE;
 }
 
@@ -151,27 +116,6 @@ std::vector<float> CChannelDisplay::Current() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_current;
-}
-
-std::vector<std::string> CChannelDisplay::Calls() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_calls;
-}
-
-std::vector<std::string> CChannelDisplay::CallsStartingWith(const std::string& prefix) const
-{
-    std::vector<std::string> found;
-    for (const std::string& call : Calls())
-        if (call.rfind(prefix, 0) == 0)
-            found.push_back(call);
-    return found;
-}
-
-float CChannelDisplay::LastPressure() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_lastPressure;
 }
 
 } // namespace scantest

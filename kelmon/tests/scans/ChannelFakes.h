@@ -2,7 +2,7 @@
 // as the real channel displays do and records its other calls, in order.
 #pragma once
 
-#include "displays/Display.h"
+#include "NotingDisplay.h"
 
 #include <mutex>
 #include <string>
@@ -13,7 +13,7 @@ class CTable;
 namespace scantest
 {
 
-class CChannelDisplay : public CDisplay
+class CChannelDisplay : public CNotingDisplay
 {
     DECLARE_SERIAL(CChannelDisplay)
 public:
@@ -34,13 +34,9 @@ public:
     int ReadData(float* values, int capacity) override;
     BOOL GetLastData(float* values) override;
     BOOL ClearData() override;
-    BOOL Redraw() override;
     BOOL Rebuild() override;
     int BuildPage() override { return 1; }
     BOOL ShowScanData(const float* values) override;
-    BOOL ShowInfoText(int show, LPCTSTR text) override;
-    BOOL ShowAlarmMessage(float* value) override;
-    BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
 
     struct Reading
     {
@@ -50,24 +46,16 @@ public:
     std::vector<Reading> Readings() const;
     std::vector<std::vector<float>> Samples() const;
     std::vector<float> Current() const;
-    std::vector<std::string> Calls() const;
-    std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
-    float LastPressure() const;
 
 private:
-    void Note(const std::string& call);
     int Count() const;
 
     CTable* m_pTable = nullptr;
     bool m_bSamples = false;
-    bool m_bRecord = true;
     int m_received = 0;
-    mutable std::mutex m_lock;
     std::vector<Reading> m_readings;
     std::vector<std::vector<float>> m_samples;
     std::vector<float> m_current = std::vector<float>(10, 0.0f);
-    std::vector<std::string> m_calls;
-    float m_lastPressure = 0.0f;
 };
 
 } // namespace scantest

@@ -112,18 +112,17 @@ struct ChannelSpec
     float cal = 1.0f;
 };
 
-class ChannelScanFixture : public ::testing::Test
+class ChannelScanFixture : public ScanRunFixture
 {
 protected:
     // record: whether the view keeps a note of every message it handles (a long run does not).
-    explicit ChannelScanFixture(bool record = true) : m_view(record) {}
+    explicit ChannelScanFixture(bool record = true) : ScanRunFixture(record) {}
 
     // Makes the table with channels (configured 1..n, enabled) and a scan of kind (table, panel
     // or pressure versus time) on m_pHead, attached to the document.
     void Build(int kind, const std::vector<ChannelSpec>& channels)
     {
-        m_ports = std::make_unique<CPortList>();
-        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
+        ASSERT_TRUE(StartMonitor());
         if (m_pHead == &m_head)
         {
             ASSERT_TRUE(m_head.Connect(0));
@@ -159,23 +158,11 @@ protected:
             m_scan = std::make_unique<CPanelScans>(m_table.get(), m_pHead, m_display.get());
         else
             m_scan = std::make_unique<CPvsTScans>(m_table.get(), m_pHead, m_display.get());
-        m_document->m_pScan = m_scan.get();
-        for (CScanLogSettings& log : m_document->m_logSettings)
-            log.m_enabled = 0;
-        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
-        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+        ASSERT_TRUE(Activate(*m_document, *m_scan));
     }
 
-    void TearDown() override
-    {
-        if (m_document)
-        {
-            EXPECT_EQ(m_document->m_againAfterEnd, 0) << "a step asked to run again after its run had ended";
-        }
-        CPortMonitor::Destroy();
-        m_scan.reset();
-        m_active.reset();
-    }
+    // Rows the scan still holds reach its log while the document is active.
+    void ReleaseScan() override { m_scan.reset(); }
 
     // Logs of the scan's kind go to the test's folder.
     void EnableTextLog()
@@ -206,13 +193,6 @@ protected:
         return false;
     }
 
-    template <class Pred> static bool Eventually(Pred pred, int ms = 10000)
-    {
-        for (int i = 0; i < ms / 2 && !pred(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return pred();
-    }
-
     // The plain factor of a reading (Faraday, no reduction).
     float Factor() const { return m_units->m_fPartialFactor; }
 
@@ -241,9 +221,6 @@ protected:
         return rows;
     }
 
-    kel::testkit::ScriptedPrompts m_prompts;
-    std::unique_ptr<CPortList> m_ports;
-    CViewThread m_view;
     CChannelHead m_head;
     CHead* m_pHead = &m_head;
     std::string m_connector = "SOFT0";
@@ -252,7 +229,6 @@ protected:
     std::unique_ptr<CChannelDisplay> m_display;
     std::unique_ptr<CFakeDocument> m_document;
     std::unique_ptr<CChannelScan> m_scan;
-    std::unique_ptr<ActiveDocumentScope> m_active;
     TempFolder m_folder;
 };
 

@@ -109,13 +109,13 @@ inline std::string ReadText(const std::string& path)
     return lines;
 }
 
-class LeakScan : public ::testing::Test
+class LeakScan : public ScanRunFixture
 {
 protected:
+    LeakScan() : ScanRunFixture(false) {}
     void SetUp() override
     {
-        m_ports = std::make_unique<CPortList>();
-        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
+        ASSERT_TRUE(StartMonitor());
         ASSERT_TRUE(m_head.Connect(0));
         m_head.FilamentOn();
         m_units = std::make_unique<CUnits>(&m_head);
@@ -126,16 +126,7 @@ protected:
                                                      m_ports->GetPortLock("SOFT0"));
         m_document->m_pLeakData = m_leak.get();
         m_scan = std::make_unique<CLeakScans>(m_leak.get(), &m_head, &m_display);
-        m_document->m_pScan = m_scan.get();
-        for (CScanLogSettings& log : m_document->m_logSettings)
-            log.m_enabled = 0;
-        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
-        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
-    }
-    void TearDown() override
-    {
-        CPortMonitor::Destroy();
-        m_active.reset();
+        ASSERT_TRUE(Activate(*m_document, *m_scan));
     }
 
     // The leak scan's real-time log goes to the folder (given without a trailing separator).
@@ -165,16 +156,12 @@ protected:
         ASSERT_TRUE(m_document->WaitForRunEnd());
     }
 
-    kel::testkit::ScriptedPrompts m_prompts;
-    std::unique_ptr<CPortList> m_ports;
-    CViewThread m_view{false};
     CLeakHead m_head;
     std::unique_ptr<CUnits> m_units;
     std::unique_ptr<CLeakData> m_leak;
     CLeakTestDisplay m_display;
     std::unique_ptr<CLeakDocument> m_document;
     std::unique_ptr<CLeakScans> m_scan;
-    std::unique_ptr<ActiveDocumentScope> m_active;
 };
 
 } // namespace scantest

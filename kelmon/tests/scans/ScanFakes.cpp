@@ -48,12 +48,6 @@ int CRecordingDisplay::Count() const
     return m_pSettings && m_pSettings->m_pointCount > 0 ? m_pSettings->m_pointCount : 0;
 }
 
-void CRecordingDisplay::Note(const std::string& call)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_calls.push_back(call);
-}
-
 void CRecordingDisplay::UpdateData(void* record, int)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -93,12 +87,6 @@ BOOL CRecordingDisplay::ClearData()
     return TRUE;
 }
 
-BOOL CRecordingDisplay::Redraw()
-{
-    Note("Redraw");
-    return TRUE;
-}
-
 BOOL CRecordingDisplay::Rebuild()
 {
     Note("Rebuild");
@@ -117,28 +105,6 @@ BOOL CRecordingDisplay::StoreScanData(const float* values)
     const int count = Count();
     m_sweep.assign(values, values + count);
     m_received = count;
-    return TRUE;
-}
-
-BOOL CRecordingDisplay::ShowInfoText(int show, LPCTSTR text)
-{
-    Note(Text("ShowInfoText %d %s", show, text ? text : "(none)"));
-    return TRUE;
-}
-
-BOOL CRecordingDisplay::ShowAlarmMessage(float* value)
-{
-    Note("ShowAlarmMessage");
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_lastPressure = *value;
-    return TRUE;
-}
-
-BOOL CRecordingDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
-{
-    Note(Text("UpdateAlarmMessage %s", text));
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_lastPressure = *value;
     return TRUE;
 }
 
@@ -162,27 +128,6 @@ void CRecordingDisplay::ShowLogProgress(int every, int n, int maximum, int on)
     Note(Text("ShowLogProgress %d %d %d %d", every, n, maximum, on));
 }
 
-std::vector<std::string> CRecordingDisplay::Calls() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_calls;
-}
-
-std::vector<std::string> CRecordingDisplay::CallsStartingWith(const std::string& prefix) const
-{
-    std::vector<std::string> found;
-    for (const std::string& call : Calls())
-        if (call.rfind(prefix, 0) == 0)
-            found.push_back(call);
-    return found;
-}
-
-void CRecordingDisplay::ClearCalls()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_calls.clear();
-}
-
 std::vector<float> CRecordingDisplay::Sweep() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -200,12 +145,6 @@ int CRecordingDisplay::PointsReceived() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<int>(m_points.size());
-}
-
-float CRecordingDisplay::LastPressure() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_lastPressure;
 }
 
 // =============================================================================================

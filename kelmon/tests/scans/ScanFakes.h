@@ -5,7 +5,7 @@
 // and the scan benchmark use them.
 #pragma once
 
-#include "displays/Display.h"
+#include "NotingDisplay.h"
 #include "ports/DocTask.h"
 #include "scans/AnalogScan.h"
 #include "scans/ScanLogSettings.h"
@@ -28,7 +28,7 @@ namespace scantest
 
 // A display that keeps the current sweep (as the real spectrum displays do: a point past the last
 // starts the next sweep) and records every other call as text, in order.
-class CRecordingDisplay : public CDisplay
+class CRecordingDisplay : public CNotingDisplay
 {
     DECLARE_SERIAL(CRecordingDisplay)
 public:
@@ -41,46 +41,32 @@ public:
     void UpdateData(void* record, int arg) override;
     int ReadData(float* values, int capacity) override;
     BOOL ClearData() override;
-    BOOL Redraw() override;
     BOOL Rebuild() override;
     int BuildPage() override { return 1; }
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override;
-    BOOL ShowInfoText(int show, LPCTSTR text) override;
-    BOOL ShowAlarmMessage(float* value) override;
-    BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     void ShowScanCounter(int show, int index, int count) override;
     void UpdateXStep() override;
     void ShowLogStatus(int mode, int n, int limit) override;
     void ShowLogProgress(int every, int n, int maximum, int on) override;
 
     // ---- What the tests read (any thread) ----
-    std::vector<std::string> Calls() const;
-    // The calls whose text starts with prefix.
-    std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
-    void ClearCalls();
     // The values of the current (or last complete) sweep received so far.
     std::vector<float> Sweep() const;
     // Every point received, in order: (mass, value) for analog records, (0, value) else.
     std::vector<AnalogPointRecord> Points() const;
     int PointsReceived() const;
-    // The last total pressure shown.
-    float LastPressure() const;
 
     BOOL m_bFailClear = FALSE;
     BOOL m_bFailRebuild = FALSE;
 
 private:
-    void Note(const std::string& call);
     int Count() const;
 
     CAnalogData* m_pSettings = nullptr;
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_calls;
     std::vector<float> m_sweep;
     int m_received = 0; // points of the current sweep
     std::vector<AnalogPointRecord> m_points;
-    float m_lastPressure = 0.0f;
 };
 
 // A view window on a thread of its own that runs a message loop, as the user-interface thread

@@ -17,14 +17,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scantest
 {
+
+// Polls (real time, bounded) until pred holds; whether it did.
+template <class Pred> bool Eventually(Pred pred, int ms = 10000)
+{
+    for (int i = 0; i < ms / 2 && !pred(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return pred();
+}
 
 // The simulated head with sweeps the test writes: point i of sweep s is value(s, i), and the word
 // after the last point is endWord(s). Every start command (with 1 or the bare form) queues the
@@ -102,8 +112,59 @@ public:
     int m_nScanKind = 0; // 0 analog, 1 histogram: which point count a sweep has
 };
 
+// What every scan fixture runs on: scripted prompts, the port monitor over a port list, the view on
+// a thread of its own, and the document made the active one with its scan attached. TearDown checks
+// that no step of the document's asked to run again after its run had ended.
+class ScanRunFixture : public ::testing::Test
+{
+protected:
+    // record: whether the view keeps a note of every message it handles (a long run does not).
+    explicit ScanRunFixture(bool record = true) : m_view(record) {}
+
+    // Makes the port list here, so it holds the ports a test registered before, and starts the
+    // port monitor on it.
+    bool StartMonitor()
+    {
+        m_ports = std::make_unique<CPortList>();
+        return CPortMonitor::Instance().Start(*m_ports);
+    }
+    // Gives document its scan with every automatic log off (tests turn on the ones they want),
+    // makes it the active document and attaches the scan to it.
+    bool Activate(CFakeDocument& document, CScan& scan)
+    {
+        m_pRunDocument = &document;
+        document.m_pScan = &scan;
+        for (CScanLogSettings& log : document.m_logSettings)
+            log.m_enabled = 0;
+        m_active = std::make_unique<ActiveDocumentScope>(&document);
+        return scan.AttachDocument(&document);
+    }
+    // What must go while the document is still the active one.
+    virtual void ReleaseScan() {}
+
+    void TearDown() override
+    {
+        if (m_pRunDocument)
+        {
+            EXPECT_EQ(m_pRunDocument->m_againAfterEnd, 0)
+                << "a step asked to run again after its run had ended";
+        }
+        CPortMonitor::Destroy();
+        ReleaseScan();
+        m_active.reset();
+    }
+
+    kel::testkit::ScriptedPrompts m_prompts;
+    std::unique_ptr<CPortList> m_ports;
+    CViewThread m_view;
+    std::unique_ptr<ActiveDocumentScope> m_active;
+
+private:
+    CFakeDocument* m_pRunDocument = nullptr;
+};
+
 // Port monitor, view, head, units, settings, display, document and one scan, ready to run.
-class ScanFixture : public ::testing::Test
+class ScanFixture : public ScanRunFixture
 {
 protected:
     // kind: SCAN_KIND_ANALOG or SCAN_KIND_HISTOGRAM. The scan talks to m_pHead (the sequence
@@ -111,9 +172,7 @@ protected:
     void Build(int kind, int startMass = 1, int stopMass = 10)
     {
         const bool histogram = kind == SCAN_KIND_HISTOGRAM;
-        // The list is made here, so it holds the ports a test registered before.
-        m_ports = std::make_unique<CPortList>();
-        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
+        ASSERT_TRUE(StartMonitor());
         if (m_pHead == &m_head)
         {
             m_head.m_nScanKind = histogram ? 1 : 0;
@@ -137,22 +196,7 @@ protected:
             m_scan = std::make_unique<CHistogramScan>(m_settings.get(), m_pHead, m_display.get());
         else
             m_scan = std::make_unique<CAnalogScan>(m_settings.get(), m_pHead, m_display.get());
-        m_document->m_pScan = m_scan.get();
-        // Automatic logs only where a test asks for them, in a folder of its own.
-        for (CScanLogSettings& log : m_document->m_logSettings)
-            log.m_enabled = 0;
-        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
-        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
-    }
-
-    void TearDown() override
-    {
-        if (m_document)
-        {
-            EXPECT_EQ(m_document->m_againAfterEnd, 0) << "a step asked to run again after its run had ended";
-        }
-        CPortMonitor::Destroy();
-        m_active.reset();
+        ASSERT_TRUE(Activate(*m_document, *m_scan));
     }
 
     // Starts a run in mode and waits until it has ended.
@@ -173,9 +217,6 @@ protected:
     float ValueFactor() const { return m_units->m_fPartialFactor / Gain() * m_settings->m_scaleFactor; }
     int Points() const { return m_settings->m_pointCount; }
 
-    kel::testkit::ScriptedPrompts m_prompts;
-    std::unique_ptr<CPortList> m_ports;
-    CViewThread m_view;
     CSequenceHead m_head;
     CHead* m_pHead = &m_head;
     std::string m_connector = "SOFT0";
@@ -184,7 +225,6 @@ protected:
     std::unique_ptr<CRecordingDisplay> m_display;
     std::unique_ptr<CFakeDocument> m_document;
     std::unique_ptr<CSpectrumScan> m_scan;
-    std::unique_ptr<ActiveDocumentScope> m_active;
 };
 
 // A folder of its own for the files a test writes, removed afterwards.

@@ -13,6 +13,7 @@
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/DialogSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -99,15 +100,7 @@ TEST_F(AverageSetupDlgTest, RefusedValuesKeepTheDialogOpenOnTheField)
         ScriptedPrompts prompts;
         prompts.Expect(c.message).Reply(IDOK);
         prompts.Expect(IDD_AVERAGE_SETUP)
-            .Drive(
-                [&](DialogDriver& d)
-                {
-                    d.SetText(c.field, c.text);
-                    d.Click(IDOK);
-                    EXPECT_TRUE(d.IsOpen());
-                    EXPECT_EQ(d.FocusedId(), c.field);
-                    d.Click(IDCANCEL);
-                });
+            .Drive([&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); });
         EXPECT_EQ(CAverageSetupDlg::EditScan(m_scan), IDCANCEL);
         EXPECT_EQ(m_scan.m_nAveragingLimit, 40);
         EXPECT_EQ(m_scan.m_nAveragingDepth, 9);
@@ -208,16 +201,8 @@ TEST_F(TableAlarmDlgTest, RefusedValuesAndLongMessagesKeepTheRecord)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const int result = Run(
-            [&](DialogDriver& d)
-            {
-                d.SetText(c.field, c.text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), c.field);
-                d.Click(IDCANCEL);
-            },
-            c.message);
+        const int result =
+            Run([&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); }, c.message);
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_FLOAT_EQ(m_record.m_highLevel, 2.5e-4f);
         EXPECT_FLOAT_EQ(m_record.m_highHighLevel, 3.8e-4f);

@@ -25,13 +25,6 @@ Bytes ReadBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-template <class Pred> bool Eventually(Pred pred, int ms = 20000)
-{
-    for (int i = 0; i < ms / 2 && !pred(); ++i)
-        Sleep(2);
-    return pred();
-}
-
 // The shape of a binary log: its header, then records of a 50-byte time text and `values` floats.
 struct LogShape
 {
@@ -162,7 +155,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done)
     {
         if (m_scan->GetScanKind() != SCAN_KIND_PVST)
-            return Eventually(done);
+            return Eventually(done, 20000);
         for (int i = 0; i < 2000 && !done(); ++i)
         {
             m_document->QueueStep();

@@ -13,6 +13,7 @@
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/DialogSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -90,15 +91,7 @@ TEST_F(LoggingDialogTest, OutOfRangeValuesKeepTheDialogOpenOnTheirField)
         ScriptedPrompts prompts;
         prompts.Expect(c.message).Reply(IDOK);
         prompts.Expect(IDD_LOGGING_SETTINGS)
-            .Drive(
-                [&](DialogDriver& d)
-                {
-                    d.SetText(c.field, c.text);
-                    d.Click(IDOK);
-                    EXPECT_TRUE(d.IsOpen());
-                    EXPECT_EQ(d.FocusedId(), c.field);
-                    d.Click(IDCANCEL);
-                });
+            .Drive([&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); });
         CLoggingDialog dialog;
         EXPECT_EQ(dialog.Edit(settings, "t", m_remembered), IDCANCEL);
         EXPECT_EQ(settings.m_everyN, 2) << "Cancel leaves the record";

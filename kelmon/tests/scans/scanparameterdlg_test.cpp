@@ -21,6 +21,7 @@
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/DialogSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -373,11 +374,7 @@ TEST_F(DualScanParameterDlgTest, RefusedRangesKeepBothRecords)
             [&](DialogDriver& d)
             {
                 d.SetText(IDC_SCANPARAM_START, "2");
-                d.SetText(c.field, c.text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), c.focus);
-                d.Click(IDCANCEL);
+                kel::testkit::RefuseThenCancel(d, c.field, c.text, c.focus);
             },
             c.message);
         EXPECT_EQ(result, IDCANCEL);

@@ -7,13 +7,11 @@
 #include "ChannelTestSupport.h"
 #include "LeakTestSupport.h"
 #include "ScanTestSupport.h"
+#include "SerialLine.h"
 
-#include "HeadEmulator.h"
-#include "head/Head.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/TableLogHeader.h"
 #include "testkit/FakeClock.h"
-#include "testkit/VirtualSerial.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,27 +30,6 @@ namespace
 constexpr int kCom = 61;
 // A reply held back this long (layer time) still comes within the longer waits of the scans.
 constexpr unsigned kLateMs = 5000;
-
-// The line every fixture here runs on, made before the fixture's port list so the list holds it.
-struct SerialLine
-{
-    SerialLine() : emulator(modem)
-    {
-        modem.RegisterAs(kCom);
-        emulator.SetNoiseModel(2); // noise-free: every reading of a mass is the same
-        emulator.SetSetting("FL", "1.00");
-    }
-    // The multiplier's gain while its high voltage is on, else 1.
-    float Gain()
-    {
-        return head.IsCemPresent() && head.GetHighVoltageState() && head.GetCemGain() > 0 ? head.GetCemGain()
-                                                                                          : 1.0f;
-    }
-
-    kel::testkit::VirtualNullModem modem;
-    HeadEmulator emulator;
-    CHead head;
-};
 
 // What a misbehaving head does to the reply of one command.
 struct Fault
@@ -116,33 +93,17 @@ float FloatAt(const std::vector<char>& bytes, size_t offset)
     return value;
 }
 
-template <class Pred> bool Within(Pred pred, int ms = 10000)
-{
-    for (int i = 0; i < ms / 2 && !pred(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return pred();
-}
-
 // =============================================================================================
 // Histogram
 
-class HistogramFaults : public ScanFixture
+class HistogramFaults : public OnSerialLine<ScanFixture>
 {
 protected:
-    HistogramFaults()
-    {
-        m_pHead = &m_line.head;
-        m_connector = "COM" + std::to_string(kCom);
-    }
+    HistogramFaults() : OnSerialLine(kCom) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_line.head.Connect(kCom - 1));
+        ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
         Build(SCAN_KIND_HISTOGRAM);
-    }
-    void TearDown() override
-    {
-        ScanFixture::TearDown();
-        m_line.head.Disconnect();
     }
     // Attached again (the line reconnected when the head was given up on), one single run.
     void RunOnce()
@@ -169,7 +130,6 @@ protected:
                 << i;
     }
 
-    SerialLine m_line;
     size_t m_before = 0;
 };
 
@@ -190,14 +150,14 @@ TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     m_settings->m_scanMode = SCAN_MODE_CONTINUOUS;
     m_document->Start();
     const size_t points = static_cast<size_t>(Points());
-    ASSERT_TRUE(Within([&] { return m_display->Points().size() >= 2 * points + points / 2; }));
+    ASSERT_TRUE(Eventually([&] { return m_display->Points().size() >= 2 * points + points / 2; }));
     ASSERT_TRUE(m_line.emulator.SetDsr(false));
     ASSERT_TRUE(m_document->WaitForRunEnd());
 
     EXPECT_FALSE(m_scan->IsRunning());
     EXPECT_FALSE(m_scan->m_bEndedNormally);
     EXPECT_EQ(m_document->m_finished, 1);
-    EXPECT_TRUE(Within([&] { return !m_line.head.IsOnline(); })) << "the line is found gone";
+    EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); })) << "the line is found gone";
     const std::vector<AnalogPointRecord> shown = m_display->Points();
     const size_t sweeps = shown.size() / points;
     EXPECT_GE(sweeps, 2u);
@@ -236,19 +196,16 @@ struct ChannelRun
     const char* name;
 };
 
-class ChannelSerialFixture : public ChannelScanFixture, public ::testing::WithParamInterface<ChannelRun>
+class ChannelSerialFixture : public OnSerialLine<ChannelScanFixture>,
+                             public ::testing::WithParamInterface<ChannelRun>
 {
 protected:
     static constexpr int kMasses[] = {2, 18, 28};
 
-    ChannelSerialFixture()
-    {
-        m_pHead = &m_line.head;
-        m_connector = "COM" + std::to_string(kCom);
-    }
+    ChannelSerialFixture() : OnSerialLine(kCom) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_line.head.Connect(kCom - 1));
+        ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
         Build(GetParam().kind, {{kMasses[0]}, {kMasses[1]}, {kMasses[2]}});
         m_table->m_totalPressureFlag = 1;
         // Readings at the head's pace take about 23 ms at this noise floor.
@@ -259,8 +216,7 @@ protected:
     void TearDown() override
     {
         StopRepeating();
-        ChannelScanFixture::TearDown();
-        m_line.head.Disconnect();
+        OnSerialLine::TearDown();
     }
 
     bool IsTrend() const { return GetParam().kind == SCAN_KIND_PVST; }
@@ -359,7 +315,6 @@ protected:
             EXPECT_FLOAT_EQ(values[k], Expected(k)) << "channel " << k;
     }
 
-    SerialLine m_line;
     std::thread m_timer;
     std::atomic<bool> m_stopTimer{false};
     size_t m_before = 0;
@@ -385,7 +340,7 @@ TEST_P(ChannelLinePulled, MidCycleEndsTheRunWithEveryLoggedCycleOnDisk)
     m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
 
     StartOpenEnded();
-    ASSERT_TRUE(Within([&] { return Cycles().size() >= 6; }));
+    ASSERT_TRUE(Eventually([&] { return Cycles().size() >= 6; }));
     // Pulled while the middle channel's reading is held back: the cycle is cut short.
     const auto middleReadings = [&]
     {
@@ -394,7 +349,7 @@ TEST_P(ChannelLinePulled, MidCycleEndsTheRunWithEveryLoggedCycleOnDisk)
     };
     m_line.emulator.Delay("MR18", 1500, 1000);
     const auto seen = middleReadings();
-    ASSERT_TRUE(Within([&] { return middleReadings() > seen; }));
+    ASSERT_TRUE(Eventually([&] { return middleReadings() > seen; }));
     ASSERT_TRUE(m_line.emulator.SetDsr(false));
     ASSERT_TRUE(m_document->WaitForRunEnd());
     StopRepeating();
@@ -403,7 +358,7 @@ TEST_P(ChannelLinePulled, MidCycleEndsTheRunWithEveryLoggedCycleOnDisk)
     EXPECT_FALSE(m_scan->m_bEndedNormally);
     EXPECT_EQ(m_document->m_finished, 1) << "the document is told, and stops triggering";
     EXPECT_EQ(m_document->m_repeating, 0);
-    EXPECT_TRUE(Within([&] { return !m_line.head.IsOnline(); }));
+    EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); }));
     EXPECT_FALSE(m_scan->IsTextLogOpen());
 
     // Every complete cycle is a row of the text log, with its values in channel order.
@@ -469,36 +424,32 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChannelHeadMisbehaving,
 // =============================================================================================
 // Leak test
 
-class LeakFaults : public ::testing::Test
+class LeakFaults : public ScanRunFixture
 {
 protected:
+    LeakFaults() : ScanRunFixture(false) {}
     void SetUp() override
     {
-        m_ports = std::make_unique<CPortList>();
-        ASSERT_TRUE(CPortMonitor::Instance().Start(*m_ports));
-        ASSERT_TRUE(m_line.head.Connect(kCom - 1));
+        ASSERT_TRUE(StartMonitor());
+        ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
         m_units = std::make_unique<CUnits>(&m_line.head);
         m_units->SetDefaults();
         m_leak = std::make_unique<CLeakData>(m_units.get(), &m_line.head);
         m_leak->SetDefaults();
         m_document = std::make_unique<CLeakDocument>(&m_line.head, m_units.get(), m_view.GetWindow(),
-                                                     m_ports->GetPortLock("COM" + std::to_string(kCom)));
+                                                     m_ports->GetPortLock(m_line.Connector()));
         ASSERT_NE(m_document->m_hPortLock, nullptr);
         m_document->m_pLeakData = m_leak.get();
         m_scan = std::make_unique<CLeakScans>(m_leak.get(), &m_line.head, &m_display);
-        m_document->m_pScan = m_scan.get();
-        for (CScanLogSettings& log : m_document->m_logSettings)
-            log.m_enabled = 0;
+        ASSERT_TRUE(Activate(*m_document, *m_scan));
         CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_LEAK);
         log.m_enabled = 1;
         log.m_folder = m_folder.Path().c_str();
-        m_active = std::make_unique<ActiveDocumentScope>(m_document.get());
         ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
     }
     void TearDown() override
     {
-        CPortMonitor::Destroy();
-        m_active.reset();
+        ScanRunFixture::TearDown();
         m_line.head.Disconnect();
     }
 
@@ -543,16 +494,12 @@ protected:
         EXPECT_FLOAT_EQ(points.back().value, Expected());
     }
 
-    kel::testkit::ScriptedPrompts m_prompts;
-    SerialLine m_line;
-    std::unique_ptr<CPortList> m_ports;
-    CViewThread m_view{false};
+    SerialLine m_line{kCom};
     std::unique_ptr<CUnits> m_units;
     std::unique_ptr<CLeakData> m_leak;
     CLeakTestDisplay m_display;
     std::unique_ptr<CLeakDocument> m_document;
     std::unique_ptr<CLeakScans> m_scan;
-    std::unique_ptr<ActiveDocumentScope> m_active;
     TempFolder m_folder;
     size_t m_before = 0;
 };
@@ -563,14 +510,14 @@ TEST_F(LeakFaults, PullingTheLineEndsTheRunAndItsFileKeepsEveryReading)
     m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
     m_leak->m_nScanMode = SCAN_MODE_CONTINUOUS;
     m_document->Start();
-    ASSERT_TRUE(Within([&] { return m_display.Points().size() >= 8; }));
+    ASSERT_TRUE(Eventually([&] { return m_display.Points().size() >= 8; }));
     ASSERT_TRUE(m_line.emulator.SetDsr(false));
     ASSERT_TRUE(m_document->WaitForRunEnd());
 
     EXPECT_FALSE(m_scan->IsRunning());
     EXPECT_FALSE(m_scan->m_bEndedNormally);
     EXPECT_EQ(m_document->m_finished, 1);
-    EXPECT_TRUE(Within([&] { return !m_line.head.IsOnline(); }));
+    EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); }));
     const auto points = m_display.Points();
     ASSERT_GE(points.size(), 8u);
     const auto files = m_folder.Files();

@@ -2,11 +2,9 @@
 // the head emulator on its far end. A whole sweep crosses the line; pulling the line in mid-sweep
 // ends the run with the line's message and keeps every sweep logged before it.
 #include "ScanTestSupport.h"
+#include "SerialLine.h"
 
-#include "HeadEmulator.h"
-#include "head/Head.h"
 #include "testkit/FakeClock.h"
-#include "testkit/VirtualSerial.h"
 
 #include <chrono>
 #include <cstring>
@@ -23,39 +21,15 @@ namespace
 constexpr int kCom = 63;
 constexpr int kPoints = 91;
 
-class SerialScanTest : public ScanFixture
+class SerialScanTest : public OnSerialLine<ScanFixture>
 {
 protected:
-    SerialScanTest() : m_emulator(m_modem)
-    {
-        m_modem.RegisterAs(kCom);
-        m_emulator.SetNoiseModel(2);
-        m_emulator.SetSetting("FL", "1.00"); // the filament is on
-        m_pHead = &m_serialHead;
-        m_connector = "COM" + std::to_string(kCom);
-    }
+    SerialScanTest() : OnSerialLine(kCom) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_serialHead.Connect(kCom - 1));
+        ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
         Build(SCAN_KIND_ANALOG);
     }
-    void TearDown() override
-    {
-        ScanFixture::TearDown();
-        m_serialHead.Disconnect();
-    }
-
-    // Polls (real time, bounded) until pred holds.
-    template <class Pred> static bool Eventually(Pred pred, int ms = 10000)
-    {
-        for (int i = 0; i < ms / 2 && !pred(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return pred();
-    }
-
-    kel::testkit::VirtualNullModem m_modem;
-    kel::testkit::HeadEmulator m_emulator;
-    CHead m_serialHead;
 };
 
 TEST_F(SerialScanTest, AWholeSweepCrossesTheLine)
@@ -73,7 +47,7 @@ TEST_F(SerialScanTest, AWholeSweepCrossesTheLine)
     // 1023, the emulator's total-pressure word, has its low bits set: a pressure, not an error.
     EXPECT_EQ(m_display->CallsStartingWith("ShowAlarmMessage").size(), 1u);
     EXPECT_TRUE(m_scan->m_bEndedNormally);
-    const std::vector<std::string> commands = m_emulator.Commands();
+    const std::vector<std::string> commands = m_line.emulator.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "SC1"), commands.end());
 }
 
@@ -87,7 +61,7 @@ TEST_F(SerialScanTest, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     // while a sweep is under way.
     m_settings->m_noiseFloor = 7;
     ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
-    m_emulator.SetPointTiming(true);
+    m_line.emulator.SetPointTiming(true);
     m_prompts.Expect("Line is disconnected!").Reply(IDOK);
     // The data wait may give up before the line is found gone.
     m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
@@ -95,13 +69,13 @@ TEST_F(SerialScanTest, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     m_settings->m_scanMode = SCAN_MODE_CONTINUOUS;
     m_document->Start();
     ASSERT_TRUE(Eventually([&] { return m_view.DataMessages() >= 2 * kPoints + 30; }));
-    ASSERT_TRUE(m_emulator.SetDsr(false));
+    ASSERT_TRUE(m_line.emulator.SetDsr(false));
     ASSERT_TRUE(m_document->WaitForRunEnd());
 
     EXPECT_FALSE(m_scan->IsRunning());
     EXPECT_FALSE(m_scan->m_bEndedNormally);
     EXPECT_EQ(m_document->m_finished, 1);
-    EXPECT_TRUE(Eventually([&] { return !m_serialHead.IsOnline(); })) << "the line is found gone";
+    EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); })) << "the line is found gone";
     const int sweeps = m_view.DataMessages() / kPoints;
     EXPECT_GE(sweeps, 2);
     EXPECT_LT(m_view.DataMessages() % kPoints, kPoints) << "the last sweep was cut short";
@@ -118,7 +92,7 @@ TEST_F(SerialScanTest, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
         EXPECT_FLOAT_EQ(value, kel::testkit::HeadEmulator::SpectrumPoint(5.0) * ValueFactor())
             << "sweep " << s;
     }
-    m_emulator.SetDsr(true);
+    m_line.emulator.SetDsr(true);
 }
 
 TEST_F(SerialScanTest, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNextRunIsWhole)
@@ -131,9 +105,9 @@ TEST_F(SerialScanTest, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNext
         const char* name;
         std::function<void()> fault;
     } cases[] = {
-        {"garbage before the points", [&] { m_emulator.Garble("SC", "\xff\x13garbage\r\n", 1); }},
-        {"points late", [&] { m_emulator.Delay("SC", 5000, 1); }},
-        {"no points", [&] { m_emulator.Silence("SC", 1); }},
+        {"garbage before the points", [&] { m_line.emulator.Garble("SC", "\xff\x13garbage\r\n", 1); }},
+        {"points late", [&] { m_line.emulator.Delay("SC", 5000, 1); }},
+        {"no points", [&] { m_line.emulator.Silence("SC", 1); }},
     };
     for (const auto& c : cases)
     {
@@ -145,10 +119,10 @@ TEST_F(SerialScanTest, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNext
         EXPECT_FALSE(m_scan->IsRunning());
 
         // The head answers properly again: a new run starts from a clean line and is whole.
-        m_emulator.ClearSilences();
+        m_line.emulator.ClearSilences();
         if (!m_scan->AttachDocument(m_document.get()))
         {
-            ASSERT_TRUE(m_serialHead.Reconnect()) << "the head can be reached again";
+            ASSERT_TRUE(m_line.head.Reconnect()) << "the head can be reached again";
         }
         ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
         const size_t before = m_display->Points().size();

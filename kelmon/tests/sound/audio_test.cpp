@@ -23,31 +23,10 @@ namespace
 using Clock = std::chrono::steady_clock;
 using kel::testkit::RecordingWaveSink;
 
-// The frequency of a stretch of 8-bit samples: rising crossings of their mean, placed between
-// samples by linear interpolation, over the span from the first crossing to the last.
+// The frequency of a stretch of the tone's samples.
 double MeasureFrequency(const std::vector<BYTE>& samples)
 {
-    if (samples.size() < 3)
-        return 0.0;
-    double mean = 0.0;
-    for (BYTE s : samples)
-        mean += s;
-    mean /= static_cast<double>(samples.size());
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t n = 1; n < samples.size(); ++n)
-    {
-        const double a = samples[n - 1], b = samples[n];
-        if (a < mean && b >= mean)
-        {
-            const double at = static_cast<double>(n - 1) + (mean - a) / (b - a);
-            if (crossings == 0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : (crossings - 1) / (last - first) * CAudio::kSampleRate;
+    return kel::testkit::MeasureFrequency(samples, CAudio::kSampleRate);
 }
 
 std::vector<BYTE> Join(const std::vector<RecordingWaveSink::Buffer>& buffers, size_t from = 0)

@@ -8,6 +8,7 @@
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/DialogSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -144,15 +145,7 @@ TEST_F(AxisDialogTest, XAxisRangesAreRefusedOnTheField)
         CXAxisDlg dlg;
         MassAxis(dlg);
         prompts.Expect(c.message).Reply(IDOK);
-        Run(dlg,
-            [&](DialogDriver& d)
-            {
-                d.SetText(c.field, c.text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), c.field);
-                d.Click(IDCANCEL);
-            });
+        Run(dlg, [&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); });
     }
 }
 
@@ -250,15 +243,7 @@ TEST_F(AxisDialogTest, XAxisTimeTextsThatAreNotTimesAreRefused)
         CXAxisDlg dlg;
         TimeAxis(dlg);
         prompts.Expect("Invalid time format (Use hh:mm:ss)").Reply(IDOK);
-        Run(dlg,
-            [&](DialogDriver& d)
-            {
-                d.SetText(IDC_AXIS_FROM, text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), IDC_AXIS_FROM);
-                d.Click(IDCANCEL);
-            });
+        Run(dlg, [&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, IDC_AXIS_FROM, text); });
         EXPECT_EQ(dlg.m_nTimeFrom, 0);
     }
     // The end must follow the start and stay within 500000 s.
@@ -394,15 +379,7 @@ TEST_F(AxisDialogTest, YAxisRangesAreRefusedOnTheField)
         CYAxisDlg dlg;
         PressureAxis(dlg, 0);
         prompts.Expect(c.message).Reply(IDOK);
-        Run(dlg,
-            [&](DialogDriver& d)
-            {
-                d.SetText(c.field, c.text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), c.field);
-                d.Click(IDCANCEL);
-            });
+        Run(dlg, [&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); });
     }
 }
 

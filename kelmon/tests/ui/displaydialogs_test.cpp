@@ -19,6 +19,7 @@
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/DialogSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -114,15 +115,7 @@ TEST_F(DisplayDialogTest, AxisLabelsPlacesOutsideZeroToTenAreRefusedOnTheField)
         CAxisLabelsDlg dlg;
         dlg.m_nDecimalPlaces = 2;
         prompts.Expect("between 0 and 10").Reply(IDOK);
-        Run(dlg,
-            [&](DialogDriver& d)
-            {
-                d.SetText(IDC_LABELS_PLACES, text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), IDC_LABELS_PLACES);
-                d.Click(IDCANCEL);
-            });
+        Run(dlg, [&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, IDC_LABELS_PLACES, text); });
     }
 }
 
@@ -513,15 +506,7 @@ TEST_F(DisplayDialogTest, PrintingOptionsOffsetsOnlyForScaleToFontSizes)
     {
         SCOPED_TRACE(text);
         prompts.Expect("between 0 and 100").Reply(IDOK);
-        Run(dlg,
-            [&](DialogDriver& d)
-            {
-                d.SetText(IDC_PRINT_LEFT, text);
-                d.Click(IDOK);
-                EXPECT_TRUE(d.IsOpen());
-                EXPECT_EQ(d.FocusedId(), IDC_PRINT_LEFT);
-                d.Click(IDCANCEL);
-            });
+        Run(dlg, [&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, IDC_PRINT_LEFT, text); });
     }
 }
 

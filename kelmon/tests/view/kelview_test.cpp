@@ -5,7 +5,7 @@
 // same run over the virtual serial line ends cleanly when the head drops DSR.
 #include "ScanFakes.h"
 
-#include "HeadEmulator.h"
+#include "EmulatedLine.h"
 #include "KelMessages.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
@@ -21,10 +21,10 @@
 #include "scans/ScanScheduleDlg.h"
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
+#include "testkit/ThreadNotingPrompts.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
-#include "testkit/VirtualSerial.h"
 #include "units/Units.h"
 #include "view/KelView.h"
 
@@ -96,36 +96,6 @@ public:
     void SetCheck(int check) override { checked = check; }
     int enabled = -1; // -1: untouched
     int checked = -1;
-};
-
-// Prompts answered by the script, each noted with the thread that showed it.
-class CThreadNotingPrompts : public kel::IPromptService
-{
-public:
-    explicit CThreadNotingPrompts(kel::IPromptService& next) : m_next(next)
-    {
-        m_previous = kel::SetPromptService(this);
-    }
-    ~CThreadNotingPrompts() override { kel::SetPromptService(m_previous); }
-    kel::PromptReply Prompt(const kel::PromptRequest& request) override
-    {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_threads.push_back(::GetCurrentThreadId());
-        }
-        return m_next.Prompt(request);
-    }
-    std::vector<DWORD> Threads() const
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_threads;
-    }
-
-private:
-    kel::IPromptService& m_next;
-    kel::IPromptService* m_previous = nullptr;
-    mutable std::mutex m_lock;
-    std::vector<DWORD> m_threads;
 };
 
 class KelViewTest : public UiTest
@@ -621,26 +591,19 @@ constexpr int kCom = 61;
 class KelViewSerialTest : public KelViewTest
 {
 protected:
-    KelViewSerialTest() : m_emulator(m_modem)
-    {
-        m_modem.RegisterAs(kCom);
-        m_emulator.SetNoiseModel(2);
-        m_emulator.SetSetting("FL", "1.00"); // the filament is on
-    }
     void TearDown() override
     {
         KelViewTest::TearDown();
-        m_emulator.SetDsr(true);
+        m_line.emulator.SetDsr(true);
     }
 
-    kel::testkit::VirtualNullModem m_modem;
-    kel::testkit::HeadEmulator m_emulator;
+    kel::testkit::EmulatedLine m_line{kCom};
 };
 
 TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps)
 {
     StartMonitor();
-    const std::string connector = "COM" + std::to_string(kCom);
+    const std::string connector = m_line.Connector();
     CPortList::Instance().Refresh();
     std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(connector);
     ASSERT_TRUE(entry) << "no entry " << connector;
@@ -658,8 +621,8 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
     CScanLogSettings& log = m_doc->GetLogSettings(SCAN_KIND_ANALOG);
     log.m_enabled = 1;
     log.m_folder = folder.path().string().c_str();
-    m_emulator.SetPointTiming(true);
-    CThreadNotingPrompts threads(m_prompts);
+    m_line.emulator.SetPointTiming(true);
+    kel::testkit::ThreadNotingPrompts threads(m_prompts);
     // The line's message, unless the scan's own step found the head gone and let go of the line
     // first; and the data wait may give up before either.
     m_prompts.Expect("Line is disconnected!").Reply(IDOK).AnyTimes();
@@ -667,7 +630,7 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
 
     Command(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Points() >= 2 * kPoints + 30; }, 20000));
-    ASSERT_TRUE(m_emulator.SetDsr(false));
+    ASSERT_TRUE(m_line.emulator.SetDsr(false));
     ASSERT_TRUE(RunEnded());
 
     EXPECT_FALSE(Scan()->IsRunning());

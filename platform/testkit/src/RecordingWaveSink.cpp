@@ -88,4 +88,29 @@ void RecordingWaveSink::Clear()
     m_store->resets = 0;
 }
 
+double MeasureFrequency(const std::vector<BYTE>& samples, int sampleRate)
+{
+    if (samples.size() < 3)
+        return 0.0;
+    double mean = 0.0;
+    for (BYTE s : samples)
+        mean += s;
+    mean /= static_cast<double>(samples.size());
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t n = 1; n < samples.size(); ++n)
+    {
+        const double a = samples[n - 1], b = samples[n];
+        if (a < mean && b >= mean)
+        {
+            const double at = static_cast<double>(n - 1) + (mean - a) / (b - a);
+            if (crossings == 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : (crossings - 1) / (last - first) * sampleRate;
+}
+
 } // namespace kel::testkit

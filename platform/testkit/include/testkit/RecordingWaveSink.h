@@ -57,4 +57,9 @@ private:
     kel::WaveSinkFactory m_previous;
 };
 
+// The frequency (Hz) of a stretch of 8-bit samples played at sampleRate: rising crossings of their
+// mean, placed between samples by linear interpolation, over the span from the first crossing to
+// the last. 0 when the stretch holds fewer than two crossings.
+double MeasureFrequency(const std::vector<BYTE>& samples, int sampleRate);
+
 } // namespace kel::testkit
