@@ -165,13 +165,6 @@ int CAnalogDisplay::BuildPage()
     return 1;
 }
 
-BOOL CAnalogDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CAnalogDisplay::ClosePage()
 {
     const int slots[2] = {m_nDataSet, m_nSecondSet};

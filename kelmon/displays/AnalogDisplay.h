@@ -46,7 +46,7 @@ public:
     BOOL ShowAlarmMessage(float* value) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int BuildPage() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     void EditWindowBackground() override;
     void EditGraphBackground() override;
     void ToggleCursor() override;

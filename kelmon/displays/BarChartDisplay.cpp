@@ -76,13 +76,6 @@ void CBarChartDisplay::RegisterPlotTexts()
     m_pLayoutItems->AddTitle(m_graphTitle);
 }
 
-BOOL CBarChartDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 CAnalogData* CBarChartDisplay::Settings() const
 {
     return static_cast<CAnalogData*>(m_pSettings);

@@ -203,13 +203,6 @@ int CPvsTDisplay::BuildPage()
     return 1;
 }
 
-BOOL CPvsTDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CPvsTDisplay::ClosePage()
 {
     const int slot = m_nDataSet;

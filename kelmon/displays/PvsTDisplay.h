@@ -120,7 +120,7 @@ public:
     int HasTotalPressure() override;
     int GetHistoryCount() override { return m_nSampleCount; }
     int BuildPage() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     void ToggleCursor() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void MoveCursor() override;

@@ -135,13 +135,6 @@ int CTableDisplay::BuildPage()
     return 1;
 }
 
-BOOL CTableDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CTableDisplay::ClosePage()
 {
     const bool closed = CDisplay::ClosePage() != 0;

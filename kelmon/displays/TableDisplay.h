@@ -46,7 +46,7 @@ public:
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int HasTotalPressure() override;
     int BuildPage() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     void EditWindowBackground() override;
     void EditGraphTitle() override;
     void EditTraces() override;
