@@ -576,45 +576,28 @@ BOOL CPvsTDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    if (m_pGraph == nullptr)
-        return 1;
-    if (show && text != nullptr)
-    {
-        WGChangeString(m_pGraph, m_infoText, text, 0);
-        WGRedrawObject(m_pGraph, m_infoText, TRUE);
-        WGShowObject(m_pGraph, m_infoText, TRUE);
-    }
-    else
-        WGShowObject(m_pGraph, m_infoText, FALSE);
+    ShowInfoObject(m_pGraph, m_infoText, show, text);
     return 1;
-}
-
-void CPvsTDisplay::ShowMessage(float* value, LPCTSTR suffix)
-{
-    if (m_nPosition == 2 || m_pGraph == nullptr || value == nullptr)
-        return;
-    ShowTotalPressure(m_pGraph, m_alarmMessage, m_nDataSet, m_nMessageState, *value, suffix);
 }
 
 BOOL CPvsTDisplay::ShowAlarmMessage(float* value)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowAlarmMessage(value); });
-    ShowMessage(value, nullptr);
-    return 1;
+    return UpdateAlarmMessage(value, nullptr);
 }
 
 BOOL CPvsTDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, text); });
-    ShowMessage(value, text);
+    // The lower pane of a split layout leaves the read-out to the upper one.
+    if (m_nPosition != 2 && m_pGraph != nullptr && value != nullptr)
+        ShowTotalPressure(m_pGraph, m_alarmMessage, m_nDataSet, m_nMessageState, *value, text);
     return 1;
 }
 
 int CPvsTDisplay::HasTotalPressure()
 {
-    return Table() != nullptr && PvsTWords::TotalShown(*Table()) ? 1 : 0;
+    return PvsTWords::TotalShownIn(Table());
 }
 
 void CPvsTDisplay::ToggleTotalPressure()
@@ -1622,6 +1605,20 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
     WRChangeMessage(graph, message, text, 0, state);
     if (dataSet != 0)
         WRSetBitExclusive(dataSet, state, graph);
+}
+
+void ShowInfoObject(GrDesc* graph, int object, int show, LPCTSTR text)
+{
+    if (graph == nullptr)
+        return;
+    if (show && text != nullptr)
+    {
+        WGChangeString(graph, object, text, 0);
+        WGRedrawObject(graph, object, TRUE);
+        WGShowObject(graph, object, TRUE);
+    }
+    else
+        WGShowObject(graph, object, FALSE);
 }
 
 void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value)

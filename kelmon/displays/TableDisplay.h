@@ -95,7 +95,6 @@ private:
     int RowOfValueCell(int object) const;
     int RowOfAlarmCell(int object) const;
     BOOL EditTraceColour(int row);
-    void ShowMessage(float* value, LPCTSTR suffix);
     // The headings' font made small enough for each to end before the next column.
     void FitHeadings();
     // Marks the display's document (the active one when it has none) modified.
