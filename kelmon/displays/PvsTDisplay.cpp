@@ -1311,6 +1311,27 @@ void ApplyGrids(GrDesc* graph, int axis, const int on[2], const LineAttributes* 
         WGToggleGrid(graph, axis, g, on[g] ? TRUE : FALSE);
     }
 }
+
+// The axis line and grids of an axis to the X or Y axis dialog, and the dialog's choice back.
+template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dialog)
+{
+    dialog.m_axisLine = LineOf(GetLineDesc(graph, axis, 0));
+    int on[2] = {};
+    LineAttributes lines[2];
+    ReadGrids(graph, axis, on, lines);
+    dialog.m_bMajorGrid = on[0];
+    dialog.m_bMinorGrid = on[1];
+    dialog.m_majorGridLine = lines[0];
+    dialog.m_minorGridLine = lines[1];
+}
+
+template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialog& dialog)
+{
+    ApplyLineAttributes(graph, axis, dialog.m_axisLine);
+    const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
+    const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
+    ApplyGrids(graph, axis, chosen, chosenLines);
+}
 } // namespace
 
 int PvsTWords::YLabelPrecision(const CTable& t)
@@ -1427,21 +1448,11 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         dialog.m_nMinorTicks = std::clamp(PvsTWords::MinorTicks(t), 0, 10);
         dialog.m_bAutomatic = t.m_displayWords[PvsTWords::kTickAuto] ? 1 : 0;
         dialog.m_bLogarithmic = PvsTWords::LogScale(t) ? 1 : 0;
-        dialog.m_axisLine = LineOf(GetLineDesc(m_pGraph, m_yAxis, 0));
-        int on[2] = {};
-        LineAttributes lines[2];
-        ReadGrids(m_pGraph, m_yAxis, on, lines);
-        dialog.m_bMajorGrid = on[0];
-        dialog.m_bMinorGrid = on[1];
-        dialog.m_majorGridLine = lines[0];
-        dialog.m_minorGridLine = lines[1];
+        LoadAxisLines(m_pGraph, m_yAxis, dialog);
         if (dialog.DoModal() != IDOK)
             return 1;
         MarkModified();
-        ApplyLineAttributes(m_pGraph, m_yAxis, dialog.m_axisLine);
-        const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-        const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-        ApplyGrids(m_pGraph, m_yAxis, chosen, chosenLines);
+        ApplyAxisLines(m_pGraph, m_yAxis, dialog);
         t.m_displayWords[PvsTWords::kTickAuto] = dialog.m_bAutomatic ? 1 : 0;
         t.m_displayWords[PvsTWords::kMinorTicks] = static_cast<uint32_t>(dialog.m_nMinorTicks);
         t.m_axisBottom = dialog.m_fFrom;
@@ -1469,21 +1480,11 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
     dialog.m_fHighest = t.m_timeSpan;
     dialog.m_nStep = 1;
     dialog.m_nPosition = WGGetLabelsPos(m_pGraph, m_xLabels);
-    dialog.m_axisLine = LineOf(GetLineDesc(m_pGraph, m_xAxis, 0));
-    int on[2] = {};
-    LineAttributes lines[2];
-    ReadGrids(m_pGraph, m_xAxis, on, lines);
-    dialog.m_bMajorGrid = on[0];
-    dialog.m_bMinorGrid = on[1];
-    dialog.m_majorGridLine = lines[0];
-    dialog.m_minorGridLine = lines[1];
+    LoadAxisLines(m_pGraph, m_xAxis, dialog);
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkModified();
-    ApplyLineAttributes(m_pGraph, m_xAxis, dialog.m_axisLine);
-    const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    ApplyGrids(m_pGraph, m_xAxis, chosen, chosenLines);
+    ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     // The window may reach past the samples held: the time axis ends where the user asks.
     if (static_cast<float>(dialog.m_nTimeTo) > t.m_timeSpan)
         t.m_timeSpan = static_cast<float>(dialog.m_nTimeTo);
