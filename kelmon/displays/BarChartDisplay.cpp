@@ -236,71 +236,17 @@ int CBarChartDisplay::ApplyMassRange(float low, float high)
 
 int CBarChartDisplay::Zoom(float factor)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    if (factor < 1.0f)
-    {
-        if ((hi - lo) * 0.5f < 0.5f)
-            return 0;
-        const float quarter = (hi - lo) / 4.0f;
-        lo += quarter;
-        hi -= quarter;
-    }
-    else if (factor > 1.0f)
-    {
-        const float half = (hi - lo) / 2.0f;
-        lo = std::max(lo - half, static_cast<float>(s->m_startMass));
-        hi = std::min(hi + half, static_cast<float>(s->m_stopMass));
-    }
-    SetMassRange(lo, hi);
-    return 1;
+    return ZoomMassAxis(*this, factor);
 }
 
 int CBarChartDisplay::PanLeft(float fraction)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float width = hi - lo;
-    float shift = fraction * 0.5f * width;
-    if (shift < 1.0f)
-        shift = 1.0f;
-    lo -= shift;
-    hi -= shift;
-    if (lo < s->m_startMass)
-    {
-        lo = static_cast<float>(s->m_startMass);
-        hi = lo + width;
-    }
-    SetMassRange(lo, hi);
-    return 1;
+    return PanMassAxis(*this, -1, fraction);
 }
 
 int CBarChartDisplay::PanRight(float fraction)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float width = hi - lo;
-    float shift = fraction * 0.5f * width;
-    if (shift < 1.0f)
-        shift = 1.0f;
-    lo += shift;
-    hi += shift;
-    if (hi > s->m_stopMass)
-    {
-        hi = static_cast<float>(s->m_stopMass);
-        lo = hi - width;
-    }
-    SetMassRange(lo, hi);
-    return 1;
+    return PanMassAxis(*this, 1, fraction);
 }
 
 bool CBarChartDisplay::ApplyLinearY(float y1, float y2)
