@@ -165,13 +165,6 @@ int CAnalogDisplay::BuildPage()
     return 1;
 }
 
-BOOL CAnalogDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CAnalogDisplay::ClosePage()
 {
     const int slots[2] = {m_nDataSet, m_nSecondSet};
@@ -748,66 +741,17 @@ int CAnalogDisplay::SetMassAndPressureRange(float massFrom, float massTo, float 
 
 int CAnalogDisplay::Zoom(float factor)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float from = 0.0f, to = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &from, &to, &intercept);
-    const float width = to - from;
-    if (factor < 1.0f)
-    {
-        if (width / 2.0f < 0.5f)
-            return 0;
-        from += width / 4.0f;
-        to -= width / 4.0f;
-    }
-    else if (factor > 1.0f)
-    {
-        from = std::max(from - width / 2.0f, static_cast<float>(s->m_startMass));
-        to = std::min(to + width / 2.0f, static_cast<float>(s->m_stopMass));
-    }
-    SetMassRange(from, to);
-    return 1;
+    return ZoomMassAxis(*this, factor);
 }
 
 int CAnalogDisplay::PanLeft(float fraction)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float from = 0.0f, to = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &from, &to, &intercept);
-    const float width = to - from;
-    const float shift = std::max(1.0f, fraction * width / 2.0f);
-    from -= shift;
-    to -= shift;
-    if (from < s->m_startMass)
-    {
-        from = static_cast<float>(s->m_startMass);
-        to = from + width;
-    }
-    SetMassRange(from, to);
-    return 1;
+    return PanMassAxis(*this, -1, fraction);
 }
 
 int CAnalogDisplay::PanRight(float fraction)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float from = 0.0f, to = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &from, &to, &intercept);
-    const float width = to - from;
-    const float shift = std::max(1.0f, fraction * width / 2.0f);
-    from += shift;
-    to += shift;
-    if (to > s->m_stopMass)
-    {
-        to = static_cast<float>(s->m_stopMass);
-        from = to - width;
-    }
-    SetMassRange(from, to);
-    return 1;
+    return PanMassAxis(*this, 1, fraction);
 }
 
 void CAnalogDisplay::StartZoom(HWND graphWindow, int x, int y)
@@ -1033,4 +977,54 @@ void CAnalogDisplay::Serialize(CArchive& ar)
     m_values = std::move(values);
     m_nPointsReceived = stored;
     m_nWriteIndex = stored >= count ? 0 : stored;
+}
+
+bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, float factor, float* from,
+                     float* to)
+{
+    float intercept = 0.0f;
+    WGGetAxisRange(graph, xAxis, from, to, &intercept);
+    const float width = *to - *from;
+    if (factor < 1.0f)
+    {
+        if (width / 2.0f < 0.5f)
+            return false;
+        *from += width / 4.0f;
+        *to -= width / 4.0f;
+    }
+    else if (factor > 1.0f)
+    {
+        *from = std::max(*from - width / 2.0f, static_cast<float>(settings.m_startMass));
+        *to = std::min(*to + width / 2.0f, static_cast<float>(settings.m_stopMass));
+    }
+    return true;
+}
+
+void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
+                     float* from, float* to)
+{
+    float intercept = 0.0f;
+    WGGetAxisRange(graph, xAxis, from, to, &intercept);
+    const float width = *to - *from;
+    const float shift = std::max(1.0f, fraction * width / 2.0f);
+    if (direction < 0)
+    {
+        *from -= shift;
+        *to -= shift;
+        if (*from < settings.m_startMass)
+        {
+            *from = static_cast<float>(settings.m_startMass);
+            *to = *from + width;
+        }
+    }
+    else
+    {
+        *from += shift;
+        *to += shift;
+        if (*to > settings.m_stopMass)
+        {
+            *to = static_cast<float>(settings.m_stopMass);
+            *from = *to - width;
+        }
+    }
 }

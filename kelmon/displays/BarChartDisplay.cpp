@@ -76,13 +76,6 @@ void CBarChartDisplay::RegisterPlotTexts()
     m_pLayoutItems->AddTitle(m_graphTitle);
 }
 
-BOOL CBarChartDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 CAnalogData* CBarChartDisplay::Settings() const
 {
     return static_cast<CAnalogData*>(m_pSettings);
@@ -243,71 +236,17 @@ int CBarChartDisplay::ApplyMassRange(float low, float high)
 
 int CBarChartDisplay::Zoom(float factor)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    if (factor < 1.0f)
-    {
-        if ((hi - lo) * 0.5f < 0.5f)
-            return 0;
-        const float quarter = (hi - lo) / 4.0f;
-        lo += quarter;
-        hi -= quarter;
-    }
-    else if (factor > 1.0f)
-    {
-        const float half = (hi - lo) / 2.0f;
-        lo = std::max(lo - half, static_cast<float>(s->m_startMass));
-        hi = std::min(hi + half, static_cast<float>(s->m_stopMass));
-    }
-    SetMassRange(lo, hi);
-    return 1;
+    return ZoomMassAxis(*this, factor);
 }
 
 int CBarChartDisplay::PanLeft(float fraction)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float width = hi - lo;
-    float shift = fraction * 0.5f * width;
-    if (shift < 1.0f)
-        shift = 1.0f;
-    lo -= shift;
-    hi -= shift;
-    if (lo < s->m_startMass)
-    {
-        lo = static_cast<float>(s->m_startMass);
-        hi = lo + width;
-    }
-    SetMassRange(lo, hi);
-    return 1;
+    return PanMassAxis(*this, -1, fraction);
 }
 
 int CBarChartDisplay::PanRight(float fraction)
 {
-    const CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float width = hi - lo;
-    float shift = fraction * 0.5f * width;
-    if (shift < 1.0f)
-        shift = 1.0f;
-    lo += shift;
-    hi += shift;
-    if (hi > s->m_stopMass)
-    {
-        hi = static_cast<float>(s->m_stopMass);
-        lo = hi - width;
-    }
-    SetMassRange(lo, hi);
-    return 1;
+    return PanMassAxis(*this, 1, fraction);
 }
 
 bool CBarChartDisplay::ApplyLinearY(float y1, float y2)
@@ -542,6 +481,43 @@ ChartFont FontOf(const CAnalogData::TextStyle& style)
     return font;
 }
 
+// The axis line and both grids of one axis in the settings, to the X or Y axis dialog and back.
+template <class Dialog>
+void LoadAxisLines(Dialog& dialog, int32_t majorGrid, const CAnalogData::GridLine (&grids)[2], int32_t colour,
+                   int32_t style)
+{
+    dialog.m_bMajorGrid = majorGrid;
+    dialog.m_bMinorGrid = grids[0].on;
+    dialog.m_axisLine = LineOf(colour, style, 1);
+    dialog.m_majorGridLine = LineOf(grids[0].colour, grids[0].style, grids[0].width);
+    dialog.m_minorGridLine = LineOf(grids[1].colour, grids[1].style, grids[1].width);
+}
+
+template <class Dialog>
+void StoreAxisLines(const Dialog& dialog, int32_t& majorGrid, CAnalogData::GridLine (&grids)[2],
+                    int32_t& colour, int32_t& style)
+{
+    majorGrid = dialog.m_bMajorGrid;
+    grids[0].on = dialog.m_bMinorGrid;
+    colour = dialog.m_axisLine.nColour;
+    style = dialog.m_axisLine.nStyle;
+    StoreGrid(grids[0], dialog.m_majorGridLine);
+    StoreGrid(grids[1], dialog.m_minorGridLine);
+}
+
+// The dialog's axis line and grids on the chart's axis.
+template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialog& dialog)
+{
+    ApplyLineAttributes(graph, axis, dialog.m_axisLine);
+    const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
+    const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
+    for (int g = 0; g < 2; ++g)
+    {
+        WGChangeGrid(graph, axis, g, lines[g]->nStyle, lines[g]->nWidth, WGGetRGBColor(lines[g]->nColour));
+        WGToggleGrid(graph, axis, g, on[g]);
+    }
+}
+
 void StoreFont(CAnalogData::TextStyle& style, const ChartFont& font)
 {
     CopyName(style.face, sizeof style.face, std::string(static_cast<LPCTSTR>(font.strFaceName)));
@@ -567,23 +543,11 @@ int CBarChartDisplay::EditAxis(GrDesc* graph, int axis)
         dialog.m_fStep = s->m_linearTick > 0.0f ? s->m_linearTick : 1.0f;
         dialog.m_nMinorTicks = s->m_yMinorTicks;
         dialog.m_bAutomatic = s->m_autoLinearTick;
-        dialog.m_bMajorGrid = s->m_yMajorGrid;
-        dialog.m_bMinorGrid = s->m_yGrid[0].on;
-        dialog.m_axisLine = LineOf(s->m_yAxisColour, s->m_yAxisStyle, 1);
-        dialog.m_majorGridLine = LineOf(s->m_yGrid[0].colour, s->m_yGrid[0].style, s->m_yGrid[0].width);
-        dialog.m_minorGridLine = LineOf(s->m_yGrid[1].colour, s->m_yGrid[1].style, s->m_yGrid[1].width);
+        LoadAxisLines(dialog, s->m_yMajorGrid, s->m_yGrid, s->m_yAxisColour, s->m_yAxisStyle);
         if (dialog.DoModal() != IDOK)
             return 1;
         MarkActiveDocumentModified();
-        ApplyLineAttributes(m_pGraph, m_yAxis, dialog.m_axisLine);
-        const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-        const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-        for (int g = 0; g < 2; ++g)
-        {
-            WGChangeGrid(m_pGraph, m_yAxis, g, lines[g]->nStyle, lines[g]->nWidth,
-                         WGGetRGBColor(lines[g]->nColour));
-            WGToggleGrid(m_pGraph, m_yAxis, g, on[g]);
-        }
+        ApplyAxisLines(m_pGraph, m_yAxis, dialog);
         WGChangeAxisRange(m_pGraph, m_yAxis, dialog.m_fFrom, dialog.m_fTo, FALSE);
         WGChangeAxisTicks(m_pGraph, m_yAxis, dialog.m_fStep, dialog.m_nMinorTicks, s->m_yTickStyle);
         WGChangeAxisIntercept(m_pGraph, m_xAxis, CrossingAfterYEdit(dialog.m_fFrom, dialog.m_fTo), TRUE);
@@ -593,12 +557,7 @@ int CBarChartDisplay::EditAxis(GrDesc* graph, int axis)
         s->m_linearTick = dialog.m_fStep;
         s->m_yMinorTicks = dialog.m_nMinorTicks;
         s->m_autoLinearTick = dialog.m_bAutomatic;
-        s->m_yMajorGrid = dialog.m_bMajorGrid;
-        s->m_yGrid[0].on = dialog.m_bMinorGrid;
-        s->m_yAxisColour = dialog.m_axisLine.nColour;
-        s->m_yAxisStyle = dialog.m_axisLine.nStyle;
-        StoreGrid(s->m_yGrid[0], dialog.m_majorGridLine);
-        StoreGrid(s->m_yGrid[1], dialog.m_minorGridLine);
+        StoreAxisLines(dialog, s->m_yMajorGrid, s->m_yGrid, s->m_yAxisColour, s->m_yAxisStyle);
         return 1;
     }
     if (axis != m_xAxis)
@@ -613,31 +572,14 @@ int CBarChartDisplay::EditAxis(GrDesc* graph, int axis)
     dialog.m_nTo = static_cast<int>(hi + 0.5f);
     dialog.m_nStep = std::max(1, static_cast<int>(s->m_massTick));
     dialog.m_nMinorTicks = s->m_massMinorTicks;
-    dialog.m_bMajorGrid = s->m_xMajorGrid;
-    dialog.m_bMinorGrid = s->m_xGrid[0].on;
-    dialog.m_axisLine = LineOf(s->m_xAxisColour, s->m_xAxisStyle, 1);
-    dialog.m_majorGridLine = LineOf(s->m_xGrid[0].colour, s->m_xGrid[0].style, s->m_xGrid[0].width);
-    dialog.m_minorGridLine = LineOf(s->m_xGrid[1].colour, s->m_xGrid[1].style, s->m_xGrid[1].width);
+    LoadAxisLines(dialog, s->m_xMajorGrid, s->m_xGrid, s->m_xAxisColour, s->m_xAxisStyle);
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkActiveDocumentModified();
-    ApplyLineAttributes(m_pGraph, m_xAxis, dialog.m_axisLine);
-    const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    for (int g = 0; g < 2; ++g)
-    {
-        WGChangeGrid(m_pGraph, m_xAxis, g, lines[g]->nStyle, lines[g]->nWidth,
-                     WGGetRGBColor(lines[g]->nColour));
-        WGToggleGrid(m_pGraph, m_xAxis, g, on[g]);
-    }
+    ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     s->m_massTick = static_cast<float>(dialog.m_nStep);
     s->m_massMinorTicks = dialog.m_nMinorTicks;
-    s->m_xMajorGrid = dialog.m_bMajorGrid;
-    s->m_xGrid[0].on = dialog.m_bMinorGrid;
-    s->m_xAxisColour = dialog.m_axisLine.nColour;
-    s->m_xAxisStyle = dialog.m_axisLine.nStyle;
-    StoreGrid(s->m_xGrid[0], dialog.m_majorGridLine);
-    StoreGrid(s->m_xGrid[1], dialog.m_minorGridLine);
+    StoreAxisLines(dialog, s->m_xMajorGrid, s->m_xGrid, s->m_xAxisColour, s->m_xAxisStyle);
     SetMassRange(static_cast<float>(dialog.m_nFrom), static_cast<float>(dialog.m_nTo));
     Redraw();
     return 1;

@@ -43,7 +43,7 @@ public:
     void EditYAxis() override { EditAxis(m_pGraph, m_yAxis); }
     void EditYAxisLabels() override { EditAxisLabels(m_pGraph, m_yLabels); }
     void ArrangeLabels() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
     int ClosePage() override;

@@ -177,6 +177,13 @@ BOOL CDisplay::BaseRebuild()
     return built;
 }
 
+BOOL CDisplay::RebuildOnPageThread()
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [this] { return BaseRebuild(); });
+    return BaseRebuild();
+}
+
 int CDisplay::BaseShow(int show)
 {
     if (m_bUnitsPending)

@@ -284,6 +284,8 @@ protected:
     int BaseCopyPage();
     int BaseSavePageMetafile();
     BOOL BaseRebuild();
+    // The base rebuild run on the page window's thread (a scan's worker may ask for it).
+    BOOL RebuildOnPageThread();
     int BaseShow(int show);
     int BaseShowPageWindow();
     int BaseSavePlacement();

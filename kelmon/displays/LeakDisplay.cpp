@@ -1434,29 +1434,31 @@ void CLeakDisplay::EditAlarmLines()
 
 void CLeakDisplay::EditWindowBackground()
 {
-    CLeakData* s = Settings();
-    if (s == nullptr)
-        return;
-    int32_t colour = static_cast<int32_t>(s->m_lineColour);
-    if (!PickBackground(colour, FALSE))
-        return;
-    s->m_lineColour = static_cast<COLORREF>(colour);
-    if (m_pBarGraph != nullptr)
-        WGChangeGraphBackgnd(m_pBarGraph, s->m_lineColour);
-    Redraw();
+    EditBackground(FALSE);
 }
 
 void CLeakDisplay::EditGraphBackground()
 {
+    EditBackground(TRUE);
+}
+
+void CLeakDisplay::EditBackground(BOOL plotArea)
+{
     CLeakData* s = Settings();
     if (s == nullptr)
         return;
-    int32_t colour = static_cast<int32_t>(s->m_paletteColour);
-    if (!PickBackground(colour, TRUE))
+    COLORREF& stored = plotArea ? s->m_paletteColour : s->m_lineColour;
+    int32_t colour = static_cast<int32_t>(stored);
+    if (!PickBackground(colour, plotArea))
         return;
-    s->m_paletteColour = static_cast<COLORREF>(colour);
+    stored = static_cast<COLORREF>(colour);
     if (m_pBarGraph != nullptr)
-        WGChangePlotBackgnd(m_pBarGraph, s->m_paletteColour);
+    {
+        if (plotArea)
+            WGChangePlotBackgnd(m_pBarGraph, stored);
+        else
+            WGChangeGraphBackgnd(m_pBarGraph, stored);
+    }
     Redraw();
 }
 

@@ -153,6 +153,9 @@ private:
     int EditTimeAxis();
     int EditValueLabels();
     void EditTitle(bool graphTitle);
+    // The window (plotArea FALSE) or plot area background the user picks, stored in the settings
+    // and put on the bar graph.
+    void EditBackground(BOOL plotArea);
 
     float m_plotArea[4] = {}; // left, right, bottom, top
     int m_nStoredCount = 0;

@@ -127,13 +127,6 @@ int CPanelDisplay::BuildPage()
     return 1;
 }
 
-BOOL CPanelDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CPanelDisplay::ClosePage()
 {
     const int closed = CDisplay::ClosePage();

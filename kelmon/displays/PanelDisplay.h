@@ -42,7 +42,7 @@ public:
     // Ten values (null: the stored ones) shown in the cells of the channels in use.
     BOOL ShowScanData(const float* values) override;
     int BuildPage() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     // The value cells' font shrunk until a value fits its cell, the same on every cell.
     void ArrangeLabels() override;
     int ClosePage() override;

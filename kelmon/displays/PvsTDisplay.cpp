@@ -203,13 +203,6 @@ int CPvsTDisplay::BuildPage()
     return 1;
 }
 
-BOOL CPvsTDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CPvsTDisplay::ClosePage()
 {
     const int slot = m_nDataSet;
@@ -583,45 +576,28 @@ BOOL CPvsTDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    if (m_pGraph == nullptr)
-        return 1;
-    if (show && text != nullptr)
-    {
-        WGChangeString(m_pGraph, m_infoText, text, 0);
-        WGRedrawObject(m_pGraph, m_infoText, TRUE);
-        WGShowObject(m_pGraph, m_infoText, TRUE);
-    }
-    else
-        WGShowObject(m_pGraph, m_infoText, FALSE);
+    ShowInfoObject(m_pGraph, m_infoText, show, text);
     return 1;
-}
-
-void CPvsTDisplay::ShowMessage(float* value, LPCTSTR suffix)
-{
-    if (m_nPosition == 2 || m_pGraph == nullptr || value == nullptr)
-        return;
-    ShowTotalPressure(m_pGraph, m_alarmMessage, m_nDataSet, m_nMessageState, *value, suffix);
 }
 
 BOOL CPvsTDisplay::ShowAlarmMessage(float* value)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowAlarmMessage(value); });
-    ShowMessage(value, nullptr);
-    return 1;
+    return UpdateAlarmMessage(value, nullptr);
 }
 
 BOOL CPvsTDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, text); });
-    ShowMessage(value, text);
+    // The lower pane of a split layout leaves the read-out to the upper one.
+    if (m_nPosition != 2 && m_pGraph != nullptr && value != nullptr)
+        ShowTotalPressure(m_pGraph, m_alarmMessage, m_nDataSet, m_nMessageState, *value, text);
     return 1;
 }
 
 int CPvsTDisplay::HasTotalPressure()
 {
-    return Table() != nullptr && PvsTWords::TotalShown(*Table()) ? 1 : 0;
+    return PvsTWords::TotalShownIn(Table());
 }
 
 void CPvsTDisplay::ToggleTotalPressure()
@@ -1335,6 +1311,27 @@ void ApplyGrids(GrDesc* graph, int axis, const int on[2], const LineAttributes* 
         WGToggleGrid(graph, axis, g, on[g] ? TRUE : FALSE);
     }
 }
+
+// The axis line and grids of an axis to the X or Y axis dialog, and the dialog's choice back.
+template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dialog)
+{
+    dialog.m_axisLine = LineOf(GetLineDesc(graph, axis, 0));
+    int on[2] = {};
+    LineAttributes lines[2];
+    ReadGrids(graph, axis, on, lines);
+    dialog.m_bMajorGrid = on[0];
+    dialog.m_bMinorGrid = on[1];
+    dialog.m_majorGridLine = lines[0];
+    dialog.m_minorGridLine = lines[1];
+}
+
+template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialog& dialog)
+{
+    ApplyLineAttributes(graph, axis, dialog.m_axisLine);
+    const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
+    const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
+    ApplyGrids(graph, axis, chosen, chosenLines);
+}
 } // namespace
 
 int PvsTWords::YLabelPrecision(const CTable& t)
@@ -1451,21 +1448,11 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         dialog.m_nMinorTicks = std::clamp(PvsTWords::MinorTicks(t), 0, 10);
         dialog.m_bAutomatic = t.m_displayWords[PvsTWords::kTickAuto] ? 1 : 0;
         dialog.m_bLogarithmic = PvsTWords::LogScale(t) ? 1 : 0;
-        dialog.m_axisLine = LineOf(GetLineDesc(m_pGraph, m_yAxis, 0));
-        int on[2] = {};
-        LineAttributes lines[2];
-        ReadGrids(m_pGraph, m_yAxis, on, lines);
-        dialog.m_bMajorGrid = on[0];
-        dialog.m_bMinorGrid = on[1];
-        dialog.m_majorGridLine = lines[0];
-        dialog.m_minorGridLine = lines[1];
+        LoadAxisLines(m_pGraph, m_yAxis, dialog);
         if (dialog.DoModal() != IDOK)
             return 1;
         MarkModified();
-        ApplyLineAttributes(m_pGraph, m_yAxis, dialog.m_axisLine);
-        const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-        const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-        ApplyGrids(m_pGraph, m_yAxis, chosen, chosenLines);
+        ApplyAxisLines(m_pGraph, m_yAxis, dialog);
         t.m_displayWords[PvsTWords::kTickAuto] = dialog.m_bAutomatic ? 1 : 0;
         t.m_displayWords[PvsTWords::kMinorTicks] = static_cast<uint32_t>(dialog.m_nMinorTicks);
         t.m_axisBottom = dialog.m_fFrom;
@@ -1493,21 +1480,11 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
     dialog.m_fHighest = t.m_timeSpan;
     dialog.m_nStep = 1;
     dialog.m_nPosition = WGGetLabelsPos(m_pGraph, m_xLabels);
-    dialog.m_axisLine = LineOf(GetLineDesc(m_pGraph, m_xAxis, 0));
-    int on[2] = {};
-    LineAttributes lines[2];
-    ReadGrids(m_pGraph, m_xAxis, on, lines);
-    dialog.m_bMajorGrid = on[0];
-    dialog.m_bMinorGrid = on[1];
-    dialog.m_majorGridLine = lines[0];
-    dialog.m_minorGridLine = lines[1];
+    LoadAxisLines(m_pGraph, m_xAxis, dialog);
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkModified();
-    ApplyLineAttributes(m_pGraph, m_xAxis, dialog.m_axisLine);
-    const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    ApplyGrids(m_pGraph, m_xAxis, chosen, chosenLines);
+    ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     // The window may reach past the samples held: the time axis ends where the user asks.
     if (static_cast<float>(dialog.m_nTimeTo) > t.m_timeSpan)
         t.m_timeSpan = static_cast<float>(dialog.m_nTimeTo);
@@ -1629,6 +1606,20 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
     WRChangeMessage(graph, message, text, 0, state);
     if (dataSet != 0)
         WRSetBitExclusive(dataSet, state, graph);
+}
+
+void ShowInfoObject(GrDesc* graph, int object, int show, LPCTSTR text)
+{
+    if (graph == nullptr)
+        return;
+    if (show && text != nullptr)
+    {
+        WGChangeString(graph, object, text, 0);
+        WGRedrawObject(graph, object, TRUE);
+        WGShowObject(graph, object, TRUE);
+    }
+    else
+        WGShowObject(graph, object, FALSE);
 }
 
 void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value)

@@ -48,6 +48,8 @@ struct PvsTWords
     static int MinorTicks(const CTable& t) { return static_cast<int>(t.m_displayWords[kMinorTicks]); }
     static int TickStyle(const CTable& t) { return static_cast<int>(t.m_displayWords[kTickStyle]); }
     static bool TotalShown(const CTable& t) { return t.m_displayWords[kTotalShown] != 0; }
+    // 1 when there is a table and its read-out is shown, else 0.
+    static int TotalShownIn(const CTable* t) { return t != nullptr && TotalShown(*t) ? 1 : 0; }
     static float TimeTick(const CTable& t);
     // The pressure labels' precision and format (0 decimal, 1 scientific, 2 engineering).
     static int YLabelPrecision(const CTable& t);
@@ -67,6 +69,9 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
 // Asks whether to switch the read-out and, on Yes, flips the table's flag and shows or hides its
 // caption and value objects.
 void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value);
+// The info text they share: shows text in the object and redraws it, or hides the object when show
+// is 0 or there is no text. Nothing without a graph.
+void ShowInfoObject(GrDesc* graph, int object, int show, LPCTSTR text);
 
 class CPvsTGraphPainter;
 
@@ -120,7 +125,7 @@ public:
     int HasTotalPressure() override;
     int GetHistoryCount() override { return m_nSampleCount; }
     int BuildPage() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     void ToggleCursor() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void MoveCursor() override;
@@ -177,7 +182,6 @@ private:
     float SampleInterval() const;
     void Replay(const float* const* channels, int count);
     void FreeLoadBuffers();
-    void ShowMessage(float* value, LPCTSTR suffix);
     // The title or graph-title dialog on the table's text and font block.
     void EditTableText(int object, char* text, size_t size, int fontBlock, bool graphTitle);
     // Trace line k takes its channel's colour, width and style from the table.

@@ -135,13 +135,6 @@ int CTableDisplay::BuildPage()
     return 1;
 }
 
-BOOL CTableDisplay::Rebuild()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
-    return CDisplay::Rebuild();
-}
-
 int CTableDisplay::ClosePage()
 {
     const bool closed = CDisplay::ClosePage() != 0;
@@ -393,46 +386,28 @@ BOOL CTableDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    if (m_pGraph == nullptr)
-        return 1;
-    if (show && text != nullptr)
-    {
-        WGChangeString(m_pGraph, m_infoText, text, 0);
-        WGRedrawObject(m_pGraph, m_infoText, TRUE);
-        WGShowObject(m_pGraph, m_infoText, TRUE);
-    }
-    else
-        WGShowObject(m_pGraph, m_infoText, FALSE);
+    ShowInfoObject(m_pGraph, m_infoText, show, text);
     return 1;
-}
-
-void CTableDisplay::ShowMessage(float* value, LPCTSTR suffix)
-{
-    // The lower pane of a split layout leaves the read-out to the upper one.
-    if (m_nPosition == 2 || m_pGraph == nullptr || value == nullptr)
-        return;
-    ShowTotalPressure(m_pGraph, m_pressureValue, m_nPressureSet, m_nMessageState, *value, suffix);
 }
 
 BOOL CTableDisplay::ShowAlarmMessage(float* value)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowAlarmMessage(value); });
-    ShowMessage(value, nullptr);
-    return 1;
+    return UpdateAlarmMessage(value, nullptr);
 }
 
 BOOL CTableDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, text); });
-    ShowMessage(value, text);
+    // The lower pane of a split layout leaves the read-out to the upper one.
+    if (m_nPosition != 2 && m_pGraph != nullptr && value != nullptr)
+        ShowTotalPressure(m_pGraph, m_pressureValue, m_nPressureSet, m_nMessageState, *value, text);
     return 1;
 }
 
 int CTableDisplay::HasTotalPressure()
 {
-    return Table() != nullptr && PvsTWords::TotalShown(*Table()) ? 1 : 0;
+    return PvsTWords::TotalShownIn(Table());
 }
 
 void CTableDisplay::ToggleTotalPressure()

@@ -46,7 +46,7 @@ public:
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int HasTotalPressure() override;
     int BuildPage() override;
-    BOOL Rebuild() override;
+    BOOL Rebuild() override { return RebuildOnPageThread(); }
     void EditWindowBackground() override;
     void EditGraphTitle() override;
     void EditTraces() override;
@@ -95,7 +95,6 @@ private:
     int RowOfValueCell(int object) const;
     int RowOfAlarmCell(int object) const;
     BOOL EditTraceColour(int row);
-    void ShowMessage(float* value, LPCTSTR suffix);
     // The headings' font made small enough for each to end before the next column.
     void FitHeadings();
     // Marks the display's document (the active one when it has none) modified.

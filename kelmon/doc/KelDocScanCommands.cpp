@@ -110,6 +110,32 @@ CAnalogData* PaneSettings(CDisplay* display, int pane, CAnalogData* own)
     return shown != nullptr ? shown : own;
 }
 
+// The scan parameters of one pane's settings in mode, within the bound head's limits (none without
+// a head); false when cancelled.
+bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mode, bool triggered)
+{
+    CModalScanParameterDlg dlg;
+    if (head)
+    {
+        const BOOL notJov = head->IsNotJovFamily();
+        dlg.SetLimits(head->GetMassRange(), notJov, head->GetScaled10(), head->GetScaled25(), notJov ? 65 : 6,
+                      notJov ? 1 : 0);
+    }
+    dlg.SetScan(scan, settings, mode);
+    dlg.m_bTriggered = triggered;
+    return dlg.DoModal() == IDOK;
+}
+
+// The same for both panes of a split layout that shows mode twice.
+bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
+{
+    CDualScanParameterDlg dlg;
+    dlg.SetRecords(top, bottom, mode);
+    if (head)
+        dlg.m_nMaxMass = head->GetMassRange();
+    return dlg.DoModal() == IDOK;
+}
+
 } // namespace
 
 void CKelDoc::LibrarySearchDeleter::operator()(CLibrarySearchDlg* dlg) const
@@ -170,12 +196,8 @@ void CKelDoc::OnAnalogParameters()
     CAnalogData* top = PaneSettings(m_pCurrentDisplay, m_nMode == kModeAnalog ? 0 : 1, GetAnalogSettings(0));
     if (kind == kSplit && m_nMode == kModeAnalog && m_nSecondMode == kModeAnalog)
     {
-        CDualScanParameterDlg dlg;
-        dlg.SetRecords(top, PaneSettings(m_pCurrentDisplay, 1, GetAnalogSettings(1)),
-                       CAnalogData::kModeAnalog);
-        if (m_pHead)
-            dlg.m_nMaxMass = m_pHead->GetMassRange();
-        if (dlg.DoModal() != IDOK)
+        if (!EditDualScanParameters(m_pHead, top, PaneSettings(m_pCurrentDisplay, 1, GetAnalogSettings(1)),
+                                    CAnalogData::kModeAnalog))
             return;
         m_pScan->AttachDocument(this);
         m_pScan->SetIoBoardSignal(m_pIoBoard.get());
@@ -190,16 +212,8 @@ void CKelDoc::OnAnalogParameters()
     if (kind != kAnalog && !(kind == kSplit && (m_nMode == kModeAnalog || m_nSecondMode == kModeAnalog)))
         return;
 
-    CModalScanParameterDlg dlg;
-    if (m_pHead)
-    {
-        const BOOL notJov = m_pHead->IsNotJovFamily();
-        dlg.SetLimits(m_pHead->GetMassRange(), notJov, m_pHead->GetScaled10(), m_pHead->GetScaled25(),
-                      notJov ? 65 : 6, notJov ? 1 : 0);
-    }
-    dlg.SetScan(m_pScan.get(), top, CAnalogData::kModeAnalog);
-    dlg.m_bTriggered = m_nSecondMode == kModePvsT;
-    if (dlg.DoModal() != IDOK)
+    if (!EditScanParameters(m_pHead, m_pScan.get(), top, CAnalogData::kModeAnalog,
+                            m_nSecondMode == kModePvsT))
         return;
     m_pScan->AttachDocument(this);
     const bool libraryHalf = kind == kSplit && (m_nMode == kModeLibrary || m_nSecondMode == kModeLibrary);
@@ -235,12 +249,8 @@ void CKelDoc::OnHistogramParameters()
         PaneSettings(m_pCurrentDisplay, m_nMode == kModeHistogram ? 0 : 1, GetAnalogSettings(2));
     if (kind == kSplit && m_nMode == kModeHistogram && m_nSecondMode == kModeHistogram)
     {
-        CDualScanParameterDlg dlg;
-        dlg.SetRecords(top, PaneSettings(m_pCurrentDisplay, 1, GetAnalogSettings(3)),
-                       CAnalogData::kModeHistogram);
-        if (m_pHead)
-            dlg.m_nMaxMass = m_pHead->GetMassRange();
-        if (dlg.DoModal() != IDOK)
+        if (!EditDualScanParameters(m_pHead, top, PaneSettings(m_pCurrentDisplay, 1, GetAnalogSettings(3)),
+                                    CAnalogData::kModeHistogram))
             return;
         m_pScan->AttachDocument(this);
         m_pScan->SetIoBoardSignal(m_pIoBoard.get());
@@ -254,16 +264,8 @@ void CKelDoc::OnHistogramParameters()
     if (kind != kBar && !(kind == kSplit && (m_nMode == kModeHistogram || m_nSecondMode == kModeHistogram)))
         return;
 
-    CModalScanParameterDlg dlg;
-    if (m_pHead)
-    {
-        const BOOL notJov = m_pHead->IsNotJovFamily();
-        dlg.SetLimits(m_pHead->GetMassRange(), notJov, m_pHead->GetScaled10(), m_pHead->GetScaled25(),
-                      notJov ? 65 : 6, notJov ? 1 : 0);
-    }
-    dlg.SetScan(m_pScan.get(), top, CAnalogData::kModeHistogram);
-    dlg.m_bTriggered = m_nSecondMode == kModePvsT;
-    if (dlg.DoModal() != IDOK)
+    if (!EditScanParameters(m_pHead, m_pScan.get(), top, CAnalogData::kModeHistogram,
+                            m_nSecondMode == kModePvsT))
         return;
     m_pScan->AttachDocument(this);
     m_pScan->SetIoBoardSignal(m_pIoBoard.get());
