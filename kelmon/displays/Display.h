@@ -28,11 +28,17 @@ public:
     // The settings a load made for the display (and for its panes, which it owns) go with it
     // (see CLoadedReferences). Inline like every virtual of the class: the scans and the library
     // name displays without linking their code, and need the class's type information.
+    // A pane the load read before (a damaged file's reference back to a display it holds, even to
+    // one still being read) belongs to that display's owner: it is let go, not freed with this one.
     void FreeLoadedReferences(CArchive& ar, DWORD nMark) override
     {
-        for (CDisplay* pane : {m_pTopDisplay, m_pBottomDisplay})
-            if (pane != nullptr)
-                pane->FreeLoadedReferences(ar, nMark);
+        for (CDisplay** pane : {&m_pTopDisplay, &m_pBottomDisplay})
+        {
+            if (*pane != nullptr && ar.IsLoadedSince(*pane, nMark))
+                (*pane)->FreeLoadedReferences(ar, nMark);
+            else
+                *pane = nullptr;
+        }
         FreeLoadedReference(ar, m_pSettings, nMark);
     }
 

@@ -50,6 +50,13 @@ struct StagedDocument
 {
     ~StagedDocument()
     {
+        // A stray display may name the document's own displays or other strays as its panes: those
+        // are freed as what they are, not with it.
+        for (CObject* object : strays)
+            if (auto* stray = dynamic_cast<CDisplay*>(object))
+                for (CDisplay** pane : {&stray->m_pTopDisplay, &stray->m_pBottomDisplay})
+                    if (*pane != nullptr && (strays.count(*pane) != 0 || Holds(*pane)))
+                        *pane = nullptr;
         // What refers to other parts goes first (a split display's panes show the copies).
         scan.reset();
         display.reset();

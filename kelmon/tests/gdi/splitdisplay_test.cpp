@@ -752,6 +752,57 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
     delete doc;
 }
 
+TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMade)
+{
+    // A damaged file may store a new display where a reference to one belongs, or give a pane a
+    // split display of its own, and name displays read before as that display's panes: the
+    // library's pane, or the very pane it is being read for. The load is refused and each display
+    // is freed once, by its owner (the sanitizers watch).
+    LibraryModeHost host;
+    SplitLibraryFromAnalog();
+    auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
+    ASSERT_NE(split, nullptr);
+    CScan* scan = m_doc->GetCurrentScan();
+    CDisplay* const upper = split->GetPane(0);
+    ASSERT_EQ(scan->m_pDisplay, upper);
+    kel::testkit::TempDir dir{"split-made-"};
+    const auto path = dir / "made.kel";
+    CKelDoc* doc = NewDocument();
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("").Reply(IDOK).AnyTimes();
+
+    CSplitDisplay made;
+    struct Unlink // the test's links, undone however the case ends: nobody here owns a pane
+    {
+        CSplitDisplay& made;
+        CScan* scan;
+        CDisplay* upper;
+        ~Unlink()
+        {
+            made.m_pTopDisplay = nullptr;
+            upper->m_pTopDisplay = nullptr;
+            scan->m_pDisplay = upper;
+        }
+    } unlink{made, scan, upper};
+    {
+        SCOPED_TRACE("the scan's display a new one, showing the library's pane");
+        scan->m_pDisplay = &made;
+        made.m_pTopDisplay = split->GetPane(1);
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+        scan->m_pDisplay = upper;
+    }
+    {
+        SCOPED_TRACE("a pane holding a split display that shows the pane");
+        upper->m_pTopDisplay = &made;
+        made.m_pTopDisplay = upper;
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    }
+    doc->OnCloseDocument();
+    delete doc;
+}
+
 TEST_F(SplitTest, DamagedSplitDocumentsAreRefusedWithoutHarm)
 {
     // A split layout with the library below: the most cross-referenced document there is.
