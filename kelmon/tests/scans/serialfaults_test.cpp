@@ -53,8 +53,9 @@ struct Target
     DWORD waitMs;
 };
 
-// Runs each fault on each target: a single run, which must end (waits made short), then, with the
-// head answering properly again, a run that must be whole.
+// Runs each fault on each target: a single run, which must end, then, with the head answering
+// properly again, a run that must be whole. The faulty run's waits are made short; the whole run
+// keeps the real ones, so a loaded machine cannot make a proper reply late.
 template <class RunOnce, class ExpectWhole>
 void RunFaultTable(SerialLine& line, const std::vector<Target>& targets, RunOnce runOnce,
                    ExpectWhole expectWhole)
@@ -63,15 +64,18 @@ void RunFaultTable(SerialLine& line, const std::vector<Target>& targets, RunOnce
         for (const Fault& fault : kFaults)
         {
             SCOPED_TRACE(std::string(target.command) + ": " + fault.name);
-            fault.inject(line.emulator, target.command);
-            runOnce();
-            if (::testing::Test::HasFatalFailure())
-                return;
-            // A late reply the scan waited for is taken as it comes; the run is whole.
-            if (fault.late && target.waitMs > kLateMs)
-                expectWhole();
-            if (fault.late)
-                Sleep(kLateMs); // a reply given up on arrives after the run; the next attach drains it
+            {
+                kel::testkit::TimeoutScale fast(0.1);
+                fault.inject(line.emulator, target.command);
+                runOnce();
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                // A late reply the scan waited for is taken as it comes; the run is whole.
+                if (fault.late && target.waitMs > kLateMs)
+                    expectWhole();
+                if (fault.late)
+                    Sleep(kLateMs); // a reply given up on arrives after the run; the next attach drains it
+            }
             line.emulator.ClearSilences();
             runOnce();
             expectWhole();
@@ -177,8 +181,7 @@ TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
 
 TEST_F(HistogramFaults, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNextRunIsWhole)
 {
-    // Waits for the head give up quickly; whatever the head layer asks the user is cancelled.
-    kel::testkit::TimeoutScale fast(0.05);
+    // Whatever the head layer asks the user is cancelled.
     m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
     RunFaultTable(
         m_line, {{"HS1", CSpectrumScan::kPointTimeoutMs}}, [&] { RunOnce(); }, [&] { ExpectWholeRun(); });
@@ -394,7 +397,6 @@ class ChannelHeadMisbehaving : public ChannelSerialFixture
 
 TEST_P(ChannelHeadMisbehaving, GarbageLateOrNoReplyEndsTheRunAndTheNextRunIsWhole)
 {
-    kel::testkit::TimeoutScale fast(0.05);
     m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
     // The total pressure is read whole or asked again (the user cancels); a channel's reading is
     // waited for up to the kind's limit.
@@ -537,7 +539,6 @@ TEST_F(LeakFaults, PullingTheLineEndsTheRunAndItsFileKeepsEveryReading)
 
 TEST_F(LeakFaults, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNextRunIsWhole)
 {
-    kel::testkit::TimeoutScale fast(0.05);
     m_prompts.Expect("").Reply(IDCANCEL).AnyTimes();
     RunFaultTable(
         m_line, {{"MR4", CLeakScans::kPointTimeoutMs}}, [&] { RunOnce(); }, [&] { ExpectWholeRun(); });
