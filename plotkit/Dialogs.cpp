@@ -37,8 +37,9 @@ void FillPalette(HWND dialog, int id, int selected)
 {
     SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < kPaletteNames; ++i)
-        SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0,
-                           reinterpret_cast<LPARAM>(LoadText(static_cast<UINT>(IDS_COLOR_FIRST + i)).c_str()));
+        SendDlgItemMessage(
+            dialog, id, CB_ADDSTRING, 0,
+            reinterpret_cast<LPARAM>(LoadText(static_cast<UINT>(IDS_COLOR_FIRST + i)).c_str()));
     if (selected >= 0 && selected < kPaletteNames)
         SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
@@ -116,10 +117,22 @@ void Remove(HWND dialog, int id)
         DestroyWindow(item);
 }
 
+// Ends a dialog with `result` (0: it stays open), clearing its busy flag first; WM_COMMAND's answer.
+INT_PTR EndBusy(HWND dialog, bool& busy, INT_PTR result)
+{
+    if (result)
+    {
+        busy = false;
+        EndDialog(dialog, result);
+    }
+    return TRUE;
+}
+
 // The line dialog nested in another one; the focus returns to OK after it.
 int RunLinePar(HWND dialog, LineDesc* line)
 {
-    const int result = DisplayDialogBoxParam(WGLineParDlgProc, "LINEPAR", dialog, reinterpret_cast<LPARAM>(line));
+    const int result =
+        DisplayDialogBoxParam(WGLineParDlgProc, "LINEPAR", dialog, reinterpret_cast<LPARAM>(line));
     WGSetOKCursor(dialog);
     return result;
 }
@@ -206,8 +219,7 @@ void ShowMarker(HWND dialog, const Marker& m)
     LimitCombo(dialog, IDC_PLOT_SIZE, 4);
     SetDlgItemInt(dialog, IDC_PLOT_SIZE, static_cast<UINT>(std::max(m.size, 0)), FALSE);
     FillPalette(dialog, IDC_DLG_COLOR, m.color);
-    CheckRadioButton(dialog, IDC_PLOT_FULL, IDC_PLOT_EMPTY_DOT,
-                     IDC_PLOT_FULL + std::clamp(m.style, 0, 2));
+    CheckRadioButton(dialog, IDC_PLOT_FULL, IDC_PLOT_EMPTY_DOT, IDC_PLOT_FULL + std::clamp(m.style, 0, 2));
 }
 
 void ReadMarker(HWND dialog, Marker& m)
@@ -273,7 +285,8 @@ const char* const kLineStyles[] = {"Solid      ", "- - - - - -", ". . . . . .", 
 void InitLinePar(HWND dialog)
 {
     const LineDesc& line = LinePar().working;
-    FillPalette(dialog, IDC_DLG_COLOR, line.paletteIndex >= 0 ? line.paletteIndex : WGGetPureColor(line.color));
+    FillPalette(dialog, IDC_DLG_COLOR,
+                line.paletteIndex >= 0 ? line.paletteIndex : WGGetPureColor(line.color));
     for (int w = 0; w <= 4; ++w)
         SendDlgItemMessage(dialog, IDC_LINEPAR_WIDTH, CB_ADDSTRING, 0,
                            reinterpret_cast<LPARAM>(std::to_string(w).c_str()));
@@ -509,13 +522,13 @@ INT_PTR AcceptAxis()
 // What the plot, bar and high-low-close dialogs edit of a curve or group.
 struct PlotEdit
 {
-    int kind = 0;     // curves: sub-kind 3-9; groups: the arrangement
-    int subKind = 0;  // the object's sub-kind
+    int kind = 0;    // curves: sub-kind 3-9; groups: the arrangement
+    int subKind = 0; // the object's sub-kind
     int fill = 0;
     int spline = 0;
     int dropLine = 0;
     Marker marker;
-    LineDesc line{};  // the curve's line, the group's member (or whole group) line
+    LineDesc line{}; // the curve's line, the group's member (or whole group) line
     COLORREF barColor = 0;
     int hatch = 255;
     int position = 3;
@@ -590,7 +603,8 @@ bool OpenPlot(PlotState& s, LPARAM param, bool groupsOnly)
     if (!FindOwner(reinterpret_cast<HGLOBAL>(param), &s.graph, &s.number))
         return false;
     s.object = ObjectAt(s.graph, s.number);
-    if (s.object == nullptr || (s.object->type != PK_TYPE_GROUP && (groupsOnly || s.object->type != PK_TYPE_CURVE)))
+    if (s.object == nullptr ||
+        (s.object->type != PK_TYPE_GROUP && (groupsOnly || s.object->type != PK_TYPE_CURVE)))
         return false;
     s.group = s.object->type == PK_TYPE_GROUP;
     s.before = s.working = ReadPlot(s.graph, s.object);
@@ -636,7 +650,8 @@ void InitPlot(HWND dialog)
     else
     {
         AddStrings(dialog, IDC_PLOT_TYPE, IDS_PLOT_KIND_FIRST, 7);
-        SendDlgItemMessage(dialog, IDC_PLOT_TYPE, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(e.kind - 3, 0, 6)), 0);
+        SendDlgItemMessage(dialog, IDC_PLOT_TYPE, CB_SETCURSEL,
+                           static_cast<WPARAM>(std::clamp(e.kind - 3, 0, 6)), 0);
         CheckDlgButton(dialog, IDC_PLOT_SPLINE, e.spline ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, IDC_PLOT_DROP_LINE, e.dropLine ? BST_CHECKED : BST_UNCHECKED);
         Enable(dialog, IDC_DLG_LINE_ATTRIBUTES, e.kind != 5);
@@ -789,7 +804,8 @@ void InitBars(HWND dialog)
     if (!s.group)
     {
         AddStrings(dialog, IDC_PLOT_TYPE, IDS_PLOT_KIND_FIRST, 7);
-        SendDlgItemMessage(dialog, IDC_PLOT_TYPE, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(e.kind - 3, 0, 6)), 0);
+        SendDlgItemMessage(dialog, IDC_PLOT_TYPE, CB_SETCURSEL,
+                           static_cast<WPARAM>(std::clamp(e.kind - 3, 0, 6)), 0);
     }
     else if (e.kind >= 0 && e.kind <= 2)
     {
@@ -1058,7 +1074,8 @@ void AcceptArrow(HWND dialog)
         length = std::clamp(typed, 1, kArrowHeadMax);
     WGChangeArrow(s.graph, s.number, length, width);
     WGChangeArrowFill(s.graph, s.number, Checked(dialog, IDC_PLOT_FILL) ? 1 : 0);
-    WGChangeArrowPos(s.graph, s.number, (Checked(dialog, IDC_ARROW_BEGIN) ? 1 : 0) | (Checked(dialog, IDC_ARROW_END) ? 2 : 0));
+    WGChangeArrowPos(s.graph, s.number,
+                     (Checked(dialog, IDC_ARROW_BEGIN) ? 1 : 0) | (Checked(dialog, IDC_ARROW_END) ? 2 : 0));
     if (ObjDesc* o = ObjectAt(s.graph, s.number))
         o->line = s.line;
 }
@@ -1140,7 +1157,10 @@ bool GraphCommand(HWND dialog, int id, int code)
     case IDC_GRAPH_HEIGHT:
         if (edit && ReadReal(dialog, id, &value))
         {
-            const int index = id == IDC_GRAPH_LEFT ? 0 : id == IDC_GRAPH_TOP ? 1 : id == IDC_GRAPH_WIDTH ? 2 : 3;
+            const int index = id == IDC_GRAPH_LEFT    ? 0
+                              : id == IDC_GRAPH_TOP   ? 1
+                              : id == IDC_GRAPH_WIDTH ? 2
+                                                      : 3;
             const float fraction = std::clamp(value, 0.0f, 100.0f) / 100;
             if ((index == 1 || index == 3) && std::fabs(fraction - s.pos[index]) <= 0.0009f)
                 return true;
@@ -1197,7 +1217,6 @@ void AcceptGraph(HWND dialog)
     SetFocus(g->window);
 }
 
-
 int RunOn(DLGPROC proc, const char* name, HWND owner, ObjDesc* object)
 {
     return DisplayDialogBoxParam(proc, name, owner, reinterpret_cast<LPARAM>(GlobalHandle(object)));
@@ -1246,7 +1265,8 @@ int EditGroup(GrDesc* graph, int number, HWND owner)
     else if (v.value == 6)
         result = RunOn(HighLowCloseDlgProc, "HILOCLOSE", owner, o);
     else if (v.value == 7)
-        result = DisplayDialogBoxParam(WGLineParDlgProc, "LINEPAR", owner, reinterpret_cast<LPARAM>(&o->line));
+        result =
+            DisplayDialogBoxParam(WGLineParDlgProc, "LINEPAR", owner, reinterpret_cast<LPARAM>(&o->line));
     if (result == 4)
         WGShowData(graph, number);
     return result;
@@ -1339,7 +1359,8 @@ int WINAPI WGEditGraphDlg(PgDesc* page)
 {
     if (!IsLivePage(page) || page->selectedGraph == 0 || GetGrDescPtr(page->selectedGraph) == nullptr)
         return 0;
-    return DisplayDialogBoxParam(GraphParamDlgProc, "GRAPHPAR", page->window, reinterpret_cast<LPARAM>(page)) == 1
+    return DisplayDialogBoxParam(GraphParamDlgProc, "GRAPHPAR", page->window,
+                                 reinterpret_cast<LPARAM>(page)) == 1
                ? 1
                : 0;
 }
@@ -1351,7 +1372,8 @@ int WINAPI EditLineParDlg(GrDesc* graph, int number)
     LineDesc* line = GetLineDesc(graph, number, 0);
     if (line == nullptr)
         return 2;
-    const int result = DisplayDialogBoxParam(WGLineParDlgProc, "LINEPAR", nullptr, reinterpret_cast<LPARAM>(line));
+    const int result =
+        DisplayDialogBoxParam(WGLineParDlgProc, "LINEPAR", nullptr, reinterpret_cast<LPARAM>(line));
     if (result == 1 || result == 3)
         InvalidateRect(graph->window, nullptr, TRUE);
     return result;
@@ -1448,10 +1470,7 @@ INT_PTR CALLBACK WGLineParDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     {
     case WM_INITDIALOG:
         if (Flags().linePar || lParam == 0)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().linePar = true;
         s.caller = reinterpret_cast<LineDesc*>(lParam);
         s.working = *s.caller;
@@ -1465,10 +1484,8 @@ INT_PTR CALLBACK WGLineParDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         {
             if (LOWORD(wParam) == IDOK)
                 AcceptLinePar(dialog);
-            Flags().linePar = false;
             s.caller = nullptr;
-            EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 2);
-            return TRUE;
+            return EndBusy(dialog, Flags().linePar, LOWORD(wParam) == IDOK ? 1 : 2);
         }
         break;
     }
@@ -1483,18 +1500,12 @@ INT_PTR CALLBACK AxisDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG:
     {
         if (Flags().axis)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         auto* graph = reinterpret_cast<GrDesc*>(lParam);
         ObjDesc* axis = graph && IsLiveGraph(graph) ? ObjectAt(graph, graph->selectedObject) : nullptr;
         if (axis == nullptr || axis->type != PK_TYPE_AXIS ||
             WGDuplicateObject(graph, graph->selectedObject) != PK_EDIT_COPY)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().axis = true;
         s.graph = graph;
         s.number = graph->selectedObject;
@@ -1512,10 +1523,8 @@ INT_PTR CALLBACK AxisDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 result = AcceptAxis();
             else
                 WGDeleteObject(s.graph, PK_EDIT_COPY);
-            Flags().axis = false;
             s.graph = nullptr;
-            EndDialog(dialog, result);
-            return TRUE;
+            return EndBusy(dialog, Flags().axis, result);
         }
         return AxisCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     }
@@ -1529,10 +1538,7 @@ INT_PTR CALLBACK PlotDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     {
     case WM_INITDIALOG:
         if (Flags().plot || !OpenPlot(s, lParam, false))
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().plot = true;
         InitPlot(dialog);
         WGSetOKCursor(dialog);
@@ -1540,12 +1546,7 @@ INT_PTR CALLBACK PlotDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
         if (!Flags().plot)
             break;
-        if (const INT_PTR result = PlotCommand(dialog, LOWORD(wParam), HIWORD(wParam)))
-        {
-            Flags().plot = false;
-            EndDialog(dialog, result);
-        }
-        return TRUE;
+        return EndBusy(dialog, Flags().plot, PlotCommand(dialog, LOWORD(wParam), HIWORD(wParam)));
     }
     return FALSE;
 }
@@ -1557,10 +1558,7 @@ INT_PTR CALLBACK HighLowCloseDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     {
     case WM_INITDIALOG:
         if (Flags().hiLoClose || !OpenPlot(s, lParam, true))
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().hiLoClose = true;
         ShowMarker(dialog, s.working.marker);
         Enable(dialog, IDC_PLOT_DATA, !DataTableOpen());
@@ -1585,21 +1583,16 @@ INT_PTR CALLBACK HighLowCloseDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                 *line = s.working.line;
             const Marker& a = s.before.marker;
             const Marker& b = s.working.marker;
-            result = LOWORD(wParam) == IDC_PLOT_DATA                                     ? 4
+            result = LOWORD(wParam) == IDC_PLOT_DATA                                           ? 4
                      : a.type != b.type || a.size != b.size || (a.style != b.style && b.style) ? 3
-                                                                                          : 1;
+                                                                                               : 1;
             break;
         }
         case IDCANCEL:
             result = 2;
             break;
         }
-        if (result)
-        {
-            Flags().hiLoClose = false;
-            EndDialog(dialog, result);
-        }
-        return TRUE;
+        return EndBusy(dialog, Flags().hiLoClose, result);
     }
     }
     return FALSE;
@@ -1612,10 +1605,7 @@ INT_PTR CALLBACK BarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     {
     case WM_INITDIALOG:
         if (Flags().bars || !OpenPlot(s, lParam, false))
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().bars = true;
         InitBars(dialog);
         WGSetOKCursor(dialog);
@@ -1623,8 +1613,9 @@ INT_PTR CALLBACK BarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_HSCROLL:
         if (Flags().bars)
         {
-            s.working.barColor = BarScroll(dialog, reinterpret_cast<HWND>(lParam), LOWORD(wParam),
-                                           static_cast<short>(HIWORD(wParam)), s.working.barColor, s.working.hatch);
+            s.working.barColor =
+                BarScroll(dialog, reinterpret_cast<HWND>(lParam), LOWORD(wParam),
+                          static_cast<short>(HIWORD(wParam)), s.working.barColor, s.working.hatch);
             return TRUE;
         }
         break;
@@ -1644,12 +1635,7 @@ INT_PTR CALLBACK BarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         if (!Flags().bars)
             break;
-        if (const INT_PTR result = BarsCommand(dialog, LOWORD(wParam), HIWORD(wParam)))
-        {
-            Flags().bars = false;
-            EndDialog(dialog, result);
-        }
-        return TRUE;
+        return EndBusy(dialog, Flags().bars, BarsCommand(dialog, LOWORD(wParam), HIWORD(wParam)));
     }
     return FALSE;
 }
@@ -1662,18 +1648,13 @@ INT_PTR CALLBACK LabelsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG:
     {
         if (Flags().labels)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         GrDesc* graph = nullptr;
         int number = 0;
-        ObjDesc* o = FindOwner(reinterpret_cast<HGLOBAL>(lParam), &graph, &number) ? ObjectAt(graph, number) : nullptr;
+        ObjDesc* o =
+            FindOwner(reinterpret_cast<HGLOBAL>(lParam), &graph, &number) ? ObjectAt(graph, number) : nullptr;
         if (o == nullptr || o->type != PK_TYPE_LABELS)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().labels = true;
         s.graph = graph;
         s.object = reinterpret_cast<LabelsDesc*>(o);
@@ -1715,12 +1696,7 @@ INT_PTR CALLBACK LabelsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             result = 2;
             break;
         }
-        if (result)
-        {
-            Flags().labels = false;
-            EndDialog(dialog, result);
-        }
-        return TRUE;
+        return EndBusy(dialog, Flags().labels, result);
     }
     }
     return FALSE;
@@ -1734,17 +1710,12 @@ INT_PTR CALLBACK ArrowDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG:
     {
         if (Flags().arrow)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
-        ObjDesc* o = FindOwner(reinterpret_cast<HGLOBAL>(lParam), &s.graph, &s.number) ? ObjectAt(s.graph, s.number)
-                                                                                        : nullptr;
+            return RefuseDialog(dialog);
+        ObjDesc* o = FindOwner(reinterpret_cast<HGLOBAL>(lParam), &s.graph, &s.number)
+                         ? ObjectAt(s.graph, s.number)
+                         : nullptr;
         if (o == nullptr || o->type != PK_TYPE_ARROW)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().arrow = true;
         s.line = o->line;
         InitArrow(dialog);
@@ -1763,9 +1734,7 @@ INT_PTR CALLBACK ArrowDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case IDCANCEL:
             if (LOWORD(wParam) == IDOK)
                 AcceptArrow(dialog);
-            Flags().arrow = false;
-            EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 2);
-            return TRUE;
+            return EndBusy(dialog, Flags().arrow, LOWORD(wParam) == IDOK ? 1 : 2);
         }
         break;
     }
@@ -1780,17 +1749,11 @@ INT_PTR CALLBACK GraphParamDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG:
     {
         if (Flags().graphPar)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         auto* page = reinterpret_cast<PgDesc*>(lParam);
         GrDesc* graph = IsLivePage(page) && page->selectedGraph ? GetGrDescPtr(page->selectedGraph) : nullptr;
         if (graph == nullptr)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         Flags().graphPar = true;
         s.page = page;
         s.graph = graph;
@@ -1807,9 +1770,7 @@ INT_PTR CALLBACK GraphParamDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
                 AcceptGraph(dialog);
             else
                 InvalidateRect(s.page->window, nullptr, TRUE);
-            Flags().graphPar = false;
-            EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 2);
-            return TRUE;
+            return EndBusy(dialog, Flags().graphPar, LOWORD(wParam) == IDOK ? 1 : 2);
         }
         return GraphCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     }

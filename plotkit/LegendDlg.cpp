@@ -84,20 +84,6 @@ void InitDialog(HWND dialog)
     s.ready = true;
 }
 
-void EditFont(HWND dialog)
-{
-    LegendDialogState& s = State();
-    FontDesc& font = s.working.font;
-    font.text = nullptr;
-    font.textCapacity = 0;
-    if (DialogBoxParam(Module(), "TEXTPAR", dialog, TextDlgProc, reinterpret_cast<LPARAM>(&font)) != 2)
-    {
-        const float scale = TextScale(s.graph);
-        if (scale > 0)
-            font.baseSize = static_cast<SHORT>(font.currentSize / scale);
-    }
-}
-
 void Accept(HWND dialog)
 {
     LegendDialogState& s = State();
@@ -151,9 +137,7 @@ void Close(HWND dialog, INT_PTR result)
 
 int EditLegendObject(GrDesc* graph, ObjDesc* legend, HWND owner)
 {
-    ObjectEditRequest request{graph, legend};
-    return static_cast<int>(
-        DialogBoxParam(Module(), "LEGEND", owner, LegendDlgProc, reinterpret_cast<LPARAM>(&request)));
+    return RunRequestDialog(LegendDlgProc, "LEGEND", graph, legend, owner);
 }
 
 } // namespace plotkit
@@ -170,10 +154,7 @@ INT_PTR CALLBACK LegendDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         const auto* request = reinterpret_cast<const ObjectEditRequest*>(lParam);
         if (s.open || request == nullptr || request->graph == nullptr || request->object == nullptr ||
             request->object->type != PK_TYPE_LEGEND)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         s.open = true;
         s.graph = request->graph;
         s.object = request->object;
@@ -224,7 +205,7 @@ INT_PTR CALLBACK LegendDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             EnableWindow(GetDlgItem(dialog, IDC_BORDER_ATTRIBUTES), s.working.border ? TRUE : FALSE);
             return TRUE;
         case IDC_TEXT_PARAMETERS:
-            EditFont(dialog);
+            EditDialogFont(dialog, s.graph, s.working.font);
             return TRUE;
         case IDC_BORDER_ATTRIBUTES:
             // The border is the legend's own line; its dialog edits the working copy.

@@ -31,6 +31,30 @@ bool ReadDialogReal(HWND dialog, int id, float* value)
     return true;
 }
 
+void EditDialogFont(HWND dialog, GrDesc* graph, FontDesc& font)
+{
+    font.text = nullptr;
+    font.textCapacity = 0;
+    if (DialogBoxParam(Module(), "TEXTPAR", dialog, TextDlgProc, reinterpret_cast<LPARAM>(&font)) != 2)
+    {
+        const float scale = TextScale(graph);
+        if (scale > 0)
+            font.baseSize = static_cast<SHORT>(font.currentSize / scale);
+    }
+}
+
+INT_PTR RefuseDialog(HWND dialog)
+{
+    EndDialog(dialog, 2);
+    return TRUE;
+}
+
+int RunRequestDialog(DLGPROC proc, const char* name, GrDesc* graph, ObjDesc* object, HWND owner)
+{
+    ObjectEditRequest request{graph, object};
+    return static_cast<int>(DialogBoxParam(Module(), name, owner, proc, reinterpret_cast<LPARAM>(&request)));
+}
+
 namespace
 {
 
@@ -83,20 +107,6 @@ void InitPieDialog(HWND dialog)
     SetReal(dialog, IDC_PIE_CENTRE_Y, s.working.centreY * 100.0, 1);
     SetReal(dialog, IDC_PIE_DIAMETER, s.working.diameter * 100.0, 1);
     FillSliceList(dialog);
-}
-
-void EditFont(HWND dialog)
-{
-    PieDialogState& s = PieState();
-    FontDesc& font = s.working.font;
-    font.text = nullptr;
-    font.textCapacity = 0;
-    if (DialogBoxParam(Module(), "TEXTPAR", dialog, TextDlgProc, reinterpret_cast<LPARAM>(&font)) != 2)
-    {
-        const float scale = TextScale(s.graph);
-        if (scale > 0)
-            font.baseSize = static_cast<SHORT>(font.currentSize / scale);
-    }
 }
 
 void EditSlice(HWND dialog)
@@ -269,9 +279,7 @@ void CloseSlice(HWND dialog, INT_PTR result)
 
 int EditPieObject(GrDesc* graph, ObjDesc* pie, HWND owner)
 {
-    ObjectEditRequest request{graph, pie};
-    return static_cast<int>(
-        DialogBoxParam(Module(), "PIECHART", owner, PieChartDlgProc, reinterpret_cast<LPARAM>(&request)));
+    return RunRequestDialog(PieChartDlgProc, "PIECHART", graph, pie, owner);
 }
 
 } // namespace plotkit
@@ -288,10 +296,7 @@ INT_PTR CALLBACK PieChartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         const auto* request = reinterpret_cast<const ObjectEditRequest*>(lParam);
         if (s.open || request == nullptr || request->object == nullptr ||
             request->object->type != PK_TYPE_PIECHART)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         s.open = true;
         s.graph = request->graph;
         s.pie = reinterpret_cast<PieDesc*>(request->object);
@@ -331,7 +336,7 @@ INT_PTR CALLBACK PieChartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             EditSlice(dialog);
             return TRUE;
         case IDC_TEXT_PARAMETERS:
-            EditFont(dialog);
+            EditDialogFont(dialog, s.graph, s.working.font);
             return TRUE;
         case IDOK:
             AcceptPie();
@@ -353,10 +358,7 @@ INT_PTR CALLBACK PieSliceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     {
     case WM_INITDIALOG:
         if (s.open || lParam == 0)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         s.open = true;
         s.caller = reinterpret_cast<SliceDesc*>(lParam);
         s.working = *s.caller;

@@ -107,7 +107,7 @@ struct DataSetDesc
     INT count;
     HGLOBAL xHandle, yHandle; // 0 when defined from pointers
     float* x;
-    float* y; // Y value g of point p at p * yPerX + g
+    float* y;      // Y value g of point p at p * yPerX + g
     DWORD* badMap; // made on the first mark: point p at bit p % 32 of word p / 32
     BYTE yPerX;
     INT curves; // curves and groups bound to it
@@ -146,9 +146,9 @@ struct CurveDesc
     BYTE hatch; // 0-5, 255 solid
     BYTE spline;
     BYTE dropLine;
-    INT baseline;      // logical position of the value 0 line
-    INT recompute;     // the points are computed again before the next drawing
-    HGLOBAL points;    // computed logical points (POINT per data point), null until computed
+    INT baseline;         // logical position of the value 0 line
+    INT recompute;        // the points are computed again before the next drawing
+    HGLOBAL points;       // computed logical points (POINT per data point), null until computed
     HGLOBAL splinePoints; // spline points (null: none)
     INT splineCount;
     INT markerLogSize; // logical marker size, 0 = not computed yet
@@ -331,8 +331,17 @@ struct ObjectEditRequest
 };
 int EditLegendObject(GrDesc* graph, ObjDesc* legend, HWND owner);
 int EditPieObject(GrDesc* graph, ObjDesc* pie, HWND owner);
+// Runs the object dialog template `name` with `proc` on a request for `object` of `graph`; the
+// dialog's result.
+int RunRequestDialog(DLGPROC proc, const char* name, GrDesc* graph, ObjDesc* object, HWND owner);
 // A real number typed into a dialog field (its first 8 characters); false when it is none.
 bool ReadDialogReal(HWND dialog, int id, float* value);
+// "TEXTPAR" on the font of a dialog's working copy, without its text; a size that was not
+// cancelled becomes the font's base size at the graph's page scale.
+void EditDialogFont(HWND dialog, GrDesc* graph, FontDesc& font);
+// WM_INITDIALOG of a dialog that cannot open (already open, or nothing to edit): ends it as
+// cancelled (2); the value to return.
+INT_PTR RefuseDialog(HWND dialog);
 
 // Data table window: whether a table is open (one at a time), and closing it when its object goes.
 bool DataTableOpen();

@@ -181,10 +181,7 @@ INT_PTR CALLBACK TextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     {
     case WM_INITDIALOG:
         if (s.open || lParam == 0)
-        {
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
+            return RefuseDialog(dialog);
         s.open = true;
         s.caller = reinterpret_cast<FontDesc*>(lParam);
         s.working = *s.caller;
