@@ -53,6 +53,14 @@ struct PercentRect
     bool Change(HWND dialog, WPARAM wParam, int buffer, int left, int top, int width, int height);
 };
 
+// WM_INITDIALOG of a dialog that cannot open: ends it as cancelled (2); false, for the opener to
+// return.
+inline bool RefuseOpen(HWND dialog)
+{
+    EndDialog(dialog, 2);
+    return false;
+}
+
 // The graph a record is drawn in, or else the one whose edit dialog runs (null: neither).
 GrDesc* RecordGraph(const RtObjDesc& record);
 
@@ -77,10 +85,7 @@ template <class Record> struct RecordEdit
         const auto h = reinterpret_cast<HGLOBAL>(lParam);
         auto* record = !open && h ? static_cast<Record*>(GlobalLock(h)) : nullptr;
         if (record == nullptr)
-        {
-            EndDialog(dialog, 2);
-            return false;
-        }
+            return RefuseOpen(dialog);
         GrDesc* owner = nullptr;
         if (GlobalSize(h) >= sizeof(Record) && (type == 0 || rt(*record).head.type == type) &&
             (!ownGraph || (owner = RecordGraph(rt(*record))) != nullptr))
@@ -88,8 +93,7 @@ template <class Record> struct RecordEdit
         if (!copy)
         {
             GlobalUnlock(h);
-            EndDialog(dialog, 2);
-            return false;
+            return RefuseOpen(dialog);
         }
         std::memcpy(static_cast<void*>(copy.get()), record, sizeof(Record));
         open = true;
@@ -150,5 +154,14 @@ private:
     int hatch_ = -1;
     HBRUSH brushes_[3] = {};
 };
+
+// The messages of an edit dialog with a colour bar (a state with `open`, `copy` and `bar`) that are
+// the bar's while it edits a copy; FALSE for the others.
+template <class State>
+INT_PTR ColorBarMessage(State& s, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = 0;
+    return s.open && s.copy && s.bar.Message(dialog, message, wParam, lParam, &result) ? result : FALSE;
+}
 
 } // namespace trendkit

@@ -321,16 +321,10 @@ bool OpenBackground(HWND dialog, BackgroundState& s, LPARAM lParam)
 {
     auto* given = reinterpret_cast<MeterDesc*>(lParam);
     if (s.open || given == nullptr || given->rt.head.type != RT_TYPE_METER)
-    {
-        EndDialog(dialog, 2);
-        return false;
-    }
+        return RefuseOpen(dialog);
     s.copy.reset(new (std::nothrow) MeterDesc);
     if (!s.copy)
-    {
-        EndDialog(dialog, 2);
-        return false;
-    }
+        return RefuseOpen(dialog);
     std::memcpy(static_cast<void*>(s.copy.get()), given, sizeof(MeterDesc));
     s.open = true;
     s.given = given;
@@ -425,9 +419,7 @@ INT_PTR CALLBACK MeterBackgndDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         }
         return TRUE;
     default:
-        if (INT_PTR result = 0; s.open && s.copy && s.bar.Message(dialog, message, wParam, lParam, &result))
-            return result;
-        break;
+        return ColorBarMessage(s, dialog, message, wParam, lParam);
     }
     return FALSE;
 }

@@ -76,10 +76,7 @@ ScrollDesc* LiveScroll(const ScrollState& s)
 bool OpenScroll(HWND dialog, ScrollState& s, LPARAM lParam, bool bargraph)
 {
     if (s.open)
-    {
-        EndDialog(dialog, 2);
-        return false;
-    }
+        return RefuseOpen(dialog);
     auto* graph = reinterpret_cast<GrDesc*>(lParam);
     int number = 0;
     ScrollDesc* live = SelectedScroll(graph, &number);
@@ -88,10 +85,7 @@ bool OpenScroll(HWND dialog, ScrollState& s, LPARAM lParam, bool bargraph)
     if (live && isBargraph == bargraph)
         s.copy.reset(new (std::nothrow) ScrollDesc);
     if (!s.copy)
-    {
-        EndDialog(dialog, 2);
-        return false;
-    }
+        return RefuseOpen(dialog);
     // A byte copy: its buffers stay the live record's and are never freed through it.
     std::memcpy(static_cast<void*>(s.copy.get()), live, sizeof(ScrollDesc));
     s.open = true;
@@ -133,6 +127,7 @@ void ListTraces(HWND dialog, const ScrollDesc& c)
 void FillScrollGraph(HWND dialog, ScrollState& s)
 {
     const ScrollDesc& c = *s.copy;
+    s.filling = true;
     if (s.type == RT_TYPE_SCROLL)
     {
         if (s.subtype == SCROLL_SWEEP)
@@ -158,6 +153,7 @@ void FillScrollGraph(HWND dialog, ScrollState& s)
             CheckRadioButton(dialog, IDC_SG_NO_STEP, IDC_SG_STEP_END, IDC_SG_NO_STEP + s.lineMode);
     }
     ListTraces(dialog, c);
+    s.filling = false;
 }
 
 // Commands both scroll procedures share; true when the command was one of them.
@@ -226,12 +222,14 @@ float ScrollBarSpan(const ScrollDesc& s)
 void FillScrollBar(HWND dialog, ScrollState& s, const ScrollDesc& live)
 {
     const ScrollDesc& c = *s.copy;
+    s.filling = true;
     ShowNumberField(dialog, IDC_SG_INTERVAL, s.interval);
     ShowNumberField(dialog, IDC_SG_RESET, s.kept);
     CheckDlgButton(dialog, IDC_SG_BAR_BORDER, c.barBorder ? BST_CHECKED : BST_UNCHECKED);
     Enable(dialog, IDC_SG_ATTRIBUTES, c.barBorder != 0);
     ShowNumberField(dialog, IDC_SG_BAR_WIDTH, ScrollBarSpan(live) * live.barWidthFraction);
     s.bar.Open(dialog, c.barFill, -1);
+    s.filling = false;
 }
 
 void AcceptScrollBar(HWND dialog, ScrollState& s)
@@ -340,11 +338,7 @@ INT_PTR CALLBACK ScrollGraphDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     {
     case WM_INITDIALOG:
         if (OpenScroll(dialog, s, lParam, false))
-        {
-            s.filling = true;
             FillScrollGraph(dialog, s);
-            s.filling = false;
-        }
         return TRUE;
     case WM_COMMAND:
     {
@@ -387,11 +381,7 @@ INT_PTR CALLBACK ScrollBarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     {
     case WM_INITDIALOG:
         if (OpenScroll(dialog, s, lParam, true))
-        {
-            s.filling = true;
             FillScrollBar(dialog, s, *AsScroll(GetObjDesc(s.graph, s.number, nullptr)));
-            s.filling = false;
-        }
         return TRUE;
     case WM_COMMAND:
     {
@@ -419,9 +409,7 @@ INT_PTR CALLBACK ScrollBarDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         return TRUE;
     }
     default:
-        if (INT_PTR result = 0; s.open && s.copy && s.bar.Message(dialog, message, wParam, lParam, &result))
-            return result;
-        break;
+        return ColorBarMessage(s, dialog, message, wParam, lParam);
     }
     return FALSE;
 }
@@ -460,9 +448,7 @@ INT_PTR CALLBACK DynBarsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     default:
-        if (INT_PTR result = 0; s.open && s.copy && s.bar.Message(dialog, message, wParam, lParam, &result))
-            return result;
-        break;
+        return ColorBarMessage(s, dialog, message, wParam, lParam);
     }
     return FALSE;
 }

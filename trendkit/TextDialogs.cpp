@@ -117,6 +117,26 @@ template <class Record> bool BoxCommand(HWND dialog, WPARAM wParam, BoxState<Rec
     return true;
 }
 
+// WM_COMMAND of a box dialog: OK applies the copy with `accept` and closes (1), Cancel closes (2),
+// the rest goes to the shared controls.
+template <class Record>
+INT_PTR BoxDialogCommand(HWND dialog, WPARAM wParam, BoxState<Record>& s, bool dynText,
+                         void (*accept)(HWND, BoxState<Record>&))
+{
+    if (!s.open || !s.copy)
+        return FALSE;
+    if (LOWORD(wParam) == IDOK)
+    {
+        accept(dialog, s);
+        s.Close(dialog, 1);
+    }
+    else if (LOWORD(wParam) == IDCANCEL)
+        s.Close(dialog, 2);
+    else
+        BoxCommand(dialog, wParam, s, dynText);
+    return TRUE;
+}
+
 void AcceptDynText(HWND dialog, BoxState<DynTextDesc>& s)
 {
     DynTextDesc& live = *s.live;
@@ -211,18 +231,7 @@ INT_PTR CALLBACK DynTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             SetDlgItemInt(dialog, IDC_RT_DYNTEXT_PRECISION, static_cast<UINT>(s.copy->decimals), FALSE);
         return TRUE;
     case WM_COMMAND:
-        if (!s.open || !s.copy)
-            break;
-        if (LOWORD(wParam) == IDOK)
-        {
-            AcceptDynText(dialog, s);
-            s.Close(dialog, 1);
-        }
-        else if (LOWORD(wParam) == IDCANCEL)
-            s.Close(dialog, 2);
-        else
-            BoxCommand(dialog, wParam, s, true);
-        return TRUE;
+        return BoxDialogCommand(dialog, wParam, s, true, AcceptDynText);
     }
     return FALSE;
 }
@@ -245,18 +254,7 @@ INT_PTR CALLBACK AlarmTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         }
         return TRUE;
     case WM_COMMAND:
-        if (!s.open || !s.copy)
-            break;
-        if (LOWORD(wParam) == IDOK)
-        {
-            AcceptAlarmText(dialog, s);
-            s.Close(dialog, 1);
-        }
-        else if (LOWORD(wParam) == IDCANCEL)
-            s.Close(dialog, 2);
-        else
-            BoxCommand(dialog, wParam, s, false);
-        return TRUE;
+        return BoxDialogCommand(dialog, wParam, s, false, AcceptAlarmText);
     }
     return FALSE;
 }
@@ -290,18 +288,7 @@ INT_PTR CALLBACK MessageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         return TRUE;
     case WM_COMMAND:
-        if (!s.open || !s.copy)
-            break;
-        if (LOWORD(wParam) == IDOK)
-        {
-            AcceptMessage(dialog, s);
-            s.Close(dialog, 1);
-        }
-        else if (LOWORD(wParam) == IDCANCEL)
-            s.Close(dialog, 2);
-        else
-            BoxCommand(dialog, wParam, s, false);
-        return TRUE;
+        return BoxDialogCommand(dialog, wParam, s, false, AcceptMessage);
     }
     return FALSE;
 }
