@@ -505,19 +505,6 @@ void StoreAxisLines(const Dialog& dialog, int32_t& majorGrid, CAnalogData::GridL
     StoreGrid(grids[1], dialog.m_minorGridLine);
 }
 
-// The dialog's axis line and grids on the chart's axis.
-template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialog& dialog)
-{
-    ApplyLineAttributes(graph, axis, dialog.m_axisLine);
-    const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    for (int g = 0; g < 2; ++g)
-    {
-        WGChangeGrid(graph, axis, g, lines[g]->nStyle, lines[g]->nWidth, WGGetRGBColor(lines[g]->nColour));
-        WGToggleGrid(graph, axis, g, on[g]);
-    }
-}
-
 void StoreFont(CAnalogData::TextStyle& style, const ChartFont& font)
 {
     CopyName(style.face, sizeof style.face, std::string(static_cast<LPCTSTR>(font.strFaceName)));

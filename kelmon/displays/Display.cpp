@@ -476,6 +476,12 @@ void ApplyLineAttributes(GrDesc* graph, int object, const LineAttributes& line)
     WGChangeLineWidth(graph, object, line.nWidth, 0);
 }
 
+void ApplyGrid(GrDesc* graph, int axis, int which, BOOL on, const LineAttributes& line)
+{
+    WGChangeGrid(graph, axis, which, line.nStyle, line.nWidth, WGGetRGBColor(line.nColour));
+    WGToggleGrid(graph, axis, which, on);
+}
+
 void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size)
 {
     WGChangeFont(graph, object, font.strFaceName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(font.strFaceName),

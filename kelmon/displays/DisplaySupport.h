@@ -16,6 +16,15 @@ CView* FindDisplayView(CKelDoc* document);
 
 // Puts a line's style, colour and width on a chart object (its own line, member 0).
 void ApplyLineAttributes(GrDesc* graph, int object, const LineAttributes& line);
+// Puts grid which (0 major, 1 minor) of an axis on or off, drawn with line.
+void ApplyGrid(GrDesc* graph, int axis, int which, BOOL on, const LineAttributes& line);
+// The axis line and the two grids an X or Y axis dialog chose, put on the chart's axis.
+template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialog& dialog)
+{
+    ApplyLineAttributes(graph, axis, dialog.m_axisLine);
+    ApplyGrid(graph, axis, 0, dialog.m_bMajorGrid, dialog.m_majorGridLine);
+    ApplyGrid(graph, axis, 1, dialog.m_bMinorGrid, dialog.m_minorGridLine);
+}
 // Puts a font's face (empty: kept), weight, slant and underline at size points and its palette
 // colour on a text-bearing chart object.
 void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size);

@@ -1303,16 +1303,7 @@ void ReadGrids(GrDesc* graph, int axis, int on[2], LineAttributes lines[2])
     lines[1] = LineOf(minor);
 }
 
-void ApplyGrids(GrDesc* graph, int axis, const int on[2], const LineAttributes* const lines[2])
-{
-    for (int g = 0; g < 2; ++g)
-    {
-        WGChangeGrid(graph, axis, g, lines[g]->nStyle, lines[g]->nWidth, WGGetRGBColor(lines[g]->nColour));
-        WGToggleGrid(graph, axis, g, on[g] ? TRUE : FALSE);
-    }
-}
-
-// The axis line and grids of an axis to the X or Y axis dialog, and the dialog's choice back.
+// The axis line and grids of an axis to the X or Y axis dialog.
 template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dialog)
 {
     dialog.m_axisLine = LineOf(GetLineDesc(graph, axis, 0));
@@ -1323,14 +1314,6 @@ template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dial
     dialog.m_bMinorGrid = on[1];
     dialog.m_majorGridLine = lines[0];
     dialog.m_minorGridLine = lines[1];
-}
-
-template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialog& dialog)
-{
-    ApplyLineAttributes(graph, axis, dialog.m_axisLine);
-    const int chosen[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    const LineAttributes* const chosenLines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    ApplyGrids(graph, axis, chosen, chosenLines);
 }
 } // namespace
 
