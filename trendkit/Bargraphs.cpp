@@ -448,6 +448,7 @@ bool BarColour(RtObjDesc* object, int i, COLORREF* colour)
     return true;
 }
 
+// A picked bar becomes the one the edit dialog opens on, and its rectangle is what the picker flashes.
 bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p)
 {
     auto* b = reinterpret_cast<BarsDesc*>(object);
@@ -459,7 +460,11 @@ bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p)
         const RECT r = b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
                                            : RECT{valLow, catLow, valHigh, catHigh};
         if (PointInRect(r, p))
+        {
+            b->current = static_cast<SHORT>(i);
+            b->r.rt.head.extent = r;
             return true;
+        }
     }
     return false;
 }
@@ -497,6 +502,32 @@ void DrawScrollBar(GrDesc* graph, ScrollDesc* s, HDC dc, BarTools& tools, bool t
     ValueSpan(graph, s->r.direction, s->barBase, PixelOf(s, slot), &valLow, &valHigh);
     DrawBar(dc, s->r.direction, thin, catLow, catHigh, valLow, valHigh);
 }
+
+} // namespace
+
+bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
+{
+    if (s->coords == nullptr || s->pixels == nullptr)
+        return false;
+    // Each bar as drawn, widened by a pixel along the time axis.
+    const int tolerance = s->r.direction == 1 ? graph->unitsPerPixelX : graph->unitsPerPixelY;
+    const int width = s->barWidth + (s->barWidth < 0 ? -tolerance : tolerance);
+    for (int i = 0; i < s->position && i < s->points; ++i)
+    {
+        const int t = TimeAt(s, i);
+        int valLow = 0, valHigh = 0;
+        ValueSpan(graph, s->r.direction, s->barBase, PixelOf(s, (s->start + i) % s->points), &valLow, &valHigh);
+        const int timeLow = std::min(t, t + width), timeHigh = std::max(t, t + width);
+        const RECT r = s->r.direction == 1 ? RECT{timeLow, valLow, timeHigh, valHigh}
+                                           : RECT{valLow, timeLow, valHigh, timeHigh};
+        if (PointInRect(r, p))
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
 
 void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
 {

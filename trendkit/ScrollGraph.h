@@ -53,8 +53,6 @@ struct ScrollDesc
     float bandFraction;
     INT bandSize;
     INT bands;
-    // Sweep graph.
-    INT samplesPerPixel;
     // XY graphs in the history view: seconds per sample (from the window length the host gives).
     float historyInterval;
     // While frozen: the copy of the set (with its ring) that the record owns.
@@ -83,6 +81,8 @@ ScrollDesc* AsScroll(ObjDesc* object);
 // The pen of trace `member` of a scroll or XY object; null for another object or no such trace.
 LineDesc* TracePen(ObjDesc* object, int member);
 bool IsLogic(const ScrollDesc* s);
+// Stacked and logic graphs: each trace in a band of its own.
+bool IsBanded(const ScrollDesc* s);
 bool IsXY(const ScrollDesc* s);
 // The time range |to - from| along the record's time direction.
 float TimeRange(const ScrollDesc* s);

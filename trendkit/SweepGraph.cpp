@@ -1,7 +1,8 @@
 // The sweep graph (type 103, subtype 3): like an oscilloscope it writes each sample at the next
 // position and starts again at the left edge when it reaches the right one, erasing the previous
 // sweep's trace just ahead of a sweep line as it goes. The trace never moves, so each sample costs
-// the same: one old segment erased, the new one drawn, the sweep line moved on.
+// the same: one old segment and the old sweep line erased, then the few columns they crossed drawn
+// again as a repaint draws them, the sweep line moved on.
 #include "ScrollGraph.h"
 
 #include <algorithm>
@@ -99,6 +100,63 @@ void DrawSweepLine(GrDesc* graph, const ScrollDesc* s, HDC dc, int time)
     SweepLine(graph, s, dc, time);
 }
 
+// Segment i (from position i - 1 to position i) of trace c as a repaint of `shown` positions draws
+// it: the previous sweep's part begins at `shown`, from the pixels its first sample had.
+void SweepSegment(ScrollDesc* s, HDC dc, int c, int i, int shown)
+{
+    const int from = i == shown ? Spare(s)[c] : Slot(s, i - 1)[c];
+    Segment(s, dc, TimeAt(s, i - 1), from, TimeAt(s, i), Slot(s, i)[c]);
+}
+
+// The last segment a repaint of `shown` positions draws: the new sweep's, and after a wrap the rest
+// of the previous sweep's up to the far edge.
+int LastSegment(const ScrollDesc* s, int shown)
+{
+    return s->scrolled && shown < s->points ? s->points - 1 : shown - 1;
+}
+
+bool Crosses(const ScrollDesc* s, int i, int low, int high)
+{
+    const int a = TimeAt(s, i - 1), b = TimeAt(s, i);
+    return std::max(a, b) >= low && std::min(a, b) <= high;
+}
+
+// After position p was written: the columns where the update erased (the previous sweep's segment
+// and the old sweep line) are drawn again as a repaint draws them. Several samples share a column
+// when the screen has more positions than pixels, so every segment that crosses those columns is
+// drawn again, trace by trace in the repaint's order, clipped to the columns; then the sweep line.
+void RepairSweep(GrDesc* graph, ScrollDesc* s, HDC dc, int p)
+{
+    const int shown = p + 1;
+    const int pixel = std::max(s->r.direction == 1 ? graph->unitsPerPixelX : graph->unitsPerPixelY, 1);
+    int widest = std::max<int>(2, s->r.rt.head.line.pixelWidth); // erasing pens are at least 2 wide
+    for (int c = 0; c < s->channels; ++c)
+        widest = std::max<int>(widest, s->pens[c].pixelWidth);
+    const int reach = (widest + 2) * pixel;
+    const int a = TimeAt(s, std::max(p - 1, 0)), b = TimeAt(s, p);
+    const int low = std::min(a, b) - reach, high = std::max(a, b) + reach;
+    // A wide pen reaches into the columns from segments just beside them.
+    const int nearLow = low - reach, nearHigh = high + reach;
+    const int last = LastSegment(s, shown);
+    int first = std::max(p, 1), end = first;
+    while (first > 1 && Crosses(s, first - 1, nearLow, nearHigh))
+        --first;
+    while (end < last && Crosses(s, end + 1, nearLow, nearHigh))
+        ++end;
+    if (s->r.direction == 1)
+        IntersectClipRect(dc, low, 0, high + pixel, graph->logHeight);
+    else
+        IntersectClipRect(dc, 0, low, graph->logWidth, high + pixel);
+    for (int c = 0; c < s->channels && first <= std::min(end, last); ++c)
+    {
+        ChannelPen(graph, s, dc, c);
+        for (int i = first; i <= std::min(end, last); ++i)
+            SweepSegment(s, dc, c, i, shown);
+    }
+    if (p < s->points - 1 && SweepLineShown(s))
+        DrawSweepLine(graph, s, dc, TimeAt(s, p));
+}
+
 void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
@@ -145,31 +203,14 @@ void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
     SampleToPixels(graph, s, p);
     if (!s->scrolled && p == 0)
         std::memcpy(Spare(s), Slot(s, p), n * sizeof(INT));
-    if (p > 0)
+    // The old sweep line goes when the new one stands elsewhere, or when none follows at the far edge.
+    if (p > 0 && SweepLineShown(s) && (TimeAt(s, p - 1) != TimeAt(s, p) || p == s->points - 1))
     {
-        if (SweepLineShown(s) && TimeAt(s, p - 1) != TimeAt(s, p))
-        {
-            const int width = std::max(s->r.rt.head.line.widthX, s->pens[0].widthX);
-            BackgroundPen(graph, dc, width);
-            SweepLine(graph, s, dc, TimeAt(s, p - 1));
-        }
-        for (int c = 0; c < n; ++c)
-        {
-            ChannelPen(graph, s, dc, c);
-            if (p > 1)
-                Segment(s, dc, TimeAt(s, p - 2), Slot(s, p - 2)[c], TimeAt(s, p - 1), Slot(s, p - 1)[c]);
-            Segment(s, dc, TimeAt(s, p - 1), Slot(s, p - 1)[c], TimeAt(s, p), Slot(s, p)[c]);
-        }
+        const int width = std::max(s->r.rt.head.line.widthX, s->pens[0].widthX);
+        BackgroundPen(graph, dc, width);
+        SweepLine(graph, s, dc, TimeAt(s, p - 1));
     }
-    // What is left of the previous sweep begins at p: its first segment may have been touched.
-    if (s->scrolled && p + 1 < s->points)
-        for (int c = 0; c < n; ++c)
-        {
-            ChannelPen(graph, s, dc, c);
-            Segment(s, dc, TimeAt(s, p), Spare(s)[c], TimeAt(s, p + 1), Slot(s, p + 1)[c]);
-        }
-    if (p < s->points - 1 && SweepLineShown(s))
-        DrawSweepLine(graph, s, dc, TimeAt(s, p));
+    RepairSweep(graph, s, dc, p);
     s->position = p + 1;
     SetGraphClip(graph, dc);
 }
@@ -177,13 +218,7 @@ void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
 void SweepGraphPaint(GrDesc* graph, HDC dc)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(graph->currentObject);
-    if (s == nullptr || graph->outsidePlotRepaint == 1 || s->coords == nullptr)
-        return;
-    const int along =
-        s->r.direction == 1 ? graph->plot.right - graph->plot.left : graph->plot.bottom - graph->plot.top;
-    const int pixel = s->r.direction == 1 ? graph->unitsPerPixelX : graph->unitsPerPixelY;
-    s->samplesPerPixel = along > 0 ? std::max(1, s->points * std::max(pixel, 1) / along) : 1;
-    if (s->position == 0)
+    if (s == nullptr || graph->outsidePlotRepaint == 1 || s->coords == nullptr || s->position == 0)
         return;
     SetPlotClip(graph, dc);
     ComputeTimePositions(graph, s, dc);
@@ -191,14 +226,8 @@ void SweepGraphPaint(GrDesc* graph, HDC dc)
     for (int c = 0; c < s->channels; ++c)
     {
         ChannelPen(graph, s, dc, c);
-        for (int i = 1; i < p; ++i)
-            Segment(s, dc, TimeAt(s, i - 1), Slot(s, i - 1)[c], TimeAt(s, i), Slot(s, i)[c]);
-        if (s->scrolled && p < s->points)
-        {
-            Segment(s, dc, TimeAt(s, p - 1), Spare(s)[c], TimeAt(s, p), Slot(s, p)[c]);
-            for (int i = p + 1; i < s->points; ++i)
-                Segment(s, dc, TimeAt(s, i - 1), Slot(s, i - 1)[c], TimeAt(s, i), Slot(s, i)[c]);
-        }
+        for (int i = 1; i <= LastSegment(s, p); ++i)
+            SweepSegment(s, dc, c, i, p);
     }
     if (p < s->points && SweepLineShown(s))
         DrawSweepLine(graph, s, dc, TimeAt(s, p - 1));

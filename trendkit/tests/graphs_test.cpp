@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace trendkit::test
 {
@@ -371,6 +372,48 @@ TEST_F(GraphsTest, SweepGraphRestartsAtTheEdgeLikeARepaint)
     EXPECT_GT(ExtentOf(image, RGB(0, 0, 0)).count, 100);
 }
 
+// Several samples per pixel: 3001 positions over a plot some 500 pixels wide (or 380 high). Each
+// update erases and draws within columns that older samples share, so what it leaves must still
+// equal a repaint, before the first wrap, at it and after it, whatever the line mode, with the sweep
+// line shown or hidden and with two traces crossing.
+TEST_F(GraphsTest, DenseSweepGraphsDrawLikeARepaint)
+{
+    const int one = DefineSet(1), two = DefineSet(2);
+    const float interval = 100.0f / 3000;
+    const int styles[] = {0, 0}, widths[] = {0, 2}, colours[] = {12, 9};
+    struct Case
+    {
+        const char* name;
+        int slot, direction, lineMode, sweepColour;
+    } cases[] = {
+        {"dense_sweep_line", one, 1, 0, 0},   {"dense_sweep_hidden", one, 1, 0, -1},
+        {"dense_sweep_down", one, 0, 0, 0},   {"dense_sweep_two", two, 1, 0, 0},
+        {"dense_sweep_steps", two, 1, 1, 0},  {"dense_sweep_holds", two, 1, 2, 0},
+    };
+    std::vector<GrDesc*> graphs;
+    for (const Case& c : cases)
+    {
+        WORD number = 0;
+        graphs.push_back(WhiteGraph(
+            [&](GrDesc* g)
+            { number = WRSetSweepGraph(g, c.slot, interval, c.direction, c.lineMode, c.sweepColour, styles, widths, colours); }));
+        ASSERT_NE(number, 0);
+        ASSERT_EQ(Record(graphs.back(), number)->points, 3001);
+    }
+    int fed = 0;
+    for (int stage : {1500, 3000, 3001, 3002, 3700})
+    {
+        for (; fed < stage; ++fed)
+        {
+            const float v[2] = {Wave(fed), 50 + 40 * static_cast<float>(std::sin(fed * 0.004))};
+            WRUpdateData(one, v, nullptr);
+            WRUpdateData(two, v, nullptr);
+        }
+        for (size_t k = 0; k < graphs.size(); ++k)
+            ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
+    }
+}
+
 TEST_F(GraphsTest, VariableScrollGraphTakesItsTimeStepsFromTheData)
 {
     const int slot = DefineSet(2);
@@ -439,8 +482,12 @@ TEST_F(GraphsTest, HistoryViewShowsMovesAndResumes)
     }
     const int live = s->position;
 
-    // 30 s back = 15 samples: the newest shown is sample 199 - 15.
+    // A time ahead of the newest sample shows the newest screenful.
     ASSERT_EQ(WRShowHist(graph, number, -30, 100, &used), 1);
+    EXPECT_EQ(used, 0);
+    EXPECT_FLOAT_EQ(s->values[50], value(199));
+    // 30 s back = 15 samples: the newest shown is sample 199 - 15.
+    ASSERT_EQ(WRShowHist(graph, number, 30, 100, &used), 1);
     EXPECT_FLOAT_EQ(used, 30);
     EXPECT_EQ(s->frozen, 1);
     EXPECT_EQ(s->position, 51);
@@ -512,7 +559,7 @@ TEST_F(GraphsTest, TimeLabelsFollowJumpsAndTheHistoryView)
     EXPECT_EQ(s->position, 35);
     labelCalls.clear();
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -10, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 10, 0, &used), 1);
     // Back by the blank part of the screen (16 positions) and the 10 s asked for.
     EXPECT_EQ(labelCalls, (std::vector<std::string>{"freeze 7 1", "shift 7 -42"}));
     labelCalls.clear();
@@ -532,7 +579,7 @@ TEST_F(GraphsTest, HistoryOfARingShorterThanTheScreenNeverGoesNegative)
     ScrollDesc* s = Record(graph, number);
     Feed(slot, graph, 0, 60, Index);
     float used = -1;
-    ASSERT_EQ(WRShowHist(graph, number, -1000, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 1000, 0, &used), 1);
     EXPECT_EQ(used, 0);
     EXPECT_EQ(s->position, 20);
     EXPECT_FLOAT_EQ(s->values[0], 40);
@@ -570,7 +617,7 @@ TEST_F(GraphsTest, DeletingAFrozenGraphReleasesTheLiveSet)
         [&](GrDesc* g) { number = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr); });
     Feed(slot, graph, 0, 120, Index);
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -20, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 20, 0, &used), 1);
     EXPECT_EQ(GetDynDataSet(slot)->useCount, 1);
     WRDeleteRTObject(graph, number);
     EXPECT_EQ(GetDynDataSet(slot)->useCount, 0);
@@ -586,7 +633,7 @@ TEST_F(GraphsTest, ReconnectingAFrozenGraphReturnsItToLiveDrawing)
     Feed(first, graph, 0, 120, Index);
     Feed(second, nullptr, 0, 80, Quarter);
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -20, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 20, 0, &used), 1);
     WRReconnectDynDataSet(graph, number, second);
     ScrollDesc* s = Record(graph, number);
     EXPECT_EQ(s->frozen, 0);
@@ -636,7 +683,7 @@ TEST_F(GraphsTest, ChangingTheIntervalResamplesTheScreen)
 // ---- The host's calls -----------------------------------------------------------------------------
 
 // The leak display's trace: an ascending XY graph of (time, reading) pairs, its tables given as
-// colours, styles and widths, scrolled back with minus seconds and the screen's length in seconds.
+// colours, styles and widths, scrolled back with the seconds back and the screen's length in seconds.
 TEST_F(GraphsTest, HostTraceScrollsBackInHistory)
 {
     const int pointsPerScreen = 600;
@@ -655,14 +702,15 @@ TEST_F(GraphsTest, HostTraceScrollsBackInHistory)
         const float reading[2] = {static_cast<float>(i % 100), i * 0.05f};
         WRUpdateData(set, reading, nullptr);
     }
-    // ShowHistory(100 points): seconds back passed negative, then the window in seconds.
+    // ShowHistory(-100 points, back): the display passes minus its seconds (toward newer samples),
+    // so seconds back, then the window in seconds.
     float used = 0;
-    const float seconds = 100 * secondsPerPoint;
+    const float seconds = -100 * secondsPerPoint;
     ASSERT_EQ(WRShowHist(graph, trace, -seconds, pointsPerScreen * secondsPerPoint, &used), 1);
     EXPECT_EQ(static_cast<int>(-(used / secondsPerPoint)), -100);
     EXPECT_FLOAT_EQ(s->values[(s->position - 1) * 2 + 1], 1399 * 0.05f);
     ExpectLikeRepaint(graph, "host_history");
-    ASSERT_EQ(WRMoveHistScroll(graph, trace, -seconds, &used), 1);
+    ASSERT_EQ(WRMoveHistScroll(graph, trace, seconds, &used), 1);
     EXPECT_EQ(static_cast<int>(used / secondsPerPoint), -100);
     EXPECT_FLOAT_EQ(s->values[(s->position - 1) * 2 + 1], 1299 * 0.05f);
     ASSERT_EQ(WRResumeScroll(graph, trace), 1);
