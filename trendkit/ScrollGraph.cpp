@@ -146,9 +146,15 @@ void Rect(GrDesc* graph, ScrollDesc* s)
 void Recalc(GrDesc* graph, HDC dc, RtObjDesc* object, float)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
-    if (!IsXY(s))
-        ComputeTimePositions(graph, s, dc ? dc : graph->buildDc);
-    PointsToPixels(graph, s);
+    // The variable scroll graph's samples stand at their own times, not evenly spaced.
+    if (s->r.rt.head.subKind == SCROLL_VARIABLE && !IsXY(s))
+        RecomputeVarScroll(graph, s);
+    else
+    {
+        if (!IsXY(s))
+            ComputeTimePositions(graph, s, dc ? dc : graph->buildDc);
+        PointsToPixels(graph, s);
+    }
 }
 
 bool CheckRange(RtObjDesc* object, float range)
@@ -194,17 +200,15 @@ void Resample(GrDesc* graph, ScrollDesc* s, float span)
     InvalidatePlot(graph, graph->buildDc);
 }
 
-void Rescale(GrDesc* graph, RtObjDesc* object, int axisDirection, float, float)
+void Rescale(GrDesc* graph, RtObjDesc* object, int axisDirection, float oldSpan, float oldHigh)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
+    const bool timeAxis = axisDirection == (s->r.direction == 1 ? 1 : 0);
     if (IsXY(s))
         PointsToPixels(graph, s);
-    else if (s->r.rt.head.subKind == SCROLL_VARIABLE)
-    {
-        s->jumpSpan = (1 - s->keptFraction) * TimeRange(s);
-        RecomputeVarScroll(graph, s);
-    }
-    else if (s->r.rt.head.subKind != SCROLL_VARIABLE && axisDirection == (s->r.direction == 1 ? 1 : 0))
+    else if (s->r.rt.head.subKind == SCROLL_VARIABLE && timeAxis)
+        RescaleVarScroll(graph, s, oldSpan, oldHigh);
+    else if (timeAxis)
         Resample(graph, s, TimeRange(s));
     else
         PointsToPixels(graph, s);
@@ -265,13 +269,7 @@ void ScrollGraphUpdate(GrDesc* graph, RtObjDesc* object)
         s->position = s->kept + 1;
         RedrawScrollTrace(graph, s, dc, oldStart, s->points, newStart, s->position);
         s->start = newStart;
-        for (WORD labels : s->timeLabels)
-        {
-            if (labels == 0)
-                break;
-            if (TimeLabels().shift)
-                TimeLabels().shift(graph, labels, s->jumpSpan);
-        }
+        AdvanceTimeLabels(graph, s, s->jumpSpan);
     }
     SampleToPixels(graph, s, s->ringIndex);
     if (s->previous >= 0)
@@ -635,6 +633,17 @@ int CopyHistToGraph(ScrollDesc* s, int from, int to, int limit)
                     floats * sizeof(float));
     }
     return n;
+}
+
+void AdvanceTimeLabels(GrDesc* graph, ScrollDesc* s, float delta)
+{
+    for (WORD labels : s->timeLabels)
+    {
+        if (labels == 0)
+            break;
+        if (TimeLabels().shift)
+            TimeLabels().shift(graph, labels, delta);
+    }
 }
 
 void ShiftAttachedLabels(GrDesc* graph, ScrollDesc* s, float delta)

@@ -168,13 +168,7 @@ void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
     {
         s->scrolled = 1;
         s->position = 0;
-        for (WORD labels : s->timeLabels)
-        {
-            if (labels == 0)
-                break;
-            if (TimeLabels().shift)
-                TimeLabels().shift(graph, labels, s->jumpSpan);
-        }
+        AdvanceTimeLabels(graph, s, s->jumpSpan);
     }
     const int p = s->position;
     // The sweep writes position p into slot p.
@@ -369,14 +363,13 @@ bool Grow(ScrollDesc* s)
     return true;
 }
 
-// A jump by `shift`: the samples that stay move back by it, the one before the new edge is brought
-// to the edge, and the trace is drawn again.
-void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
+// Moves the screen's start on by `shift` time-axis units, to `from` once the times are re-based: of
+// the `count` samples from the start, those before the new start go but the one just before it, which
+// is brought to it across its step; the others' times move back by the shift. Returns the samples kept.
+int RebaseVarScroll(GrDesc* graph, ScrollDesc* s, float shift, float from, int count)
 {
-    DrawScrollTraces(graph, s, dc, s->start, s->position, true);
-    const int held = s->position; // samples on screen before the new one
-    int first = held;             // first position whose time stays on screen
-    for (int i = 0; i < held; ++i)
+    int first = count; // first sample whose time stays on screen
+    for (int i = 0; i < count; ++i)
         if (TimeOfSlot(s, (s->start + i) % s->points) - shift >= from)
         {
             first = i;
@@ -384,16 +377,14 @@ void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
         }
     const int keepFrom = first > 0 ? first - 1 : 0;
     const int newStart = (s->start + keepFrom) % s->points;
-    // Everything from the new start (and the new sample after it) moves back by the shift.
-    const int moved = held - keepFrom + 1;
-    for (int i = 0; i < moved; ++i)
+    const int kept = count - keepFrom;
+    for (int i = 0; i < kept; ++i)
         TimeOfSlot(s, (newStart + i) % s->points) -= shift;
-    if (first > 0 && first <= held)
+    if (first > 0)
     {
-        // The sample before the edge is brought to it.
         const int a = newStart, b = (newStart + 1) % s->points;
         const float ta = TimeOfSlot(s, a), tb = TimeOfSlot(s, b);
-        if (s->lineMode == 0 && tb > ta)
+        if (kept > 1 && s->lineMode == 0 && tb > ta)
         {
             const float k = (from - ta) / (tb - ta);
             float* va = s->values + static_cast<size_t>(a) * s->valueFloats;
@@ -405,7 +396,15 @@ void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
         TimeOfSlot(s, a) = from;
     }
     s->start = newStart;
-    s->position = held - keepFrom;
+    return kept;
+}
+
+// A jump by `shift` at a new sample (stored after the `position` shown): the trace is erased, the
+// screen re-based and the trace drawn again, up to the sample before the new one.
+void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
+{
+    DrawScrollTraces(graph, s, dc, s->start, s->position, true);
+    s->position = RebaseVarScroll(graph, s, shift, from, s->position + 1) - 1;
     for (int i = 0; i < s->position; ++i)
         SetTimeCoord(s, i, MapTime(graph, s, TimeOfSlot(s, (s->start + i) % s->points)));
     DrawScrollTraces(graph, s, dc, s->start, s->position, false);
@@ -444,13 +443,7 @@ void VarScrollUpdate(GrDesc* graph, RtObjDesc* object)
     {
         VarJump(graph, s, dc, shift, from);
         t -= shift;
-        for (WORD labels : s->timeLabels)
-        {
-            if (labels == 0)
-                break;
-            if (TimeLabels().shift)
-                TimeLabels().shift(graph, labels, shift);
-        }
+        AdvanceTimeLabels(graph, s, shift);
     }
     SampleToPixels(graph, s, s->ringIndex);
     int coordinate = MapTime(graph, s, t);
@@ -484,7 +477,45 @@ void VarScrollPaint(GrDesc* graph, HDC dc)
     SetGraphClip(graph, dc);
 }
 
+// A narrower screen [from, to]: the start moves on by whole jump spans until the newest sample fits,
+// but never past it; the samples before the new start go.
+void FitNewestVarSample(GrDesc* graph, ScrollDesc* s, float from, float to)
+{
+    const double jump = s->jumpSpan;
+    const double newest = TimeOfSlot(s, (s->start + s->position - 1) % s->points);
+    double shift = newest > to ? (std::floor((newest - to) / jump) + 1) * jump : 0;
+    if (from + shift > newest)
+        shift -= std::ceil((from + shift - newest) / jump) * jump;
+    if (!std::isfinite(shift) || std::fabs(shift) > 1e30)
+        return;
+    s->position = RebaseVarScroll(graph, s, static_cast<float>(shift), from, s->position);
+    if (shift != 0)
+    {
+        s->scrolled = 1;
+        AdvanceTimeLabels(graph, s, static_cast<float>(shift));
+    }
+}
+
 } // namespace
+
+void RescaleVarScroll(GrDesc* graph, ScrollDesc* s, float oldSpan, float oldHigh)
+{
+    float from = 0, to = 0;
+    TimeRangeOf(s, &from, &to);
+    const float span = to - from;
+    if (std::fabs(span - oldSpan) <= 1e-5f * std::max(std::fabs(span), std::fabs(oldSpan)))
+    {
+        // A pan: the samples keep their places on screen, their times move with the axis.
+        const float moved = from - (oldHigh - oldSpan);
+        for (int i = 0; i < s->position; ++i)
+            TimeOfSlot(s, (s->start + i) % s->points) += moved;
+        return;
+    }
+    s->jumpSpan = (1 - s->keptFraction) * span;
+    if (span < oldSpan && s->position > 0 && s->jumpSpan > 0)
+        FitNewestVarSample(graph, s, from, to);
+    RecomputeVarScroll(graph, s);
+}
 
 void RecomputeVarScroll(GrDesc* graph, ScrollDesc* s)
 {

@@ -452,6 +452,90 @@ TEST_F(GraphsTest, VariableScrollGraphTakesItsTimeStepsFromTheData)
     EXPECT_EQ(WRShowHist(graph, number, -10, 0, &used), 0) << "no history view";
 }
 
+// What the scroll graphs asked of the time labels.
+std::vector<std::string> labelCalls;
+
+void RecordLabelShifts()
+{
+    labelCalls.clear();
+    TimeLabels().shift = [](GrDesc*, WORD labels, float delta) {
+        labelCalls.push_back("shift " + std::to_string(labels) + " " +
+                             std::to_string(static_cast<int>(delta)));
+    };
+    TimeLabels().freeze = [](GrDesc*, WORD labels, bool frozen)
+    { labelCalls.push_back("freeze " + std::to_string(labels) + " " + std::to_string(frozen)); };
+}
+
+// Panning the time axis moves the samples' times with it, so they stay where they are on screen; a
+// narrower range moves the start on by whole jump spans until the newest sample fits.
+TEST_F(GraphsTest, VariableScrollGraphKeepsItsNewestSamplesWhenItsRangeChanges)
+{
+    const TimeLabelHooks hooks = TimeLabels();
+    RecordLabelShifts();
+    const int slot = DefineSet(2);
+    WORD number = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g) { number = WRSetVarScroll(g, slot, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); }, 8);
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    s->timeLabels[0] = 7;
+    auto feed = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float v[2] = {Wave(i), 1};
+            WRUpdateData(slot, v, graph);
+        }
+    };
+    auto time = [&](int position) { return s->values[((s->start + position) % s->points) * 2 + 1]; };
+    feed(40); // times 0..39 of 0..100
+    const Extent before = ExtentOf(ExpectLikeRepaint(graph, "variable_before_pan"), kRed);
+    std::vector<int> places;
+    for (int i = 0; i < s->position; ++i)
+        places.push_back(s->coords[i].x);
+
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 60, 160, FALSE), 1);
+    EXPECT_FLOAT_EQ(time(0), 60);
+    EXPECT_FLOAT_EQ(time(39), 99);
+    for (int i = 0; i < s->position; ++i)
+        EXPECT_EQ(s->coords[i].x, places[static_cast<size_t>(i)]) << i;
+    // An axis change repaints the plot (drawn by a repaint, so compared with none).
+    const Extent panned = ExtentOf(Repainted(graph), kRed);
+    EXPECT_EQ(panned.left, before.left);
+    EXPECT_EQ(panned.right, before.right);
+    feed(1); // at 100, a step on from the newest
+    EXPECT_NEAR(s->coords[40].x - s->coords[39].x, s->coords[39].x - s->coords[38].x, graph->unitsPerPixelX);
+    ExpectLikeRepaint(graph, "variable_panned_on");
+    EXPECT_TRUE(labelCalls.empty());
+
+    // 60..80 with half of it kept: the newest (100) fits after three jumps of 10.
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 60, 80, FALSE), 1);
+    EXPECT_FLOAT_EQ(s->jumpSpan, 10);
+    EXPECT_EQ(s->position, 12) << "from the sample before 90 on";
+    EXPECT_FLOAT_EQ(time(0), 60);
+    EXPECT_FLOAT_EQ(time(11), 70);
+    EXPECT_EQ(labelCalls, (std::vector<std::string>{"shift 7 30"}));
+    const Extent narrowed = ExtentOf(Repainted(graph), kRed);
+    const RECT plot = graph->plot;
+    POINT middle{(plot.left + plot.right) / 2, 0};
+    LPtoDP(graph->buildDc, &middle, 1);
+    EXPECT_NEAR(narrowed.right, middle.x, 2);
+    feed(15); // on to 85: one more jump
+    EXPECT_EQ(labelCalls.size(), 2u);
+    EXPECT_LE(time(s->position - 1), 80);
+    ExpectLikeRepaint(graph, "variable_narrowed_more");
+
+    // A smaller page lays the samples out at their own times again, not evenly spaced.
+    SetWindowPos(graph->page->window, nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER);
+    ResizePage(graph->page->window, 320, 240);
+    const Extent resized = ExtentOf(ExpectLikeRepaint(graph, "variable_resized"), kRed);
+    RECT shown = graph->plot;
+    LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&shown), 2);
+    const double newest = (time(s->position - 1) - 60) / 20;
+    EXPECT_NEAR(resized.right, shown.left + newest * (shown.right - shown.left), 2);
+    TimeLabels() = hooks;
+}
+
 // ---- History view ---------------------------------------------------------------------------------
 
 float Index(int i)
@@ -536,18 +620,9 @@ TEST_F(GraphsTest, HistoryViewShowsMovesAndResumes)
     (void)live;
 }
 
-// What the scroll graphs asked of the time labels.
-std::vector<std::string> labelCalls;
-
 TEST_F(GraphsTest, TimeLabelsFollowJumpsAndTheHistoryView)
 {
-    labelCalls.clear();
-    TimeLabels().shift = [](GrDesc*, WORD labels, float delta) {
-        labelCalls.push_back("shift " + std::to_string(labels) + " " +
-                             std::to_string(static_cast<int>(delta)));
-    };
-    TimeLabels().freeze = [](GrDesc*, WORD labels, bool frozen)
-    { labelCalls.push_back("freeze " + std::to_string(labels) + " " + std::to_string(frozen)); };
+    RecordLabelShifts();
     const int slot = DefineSet(1, 300);
     WORD number = 0;
     GrDesc* graph = WhiteGraph(
