@@ -454,11 +454,7 @@ bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p)
     auto* b = reinterpret_cast<BarsDesc*>(object);
     for (int i = 0; i < b->count; ++i)
     {
-        int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-        BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, nullptr, &catLow, &catHigh);
-        ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
-        const RECT r = b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
-                                           : RECT{valLow, catLow, valHigh, catHigh};
+        const RECT r = BarRect(graph, b, i, nullptr);
         if (PointInRect(r, p))
         {
             b->current = static_cast<SHORT>(i);
@@ -504,6 +500,14 @@ void DrawScrollBar(GrDesc* graph, ScrollDesc* s, HDC dc, BarTools& tools, bool t
 }
 
 } // namespace
+
+RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
+{
+    int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
+    BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+    ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
+    return b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh} : RECT{valLow, catLow, valHigh, catHigh};
+}
 
 bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
 {

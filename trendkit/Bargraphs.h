@@ -36,6 +36,8 @@ struct BarsDesc
 };
 
 BarsDesc* AsBars(ObjDesc* object);
+// The rectangle bar i is drawn in (graph logical units; `dc` null: not snapped to pixels).
+RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc);
 // Bar positions, geometry and the value coordinates of the set's current values.
 void RecalcBargraph(GrDesc* graph, BarsDesc* bars, HDC dc);
 // Registration of the dynamic bargraph's type (run at load).
