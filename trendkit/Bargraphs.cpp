@@ -506,7 +506,8 @@ RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
     int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
     BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
     ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
-    return b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh} : RECT{valLow, catLow, valHigh, catHigh};
+    return b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
+                               : RECT{valLow, catLow, valHigh, catHigh};
 }
 
 bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
@@ -520,7 +521,8 @@ bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
     {
         const int t = TimeAt(s, i);
         int valLow = 0, valHigh = 0;
-        ValueSpan(graph, s->r.direction, s->barBase, PixelOf(s, (s->start + i) % s->points), &valLow, &valHigh);
+        ValueSpan(graph, s->r.direction, s->barBase, PixelOf(s, (s->start + i) % s->points), &valLow,
+                  &valHigh);
         const int timeLow = std::min(t, t + width), timeHigh = std::max(t, t + width);
         const RECT r = s->r.direction == 1 ? RECT{timeLow, valLow, timeHigh, valHigh}
                                            : RECT{valLow, timeLow, valHigh, timeHigh};

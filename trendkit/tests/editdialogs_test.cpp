@@ -368,7 +368,9 @@ TEST_F(EditDialogsTest, EditDialogsBelongToThePagesParentWindow)
     {
         WORD number;
         const char* title;
-    } dialogs[] = {{lines2, "Alarm Lines"}, {scroll, "Scrolling Graph"}, {axis, "Time Axis"},
+    } dialogs[] = {{lines2, "Alarm Lines"},
+                   {scroll, "Scrolling Graph"},
+                   {axis, "Time Axis"},
                    {message, "Message Parameters"}};
     for (HWND parent : {static_cast<HWND>(nullptr), frame})
         for (const auto& dialog : dialogs)

@@ -386,9 +386,9 @@ TEST_F(GraphsTest, DenseSweepGraphsDrawLikeARepaint)
         const char* name;
         int slot, direction, lineMode, sweepColour;
     } cases[] = {
-        {"dense_sweep_line", one, 1, 0, 0},   {"dense_sweep_hidden", one, 1, 0, -1},
-        {"dense_sweep_down", one, 0, 0, 0},   {"dense_sweep_two", two, 1, 0, 0},
-        {"dense_sweep_steps", two, 1, 1, 0},  {"dense_sweep_holds", two, 1, 2, 0},
+        {"dense_sweep_line", one, 1, 0, 0},  {"dense_sweep_hidden", one, 1, 0, -1},
+        {"dense_sweep_down", one, 0, 0, 0},  {"dense_sweep_two", two, 1, 0, 0},
+        {"dense_sweep_steps", two, 1, 1, 0}, {"dense_sweep_holds", two, 1, 2, 0},
     };
     std::vector<GrDesc*> graphs;
     for (const Case& c : cases)
@@ -396,7 +396,10 @@ TEST_F(GraphsTest, DenseSweepGraphsDrawLikeARepaint)
         WORD number = 0;
         graphs.push_back(WhiteGraph(
             [&](GrDesc* g)
-            { number = WRSetSweepGraph(g, c.slot, interval, c.direction, c.lineMode, c.sweepColour, styles, widths, colours); }));
+            {
+                number = WRSetSweepGraph(g, c.slot, interval, c.direction, c.lineMode, c.sweepColour, styles,
+                                         widths, colours);
+            }));
         ASSERT_NE(number, 0);
         ASSERT_EQ(Record(graphs.back(), number)->points, 3001);
     }

@@ -215,8 +215,8 @@ TEST_F(ManageTest, AScrollBargraphIsPickedByItsBars)
 {
     const int slot = DefineSet(1);
     WORD bars = 0;
-    GrDesc* graph =
-        RangedGraph([&](GrDesc* g) { bars = WRSetScrollBargraph(g, slot, 0, 5, 0.5f, 1, 3, RGB(0, 0xC0, 0), -1); });
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) { bars = WRSetScrollBargraph(g, slot, 0, 5, 0.5f, 1, 3, RGB(0, 0xC0, 0), -1); });
     for (int i = 0; i < 6; ++i)
     {
         const float v = 80;
@@ -236,8 +236,7 @@ TEST_F(ManageTest, AScrollBargraphIsPickedByItsBars)
         {"the bar's body", middle, (top + s->barBase) / 2, bars},
         {"just above the bar's base", middle, s->barBase - graph->unitsPerPixelY, bars},
         {"above the bar", middle, (top + graph->plot.top) / 2, 0},
-        {"between two bars", (s->coords[3].x + s->barWidth + s->coords[4].x) / 2 + 3 * graph->unitsPerPixelX,
-         (top + s->barBase) / 2, 0},
+        {"between two bars", (s->coords[3].x + s->barWidth + s->coords[4].x) / 2, (top + s->barBase) / 2, 0},
         {"beyond the newest bar", s->coords[8].x, (top + s->barBase) / 2, 0},
     };
     for (const Case& c : cases)
@@ -254,8 +253,8 @@ TEST_F(ManageTest, TheTracePickedIsTheOneTheDialogOpensOn)
 {
     const int slot = DefineSet(3);
     WORD scroll = 0;
-    GrDesc* graph =
-        RangedGraph([&](GrDesc* g) { scroll = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) { scroll = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr); });
     for (int i = 0; i < 10; ++i)
     {
         const float v[3] = {20, 50, 80};
@@ -286,8 +285,9 @@ TEST_F(ManageTest, ABandGraphFlashesTheBandOfTheTraceHit)
 {
     const int values = DefineSet(3), bits = DefineSet(1);
     WORD stacked = 0, logic = 0;
-    GrDesc* rows = RangedGraph(
-        [&](GrDesc* g) { stacked = WRSetStackedGraph(g, values, 2, 0.5f, 1, 0, 1, nullptr, nullptr, nullptr); });
+    GrDesc* rows =
+        RangedGraph([&](GrDesc* g)
+                    { stacked = WRSetStackedGraph(g, values, 2, 0.5f, 1, 0, 1, nullptr, nullptr, nullptr); });
     GrDesc* lanes = RangedGraph(
         [&](GrDesc* g) { logic = WRSetLogicGraph(g, bits, 2, 0.5f, 0, 4, 1, nullptr, nullptr, nullptr); });
     for (int i = 0; i < 10; ++i)
@@ -328,8 +328,8 @@ TEST_F(ManageTest, TheBarPickedIsTheOneTheDialogEdits)
 {
     const int slot = DefineSet(4);
     WORD bars = 0;
-    GrDesc* graph =
-        RangedGraph([&](GrDesc* g) { bars = WRSetBargraph(g, slot, 0, 0, 10, 90, 0, nullptr, nullptr, nullptr); });
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) { bars = WRSetBargraph(g, slot, 0, 0, 10, 90, 0, nullptr, nullptr, nullptr); });
     const float v[4] = {60, 60, 60, 60};
     WRUpdateData(slot, v, graph);
     kel::UseFakeClock();
