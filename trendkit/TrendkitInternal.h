@@ -160,6 +160,9 @@ HWND PressedControlWindow();
 // Copies at most `max` characters of `text` with its terminator; a null text leaves `field` alone.
 void CopyText(char* field, const char* text, size_t max);
 
+// Measures a message object's texts in its font and grows its box to the widest (never shrinks it).
+void FitMessageBox(GrDesc* graph, MessageDesc* object);
+
 // Dynamic texts and messages; time axes and their labels; dynamic grids (registered at load).
 void RegisterTextTypes();
 void RegisterTimeAxisTypes();
@@ -207,6 +210,9 @@ void FreeAllPIDs();
 // Object edit dialogs: the graph whose object the dialog opened by `rtDefEditObject` edits (null
 // when a dialog was opened some other way), and the edit hooks of the alarm objects.
 GrDesc*& EditGraph();
+// The owner of a graph's edit dialogs: the page's parent window, or the graph window when the page
+// has none.
+HWND EditDialogOwner(GrDesc* graph);
 // Runs an object's edit dialog from trendkit's resources with EditGraph() set to `graph` meanwhile;
 // the dialog's initial value is the object's handle.
 int RunObjectEditDialog(GrDesc* graph, DLGPROC proc, const char* name, HGLOBAL handle);

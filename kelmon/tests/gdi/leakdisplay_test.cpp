@@ -293,7 +293,7 @@ TEST_F(LeakDisplayTest, TheHistoryViewMovesResumesAndItsLengthIsBounded)
     CLeakDisplay* d = NewDisplay();
     Feed(d, 0, 1400);
     ASSERT_EQ(d->IsHistoryShown(), 0);
-    EXPECT_LT(d->ShowHistory(300, 0), 0);
+    EXPECT_NEAR(d->ShowHistory(-300, 0), -300, 1) << "300 points back";
     EXPECT_NE(d->IsHistoryShown(), 0);
     KeepPage(d, "leak_history");
     EXPECT_GT(d->ShowHistory(100, 0), 0);
