@@ -47,8 +47,10 @@ void FlashExtent(GrDesc* graph, const ObjDesc* object)
 // curve or series), or 0 for a miss.
 int Pick(GrDesc* graph, int n, ObjDesc* o, const PlotObjectType* kind, POINT p)
 {
-    // A group's extent holds only its points: its bars and lines decide alone.
-    if (o->type != PK_TYPE_GROUP && !InExtent(graph, o, p))
+    // The extent of a group or of a bar curve holds only its points, not the bars down to their
+    // baseline: their own test decides alone.
+    const bool own = o->type == PK_TYPE_GROUP || (o->type == PK_TYPE_CURVE && o->subKind > 5);
+    if (!own && !InExtent(graph, o, p))
         return 0;
     if (o->type == PK_TYPE_LEGEND)
     {
