@@ -208,7 +208,11 @@ int WINAPI WGChangeAreaColor(GrDesc* graph, int number, COLORREF color, int memb
 {
     PropertyValue value{};
     value.color = color;
-    return Access(graph, number, kPropAreaColor, member, true, value);
+    const int done = Access(graph, number, kPropAreaColor, member, true, value);
+    // Dynamic texts and messages show their new background at once.
+    if (ObjDesc* object = done ? ObjectAt(graph, number) : nullptr; object && (object->type == 107 || object->type == 108))
+        InvalidateObject(graph, object);
+    return done;
 }
 
 COLORREF WINAPI WGGetAreaColor(GrDesc* graph, int number, int member)

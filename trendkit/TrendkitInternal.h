@@ -89,6 +89,9 @@ struct RtObjectType
     bool (*valueColour)(RtObjDesc* object, int index, COLORREF* colour) = nullptr;
 };
 void RegisterRtType(const RtObjectType& type);
+// Gives plotkit's description of a real-time type its property, member line, selected member and
+// recompute hooks (the property accessors and the picker reach the records through them).
+void SetPropertyHooks(PlotObjectType& plot);
 const RtObjectType* FindRtType(int type);
 // Registers the types built so far (alarm lines, marks, text); run at load.
 void RegisterOwnTypes();

@@ -369,8 +369,9 @@ TEST_F(LegendTest, TheLegendDialogEditsACopyAndWritesItBackOnOk)
                 d.Check(IDC_LEGEND_BORDER, false);
                 d.Click(IDCANCEL);
             });
+        // The extended template runs the same dialog.
         EXPECT_EQ(
-            DialogBoxParam(Module(), "LEGEND", nullptr, LegendDlgProc, reinterpret_cast<LPARAM>(&request)),
+            DialogBoxParam(Module(), "LEGEND_EXT", nullptr, LegendDlgProc, reinterpret_cast<LPARAM>(&request)),
             2);
     }
     EXPECT_EQ(l->head.extent.left, extent.left);
