@@ -683,19 +683,13 @@ namespace
 {
 // The window words a table window has room for (its state lives in the library).
 constexpr int kTableExtraBytes = 40;
-
-HBRUSH& TableBackground()
-{
-    static HBRUSH brush = nullptr;
-    return brush;
-}
 } // namespace
 
 void RegisterDataTableClass()
 {
-    HBRUSH& background = TableBackground();
-    if (background == nullptr)
-        background = CreateSolidBrush(WGGetRGBColor(1));
+    // The class's brush lives as long as the process: the layer's objects may be gone before the
+    // library is unloaded at exit.
+    static HBRUSH background = CreateSolidBrush(WGGetRGBColor(1));
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW;
     wc.cbWndExtra = kTableExtraBytes;
@@ -707,14 +701,6 @@ void RegisterDataTableClass()
     wc.lpszMenuName = "DATAMENU";
     wc.lpszClassName = "DataTab";
     RegisterClass(&wc); // fails harmlessly when a previous load registered it
-}
-
-void FreeDataTableClass()
-{
-    HBRUSH& background = TableBackground();
-    if (background)
-        DeleteObject(background);
-    background = nullptr;
 }
 
 } // namespace plotkit

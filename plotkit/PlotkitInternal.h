@@ -360,9 +360,8 @@ bool DataTableOpen();
 // for another type.
 bool GetDataFormat(ObjDesc* object, int* width, int* precision);
 bool SetDataFormat(ObjDesc* object, int width, int precision);
-// Library load: the window class of the data table ("DataTab"); unload deletes its background.
+// Library load: the window class of the data table ("DataTab").
 void RegisterDataTableClass();
-void FreeDataTableClass();
 
 // The object editor's dialogs for a type other than text: the dialog's result (2 when the type has
 // none). The owner is the dialogs' owner window.

@@ -84,10 +84,7 @@ void DetachLibrary()
     if (lib.attachCount > 0)
         --lib.attachCount;
     if (lib.attachCount == 0)
-    {
-        FreeDataTableClass();
         FreeFaceList();
-    }
 }
 
 } // namespace plotkit

@@ -340,6 +340,12 @@ struct PlotObjectType
     // refused without a message. May be null: no such properties.
     int (*property)(GrDesc* graph, ObjDesc* object, int property, int member, BOOL change,
                     PlotPropertyValue* value);
+    // Print copies (HXCopyGraph): where the record keeps its pointer to the live data it draws
+    // (null: none), and how a copy of such data is made (null on failure) and freed. The copied
+    // record draws from one copy per live original while the print copy lives. May be null.
+    void** (*liveData)(ObjDesc* object);
+    void* (*copyLiveData)(const void* data);
+    void (*freeLiveData)(void* data);
 };
 
 // Registers (or replaces) an object type of another library; FALSE for a type below 100 or a null

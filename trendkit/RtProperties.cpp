@@ -1,5 +1,6 @@
-// What plotkit's property accessors (WGChangeAreaColor, WGGetBarWidth, WGChangeHatchStyle, the line
-// accessors) reach in the real-time objects: each type's answer in a small table by type.
+// What plotkit reaches in the real-time objects through their type: the property accessors
+// (WGChangeAreaColor, WGGetBarWidth, WGChangeHatchStyle, the line accessors), the selected member,
+// the meter's layout and the data set a print copy draws from; each type's answer in a table.
 #include "Bargraphs.h"
 #include "Meters.h"
 
@@ -177,17 +178,19 @@ struct TypeProperties
     LineDesc* (*memberLine)(RtObjDesc*, int);
     SHORT* (*selected)(RtObjDesc*);
     void (*recompute)(GrDesc*, RtObjDesc*);
+    bool printsCopiedSet; // a print copy of the graph draws it from a copy of its data set
 };
 
 const TypeProperties kTypes[] = {
-    {RT_TYPE_ALARM_LINES, nullptr, AlarmLine, nullptr, nullptr},
-    {RT_TYPE_ALARM_MARKS, nullptr, AlarmLine, nullptr, nullptr},
-    {RT_TYPE_SCROLL, ScrollProperty, Trace, nullptr, nullptr},
-    {RT_TYPE_XY, nullptr, Trace, nullptr, nullptr},
-    {RT_TYPE_DYN_BARS, BarsProperty, BarBorder, CurrentBar, nullptr},
-    {RT_TYPE_DYN_TEXT, BackgroundProperty<DynTextDesc>, nullptr, nullptr, nullptr},
-    {RT_TYPE_MESSAGE, BackgroundProperty<MessageDesc>, nullptr, nullptr, nullptr},
-    {RT_TYPE_METER, MeterProperty, nullptr, nullptr, MeterRegeometry},
+    {RT_TYPE_ALARM_LINES, nullptr, AlarmLine, nullptr, nullptr, false},
+    {RT_TYPE_ALARM_MARKS, nullptr, AlarmLine, nullptr, nullptr, false},
+    {RT_TYPE_SCROLL, ScrollProperty, Trace, nullptr, nullptr, true},
+    {RT_TYPE_XY, nullptr, Trace, nullptr, nullptr, true},
+    {RT_TYPE_DYN_BARS, BarsProperty, BarBorder, CurrentBar, nullptr, true},
+    {RT_TYPE_DYN_TEXT, BackgroundProperty<DynTextDesc>, nullptr, nullptr, nullptr, true},
+    {RT_TYPE_MESSAGE, BackgroundProperty<MessageDesc>, nullptr, nullptr, nullptr, true},
+    {RT_TYPE_ANNUNCIATOR, AnnunciatorProperty, nullptr, nullptr, nullptr, false},
+    {RT_TYPE_METER, MeterProperty, nullptr, nullptr, MeterRegeometry, true},
 };
 
 const TypeProperties* Find(int type)
@@ -218,6 +221,11 @@ SHORT* Selected(ObjDesc* object)
     return t && t->selected ? t->selected(reinterpret_cast<RtObjDesc*>(object)) : nullptr;
 }
 
+void** BoundSet(ObjDesc* object)
+{
+    return reinterpret_cast<void**>(&reinterpret_cast<RtObjDesc*>(object)->dataSet);
+}
+
 void Recompute(GrDesc* graph, ObjDesc* object)
 {
     if (const TypeProperties* t = Find(object->type); t && t->recompute)
@@ -235,6 +243,12 @@ void SetPropertyHooks(PlotObjectType& plot)
     plot.memberLine = t->memberLine ? MemberLine : nullptr;
     plot.selectedMember = t->selected ? Selected : nullptr;
     plot.recompute = t->recompute ? Recompute : nullptr;
+    if (t->printsCopiedSet)
+    {
+        plot.liveData = BoundSet;
+        plot.copyLiveData = CopyDynDataSet;
+        plot.freeLiveData = FreeDynDataSetCopy;
+    }
 }
 
 } // namespace trendkit

@@ -2,6 +2,7 @@
 // real-time ones: a table of property x type -> result, read back through the get call; types
 // without the property fail with message 29 (or quietly where that is the rule).
 #include "Bargraphs.h"
+#include "Printing.h"
 #include "Meters.h"
 #include "TrendkitFixture.h"
 
@@ -26,7 +27,9 @@ protected:
     HGLOBAL pieValues = nullptr;
     WORD lineCurve = 0, barCurve = 0, group = 0, legend = 0, pieChart = 0, rect = 0, pieShape = 0, line = 0;
     WORD alarmLines = 0, scroll = 0, scrollBars = 0, bars = 0, dynText = 0, message = 0, meter = 0;
+    WORD annunciator = 0;
     GrDesc* graph = nullptr;
+    int slot = 0, one = 0; // the data sets: four values, one value
 
     void SetUp() override
     {
@@ -37,12 +40,13 @@ protected:
         auto* v = static_cast<float*>(GlobalLock(pieValues));
         v[0] = v[1] = v[2] = 1;
         GlobalUnlock(pieValues);
-        const int slot = DefineSet(4), one = DefineSet(1);
+        slot = DefineSet(4);
+        one = DefineSet(1);
         const COLORREF fills[4] = {RGB(0, 0, 200), RGB(0, 0, 200), RGB(0, 0, 200), RGB(0, 0, 200)};
         const int borders[4] = {0, 0, 0, 0};
         const char texts[42] = "Message";
         graph = RangedGraph(
-            [&](GrDesc* g)
+            [&, this](GrDesc* g)
             {
                 HDC dc = g->buildDc;
                 lineCurve = static_cast<WORD>(WGLinePlot(g, dc, set, FALSE, FALSE));
@@ -64,9 +68,13 @@ protected:
                 const int colours[2] = {0, 0};
                 meter = WRSetMeter(g, one, -1, 0, 100, 0.8f, 0.6f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4, 0, 1,
                                    1, 1, 0, 0, 0, nullptr);
+                const WORD before = static_cast<WORD>(g->cursor);
+                WRSetAnnun(g, one, 4, 1, nullptr, nullptr, RGB(255, 255, 0), 1, 1, nullptr, 0);
+                if (ObjDesc* o = GetObjDesc(g, before + 1, nullptr); o && o->type == RT_TYPE_ANNUNCIATOR)
+                    annunciator = static_cast<WORD>(before + 1);
             });
         for (WORD n : {lineCurve, barCurve, group, legend, pieChart, rect, pieShape, line, alarmLines, scroll,
-                       scrollBars, bars, dynText, message, meter})
+                       scrollBars, bars, dynText, message, meter, annunciator})
             ASSERT_NE(n, 0);
     }
     void TearDown() override
@@ -117,6 +125,7 @@ TEST_F(PropertiesTest, AreaColourOnEveryType)
         {"dynamic text", set(dynText, 0), 1, get(dynText, 0), long(kRed)},
         {"message", set(message, 0), 1, get(message, 0), long(kRed)},
         {"meter", set(meter, 0), 1, get(meter, 0), long(kRed)},
+        {"annunciator value 1", set(annunciator, 0), 1, get(annunciator, 0), long(kRed)},
         {"line shape", set(line, 0), 0, get(line, 0), 0, true},
         {"scroll graph without bars", set(scroll, 0), 0, get(scroll, 0), 0, true},
     });
@@ -193,6 +202,38 @@ TEST_F(PropertiesTest, PlotTypeOfCurvesAndThePieShape)
         {"curve to 9", set(lineCurve, 9), 1, get(lineCurve), 9},
         {"curve to 2: refused", set(lineCurve, 2), 0, get(lineCurve), 9},
     });
+}
+
+TEST_F(PropertiesTest, APrintCopyDrawsFromCopiesOfTheLiveSets)
+{
+    DynDataSetDesc* live = reinterpret_cast<RtObjDesc*>(GetObjDesc(graph, dynText, nullptr))->dataSet;
+    DynDataSetDesc* liveOne = reinterpret_cast<RtObjDesc*>(GetObjDesc(graph, meter, nullptr))->dataSet;
+    const float before[4] = {1, 2, 3, 4};
+    WRUpdateData(slot, before, graph);
+    HGLOBAL pairs = nullptr;
+    HGLOBAL temp = HXCopyGraph(graph, &pairs);
+    ASSERT_NE(temp, nullptr);
+    auto* copy = static_cast<GrDesc*>(GlobalLock(temp));
+    auto setOf = [](GrDesc* g, WORD n) { return reinterpret_cast<RtObjDesc*>(GetObjDesc(g, n, nullptr))->dataSet; };
+    // One copy per live set, shared by the copied objects bound to it.
+    const auto* list = static_cast<const plotkit::DataSetPairList*>(GlobalLock(pairs));
+    ASSERT_EQ(list->count, 2);
+    DynDataSetDesc* copied = setOf(copy, dynText);
+    EXPECT_NE(copied, live);
+    EXPECT_EQ(setOf(copy, bars), copied);
+    EXPECT_EQ(setOf(copy, scroll), copied);
+    EXPECT_NE(setOf(copy, meter), liveOne);
+    EXPECT_EQ(setOf(copy, message), setOf(copy, meter));
+    EXPECT_TRUE(IsDynDataSetValid(copied));
+    // New data reach the live objects only: the copy shows the values it was made with.
+    const float after[4] = {9, 9, 9, 9};
+    WRUpdateData(slot, after, graph);
+    EXPECT_EQ(copied->current[0], 1.0f);
+    EXPECT_EQ(live->current[0], 9.0f);
+    HXDestroyTempGraph(temp, pairs);
+    EXPECT_FALSE(IsDynDataSetValid(copied));
+    EXPECT_EQ(setOf(graph, dynText), live) << "the live objects keep their sets";
+    EXPECT_EQ(setOf(graph, meter), liveOne);
 }
 
 } // namespace
