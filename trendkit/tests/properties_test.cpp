@@ -204,6 +204,17 @@ TEST_F(PropertiesTest, PlotTypeOfCurvesAndThePieShape)
     });
 }
 
+TEST_F(PropertiesTest, AMeterLaysItsDialOutAgainWhenItsGraphMoves)
+{
+    auto* m = reinterpret_cast<MeterDesc*>(GetObjDesc(graph, meter, nullptr));
+    Repainted(graph);
+    ASSERT_EQ(m->regeometry, 0);
+    float x = 0, y = 0, x2 = 0, y2 = 0;
+    WGGetGraphPos(graph, &x, &y, &x2, &y2);
+    WGChangeGraphPos(graph, x, y, x + (x2 - x) * 0.8f, y + (y2 - y) * 0.8f);
+    EXPECT_EQ(m->regeometry, 1);
+}
+
 TEST_F(PropertiesTest, APrintCopyDrawsFromCopiesOfTheLiveSets)
 {
     DynDataSetDesc* live = reinterpret_cast<RtObjDesc*>(GetObjDesc(graph, dynText, nullptr))->dataSet;
