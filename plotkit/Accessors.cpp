@@ -85,7 +85,8 @@ const PlotPropertyOps* FindPropertyOps(int type)
     return it == PropertyTable().end() ? nullptr : &it->second;
 }
 
-int ObjectProperty(GrDesc* graph, ObjDesc* object, int property, int member, bool change, PropertyValue& value)
+int ObjectProperty(GrDesc* graph, ObjDesc* object, int property, int member, bool change,
+                   PropertyValue& value)
 {
     if (object == nullptr)
         return 0;
@@ -210,7 +211,8 @@ int WINAPI WGChangeAreaColor(GrDesc* graph, int number, COLORREF color, int memb
     value.color = color;
     const int done = Access(graph, number, kPropAreaColor, member, true, value);
     // Dynamic texts and messages show their new background at once.
-    if (ObjDesc* object = done ? ObjectAt(graph, number) : nullptr; object && (object->type == 107 || object->type == 108))
+    if (ObjDesc* object = done ? ObjectAt(graph, number) : nullptr;
+        object && (object->type == 107 || object->type == 108))
         InvalidateObject(graph, object);
     return done;
 }

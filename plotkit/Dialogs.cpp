@@ -606,7 +606,8 @@ bool OpenPlot(PlotState& s, LPARAM param, bool groupsOnly)
         (s.object->type != PK_TYPE_GROUP && (groupsOnly || s.object->type != PK_TYPE_CURVE)))
         return false;
     s.group = s.object->type == PK_TYPE_GROUP;
-    s.member = s.group ? std::clamp(SelectedMember(s.object), 0, std::max(0, GroupMemberCount(s.object) - 1)) : 0;
+    s.member =
+        s.group ? std::clamp(SelectedMember(s.object), 0, std::max(0, GroupMemberCount(s.object) - 1)) : 0;
     s.before = s.working = ReadPlot(s.graph, s.object, s.member);
     return true;
 }

@@ -330,7 +330,8 @@ void WINAPI WGChangeGraphPos(GrDesc* graph, float x, float y, float x2, float y2
             o->extent.top = static_cast<LONG>(o->extent.top * fy);
             o->extent.bottom = static_cast<LONG>(o->extent.bottom * fy);
             // A meter lays its dial out again in its new rectangle.
-            if (const PlotObjectType* kind = FindObjectType(o->type); o->type == 110 && kind && kind->recompute)
+            if (const PlotObjectType* kind = FindObjectType(o->type);
+                o->type == 110 && kind && kind->recompute)
                 kind->recompute(graph, o);
         }
     }

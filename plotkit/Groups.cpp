@@ -776,7 +776,8 @@ BOOL HitGroup(GrDesc* graph, ObjDesc* o, POINT p)
             if (g->arrangement == kHighLowClose)
             {
                 low = std::min({low, high, static_cast<LONG>(ys[j * members + 2])});
-                high = std::max({static_cast<LONG>(ys[j * members]), high, static_cast<LONG>(ys[j * members + 2])});
+                high = std::max(
+                    {static_cast<LONG>(ys[j * members]), high, static_cast<LONG>(ys[j * members + 2])});
             }
             if (std::abs(pa - xs[j]) <= t && pv >= std::min(low, high) - t && pv <= std::max(low, high) + t)
                 member = 0, point = j;

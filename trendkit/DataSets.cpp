@@ -167,7 +167,8 @@ void* CopyDynDataSet(const void* data)
     copy->ring = nullptr;
     if (live->ring)
     {
-        const size_t floats = (static_cast<size_t>(live->capacity) + 1) * static_cast<size_t>(live->valueCount);
+        const size_t floats =
+            (static_cast<size_t>(live->capacity) + 1) * static_cast<size_t>(live->valueCount);
         copy->ring = static_cast<float*>(std::malloc(floats * sizeof(float)));
         if (copy->ring == nullptr)
         {

@@ -92,8 +92,8 @@ int BarsProperty(GrDesc*, RtObjDesc* o, int property, int member, bool change, P
 }
 
 // Dynamic texts and messages: the background, a palette index (the nearest to the colour given).
-template <typename T> int BackgroundProperty(GrDesc*, RtObjDesc* o, int property, int, bool change,
-                                             PlotPropertyValue* v)
+template <typename T>
+int BackgroundProperty(GrDesc*, RtObjDesc* o, int property, int, bool change, PlotPropertyValue* v)
 {
     if (property != PK_PROP_AREA_COLOR)
         return 0;

@@ -370,9 +370,9 @@ TEST_F(LegendTest, TheLegendDialogEditsACopyAndWritesItBackOnOk)
                 d.Click(IDCANCEL);
             });
         // The extended template runs the same dialog.
-        EXPECT_EQ(
-            DialogBoxParam(Module(), "LEGEND_EXT", nullptr, LegendDlgProc, reinterpret_cast<LPARAM>(&request)),
-            2);
+        EXPECT_EQ(DialogBoxParam(Module(), "LEGEND_EXT", nullptr, LegendDlgProc,
+                                 reinterpret_cast<LPARAM>(&request)),
+                  2);
     }
     EXPECT_EQ(l->head.extent.left, extent.left);
     EXPECT_EQ(l->areaColor, 15);

@@ -272,8 +272,9 @@ TEST_F(ObjectPickTest, AClickOnAPieSelectsItsSlice)
     GlobalUnlock(values);
     const COLORREF fills[2] = {RGB(200, 0, 0), RGB(0, 0, 200)};
     int pie = 0;
-    GrDesc* graph = Graph([&](GrDesc* g, HDC dc)
-                          { pie = WGPieChart(g, dc, values, 2, 0, 0, 0, 0.8f, 0.5f, 0.5f, fills, nullptr, nullptr, nullptr); });
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        { pie = WGPieChart(g, dc, values, 2, 0, 0, 0, 0.8f, 0.5f, 0.5f, fills, nullptr, nullptr, nullptr); });
     ASSERT_NE(pie, 0);
     int slice = -1;
     // Two equal halves split at the centre (320, 240), the first on the left; radius 0.4 x 384.
@@ -295,8 +296,9 @@ TEST_F(ObjectPickTest, TheBarsDialogEditsThePickedSeries)
 {
     int group = 0;
     const COLORREF colors[3] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
-    GrDesc* graph = Graph([&](GrDesc* g, HDC dc)
-                          { group = WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 0, colors, nullptr, nullptr); });
+    GrDesc* graph =
+        Graph([&](GrDesc* g, HDC dc)
+              { group = WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 0, colors, nullptr, nullptr); });
     ASSERT_EQ(ClickWorld(graph, 1.5, 1.2), group); // series 3
     ScriptedPrompts prompts;
     prompts.Expect("Bar Graph Parameters")

@@ -51,8 +51,10 @@ protected:
                 HDC dc = g->buildDc;
                 lineCurve = static_cast<WORD>(WGLinePlot(g, dc, set, FALSE, FALSE));
                 barCurve = static_cast<WORD>(WGBargraph(g, dc, set, 4, 3, 6, RGB(0, 0, 200), 255, -1));
-                group = static_cast<WORD>(WGGroupBargraph(g, dc, groupSet, 4, 3, 6, 0, nullptr, nullptr, nullptr));
-                legend = static_cast<WORD>(WGLegendPtr(g, dc, 0.7f, 0.1f, 0.2f, 0.1f, 0, 1, 0, 15, 0, "Curve"));
+                group = static_cast<WORD>(
+                    WGGroupBargraph(g, dc, groupSet, 4, 3, 6, 0, nullptr, nullptr, nullptr));
+                legend =
+                    static_cast<WORD>(WGLegendPtr(g, dc, 0.7f, 0.1f, 0.2f, 0.1f, 0, 1, 0, 15, 0, "Curve"));
                 pieChart = static_cast<WORD>(WGPieChart(g, dc, pieValues, 3, 0, 0, 0, 0.3f, 0.5f, 0.5f, fills,
                                                         nullptr, nullptr, nullptr));
                 rect = static_cast<WORD>(WGRectangleNorm(g, dc, 0.1f, 0.1f, 0.2f, 0.2f, 0, 1, TRUE, 0));
@@ -66,8 +68,8 @@ protected:
                 dynText = WRSetDynText(g, slot, 0, 0.1f, 0.8f, 0.3f, 0.9f, 0, 1, nullptr, 15, 0, 4, 1, 0, 0);
                 message = WRSetMessage(g, one, 0, 0.5f, 0.8f, 0, 1, 15, 1, texts, nullptr);
                 const int colours[2] = {0, 0};
-                meter = WRSetMeter(g, one, -1, 0, 100, 0.8f, 0.6f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4, 0, 1,
-                                   1, 1, 0, 0, 0, nullptr);
+                meter = WRSetMeter(g, one, -1, 0, 100, 0.8f, 0.6f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0,
+                                   4, 0, 1, 1, 1, 0, 0, 0, nullptr);
                 const WORD before = static_cast<WORD>(g->cursor);
                 WRSetAnnun(g, one, 4, 1, nullptr, nullptr, RGB(255, 255, 0), 1, 1, nullptr, 0);
                 if (ObjDesc* o = GetObjDesc(g, before + 1, nullptr); o && o->type == RT_TYPE_ANNUNCIATOR)
@@ -111,8 +113,10 @@ const COLORREF kRed = RGB(255, 0, 0); // palette entry 12: the palette types rea
 
 TEST_F(PropertiesTest, AreaColourOnEveryType)
 {
-    auto set = [this](WORD n, int member) { return [=, this] { return long{WGChangeAreaColor(graph, n, kRed, member)}; }; };
-    auto get = [this](WORD n, int member) { return [=, this] { return long(WGGetAreaColor(graph, n, member)); }; };
+    auto set = [this](WORD n, int member)
+    { return [=, this] { return long{WGChangeAreaColor(graph, n, kRed, member)}; }; };
+    auto get = [this](WORD n, int member)
+    { return [=, this] { return long(WGGetAreaColor(graph, n, member)); }; };
     Run({
         {"bar curve", set(barCurve, 0), 1, get(barCurve, 0), long(kRed)},
         {"group series 2", set(group, 1), 1, get(group, 1), long(kRed)},
@@ -159,8 +163,10 @@ TEST_F(PropertiesTest, BarWidthOnEveryType)
 
 TEST_F(PropertiesTest, HatchOnEveryType)
 {
-    auto set = [this](WORD n, int member) { return [=, this] { return long{WGChangeHatchStyle(graph, n, 3, member)}; }; };
-    auto get = [this](WORD n, int member) { return [=, this] { return long{WGGetHatchStyle(graph, n, member)}; }; };
+    auto set = [this](WORD n, int member)
+    { return [=, this] { return long{WGChangeHatchStyle(graph, n, 3, member)}; }; };
+    auto get = [this](WORD n, int member)
+    { return [=, this] { return long{WGGetHatchStyle(graph, n, member)}; }; };
     Run({
         {"bar curve", set(barCurve, 0), 1, get(barCurve, 0), 3},
         {"group series 3", set(group, 2), 1, get(group, 2), 3},
@@ -174,8 +180,10 @@ TEST_F(PropertiesTest, HatchOnEveryType)
 
 TEST_F(PropertiesTest, LineColourReachesEachMembersLine)
 {
-    auto set = [this](WORD n, int member) { return [=, this] { return long{WGChangeLineColor(graph, n, 12, member)}; }; };
-    auto get = [this](WORD n, int member) { return [=, this] { return long{WGGetLineColor(graph, n, member)}; }; };
+    auto set = [this](WORD n, int member)
+    { return [=, this] { return long{WGChangeLineColor(graph, n, 12, member)}; }; };
+    auto get = [this](WORD n, int member)
+    { return [=, this] { return long{WGGetLineColor(graph, n, member)}; }; };
     Run({
         {"pie chart slice 2", set(pieChart, 1), 1, get(pieChart, 1), 12},
         {"group series 2", set(group, 1), 1, get(group, 1), 12},
@@ -194,7 +202,8 @@ TEST_F(PropertiesTest, LineColourReachesEachMembersLine)
 
 TEST_F(PropertiesTest, PlotTypeOfCurvesAndThePieShape)
 {
-    auto set = [this](WORD n, int kind) { return [=, this] { return long{WGChangePlotType(graph, n, kind)}; }; };
+    auto set = [this](WORD n, int kind)
+    { return [=, this] { return long{WGChangePlotType(graph, n, kind)}; }; };
     auto get = [this](WORD n) { return [=, this] { return long{WGGetPlotType(graph, n)}; }; };
     Run({
         {"pie shape to 11", set(pieShape, 11), 1, get(pieShape), 11},
@@ -225,7 +234,8 @@ TEST_F(PropertiesTest, APrintCopyDrawsFromCopiesOfTheLiveSets)
     HGLOBAL temp = HXCopyGraph(graph, &pairs);
     ASSERT_NE(temp, nullptr);
     auto* copy = static_cast<GrDesc*>(GlobalLock(temp));
-    auto setOf = [](GrDesc* g, WORD n) { return reinterpret_cast<RtObjDesc*>(GetObjDesc(g, n, nullptr))->dataSet; };
+    auto setOf = [](GrDesc* g, WORD n)
+    { return reinterpret_cast<RtObjDesc*>(GetObjDesc(g, n, nullptr))->dataSet; };
     // One copy per live set, shared by the copied objects bound to it.
     const auto* list = static_cast<const plotkit::DataSetPairList*>(GlobalLock(pairs));
     ASSERT_EQ(list->count, 2);
