@@ -284,6 +284,18 @@ TEST_F(ObjectPickTest, AClickOnAPieSelectsItsSlice)
     EXPECT_EQ(Click(graph, 390, 260), pie);
     WGGetSelObject(graph, &slice, nullptr);
     EXPECT_EQ(slice, 1);
+    {
+        // The pie chart dialog opens on the slice picked.
+        ScriptedPrompts prompts;
+        prompts.Expect("Pie Chart")
+            .Drive(
+                [](DialogDriver& d)
+                {
+                    EXPECT_EQ(SendMessage(d.Item(IDC_PIE_SLICES), LB_GETCURSEL, 0, 0), 1);
+                    d.Click(IDCANCEL);
+                });
+        EXPECT_EQ(DefEditObject(graph), 2);
+    }
     // The pie's rectangle is its diameter of the whole graph: beside the circle it is still the pie.
     EXPECT_EQ(Click(graph, 120, 240), pie);
     WGGetSelObject(graph, &slice, nullptr);
