@@ -60,7 +60,8 @@ public:
     ProbeThreads(const ProbeThreads&) = delete;
     ProbeThreads& operator=(const ProbeThreads&) = delete;
 
-    void Start(const std::shared_ptr<CPortEntry>& entry, std::atomic<int>& probing, std::function<void()> probe)
+    void Start(const std::shared_ptr<CPortEntry>& entry, std::atomic<int>& probing,
+               std::function<void()> probe)
     {
         probing = 1;
         m_threads.emplace_back(

@@ -103,8 +103,9 @@ void CConnectorDlg::FillList()
 void CConnectorDlg::ShowRows()
 {
     const int selected = SelectedRow();
-    const std::shared_ptr<CPortEntry> kept =
-        selected >= 0 && selected < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(selected)] : nullptr;
+    const std::shared_ptr<CPortEntry> kept = selected >= 0 && selected < static_cast<int>(m_rows.size())
+                                                 ? m_rows[static_cast<size_t>(selected)]
+                                                 : nullptr;
     m_list.DeleteAllItems();
     m_rows.clear();
     int select = -1;

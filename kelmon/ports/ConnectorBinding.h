@@ -33,9 +33,10 @@ enum class ToggleResult
 
 // Connects the entry for document, or disconnects it when it is connected. A running scan of the
 // bound document (disconnecting) or of document (connecting) refuses with the document's warning;
-// an entry without an instrument, or whose port a refresh is probing, is refused. Connecting first disconnects every other entry of
-// ports bound to document, so a document keeps a single instrument; a failed connect leaves the
-// entry unbound. document may be null (the entry is connected for nobody).
+// an entry without an instrument, or whose port a refresh is probing, is refused. Connecting
+// first disconnects every other entry of ports bound to document, so a document keeps a single
+// instrument; a failed connect leaves the entry unbound. document may be null (the entry is
+// connected for nobody).
 ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortList& ports,
                              CPortBindingRegistry& registry);
 

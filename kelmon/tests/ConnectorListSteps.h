@@ -15,8 +15,8 @@ namespace kel::kelmontest
 // Waits (messages served) until the selected row can be connected, then clicks Connect.
 inline void ClickConnectWhenReady(kel::testkit::DialogDriver& d)
 {
-    ASSERT_TRUE(kel::testkit::UiTest::PumpUntil([&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; },
-                                                60000))
+    ASSERT_TRUE(kel::testkit::UiTest::PumpUntil(
+        [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, 60000))
         << "the selected row never became connectable";
     d.Click(IDC_CONNECTOR_CONNECT);
 }

@@ -82,8 +82,9 @@ void CLeftPaneDlg::FillList()
     // Ports with nothing on them take their identification's time-outs: the list is refreshed on
     // its own threads and the rows follow it.
     const HWND wnd = GetSafeHwnd();
-    CPortList::Instance().BeginRefresh(this, [wnd](CPortList::RefreshEvent event)
-                                       { ::PostMessage(wnd, WM_KEL_PORTLISTCHANGED, static_cast<WPARAM>(event), 0); });
+    CPortList::Instance().BeginRefresh(
+        this, [wnd](CPortList::RefreshEvent event)
+        { ::PostMessage(wnd, WM_KEL_PORTLISTCHANGED, static_cast<WPARAM>(event), 0); });
 }
 
 void CLeftPaneDlg::ShowRows()

@@ -479,7 +479,7 @@ TEST_F(DummyHeadTest, CommandLinesAreAnsweredAsAHeadAnswersThem)
         {"MR0", ""},
         {"TP?", word(0)},
         {"ZZ?", "0\r"}, // an unknown query
-        {"ZZ12", ""},    // an unknown command
+        {"ZZ12", ""},   // an unknown command
         {"", ""},
     };
     for (const auto& c : cases)

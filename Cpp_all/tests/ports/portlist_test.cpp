@@ -456,8 +456,8 @@ TEST_F(PortListTest, ABackgroundRefreshProbesEveryPortOnItsOwnAndAsksASilentPort
     ASSERT_TRUE(events.WaitFor(
         [&]
         {
-            return head->GetName() == "KEL" && !head->IsProbing() && soft->GetInstrument() == "ZOLKEL200VIRTUAL" &&
-                   quiet->GetStatus() == "disconnected";
+            return head->GetName() == "KEL" && !head->IsProbing() &&
+                   soft->GetInstrument() == "ZOLKEL200VIRTUAL" && quiet->GetStatus() == "disconnected";
         }));
     EXPECT_EQ(head->GetInstrument(), "ZOLKEL200VER1.02SN12345");
     EXPECT_EQ(quiet->IsProbing(), 1);
@@ -475,7 +475,8 @@ TEST_F(PortListTest, ABackgroundRefreshProbesEveryPortOnItsOwnAndAsksASilentPort
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     heard += silent->ReadAvailable();
-    EXPECT_EQ(Occurrences(heard, "ID?\r\n"), 3) << heard << ": one probe, not one more for the port just dropped";
+    EXPECT_EQ(Occurrences(heard, "ID?\r\n"), 3)
+        << heard << ": one probe, not one more for the port just dropped";
     EXPECT_EQ(events.Count(CPortList::kRefreshEnded), 1);
     const auto after = Connectors(list);
     EXPECT_EQ(after, (std::vector<std::string>{"COM61", "SOFT0"}));

@@ -237,8 +237,10 @@ TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)
                         heard += silent.ReadAvailable();
                         return heard.find("ID?\r\n") != std::string::npos &&
                                RowOf(rows, "COM63") ==
-                                   Cells{"COM63", "KEL", "ZOLKEL200VER1.02SN12345", "disconnected", "None", ""} &&
-                               RowOf(rows, "COM64") == Cells{"COM64", "NoInstrument", "None", "disconnected", "None", ""};
+                                   Cells{"COM63",        "KEL",  "ZOLKEL200VER1.02SN12345",
+                                         "disconnected", "None", ""} &&
+                               RowOf(rows, "COM64") ==
+                                   Cells{"COM64", "NoInstrument", "None", "disconnected", "None", ""};
                     },
                     60000));
                 EXPECT_TRUE(silent.IsOpen()) << "the silent port's probe still waits for its answer";
