@@ -110,6 +110,8 @@ int CPortEntry::Connect(const std::string& connector)
 {
     // The head is connected without the entry's lock held: identifying it takes the line's time,
     // and the list is read meanwhile (a box the head layer shows keeps the window's messages going).
+    // A refresh leaves the entry's head alone meanwhile.
+    std::lock_guard use(m_headUse);
     std::shared_ptr<CInstrumentDesc> desc;
     bool created = false;
     {
@@ -139,6 +141,7 @@ int CPortEntry::Connect(const std::string& connector)
 
 int CPortEntry::Disconnect()
 {
+    std::lock_guard use(m_headUse);
     std::shared_ptr<CInstrumentDesc> desc;
     {
         std::lock_guard guard(m_lock);
@@ -694,9 +697,11 @@ void CPortList::RefreshWith(const RefreshListener& notify)
 
         bool reprobe = false;
         {
+            // Not while the head is being connected or disconnected, nor while a task uses it.
+            std::unique_lock use(entry.m_headUse, std::try_to_lock);
             PortLockTry port(entry.GetPortLock());
-            if (!port.Held())
-                continue; // a task is using the head: it is connected and stays as it is
+            if (!use || !port.Held())
+                continue; // in use: connected, and it stays as it is
             std::shared_ptr<CInstrumentDesc> desc = entry.GetDescriptor();
             if (!desc)
                 continue; // disconnected meanwhile: the next refresh looks at it
@@ -724,6 +729,8 @@ void CPortList::RefreshWith(const RefreshListener& notify)
             }
             else
             {
+                // Busy from here: the entry is probed again or let go.
+                entry.m_bProbing = 1;
                 {
                     std::lock_guard fields(entry.m_lock);
                     entry.m_bConnected = 0;
@@ -733,6 +740,7 @@ void CPortList::RefreshWith(const RefreshListener& notify)
                 {
                     entry.Disconnect();
                     entry.ResetToNoInstrument();
+                    entry.m_bProbing = 0;
                     changed(kEntryChanged);
                     // The entries behind this one wait for the next refresh.
                     break;

@@ -10,7 +10,8 @@
 // port. Every operation of the list takes the list's critical section, but only for a moment: a
 // refresh holds it to read the entries and to drop and append entries, never while it talks to a
 // port. A refresh takes an entry's port lock (without waiting) before it touches the entry's port
-// or head, and passes over an entry whose port a task is using. Entries and descriptors are shared:
+// or head, and passes over an entry whose port a task is using or whose head is being connected
+// or disconnected. Entries and descriptors are shared:
 // an entry or descriptor that a refresh drops stays usable by whoever still holds it. Port locks
 // are never closed while the list lives: a removed entry's lock is kept for its connector, so a
 // worker that still waits on it is safe and a returning port gets the same lock again.
@@ -111,6 +112,9 @@ private:
     HANDLE ReleasePortLock();
 
     mutable std::recursive_mutex m_lock;
+    // Held while the entry's descriptor connects or disconnects its head; a refresh does not
+    // touch the entry's head meanwhile.
+    std::recursive_mutex m_headUse;
     std::string m_strName = "NoInstrument";
     std::string m_strInstrument = "None";
     std::string m_strConnector;

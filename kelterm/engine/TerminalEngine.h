@@ -91,7 +91,6 @@ public:
     using CommandAnswer = std::function<std::string(const std::string& command)>;
     void AttachSimulatedLine(CommandAnswer answer);
     void DetachSimulatedLine();
-    bool HasSimulatedLine() const { return static_cast<bool>(m_simulated); }
     // Queues a write request (see the types); buffer is copied for kWriteTransfer and must stay
     // valid until written for kWriteBuffer.
     bool QueueWriteRequest(int type, int size, int ch, const char* buffer, HWND window);
