@@ -857,7 +857,11 @@ void CPortList::BeginRefresh(const void* owner, RefreshListener listener)
     m_hRefreshThread = CreateThread(nullptr, 0, RefreshThreadProc, this, 0, nullptr);
     if (!m_hRefreshThread)
     {
+        // No refresh: the entries are as free as they were.
         m_bRefreshRunning = 0;
+        Guard guard(*this);
+        for (const std::shared_ptr<CPortEntry>& entry : m_entries)
+            entry->m_bProbing = 0;
         SetEvent(m_hRefreshIdle);
     }
 }
