@@ -40,7 +40,7 @@ ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortLi
 
     if (document && document->WarnIfScanRunning())
         return ToggleResult::Refused;
-    if (!entry.GetInstrumentState())
+    if (!entry.GetInstrumentState() || entry.IsProbing())
         return ToggleResult::Refused;
     if (document)
     {
