@@ -176,7 +176,7 @@ void CHead::Dump(CDumpContext& dc) const
 
 CComm* CHead::Line()
 {
-    if (m_pStatus && m_pStatus->lost)
+    if ((m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()))
     {
         m_bOnline = 0;
         return nullptr;

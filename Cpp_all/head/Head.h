@@ -423,6 +423,8 @@ protected:
 
     // The line when there is one and it has not dropped.
     CComm* Line();
+    // The line to look at again after the user chose Retry while identifying; may be null.
+    CComm* RetryLine();
     // Takes comm as the head's line on port and identifies the head; without an answer the line
     // is dropped again and 0 returned.
     BOOL AttachLine(std::shared_ptr<CComm> comm, int port);

@@ -102,9 +102,7 @@ DWORD WINAPI CHead::StatusThreadProc(LPVOID param)
         // A drop before the first wait was armed raises no line event: look at DSR itself.
         if (!status->comm->IsDsrHigh())
         {
-            CWinApp* app = AfxGetApp();
-            ::MessageBox(nullptr, "Line is disconnected!", app && app->m_pszAppName ? app->m_pszAppName : "",
-                         MB_OK);
+            status->comm->ReportDisconnected();
             status->lost = 1;
             break;
         }
@@ -128,7 +126,12 @@ void CHead::StopStatusThread()
         if (status && !status->ended)
         {
             status->stop = 1;
-            if (!status->lost && m_pComm)
+            if (status->lost || (m_pComm && m_pComm->IsDropped()))
+            {
+                // The thread is on its way out, perhaps still telling the user that the line went:
+                // it keeps its own share of the line, and nobody waits for it.
+            }
+            else if (m_pComm)
             {
                 // Traffic on the line wakes the thread's wait; so does re-arming its events.
                 m_pComm->Send("ER?");
@@ -181,6 +184,16 @@ BOOL CHead::CheckHeadPresent()
     CComm* comm = Line();
     if (!comm)
         return 0;
+    // On a line the status thread watches, DSR falling is the line going: said once as such, not
+    // as a head that was never there as well.
+    if (m_pStatus)
+    {
+        if (comm->IsDsrHigh())
+            return 1;
+        if (!m_bQuiet)
+            comm->ReportDisconnected();
+        return 0;
+    }
     while (!comm->IsDsrHigh())
     {
         if (!Ask().AskRetry(kTextDsrLow))
@@ -210,21 +223,36 @@ BOOL CHead::IdentifyHead()
     CString id;
     for (;;)
     {
-        while (!comm->IsDsrHigh())
+        if (comm && comm->IsDsrHigh())
         {
-            if (!Ask().AskRetry(kTextDsrLow))
-                return 0;
+            StopScan();
+            if (QueryId(id))
+                break;
         }
-        StopScan();
-        if (QueryId(id))
-            break;
+        // DSR low, or no usable reply.
         if (!Ask().AskRetry(kTextDsrLow))
             return 0;
-        if (!(comm = Line()))
-            return 0;
+        comm = RetryLine();
+        if (!comm && m_hStatusThread)
+            return 0; // the line of a head on line went for good: its status thread told the user
     }
 
     return ApplyIdReply(id);
+}
+
+CComm* CHead::RetryLine()
+{
+    // A line that runs its status thread stays as it is: its own Connect opened it.
+    if (m_hStatusThread)
+        return Line();
+    // While connecting, Retry opens the port anew: a line that hung up (an adapter pulled out and
+    // put back, the far end of a pseudo-terminal gone) never comes back by itself. The old line
+    // lets go of the port first; a port that does not open yet is asked about again.
+    m_pComm.reset();
+    auto comm = std::make_shared<CComm>();
+    if (comm->Open(m_nPort, TRUE) == 0)
+        m_pComm = std::move(comm);
+    return m_pComm.get();
 }
 
 BOOL CHead::ApplyIdReply(const CString& id)

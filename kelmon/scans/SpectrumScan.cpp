@@ -306,8 +306,7 @@ BOOL CSpectrumScan::Step()
     }
     float raw = 0.0f;
     // A head that is gone, a point that does not come or cannot be read: the run ends here.
-    if (!m_pHead || !m_pSettings || !m_pHead->CheckHeadPresent() ||
-        !m_pHead->WaitForBytes(4, kPointTimeoutMs) || !m_pHead->ReadDataPoint(raw))
+    if (!m_pHead || !m_pSettings || !m_pHead->CheckHeadPresent() || !ReadOwedPoint(kPointTimeoutMs, raw))
     {
         FlushPoints();
         FailRun();
