@@ -475,6 +475,9 @@ BOOL CHead::CheckErrors()
         if (!ReadReply(reply, kReplyTimeoutMs))
         {
             m_bStatusTimedOut = 1;
+            // A line that went has told the user itself; there is nobody to wait for.
+            if (!Line())
+                return 0;
             const int answer = Ask().AskAbortRetryIgnore(kTextStatusTimeout);
             if (answer == IDRETRY && Line())
                 continue;
@@ -529,6 +532,8 @@ BOOL CHead::HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int grou
         if (!ReadReply(reply, kReplyTimeoutMs))
         {
             m_bStatusTimedOut = 1;
+            if (!Line())
+                return 0;
             const int answer = Ask().AskAbortRetryIgnore(kTextStatusTimeout);
             if (answer == IDRETRY)
                 continue;

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -49,10 +50,10 @@ public:
 };
 
 // Runs action when a prompt whose text holds pattern comes, before the prompt is answered.
-class PromptHook : public IPromptService
+class PromptHook : public kel::IPromptService
 {
 public:
-    PromptHook(IPromptService& next, std::string pattern, std::function<void()> action)
+    PromptHook(kel::IPromptService& next, std::string pattern, std::function<void()> action)
         : m_next(next), m_pattern(std::move(pattern)), m_action(std::move(action))
     {
         m_previous = kel::SetPromptService(this);
@@ -66,8 +67,8 @@ public:
     }
 
 private:
-    IPromptService& m_next;
-    IPromptService* m_previous = nullptr;
+    kel::IPromptService& m_next;
+    kel::IPromptService* m_previous = nullptr;
     std::string m_pattern;
     std::function<void()> m_action;
 };
@@ -116,6 +117,9 @@ protected:
     }
     void TearDown() override
     {
+        // The runs changed the document; closing it does not keep it.
+        if (prompts)
+            prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
         KelmonE2eTest::TearDown();
         m_heads.clear();
         m_map.reset();
@@ -250,10 +254,10 @@ protected:
         }
         auto* leak = dynamic_cast<CLeakScans*>(scan);
         ASSERT_NE(leak, nullptr);
-        std::ifstream in(std::string(leak->m_strLogFile), std::ios::binary);
+        std::ifstream in(std::string(leak->GetLogFilePath()), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         const size_t table = text.find("Time(s)    Data\n");
-        ASSERT_NE(table, std::string::npos) << leak->m_strLogFile;
+        ASSERT_NE(table, std::string::npos) << leak->GetLogFilePath();
         std::istringstream lines(text.substr(table + 16));
         std::string line;
         size_t rows = 0;
@@ -370,10 +374,10 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
 
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && Scan()->m_nPointIndex > 20; }, 20000));
+    Head().SetSilent(true);
     {
         // The waits for the point pass quickly; the head keeps its line.
         kel::testkit::TimeoutScale fast(0.05);
-        Head().SetSilent(true);
         ASSERT_TRUE(Stopped(m_doc));
     }
     EXPECT_FALSE(Scan()->m_bEndedNormally);

@@ -181,12 +181,18 @@ TEST_F(PtyPortTest, AFarEndThatClosesIsSeenAsEveryModemLineDropping)
     OVERLAPPED ov{};
     ov.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     if (!WaitCommEvent(port, &bits, &ov))
+    {
         ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    }
     close(master); // the far end goes for good
     master = -1;
+    const DWORD waited = WaitForSingleObject(ov.hEvent, 10000);
+    if (waited != WAIT_OBJECT_0)
+        CancelIo(port);
     DWORD got = 0;
-    ASSERT_TRUE(GetOverlappedResult(port, &ov, &got, TRUE));
+    GetOverlappedResult(port, &ov, &got, TRUE);
     CloseHandle(ov.hEvent);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the lines' change ends the wait";
     EXPECT_EQ(bits, DWORD(EV_CTS | EV_DSR | EV_RLSD));
     DWORD status = 0xFF;
     ASSERT_TRUE(GetCommModemStatus(port, &status));
