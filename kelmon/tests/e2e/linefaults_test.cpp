@@ -5,6 +5,7 @@
 // and the head is reached again by connecting; a head that goes silent mid-sweep is reported once.
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
+#include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
 #include "doc/LeakData.h"
 #include "ports/ConnectorBinding.h"
@@ -160,11 +161,15 @@ protected:
         log.m_enabled = 1;
         log.m_folder = files.path().string().c_str();
     }
-    // What the connector list's Connect (or Disconnect) does with the entry for the document.
+    // What the connector list's Connect (or Disconnect) does with the entry for the document, and
+    // what its command does once the list closes: the scan takes the head as it is bound now.
     ToggleResult Toggle()
     {
-        return ToggleConnector(*m_entry, m_doc->GetPortDocument(), CPortList::Instance(),
-                               CPortBindingRegistry::GetInstance());
+        const ToggleResult result = ToggleConnector(*m_entry, m_doc->GetPortDocument(), CPortList::Instance(),
+                                                    CPortBindingRegistry::GetInstance());
+        if (CScan* scan = m_doc->GetCurrentScan())
+            scan->AttachDocument(m_doc);
+        return result;
     }
     // Every kind at the head's pace, each point a few tens of milliseconds, open-ended.
     void SetUpScans()
@@ -322,10 +327,11 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
     EXPECT_EQ(m_entry->GetStatus(), "connected");
     UiTest::Pump(50);
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
-    const int before = static_cast<int>(Head().Commands().size());
+    const int logged = Logged();
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && Logged() >= 1; }, 20000));
-    EXPECT_GT(static_cast<int>(Head().Commands().size()), before);
+    ASSERT_TRUE(
+        UiTest::PumpUntil([&] { return Scan()->IsRunning() && Logged() >= 1 && Logged() != logged; }, 20000))
+        << "the run logs again";
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(m_doc));
     EXPECT_EQ(m_lineGone->Calls(), 1) << "told once";
@@ -371,20 +377,30 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     if (HasFatalFailure())
         return;
     auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDCANCEL);
+    // The head sends the first 30 points of the sweep, then nothing more; it keeps its line.
+    std::string partial;
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto v = static_cast<uint32_t>(HeadEmulator::SpectrumPoint(1.0 + i / 10.0));
+        for (int b = 0; b < 4; ++b)
+            partial += static_cast<char>((v >> (8 * b)) & 0xFF);
+    }
+    Head().Silence("SC1", 1);
+    Head().Garble("SC1", partial);
+    // The waits for the points pass quickly.
+    kel::testkit::TimeoutScale fast(0.05);
 
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && Scan()->m_nPointIndex > 20; }, 20000));
-    Head().SetSilent(true);
-    {
-        // The waits for the point pass quickly; the head keeps its line.
-        kel::testkit::TimeoutScale fast(0.05);
-        ASSERT_TRUE(Stopped(m_doc));
-    }
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, 20000)) << "the user is told";
+    ASSERT_TRUE(Stopped(m_doc));
     EXPECT_FALSE(Scan()->m_bEndedNormally);
-    EXPECT_EQ(timeout.Calls(), 1) << "told once";
+    auto* display = dynamic_cast<CAnalogDisplay*>(m_doc->GetCurrentDisplay());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetPointsReceived(), 30) << "the points that came are shown";
     // A head that only went quiet keeps its binding: the user may start again once it answers.
     EXPECT_TRUE(m_doc->m_pHead->IsOnline());
     EXPECT_EQ(m_entry->GetConnected(), 1);
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
 }
 
 } // namespace
