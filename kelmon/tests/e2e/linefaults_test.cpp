@@ -12,6 +12,7 @@
 #include "ports/PortBindingRegistry.h"
 #include "scans/ChannelScan.h"
 #include "scans/LeakScans.h"
+#include "scans/PvsTScan.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/Table.h"
 
@@ -118,9 +119,15 @@ protected:
     }
     void TearDown() override
     {
-        // The runs changed the document; closing it does not keep it.
+        // The runs changed the document; closing it does not keep it. A run a failed check left
+        // going is stopped first.
         if (prompts)
             prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+        if (m_doc && Scan() && Scan()->IsRunning())
+        {
+            Click(ID_SCAN_STOPNOW);
+            Stopped(m_doc);
+        }
         KelmonE2eTest::TearDown();
         m_heads.clear();
         m_map.reset();
@@ -214,6 +221,8 @@ protected:
     int Logged()
     {
         CScan* scan = Scan();
+        if (auto* trend = dynamic_cast<CPvsTScans*>(scan))
+            return trend->GetSampleIndex();
         if (auto* channel = dynamic_cast<CChannelScan*>(scan))
             return static_cast<int>(channel->GetCycleCount());
         if (auto* leak = dynamic_cast<CLeakScans*>(scan))
@@ -247,8 +256,7 @@ protected:
         if (auto* channel = dynamic_cast<CChannelScan*>(scan))
         {
             const auto rows = LogRows(std::string(channel->GetTextLogPath()));
-            ASSERT_EQ(rows.size(), static_cast<size_t>(channel->GetCycleCount()))
-                << "every complete cycle is a row of the file";
+            ASSERT_EQ(rows.size(), static_cast<size_t>(Logged())) << "every complete cycle is a row of the file";
             for (size_t r = 0; r < rows.size(); ++r)
             {
                 ASSERT_EQ(rows[r].size(), rows[0].size()) << r;
@@ -261,13 +269,13 @@ protected:
         ASSERT_NE(leak, nullptr);
         std::ifstream in(std::string(leak->GetLogFilePath()), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
-        const size_t table = text.find("Time(s)    Data\n");
+        const size_t table = text.find("Time(s)    Data");
         ASSERT_NE(table, std::string::npos) << leak->GetLogFilePath();
-        std::istringstream lines(text.substr(table + 16));
+        std::istringstream lines(text.substr(text.find('\n', table) + 1));
         std::string line;
         size_t rows = 0;
         while (std::getline(lines, line))
-            ++rows;
+            rows += line.find(",   ") != std::string::npos ? 1 : 0;
         EXPECT_EQ(rows, static_cast<size_t>(leak->m_nReadings)) << "every reading is a row of the file";
     }
 
