@@ -1,6 +1,7 @@
 #include "doc/KelDoc.h"
 
 #include "analysis/Library.h"
+#include "dialogs/PeakTuningDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
 #include "doc/KelDocCommands.h"
@@ -611,6 +612,16 @@ int CKelDoc::DistributeHead()
         m_pLeakData->m_pHead = m_pHead;
     if (m_pTable)
         m_pTable->m_pHead = m_pHead;
+    // The split layout's private copies too: a head let go may be deleted with its descriptor.
+    for (CObject* copy : m_pSplitSettings)
+    {
+        if (auto* analog = dynamic_cast<CAnalogData*>(copy))
+            analog->m_pHead = m_pHead;
+        else if (auto* table = dynamic_cast<CTable*>(copy))
+            table->m_pHead = m_pHead;
+    }
+    if (m_pPeakTuningDlg)
+        m_pPeakTuningDlg->m_pHead = m_pHead;
     if (m_pScan)
         m_pScan->SetHead(m_pHead);
     return 1;

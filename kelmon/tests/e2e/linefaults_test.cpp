@@ -13,12 +13,14 @@
 #include "scans/ChannelScan.h"
 #include "scans/LeakScans.h"
 #include "scans/PvsTScan.h"
+#include "scans/SplitScan.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/Table.h"
 
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -75,18 +77,24 @@ private:
     std::function<void()> m_action;
 };
 
-// One mode of the program and the scan it runs.
+// One mode of the program (a split layout chosen after it) and the scan it runs.
 struct ModeRun
 {
     const char* name;
     UINT command;
+    UINT split; // 0: none
     int scanKind;
 };
 
 const ModeRun kModes[] = {
-    {"Analog", ID_MODE_ANALOG, SCAN_KIND_ANALOG}, {"Histogram", ID_MODE_HISTOGRAM, SCAN_KIND_HISTOGRAM},
-    {"Table", ID_MODE_TABLE, SCAN_KIND_TABLE},    {"Panel", ID_MODE_ANNUNCIATOR, SCAN_KIND_PANEL},
-    {"PvsT", ID_MODE_PVST, SCAN_KIND_PVST},       {"Leak", ID_MODE_LEAKTEST, SCAN_KIND_LEAK},
+    {"Analog", ID_MODE_ANALOG, 0, SCAN_KIND_ANALOG},
+    {"Histogram", ID_MODE_HISTOGRAM, 0, SCAN_KIND_HISTOGRAM},
+    {"Table", ID_MODE_TABLE, 0, SCAN_KIND_TABLE},
+    {"Panel", ID_MODE_ANNUNCIATOR, 0, SCAN_KIND_PANEL},
+    {"PvsT", ID_MODE_PVST, 0, SCAN_KIND_PVST},
+    {"Leak", ID_MODE_LEAKTEST, 0, SCAN_KIND_LEAK},
+    // The split scan runs through its children: an analog sweep above, the table's cycle below.
+    {"SplitAnalogTable", ID_MODE_ANALOG, ID_SPLIT_TABLE, SCAN_KIND_SPLIT},
 };
 
 // Numbers of the rows of a channel scan's text log (lines that start with a number), split in fields.
@@ -162,6 +170,8 @@ protected:
         ASSERT_TRUE(m_doc->m_pHead->IsOnline());
         SetUpScans();
         Click(mode.command, 100);
+        if (mode.split)
+            Click(mode.split, 100);
         ASSERT_NE(m_doc->GetCurrentScan(), nullptr);
         ASSERT_EQ(m_doc->GetCurrentScan()->GetScanKind(), mode.scanKind);
         CScanLogSettings& log = m_doc->GetLogSettings(mode.scanKind);
@@ -218,9 +228,11 @@ protected:
         return ui;
     }
     // What the run has put in its log so far: sweeps logged, cycles handed to the log, readings.
-    int Logged()
+    int Logged() { return Logged(Scan()); }
+    int Logged(CScan* scan)
     {
-        CScan* scan = Scan();
+        if (auto* split = dynamic_cast<CSplitScan*>(scan))
+            return std::min(Logged(split->GetChild(0)), Logged(split->GetChild(1)));
         if (auto* trend = dynamic_cast<CPvsTScans*>(scan))
             return trend->GetSampleIndex();
         if (auto* channel = dynamic_cast<CChannelScan*>(scan))
@@ -230,13 +242,24 @@ protected:
         return scan->m_nLogRecordIndex;
     }
     // Every value the run logged before the line went is on disk, whole.
-    void ExpectLogOnDisk(int kind)
+    void ExpectLogOnDisk(CScan* scan)
     {
-        CScan* scan = Scan();
+        if (auto* split = dynamic_cast<CSplitScan*>(scan))
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                SCOPED_TRACE("split child " + std::to_string(i));
+                ExpectLogOnDisk(split->GetChild(i));
+            }
+            return;
+        }
+        const int kind = scan->GetScanKind();
         if (kind == SCAN_KIND_ANALOG || kind == SCAN_KIND_HISTOGRAM)
         {
             const std::vector<char> bytes = ReadBytes(std::string(scan->m_strLogPath));
-            const int points = m_doc->GetAnalogSettings(kind == SCAN_KIND_ANALOG ? 0 : 2)->m_pointCount;
+            auto* settings = dynamic_cast<CAnalogData*>(scan->GetSettings());
+            ASSERT_NE(settings, nullptr);
+            const int points = settings->m_pointCount;
             const size_t header = CScanLogHeader::HeaderSize(
                 kind == SCAN_KIND_ANALOG ? CScanLogHeader::kAnalog : CScanLogHeader::kHistogram);
             const size_t record = CScanLogHeader::RecordSize(points);
@@ -256,7 +279,7 @@ protected:
         if (auto* channel = dynamic_cast<CChannelScan*>(scan))
         {
             const auto rows = LogRows(std::string(channel->GetTextLogPath()));
-            ASSERT_EQ(rows.size(), static_cast<size_t>(Logged())) << "every complete cycle is a row of the file";
+            ASSERT_EQ(rows.size(), static_cast<size_t>(Logged(scan))) << "every complete cycle is a row of the file";
             for (size_t r = 0; r < rows.size(); ++r)
             {
                 ASSERT_EQ(rows[r].size(), rows[0].size()) << r;
@@ -326,7 +349,7 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
     EXPECT_EQ(row.bindTo, "");
     EXPECT_EQ(row.image, 1);
 
-    ExpectLogOnDisk(mode.scanKind);
+    ExpectLogOnDisk(Scan());
 
     // The head back (an adapter put in again): Connect reaches it and Start runs again.
     ASSERT_TRUE(Plug());
