@@ -356,7 +356,6 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
     ASSERT_EQ(Toggle(), ToggleResult::Connected);
     ASSERT_TRUE(m_doc->m_pHead->IsOnline());
     EXPECT_EQ(m_entry->GetStatus(), "connected");
-    UiTest::Pump(50);
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
     const int logged = Logged();
     Click(ID_SCAN_START);
@@ -388,11 +387,13 @@ TEST_F(LineFaultTest, ConnectingWhileTheHeadIsAwayAsksAndItsRetryOpensThePortAga
     // identification's box is up, and its Retry opens the port anew to reach it.
     ASSERT_TRUE(Plug());
     Head().SetSilent(true);
-    kel::testkit::TimeoutScale fast(0.05);
+    // The silent head's waits pass quickly; the head put back is waited for as usual.
+    std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
     auto& away = prompts->Expect("No KEL Head was detected").Reply(IDRETRY);
     PromptHook hook(*prompts, "No KEL Head was detected",
                     [&]
                     {
+                        fast.reset();
                         Head().Unplug();
                         Plug();
                     });
@@ -418,15 +419,18 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     }
     Head().Silence("SC1", 1);
     Head().Garble("SC1", partial);
-    // The waits for the points pass quickly.
-    kel::testkit::TimeoutScale fast(0.05);
-
-    Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, 20000)) << "the user is told";
-    ASSERT_TRUE(Stopped(m_doc));
-    EXPECT_FALSE(Scan()->m_bEndedNormally);
     auto* display = dynamic_cast<CAnalogDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(display, nullptr);
+
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetPointsReceived() == 30; }, 20000));
+    {
+        // The waits for the next point pass quickly.
+        kel::testkit::TimeoutScale fast(0.05);
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, 20000)) << "the user is told";
+        ASSERT_TRUE(Stopped(m_doc));
+    }
+    EXPECT_FALSE(Scan()->m_bEndedNormally);
     EXPECT_EQ(display->GetPointsReceived(), 30) << "the points that came are shown";
     // A head that only went quiet keeps its binding: the user may start again once it answers.
     EXPECT_TRUE(m_doc->m_pHead->IsOnline());
