@@ -84,6 +84,7 @@ CHead::CHead()
 CHead::~CHead()
 {
     StopStatusThread();
+    ForgetLeavingThread();
     m_pComm.reset();
 }
 

@@ -408,6 +408,7 @@ protected:
     int m_bQuiet;   // asks nobody (see IHeadAskPolicy)
     void* m_pOwner; // the instrument descriptor that created the head; not owned
     HANDLE m_hStatusThread;
+    HANDLE m_hLeavingThread = nullptr; // the status thread of a line that went, still ending
     std::atomic<int> m_bNoResponse;
     // Completion statuses the head owes for commands whose status nobody has read yet.
     int m_nStatusOwed = 0;
@@ -477,6 +478,9 @@ protected:
     };
     BOOL HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int group);
     void StopStatusThread();
+    // Closes the handle of the status thread of a line that went, after waiting up to waitMs for
+    // the thread to end (and so to let go of the port).
+    void ForgetLeavingThread(DWORD waitMs = 0);
     void DropLine();
 
     std::shared_ptr<StatusShared> m_pStatus;

@@ -128,10 +128,16 @@ void CHead::StopStatusThread()
             status->stop = 1;
             if (status->lost || (m_pComm && m_pComm->IsDropped()))
             {
-                // The thread is on its way out, perhaps still telling the user that the line went:
-                // it keeps its own share of the line, and nobody waits for it.
+                // The thread is on its way out, perhaps still telling the user that the line went
+                // (the user may be in that box right below this call): it keeps its own share of
+                // the line, and only the next Connect waits for it to let go of the port.
+                ForgetLeavingThread();
+                m_hLeavingThread = m_hStatusThread;
+                m_hStatusThread = nullptr;
+                m_pStatus.reset();
+                return;
             }
-            else if (m_pComm)
+            if (m_pComm)
             {
                 // Traffic on the line wakes the thread's wait; so does re-arming its events.
                 m_pComm->Send("ER?");
@@ -156,6 +162,16 @@ void CHead::StopStatusThread()
     }
     // A thread that did not end in time keeps the CComm alive until it does.
     m_pStatus.reset();
+}
+
+void CHead::ForgetLeavingThread(DWORD waitMs)
+{
+    if (!m_hLeavingThread)
+        return;
+    if (waitMs)
+        WaitForSingleObject(m_hLeavingThread, waitMs);
+    CloseHandle(m_hLeavingThread);
+    m_hLeavingThread = nullptr;
 }
 
 void CHead::DropLine()
@@ -324,6 +340,8 @@ BOOL CHead::Connect(int port)
 {
     if (m_pComm)
         DropLine();
+    // The line of the last connection is let go once its status thread has ended.
+    ForgetLeavingThread(kThreadEndMs);
     auto comm = std::make_shared<CComm>();
     if (comm->Open(port) != 0 || !AttachLine(std::move(comm), port))
         return 0;
