@@ -31,6 +31,10 @@ enum class ToggleResult
     Refused, // a running scan, no instrument on the entry, or its port being probed
 };
 
+// Disconnects the entry (its descriptor and head go with it) and has the document bound to it take
+// its head again; the entry stays known, bound to nobody.
+void UnbindConnector(CPortEntry& entry, CPortBindingRegistry& registry);
+
 // Connects the entry for document, or disconnects it when it is connected. A running scan of the
 // bound document (disconnecting) or of document (connecting) refuses with the document's warning;
 // an entry without an instrument, or whose port a refresh is probing, is refused. Connecting
