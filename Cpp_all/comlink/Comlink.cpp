@@ -452,8 +452,16 @@ void CWin32Port::FreeRecords()
 
 int CWin32Port::Idle()
 {
+    if (IsAborted())
+        return COMM_USER_ABORT;
     Sleep(0);
     return 0;
+}
+
+bool CWin32Port::IsAborted() const
+{
+    const HANDLE abort = m_hAbort;
+    return abort && WaitForSingleObject(abort, 0) == WAIT_OBJECT_0;
 }
 
 COMSTAT CWin32Port::ClearErrors()
@@ -801,7 +809,8 @@ void CWin32Port::Rearm(OVERLAPPED& ov)
 DWORD CWin32Port::FinishOverlapped(OVERLAPPED& ov, bool& timedOut, DWORD waitMs)
 {
     DWORD moved = 0;
-    timedOut = WaitForSingleObject(ov.hEvent, waitMs) != WAIT_OBJECT_0;
+    const HANDLE waits[2] = {ov.hEvent, m_hAbort};
+    timedOut = WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, waitMs) != WAIT_OBJECT_0;
     if (timedOut)
     {
         // Give up on what is still held back; what already went out is counted.
@@ -838,7 +847,7 @@ int CWin32Port::Write(const void* buffer, int n)
         }
     }
     if (timedOut)
-        Fail(COMM_TIMEOUT);
+        Fail(IsAborted() ? COMM_USER_ABORT : COMM_TIMEOUT);
     else if (written < DWORD(n))
         Fail(COMM_BUFFER_FULL);
     return int(written);
@@ -868,7 +877,7 @@ int CWin32Port::Read(void* buffer, int n)
 int CWin32Port::ReadWithin(void* buffer, int n, DWORD waitMs)
 {
     const int got = Read(buffer, n);
-    if (got > 0 || waitMs == 0 || !buffer || n <= 0)
+    if (got > 0 || waitMs == 0 || !buffer || n <= 0 || IsAborted())
         return got;
     // Nothing queued: the device waits for the first byte and hands over what came with it. The
     // overlapped wait outlasts the read's own time-out, so it ends by that, never by a cancel.

@@ -31,6 +31,7 @@ enum : int
     COMM_BAD_ARGUMENT = -832,
     COMM_NO_MEMORY = -836,
     COMM_ALREADY_OPEN = -838,
+    COMM_USER_ABORT = -847,
     COMM_BAD_PARITY = -840,
     COMM_BAD_STOP_BITS = -841,
     COMM_BAD_DATA_BITS = -842,
@@ -215,6 +216,13 @@ public:
     int GetModemLine(int mask) override;
     int MapSystemError() override;
 
+    // While event (not owned; null: none) is signalled, transfers end at once with what they
+    // moved, reads wait for nothing and Idle answers COMM_USER_ABORT, so the stream's waits end:
+    // another thread gives up on the line without closing it under its user.
+    void SetAbortEvent(HANDLE event) { m_hAbort = event; }
+    // True once the abort event is signalled.
+    bool IsAborted() const;
+
     // True while this object holds the open device.
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE GetHandle() const { return m_handle; }
@@ -247,6 +255,7 @@ protected:
     DWORD m_savedEventMask = 0;
     DWORD m_txQueueSize = 0;
     DWORD m_rxQueueSize = 0;
+    std::atomic<HANDLE> m_hAbort = nullptr;
 
 private:
     bool AllocateRecords();

@@ -82,7 +82,7 @@ CCommPort::~CCommPort()
 
 int CCommPort::Idle()
 {
-    return 1;
+    return IsAborted() ? COMM_USER_ABORT : 1;
 }
 
 // =============================================================================================
@@ -101,6 +101,25 @@ CComm::~CComm()
     m_pPort.reset();
     if (m_hCommEvent)
         CloseHandle(m_hCommEvent);
+    if (m_hCancel)
+        CloseHandle(m_hCancel);
+}
+
+void CComm::SetCancelEvent(HANDLE event)
+{
+    if (m_hCancel)
+        CloseHandle(m_hCancel);
+    m_hCancel = nullptr;
+    if (event)
+        DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &m_hCancel, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+    if (m_pPort)
+        m_pPort->SetAbortEvent(m_hCancel);
+}
+
+BOOL CComm::IsCancelled() const
+{
+    return m_hCancel && WaitForSingleObject(m_hCancel, 0) == WAIT_OBJECT_0;
 }
 
 void CComm::Serialize(CArchive&) {}
@@ -117,6 +136,7 @@ int CComm::Open(int port, BOOL quiet)
     m_pPort.reset();
     m_dsrSeen = -1;
     m_pPort = std::make_unique<CCommPort>(UINT(port), kRxQueueSize, kTxQueueSize);
+    m_pPort->SetAbortEvent(m_hCancel);
     m_pStream = std::make_unique<CSerialStream>(m_pPort.get());
 
     BYTE flags[2];
@@ -151,6 +171,8 @@ int CComm::Open(int port, BOOL quiet)
 
 int CComm::CheckStatus()
 {
+    if (IsCancelled())
+        return 0;
     if (!m_pStream)
     {
         StopBox(IDS_COMM_NOT_OPEN);
@@ -267,9 +289,10 @@ int CComm::WaitForBytes(DWORD count, DWORD* available, DWORD timeoutMs)
     DWORD waiting = DWORD(m_pStream->BytesWaiting());
     if (available)
         *available = waiting;
+    const HANDLE waits[2] = {m_hCommEvent, m_hCancel};
     while (waiting < count)
     {
-        if (WaitForSingleObject(m_hCommEvent, timeoutMs) != WAIT_OBJECT_0)
+        if (WaitForMultipleObjects(m_hCancel ? 2 : 1, waits, FALSE, timeoutMs) != WAIT_OBJECT_0)
             return 0;
         const DWORD bits = m_lastEventBits;
         if (bits & (EV_ERR | EV_BREAK | EV_RLSD))
@@ -404,7 +427,9 @@ int CComm::DrainInput(int tenths)
     }
     if (m_pStream->Delay(DWORD(tenths > 0 ? tenths : 0) * 100) < 0)
     {
-        StopBox(IDS_COMM_TIMER_FAILURE);
+        // A cancelled line ends its waits on purpose.
+        if (!IsCancelled())
+            StopBox(IDS_COMM_TIMER_FAILURE);
         return 0;
     }
     return 1;

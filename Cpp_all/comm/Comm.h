@@ -9,7 +9,7 @@
 #include <memory>
 
 // The port of a head line. The stream's waits block on the line; Idle, run between them, returns
-// at once.
+// at once (ending the wait once the line was cancelled).
 class CCommPort : public CWin32Port
 {
 public:
@@ -58,6 +58,11 @@ public:
     // One round of the status thread: waits for the next line event. 0, or -1 when the line
     // dropped (after "Line is disconnected!").
     int OnCommEvent();
+    // Takes a copy of event. Once it is signalled, from any thread, the line gives up: a read or a
+    // wait under way ends at once and every later operation fails without a word (nobody waits
+    // for its answer any more).
+    void SetCancelEvent(HANDLE event);
+    BOOL IsCancelled() const;
     // The line is gone: marks it dropped and says "Line is disconnected!", once for this line.
     void ReportDisconnected();
     // The status thread found the line gone (set before it wakes the readers).
@@ -98,4 +103,5 @@ private:
     std::atomic<int> m_dsrSeen; // DSR after the status thread's last wait; -1 before the first
     std::atomic<int> m_dropped;
     std::atomic<int> m_told; // "Line is disconnected!" was shown
+    HANDLE m_hCancel = nullptr; // owned copy of the cancel event, or null
 };

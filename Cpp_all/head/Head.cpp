@@ -71,7 +71,7 @@ CHead::CHead()
       m_bFilamentWarning(1), m_bSkipOnce(0), m_bThrowOnError(0), m_bOnline(0), m_szModel{}, m_fFirmware(0.0f),
       m_nSerial(0), m_nFamily(HEAD_FAMILY_UNKNOWN), m_nJovI(1),
       m_nJovS(35), m_nStoredInt{3, 0, 0}, m_fStoredFloat{}, m_bQuiet(0), m_pOwner(nullptr),
-      m_hStatusThread(nullptr), m_bNoResponse(0)
+      m_hStatusThread(nullptr), m_bNoResponse(0), m_hCancel(CreateEvent(nullptr, TRUE, FALSE, nullptr))
 {
     LoadFamilyDefaults();
     m_fEmission = m_fDefEmission;
@@ -86,6 +86,8 @@ CHead::~CHead()
     StopStatusThread();
     ForgetLeavingThread();
     m_pComm.reset();
+    if (m_hCancel)
+        CloseHandle(m_hCancel);
 }
 
 void CHead::LoadFamilyDefaults()
@@ -177,6 +179,8 @@ void CHead::Dump(CDumpContext& dc) const
 
 CComm* CHead::Line()
 {
+    if (m_bCancelled)
+        return nullptr;
     if ((m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()))
     {
         m_bOnline = 0;
@@ -188,6 +192,15 @@ CComm* CHead::Line()
 CComm* CHead::GetComm()
 {
     return Line();
+}
+
+void CHead::Cancel()
+{
+    m_bCancelled = 1;
+    // The lines this head made hold copies of the event: no pointer to them is read here, from
+    // a thread that is not the head's.
+    if (m_hCancel)
+        SetEvent(m_hCancel);
 }
 
 BOOL CHead::ReadReply(CString& reply, DWORD timeoutMs)

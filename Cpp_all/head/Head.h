@@ -312,8 +312,13 @@ public:
     static void SetAskPolicy(IHeadAskPolicy* policy);
     static IHeadAskPolicy* GetAskPolicy();
 
-    // The open line, or null (also after the line dropped).
+    // The open line, or null (also after the line dropped or the head was cancelled).
     CComm* GetComm();
+    // Gives up on the line, from any thread: a reply or a point being waited for stops being
+    // waited for at once, and from then on every operation that needs the line fails at once,
+    // Connect too. For a head whose answers nobody wants any more (a port's probe as the program
+    // closes).
+    void Cancel();
 
     // ---- What the head keeps (no line traffic) ----
     // A quiet head asks nobody, whatever policy is installed: the port list's probes.
@@ -412,6 +417,9 @@ protected:
     std::atomic<int> m_bNoResponse;
     // Completion statuses the head owes for commands whose status nobody has read yet.
     int m_nStatusOwed = 0;
+    // Set by Cancel; every line the head opens ends its waits on it (manual reset, owned).
+    HANDLE m_hCancel = nullptr;
+    std::atomic<int> m_bCancelled{0};
 
     // The status thread's view of the line: it outlives a head whose thread did not end in time.
     struct StatusShared

@@ -245,8 +245,8 @@ BOOL CHead::IdentifyHead()
             if (QueryId(id))
                 break;
         }
-        // DSR low, or no usable reply.
-        if (!Ask().AskRetry(kTextDsrLow))
+        // DSR low, or no usable reply (a cancelled head asks nobody).
+        if (m_bCancelled || !Ask().AskRetry(kTextDsrLow))
             return 0;
         comm = RetryLine();
         if (!comm && m_hStatusThread)
@@ -265,7 +265,10 @@ CComm* CHead::RetryLine()
     // put back, the far end of a pseudo-terminal gone) never comes back by itself. The old line
     // lets go of the port first; a port that does not open yet is asked about again.
     m_pComm.reset();
+    if (m_bCancelled)
+        return nullptr;
     auto comm = std::make_shared<CComm>();
+    comm->SetCancelEvent(m_hCancel);
     if (comm->Open(m_nPort, TRUE) == 0)
         m_pComm = std::move(comm);
     return m_pComm.get();
@@ -340,9 +343,12 @@ BOOL CHead::Connect(int port)
 {
     if (m_pComm)
         DropLine();
+    if (m_bCancelled)
+        return 0;
     // The line of the last connection is let go once its status thread has ended.
     ForgetLeavingThread(kThreadEndMs);
     auto comm = std::make_shared<CComm>();
+    comm->SetCancelEvent(m_hCancel);
     if (comm->Open(port) != 0 || !AttachLine(std::move(comm), port))
         return 0;
     m_bNoResponse = 0;

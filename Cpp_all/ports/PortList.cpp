@@ -50,40 +50,6 @@ private:
     bool m_owned = false;
 };
 
-// Probes on threads of their own, one a port; the owner waits for them all. Once a probe has
-// returned its entry is no longer being probed, and then done is called.
-class ProbeThreads
-{
-public:
-    explicit ProbeThreads(std::function<void()> done) : m_done(std::move(done)) {}
-    ~ProbeThreads() { Wait(); }
-    ProbeThreads(const ProbeThreads&) = delete;
-    ProbeThreads& operator=(const ProbeThreads&) = delete;
-
-    void Start(const std::shared_ptr<CPortEntry>& entry, std::atomic<int>& probing,
-               std::function<void()> probe)
-    {
-        probing = 1;
-        m_threads.emplace_back(
-            [this, entry, &probing, probe = std::move(probe)]
-            {
-                probe();
-                probing = 0;
-                m_done();
-            });
-    }
-    void Wait()
-    {
-        for (std::thread& t : m_threads)
-            t.join();
-        m_threads.clear();
-    }
-
-private:
-    std::function<void()> m_done;
-    std::vector<std::thread> m_threads;
-};
-
 bool Contains(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -203,8 +169,16 @@ int CPortEntry::Probe(int type)
     if (!desc)
         return 0;
     // A probe asks the user nothing: it may run on the idle tracker's thread.
-    desc->CreateHead()->SetQuiet(1);
-    const std::string connector = GetConnector();
+    CHead* head = desc->CreateHead();
+    head->SetQuiet(1);
+    std::string connector;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_bProbeCancelled)
+            return 0;
+        m_pProbeHead = head;
+        connector = m_strConnector;
+    }
     int result = 0;
     if (desc->Connect(connector))
     {
@@ -220,8 +194,17 @@ int CPortEntry::Probe(int type)
     }
     desc->Disconnect();
     std::lock_guard guard(m_lock);
+    m_pProbeHead = nullptr;
     m_bConnected = 0;
     return result;
+}
+
+void CPortEntry::CancelProbe()
+{
+    std::lock_guard guard(m_lock);
+    m_bProbeCancelled = 1;
+    if (m_pProbeHead)
+        m_pProbeHead->Cancel();
 }
 
 int CPortEntry::ProbeSerialHead()
@@ -325,6 +308,44 @@ void CPortEntry::SetDsrTest(int flag, HANDLE device)
 
 // ---- CPortList --------------------------------------------------------------------------------
 
+// Probes on threads of their own, one a port; the owner waits for them all. While a probe runs
+// the list can cancel it. Once a probe has returned its entry is no longer being probed, and
+// then done is called.
+class CPortList::ProbeThreads
+{
+public:
+    ProbeThreads(CPortList& list, std::function<void()> done) : m_list(list), m_done(std::move(done)) {}
+    ~ProbeThreads() { Wait(); }
+    ProbeThreads(const ProbeThreads&) = delete;
+    ProbeThreads& operator=(const ProbeThreads&) = delete;
+
+    void Start(const std::shared_ptr<CPortEntry>& entry, std::atomic<int>& probing,
+               std::function<void()> probe)
+    {
+        probing = 1;
+        m_list.TrackProbe(entry);
+        m_threads.emplace_back(
+            [this, entry, &probing, probe = std::move(probe)]
+            {
+                probe();
+                m_list.UntrackProbe(entry);
+                probing = 0;
+                m_done();
+            });
+    }
+    void Wait()
+    {
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+private:
+    CPortList& m_list;
+    std::function<void()> m_done;
+    std::vector<std::thread> m_threads;
+};
+
 class CPortList::Guard
 {
 public:
@@ -356,6 +377,13 @@ void CPortList::Destroy()
     delete list;
 }
 
+void CPortList::BeginShutdown()
+{
+    std::lock_guard guard(InstanceLock());
+    if (g_list)
+        g_list->CancelProbes();
+}
+
 CPortList::CPortList()
 {
     InitializeCriticalSection(&m_cs);
@@ -365,7 +393,8 @@ CPortList::CPortList()
 
 CPortList::~CPortList()
 {
-    // A refresh under way ends first (its probes end with their time-outs).
+    // A refresh under way ends first; its probes are not waited out.
+    CancelProbes();
     WaitForRefresh(INFINITE);
     if (m_hRefreshThread)
     {
@@ -605,6 +634,30 @@ int CPortList::Reprobe(CPortEntry& entry, int simulated)
     return result;
 }
 
+void CPortList::CancelProbes()
+{
+    std::lock_guard guard(m_probesLock);
+    m_bProbesCancelled = 1;
+    for (const std::shared_ptr<CPortEntry>& entry : m_probed)
+        entry->CancelProbe();
+}
+
+void CPortList::TrackProbe(const std::shared_ptr<CPortEntry>& entry)
+{
+    std::lock_guard guard(m_probesLock);
+    m_probed.push_back(entry);
+    if (m_bProbesCancelled)
+        entry->CancelProbe();
+}
+
+void CPortList::UntrackProbe(const std::shared_ptr<CPortEntry>& entry)
+{
+    std::lock_guard guard(m_probesLock);
+    const auto at = std::find(m_probed.begin(), m_probed.end(), entry);
+    if (at != m_probed.end())
+        m_probed.erase(at);
+}
+
 void CPortList::ProbeNew(CPortEntry& entry, int simulated)
 {
     int found = entry.ProbeSerialHead();
@@ -665,7 +718,7 @@ void CPortList::RefreshWith(const RefreshListener& notify)
 
     // Step 1: examine the entries in list order. A port without a connected head is examined and
     // probed on a thread of its own (under its port lock); the walk goes on at once.
-    ProbeThreads probes([&changed] { changed(kEntryChanged); });
+    ProbeThreads probes(*this, [&changed] { changed(kEntryChanged); });
     std::vector<std::string> examined;
     for (const std::shared_ptr<CPortEntry>& held : entries)
     {
@@ -873,7 +926,7 @@ DWORD WINAPI CPortList::RefreshThreadProc(LPVOID param)
     {
         list->RefreshWith([list](RefreshEvent event) { list->Notify(event); });
         std::lock_guard lock(list->m_background);
-        if (list->m_bRefreshAgain)
+        if (list->m_bRefreshAgain && !list->m_bProbesCancelled)
         {
             list->m_bRefreshAgain = 0;
             continue;

@@ -75,6 +75,9 @@ public:
     // 1 from the moment a refresh is asked for until it has examined and probed the entry's port:
     // the entry is not to be connected meanwhile.
     int IsProbing() const;
+    // Ends the probe of the entry's port under way at once (its head stops waiting for an
+    // answer) and lets no later probe of the entry start: nobody wants what it would find.
+    void CancelProbe();
 
     // ---- Fields (copies, read under the entry's lock) ----
     std::string GetName() const;
@@ -128,6 +131,8 @@ private:
     int m_bDsrTest = 0;
     HANDLE m_hDevice = nullptr;
     std::atomic<int> m_bProbing{0};
+    CHead* m_pProbeHead = nullptr; // the head of the probe under way (its descriptor owns it)
+    int m_bProbeCancelled = 0;
 };
 
 class CPortList
@@ -138,6 +143,10 @@ public:
     // Deletes the list and every entry it holds (entries still held elsewhere live on without a
     // port lock). Called at exit, after the port monitor stopped.
     static void Destroy();
+    // The program is closing: the process-wide list's probes under way end at once and no new one
+    // starts, so nothing that waits for a port a probe holds waits out the probe's time-outs.
+    // Nothing when there is no list.
+    static void BeginShutdown();
 
     // A list of the machine's ports plus SOFT0; tests may make their own.
     CPortList();
@@ -195,6 +204,10 @@ public:
     void ForgetRefreshListener(const void* owner);
     // 1 from BeginRefresh until the refreshes it asked for have ended.
     int IsRefreshing();
+    // Ends every probe under way at once and starts no new one: what they would find is wanted
+    // no more. The refresh under way then ends soon, its probed entries taken as without an
+    // instrument. The list's destructor does this first.
+    void CancelProbes();
     // Waits up to ms (layer clock) until no refresh started by BeginRefresh runs; TRUE then.
     BOOL WaitForRefresh(DWORD ms);
     // Keeps a connected entry (1); else drops its descriptor and probes it again.
@@ -220,6 +233,7 @@ public:
 
 private:
     class Guard;
+    class ProbeThreads;
 
     void Build();
     // One refresh; notify hears of its changes.
@@ -227,6 +241,9 @@ private:
     void Notify(RefreshEvent event);
     static DWORD WINAPI RefreshThreadProc(LPVOID param);
     void ProbeNew(CPortEntry& entry, int simulated);
+    // The entries being probed now, for CancelProbes.
+    void TrackProbe(const std::shared_ptr<CPortEntry>& entry);
+    void UntrackProbe(const std::shared_ptr<CPortEntry>& entry);
     int Reprobe(CPortEntry& entry, int simulated);
     std::shared_ptr<CPortEntry> NewSerialEntry(int number);
     // Keeps a removed entry's port lock for its connector.
@@ -250,4 +267,8 @@ private:
     int m_bRefreshRunning = 0;
     int m_bRefreshAgain = 0;
     std::map<const void*, RefreshListener> m_listeners;
+
+    std::mutex m_probesLock;
+    std::vector<std::shared_ptr<CPortEntry>> m_probed; // entries whose probe runs now
+    std::atomic<int> m_bProbesCancelled{0};
 };
