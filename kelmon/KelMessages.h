@@ -33,6 +33,9 @@
 #define WM_KEL_SETUPHISTORYSCROLL (WM_APP + 23)
 // Posted to the connector list by the port list's refresh: wParam a CPortList::RefreshEvent.
 #define WM_KEL_PORTLISTCHANGED (WM_APP + 24)
+// Posted to the main window when a head's status thread found its line gone: every document whose
+// head's line went lets that head go.
+#define WM_KEL_HEADLINELOST (WM_APP + 25)
 
 // The records of a WM_KEL_SCANBATCH: count records of recordSize bytes each, back to back.
 struct ScanPointBatch

@@ -194,6 +194,11 @@ CComm* CHead::GetComm()
     return Line();
 }
 
+BOOL CHead::IsLineLost()
+{
+    return (m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()) ? 1 : 0;
+}
+
 void CHead::Cancel()
 {
     m_bCancelled = 1;

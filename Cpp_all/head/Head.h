@@ -311,9 +311,16 @@ public:
     // The process-wide ask policy (not owned; null: nobody is asked).
     static void SetAskPolicy(IHeadAskPolicy* policy);
     static IHeadAskPolicy* GetAskPolicy();
+    // Called on a status thread once it found its line gone and the user was told. The thread
+    // outlives its head, so it names none: the program looks for the heads whose line went
+    // (IsLineLost) on its own thread. Null: nobody is told.
+    using LineLostNotice = void (*)();
+    static void SetLineLostNotice(LineLostNotice notice);
 
     // The open line, or null (also after the line dropped or the head was cancelled).
     CComm* GetComm();
+    // TRUE when the line the head was connected on went (until the next Disconnect or Connect).
+    BOOL IsLineLost();
     // Gives up on the line, from any thread: a reply or a point being waited for stops being
     // waited for at once, and from then on every operation that needs the line fails at once,
     // Connect too. For a head whose answers nobody wants any more (a port's probe as the program

@@ -24,6 +24,7 @@ constexpr double kRfLevelMin = 2.2;
 
 std::atomic<IHeadDialogs*> g_dialogs{nullptr};
 std::atomic<IHeadAskPolicy*> g_askPolicy{nullptr};
+std::atomic<CHead::LineLostNotice> g_lineLostNotice{nullptr};
 
 // Asks nobody: gives up as a quiet head does.
 class CNobodyToAsk : public IHeadAskPolicy
@@ -61,6 +62,11 @@ void CHead::SetAskPolicy(IHeadAskPolicy* policy)
 IHeadAskPolicy* CHead::GetAskPolicy()
 {
     return g_askPolicy;
+}
+
+void CHead::SetLineLostNotice(LineLostNotice notice)
+{
+    g_lineLostNotice = notice;
 }
 
 IHeadAskPolicy& CHead::Ask()
@@ -113,8 +119,11 @@ DWORD WINAPI CHead::StatusThreadProc(LPVOID param)
             break;
         }
     }
+    const bool lost = status->lost;
     status->comm.reset();
     status->ended = 1;
+    if (const LineLostNotice notice = g_lineLostNotice.load(); lost && notice)
+        notice();
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "displays/Display.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
+#include "head/Head.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "res/resource.h"
@@ -186,6 +187,8 @@ void StartBackgroundServices()
     CPortMonitor::Instance().Start();
     // The head dialogs take a port's lock once the monitor has made the locks.
     CHeadPortLock::SetFinder(CHeadPortLock::FindInProgramPortList);
+    // A line that goes while no scan runs lets its document go of the head too.
+    CHead::SetLineLostNotice(CMainFrame::NoticeHeadLineLost);
     const CAppSettings* settings = CAppSettings::GetInstance();
     CIdleWatcher* watcher = CIdleWatcher::GetInstance();
     watcher->m_nCemDelay = MaintenanceDelayMinutes(settings->m_cemMaintenance);
@@ -420,6 +423,9 @@ int CKelApp::ExitInstance()
     CLibrary::SetHost(nullptr);
     SetAnalysisViewLookup(nullptr);
     CHeadPortLock::SetFinder(nullptr);
+    CHead::SetLineLostNotice(nullptr);
+    // No task or thread below waits out a port's probe.
+    CPortList::BeginShutdown();
     CResourceDll::Unload();
     // The idle tracker's thread uses the port list and its locks: it ends before either goes.
     CIdleWatcher::DestroyInstance();

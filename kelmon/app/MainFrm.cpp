@@ -16,12 +16,16 @@
 
 #include <htmlhelp.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace
 {
 const UINT kIndicators[] = {ID_SEPARATOR};
+
+// Where a status thread's notice of a line gone is posted: the main window while it exists.
+std::atomic<HWND> g_lineLostTarget{NULL};
 
 // An offset of a modeless dialog from the main window: 0 when it lies off the screen.
 int OnScreen(int value, int metric)
@@ -61,6 +65,7 @@ ON_MESSAGE(WM_KEL_PARAMSCHANGED, OnParamsChanged)
 ON_MESSAGE(WM_KEL_SCHEDDLGCLOSED, OnSchedDlgClosed)
 ON_MESSAGE(WM_KEL_SCHEDULECHANGED, OnScheduleChanged)
 ON_MESSAGE(WM_KEL_PARAMSAPPLIED, OnParamsApplied)
+ON_MESSAGE(WM_KEL_HEADLINELOST, OnHeadLineLost)
 ON_WM_COPYDATA()
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
 ON_WM_ACTIVATEAPP()
@@ -122,6 +127,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     RestoreDialogPlacement();
     // The modeless scan dialogs post their notices here and stand relative to this window.
     kel::basedlg::SetMainWindow(m_hWnd);
+    g_lineLostTarget = m_hWnd;
     return 0;
 }
 
@@ -223,8 +229,31 @@ void CMainFrame::OnClose()
     ChartHostCleanup(1);
 }
 
+void CMainFrame::NoticeHeadLineLost()
+{
+    if (const HWND target = g_lineLostTarget.load())
+        ::PostMessage(target, WM_KEL_HEADLINELOST, 0, 0);
+}
+
+LRESULT CMainFrame::OnHeadLineLost(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    CWinApp* app = AfxGetApp();
+    for (POSITION tpos = app->GetFirstDocTemplatePosition(); tpos != nullptr;)
+    {
+        CDocTemplate* docTemplate = app->GetNextDocTemplate(tpos);
+        for (POSITION dpos = docTemplate->GetFirstDocPosition(); dpos != nullptr;)
+        {
+            CDocument* doc = docTemplate->GetNextDoc(dpos);
+            if (doc && doc->IsKindOf(RUNTIME_CLASS(CKelDoc)))
+                static_cast<CKelDoc*>(doc)->ReleaseLostHead();
+        }
+    }
+    return 0;
+}
+
 void CMainFrame::OnDestroy()
 {
+    g_lineLostTarget = NULL;
     SaveDialogPlacement();
     SaveWindowRect();
     kel::basedlg::SetMainWindow(NULL);

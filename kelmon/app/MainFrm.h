@@ -62,6 +62,11 @@ public:
     LRESULT OnSchedDlgClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnScheduleChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnParamsApplied(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHeadLineLost(WPARAM wParam, LPARAM lParam);
+
+    // The head layer's notice of a line gone, from a status thread: posts WM_KEL_HEADLINELOST to
+    // the main window while there is one.
+    static void NoticeHeadLineLost();
 
 protected:
     // The active instrument window's view (any view class), or null.

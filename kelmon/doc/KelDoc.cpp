@@ -1,6 +1,7 @@
 #include "doc/KelDoc.h"
 
 #include "analysis/Library.h"
+#include "dialogs/HeadPortLock.h"
 #include "dialogs/PeakTuningDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
@@ -669,6 +670,18 @@ BOOL CKelDoc::RebindInstrument()
     if (m_hViewWnd != NULL && ::IsWindow(m_hViewWnd))
         return ::SendMessage(m_hViewWnd, WM_KEL_VIEW_REBIND, 0, 0) != 0;
     return UnbindInstrument();
+}
+
+void CKelDoc::ReleaseLostHead()
+{
+    CHead* head = m_pHead;
+    if (head == nullptr || !head->IsLineLost())
+        return;
+    // A task on the port finishes first: a scan's step that finds the head gone lets it go
+    // itself, through the messages this wait still delivers.
+    CHeadPortLock lock(head);
+    if (m_pHead == head && head->IsLineLost())
+        RebindInstrument();
 }
 
 int CKelDoc::UnbindInstrument()

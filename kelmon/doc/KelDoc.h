@@ -127,6 +127,10 @@ public:
     // The head was found gone: UnbindInstrument, on the user-interface thread (through the
     // scan's view when called from a port worker).
     BOOL RebindInstrument() override;
+    // The head's line went (its status thread said so): the document lets the head go as a scan
+    // that finds it gone does, once the tasks on its port are done; nothing when that happened
+    // already or the head still has its line. On the user-interface thread.
+    void ReleaseLostHead();
     void MarkModified() override { SetModifiedFlag(TRUE); }
 
     CScan* GetCurrentScan() const { return m_pScan.get(); }

@@ -6,6 +6,7 @@
 #include "testkit/ScopedSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +22,22 @@ namespace
 
 class HeadConnectTest : public HeadTest
 {
+};
+
+// Counts the status threads' notices of a line gone while it lives.
+class LineLostNotices
+{
+public:
+    LineLostNotices()
+    {
+        s_count = 0;
+        CHead::SetLineLostNotice([] { ++s_count; });
+    }
+    ~LineLostNotices() { CHead::SetLineLostNotice(nullptr); }
+    int Count() const { return s_count; }
+
+private:
+    static inline std::atomic<int> s_count{0};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +216,9 @@ TEST_F(HeadConnectTest, ConnectOnAPortThatDoesNotOpenLeavesNoLine)
 
 TEST_F(HeadConnectTest, ADroppedLineEndsTheStatusThreadAndLeavesTheHeadOffline)
 {
+    LineLostNotices notices;
     ConnectHead();
+    EXPECT_FALSE(head.IsLineLost());
     prompts.Expect("Line is disconnected!").Reply(IDOK);
     // Once the status thread waits on the line's events.
     ASSERT_TRUE(Eventually(
@@ -213,6 +232,9 @@ TEST_F(HeadConnectTest, ADroppedLineEndsTheStatusThreadAndLeavesTheHeadOffline)
     ASSERT_TRUE(Eventually([&] { return !head.IsOnline(); }));
     EXPECT_FALSE(head.IsConnected());
     EXPECT_EQ(head.GetComm(), nullptr);
+    EXPECT_TRUE(head.IsLineLost());
+    // The program hears of it once, after the user was told.
+    ASSERT_TRUE(Eventually([&] { return notices.Count() == 1; }));
 
     ClearLog();
     int v = 0;
@@ -226,6 +248,8 @@ TEST_F(HeadConnectTest, ADroppedLineEndsTheStatusThreadAndLeavesTheHeadOffline)
     EXPECT_TRUE(head.Disconnect());
     EXPECT_EQ(emu.Received(), "");
     EXPECT_FALSE(modem.IsOpen());
+    EXPECT_FALSE(head.IsLineLost());
+    EXPECT_EQ(notices.Count(), 1);
 
     emu.SetDsr(true);
     ConnectHead();

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -492,6 +493,50 @@ TEST_F(PortListTest, ABackgroundRefreshProbesEveryPortOnItsOwnAndAsksASilentPort
     EXPECT_EQ(next.Count(CPortList::kRefreshEnded), 1);
     EXPECT_EQ(events.Count(CPortList::kEntryChanged), changes);
     EXPECT_EQ(events.Count(CPortList::kRefreshEnded), 1);
+}
+
+TEST_F(PortListTest, DestroyingTheListEndsTheProbeOfASilentPortWithoutWaitingOutItsTries)
+{
+    // The layer clock stands still: a probe that waited for its "ID?" tries to time out would
+    // never end, and neither would the list's destruction.
+    kel::testkit::FakeClock clock;
+    VirtualNullModem silent; // powered (DSR high), never answers
+    silent.RegisterAs(63);
+    auto list = std::make_unique<CPortList>();
+    RefreshEvents events;
+    list->BeginRefresh(&events, events.Listener());
+
+    // The probe has asked for the identification and waits for it (a minute of real time bounds
+    // the wait, for a probe that never asks).
+    std::string heard;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (heard.find("ID?\r\n") == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+    {
+        heard += silent.ReadAvailable();
+        std::this_thread::yield();
+    }
+    ASSERT_NE(heard.find("ID?\r\n"), std::string::npos) << heard;
+    const uint64_t asked = clock.Now();
+
+    // The program closes: the list goes, on a thread so that a list that waits fails the test
+    // instead of hanging it.
+    std::promise<void> destroyed;
+    std::future<void> gone = destroyed.get_future();
+    std::thread closing(
+        [&]
+        {
+            list.reset();
+            destroyed.set_value();
+        });
+    const bool ended = gone.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    while (gone.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        clock.Advance(1000); // only to end a list that waited, after the failure
+    closing.join();
+    EXPECT_TRUE(ended) << "the list waited for the probe's time-outs";
+    EXPECT_LT(clock.Now() - asked, 3000u) << "a try was waited out";
+    heard += silent.ReadAvailable();
+    EXPECT_EQ(Occurrences(heard, "ID?\r\n"), 1) << heard << ": no try after the probe was cancelled";
+    EXPECT_FALSE(silent.IsOpen()) << "the probe let go of the port";
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // scans, with the head emulator on a pseudo-terminal mapped to a COM port: the cable pulled mid-run
 // (the head's end of the pseudo-terminal closed) in every mode tells the user once, shows the head
 // gone in the document and the connector list, keeps every value logged before the pull on disk,
-// and the head is reached again by connecting; a head that goes silent mid-sweep is reported once.
+// and the head is reached again by connecting; pulled while no scan runs, it is let go the same
+// way at once; a head that goes silent mid-sweep is reported once.
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
 #include "displays/AnalogDisplay.h"
@@ -373,6 +374,39 @@ std::string ModeName(const ::testing::TestParamInfo<ModeRun>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LinePulled, ::testing::ValuesIn(kModes), ModeName);
+
+TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnce)
+{
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
+    Head().Unplug();
+
+    // The status thread tells the user; the document lets go of the head on the window's thread,
+    // with no refresh of the connector list.
+    ASSERT_TRUE(
+        UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0; }, 20000))
+        << "the entry still says \"" << m_entry->GetStatus() << "\"";
+    EXPECT_FALSE(m_doc->m_pHead != nullptr && m_doc->m_pHead->IsOnline());
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
+    EXPECT_EQ(Update(ID_HEAD_CONNECTOR_LIST).checked, 0);
+    const ConnectorRow row = DescribeConnector(*m_entry, CPortBindingRegistry::GetInstance());
+    EXPECT_EQ(row.status, "disconnected");
+    EXPECT_EQ(row.activity, "None");
+    EXPECT_EQ(row.bindTo, "");
+    EXPECT_EQ(row.image, 1);
+    EXPECT_EQ(CPortBindingRegistry::GetInstance().FindEntry(m_doc->GetPortDocument()), nullptr);
+    EXPECT_EQ(m_entry->GetDescriptor(), nullptr);
+    EXPECT_EQ(lineGone.Calls(), 1) << "told once";
+
+    // The head back: Connect reaches it again.
+    ASSERT_TRUE(Plug());
+    ASSERT_EQ(Toggle(), ToggleResult::Connected);
+    EXPECT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+    EXPECT_EQ(lineGone.Calls(), 1);
+}
 
 TEST_F(LineFaultTest, ConnectingWhileTheHeadIsAwayAsksAndItsRetryOpensThePortAgain)
 {

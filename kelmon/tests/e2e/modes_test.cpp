@@ -1,13 +1,18 @@
 // The histogram and library modes through the real application and its menus, offscreen, on the
 // simulated head: Mode > Histogram runs a histogram scan whose bars reach the bar display, and the
 // document comes back from its file in that mode; Mode > Library shows the gas that the spectrum
-// analysis of an analog sweep found most of, and the document keeps the library view.
+// analysis of an analog sweep found most of, and the document keeps the library view. The trend
+// modes (P vs T, leak test) start each run on an empty trend.
 #include "KelmonE2eTest.h"
 #include "analysis/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/LibDisplay.h"
 #include "doc/AnalogData.h"
+#include "doc/LeakData.h"
+#include "scans/LeakScans.h"
+#include "scans/PvsTScan.h"
+#include "scans/Table.h"
 #include "settings/AppSettings.h"
 
 #include <plotkit.h>
@@ -232,5 +237,82 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     EXPECT_EQ(std::string(opened->GetAnalogSettings(4)->m_comment), found);
     EXPECT_EQ(std::vector<float>(back->Values(), back->Values() + count), spectrum);
 }
+
+// A mode whose display is a trend over time, and its scan's kind.
+struct TrendMode
+{
+    const char* name;
+    UINT command;
+    int scanKind;
+};
+
+const TrendMode kTrendModes[] = {
+    {"PvsT", ID_MODE_PVST, SCAN_KIND_PVST},
+    {"Leak", ID_MODE_LEAKTEST, SCAN_KIND_LEAK},
+};
+
+class TrendRunsE2eTest : public ModesE2eTest, public ::testing::WithParamInterface<TrendMode>
+{
+protected:
+    // The samples the current run has sent to its display.
+    static int RunSamples(CScan* scan)
+    {
+        if (auto* trend = dynamic_cast<CPvsTScans*>(scan))
+            return trend->GetSampleIndex();
+        if (auto* leak = dynamic_cast<CLeakScans*>(scan))
+            return static_cast<int>(leak->m_nReadings);
+        return -1;
+    }
+    // Scan > Start until the run has sent count samples, then Stop Now.
+    void Run(CKelDoc* doc, int count)
+    {
+        Click(ID_SCAN_START);
+        ASSERT_TRUE(UiTest::PumpUntil(
+            [&] { return doc->GetCurrentScan()->IsRunning() && RunSamples(doc->GetCurrentScan()) >= count; },
+            30000));
+        Click(ID_SCAN_STOPNOW);
+        ASSERT_TRUE(Stopped(doc));
+    }
+};
+
+TEST_P(TrendRunsE2eTest, ASecondRunStartsOnAnEmptyTrend)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    doc->GetTable()->m_scanMode = SCAN_MODE_CONTINUOUS;
+    doc->GetLeakData()->m_nScanMode = SCAN_MODE_CONTINUOUS;
+    Click(GetParam().command, 200);
+    ASSERT_NE(doc->GetCurrentScan(), nullptr);
+    ASSERT_EQ(doc->GetCurrentScan()->GetScanKind(), GetParam().scanKind);
+    doc->GetLogSettings(GetParam().scanKind).m_folder = files.path().string().c_str();
+    CDisplay* display = doc->GetCurrentDisplay();
+    ASSERT_NE(display, nullptr);
+    // What the trend holds, as the display reads it back for the history and the files.
+    std::vector<float> buffer(1 << 16);
+    auto held = [&] { return display->ReadData(buffer.data(), static_cast<int>(buffer.size())); };
+
+    Run(doc, 6);
+    if (HasFatalFailure())
+        return;
+    const int first = held();
+    ASSERT_GE(first, 6) << "the first run's samples are on the trend";
+
+    Run(doc, 2);
+    if (HasFatalFailure())
+        return;
+    const int second = RunSamples(doc->GetCurrentScan());
+    ASSERT_GE(second, 2);
+    EXPECT_EQ(held(), second) << "the second run's samples alone, the first run's " << first << " gone";
+}
+
+std::string TrendModeName(const ::testing::TestParamInfo<TrendMode>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TrendRunsE2eTest, ::testing::ValuesIn(kTrendModes), TrendModeName);
 
 } // namespace
