@@ -20,6 +20,7 @@
 
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
+#include "testkit/ThreadNotingPrompts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -381,10 +382,11 @@ TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnc
     if (HasFatalFailure())
         return;
     auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
+    kel::testkit::ThreadNotingPrompts threads(*prompts);
     Head().Unplug();
 
-    // The status thread tells the user; the document lets go of the head on the window's thread,
-    // with no refresh of the connector list.
+    // The user is told on the window's thread, and the document lets go of the head there, with
+    // no refresh of the connector list.
     ASSERT_TRUE(
         UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0; }, 20000))
         << "the entry still says \"" << m_entry->GetStatus() << "\"";
@@ -399,6 +401,7 @@ TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnc
     EXPECT_EQ(CPortBindingRegistry::GetInstance().FindEntry(m_doc->GetPortDocument()), nullptr);
     EXPECT_EQ(m_entry->GetDescriptor(), nullptr);
     EXPECT_EQ(lineGone.Calls(), 1) << "told once";
+    EXPECT_EQ(threads.Threads(), std::vector<DWORD>{::GetCurrentThreadId()});
 
     // The head back: Connect reaches it again.
     ASSERT_TRUE(Plug());

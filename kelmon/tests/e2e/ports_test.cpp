@@ -1,18 +1,22 @@
 // Which serial ports kelmon talks to, and when, through the real application offscreen: a head on
 // one virtual port, and on another something powered (DSR high) that nobody chose and that never
 // answers. Only the connector list's refresh asks that port anything, once each time it runs; the
-// port monitor's scan, the head's dialogs and the idle watcher's switching off never reach it.
+// port monitor's scan, the head's dialogs and the idle watcher's switching off never reach it. The
+// program closed while that port is being asked ends at once, without waiting out its tries.
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
 #include "app/IdleWatcher.h"
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
 
+#include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/VirtualSerial.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,6 +121,61 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
 
     EXPECT_EQ(unchosen.ReadAvailable(), "") << "nothing after the list's refresh";
     EXPECT_FALSE(unchosen.IsOpen());
+}
+
+TEST_F(PortsE2eTest, ExitWhileTheSilentPortIsAskedEndsWithoutWaitingOutItsTries)
+{
+    // The layer clock stands still: a probe left to wait for its "ID?" tries would never end,
+    // and neither would an exit that waited for it.
+    kel::testkit::FakeClock clock;
+    Start();
+
+    // Head > Connector List starts a refresh; the list is closed once the head's port is done with
+    // and the silent port was asked.
+    std::string heard;
+    prompts->Expect(IDD_CONNECTOR_LIST)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                EXPECT_TRUE(UiTest::PumpUntil(
+                    [&]
+                    {
+                        heard += unchosen.ReadAvailable();
+                        const auto headEntry = CPortList::Instance().HoldByName("COM" + std::to_string(kHeadPort));
+                        return heard.find("ID?\r\n") != std::string::npos && headEntry && !headEntry->IsProbing();
+                    },
+                    60000));
+                d.Click(IDOK);
+            });
+    Click(ID_HEAD_CONNECTOR_LIST);
+    ASSERT_NE(heard.find("ID?\r\n"), std::string::npos) << heard;
+    ASSERT_TRUE(CPortList::Instance().IsRefreshing()) << "the probe waits for the silent port's answer";
+    const uint64_t asked = clock.Now();
+
+    // File > Exit: the main window closes and the application ends. Only should it hang is the
+    // clock moved on (after a minute), to end it as a failure.
+    std::promise<void> exited;
+    std::thread watchdog(
+        [&clock, ended = exited.get_future()]
+        {
+            if (ended.wait_for(std::chrono::minutes(1)) == std::future_status::ready)
+                return;
+            while (ended.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+                clock.Advance(1000);
+        });
+    const HWND main = Frame()->GetSafeHwnd();
+    Click(ID_APP_EXIT);
+    EXPECT_FALSE(::IsWindow(main));
+    started = false;
+    app.ExitInstance();
+    const uint64_t exitTook = clock.Now() - asked;
+    exited.set_value();
+    watchdog.join();
+
+    EXPECT_LT(exitTook, 3000u) << "a try was waited out";
+    heard += unchosen.ReadAvailable();
+    EXPECT_EQ(Occurrences(heard, "ID?\r\n"), 1) << heard << ": no try after the exit";
+    EXPECT_FALSE(unchosen.IsOpen()) << "the probe let go of the port";
 }
 
 } // namespace
