@@ -462,13 +462,21 @@ TEST_F(PortListTest, ABackgroundRefreshProbesEveryPortOnItsOwnAndAsksASilentPort
         }));
     EXPECT_EQ(head->GetInstrument(), "ZOLKEL200VER1.02SN12345");
     EXPECT_EQ(quiet->IsProbing(), 1);
+    // The silent port's probe, on its own thread, may only now open the port and ask (a minute of
+    // real time bounds the wait, for a probe that never asks).
+    std::string heard;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (heard.find("ID?\r\n") == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+    {
+        heard += silent->ReadAvailable();
+        std::this_thread::yield();
+    }
     EXPECT_TRUE(silent->IsOpen());
     EXPECT_EQ(list.IsRefreshing(), 1);
     EXPECT_EQ(list.GetCount(), 3) << "the list changes only when the refresh ends";
     EXPECT_EQ(events.Count(CPortList::kRefreshEnded), 0);
 
     // Time moves on: the silent port's tries time out one after the other.
-    std::string heard;
     while (!list.WaitForRefresh(0))
     {
         heard += silent->ReadAvailable();
