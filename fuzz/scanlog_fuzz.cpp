@@ -1,6 +1,7 @@
 // Fuzz target: a binary scan log (.ana or .hst) read as the analog or histogram scan reads it for
-// viewing: header check, then every record forward and back. The first byte picks the kind; the
-// rest is the file. Prompts are answered with their default button, silently.
+// viewing: header check, then every record forward and back, each record's time made into the
+// name its sweep would be saved under. The first byte picks the kind; the rest is the file.
+// Prompts are answered with their default button, silently.
 #include "FuzzSupport.h"
 
 #include "displays/Display.h"
@@ -8,10 +9,13 @@
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/ScanLogHeader.h"
+#include "scans/ScanLogSaver.h"
 #include "units/Units.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,6 +28,14 @@ public:
     BOOL Rebuild() override { return TRUE; }
     int BuildPage() override { return 1; }
 };
+
+// The name a sweep is saved under is a plain name in the chosen folder, whatever its time says.
+void CheckSavedName(const CScan& scan)
+{
+    const std::string name = MakeFileNameFromTime(std::string(scan.m_strLogSweepTime));
+    if (name.empty() || name[0] == '.' || name.find_first_of("/\\") != std::string::npos)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     int wrapped = 0;
     for (int i = 0; i < 8 && scan->ReadLogScan(LOG_RECORD_NEXT, file, 0, wrapped); ++i)
-    {
-    }
-    scan->ReadLogScan(LOG_RECORD_PREVIOUS, file, 1, wrapped);
+        CheckSavedName(*scan);
+    if (scan->ReadLogScan(LOG_RECORD_PREVIOUS, file, 1, wrapped))
+        CheckSavedName(*scan);
     return 0;
 }
