@@ -137,7 +137,8 @@ struct StagedDocument
         }
         if (!strays.insert(object).second)
             return false;
-        // What a stray record points at that the file made goes with it.
+        // What a stray record points at that the file made goes with it, and so do the settings and
+        // panes of a stray display.
         if (auto* record = dynamic_cast<CAnalogData*>(object))
         {
             Refuse(record->m_pUnits);
@@ -145,6 +146,12 @@ struct StagedDocument
         }
         if (auto* units = dynamic_cast<CUnits*>(object))
             Refuse(units->m_pHead);
+        if (auto* display = dynamic_cast<CDisplay*>(object))
+        {
+            Refuse(display->m_pSettings);
+            Refuse(display->m_pTopDisplay);
+            Refuse(display->m_pBottomDisplay);
+        }
         return true;
     }
 };
