@@ -9,6 +9,7 @@
 #include "io/CbBoard.h"
 #include "ports/InstrumentDesc.h"
 #include "scans/ChannelScan.h"
+#include "scans/LeakScans.h"
 #include "scans/Scan.h"
 #include "scans/SplitScan.h"
 #include "scans/SpectrumScan.h"
@@ -219,6 +220,8 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
     }
     if (auto* channel = dynamic_cast<CChannelScan*>(scan))
         adopt(channel->m_pTable, s.table.get(), channel->m_pTable == s.table.get());
+    if (auto* leak = dynamic_cast<CLeakScans*>(scan))
+        CheckReference(s, leak->m_pSettings, s.leak.get());
     if (auto* split = dynamic_cast<CSplitScan*>(scan))
     {
         // Child i shows on pane i of the split display (none without one).
