@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CAnalogData settings(histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog, &units, nullptr);
     settings.m_startMass = 1;
     settings.m_stopMass = 10;
+    settings.m_noiseFloor = 0; // as the seeds' logs were written: their records are read, not refused
     settings.m_pointCount = settings.ExpectedPointCount();
     NullDisplay display;
     std::unique_ptr<CSpectrumScan> scan;
