@@ -7,6 +7,7 @@
 #include "displays/Display.h"
 #include "doc/LeakData.h"
 #include "head/Head.h"
+#include "head/KELDummyHead.h"
 #include "scans/LeakScans.h"
 #include "units/Units.h"
 
@@ -18,6 +19,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PrepareProcess();
+    // The simulated head the seeds name is made by its class record; keep it linked.
+    static const bool headLinked = RUNTIME_CLASS(CKELDummyHead)->IsDerivedFrom(RUNTIME_CLASS(CHead));
+    (void)headLinked;
     std::vector<BYTE> bytes(data, data + size);
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     std::unique_ptr<CLeakData> leak;
