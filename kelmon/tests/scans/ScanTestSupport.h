@@ -258,4 +258,19 @@ private:
     static inline int s_count = 0;
 };
 
+// The bytes a storing archive writes for the object.
+inline std::vector<BYTE> StoredBytes(const CObject* object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(object);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
 } // namespace scantest

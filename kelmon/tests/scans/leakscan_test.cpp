@@ -252,15 +252,7 @@ TEST_F(LeakScan, AScanCutShortAfterItsSettingsFreesWhatItRead)
     // the document's belongs; a file cut short after it fails to load and the record goes with the
     // failed load (the leak checker watches).
     m_scan->SetDisplay(nullptr);
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.WriteObject(m_scan.get());
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    std::vector<BYTE> bytes = StoredBytes(m_scan.get());
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
     CArchive ar(&cut, CArchive::load);
     bool failed = false;
