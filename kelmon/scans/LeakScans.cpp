@@ -54,6 +54,12 @@ void CLeakScans::Serialize(CArchive& ar)
     fields.Commit();
 }
 
+void CLeakScans::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    FreeLoadedReference(ar, m_pSettings, nMark);
+    CScan::FreeLoadedReferences(ar, nMark);
+}
+
 // =============================================================================================
 // Settings words
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -258,13 +259,14 @@ private:
     static inline int s_count = 0;
 };
 
-// The bytes a storing archive writes for the object.
-inline std::vector<BYTE> StoredBytes(const CObject* object)
+// The bytes a storing archive writes for the objects, one after another.
+inline std::vector<BYTE> StoredBytes(std::initializer_list<const CObject*> objects)
 {
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar.WriteObject(object);
+        for (const CObject* object : objects)
+            ar.WriteObject(object);
         ar.Close();
     }
     std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));

@@ -333,7 +333,7 @@ TEST(LeakData, ADamagedRecordIsRepairedNotTrusted)
     EXPECT_STREQ(loaded->m_szCaption, "Helium (4)");
 
     // A record cut short fails in the archive, as the document file's loading expects.
-    std::vector<BYTE> bytes = scantest::StoredBytes(&data);
+    std::vector<BYTE> bytes = scantest::StoredBytes({&data});
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() / 2));
     CArchive ar(&cut, CArchive::load);
     CLeakData* partial = nullptr;
@@ -371,7 +371,7 @@ TEST(LeakData, ARecordCutShortAfterItsUnitsFreesWhatItRead)
         units.SetDefaults();
         CLeakData data(&units, c.recordHead);
         data.SetDefaults();
-        std::vector<BYTE> bytes = scantest::StoredBytes(&data);
+        std::vector<BYTE> bytes = scantest::StoredBytes({&data});
         CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
         CArchive ar(&cut, CArchive::load);
         CLeakData* partial = nullptr;

@@ -252,7 +252,7 @@ TEST_F(LeakScan, AScanCutShortAfterItsSettingsFreesWhatItRead)
     // the document's belongs; a file cut short after it fails to load and the record goes with the
     // failed load (the leak checker watches).
     m_scan->SetDisplay(nullptr);
-    std::vector<BYTE> bytes = StoredBytes(m_scan.get());
+    std::vector<BYTE> bytes = StoredBytes({m_scan.get()});
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
     CArchive ar(&cut, CArchive::load);
     bool failed = false;
