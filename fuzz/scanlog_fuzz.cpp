@@ -1,6 +1,7 @@
 // Fuzz target: a binary scan log (.ana or .hst) read as the analog or histogram scan reads it for
-// viewing: header check, then every record forward and back. The first byte picks the kind; the
-// rest is the file. Prompts are answered with their default button, silently.
+// viewing: header check, then every record forward and back, each record's time made into the
+// name its sweep would be saved under. The first byte picks the kind; the rest is the file.
+// Prompts are answered with their default button, silently.
 #include "FuzzSupport.h"
 
 #include "displays/Display.h"
@@ -8,10 +9,13 @@
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/ScanLogHeader.h"
+#include "scans/ScanLogSaver.h"
 #include "units/Units.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,6 +28,14 @@ public:
     BOOL Rebuild() override { return TRUE; }
     int BuildPage() override { return 1; }
 };
+
+// The name a sweep is saved under is a plain name in the chosen folder, whatever its time says.
+void CheckSavedName(const CScan& scan)
+{
+    const std::string name = MakeFileNameFromTime(std::string(scan.m_strLogSweepTime));
+    if (name.empty() || name[0] == '.' || name.find_first_of("/\\") != std::string::npos)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -41,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CAnalogData settings(histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog, &units, nullptr);
     settings.m_startMass = 1;
     settings.m_stopMass = 10;
+    settings.m_noiseFloor = 0; // as the seeds' logs were written: their records are read, not refused
     settings.m_pointCount = settings.ExpectedPointCount();
     NullDisplay display;
     std::unique_ptr<CSpectrumScan> scan;
@@ -56,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     int wrapped = 0;
     for (int i = 0; i < 8 && scan->ReadLogScan(LOG_RECORD_NEXT, file, 0, wrapped); ++i)
-    {
-    }
-    scan->ReadLogScan(LOG_RECORD_PREVIOUS, file, 1, wrapped);
+        CheckSavedName(*scan);
+    if (scan->ReadLogScan(LOG_RECORD_PREVIOUS, file, 1, wrapped))
+        CheckSavedName(*scan);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "ports/ConnectorBinding.h"
 #include "ports/InstrumentDesc.h"
 #include "scans/ChannelScan.h"
+#include "scans/LeakScans.h"
 #include "scans/Scan.h"
 #include "scans/SplitScan.h"
 #include "scans/SpectrumScan.h"
@@ -141,7 +142,8 @@ struct StagedDocument
         }
         if (!strays.insert(object).second)
             return false;
-        // What a stray record points at that the file made goes with it.
+        // What a stray record points at that the file made goes with it, and so do the settings and
+        // panes of a stray display.
         if (auto* record = dynamic_cast<CAnalogData*>(object))
         {
             Refuse(record->m_pUnits);
@@ -149,6 +151,12 @@ struct StagedDocument
         }
         if (auto* units = dynamic_cast<CUnits*>(object))
             Refuse(units->m_pHead);
+        if (auto* display = dynamic_cast<CDisplay*>(object))
+        {
+            Refuse(display->m_pSettings);
+            Refuse(display->m_pTopDisplay);
+            Refuse(display->m_pBottomDisplay);
+        }
         return true;
     }
 };
@@ -216,6 +224,8 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
     }
     if (auto* channel = dynamic_cast<CChannelScan*>(scan))
         adopt(channel->m_pTable, s.table.get(), channel->m_pTable == s.table.get());
+    if (auto* leak = dynamic_cast<CLeakScans*>(scan))
+        CheckReference(s, leak->m_pSettings, s.leak.get());
     if (auto* split = dynamic_cast<CSplitScan*>(scan))
     {
         // Child i shows on pane i of the split display (none without one).

@@ -56,6 +56,8 @@ CString CChannelScan::UnitsName() const
 
 void CChannelScan::Serialize(CArchive& ar)
 {
+    // The table belongs to the document.
+    CArchiveFieldReads fields(ar);
     if (ar.IsStoring())
     {
         ar.WriteObject(m_pTable);
@@ -65,7 +67,7 @@ void CChannelScan::Serialize(CArchive& ar)
     }
     else
     {
-        m_pTable = static_cast<CTable*>(ar.ReadObject(RUNTIME_CLASS(CTable)));
+        fields.Read(m_pTable, RUNTIME_CLASS(CTable));
         for (int32_t& word : m_channelOrder)
         {
             LONG value = 0;
@@ -78,6 +80,13 @@ void CChannelScan::Serialize(CArchive& ar)
         m_nCemSplit = split;
     }
     CScan::Serialize(ar);
+    fields.Commit();
+}
+
+void CChannelScan::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    FreeLoadedReference(ar, m_pTable, nMark);
+    CScan::FreeLoadedReferences(ar, nMark);
 }
 
 void CChannelScan::SetSettings(CObject* record)

@@ -46,6 +46,7 @@ public:
     // The table (object writer), the ten channel-order words and the CEM split, then the scan's
     // part. A short archive raises the archive's end-of-file exception.
     void Serialize(CArchive& ar) override;
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     BOOL StartSeries() override;
     BOOL StartContinuous() override;

@@ -38,6 +38,8 @@ CLeakScans::~CLeakScans() = default;
 
 void CLeakScans::Serialize(CArchive& ar)
 {
+    // The settings record belongs to the document.
+    CArchiveFieldReads fields(ar);
     if (ar.IsStoring())
     {
         ar.WriteObject(m_pSettings);
@@ -45,10 +47,17 @@ void CLeakScans::Serialize(CArchive& ar)
     }
     else
     {
-        ar >> m_pSettings;
+        fields.Read(m_pSettings, RUNTIME_CLASS(CLeakData));
         m_pTone.reset(static_cast<CAudio*>(ar.ReadObject(RUNTIME_CLASS(CAudio))));
     }
     CScan::Serialize(ar);
+    fields.Commit();
+}
+
+void CLeakScans::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    FreeLoadedReference(ar, m_pSettings, nMark);
+    CScan::FreeLoadedReferences(ar, nMark);
 }
 
 // =============================================================================================

@@ -33,6 +33,7 @@ public:
 
     // The leak settings and the tone (each as an object, either may be none), then the scan's part.
     void Serialize(CArchive& ar) override;
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     BOOL StartSeries() override;
     BOOL StartContinuous() override;

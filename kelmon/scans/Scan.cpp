@@ -181,6 +181,12 @@ void CScan::ResetFields()
 // =============================================================================================
 // Document file
 
+void CScan::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    FreeLoadedReference(ar, m_pDisplay, nMark);
+    FreeLoadedReference(ar, m_pHead, nMark);
+}
+
 void CScan::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())

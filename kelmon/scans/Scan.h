@@ -77,7 +77,7 @@ CString MakeUniquePath(const CString& path);
 // create it.
 void SetParameterCaptionSuffix(CBaseParameterDlg* dialog, LPCTSTR text);
 
-class CScan : public CObject
+class CScan : public CObject, public CLoadedReferences
 {
     DECLARE_DYNAMIC(CScan)
 public:
@@ -96,6 +96,9 @@ public:
     // limit action, mode). Load: the same; a marker other than "SCHEMA1"/"SCHEMA2" reads as
     // version 1, which has no averaging block. Values outside their ranges are repaired.
     void Serialize(CArchive& ar) override;
+    // What a load made for the fields the scan does not own (its display and head, and the kinds'
+    // settings) goes with a load that abandons the scan after reading it (see CLoadedReferences).
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     // ---- Virtual operations, in slot order ----
     virtual void SetHead(CHead* head) { m_pHead = head; }

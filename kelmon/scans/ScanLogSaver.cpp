@@ -24,11 +24,23 @@ std::string MakeFileNameFromTime(const std::string& text)
         case '\n':
         case '\t':
             break;
+        // The text is read from the log file: nothing in it may lead into another folder, hide the
+        // file or make a name the system's file calls take for a pattern.
+        case '/':
+        case '\\':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            break;
         default:
-            name += c;
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && !(c == '.' && name.empty()))
+                name += c;
         }
     }
-    return name;
+    return name.empty() ? "sweep" : name;
 }
 
 BOOL CScanLogSaver::Walk(const char* extension, BOOL (CScan::*writer)(LPCTSTR))

@@ -10,7 +10,9 @@
 class CScan;
 
 // The file-name form of a time text: a blank becomes '_', a colon '-', commas, line feeds and tabs
-// are dropped ("Jan 05, 2024  01:02:03 PM" gives "Jan_05_2024__01-02-03_PM").
+// are dropped ("Jan 05, 2024  01:02:03 PM" gives "Jan_05_2024__01-02-03_PM"). So that a damaged log
+// cannot name a file elsewhere, separators, wildcards, the other characters no file name may hold,
+// control characters and leading dots are dropped too; "sweep" when nothing is left.
 std::string MakeFileNameFromTime(const std::string& text);
 
 class CScanLogSaver

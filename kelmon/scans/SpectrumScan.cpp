@@ -95,6 +95,12 @@ void CSpectrumScan::Serialize(CArchive& ar)
     }
 }
 
+void CSpectrumScan::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    FreeLoadedReference(ar, m_pSettings, nMark);
+    CScan::FreeLoadedReferences(ar, nMark);
+}
+
 // =============================================================================================
 // Settings
 

@@ -35,6 +35,7 @@ public:
     // archive stores a reference), then the scan's part. A loaded scan with averaging on has its
     // average buffer and the weight of its depth at once.
     void Serialize(CArchive& ar) override;
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     BOOL StartSeries() override;
     BOOL StartContinuous() override;

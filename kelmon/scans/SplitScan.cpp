@@ -99,8 +99,13 @@ void CSplitScan::Serialize(CArchive& ar)
         ar.WriteObject(m_pFirst);
         ar.WriteObject(m_pSecond);
         ar << static_cast<LONG>(m_nFirstKind) << static_cast<LONG>(m_nSecondKind);
+        CScan::Serialize(ar);
+        return;
     }
-    else
+    // A load that fails after a child was read abandons it with this scan: what the child's read
+    // made for the fields it does not own goes with it.
+    const DWORD mark = ar.GetLoadMark();
+    try
     {
         LONG mode = 0, first = 0, second = 0;
         ar >> mode;
@@ -123,8 +128,19 @@ void CSplitScan::Serialize(CArchive& ar)
             Bind(m_pFirst, 0);
         if (m_pSecond)
             Bind(m_pSecond, 1);
+        CScan::Serialize(ar);
     }
-    CScan::Serialize(ar);
+    catch (...)
+    {
+        Both([&](CScan* child) { child->FreeLoadedReferences(ar, mark); });
+        throw;
+    }
+}
+
+void CSplitScan::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    Both([&](CScan* child) { child->FreeLoadedReferences(ar, nMark); });
+    CScan::FreeLoadedReferences(ar, nMark);
 }
 
 // =============================================================================================

@@ -34,6 +34,7 @@ public:
 
     // Coupling mode, first child, second child (objects), first kind, second kind, the scan part.
     void Serialize(CArchive& ar) override;
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     void SetHead(CHead* head) override;
     BOOL StartSeries() override;

@@ -513,3 +513,32 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
         delete refused;
     }
 }
+
+TEST_F(LeakDisplayTest, ALeakScanWithASettingsRecordOfItsOwnIsRefused)
+{
+    // A damaged file may give the leak scan a record of its own where it refers to the document's:
+    // the load is refused and that record freed (the leak checker watches).
+    m_doc->OnModeLeakTest();
+    auto* scan = dynamic_cast<CLeakScans*>(m_doc->GetCurrentScan());
+    ASSERT_NE(scan, nullptr);
+    CLeakData foreign(m_doc->GetUnits(), m_doc->GetHead());
+    foreign.SetDefaults();
+    CLeakData* const own = scan->m_pSettings;
+    scan->m_pSettings = &foreign;
+    kel::testkit::TempDir dir{"leak-foreign-"};
+    const auto path = dir / "foreign.kel";
+    const BOOL saved = m_doc->OnSaveDocument(path.c_str());
+    scan->m_pSettings = own;
+    ASSERT_TRUE(saved);
+
+    auto* refused = new CKelDoc;
+    refused->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(refused->OnNewDocument());
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("").Reply(IDOK);
+        EXPECT_FALSE(refused->OnOpenDocument(path.c_str()));
+    }
+    refused->OnCloseDocument();
+    delete refused;
+}

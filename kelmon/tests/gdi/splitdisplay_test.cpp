@@ -803,6 +803,35 @@ TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMa
     delete doc;
 }
 
+TEST_F(SplitTest, ADisplayTheFileMakesForASplitScanGoesWithWhatItRead)
+{
+    // A damaged file may store a new analog display, with a settings record of its own, where a
+    // child of the split scan refers to its pane: the load is refused and the record goes with the
+    // display (the leak checker watches).
+    ShowKind(kAnalog);
+    m_doc->OnSplitAnalog();
+    auto* scan = dynamic_cast<CSplitScan*>(m_doc->GetCurrentScan());
+    ASSERT_NE(scan, nullptr);
+    CScan* child = scan->GetChild(0);
+    ASSERT_NE(child, nullptr);
+    CDisplay* const pane = child->m_pDisplay;
+    CAnalogData record(CAnalogData::kModeAnalog, m_doc->GetUnits(), m_doc->GetHead());
+    CAnalogDisplay made(&record, 0);
+    kel::testkit::TempDir dir{"split-stray-"};
+    const auto path = dir / "stray.kel";
+    child->m_pDisplay = &made;
+    const BOOL saved = m_doc->OnSaveDocument(path.c_str());
+    child->m_pDisplay = pane;
+    ASSERT_TRUE(saved);
+
+    CKelDoc* doc = NewDocument();
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("").Reply(IDOK).AnyTimes();
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    doc->OnCloseDocument();
+    delete doc;
+}
+
 TEST_F(SplitTest, DamagedSplitDocumentsAreRefusedWithoutHarm)
 {
     // A split layout with the library below: the most cross-referenced document there is.

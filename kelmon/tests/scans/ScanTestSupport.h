@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -263,5 +264,21 @@ private:
     std::filesystem::path m_path;
     static inline int s_count = 0;
 };
+
+// The bytes a storing archive writes for the objects, one after another.
+inline std::vector<BYTE> StoredBytes(std::initializer_list<const CObject*> objects)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        for (const CObject* object : objects)
+            ar.WriteObject(object);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
 
 } // namespace scantest

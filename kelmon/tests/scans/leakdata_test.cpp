@@ -3,6 +3,7 @@
 // the document file, repaired where it is damaged.
 #include "doc/LeakData.h"
 
+#include "ScanTestSupport.h"
 #include "head/KELDummyHead.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
@@ -332,15 +333,7 @@ TEST(LeakData, ADamagedRecordIsRepairedNotTrusted)
     EXPECT_STREQ(loaded->m_szCaption, "Helium (4)");
 
     // A record cut short fails in the archive, as the document file's loading expects.
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.WriteObject(&data);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    std::vector<BYTE> bytes = scantest::StoredBytes({&data});
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() / 2));
     CArchive ar(&cut, CArchive::load);
     CLeakData* partial = nullptr;
@@ -378,15 +371,7 @@ TEST(LeakData, ARecordCutShortAfterItsUnitsFreesWhatItRead)
         units.SetDefaults();
         CLeakData data(&units, c.recordHead);
         data.SetDefaults();
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            ar.WriteObject(&data);
-            ar.Close();
-        }
-        std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-        file.SeekToBegin();
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        std::vector<BYTE> bytes = scantest::StoredBytes({&data});
         CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
         CArchive ar(&cut, CArchive::load);
         CLeakData* partial = nullptr;

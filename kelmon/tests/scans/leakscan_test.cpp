@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace scantest;
 
@@ -242,6 +244,28 @@ TEST_F(LeakScan, AToneReadBackFromTheDocumentOpensAtTheNextAttach)
     EXPECT_EQ(storedHead, leak->m_pHead) << "one head, referred to twice";
     delete leak->m_pUnits;
     delete leak->m_pHead;
+}
+
+TEST_F(LeakScan, AScanCutShortAfterItsSettingsFreesWhatItRead)
+{
+    // Stored alone, the scan carries a settings record of its own (with its units and head) where
+    // the document's belongs; a file cut short after it fails to load and the record goes with the
+    // failed load (the leak checker watches).
+    m_scan->SetDisplay(nullptr);
+    std::vector<BYTE> bytes = StoredBytes({m_scan.get()});
+    CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
+    CArchive ar(&cut, CArchive::load);
+    bool failed = false;
+    try
+    {
+        std::unique_ptr<CObject> scan(ar.ReadObject(RUNTIME_CLASS(CScan)));
+    }
+    catch (CArchiveException* e)
+    {
+        e->Delete();
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
 }
 
 TEST_F(LeakScan, SettingsAndRefusals)

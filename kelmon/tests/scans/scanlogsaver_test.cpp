@@ -5,7 +5,9 @@
 #include "scans/ScanLogSaverFactory.h"
 #include "testkit/Faults.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -72,9 +74,29 @@ protected:
 
 TEST(ScanLogSaverNames, FileNameFromTime)
 {
-    EXPECT_EQ(MakeFileNameFromTime("Jan 05, 2024  01:02:03 PM"), "Jan_05_2024__01-02-03_PM");
-    EXPECT_EQ(MakeFileNameFromTime("a,b\tc\nd:e f"), "abcd-e_f");
-    EXPECT_EQ(MakeFileNameFromTime(""), "");
+    // The time text comes from the log file: whatever it holds, the name stays a plain file name in
+    // the chosen folder (no separator, no leading dot, never empty).
+    const struct
+    {
+        const char* time;
+        const char* name;
+    } cases[] = {
+        {"Jan 05, 2024  01:02:03 PM", "Jan_05_2024__01-02-03_PM"},
+        {"a,b\tc\nd:e f", "abcd-e_f"},
+        {"../sibling/escaped", "siblingescaped"},
+        {"/etc/passwd", "etcpasswd"},
+        {"..\\..\\x", "x"},
+        {"a.b..c", "a.b..c"},
+        {"*?\"<>|x\r\x7f", "x"},
+        {"/", "sweep"},
+        {"..", "sweep"},
+        {"", "sweep"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(MakeFileNameFromTime(c.time), c.name);
+    }
 }
 
 TEST(ScanLogSaverFactoryTest, MakesTheTwoKindsOnly)
@@ -117,6 +139,30 @@ TEST_F(ScanLogSaverTest, SweepsOfTheSameSecondKeepTheirOwnFiles)
     EXPECT_EQ(Save(CScanLogSaverFactory::kText, path), 1);
     EXPECT_EQ(m_target.Files(),
               (std::vector<std::string>{"Jan_01_2024__01-02-03_PM.txt", "Jan_01_2024__01-02-03_PM_2.txt"}));
+}
+
+TEST_F(ScanLogSaverTest, TimesFromTheFileNeverNameAFileOutsideTheFolderOrOneThereAlready)
+{
+    // A sibling folder named from the log, hidden names, and a file the user had there before.
+    const std::string sibling = std::filesystem::path(m_source.Path()).filename().string();
+    std::ofstream(m_target.Path("sweep.kel")) << "the user's";
+    const std::string path = WriteLog({"../" + sibling + "/escaped", "/", "..", "Jan 01, 2024  01:02:03 PM"});
+    const std::vector<std::string> logOnly = m_source.Files();
+    for (int kind : {CScanLogSaverFactory::kText, CScanLogSaverFactory::kDocument})
+        EXPECT_EQ(Save(kind, path), 1);
+    EXPECT_EQ(m_source.Files(), logOnly) << "nothing written beside the chosen folder";
+    std::vector<std::string> expected{"Jan_01_2024__01-02-03_PM.kel",
+                                      "Jan_01_2024__01-02-03_PM.txt",
+                                      sibling + "escaped.kel",
+                                      sibling + "escaped.txt",
+                                      "sweep.kel",
+                                      "sweep.txt",
+                                      "sweep_2.kel",
+                                      "sweep_2.txt",
+                                      "sweep_3.kel"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(m_target.Files(), expected);
+    EXPECT_EQ(ReadText(m_target.Path("sweep.kel")), "the user's");
 }
 
 TEST_F(ScanLogSaverTest, DocumentSaverWritesACopyOfTheDocumentPerSweep)

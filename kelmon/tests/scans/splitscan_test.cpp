@@ -6,7 +6,10 @@
 #include "scans/SplitScan.h"
 #include "scans/TableScan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace scantest;
 
@@ -197,6 +200,44 @@ TEST(SplitScanFileTest, ChildrenTheSplitScanCannotOwnAloneRefuseTheFile)
         EXPECT_TRUE(refused);
         delete loaded;
     }
+}
+
+TEST(SplitScanFileTest, AFileCutShortAfterTheChildrenFreesWhatTheirReadsMade)
+{
+    // A damaged file may give each child a table of its own where it refers to the document's;
+    // wherever the file is cut short after that, the load fails and those tables go with the
+    // abandoned scan (the leak checker watches).
+    CSplitScan split;
+    CTable tables[2];
+    auto* first = new CTableScans;
+    auto* second = new CTableScans;
+    first->m_pTable = &tables[0];
+    second->m_pTable = &tables[1];
+    split.m_pFirst = first;
+    split.m_pSecond = second;
+    const std::vector<BYTE> bytes = StoredBytes({&split});
+    std::vector<size_t> cuts = {bytes.size() - 8}; // in the split scan's own part, after both children
+    for (size_t cut = 1; cut < bytes.size(); cut += std::max<size_t>(1, bytes.size() / 64))
+        cuts.push_back(cut);
+    for (size_t cut : cuts)
+    {
+        SCOPED_TRACE(cut);
+        std::vector<BYTE> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        CMemFile file(head.data(), static_cast<UINT>(head.size()));
+        CArchive ar(&file, CArchive::load);
+        bool failed = false;
+        try
+        {
+            std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CSplitScan)));
+        }
+        catch (CArchiveException* e)
+        {
+            e->Delete();
+            failed = true;
+        }
+        EXPECT_TRUE(failed);
+    }
+    first->m_pTable = second->m_pTable = nullptr;
 }
 
 } // namespace

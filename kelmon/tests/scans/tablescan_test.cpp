@@ -8,6 +8,8 @@
 #include "testkit/Faults.h"
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 using namespace scantest;
 
@@ -64,6 +66,32 @@ TEST_F(TableScanTest, ASweepReadsEveryChannelInOrderWithItsFactors)
     EXPECT_TRUE(m_scan->m_bEndedNormally);
     EXPECT_FALSE(m_head.GetHighVoltageState()) << "back on the total-pressure detector";
     EXPECT_EQ(m_document->m_paints, 1);
+}
+
+TEST_F(TableScanTest, AScanCutShortAfterItsTableFreesWhatItRead)
+{
+    // After the units, the scan carries a table of its own where the document's belongs; a file cut
+    // short after it fails to load and the table goes with the failed load (the leak checker
+    // watches).
+    Build(SCAN_KIND_TABLE, {{2, 0}});
+    m_scan->SetDisplay(nullptr);
+    std::vector<BYTE> bytes = StoredBytes({m_units.get(), m_scan.get()});
+    CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
+    CArchive ar(&cut, CArchive::load);
+    CUnits* units = static_cast<CUnits*>(ar.ReadObject(RUNTIME_CLASS(CUnits)));
+    ASSERT_NE(units, nullptr);
+    bool failed = false;
+    try
+    {
+        std::unique_ptr<CObject> scan(ar.ReadObject(RUNTIME_CLASS(CScan)));
+    }
+    catch (CArchiveException* e)
+    {
+        e->Delete();
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    FreeLoadedReference(ar, units, 0);
 }
 
 TEST_F(TableScanTest, TotalPressureStartsEachSweepWhenTheTableAsks)

@@ -16,7 +16,8 @@ namespace kel::gdi
 // bitmap, and the destination (origin x, y and extents w, h, which may be negative) in proportion.
 // The source's left column lands at the destination's x (at x + w when mirrorX), its top row at y
 // (at y + h when mirrorY). Nothing changes when the source lies inside the bitmap; false when no
-// source pixel is left to draw.
+// source pixel is left to draw, or no destination pixel to draw it on (a source far larger than
+// its bitmap leaves less than a pixel: a recorder records nothing for it, a player draws nothing).
 inline bool ClipStretchSource(RECT& source, int width, int height, int& x, int& y, int& w, int& h,
                               bool mirrorX, bool mirrorY)
 {
@@ -40,7 +41,7 @@ inline bool ClipStretchSource(RECT& source, int width, int height, int& x, int& 
         return true;
     };
     return axis(source.left, source.right, width, x, w, mirrorX) &&
-           axis(source.top, source.bottom, height, y, h, mirrorY);
+           axis(source.top, source.bottom, height, y, h, mirrorY) && w != 0 && h != 0;
 }
 
 } // namespace kel::gdi

@@ -1,7 +1,10 @@
-// Starting other programs.
+// Starting other programs, and asking whether one runs.
 #include "win32/kernel.h"
+#include "win32/process.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -76,4 +79,12 @@ UINT WinExec(LPCSTR lpCmdLine, UINT)
     // The program runs on its own; its end is collected so it leaves no zombie behind.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return 33;
+}
+
+bool kel::ProcessIsRunning(DWORD processId)
+{
+    if (processId == 0 || processId > static_cast<DWORD>(INT32_MAX))
+        return false;
+    // Signal 0 only asks whether the process exists; EPERM means it does, under another user.
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }

@@ -84,6 +84,15 @@ void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result)
 void ThreadEnded(const std::shared_ptr<Queue>& q)
 {
     DestroyThreadWindows(q->tid, false);
+    // A user-interface thread that ends without Shutdown leaves no user interface behind: another
+    // thread may become one.
+    DWORD ui = q->tid;
+    if (g_uiTid.compare_exchange_strong(ui, 0))
+    {
+        SetPromptRouter({});
+        SetWaitService({});
+        g_driver.store(nullptr);
+    }
     std::vector<DWORD> senders;
     {
         std::lock_guard<std::mutex> lk(KernelLock());

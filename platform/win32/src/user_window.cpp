@@ -372,17 +372,31 @@ static void RemoveWindow(HWND hwnd)
 void DestroyThreadWindows(DWORD tid, bool sendMessages)
 {
     std::vector<HWND> mine;
+    std::vector<std::pair<size_t, HWND>> deepestFirst;
     {
         std::lock_guard<std::mutex> lk(KernelLock());
         mine = WindowsOfThread(tid);
+        // Removed quietly, children go before their parents, as DestroyWindow removes a tree: a
+        // backend's parent surface takes its children's along, which must not be destroyed again.
+        for (HWND h : mine)
+        {
+            size_t depth = 0;
+            for (Window* w = FindWindowLocked(h); w && w->parent && depth < T().windows.size();
+                 w = FindWindowLocked(w->parent))
+                ++depth;
+            deepestFirst.emplace_back(depth, h);
+        }
     }
-    for (HWND h : mine)
+    if (sendMessages)
     {
-        if (sendMessages)
+        for (HWND h : mine)
             ::DestroyWindow(h);
-        else
-            RemoveWindow(h);
+        return;
     }
+    std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, h] : deepestFirst)
+        RemoveWindow(h);
 }
 
 } // namespace kel::ui

@@ -839,4 +839,43 @@ TEST(MetafileStretch, SourceBeyondTheBitmapIsCutToIt)
     }
 }
 
+// A stretch whose source is far larger than its bitmap covers less than a pixel: played into a
+// recorder it records nothing, so the recording plays back whole wherever the copy was placed (a
+// copy of no pixels far off once set the recording's bounds and was refused by the player).
+TEST(MetafileStretch, ACopyCutToNothingRecordsNothingAndTheRecordingPlays)
+{
+    // EMR_STRETCHDIBITS: bounds, destination origin (far down), source origin and extent, where the
+    // DIB is, usage, raster op and destination extent; then a red 1x1 DIB.
+    std::vector<uint32_t> fields = {0,     0,  15, 15,  0, 1 << 26,        0,       0,  16384,
+                                    16384, 80, 40, 120, 4, DIB_RGB_COLORS, SRCCOPY, 16, 16};
+    const uint32_t dib[] = {40, 1, 1, 1 | 32 << 16, BI_RGB, 4, 0, 0, 0, 0, 0x00FF0000};
+    fields.insert(fields.end(), std::begin(dib), std::end(dib));
+    const Bytes emf = Handmade({Rec(81, fields)});
+    HENHMETAFILE picture = SetEnhMetaFileBits(static_cast<UINT>(emf.size()), emf.data());
+    ASSERT_NE(picture, nullptr);
+    const RECT area{0, 0, 48, 32};
+
+    Canvas reference(1, 1);
+    HDC recorder = CreateEnhMetaFile(reference.Dc(), nullptr, nullptr, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(PlayEnhMetaFile(recorder, picture, &area));
+    HENHMETAFILE recorded = CloseEnhMetaFile(recorder);
+    const Bytes bytes = BytesOf(recorded);
+    DeleteEnhMetaFile(recorded);
+    for (size_t at = Get32(bytes, 4); at + 8 <= bytes.size(); at += Get32(bytes, at + 4))
+        EXPECT_NE(Get32(bytes, at), 81u) << "a copy of no pixels recorded at byte " << at;
+    HENHMETAFILE again = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(again, nullptr);
+    Canvas canvas(48, 32);
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.Dc(), again, &area));
+    DeleteEnhMetaFile(again);
+
+    HDC wmf = CreateMetaFile(nullptr);
+    EXPECT_TRUE(PlayEnhMetaFile(wmf, picture, &area));
+    HMETAFILE hmf = CloseMetaFile(wmf);
+    EXPECT_TRUE(PlayMetaFile(canvas.Dc(), hmf));
+    DeleteMetaFile(hmf);
+    DeleteEnhMetaFile(picture);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -290,6 +291,76 @@ TEST(UiThreads, WorkerFocusAndCaptureLeaveTheBackendAlone)
     EXPECT_EQ(driver.foreignCalls.load(), 0);
     kel::ui::Shutdown();
     UnregisterClass("KelTestFocus", nullptr);
+}
+
+// A backend whose surfaces hold their children's, as widgets do: dropping a surface drops the ones
+// inside it. Surfaces are heap objects, so one touched after it was dropped shows.
+struct NestingDriver : kel::ui::NullDriver
+{
+    struct Surface
+    {
+        Surface* parent = nullptr;
+        std::vector<Surface*> children;
+    };
+    kel::ui::NativeSurface CreateSurface(const kel::ui::SurfaceInfo& info) override
+    {
+        auto* s = new Surface;
+        s->parent = static_cast<Surface*>(info.parent);
+        if (s->parent)
+            s->parent->children.push_back(s);
+        live.push_back(s);
+        return s;
+    }
+    void DestroySurface(HWND, kel::ui::NativeSurface surface) override
+    {
+        auto* s = static_cast<Surface*>(surface);
+        if (std::find(live.begin(), live.end(), s) == live.end())
+        {
+            ++dropped;
+            return;
+        }
+        if (s->parent)
+            std::erase(s->parent->children, s);
+        Drop(s);
+    }
+    void Drop(Surface* s)
+    {
+        for (Surface* c : s->children)
+            Drop(c);
+        std::erase(live, s);
+        delete s;
+    }
+    std::vector<Surface*> live;
+    int dropped = 0; // surfaces destroyed after they went with their parent
+};
+
+// A user-interface thread that ends with a window tree still open destroys the children before
+// their parents, so no surface is destroyed after its parent took it along.
+TEST(UiThreads, AnEndingThreadDestroysItsWindowsChildrenFirst)
+{
+    NestingDriver driver;
+    std::thread ui(
+        [&]
+        {
+            ASSERT_TRUE(kel::ui::Initialize(&driver));
+            WNDCLASS wc{};
+            wc.lpfnWndProc = DefWindowProc;
+            wc.lpszClassName = "KelTestTree";
+            RegisterClass(&wc);
+            HWND top = CreateWindow("KelTestTree", "top", WS_OVERLAPPEDWINDOW, 0, 0, 90, 90, nullptr, nullptr,
+                                    nullptr, nullptr);
+            HWND child =
+                CreateWindow("KelTestTree", "", WS_CHILD, 0, 0, 50, 50, top, nullptr, nullptr, nullptr);
+            CreateWindow("KelTestTree", "", WS_CHILD, 0, 0, 20, 20, child, nullptr, nullptr, nullptr);
+            ASSERT_EQ(driver.live.size(), 3u);
+        });
+    ui.join();
+    EXPECT_EQ(driver.dropped, 0);
+    EXPECT_TRUE(driver.live.empty());
+    // The thread that ended is no user-interface thread any more: another can take its place.
+    ASSERT_TRUE(kel::ui::Initialize());
+    kel::ui::Shutdown();
+    UnregisterClass("KelTestTree", nullptr);
 }
 
 TEST_F(UiMessages, SendToAWindowDestroyedMeanwhileReturnsZero)

@@ -14,11 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 using appfw::CTestApp;
 using appfw::CTestDoc;
@@ -515,6 +522,65 @@ TEST_F(AppFwTest, ASaveFailingHalfWayLeavesThePreviousFileIntact)
     Command(ID_FILE_SAVE);
     EXPECT_NE(ReadAll(path), before);
     EXPECT_FALSE(pDoc->IsModified());
+}
+
+// A child process that sleeps until it is killed; its id stays in use until Reap.
+struct Sleeper
+{
+    Sleeper()
+    {
+        char program[] = "sleep", seconds[] = "600";
+        char* argv[] = {program, seconds, nullptr};
+        if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+            pid = 0;
+    }
+    ~Sleeper() { Reap(); }
+    void Reap()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+    pid_t pid = 0;
+};
+
+TEST_F(AppFwTest, ASaveRemovesTheTemporaryFilesKilledSavesOfTheDocumentLeft)
+{
+    // A save killed half-way leaves its temporary file ".<name>.~<process>-<n>" beside the
+    // document. The next save of the document removes those of processes that have ended, never
+    // one of a process still running (it may be saving right now) or one of another file.
+    StartApp();
+    const std::string path = DocPath("keep.kel");
+    WriteDocFile(path, "original");
+    Sleeper killed, running;
+    ASSERT_GT(killed.pid, 0);
+    ASSERT_GT(running.pid, 0);
+    const std::string dead = std::to_string(killed.pid), live = std::to_string(running.pid);
+    killed.Reap();
+    const std::vector<std::string> stale = {".keep.kel.~" + dead + "-0", ".keep.kel.~" + dead + "-12"};
+    const std::vector<std::string> kept = {
+        ".keep.kel.~" + live + "-0",  ".other.kel.~" + dead + "-0", ".keep.kel.~" + dead + "-0.bak",
+        ".keep.kel.~x" + dead + "-0", ".keep.kel.~" + dead,         "keep.kel.~" + dead + "-0"};
+    for (const auto& lists : {stale, kept})
+        for (const std::string& name : lists)
+            std::ofstream(m_dir / "docs" / name) << "half a document";
+
+    CTestDoc* pDoc = m_app->OpenDocumentFile(path.c_str()) ? ActiveDoc() : nullptr;
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->m_text = "saved again";
+    pDoc->SetModifiedFlag();
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(pDoc->IsModified());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir / "docs"))
+        left.push_back(entry.path().filename().string());
+    std::vector<std::string> expected = kept;
+    expected.push_back("keep.kel");
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 // ---- Recent files ----------------------------------------------------------------------------------------
