@@ -1,5 +1,6 @@
 // Message queues across threads, timers under the fake clock, and prompts of worker threads.
 #include <windows.h>
+#include "win32/kobject.h"
 #include "win32/uidriver.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
@@ -177,6 +178,7 @@ TEST_F(UiMessages, SendMessageTimeoutExpiresOnLayerTime)
     HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     HANDLE arrived = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     std::atomic<HWND> hwnd{nullptr};
+    const size_t idle = kel::SettledWaitCount();
     std::thread t(
         [&]
         {
@@ -204,7 +206,8 @@ TEST_F(UiMessages, SendMessageTimeoutExpiresOnLayerTime)
         });
     ASSERT_EQ(WaitForSingleObject(arrived, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
     clock.Advance(999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The sender has looked at the new time and waits on, as does the owner for its go.
+    ASSERT_TRUE(kel::testkit::WaitForSettledWaits(idle + 2));
     EXPECT_FALSE(done.load());
     clock.Advance(1);
     sender.join();
