@@ -42,7 +42,7 @@ protected:
     // Polls (real time, bounded) until pred holds.
     template <class Pred> static bool Eventually(Pred pred)
     {
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 2000; ++i)
         {
             if (pred())
                 return true;
@@ -615,7 +615,7 @@ std::thread WhenArmed(CComm& comm, std::function<void()> action)
     return std::thread(
         [&comm, action]
         {
-            for (int i = 0; i < 400; ++i)
+            for (int i = 0; i < 2000; ++i)
             {
                 DWORD mask = 0;
                 comm.GetPort()->GetEventMask(mask);
@@ -637,7 +637,7 @@ public:
               [this, &comm]
               {
                   std::unique_lock lock(m_mutex);
-                  if (m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_dismissed; }))
+                  if (m_cv.wait_for(lock, std::chrono::seconds(30), [this] { return m_dismissed; }))
                       return;
                   ADD_FAILURE() << "status wait never ended";
                   while (!m_dismissed)

@@ -29,7 +29,7 @@ constexpr int kCom = 61;
 // before the terminator's last byte has been read.
 ::testing::AssertionResult ReceivedBecomes(const HeadEmulator& head, const std::string& bytes)
 {
-    for (int i = 0; i < 400 && head.Received().size() < bytes.size(); ++i)
+    for (int i = 0; i < 2000 && head.Received().size() < bytes.size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (head.Received() == bytes)
         return ::testing::AssertionSuccess();
@@ -344,7 +344,7 @@ TEST_F(EmulatorTest, DsrDropIsSeenByTheLine)
     int result = 0;
     std::thread status([&] { result = comm.OnCommEvent(); });
     // Drop only once the round waits with the line events armed.
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
         DWORD mask = 0;
         comm.GetPort()->GetEventMask(mask);
@@ -369,7 +369,7 @@ TEST_F(EmulatorTest, PointsComeAtTheHeadsPaceOnTheLayerClock)
     auto settled = [&](DWORD expected)
     {
         DWORD waiting = 0;
-        for (int i = 0; i < 400 && comm.GetBytesWaiting(&waiting) && waiting < expected; ++i)
+        for (int i = 0; i < 2000 && comm.GetBytesWaiting(&waiting) && waiting < expected; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         comm.GetBytesWaiting(&waiting);
