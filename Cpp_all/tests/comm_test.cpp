@@ -102,6 +102,8 @@ public:
     }
     bool Done() const { return m_done; }
     int Result() const { return m_result; }
+    // Rounds begun: one more than the waits that have ended.
+    int Rounds() const { return m_rounds; }
 
 private:
     CComm& m_comm;
@@ -699,10 +701,12 @@ TEST_F(HeadLineTest, DisableDsrIgnoresAMissingDsr)
     modem.SetDtr(true);
     StatusThread status(comm);
     ASSERT_TRUE(Eventually([&] { return status.Armed(); }));
+    const int rounds = status.Rounds();
     modem.SetDtr(false);
     modem.SetDtr(true);
     modem.SetDtr(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The changes ended the wait: the thread went round again, or ended.
+    ASSERT_TRUE(Eventually([&] { return status.Rounds() > rounds || status.Done(); }));
     EXPECT_FALSE(status.Done()); // no disconnection, no box
     status.Stop();
     EXPECT_EQ(status.Result(), 0);

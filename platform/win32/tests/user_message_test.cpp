@@ -388,12 +388,12 @@ TEST_F(UiMessages, TimerWithoutWindowCallsItsProcedureFromTheLoop)
     UINT_PTR other = SetTimer(nullptr, 0, 50, TimerFn);
     EXPECT_NE(other, id); // each call without a window gets its own id
     KillTimer(nullptr, id);
-    clock.Advance(50);
     // A blocked GetMessage wakes when the timer comes due.
+    const size_t idle = kel::SettledWaitCount();
     std::thread mover(
         [&]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(kel::testkit::WaitForSettledWaits(idle + 1)) << "GetMessage never waited";
             clock.Advance(50);
         });
     MSG m;
