@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps run kelterm test build dev bench tsan fuzz fuzz-build clean
+.PHONY: all deps run kelterm test test-load build dev bench tsan fuzz fuzz-build clean
 
 all: dev
 
@@ -34,6 +34,14 @@ test: deps
 	ctest --preset ci -j $(CTEST_JOBS)
 	$(MAKE) --no-print-directory fuzz-build
 	tools/run-fuzzers --fresh --seed 1 --seconds $(FUZZ_SMOKE_SECONDS) --jobs $(JOBS) build/fuzz
+
+# Every test twice with every core kept busy (tools/cpu-load), to show the suite holds on a loaded
+# machine; the load stops when the run ends, whatever its result.
+LOAD_REPEAT ?= 2
+test-load: deps
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS)
+	tools/cpu-load -- ctest --preset ci -j $(CTEST_JOBS) --repeat until-fail:$(LOAD_REPEAT)
 
 # The readers' fuzz targets (clang, libFuzzer with address and undefined-behaviour sanitizers), run
 # from their seed corpora: `make fuzz` gives each FUZZ_SECONDS, several at once; `make test` builds

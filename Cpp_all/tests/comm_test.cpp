@@ -42,7 +42,7 @@ protected:
     // Polls (real time, bounded) until pred holds.
     template <class Pred> static bool Eventually(Pred pred)
     {
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 2000; ++i)
         {
             if (pred())
                 return true;
@@ -102,6 +102,8 @@ public:
     }
     bool Done() const { return m_done; }
     int Result() const { return m_result; }
+    // Rounds begun: one more than the waits that have ended.
+    int Rounds() const { return m_rounds; }
 
 private:
     CComm& m_comm;
@@ -615,7 +617,7 @@ std::thread WhenArmed(CComm& comm, std::function<void()> action)
     return std::thread(
         [&comm, action]
         {
-            for (int i = 0; i < 400; ++i)
+            for (int i = 0; i < 2000; ++i)
             {
                 DWORD mask = 0;
                 comm.GetPort()->GetEventMask(mask);
@@ -637,7 +639,7 @@ public:
               [this, &comm]
               {
                   std::unique_lock lock(m_mutex);
-                  if (m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_dismissed; }))
+                  if (m_cv.wait_for(lock, std::chrono::seconds(30), [this] { return m_dismissed; }))
                       return;
                   ADD_FAILURE() << "status wait never ended";
                   while (!m_dismissed)
@@ -699,10 +701,12 @@ TEST_F(HeadLineTest, DisableDsrIgnoresAMissingDsr)
     modem.SetDtr(true);
     StatusThread status(comm);
     ASSERT_TRUE(Eventually([&] { return status.Armed(); }));
+    const int rounds = status.Rounds();
     modem.SetDtr(false);
     modem.SetDtr(true);
     modem.SetDtr(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The changes ended the wait: the thread went round again, or ended.
+    ASSERT_TRUE(Eventually([&] { return status.Rounds() > rounds || status.Done(); }));
     EXPECT_FALSE(status.Done()); // no disconnection, no box
     status.Stop();
     EXPECT_EQ(status.Result(), 0);

@@ -221,6 +221,7 @@ struct HeadEmulator::State
 
     std::string received;
     std::vector<std::string> commands;
+    uint64_t quietRounds = 0; // rounds that found nothing to read and nothing due to send
     std::string partial;
 
     std::string replies; // text and single words, sent first
@@ -520,7 +521,14 @@ struct HeadEmulator::State
                 busy = Flush() || busy;
             }
             if (!busy)
+            {
+                {
+                    std::lock_guard lock(mutex);
+                    ++quietRounds;
+                }
+                logged.notify_all();
                 transport->Idle();
+            }
         }
     }
 
@@ -709,6 +717,16 @@ bool HeadEmulator::WaitForCommands(size_t count, unsigned timeoutMs) const
     std::unique_lock lock(m_state->mutex);
     return m_state->logged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                     [&] { return m_state->commands.size() >= count; });
+}
+
+bool HeadEmulator::WaitUntilQuiet(unsigned timeoutMs) const
+{
+    // The round under way when asked may have looked before the caller's last move; the one
+    // after it has not.
+    std::unique_lock lock(m_state->mutex);
+    const uint64_t target = m_state->quietRounds + 2;
+    return m_state->logged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return m_state->quietRounds >= target || m_state->stop; });
 }
 
 } // namespace kel::testkit

@@ -120,6 +120,9 @@ public:
     // Waits up to timeoutMs of real time until at least count commands are in the log (commands
     // without a reply leave the caller nothing else to wait on). True when they are.
     bool WaitForCommands(size_t count, unsigned timeoutMs = 2000) const;
+    // Waits up to timeoutMs of real time until the head has had nothing to read and nothing due to
+    // send since the call: what it had to send by then (on the layer clock) is on the line.
+    bool WaitUntilQuiet(unsigned timeoutMs = 30000) const;
 
     struct State;
 

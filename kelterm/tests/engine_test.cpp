@@ -27,6 +27,9 @@ using kel::testkit::UiTest;
 using kel::testkit::VirtualNullModem;
 
 constexpr int kPort = 45;
+// A close that is not prompt waits out the 20 s it gives a stuck thread; a prompt one takes
+// milliseconds, and still well under this on a busy machine.
+constexpr auto kPrompt = std::chrono::seconds(10);
 const char kPortName[] = "COM45";
 
 // A window that keeps what the reader hands it.
@@ -141,12 +144,13 @@ TEST_F(TerminalEngineTest, AFlushDropsWhatIsQueuedBehindItAndSignalsTheTransfer)
     ScriptedPrompts prompts;
     engine->GetSettings().ctsOutFlow = true;
     ASSERT_TRUE(engine->Connect(kPortName));
-    // Hold the writer in a write larger than the transmit queue while the requests pile up.
+    // Hold the writer in a write larger than the transmit queue while the requests pile up: it
+    // cannot get past it (and so reach the flush) before the line is let go below, however soon
+    // or late it takes the write up.
     modem.SetRts(false);
     const std::string big(1500, 'b');
     ASSERT_TRUE(
         engine->QueueWriteRequest(CTerminalEngine::kWriteBuffer, int(big.size()), 0, big.data(), nullptr));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (char c : std::string("xyz"))
         ASSERT_TRUE(engine->QueueWriteRequest(CTerminalEngine::kWriteChar, 0, c, nullptr, nullptr));
     ASSERT_TRUE(engine->QueueWriteRequest(CTerminalEngine::kFlush, 0, 0, nullptr, nullptr));
@@ -154,8 +158,10 @@ TEST_F(TerminalEngineTest, AFlushDropsWhatIsQueuedBehindItAndSignalsTheTransfer)
         ASSERT_TRUE(engine->QueueWriteRequest(CTerminalEngine::kWriteChar, 0, c, nullptr, nullptr));
     modem.SetRts(true);
     EXPECT_EQ(WaitForSingleObject(engine->GetTransferCompleteEvent(), 5000), DWORD(WAIT_OBJECT_0));
-    EXPECT_EQ(modem.Read(big.size() + 3, 3000), big + "xyz");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(modem.Read(big.size() + 3, 10000), big + "xyz");
+    // A character queued after the flush comes next: what the flush dropped never comes.
+    ASSERT_TRUE(engine->SendChar('!'));
+    EXPECT_EQ(modem.Read(1, 3000), "!");
     EXPECT_EQ(modem.ReadAvailable(), "");
     engine->GetSettings().ctsOutFlow = false;
 }
@@ -183,7 +189,7 @@ TEST_F(TerminalEngineTest, LineEventsBecomeStatusLinesAndADsrDropDoesNotHang)
     EXPECT_EQ(modem.Read(1, 3000), "A");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(engine->ClosePort());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPrompt);
 }
 
 TEST_F(TerminalEngineTest, ClosingWhileTheReaderWaitsOnTheWindowEndsPromptly)
@@ -200,7 +206,7 @@ TEST_F(TerminalEngineTest, ClosingWhileTheReaderWaitsOnTheWindowEndsPromptly)
     EXPECT_EQ(g_received, "");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(engine->ClosePort());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPrompt);
     EXPECT_EQ(g_received, "blocked"); // delivered while closing waited
     EXPECT_FALSE(modem.IsOpen());
 }

@@ -2,6 +2,7 @@
 #include "TrendkitFixture.h"
 
 #include "testkit/DdeTestServer.h"
+#include "testkit/FakeClock.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -236,7 +237,12 @@ TEST_F(DdeTest, ACommandLineStartsTheServerNamedAfterItsProgram)
         EXPECT_EQ(prompts.Prompts()[0].text,
                   "No conversation established with kel-no-such-program -x\nWould you like to continue ?");
     }
-    WRConnectDDE(slot, KEL_DDE_DEMO_SERVER, nullptr, "Chamber", "V", 1);
+    {
+        // The started server gets half a second of layer time before the one retry; stretched
+        // here, so that a busy machine's slow start of the demo program still fits in it.
+        kel::testkit::TimeoutScale slow(20);
+        WRConnectDDE(slot, KEL_DDE_DEMO_SERVER, nullptr, "Chamber", "V", 1);
+    }
     EXPECT_EQ(Current(slot, 1), (std::vector<float>{42}));
     EXPECT_FALSE(Failed(slot));
     EXPECT_EQ(DdeConversationUses(0), 1);

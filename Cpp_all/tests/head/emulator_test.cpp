@@ -29,7 +29,7 @@ constexpr int kCom = 61;
 // before the terminator's last byte has been read.
 ::testing::AssertionResult ReceivedBecomes(const HeadEmulator& head, const std::string& bytes)
 {
-    for (int i = 0; i < 400 && head.Received().size() < bytes.size(); ++i)
+    for (int i = 0; i < 2000 && head.Received().size() < bytes.size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (head.Received() == bytes)
         return ::testing::AssertionSuccess();
@@ -68,14 +68,8 @@ protected:
         return out;
     }
 
-    // Waits (real time, bounded) until the port has nothing more coming after the last command.
-    bool QuietAfter(size_t commands)
-    {
-        if (!head.WaitForCommands(commands))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return true;
-    }
+    // Waits (real time, bounded) until the head took the last command and sent all it had to.
+    bool QuietAfter(size_t commands) { return head.WaitForCommands(commands) && head.WaitUntilQuiet(); }
 
     ScriptedPrompts prompts;
     VirtualNullModem modem;
@@ -344,7 +338,7 @@ TEST_F(EmulatorTest, DsrDropIsSeenByTheLine)
     int result = 0;
     std::thread status([&] { result = comm.OnCommEvent(); });
     // Drop only once the round waits with the line events armed.
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
         DWORD mask = 0;
         comm.GetPort()->GetEventMask(mask);
@@ -364,14 +358,11 @@ TEST_F(EmulatorTest, PointsComeAtTheHeadsPaceOnTheLayerClock)
 {
     kel::testkit::FakeClock clock;
     head.SetPointTiming(true);
-    // Bytes queued at the port: once at least `expected` came (real time, bounded), and the
-    // emulator had 20 ms more to send anything beyond them.
-    auto settled = [&](DWORD expected)
+    // Bytes queued at the port once the emulator sent all that is due at this layer time.
+    auto settled = [&]
     {
+        EXPECT_TRUE(head.WaitUntilQuiet());
         DWORD waiting = 0;
-        for (int i = 0; i < 400 && comm.GetBytesWaiting(&waiting) && waiting < expected; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         comm.GetBytesWaiting(&waiting);
         return waiting;
     };
@@ -380,13 +371,13 @@ TEST_F(EmulatorTest, PointsComeAtTheHeadsPaceOnTheLayerClock)
     for (const char* c : {"NF4", "MI1", "MF2", "SA10", "SC1"})
         ASSERT_EQ(comm.Send(c), 1);
     ASSERT_TRUE(head.WaitForCommands(5));
-    EXPECT_EQ(settled(0), 0u);
+    EXPECT_EQ(settled(), 0u);
     clock.Advance(14);
-    EXPECT_EQ(settled(4), 4u);
+    EXPECT_EQ(settled(), 4u);
     clock.Advance(13);
-    EXPECT_EQ(settled(8), 8u);
+    EXPECT_EQ(settled(), 8u);
     clock.Advance(1000); // the other 9 points and the total-pressure word
-    EXPECT_EQ(settled(48), 48u);
+    EXPECT_EQ(settled(), 48u);
     comm.Purge();
 
     // A single mass at noise floor 0: 7 x (200 + 0.5) + 1000 + 1 in 1/675 s, plus 4 ms: 2410.7 ms.
@@ -394,9 +385,9 @@ TEST_F(EmulatorTest, PointsComeAtTheHeadsPaceOnTheLayerClock)
         ASSERT_EQ(comm.Send(c), 1);
     ASSERT_TRUE(head.WaitForCommands(7));
     clock.Advance(2410);
-    EXPECT_EQ(settled(0), 0u);
+    EXPECT_EQ(settled(), 0u);
     clock.Advance(1);
-    EXPECT_EQ(settled(4), 4u);
+    EXPECT_EQ(settled(), 4u);
 }
 
 TEST_F(EmulatorTest, KeepsAnsweringUnderAFakeClock)

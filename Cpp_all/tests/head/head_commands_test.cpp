@@ -270,9 +270,10 @@ TEST_F(HeadCommandTest, NoSetterLeavesAReplyThatAnswersTheNextQuery)
         {"IE, wait box closed at once",
          [this](CHead& h)
          {
+             const int polls = dialogs.waitBoxPolls;
              dialogs.waitBoxPolls = 0;
              const BOOL ok = h.SetIonEnergyWithProgress(1);
-             dialogs.waitBoxPolls = 1000;
+             dialogs.waitBoxPolls = polls;
              return ok;
          }},
         // Answered by their echo, which the setter reads.

@@ -81,7 +81,7 @@ public:
     std::function<int(HeadIonizerSettings&)> ionizer;
     std::function<int(HeadDuxIonizerSettings&)> duxIonizer;
     std::vector<WaitBox> waitBoxes;
-    int waitBoxPolls = 1000;
+    int waitBoxPolls = 5000;
     int filamentWarnings = 0;
     int filamentWarningResult = IDOK;
     int filamentWarningCheck = 0;
@@ -156,7 +156,7 @@ protected:
     // Polls (real time, bounded) until pred holds.
     template <class Pred> static bool Eventually(Pred pred)
     {
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 2000; ++i)
         {
             if (pred())
                 return true;

@@ -10,6 +10,7 @@
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "win32/kobject.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,13 @@
 namespace
 {
 
-std::atomic<int> g_passes{0};
 std::atomic<bool> g_busy{false};
 std::atomic<DWORD> g_lastInput{0};
 std::mutex g_firedLock;
 std::vector<DWORD> g_fired; // the tick of each idle callback
 
-BOOL CountingBusyTest()
+BOOL BusyTest()
 {
-    ++g_passes;
     return g_busy ? TRUE : FALSE;
 }
 void RecordingIdle()
@@ -49,25 +48,23 @@ class IdleTrackerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_passes = 0;
         g_busy = false;
         g_lastInput = 0;
+        m_otherWaits = kel::SettledWaitCount();
         g_fired.clear();
         tracker.SetLastInputFunction(TestLastInput);
     }
     void TearDown() override { tracker.Stop(); }
-    // Moves fake time on poll by poll for ms, giving the tracker's thread the time for its pass
-    // after each (a poll that moved time while the thread was between passes just costs one more).
+    // Moves fake time on poll by poll for ms, each move once the tracker's thread waits for its
+    // next poll, so that it makes every pass at the time it is due.
     void Run(DWORD ms)
     {
         for (DWORD moved = 0; moved < ms; moved += CUserIdleTracker::kPollMs)
         {
-            const int before = g_passes;
+            ASSERT_TRUE(kel::testkit::WaitForSettledWaits(m_otherWaits + 1)) << "the tracker waits";
             clock.Advance(CUserIdleTracker::kPollMs);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (g_passes == before && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        ASSERT_TRUE(kel::testkit::WaitForSettledWaits(m_otherWaits + 1)) << "the tracker waits";
     }
     std::vector<DWORD> Fired()
     {
@@ -77,13 +74,14 @@ protected:
 
     kel::testkit::FakeClock clock{1000000};
     CUserIdleTracker tracker;
+    size_t m_otherWaits = 0; // waits blocked before the tracker starts
     static constexpr DWORD kSlack = 3 * CUserIdleTracker::kPollMs; // the polls' granularity
 };
 
 TEST_F(IdleTrackerTest, TheCallbackRunsOnceAfterTheIdleTimeThenTheTimeStartsAgain)
 {
     const DWORD start = static_cast<DWORD>(clock.Now());
-    tracker.SetCallbacks(5, CountingBusyTest, RecordingIdle); // 300,000 ms
+    tracker.SetCallbacks(5, BusyTest, RecordingIdle); // 300,000 ms
     ASSERT_EQ(tracker.Start(), 1);
     Run(290000);
     EXPECT_TRUE(Fired().empty());
@@ -100,7 +98,7 @@ TEST_F(IdleTrackerTest, TheCallbackRunsOnceAfterTheIdleTimeThenTheTimeStartsAgai
 
 TEST_F(IdleTrackerTest, InputAndBusyPortsKeepResettingTheIdleTime)
 {
-    tracker.SetCallbacks(1, CountingBusyTest, RecordingIdle); // 60,000 ms
+    tracker.SetCallbacks(1, BusyTest, RecordingIdle); // 60,000 ms
     ASSERT_EQ(tracker.Start(), 1);
     Run(40000);
     const DWORD input = static_cast<DWORD>(clock.Now());
@@ -122,7 +120,7 @@ TEST_F(IdleTrackerTest, InputAndBusyPortsKeepResettingTheIdleTime)
     EXPECT_GT(fired[1] - free, 60000u - kSlack);
 
     // A new rule takes effect without a restart.
-    tracker.SetCallbacks(10, CountingBusyTest, RecordingIdle);
+    tracker.SetCallbacks(10, BusyTest, RecordingIdle);
     Run(400000);
     EXPECT_EQ(Fired().size(), 2u);
 }
@@ -198,14 +196,17 @@ TEST_F(IdleSwitchOffTest, TheFilamentGoesOffQuietlyOnceThePortIsFree)
     ASSERT_TRUE(head->FilamentOn());
     ASSERT_EQ(FilamentOn(), 1);
 
-    // A task holds the port: the idle thread waits for it before it touches the head.
+    // A task holds the port: the idle thread waits for it before it touches the head. The task
+    // lets the port go once both wait: it for its release, the idle thread for the port.
+    const size_t otherWaits = kel::SettledWaitCount();
+    HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> locked{false}, onWhileLocked{false};
     std::thread task(
         [&]
         {
             ::WaitForSingleObject(entry->GetPortLock(), INFINITE);
             locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ::WaitForSingleObject(release, INFINITE);
             onWhileLocked = FilamentOn() == 1;
             ::ReleaseMutex(entry->GetPortLock());
         });
@@ -222,9 +223,12 @@ TEST_F(IdleSwitchOffTest, TheFilamentGoesOffQuietlyOnceThePortIsFree)
         },
         nullptr, 0, nullptr);
     ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(kel::testkit::WaitForSettledWaits(otherWaits + 2)) << "the idle thread waits for the port";
+    ::SetEvent(release);
     EXPECT_EQ(::WaitForSingleObject(idle, 20000), WAIT_OBJECT_0);
     ::CloseHandle(idle);
     task.join();
+    ::CloseHandle(release);
     EXPECT_TRUE(onWhileLocked);
     EXPECT_EQ(FilamentOn(), 0);
     EXPECT_EQ(head->IsQuiet(), 0); // the head speaks again afterwards

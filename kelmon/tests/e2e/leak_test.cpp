@@ -76,9 +76,12 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     EXPECT_EQ(doc->m_nMode, CKelDoc::kModeLeakTest);
     ASSERT_TRUE(display->GetPage() != nullptr);
 
-    // Quick readings of the tracer, the run's file in the test's folder.
+    // Quick readings of a tracer the simulated head shows far above its noise (at mass 4 its
+    // signal is below the noise, and the reading the null takes as zero would be a random one);
+    // the run's file in the test's folder.
     CLeakData* leak = doc->GetLeakData();
     leak->m_nSpeed = 5;
+    leak->m_nMass = 28;
     doc->GetLogSettings(SCAN_KIND_LEAK).m_folder = files.path().string().c_str();
 
     // A first run shows where the tracer's reading lies.

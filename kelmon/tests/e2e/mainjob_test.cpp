@@ -206,8 +206,7 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     ASSERT_TRUE(line.emulator.SetDsr(false));
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(doc->GetCurrentScan()->m_bEndedNormally);
-    UiTest::Pump(100);
-    EXPECT_FALSE(threads.Threads().empty()) << "the user is told";
+    EXPECT_TRUE(UiTest::PumpUntil([&] { return !threads.Threads().empty(); })) << "the user is told";
     for (DWORD thread : threads.Threads())
         EXPECT_EQ(thread, ui) << "every message on the user-interface thread";
 

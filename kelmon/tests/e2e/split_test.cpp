@@ -1,5 +1,5 @@
 // The split layout through the real application and its menus, offscreen: Split > Analog from the
-// analog mode on the simulated head, a run that feeds both panes, Stop Now, the document saved,
+// analog mode on the simulated head, a run that feeds both panes, Stop At End, the document saved,
 // closed and opened again with its split layout.
 #include "KelmonE2eTest.h"
 #include "displays/AnalogDisplay.h"
@@ -73,14 +73,17 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
     doc->GetLogSettings(SCAN_KIND_SPLIT).m_folder = files.path().string().c_str();
 
+    // Stop At End once the lower pane is fed: the round under way ends with both sweeps whole,
+    // whichever round that is by the time the command is taken (the simulated head is fast).
     Click(ID_SCAN_START);
     ASSERT_TRUE(
         UiTest::PumpUntil([&] { return bottom->GetPointsReceived() >= second->m_pointCount / 2; }, 30000));
-    Click(ID_SCAN_STOPNOW);
+    Click(ID_SCAN_STOPATEND);
     ASSERT_TRUE(Stopped(doc));
     EXPECT_TRUE(top->HasData());
     EXPECT_TRUE(bottom->HasData());
     EXPECT_EQ(top->GetPointsReceived(), first->m_pointCount);
+    EXPECT_EQ(bottom->GetPointsReceived(), second->m_pointCount);
     UpdateWindow(top->GetGraph()->window);
     UpdateWindow(bottom->GetGraph()->window);
     Screenshot("kelmon_split.png");

@@ -97,7 +97,7 @@ protected:
 
     void WaitForRuns(Journal& journal, int runs)
     {
-        for (int i = 0; i < 5000 && journal.runs < runs; ++i)
+        for (int i = 0; i < 30000 && journal.runs < runs; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

@@ -10,6 +10,7 @@
 #include "scans/LeakScans.h"
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -151,13 +152,13 @@ protected:
         return static_cast<float>(raw) * (m_units->m_fPartialFactor / gain);
     }
 
-    // Starts a continuous run through the document's tasks, lets n readings arrive, stops it.
-    void RunContinuous(int n)
+    // Starts a continuous run through the document's tasks, lets n readings arrive (and whatever
+    // else the test waits for), stops it.
+    void RunContinuous(int n, const std::function<bool()>& also = {})
     {
         m_leak->m_nScanMode = SCAN_MODE_CONTINUOUS;
         m_document->Start();
-        for (int i = 0; i < 2000 && m_head.readings < n; ++i)
-            Sleep(2);
+        EXPECT_TRUE(Eventually([&] { return m_head.readings >= n && (!also || also()); }, 30000));
         m_document->StopNow();
         ASSERT_TRUE(m_document->WaitForRunEnd());
     }

@@ -100,8 +100,8 @@ TEST_F(AnalogRunTest, ContinuousRunGoesOnUntilStopNowAndNeverCountsDown)
     EXPECT_TRUE(m_scan->m_bContinuous);
     EXPECT_EQ(m_document->m_finished, 0);
     EXPECT_EQ(WaitForSingleObject(m_document->m_hScanEvent, 0), WAIT_OBJECT_0);
-    // Nothing more arrives once the run has ended.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Nothing more arrives once the run has ended: no task was left, and now no worker either.
+    EXPECT_TRUE(CPortMonitor::Instance().Stop());
     EXPECT_EQ(m_view.DataMessages(), 2 * kPoints + 40);
 }
 

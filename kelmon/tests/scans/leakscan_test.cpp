@@ -198,7 +198,8 @@ TEST_F(LeakScan, EachReadingDrivesTheToneOrElseTheAlarmLevels)
     ASSERT_NE(m_scan->GetTone(), nullptr);
     EXPECT_TRUE(m_scan->GetTone()->IsOpen());
     EXPECT_EQ(m_document->m_modified.load(), 1);
-    RunContinuous(8);
+    // The tone's own thread plays: the run lasts until it has played past its first two buffers.
+    RunContinuous(8, [&] { return wave.BufferCount() >= 4u; });
     EXPECT_GE(wave.BufferCount(), 4u) << "two from the start, then about two a reading";
     EXPECT_TRUE(slot.Calls().empty());
     EXPECT_EQ(m_scan->GetTone()->GetFrequency(), m_scan->GetTone()->FrequencyOf(Shown(1000000000)));

@@ -1,6 +1,6 @@
 // The split scan on the simulated head: an analog sweep followed by a table sweep (coupling mode 0)
 // or by table values taken from the analog sweep (mode 1), the phases and the messages the view
-// receives, stop at end, and the forwarding rules that combine the children's answers.
+// receives, stop at end and stop now, and the forwarding rules that combine the children's answers.
 #include "ChannelTestSupport.h"
 
 #include "scans/SplitScan.h"
@@ -105,6 +105,28 @@ TEST_F(SplitScanTest, StopAtEndDuringTheFirstChildStillEndsTheRound)
     EXPECT_EQ(m_analogDisplay->PointsReceived(), m_settings->m_pointCount);
     EXPECT_EQ(m_display->Readings().size(), 1u) << "the second child's sweep ends the round";
     EXPECT_TRUE(m_split->m_bEndedNormally);
+}
+
+TEST_F(SplitScanTest, StopNowDuringTheSecondChildEndsTheRunThere)
+{
+    BuildSplit(0, {{2}, {4}});
+    m_settings->m_scanMode = SCAN_MODE_CONTINUOUS;
+    const int points = m_settings->m_pointCount;
+    // The analog sweep reads its points and the word after them; the next read is the table's
+    // first reading.
+    m_head.onRead = [&](int read)
+    {
+        if (read == points + 2)
+            m_document->StopNow();
+    };
+    m_document->Start();
+    ASSERT_TRUE(m_document->WaitForRunEnd());
+    EXPECT_EQ(m_analogDisplay->PointsReceived(), points) << "the first child's sweep stays whole";
+    EXPECT_EQ(m_display->Readings().size(), 1u) << "the reading under way, then no more";
+    EXPECT_FALSE(m_split->m_bEndedNormally);
+    EXPECT_EQ(m_split->GetPhase(), 0);
+    EXPECT_FALSE(m_split->GetChild(0)->IsRunning());
+    EXPECT_FALSE(m_split->GetChild(1)->IsRunning());
 }
 
 // A table child whose sweep takes a set time.

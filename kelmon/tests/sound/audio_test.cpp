@@ -140,19 +140,23 @@ TEST_F(LeakTone, ANewLevelIsHeardWithinOneBuffer)
 {
     OpenAndPlay();
     // A steady stream at 600 Hz, then the readings jump to the top of the range. The stepping
-    // thread notes how many buffers were written when it hands over the first new reading.
-    std::atomic<size_t> changedAt{0};
+    // thread notes how many buffers were written just before and just after it hands over the
+    // first new reading: however long it is held up between the two, every buffer before the
+    // first count has the old pitch, and every one after the one in the making at the second has
+    // the new. The stream goes on by buffers heard, not by time, so a slow tone still gets its say.
+    std::atomic<size_t> before{0}, after{0};
     std::thread stepper(
         [&]
         {
-            const auto jump = Clock::now() + std::chrono::milliseconds(150);
-            const auto end = jump + std::chrono::milliseconds(150);
+            const auto bound = Clock::now() + std::chrono::seconds(20);
             bool changed = false;
-            while (Clock::now() < end)
+            while (Clock::now() < bound && (!changed || m_sink.BufferCount() < after + 10))
             {
-                if (!changed && Clock::now() >= jump)
+                if (!changed && m_sink.BufferCount() >= 10)
                 {
-                    changedAt = m_sink.BufferCount();
+                    before = m_sink.BufferCount();
+                    m_tone->SetLevel(1e-4f);
+                    after = m_sink.BufferCount();
                     changed = true;
                 }
                 m_tone->SetLevel(changed ? 1e-4f : 1.01e-5f); // 1500 Hz; 500 + 100 Hz
@@ -163,11 +167,11 @@ TEST_F(LeakTone, ANewLevelIsHeardWithinOneBuffer)
     WaitUntilQuiet();
 
     const auto buffers = m_sink.Buffers();
-    const size_t at = changedAt;
-    ASSERT_GT(at, 4u);
-    ASSERT_GT(buffers.size(), at + 4);
-    const double before = MeasureFrequency(Join({buffers.begin(), buffers.begin() + static_cast<long>(at)}));
-    EXPECT_NEAR(before, 600.0, 6.0);
+    const size_t at = after;
+    ASSERT_GE(before.load(), 10u);
+    ASSERT_GE(buffers.size(), at + 10);
+    const double old = MeasureFrequency(Join({buffers.begin(), buffers.begin() + static_cast<long>(before)}));
+    EXPECT_NEAR(old, 600.0, 6.0);
     // One buffer may have been in the making when the level changed; every later one has the new
     // pitch.
     for (size_t i = at + 1; i < buffers.size(); ++i)

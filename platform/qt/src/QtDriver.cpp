@@ -93,7 +93,8 @@ bool QtDriver::Init()
 
 void QtDriver::ProcessEvents(DWORD timeoutMs)
 {
-    // Time-outs run on the layer clock; outside real time, wait in short slices and look again.
+    // Outside real time nothing but the test moves the layer clock, and a kernel object that is
+    // signalled does not wake Qt: run one short slice and let the caller look at both again.
     const bool realClock = kel::GetClockMode() == kel::ClockMode::Real;
     const int64_t deadline =
         timeoutMs == INFINITE ? INT64_MAX : kel::ClockNowNs() + static_cast<int64_t>(timeoutMs) * 1000000;
@@ -104,17 +105,16 @@ void QtDriver::ProcessEvents(DWORD timeoutMs)
         const int64_t now = kel::ClockNowNs();
         if (now >= deadline)
             break;
-        if (deadline != INT64_MAX)
-        {
-            const int64_t left = (deadline - now + 999999) / 1000000;
-            timer.start(static_cast<int>(std::min<int64_t>(realClock ? left : 10, 1 << 30)));
-        }
-        else if (!realClock)
+        if (!realClock)
             timer.start(10);
+        else if (deadline != INT64_MAX)
+            timer.start(static_cast<int>(std::min<int64_t>((deadline - now + 999999) / 1000000, 1 << 30)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Outside QEventLoop::exec, Qt leaves deferred deletes to us.
         if (dispatchDepth == 0)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!realClock)
+            break;
     }
 }
 

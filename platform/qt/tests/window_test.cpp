@@ -10,6 +10,7 @@
 #include "KeyMap.h"
 #include "QtDriver.h"
 
+#include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
@@ -17,6 +18,8 @@
 #include "windows.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -366,6 +369,61 @@ TEST_F(QtWindowTest, GetMessageReturnsAWorkersPostWhileQtEventsFlow)
     EXPECT_EQ(msg.hwnd, top);
     EXPECT_EQ(msg.wParam, 11u);
     EXPECT_GE(ticks.load(), 3);
+}
+
+TEST_F(QtWindowTest, UnderTheFakeClockAWaitOnAThreadEndsWhenTheThreadEnds)
+{
+    kel::testkit::FakeClock clock(1000);
+    for (const DWORD timeoutMs : {INFINITE, DWORD{5000}})
+    {
+        HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        HANDLE worker = CreateThread(
+            nullptr, 0, [](LPVOID event) -> DWORD { return WaitForSingleObject(event, INFINITE); }, go, 0,
+            nullptr);
+        ASSERT_NE(worker, nullptr);
+        // Let the thread end only once the wait below runs the backend's events.
+        QTimer::singleShot(0, [go] { SetEvent(go); });
+
+        // A guard moves layer time if the wait hangs, so the test fails instead of hanging.
+        std::mutex m;
+        std::condition_variable cv;
+        bool returned = false;
+        bool unstuck = false;
+        std::thread guard(
+            [&]
+            {
+                std::unique_lock<std::mutex> lk(m);
+                if (cv.wait_for(lk, std::chrono::seconds(30), [&] { return returned; }))
+                    return;
+                unstuck = true;
+                while (!returned)
+                {
+                    lk.unlock();
+                    clock.Advance(20);
+                    lk.lock();
+                    cv.wait_for(lk, std::chrono::milliseconds(10), [&] { return returned; });
+                }
+            });
+        DWORD r;
+        while ((r = MsgWaitForMultipleObjects(1, &worker, FALSE, timeoutMs, QS_ALLINPUT)) == WAIT_OBJECT_0 + 1)
+        {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+        }
+        {
+            std::lock_guard<std::mutex> lk(m);
+            returned = true;
+        }
+        cv.notify_all();
+        guard.join();
+        EXPECT_EQ(r, WAIT_OBJECT_0) << timeoutMs;
+        EXPECT_FALSE(unstuck) << timeoutMs << ": the wait saw the thread end only when layer time moved";
+        EXPECT_EQ(clock.Now(), 1000u) << timeoutMs;
+        clock.Set(1000);
+        CloseHandle(worker);
+        CloseHandle(go);
+    }
 }
 
 TEST_F(QtWindowTest, PopupMenuReturnsTheChosenCommand)

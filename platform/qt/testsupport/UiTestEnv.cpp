@@ -112,13 +112,18 @@ bool UiTest::PumpUntil(const std::function<bool()>& pred, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!pred())
+    // pred() is asked once per look and never again once it held: it may take what it finds (a
+    // child reaped by waitpid).
+    bool held = pred();
+    while (!held)
     {
         if (timer.elapsed() > timeoutMs * kSlowdown)
             return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // One message at a time, looking at pred() after each: messages that keep coming (a
+        // scan's data, the paints they cause) would otherwise keep the loop from ever asking.
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        while (!(held = pred()) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -129,9 +134,20 @@ bool UiTest::PumpUntil(const std::function<bool()>& pred, int timeoutMs)
 
 void UiTest::Pump(int ms)
 {
+    // Every message queued meanwhile is served, however long that takes: a command posted before
+    // the pump has been handled when it returns.
     QElapsedTimer timer;
     timer.start();
-    PumpUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+    do
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    } while (timer.elapsed() < ms);
 }
 
 } // namespace kel::testkit

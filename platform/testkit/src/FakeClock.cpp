@@ -1,6 +1,10 @@
 #include "testkit/FakeClock.h"
 
 #include "win32/clock.h"
+#include "win32/kobject.h"
+
+#include <chrono>
+#include <thread>
 
 namespace kel::testkit
 {
@@ -34,6 +38,18 @@ void FakeClock::Advance(uint64_t ms)
 void FakeClock::Set(uint64_t ms)
 {
     SetFakeClock(ms);
+}
+
+bool WaitForSettledWaits(size_t count, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (SettledWaitCount() < count)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 TimeoutScale::TimeoutScale(double scale)

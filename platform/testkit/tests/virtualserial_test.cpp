@@ -1,20 +1,22 @@
 // The virtual null-modem pair as tests use it: registration, flow control, queue sizes.
 #include "testkit/VirtualSerial.h"
 
+#include "testkit/FakeClock.h"
 #include "win32/clock.h"
+#include "win32/kobject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace
 {
 
 using kel::testkit::VirtualNullModem;
+using kel::testkit::WaitForSettledWaits;
 
 HANDLE OpenCom(int n)
 {
@@ -135,13 +137,15 @@ TEST_F(VirtualPairTest, AFullTransmitQueueTakesWhatFits)
     for (const auto& [text, taken] : writes)
     {
         std::atomic<bool> ended{false};
+        const size_t idle = kel::SettledWaitCount();
         std::thread partial(
             [&]
             {
                 WriteFile(port, text, DWORD(std::strlen(text)), &n, nullptr);
                 ended = true;
             });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Fake time moves only once the write waits: its time-out runs from the time it began.
+        EXPECT_TRUE(WaitForSettledWaits(idle + 1)) << text;
         EXPECT_FALSE(ended) << text;
         kel::AdvanceFakeClock(500);
         partial.join();
@@ -151,13 +155,14 @@ TEST_F(VirtualPairTest, AFullTransmitQueueTakesWhatFits)
 
     // With a write time-out the call waits (layer time) for room before giving up.
     std::atomic<bool> done{false};
+    const size_t idle = kel::SettledWaitCount();
     std::thread writer(
         [&]
         {
             WriteFile(port, "XY", 2, &n, nullptr);
             done = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(WaitForSettledWaits(idle + 1));
     EXPECT_FALSE(done);
     modem.SetRts(true); // drains the queue: both bytes fit now
     writer.join();
@@ -169,27 +174,26 @@ TEST_F(VirtualPairTest, FarEndReadWaitsOnTheLayerClock)
 {
     kel::UseFakeClock();
     std::string got;
-    std::atomic<bool> done{false};
     uint64_t took = 0;
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(port, "ab", 2, &n, nullptr));
+    const size_t idle = kel::SettledWaitCount();
     std::thread reader(
         [&]
         {
             uint64_t start = kel::ClockNowMs();
             got = modem.Read(4, 3000);
             took = kel::ClockNowMs() - start;
-            done = true;
         });
-    DWORD n = 0;
-    ASSERT_TRUE(WriteFile(port, "ab", 2, &n, nullptr));
-    while (!done)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        kel::AdvanceFakeClock(50);
-    }
+    // Fake time stands still until the reader waits for its two missing bytes, then moves a little
+    // short of its time-out (it waits on) and up to it (it returns with what came).
+    EXPECT_TRUE(WaitForSettledWaits(idle + 1));
+    kel::AdvanceFakeClock(2999);
+    EXPECT_TRUE(WaitForSettledWaits(idle + 1)) << "returned before its time-out";
+    kel::AdvanceFakeClock(1);
     reader.join();
     EXPECT_EQ(got, "ab");
-    EXPECT_GE(took, 3000u);
-    EXPECT_LT(took, 3500u);
+    EXPECT_EQ(took, 3000u);
 }
 
 TEST_F(VirtualPairTest, SettingsAreObservable)

@@ -60,7 +60,7 @@ DWORD KernelObject::Acquire(DWORD)
 void KernelObject::NotifyWaiters()
 {
     for (Waiter* w : m_waiters)
-        w->cv.notify_all();
+        w->Wake();
 }
 
 std::mutex& KernelLock()

@@ -44,7 +44,7 @@ public:
         for (Waiter* w : Waiters())
         {
             w->pulsed.push_back(this);
-            w->cv.notify_all();
+            w->Wake();
             if (!m_manual)
                 break;
         }
@@ -184,7 +184,14 @@ void WakeAllWaiters()
 {
     std::lock_guard<std::mutex> lk(KernelLock());
     for (Waiter* w : AllWaiters())
-        w->cv.notify_all();
+        w->Wake();
+}
+
+size_t SettledWaitCount()
+{
+    std::lock_guard<std::mutex> lk(KernelLock());
+    return static_cast<size_t>(
+        std::count_if(AllWaiters().begin(), AllWaiters().end(), [](const Waiter* w) { return w->settled; }));
 }
 
 void SetWaitService(std::function<void()> serve)
@@ -206,7 +213,7 @@ void WakeThreadWaits(DWORD tid)
         return;
     it->second.pending = true;
     if (it->second.waiting)
-        it->second.waiting->cv.notify_all();
+        it->second.waiting->Wake();
 }
 
 // ---- The wait ------------------------------------------------------------------------------------
@@ -292,6 +299,7 @@ DWORD Wait(std::vector<std::shared_ptr<KernelObject>> objects, bool all, int64_t
                 return WAIT_TIMEOUT;
             slice = std::min(ClockRealWaitNs(deadline - now), INT64_C(250000000));
         }
+        w.settled = true;
         w.cv.wait_for(lk, std::chrono::nanoseconds(std::max<int64_t>(slice, 1000)));
     }
 }

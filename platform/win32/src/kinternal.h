@@ -17,6 +17,14 @@ struct Waiter
     std::condition_variable cv;
     std::vector<const KernelObject*> pulsed; // events pulsed while this waiter was registered
     bool serviceRequested = false;
+    // Blocked, and has looked at every wake-up given to it (see SettledWaitCount).
+    bool settled = false;
+
+    void Wake()
+    {
+        settled = false;
+        cv.notify_all();
+    }
 };
 
 // Wakes every blocked wait so it re-reads the clock (fake time moved, clock mode changed).

@@ -1,8 +1,10 @@
 // The communications calls on a port handle, run against the in-process null modem.
 #include <windows.h>
 
+#include "testkit/FakeClock.h"
 #include "testkit/VirtualSerial.h"
 #include "win32/clock.h"
+#include "win32/kobject.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ namespace
 {
 
 using kel::testkit::VirtualNullModem;
+using kel::testkit::WaitForSettledWaits;
 
 constexpr int kPort = 41;
 
@@ -62,31 +65,26 @@ protected:
     template <class Fn> void ExpectEndsAfter(uint64_t ms, Fn fn, const char* what)
     {
         kel::UseFakeClock();
-        std::atomic<bool> started{false}, done{false};
+        const size_t idle = kel::SettledWaitCount();
+        std::atomic<bool> done{false};
         std::thread worker(
             [&]
             {
-                started = true;
                 fn();
                 done = true;
             });
-        auto settle = [&](int realMs)
-        {
-            for (int i = 0; i < realMs && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        while (!started)
-            std::this_thread::yield();
-        settle(30); // the worker reads the (standing) fake time for its deadline
         if (ms > 0)
         {
+            // Fake time stands still until the worker waits, so its deadline is ms from now.
+            EXPECT_TRUE(WaitForSettledWaits(idle + 1)) << what << ": never waited";
             EXPECT_FALSE(done) << what;
             kel::AdvanceFakeClock(ms - 1);
-            settle(30);
+            EXPECT_TRUE(WaitForSettledWaits(idle + 1)) << what << ": ended before its time-out";
             EXPECT_FALSE(done) << what << ": ended before its time-out";
             kel::AdvanceFakeClock(1);
         }
-        settle(3000);
+        for (int i = 0; i < 10000 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_TRUE(done) << what << ": still running after its time-out";
         while (!done)
             kel::AdvanceFakeClock(1000); // unstick it so the test can end
@@ -222,9 +220,11 @@ TEST_F(CommPortTest, AWriteWithoutTimeoutsWaitsUntilEverythingIsQueued)
     OVERLAPPED ov{};
     ov.hEvent = event;
     DWORD n = 0;
+    size_t idle = kel::SettledWaitCount();
     ASSERT_FALSE(WriteFile(port, data.data(), DWORD(data.size()), &n, &ov));
     ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
-    EXPECT_EQ(WaitForSingleObject(event, 50), DWORD(WAIT_TIMEOUT));
+    EXPECT_TRUE(WaitForSettledWaits(idle + 1)) << "the write waits for room";
+    EXPECT_EQ(WaitForSingleObject(event, 0), DWORD(WAIT_TIMEOUT));
     modem.SetRts(true);
     EXPECT_EQ(WaitForSingleObject(event, 5000), DWORD(WAIT_OBJECT_0)) << modem.ReadAvailable();
     ASSERT_TRUE(GetOverlappedResult(port, &ov, &n, TRUE));
@@ -235,13 +235,14 @@ TEST_F(CommPortTest, AWriteWithoutTimeoutsWaitsUntilEverythingIsQueued)
     modem.SetRts(false);
     std::atomic<bool> done{false};
     DWORD written = 0;
+    idle = kel::SettledWaitCount();
     std::thread writer(
         [&]
         {
             WriteFile(port, data.data(), DWORD(data.size()), &written, nullptr);
             done = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitForSettledWaits(idle + 1));
     EXPECT_FALSE(done);
     modem.SetRts(true);
     writer.join();
@@ -400,8 +401,9 @@ TEST_F(CommPortTest, BlockingWaitWakesOnReceivedCharAndOnDsrChange)
     {
         DWORD bits = 0;
         BOOL ok = FALSE;
+        const size_t idle = kel::SettledWaitCount();
         std::thread waiter([&] { ok = WaitCommEvent(port, &bits, nullptr); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(WaitForSettledWaits(idle + 1)) << c.what;
         c.act(modem);
         waiter.join();
         EXPECT_TRUE(ok) << c.what;

@@ -4,6 +4,8 @@
 #include "win32/kobject.h"
 #include "testkit/FakeClock.h"
 
+using kel::testkit::WaitForSettledWaits;
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,11 +74,14 @@ TEST(Events, AutoResetReleasesExactlyOneWaiterPerSet)
         ++released;
         return 0u;
     };
+    const size_t idle = kel::SettledWaitCount();
     Worker a(waitOnce), b(waitOnce);
+    ASSERT_TRUE(WaitForSettledWaits(idle + 2)) << "both wait";
     SetEvent(event);
     const HANDLE threads[] = {a.Handle(), b.Handle()};
     ASSERT_LT(WaitForMultipleObjects(2, threads, FALSE, 5000), WAIT_OBJECT_0 + 2);
-    std::this_thread::sleep_for(30ms);
+    // The other one has seen the set too and waits on.
+    ASSERT_TRUE(WaitForSettledWaits(idle + 1));
     EXPECT_EQ(released, 1);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "the release consumed the signal";
     SetEvent(event);
@@ -220,7 +225,8 @@ TEST(Threads, ExitCodesSuspensionAndIds)
             return 42u;
         },
         CREATE_SUSPENDED);
-    std::this_thread::sleep_for(20ms);
+    // CreateThread returns once the new thread stands at its start: whatever it would do, it
+    // would be doing now.
     EXPECT_FALSE(ran) << "a suspended thread waits for ResumeThread";
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(worker.Handle(), &code));
@@ -359,24 +365,21 @@ TEST(FakeClock, TimeOutsEndWhenFakeTimeReachesTheDeadline)
     kel::testkit::FakeClock clock(1000);
     EXPECT_EQ(GetTickCount(), 1000u);
     Handle never{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
-    Handle started{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
     std::atomic<DWORD> begin{0}, end{0};
+    const size_t idle = kel::SettledWaitCount();
     Worker waiter(
         [&]
         {
             begin = GetTickCount();
-            SetEvent(started);
             const DWORD r = WaitForSingleObject(never, 10000);
             end = GetTickCount();
             return r;
         });
-    while (WaitForSingleObject(started, 0) != WAIT_OBJECT_0)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitForSettledWaits(idle + 1)) << "the waiter waits";
     EXPECT_FALSE(waiter.Finished()) << "fake time stands still";
     // Fake time moves only here, so the ticks the waiter sees do not depend on how fast it runs.
     clock.Advance(9999);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitForSettledWaits(idle + 1)) << "one millisecond before the deadline";
     EXPECT_FALSE(waiter.Finished()) << "one millisecond before the deadline";
     clock.Advance(1);
     ASSERT_TRUE(waiter.WaitForRealTime(5000ms));
@@ -422,8 +425,11 @@ TEST(TimeoutScale, LongTimeOutPassesQuicklyWithConsistentTicks)
     const DWORD ticks = GetTickCount() - tickStart;
     const auto real = std::chrono::steady_clock::now() - realStart;
     EXPECT_GE(ticks, 10000u);
-    EXPECT_LT(ticks, 40000u);
-    EXPECT_LT(real, 1s);
+    // The ticks ran a hundred times as fast as the real time measured around them, however long
+    // a busy machine made that; and far less than the unscaled ten seconds passed.
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(real).count();
+    EXPECT_LE(ticks, static_cast<DWORD>(100 * (realMs + 1)));
+    EXPECT_LT(real, 5s);
 }
 
 TEST(Clock, RealModeComesBackAfterATestClock)

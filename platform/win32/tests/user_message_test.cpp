@@ -1,5 +1,6 @@
 // Message queues across threads, timers under the fake clock, and prompts of worker threads.
 #include <windows.h>
+#include "win32/kobject.h"
 #include "win32/uidriver.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
@@ -178,6 +179,7 @@ TEST_F(UiMessages, SendMessageTimeoutExpiresOnLayerTime)
     HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     HANDLE arrived = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     std::atomic<HWND> hwnd{nullptr};
+    const size_t idle = kel::SettledWaitCount();
     std::thread t(
         [&]
         {
@@ -205,7 +207,8 @@ TEST_F(UiMessages, SendMessageTimeoutExpiresOnLayerTime)
         });
     ASSERT_EQ(WaitForSingleObject(arrived, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
     clock.Advance(999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The sender has looked at the new time and waits on, as does the owner for its go.
+    ASSERT_TRUE(kel::testkit::WaitForSettledWaits(idle + 2));
     EXPECT_FALSE(done.load());
     clock.Advance(1);
     sender.join();
@@ -456,12 +459,12 @@ TEST_F(UiMessages, TimerWithoutWindowCallsItsProcedureFromTheLoop)
     UINT_PTR other = SetTimer(nullptr, 0, 50, TimerFn);
     EXPECT_NE(other, id); // each call without a window gets its own id
     KillTimer(nullptr, id);
-    clock.Advance(50);
     // A blocked GetMessage wakes when the timer comes due.
+    const size_t idle = kel::SettledWaitCount();
     std::thread mover(
         [&]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(kel::testkit::WaitForSettledWaits(idle + 1)) << "GetMessage never waited";
             clock.Advance(50);
         });
     MSG m;

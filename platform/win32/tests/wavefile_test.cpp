@@ -2,6 +2,7 @@
 // wave-out (recorded): once and waited for, looping until stopped, replaced by the next sound.
 #include <windows.h>
 
+#include "testkit/FakeClock.h"
 #include "testkit/RecordingWaveSink.h"
 #include "testkit/TempDir.h"
 #include "win32/wavefile.h"
@@ -120,6 +121,14 @@ protected:
         return path;
     }
     void TearDown() override { kel::StopWaveSound(); }
+    // Waits (real time, bounded) until the sink holds `count` buffers.
+    bool BuffersReach(size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_sink.BufferCount() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_sink.BufferCount() == count;
+    }
 
     kel::testkit::TempDir m_dir{"kel-wave-"};
     kel::testkit::RecordingWaveSink m_sink;
@@ -137,14 +146,20 @@ TEST_F(WaveSound, ASoundPlaysOnceOrLoopsUntilStopped)
         samples[i] = static_cast<BYTE>(i);
     EXPECT_EQ(m_sink.Buffers()[0].samples, samples);
 
+    // Looping, on the fake clock: the sound goes out again each time it has played.
     m_sink.Clear();
+    kel::testkit::FakeClock clock;
     ASSERT_TRUE(kel::PlayWaveSound({beep, nullptr, SND_ASYNC | SND_LOOP}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(180));
-    EXPECT_GE(m_sink.BufferCount(), 3u) << "looping";
-    ASSERT_TRUE(kel::PlayWaveSound({"", nullptr, 0})); // stop
-    const size_t played = m_sink.BufferCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(m_sink.BufferCount(), played) << "stopped";
+    ASSERT_TRUE(BuffersReach(1));
+    for (size_t played = 2; played <= 3; ++played)
+    {
+        clock.Advance(50);
+        ASSERT_TRUE(BuffersReach(played)) << "looping";
+    }
+    ASSERT_TRUE(kel::PlayWaveSound({"", nullptr, 0})); // stop: its player has ended when it returns
+    EXPECT_EQ(m_sink.BufferCount(), 3u);
+    clock.Advance(500);
+    EXPECT_EQ(m_sink.BufferCount(), 3u) << "stopped";
     EXPECT_GE(m_sink.Resets(), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "testkit/FakeClock.h"
 #include "testkit/RecordingWaveSink.h"
+#include "win32/kobject.h"
 #include "win32/uidriver.h"
 
 #include <gtest/gtest.h>
@@ -95,16 +96,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    // Dispatches for a short real-time while, to show that nothing more arrives.
-    void PumpAWhile()
+    // Dispatches what is queued now.
+    void PumpQueued()
     {
         MSG msg;
-        for (int i = 0; i < 30; ++i)
-        {
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
     }
 
     HWAVEOUT Open()
@@ -134,13 +131,16 @@ TEST_F(WaveOut, BuffersAreDoneInOrderWhenTheirLastSampleHasPlayed)
 {
     kel::testkit::FakeClock clock(1000);
     kel::testkit::RecordingWaveSink sink;
+    const size_t idle = kel::SettledWaitCount();
     HWAVEOUT device = Open();
     for (WAVEHDR& h : m_headers)
         ASSERT_EQ(waveOutWrite(device, &h, sizeof h), MMSYSERR_NOERROR);
     PumpUntil(1);
     // Each buffer plays 1103 / 11025 s = 100.05 ms after the one before it.
     clock.Advance(100);
-    PumpAWhile();
+    // The device's player has looked at the new time and waits on: what it reported is queued.
+    ASSERT_TRUE(kel::testkit::WaitForSettledWaits(idle + 1));
+    PumpQueued();
     EXPECT_EQ(g_seen, (std::vector<std::string>{"open"}));
     clock.Advance(1);
     PumpUntil(2);

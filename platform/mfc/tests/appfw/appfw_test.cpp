@@ -3,6 +3,7 @@
 // the command line.
 #include "TestApp.h"
 
+#include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -670,9 +672,13 @@ public:
     BOOL OnIdle(LONG lCount) override
     {
         m_idle.push_back(lCount);
-        return CWinApp::OnIdle(lCount);
+        const BOOL more = CWinApp::OnIdle(lCount);
+        if (!more && m_idleDone)
+            m_idleDone();
+        return more;
     }
     BOOL m_bStart = FALSE;
+    std::function<void()> m_idleDone; // called when OnIdle says the idle work is done
     HWND m_hFrame = nullptr;
     int m_exits = 0;
     std::vector<LONG> m_idle;
@@ -694,7 +700,10 @@ TEST_F(AppFwTest, RunIdlesUntilOnIdleIsDoneAndEndsOnQuit)
     LoopApp app;
     static LoopApp* s_app = nullptr;
     s_app = &app;
-    // Once idle work has finished, a timer ends the loop.
+    // Once idle work has finished, a timer ends the loop: it comes due only then, on the fake
+    // clock, however slowly the loop gets to its idle work.
+    kel::testkit::FakeClock clock;
+    app.m_idleDone = [&] { clock.Advance(10); };
     ::SetTimer(nullptr, 0, 10,
                [](HWND, UINT, UINT_PTR id, DWORD)
                {

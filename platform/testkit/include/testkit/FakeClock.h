@@ -1,6 +1,7 @@
 // Test clocks: install the layer's fake or scaled clock for the lifetime of a test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kel::testkit
@@ -26,6 +27,13 @@ public:
     // Sets fake time (also backwards, for wrap-around cases).
     void Set(uint64_t ms);
 };
+
+// Waits in real time (up to timeoutMs) until at least `count` layer waits are blocked in the
+// process, each having looked at every wake-up given to it (kel::SettledWaitCount): the known
+// event after which a test may move fake time for a thread that waits, or check that a move or a
+// signal ended nothing. Count from what waits before the test's threads start. Returns whether
+// they got there.
+bool WaitForSettledWaits(size_t count, int timeoutMs = 10000);
 
 // Long time-outs pass quickly: with scale 0.01 a 10 s wait takes 100 ms of real time and
 // GetTickCount advances by 10000 in it. The real clock comes back on destruction.

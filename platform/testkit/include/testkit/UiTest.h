@@ -19,9 +19,12 @@ protected:
 
 public:
     // Runs Qt's events and dispatches this thread's messages until pred() holds or timeoutMs (real
-    // time) passes; returns pred().
-    static bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
-    // Runs events and messages for about ms milliseconds.
+    // time) passes; returns pred(). pred() is looked at after every message, so a stream of them
+    // (a scan's data, the paints it causes) cannot hold the answer back. The time-out only bounds
+    // a wait for what never comes: a busy machine may take seconds for what takes milliseconds.
+    static bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 30000);
+    // Runs events and messages for at least ms milliseconds, and until what is queued has been
+    // served: a command posted before it has been handled when it returns.
     static void Pump(int ms = 20);
 };
 

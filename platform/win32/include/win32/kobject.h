@@ -7,6 +7,7 @@
 #include "win32/kernel.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,13 @@ DWORD ErrorFromErrno(int err);
 void SetWaitService(std::function<void()> serve);
 // Asks thread `tid` to run its wait service: at once if it is waiting, else at its next wait.
 void WakeThreadWaits(DWORD tid);
+
+// The number of WaitFor* calls (and the layer's waits built on them: GetMessage off the
+// user-interface thread, serial calls waiting for their line, ...) blocked now in the process that
+// have looked at every wake-up given to them since they began: a signal, a fake-clock move. Tests
+// learn from it that their threads are all waiting, or have all seen a move of fake time and gone
+// on waiting.
+size_t SettledWaitCount();
 
 // Registers the opener CreateFile uses for device names. A later registration replaces an
 // earlier one; an empty function removes it. Returns the opener it replaced.

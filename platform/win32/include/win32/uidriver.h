@@ -58,6 +58,8 @@ public:
     virtual bool HasEventLoop() const { return false; }
     // Runs the backend's events until Wake is called, the queue of the user-interface thread has
     // work, or timeoutMs (layer clock; INFINITE) passes. Input turns into PostInput/Notify* calls.
+    // Outside real time it may return after a short slice: callers look at their clock and
+    // objects again.
     virtual void ProcessEvents(DWORD timeoutMs) { (void)timeoutMs; }
     // Any thread: makes a running or the next ProcessEvents return soon.
     virtual void Wake() {}
