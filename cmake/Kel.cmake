@@ -82,7 +82,8 @@ endfunction()
 # A GoogleTest executable whose tests are registered with CTest under the given labels (the area
 # first; a further one such as `long` marks tests a quick run may leave out). UI starts Qt
 # (offscreen under CTest) on the main thread before the tests run (testkit/UiTest.h) and links the
-# Qt backend. Tests run headless and with their own settings folder, never the user's.
+# Qt backend. Tests run headless and with their own settings folder, never the user's. Every file
+# starts with GoogleTest and the layer's windows.h and afxwin.h already parsed (_kel_test_pch).
 function(kel_add_gtest target)
     cmake_parse_arguments(ARG "UI" "" "LABEL;SOURCES;LIBS;INCLUDES" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
