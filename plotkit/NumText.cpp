@@ -227,8 +227,10 @@ char* WINAPI ftoa(float value, int digits, int style)
         if (figures.size() < static_cast<size_t>(digits) + 1)
             figures.append(static_cast<size_t>(digits) + 1 - figures.size(), '0');
         out += figures[0];
+        // Appended piece by piece: g++ 12 takes text put in front of a temporary string for an
+        // overlap (-Wrestrict).
         if (digits > 0)
-            out += "." + figures.substr(1, static_cast<size_t>(digits));
+            out.append(".").append(figures, 1, static_cast<size_t>(digits));
         out += style == 1 ? "x10" : (point > 0 ? "e+" : "e");
         out += std::to_string(point - 1);
     }
@@ -239,7 +241,7 @@ char* WINAPI ftoa(float value, int digits, int style)
         {
             out += "0";
             if (digits >= -point)
-                out += "." + std::string(static_cast<size_t>(-point), '0') + figures;
+                out.append(".").append(static_cast<size_t>(-point), '0').append(figures);
         }
         else
         {
@@ -248,7 +250,7 @@ char* WINAPI ftoa(float value, int digits, int style)
             if (whole < static_cast<size_t>(point))
                 out.append(static_cast<size_t>(point) - whole, '0');
             if (digits > 0)
-                out += "." + figures.substr(whole);
+                out.append(".").append(figures, whole);
         }
     }
     return result(out);
