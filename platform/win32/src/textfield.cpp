@@ -19,7 +19,8 @@ bool Put(char* at, char* end, size_t room, std::string_view text, Overlong rule)
     if (!whole && rule == Overlong::Refuse)
         return false;
     const size_t n = std::min(length, room);
-    std::memcpy(at, text.data(), n);
+    if (n > 0) // an empty view may have no data at all
+        std::memcpy(at, text.data(), n);
     std::memset(at + n, 0, static_cast<size_t>(end - at) - n);
     return whole;
 }
