@@ -376,6 +376,9 @@ DisplayFigures MeasureDisplay(int sweeps)
         .Drive(
             [](kel::testkit::DialogDriver& d)
             {
+                // The row can be connected once the list's refresh has looked at it.
+                CPortList::Instance().WaitForRefresh(INFINITE);
+                d.Pump();
                 d.Click(IDC_CONNECTOR_CONNECT);
                 d.Click(IDOK);
             });

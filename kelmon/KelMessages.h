@@ -31,6 +31,8 @@
 // Sent to the scan bar when the current display starts showing its history: the history scroll
 // bar goes back to the latest data.
 #define WM_KEL_SETUPHISTORYSCROLL (WM_APP + 23)
+// Posted to the connector list by the port list's refresh: wParam a CPortList::RefreshEvent.
+#define WM_KEL_PORTLISTCHANGED (WM_APP + 24)
 
 // The records of a WM_KEL_SCANBATCH: count records of recordSize bytes each, back to back.
 struct ScanPointBatch

@@ -2,7 +2,8 @@
 //
 //     kelterm [--simulated]
 //
-// --simulated also lists the simulated instrument (connector SOFT0).
+// --simulated also lists the simulated instrument (connector SOFT0), which answers the terminal as
+// a head does.
 #include "ports/PortList.h"
 #include "shell/TerminalApp.h"
 #include "win32/uiscript.h"

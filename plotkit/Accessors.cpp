@@ -39,8 +39,7 @@ int Access(GrDesc* graph, int number, int property, int member, bool change, Pro
     ObjDesc* object = Find(graph, number);
     if (object == nullptr)
         return 0;
-    const PlotPropertyOps* ops = FindPropertyOps(object->type);
-    const int done = ops && ops->property ? ops->property(graph, object, property, member, change, value) : 0;
+    const int done = ObjectProperty(graph, object, property, member, change, value);
     if (done == 0)
     {
         ReportIllFunc(object);
@@ -52,10 +51,7 @@ int Access(GrDesc* graph, int number, int property, int member, bool change, Pro
 // Types that keep a colour table of their own answer the line colour themselves.
 int OwnLineColor(GrDesc* graph, ObjDesc* object, int member, bool change, PropertyValue& value)
 {
-    const PlotPropertyOps* ops = FindPropertyOps(object->type);
-    if (ops == nullptr || ops->property == nullptr)
-        return 0;
-    return ops->property(graph, object, kPropLineColor, member, change, value);
+    return ObjectProperty(graph, object, kPropLineColor, member, change, value);
 }
 
 int SetLineColor(GrDesc* graph, int number, int index, COLORREF color, int member)
@@ -87,6 +83,35 @@ const PlotPropertyOps* FindPropertyOps(int type)
 {
     auto it = PropertyTable().find(type);
     return it == PropertyTable().end() ? nullptr : &it->second;
+}
+
+int ObjectProperty(GrDesc* graph, ObjDesc* object, int property, int member, bool change,
+                   PropertyValue& value)
+{
+    if (object == nullptr)
+        return 0;
+    if (const PlotPropertyOps* ops = FindPropertyOps(object->type); ops && ops->property)
+        return ops->property(graph, object, property, member, change, value);
+    if (const PlotObjectType* type = FindObjectType(object->type); type && type->property)
+        return type->property(graph, object, property, member, change ? TRUE : FALSE, &value);
+    return 0;
+}
+
+int SelectedMember(ObjDesc* object)
+{
+    const PlotObjectType* type = object ? FindObjectType(object->type) : nullptr;
+    const SHORT* selected = type && type->selectedMember ? type->selectedMember(object) : nullptr;
+    return selected ? *selected : -1;
+}
+
+bool SelectMember(ObjDesc* object, int member)
+{
+    const PlotObjectType* type = object ? FindObjectType(object->type) : nullptr;
+    SHORT* selected = type && type->selectedMember ? type->selectedMember(object) : nullptr;
+    if (selected == nullptr || member < 0)
+        return false;
+    *selected = static_cast<SHORT>(member);
+    return true;
 }
 
 } // namespace plotkit
@@ -184,7 +209,12 @@ int WINAPI WGChangeAreaColor(GrDesc* graph, int number, COLORREF color, int memb
 {
     PropertyValue value{};
     value.color = color;
-    return Access(graph, number, kPropAreaColor, member, true, value);
+    const int done = Access(graph, number, kPropAreaColor, member, true, value);
+    // Dynamic texts and messages show their new background at once.
+    if (ObjDesc* object = done ? ObjectAt(graph, number) : nullptr;
+        object && (object->type == 107 || object->type == 108))
+        InvalidateObject(graph, object);
+    return done;
 }
 
 COLORREF WINAPI WGGetAreaColor(GrDesc* graph, int number, int member)

@@ -282,7 +282,7 @@ const bool cursorTypeRegistered = []
     t.type = PK_TYPE_DATACURSOR;
     t.size = sizeof(DataCursorDesc);
     t.draw = DrawDataCursor;
-    t.hitPass = 1;
+    t.hitPass = 0; // the host moves the cursor; a click never picks it
     RegisterOwnObjectType(t);
     return true;
 }();

@@ -663,9 +663,8 @@ bool DataTableOpen()
 
 bool GetDataFormat(ObjDesc* object, int* width, int* precision)
 {
-    const PlotPropertyOps* ops = object ? FindPropertyOps(object->type) : nullptr;
     PropertyValue v{};
-    if (ops == nullptr || ops->property == nullptr || ops->property(nullptr, object, kPropDataFormat, 0, false, v) != 1)
+    if (ObjectProperty(nullptr, object, kPropDataFormat, 0, false, v) != 1)
         return false;
     *width = v.value;
     *precision = v.size;
@@ -674,22 +673,32 @@ bool GetDataFormat(ObjDesc* object, int* width, int* precision)
 
 bool SetDataFormat(ObjDesc* object, int width, int precision)
 {
-    const PlotPropertyOps* ops = object ? FindPropertyOps(object->type) : nullptr;
     PropertyValue v{};
     v.value = width;
     v.size = precision;
-    return ops && ops->property && ops->property(nullptr, object, kPropDataFormat, 0, true, v) == 1;
+    return ObjectProperty(nullptr, object, kPropDataFormat, 0, true, v) == 1;
 }
+
+namespace
+{
+// The window words a table window has room for (its state lives in the library).
+constexpr int kTableExtraBytes = 40;
+} // namespace
 
 void RegisterDataTableClass()
 {
+    // The class's brush lives as long as the process: the layer's objects may be gone before the
+    // library is unloaded at exit.
+    static HBRUSH background = CreateSolidBrush(WGGetRGBColor(1));
     WNDCLASS wc{};
+    wc.style = CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW;
+    wc.cbWndExtra = kTableExtraBytes;
     wc.lpfnWndProc = DataTableProc;
     wc.hInstance = Module();
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.hIcon = LoadIcon(Module(), "TableIcon");
+    wc.hCursor = LoadCursor(nullptr, IDC_UPARROW);
+    wc.hbrBackground = background;
     wc.lpszMenuName = "DATAMENU";
-    wc.style = CS_GLOBALCLASS;
     wc.lpszClassName = "DataTab";
     RegisterClass(&wc); // fails harmlessly when a previous load registered it
 }

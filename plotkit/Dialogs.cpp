@@ -170,15 +170,13 @@ bool FindOwner(HGLOBAL handle, GrDesc** graph, int* number)
 
 int GetProperty(GrDesc* graph, ObjDesc* object, int property, int member, PropertyValue& value)
 {
-    const PlotPropertyOps* ops = FindPropertyOps(object->type);
     value = PropertyValue{};
-    return ops && ops->property ? ops->property(graph, object, property, member, false, value) : 0;
+    return ObjectProperty(graph, object, property, member, false, value);
 }
 
 void SetProperty(GrDesc* graph, ObjDesc* object, int property, int member, PropertyValue value)
 {
-    if (const PlotPropertyOps* ops = FindPropertyOps(object->type); ops && ops->property)
-        ops->property(graph, object, property, member, true, value);
+    ObjectProperty(graph, object, property, member, true, value);
 }
 
 LineDesc* MemberLine(ObjDesc* object, int member)
@@ -543,6 +541,7 @@ struct PlotState
     int number = 0;
     ObjDesc* object = nullptr;
     bool group = false;
+    int member = 0; // the group's series the dialog edits: the one picked last
     PlotEdit before;
     PlotEdit working;
     bool filling = false;
@@ -564,7 +563,7 @@ PlotState& HiLo()
     return s;
 }
 
-PlotEdit ReadPlot(GrDesc* graph, ObjDesc* o)
+PlotEdit ReadPlot(GrDesc* graph, ObjDesc* o, int member)
 {
     PlotEdit e;
     PropertyValue v{};
@@ -576,11 +575,11 @@ PlotEdit ReadPlot(GrDesc* graph, ObjDesc* o)
     if (GetProperty(graph, o, kPropSpline, 0, v) == 1)
         e.spline = v.value;
     e.marker = MarkerOf(graph, o);
-    if (LineDesc* line = MemberLine(o, 0))
+    if (LineDesc* line = MemberLine(o, member))
         e.line = *line;
-    if (GetProperty(graph, o, kPropAreaColor, 0, v) == 1)
+    if (GetProperty(graph, o, kPropAreaColor, member, v) == 1)
         e.barColor = v.color;
-    if (GetProperty(graph, o, kPropHatch, 0, v) == 1)
+    if (GetProperty(graph, o, kPropHatch, member, v) == 1)
         e.hatch = v.value;
     if (GetProperty(graph, o, kPropBarJust, 0, v) == 1)
         e.position = v.value;
@@ -608,7 +607,9 @@ bool OpenPlot(PlotState& s, LPARAM param, bool groupsOnly)
         (s.object->type != PK_TYPE_GROUP && (groupsOnly || s.object->type != PK_TYPE_CURVE)))
         return false;
     s.group = s.object->type == PK_TYPE_GROUP;
-    s.before = s.working = ReadPlot(s.graph, s.object);
+    s.member =
+        s.group ? std::clamp(SelectedMember(s.object), 0, std::max(0, GroupMemberCount(s.object) - 1)) : 0;
+    s.before = s.working = ReadPlot(s.graph, s.object, s.member);
     return true;
 }
 
@@ -668,7 +669,7 @@ void StorePlot(PlotState& s)
 {
     const PlotEdit& e = s.working;
     ObjDesc* o = s.object;
-    if (LineDesc* line = MemberLine(o, 0))
+    if (LineDesc* line = MemberLine(o, s.member))
         *line = e.line;
     PropertyValue v{};
     v.value = e.fill;
@@ -849,7 +850,7 @@ void StoreBars(PlotState& s)
             v.value = e.kind;
             SetProperty(s.graph, o, kPropPlotType, 0, v);
         }
-        if (LineDesc* line = MemberLine(o, 0))
+        if (LineDesc* line = MemberLine(o, s.member))
         {
             *line = e.line;
             line->paletteIndex = static_cast<SHORT>(e.border ? std::max<int>(e.line.paletteIndex, 0) : -1);
@@ -857,9 +858,9 @@ void StoreBars(PlotState& s)
     }
     v = PropertyValue{};
     v.color = e.barColor;
-    SetProperty(s.graph, o, kPropAreaColor, 0, v);
+    SetProperty(s.graph, o, kPropAreaColor, s.member, v);
     v.value = e.hatch;
-    SetProperty(s.graph, o, kPropHatch, 0, v);
+    SetProperty(s.graph, o, kPropHatch, s.member, v);
     v.value = e.position;
     SetProperty(s.graph, o, kPropBarJust, 0, v);
     if (e.barWidth > 0)
@@ -1580,7 +1581,7 @@ INT_PTR CALLBACK HighLowCloseDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         {
             ReadMarker(dialog, s.working.marker);
             StoreMarker(s.graph, s.object, s.working.marker);
-            if (LineDesc* line = MemberLine(s.object, 0))
+            if (LineDesc* line = MemberLine(s.object, s.member))
                 *line = s.working.line;
             const Marker& a = s.before.marker;
             const Marker& b = s.working.marker;

@@ -9,7 +9,8 @@
 namespace
 {
 
-constexpr COLORREF kPalette[20] = {
+// Entry 16 follows the display (SetDisplayPalette).
+COLORREF kPalette[20] = {
     RGB(0, 0, 0),       RGB(0, 0, 128),     RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(128, 0, 0),
     RGB(128, 0, 128),   RGB(128, 128, 0),   RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 255),
     RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(255, 0, 0),     RGB(255, 0, 255),   RGB(255, 255, 0),
@@ -76,6 +77,20 @@ template <typename F> void WithPen(HDC dc, COLORREF color, F draw)
 }
 
 } // namespace
+
+namespace plotkit
+{
+
+void SetDisplayPalette(HDC dc, int colors)
+{
+    // Displays of more than 16 colours (-1: more than a palette holds) show entry 16 as they can.
+    static const COLORREF entry16 = kPalette[16];
+    if (colors > 16 || colors == -1)
+        if (const COLORREF nearest = GetNearestColor(dc, entry16); nearest != CLR_INVALID)
+            kPalette[16] = nearest;
+}
+
+} // namespace plotkit
 
 COLORREF WINAPI WGGetRGBColor(int index)
 {

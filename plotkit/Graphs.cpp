@@ -163,6 +163,7 @@ GrDesc* WINAPI InitGraph(TopDesc* top, PgDesc* page, float x, float y, float x2,
 
     HDC dc = GetDC(page->window);
     lib.dev.displayColors = static_cast<SHORT>(GetDeviceCaps(dc, NUMCOLORS));
+    SetDisplayPalette(dc, lib.dev.displayColors);
     ApplyPageMapping(dc, page->mapMode, page->clientWidth, page->clientHeight, page->extentX, page->extentY);
     if (borderIndex >= 0)
     {
@@ -328,6 +329,10 @@ void WINAPI WGChangeGraphPos(GrDesc* graph, float x, float y, float x2, float y2
             o->extent.right = static_cast<LONG>(o->extent.right * fx);
             o->extent.top = static_cast<LONG>(o->extent.top * fy);
             o->extent.bottom = static_cast<LONG>(o->extent.bottom * fy);
+            // A meter lays its dial out again in its new rectangle.
+            if (const PlotObjectType* kind = FindObjectType(o->type);
+                o->type == 110 && kind && kind->recompute)
+                kind->recompute(graph, o);
         }
     }
     MoveWindow(graph->window, graph->devX, graph->devY, graph->devWidth, graph->devHeight, TRUE);

@@ -48,6 +48,8 @@ struct GroupDesc
     LineDesc memberLines[kMaxMembers];
     COLORREF memberColors[kMaxMembers];
     BYTE memberHatch[kMaxMembers];
+    SHORT selectedMember; // the series last picked: its dialog edits it
+    INT hitPoint;         // the point of the last pick
 };
 
 bool Horizontal(const GroupDesc* g)
@@ -361,110 +363,115 @@ void DrawBar(GrDesc* graph, HDC dc, GroupDesc* g, const RECT& r, const MemberPai
     SelectObject(dc, oldPen);
 }
 
-void DrawGroupBars(GrDesc* graph, HDC dc, GroupDesc* g, const INT* xs, const INT* ys, int n, int members)
+// The bars of one member, in drawing order: visit(point, rectangle). `pixel` is the logical size of
+// one device pixel along the category. Drawing and picking lay the bars out here alike.
+template <typename Visit>
+void LayMemberBars(GrDesc* graph, GroupDesc* g, const INT* xs, const INT* ys, int n, int members, LONG pixel,
+                   int member, Visit visit)
 {
     LONG w = 0, base = 0;
     BarGeometry(graph, g, w, base);
-    const LONG half = Pixel(graph, dc, Horizontal(g)) / 2;
-    LONG offset = 0;
-    switch (g->barPosition)
+    switch (g->arrangement)
     {
-    case 0:
-    case 1:
-        offset = -w * (members - 1);
-        break;
-    case 2:
-    case 4:
-        offset = w;
-        break;
-    default:
-        offset = -w * members / 2 + w;
-        break;
-    }
-    offset += half;
-    for (int i = 0; i < members; ++i)
+    case kGroupBars:
     {
-        MemberPaint paint(graph, dc, g, i, true);
-        if (!paint.ok)
-            return;
+        // Every member's bar has the full width: a group spans members x w.
+        LONG offset = 0;
+        if (g->barPosition == 0 || g->barPosition == 1)
+            offset = -w * (members - 1);
+        else if (g->barPosition == 2 || g->barPosition == 4)
+            offset = w;
+        else
+            offset = -w * members / 2 + w;
+        offset += pixel / 2;
         for (int j = 0; j < n; ++j)
         {
-            const LONG end = xs[j] + offset + i * w;
-            DrawBar(graph, dc, g, BarRect(g, end - w, end, base, ys[j * members + i]), paint);
+            const LONG end = xs[j] + offset + member * w;
+            visit(j, BarRect(g, end - w, end, base, ys[j * members + member]));
         }
+        break;
     }
-}
-
-void DrawDeepBars(GrDesc* graph, HDC dc, GroupDesc* g, const INT* xs, const INT* ys, int n, int members)
-{
-    LONG w = 0, base = 0;
-    BarGeometry(graph, g, w, base);
-    const LONG d = w / 4;
-    for (int i = members - 1; i >= 0; --i)
+    case kDeepBars:
     {
-        MemberPaint paint(graph, dc, g, i, true);
-        if (!paint.ok)
-            return;
         // Away from the baseline: up for vertical bars (logical y falls), right for horizontal ones.
-        const LONG lift = Horizontal(g) ? i * d : -i * d;
+        const LONG d = w / 4;
+        const LONG lift = Horizontal(g) ? member * d : -member * d;
         for (int j = 0; j < n; ++j)
         {
-            LONG edge = xs[j] + i * d;
+            LONG edge = xs[j] + member * d;
             if (g->barPosition == 2 || g->barPosition == 4)
                 edge += w;
             else if (g->barPosition != 0 && g->barPosition != 1)
                 edge += w - w / 2;
-            DrawBar(graph, dc, g, BarRect(g, edge - w, edge, base + lift, ys[j * members + i] + lift), paint);
+            visit(j, BarRect(g, edge - w, edge, base + lift, ys[j * members + member] + lift));
         }
+        break;
     }
-}
-
-void DrawStackedBars(GrDesc* graph, HDC dc, GroupDesc* g, const INT* xs, const INT* ys, int n, int members)
-{
-    LONG w = 0, base = 0;
-    BarGeometry(graph, g, w, base);
-    if (base == 0)
-        base = g->stackedBase;
-    const LONG p = Pixel(graph, dc, Horizontal(g));
-    std::vector<LONG> level(static_cast<size_t>(n), base);
-    for (int k = 0; k < members; ++k)
+    case kStackedBars:
     {
-        MemberPaint paint(graph, dc, g, k, true);
-        if (!paint.ok)
-            return;
+        if (base == 0)
+            base = g->stackedBase;
         for (int j = 0; j < n; ++j)
         {
-            LONG c1 = 0;
+            LONG c1 = xs[j] - w / 2;
             if (g->barPosition == 0 || g->barPosition == 1)
-                c1 = xs[j] + p - w;
+                c1 = xs[j] + pixel - w;
             else if (g->barPosition == 2 || g->barPosition == 4)
-                c1 = xs[j] + p / 2;
-            else
-                c1 = xs[j] - w / 2;
-            const LONG height = ys[j * members + k] - g->stackedBase;
-            const LONG from = level[static_cast<size_t>(j)];
-            level[static_cast<size_t>(j)] += height;
-            DrawBar(graph, dc, g, BarRect(g, c1, c1 + w, from, from + height), paint);
+                c1 = xs[j] + pixel / 2;
+            // Members below this one lie under it.
+            LONG from = base;
+            for (int k = 0; k < member; ++k)
+                from += ys[j * members + k] - g->stackedBase;
+            const LONG height = ys[j * members + member] - g->stackedBase;
+            visit(j, BarRect(g, c1, c1 + w, from, from + height));
         }
+        break;
+    }
+    case kFloatingBars:
+        for (int j = 0; member == 0 && j < n; ++j)
+        {
+            LONG c1 = xs[j] - w;
+            if (g->barPosition == 2 || g->barPosition == 4)
+                c1 = xs[j];
+            else if (g->barPosition == 3)
+                c1 = xs[j] - w / 2;
+            visit(j, BarRect(g, c1, c1 + w, ys[j * members], ys[j * members + 1]));
+        }
+        break;
+    default:
+        break;
     }
 }
 
-void DrawFloatingBars(GrDesc* graph, HDC dc, GroupDesc* g, const INT* xs, const INT* ys, int n, int members)
+// Members in the order their bars are drawn: deep bars from the last to the first, floating bars
+// only the first.
+std::vector<int> BarMembers(const GroupDesc* g, int members)
 {
-    LONG w = 0, base = 0;
-    BarGeometry(graph, g, w, base);
-    const bool outline = g->borderMode != 2 && Pixel(graph, dc, Horizontal(g)) >= w / 4;
-    MemberPaint paint(graph, dc, g, 0, outline);
-    if (!paint.ok)
-        return;
-    for (int j = 0; j < n; ++j)
+    std::vector<int> order;
+    const int count = g->arrangement == kFloatingBars ? std::min(members, 1) : members;
+    for (int i = 0; i < count; ++i)
+        order.push_back(g->arrangement == kDeepBars ? count - 1 - i : i);
+    return order;
+}
+
+// Grouped, deep, stacked and floating bars.
+void DrawBars(GrDesc* graph, HDC dc, GroupDesc* g, const INT* xs, const INT* ys, int n, int members)
+{
+    const LONG pixel = Pixel(graph, dc, Horizontal(g));
+    bool outline = true;
+    if (g->arrangement == kFloatingBars)
     {
-        LONG c1 = xs[j] - w;
-        if (g->barPosition == 2 || g->barPosition == 4)
-            c1 = xs[j];
-        else if (g->barPosition == 3)
-            c1 = xs[j] - w / 2;
-        DrawBar(graph, dc, g, BarRect(g, c1, c1 + w, ys[j * members], ys[j * members + 1]), paint);
+        LONG w = 0, base = 0;
+        BarGeometry(graph, g, w, base);
+        outline = g->borderMode != 2 && pixel >= w / 4;
+    }
+    for (int member : BarMembers(g, members))
+    {
+        MemberPaint paint(graph, dc, g, member, outline);
+        if (!paint.ok)
+            return;
+        LayMemberBars(graph, g, xs, ys, n, members, pixel, member,
+                      [&](int, const RECT& r) { DrawBar(graph, dc, g, r, paint); });
     }
 }
 
@@ -674,16 +681,10 @@ void DrawGroup(GrDesc* graph, HDC dc)
     switch (g->arrangement)
     {
     case kGroupBars:
-        DrawGroupBars(graph, dc, g, xs, ys, n, members);
-        break;
     case kDeepBars:
-        DrawDeepBars(graph, dc, g, xs, ys, n, members);
-        break;
     case kStackedBars:
-        DrawStackedBars(graph, dc, g, xs, ys, n, members);
-        break;
     case kFloatingBars:
-        DrawFloatingBars(graph, dc, g, xs, ys, n, members);
+        DrawBars(graph, dc, g, xs, ys, n, members);
         break;
     case kStackedLines:
         DrawStacked(graph, dc, g, xs, ys, n, members);
@@ -696,6 +697,102 @@ void DrawGroup(GrDesc* graph, HDC dc)
     RestoreDC(dc, saved);
     if (top && top->gridOrder == 0 && (g->arrangement <= kFloatingBars || g->arrangement == kStackedLines))
         DrawAxesOver(graph, dc);
+}
+
+// ---- Picking ----
+
+// Whether P lies in r (ordered) grown by t.
+bool InRect(const RECT& r, POINT p, LONG t)
+{
+    return p.x >= r.left - t && p.x <= r.right + t && p.y >= r.top - t && p.y <= r.bottom + t;
+}
+
+// Bars: the top-most bar under P. Stacked lines: the line within t of P (stacked areas: the band
+// under P). High-low-close and error bars: the span of a point's ticks and line, grown by t.
+BOOL HitGroup(GrDesc* graph, ObjDesc* o, POINT p)
+{
+    auto* g = reinterpret_cast<GroupDesc*>(o);
+    if (g->xPositions == nullptr || g->link.set == nullptr || DataSetAt(g->link.number) != g->link.set)
+        return FALSE; // not drawn yet
+    const auto* xs = static_cast<const INT*>(GlobalLock(g->xPositions));
+    const auto* ys = static_cast<const INT*>(GlobalLock(g->yPositions));
+    const int n = g->link.set->count, members = Members(g);
+    const LONG unit = std::max(1, graph->unitsPerPixelX);
+    // Along the category and across it, in the group's orientation.
+    const LONG pa = Horizontal(g) ? p.y : p.x, pv = Horizontal(g) ? p.x : p.y;
+    int member = -1, point = -1;
+    if (g->arrangement <= kFloatingBars)
+    {
+        const LONG pixel = std::max(1, Horizontal(g) ? graph->unitsPerPixelY : graph->unitsPerPixelX);
+        for (int m : BarMembers(g, members))
+            LayMemberBars(graph, g, xs, ys, n, members, pixel, m,
+                          [&](int j, const RECT& r)
+                          {
+                              if (InRect(r, p, 0))
+                                  member = m, point = j;
+                          });
+    }
+    else if (g->arrangement == kStackedLines)
+    {
+        const bool areas = g->head.subKind == 11;
+        std::vector<LONG> below(static_cast<size_t>(n), g->stackedBase), level(static_cast<size_t>(n));
+        for (int k = 0; k < members; ++k)
+        {
+            for (int j = 0; j < n; ++j)
+                level[j] = below[j] + ys[j * members + k] - g->stackedBase;
+            const LONG t = unit + std::max<LONG>(2 * unit, g->memberLines[k].widthX);
+            for (int j = 0; j < n; ++j)
+            {
+                LONG at = level[j], under = below[j];
+                if (j + 1 < n && std::min(xs[j], xs[j + 1]) <= pa && pa <= std::max(xs[j], xs[j + 1]) &&
+                    xs[j] != xs[j + 1])
+                {
+                    const double f = static_cast<double>(pa - xs[j]) / (xs[j + 1] - xs[j]);
+                    at = static_cast<LONG>(level[j] + f * (level[j + 1] - level[j]));
+                    under = static_cast<LONG>(below[j] + f * (below[j + 1] - below[j]));
+                }
+                else if (std::abs(pa - xs[j]) > t)
+                    continue;
+                const bool hit = areas ? pv >= std::min(at, under) - t && pv <= std::max(at, under) + t
+                                       : std::abs(pv - at) <= t;
+                if (hit)
+                {
+                    member = k, point = j;
+                    break;
+                }
+            }
+            below = level;
+        }
+    }
+    else
+    {
+        const LONG t = g->tickWidth / 2 + unit;
+        const DataSetDesc* set = g->link.set;
+        for (int j = 0; j < n && member < 0; ++j)
+        {
+            if (set->badMap && (set->badMap[j / 32] & (1u << (j % 32))))
+                continue;
+            LONG low = ys[j * members], high = ys[j * members + 1];
+            if (g->arrangement == kHighLowClose)
+            {
+                low = std::min({low, high, static_cast<LONG>(ys[j * members + 2])});
+                high = std::max(
+                    {static_cast<LONG>(ys[j * members]), high, static_cast<LONG>(ys[j * members + 2])});
+            }
+            if (std::abs(pa - xs[j]) <= t && pv >= std::min(low, high) - t && pv <= std::max(low, high) + t)
+                member = 0, point = j;
+        }
+    }
+    if (member < 0)
+        return FALSE;
+    g->selectedMember = static_cast<SHORT>(member);
+    g->hitPoint = point;
+    return TRUE;
+}
+
+SHORT* GroupSelected(ObjDesc* o)
+{
+    return &reinterpret_cast<GroupDesc*>(o)->selectedMember;
 }
 
 // ---- Type hooks ----
@@ -863,7 +960,9 @@ const bool groupTypeRegistered = []
     t.type = PK_TYPE_GROUP;
     t.size = sizeof(GroupDesc);
     t.draw = DrawGroup;
-    t.hitPass = 3;
+    t.hitPass = 3; // bars; lines and ticks go with the first pass (the picker asks the arrangement)
+    t.hitTest = HitGroup;
+    t.selectedMember = GroupSelected;
     t.release = GroupRelease;
     t.recompute = GroupRecompute;
     t.copy = GroupCopy;

@@ -1,5 +1,8 @@
-// The object picker: which object of a graph lies under the mouse.
+// The object picker: which object of a graph lies under the mouse. Lines and symbols are tried
+// first, then frames, then areas; each type tests its own shape.
 #include "PlotkitInternal.h"
+
+#include <cmath>
 
 using namespace plotkit;
 
@@ -7,20 +10,24 @@ namespace
 {
 
 // P lies in the extent; an extent of zero width or height is widened by a pixel on both sides.
-bool InExtent(const GrDesc* graph, const ObjDesc* object, POINT p)
+bool InExtent(GrDesc* graph, const ObjDesc* object, POINT p)
 {
-    RECT r = Ordered(object->extent);
-    if (r.left == r.right)
+    return IsInsideRect(&object->extent, p.x, p.y, graph) != 0;
+}
+
+// The pass an object takes part in: 1 lines and symbols, 2 frames, 3 areas, 0 never. Curves and
+// groups go by their kind: lines and markers first, bars with the areas.
+int PickPass(ObjDesc* object, const PlotObjectType* kind)
+{
+    switch (object->type)
     {
-        r.left -= graph->unitsPerPixelX;
-        r.right += graph->unitsPerPixelX;
+    case PK_TYPE_CURVE:
+        return object->subKind > 5 ? 3 : 1;
+    case PK_TYPE_GROUP:
+        return GroupArrangement(object) > 4 ? 1 : 3;
+    default:
+        return kind->hitPass;
     }
-    if (r.top == r.bottom)
-    {
-        r.top -= graph->unitsPerPixelY;
-        r.bottom += graph->unitsPerPixelY;
-    }
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
 void FlashExtent(GrDesc* graph, const ObjDesc* object)
@@ -28,21 +35,51 @@ void FlashExtent(GrDesc* graph, const ObjDesc* object)
     HDC dc = GetMappedDC(graph);
     for (int i = 0; i < 2; ++i)
     {
-        const int rop = SetROP2(dc, R2_NOT);
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         const RECT r = Ordered(object->extent);
-        Rectangle(dc, r.left, r.top, r.right, r.bottom);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        SetROP2(dc, rop);
+        DrawRectFrame(dc, &r);
         if (i == 0)
             Delay(400, FALSE);
     }
     ReleaseDC(graph->window, dc);
 }
 
+// What a click at P on object n picks: n itself, another object (a legend entry stands for its
+// curve or series), or 0 for a miss.
+int Pick(GrDesc* graph, int n, ObjDesc* o, const PlotObjectType* kind, POINT p)
+{
+    // The extent of a group or of a bar curve holds only its points, not the bars down to their
+    // baseline: their own test decides alone.
+    const bool own = o->type == PK_TYPE_GROUP || (o->type == PK_TYPE_CURVE && o->subKind > 5);
+    if (!own && !InExtent(graph, o, p))
+        return 0;
+    if (o->type == PK_TYPE_LEGEND)
+    {
+        const int entry = LegendEntryAt(graph, o, p);
+        return entry ? entry : n;
+    }
+    if (kind->hitTest && !kind->hitTest(graph, o, p))
+        return 0;
+    return n;
+}
+
 } // namespace
+
+namespace plotkit
+{
+
+bool PointNearSegment(POINT a, POINT b, POINT p, int tolerance)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0)
+        return std::abs(p.x - a.x) <= tolerance && std::abs(p.y - a.y) <= tolerance;
+    // Along the segment (with the tolerance beyond its ends) and no farther than t across it.
+    const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
+    const double across = std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / length;
+    return along >= -tolerance && along <= length + tolerance && across <= tolerance;
+}
+
+} // namespace plotkit
 
 int WINAPI ObjFind(HWND graphWindow)
 {
@@ -71,17 +108,15 @@ int WINAPI ObjFind(HWND graphWindow)
         {
             ObjDesc* o = ObjectAt(graph, n);
             const PlotObjectType* kind = o ? FindObjectType(o->type) : nullptr;
-            if (kind == nullptr || kind->hitPass != pass || !o->visible)
+            if (kind == nullptr || !o->visible || PickPass(o, kind) != pass)
                 continue;
-            if (o->type != PK_TYPE_GROUP && !InExtent(graph, o, p))
+            const int picked = Pick(graph, n, o, kind, p);
+            if (picked == 0)
                 continue;
-            if (kind->hitTest ? !kind->hitTest(graph, o, p)
-                              : (o->type == PK_TYPE_GROUP && !InExtent(graph, o, p)))
-                continue;
-            if (o->activation)
-                found = n;
+            if (ObjectAt(graph, picked)->activation)
+                found = picked;
             else
-                remembered = n;
+                remembered = picked;
         }
     }
     if (found == 0 && remembered != 0)

@@ -168,8 +168,15 @@ std::vector<LabelItem> PlaceLabels(GrDesc* graph, HDC dc, LabelsDesc* l)
             t = to != from ? (v - from) / (double(to) - from) : 0;
         return isX ? plot.left + t * length : plot.bottom - t * length;
     };
+    // A linear tick's value is its index times the step from the first tick; what the sum leaves
+    // of a tick at zero (a float's last bits) is zero, so no label reads "-0.0".
     auto valueOf = [&](int i) -> double
-    { return log ? low * std::pow(10.0, i) : i * step + axis->firstTick; };
+    {
+        if (log)
+            return low * std::pow(10.0, i);
+        const double v = i * step + axis->firstTick;
+        return std::fabs(v) < std::fabs(step) * 1e-5 ? 0.0 : v;
+    };
 
     RECT& rect = l->head.extent;
     int across = 0;

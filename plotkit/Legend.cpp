@@ -395,13 +395,27 @@ void ReleaseLegend(GrDesc*, ObjDesc* object)
     l->items = nullptr;
 }
 
+// The accessors' area colour is the box's fill: a palette index, the nearest to the colour given.
+int LegendProperty(GrDesc*, ObjDesc* o, int property, int, bool change, PropertyValue& v)
+{
+    if (property != kPropAreaColor)
+        return 0;
+    auto* l = reinterpret_cast<LegendDesc*>(o);
+    if (change)
+        l->areaColor = static_cast<SHORT>(WGGetPureColor(v.color));
+    else
+        v.color = l->areaColor >= 0 ? WGGetRGBColor(l->areaColor) : 0;
+    return 1;
+}
+
 const bool registered = []
 {
+    RegisterPropertyOps(PK_TYPE_LEGEND, PlotPropertyOps{LegendProperty, nullptr});
     PlotObjectType t{};
     t.type = PK_TYPE_LEGEND;
     t.size = sizeof(LegendDesc);
     t.draw = DrawLegend;
-    t.hitPass = 3;
+    t.hitPass = 1; // with the lines and symbols: its entries stand for them
     t.copy = CopyLegend;
     t.release = ReleaseLegend;
     RegisterOwnObjectType(t);
@@ -576,6 +590,44 @@ int FromString(GrDesc* graph, HDC dc, int group, float x, float y, float w, floa
 }
 
 } // namespace
+
+int LegendEntryAt(GrDesc* graph, ObjDesc* o, POINT p)
+{
+    LegendDesc* l = AsLegend(o);
+    // A legend drawn as a box is picked whole.
+    if (l == nullptr || l->areaColor != -1 || l->border || l->linesShown <= 0 || l->items == nullptr)
+        return 0;
+    HDC dc = GetMappedDC(graph);
+    if (dc == nullptr)
+        return 0;
+    std::vector<int> shown;
+    std::vector<POINT> at;
+    {
+        LegendFont font(graph, dc, l, !RecordsMetafile(graph) && !graph->printCopy);
+        SetFontMetrics(graph, l);
+        shown = ShownItems(l);
+        at = ItemPositions(graph, l, dc, shown);
+    }
+    ReleaseDC(graph->window, dc);
+    const int half = l->fontHeight / 2;
+    for (size_t n = 0; n < shown.size() && n < at.size(); ++n)
+    {
+        const int item = shown[n];
+        const RECT sample{at[n].x, at[n].y - half, at[n].x + SampleWidth(l), at[n].y + half};
+        if (item == 0 || !IsInsideRect(&sample, p.x, p.y, nullptr))
+            continue;
+        // An entry without an object of its own stands for the legend's object, entry by entry.
+        const LegendItem& entry = l->items[item];
+        const int source = entry.source ? entry.source : l->source;
+        const int member = entry.source ? entry.member : item - 1;
+        ObjDesc* target = ObjectAt(graph, source);
+        if (target == nullptr)
+            return 0;
+        SelectMember(target, member);
+        return source;
+    }
+    return 0;
+}
 
 char* LegendItemText(ObjDesc* o, int item, int* capacity)
 {

@@ -380,7 +380,9 @@ void WINAPI WGShowMouseCoord(HWND window, int mode, BOOL toggle)
             WGGetMousePos(graph, graph->defaultXAxis, graph->defaultYAxis, &x, &y);
         else
             WGGetMousePosNorm(graph, &x, &y);
-        std::snprintf(text, sizeof(text), "%.4g %.4g", x, y);
+        // ftoa's buffer is shared: keep the first number before formatting the second.
+        const std::string first = ftoa(x, 4, 4);
+        std::snprintf(text, sizeof(text), "%s %s", first.c_str(), ftoa(y, 4, 4));
     }
     SetWindowText(titled, text);
 }

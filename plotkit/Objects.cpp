@@ -526,9 +526,21 @@ int WINAPI WGGetObjectType(GrDesc* graph, int number)
     return object ? object->type : 0;
 }
 
-int WINAPI WGGetSelObject(GrDesc* graph, int*, int*)
+int WINAPI WGGetSelObject(GrDesc* graph, int* dataSet, int* member)
 {
-    return IsLiveGraph(graph) ? graph->selectedObject : 0;
+    if (!IsLiveGraph(graph))
+        return 0;
+    ObjDesc* object = ObjectAt(graph, graph->selectedObject);
+    if (object == nullptr)
+        return graph->selectedObject;
+    // A curve or group gives its data set, a pie chart its selected slice; a group its series.
+    if (const PlotDataOps* ops = FindPlotDataOps(object->type); ops && ops->link && dataSet)
+        *dataSet = ops->link(object)->number;
+    if (object->type == PK_TYPE_PIECHART && dataSet)
+        *dataSet = SelectedMember(object);
+    if (object->type == PK_TYPE_GROUP && member)
+        *member = SelectedMember(object);
+    return graph->selectedObject;
 }
 
 void WINAPI WGSelObject(GrDesc* graph, int number)

@@ -215,35 +215,32 @@ void DrawSliceText(HDC dc, const PieDesc* pie, const Geometry& g, const SliceGeo
         TextOut(dc, at.x, y, value.c_str(), static_cast<int>(value.size()));
 }
 
-void DrawPie(GrDesc* graph, HDC dc)
+// Centre, radii and the slices' angles, ends and explosion shifts. With a DC (not recording a
+// metafile) the centre, radius and shifts fall on whole pixels. False when there is nothing to draw.
+bool Layout(GrDesc* graph, PieDesc* pie, HDC dc, Geometry& g, std::vector<SliceGeometry>& geometry)
 {
-    PieDesc* pie = AsPie(graph->currentObject);
-    if (pie == nullptr || pie->count <= 0)
-        return;
+    if (pie->count <= 0 || pie->slices == nullptr)
+        return false;
     const double total = Total(pie);
     if (!(total > 0) || !std::isfinite(total))
-        return; // nothing to share out (reported when it was set)
+        return false; // nothing to share out (reported when it was set)
     const double pi = std::numbers::pi;
-    const bool metafile = graph->metafileDc != nullptr;
+    const bool snap = dc != nullptr && graph->metafileDc == nullptr;
     const int W = graph->plot.right - graph->plot.left;
     const int H = graph->plot.bottom - graph->plot.top;
     int r = static_cast<int>(pie->diameter / 2 * std::min(W, H));
-    Geometry g{graph->plot.left + static_cast<int>(W * pie->centreX),
-               graph->plot.top + static_cast<int>(H * pie->centreY), 0, 0};
-    if (!metafile)
+    g = Geometry{graph->plot.left + static_cast<int>(W * pie->centreX),
+                 graph->plot.top + static_cast<int>(H * pie->centreY), 0, 0};
+    if (snap)
     {
         WGExactPixel(dc, &g.cx, &g.cy);
         WGExactPixel(dc, &r, nullptr);
     }
     if (r <= 0)
-        return;
+        return false;
     g.ry = r;
     g.rx = pie->head.subKind == kSubKind3D ? 2 * r : r;
-    const int px = LogicalX(dc, 1), py = LogicalY(dc, 1);
-    const int depth = pie->head.subKind == kSubKind3D ? g.ry * 3 / 4 - py : 0;
-
-    std::vector<SliceGeometry> geometry(pie->count);
-    std::vector<int> order(pie->count);
+    geometry.assign(pie->count, SliceGeometry{});
     double sum = 0;
     for (int i = 0; i < pie->count; ++i)
     {
@@ -259,14 +256,30 @@ void DrawPie(GrDesc* graph, HDC dc)
         {
             int dx = static_cast<int>((s.mid.x - g.cx) * slice.explosion);
             int dy = static_cast<int>((s.mid.y - g.cy) * slice.explosion);
-            if (!metafile)
+            if (snap)
                 WGExactPixel(dc, &dx, &dy);
             s.shift = POINT{dx, dy};
         }
         const int left = std::min(s.start.x, s.end.x), right = std::max(s.start.x, s.end.x);
         s.key = (g.cx >= left && g.cx <= right) ? g.cy + g.ry : s.mid.y;
-        order[i] = i;
     }
+    return true;
+}
+
+void DrawPie(GrDesc* graph, HDC dc)
+{
+    PieDesc* pie = AsPie(graph->currentObject);
+    Geometry g{};
+    std::vector<SliceGeometry> geometry;
+    if (pie == nullptr || !Layout(graph, pie, dc, g, geometry))
+        return;
+    const double total = Total(pie);
+    const bool metafile = graph->metafileDc != nullptr;
+    const int px = LogicalX(dc, 1), py = LogicalY(dc, 1);
+    const int depth = pie->head.subKind == kSubKind3D ? g.ry * 3 / 4 - py : 0;
+    std::vector<int> order(pie->count);
+    for (int i = 0; i < pie->count; ++i)
+        order[i] = i;
     // Back to front.
     for (size_t i = 0; i + 1 < order.size(); ++i)
     {
@@ -424,6 +437,70 @@ int MakePie(GrDesc* graph, HDC dc, HGLOBAL values, const float* pointer, int cou
     return CommitObjDesc(graph);
 }
 
+// Picking: the pie is picked over its whole rectangle; a click on a slice (moved out with its
+// explosion) also makes it the selected slice.
+BOOL HitPie(GrDesc* graph, ObjDesc* o, POINT p)
+{
+    PieDesc* pie = AsPie(o);
+    Geometry g{};
+    std::vector<SliceGeometry> geometry;
+    if (pie == nullptr || !Layout(graph, pie, nullptr, g, geometry))
+        return TRUE;
+    for (int i = 0; i < pie->count; ++i)
+    {
+        const SliceGeometry& s = geometry[i];
+        const double dx = static_cast<double>(p.x - g.cx - s.shift.x) / g.rx;
+        const double dy = static_cast<double>(p.y - g.cy - s.shift.y) / g.ry;
+        if (dx * dx + dy * dy > 1)
+            continue;
+        // Angles run counter-clockwise from the top: a point at a lies at (-sin a, -cos a).
+        double a = std::atan2(-dx, -dy);
+        if (a < 0)
+            a += 2 * std::numbers::pi;
+        if (a >= s.a0 && a < s.a1)
+        {
+            pie->selected = static_cast<SHORT>(i);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+SHORT* PieSelected(ObjDesc* o)
+{
+    return &reinterpret_cast<PieDesc*>(o)->selected;
+}
+
+// The accessors reach a slice: its fill colour, hatch and border line.
+int PieProperty(GrDesc*, ObjDesc* o, int property, int member, bool change, PropertyValue& v)
+{
+    PieDesc* pie = AsPie(o);
+    if (property != kPropAreaColor && property != kPropHatch)
+        return 0;
+    if (member < 0 || member >= pie->count)
+        return -1;
+    SliceDesc& slice = pie->slices[member];
+    if (property == kPropAreaColor)
+    {
+        if (change)
+            slice.fill = v.color;
+        else
+            v.color = slice.fill;
+        return 1;
+    }
+    if (change)
+        slice.hatch = static_cast<BYTE>(v.value >= 0 && v.value <= 5 ? v.value : 255);
+    else
+        v.value = slice.hatch;
+    return 1;
+}
+
+LineDesc* SliceLine(ObjDesc* o, int member)
+{
+    PieDesc* pie = AsPie(o);
+    return pie && member >= 0 && member < pie->count ? &pie->slices[member].border : nullptr;
+}
+
 void RegisterPieType()
 {
     PlotObjectType t{};
@@ -431,9 +508,12 @@ void RegisterPieType()
     t.size = sizeof(PieDesc);
     t.draw = DrawPie;
     t.hitPass = 3;
+    t.hitTest = HitPie;
+    t.selectedMember = PieSelected;
     t.copy = CopyPie;
     t.release = ReleasePie;
     RegisterOwnObjectType(t);
+    RegisterPropertyOps(PK_TYPE_PIECHART, PlotPropertyOps{PieProperty, SliceLine});
 }
 
 const bool registered = []

@@ -59,6 +59,16 @@ void RescaleObjects(GrDesc* graph, HDC dc);
 // An object's area: curves and groups the plot, others their extent grown by 4 pixels.
 void InvalidateObject(GrDesc* graph, ObjDesc* object);
 
+// Picking: whether P lies within `tolerance` of the segment a-b (logical units).
+bool PointNearSegment(POINT a, POINT b, POINT p, int tolerance);
+// The entry of a legend drawn without a box whose sample lies under P: the number of the object it
+// stands for, whose selected member becomes the entry's series or slice; 0 when there is none.
+int LegendEntryAt(GrDesc* graph, ObjDesc* legend, POINT p);
+// The member (a group's series, a pie's slice, a trace) an object keeps as selected: by a pick, a
+// legend entry or its dialog. -1 for a type without members; Select is false for those.
+int SelectedMember(ObjDesc* object);
+bool SelectMember(ObjDesc* object, int member);
+
 // Registered object types (plotkit's own and other libraries').
 const PlotObjectType* FindObjectType(int type);
 void RegisterOwnObjectType(const PlotObjectType& type);
@@ -76,6 +86,10 @@ int LogicalY(HDC dc, int pixels);
 
 // Rectangles.
 RECT Ordered(RECT r);
+
+// Colours: on a display of more than 16 colours (NUMCOLORS; -1 for more than a palette holds)
+// palette entry 16 becomes the display's nearest colour.
+void SetDisplayPalette(HDC dc, int colors);
 
 // Graph helpers.
 void DrawGraphBorder(GrDesc* graph, HDC dc);
@@ -185,26 +199,19 @@ double ReadNumber(const char* text, int* length);
 // its own records.
 enum PlotProperty
 {
-    kPropLineColor = 1, // value: palette index (-2: number holds nothing, color the RGB); member
-    kPropAreaColor,     // color
-    kPropBarWidth,      // number: world units
-    kPropHatch,         // value; member
-    kPropBarJust,       // value
-    kPropSpline,        // value: flag
-    kPropFill,          // value: flag
-    kPropMarkerColor,   // value: palette index
-    kPropMarkerType,    // value: type, fill: fill style, size: points
-    kPropPlotType,      // value: kind
-    kPropDataFormat,    // data table format: value the column width, size the precision
+    kPropLineColor = PK_PROP_LINE_COLOR,
+    kPropAreaColor = PK_PROP_AREA_COLOR,
+    kPropBarWidth = PK_PROP_BAR_WIDTH,
+    kPropHatch = PK_PROP_HATCH,
+    kPropBarJust = PK_PROP_BAR_JUST,
+    kPropSpline = PK_PROP_SPLINE,
+    kPropFill = PK_PROP_FILL,
+    kPropMarkerColor = PK_PROP_MARKER_COLOR,
+    kPropMarkerType = PK_PROP_MARKER_TYPE,
+    kPropPlotType = PK_PROP_PLOT_TYPE,
+    kPropDataFormat = PK_PROP_DATA_FORMAT,
 };
-struct PropertyValue
-{
-    INT value;
-    COLORREF color;
-    float number;
-    INT fill;
-    INT size;
-};
+using PropertyValue = PlotPropertyValue;
 // Reads (change false) or changes one property: 1 done, 0 the type lacks it (the caller reports
 // message 29 with the type's name), -1 refused without a message.
 typedef int (*PropertyProc)(GrDesc* graph, ObjDesc* object, int property, int member, bool change,
@@ -217,6 +224,10 @@ struct PlotPropertyOps
 };
 void RegisterPropertyOps(int type, const PlotPropertyOps& ops);
 const PlotPropertyOps* FindPropertyOps(int type);
+// One property of an object, answered by its module or by the library that registered its type:
+// 1 done, 0 the type lacks it, -1 refused without a message.
+int ObjectProperty(GrDesc* graph, ObjDesc* object, int property, int member, bool change,
+                   PropertyValue& value);
 
 // ---- Spline -------------------------------------------------------------------------------------
 

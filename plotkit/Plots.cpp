@@ -210,12 +210,9 @@ void WINAPI WGSetLineStyle(GrDesc* graph, HDC dc, int style, int width, COLORREF
 
 void WINAPI WGSetDataFormat(GrDesc* graph, int number, int width, int precision)
 {
-    ObjDesc* o = FindObject(graph, number);
-    if (o == nullptr || o->type != PK_TYPE_CURVE)
-        return;
-    auto* c = reinterpret_cast<CurveDesc*>(o);
-    c->dataWidth = static_cast<SHORT>(Bounded(width, 1, 99));
-    c->dataPrecision = static_cast<SHORT>(Bounded(precision, 0, 99));
+    // Curves and groups keep a table format; other types are left alone.
+    if (ObjDesc* o = FindObject(graph, number))
+        SetDataFormat(o, width, precision);
 }
 
 int WINAPI WGLinePlot(GrDesc* graph, HDC dc, int dataSet, BOOL fill, BOOL spline)

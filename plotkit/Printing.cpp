@@ -221,6 +221,7 @@ struct TempGraph
 {
     std::vector<bool> owned;    // the copy's own record (freed with the copy)
     std::vector<bool> released; // a record given its own buffers by its type (released first)
+    std::vector<std::pair<void*, void (*)(void*)>> data; // copies of live data, with their free
 };
 
 std::map<const GrDesc*, TempGraph>& TempGraphs()
@@ -674,6 +675,47 @@ INT_PTR CALLBACK PrintParamDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     return FALSE;
 }
 
+namespace
+{
+
+// The copied record at `slot` draws from a copy of its live data: one copy per original, made at
+// its first use and listed in the pairs. Left on the live data when no copy can be made.
+void UseDataCopy(HGLOBAL& pairs, TempGraph& temp, const PlotObjectType* kind, void** slot)
+{
+    if (slot == nullptr || *slot == nullptr || kind->copyLiveData == nullptr || kind->freeLiveData == nullptr)
+        return;
+    auto* list = static_cast<DataSetPairList*>(GlobalLock(pairs));
+    for (int i = 0; i < list->count; ++i)
+        if (list->pairs[i].original == *slot)
+        {
+            *slot = list->pairs[i].copy;
+            return;
+        }
+    void* copy = kind->copyLiveData(*slot);
+    if (copy == nullptr)
+        return;
+    if (list->count >= list->capacity)
+    {
+        const auto size = [](int capacity)
+        { return static_cast<UINT>(sizeof(DataSetPairList) + (capacity - 1) * sizeof(DataSetPair)); };
+        void* grownList = nullptr;
+        HGLOBAL grown = HXRealloc(pairs, size(list->capacity), size(2 * list->capacity), &grownList);
+        if (grown == nullptr)
+        {
+            kind->freeLiveData(copy);
+            return;
+        }
+        pairs = grown;
+        list = static_cast<DataSetPairList*>(grownList);
+        list->capacity *= 2;
+    }
+    list->pairs[list->count++] = DataSetPair{*slot, copy};
+    temp.data.emplace_back(copy, kind->freeLiveData);
+    *slot = copy;
+}
+
+} // namespace
+
 HGLOBAL WINAPI HXCopyGraph(GrDesc* graph, HGLOBAL* pairList)
 {
     if (pairList)
@@ -696,6 +738,7 @@ HGLOBAL WINAPI HXCopyGraph(GrDesc* graph, HGLOBAL* pairList)
         ErrHdlr(53, 2, " - HXCopyGraph");
         return nullptr;
     }
+    static_cast<DataSetPairList*>(GlobalLock(pairs))->capacity = 1;
     copy->objectTable = table;
     copy->objects = static_cast<HGLOBAL*>(GlobalLock(table));
     copy->editCopy = nullptr;
@@ -722,6 +765,8 @@ HGLOBAL WINAPI HXCopyGraph(GrDesc* graph, HGLOBAL* pairList)
         copy->objects[n] = own; // a record that cannot be copied is left out of the print
         temp.owned[n] = own != nullptr;
         temp.released[n] = own != nullptr && kind && kind->copy;
+        if (own && kind && kind->liveData)
+            UseDataCopy(pairs, temp, kind, kind->liveData(static_cast<ObjDesc*>(GlobalLock(own))));
     }
     if (pairList)
         *pairList = pairs;
@@ -751,6 +796,8 @@ void WINAPI HXDestroyTempGraph(HGLOBAL tempGraph, HGLOBAL pairList)
             kind->release(copy, object);
         GlobalFree(entry);
     }
+    for (const auto& [data, free] : it->second.data)
+        free(data);
     TempGraphs().erase(it);
     GlobalFree(copy->objectTable);
     GlobalFree(tempGraph);

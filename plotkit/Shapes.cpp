@@ -517,6 +517,33 @@ void RecomputeFlag(GrDesc*, ObjDesc* object)
     reinterpret_cast<PosObjDesc*>(object)->recompute = 1;
 }
 
+// Picking. Lines and arrows: near their drawn segment, by a pixel and the pen's width.
+BOOL HitSegment(GrDesc* graph, ObjDesc* object, POINT p)
+{
+    const INT* ends = object->type == PK_TYPE_ARROW ? &reinterpret_cast<ArrowObj*>(object)->x1
+                                                    : &reinterpret_cast<LineObj*>(object)->x1;
+    const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX;
+    return PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t);
+}
+
+// Polygons: inside their outline, by the winding rule they are filled with.
+BOOL HitPolygon(GrDesc*, ObjDesc* object, POINT p)
+{
+    auto* poly = reinterpret_cast<PolygonObj*>(object);
+    int winding = 0;
+    for (int i = 0; poly->points && i < poly->count; ++i)
+    {
+        const POINT a = poly->points[i], b = poly->points[(i + 1) % poly->count];
+        const long long side =
+            static_cast<long long>(b.x - a.x) * (p.y - a.y) - static_cast<long long>(p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y && b.y > p.y && side > 0)
+            ++winding;
+        else if (a.y > p.y && b.y <= p.y && side < 0)
+            --winding;
+    }
+    return winding != 0;
+}
+
 void Register(SHORT type, UINT size, ObjDrawProc draw, INT hitPass)
 {
     PlotObjectType t{};
@@ -525,10 +552,13 @@ void Register(SHORT type, UINT size, ObjDrawProc draw, INT hitPass)
     t.draw = draw;
     t.hitPass = hitPass;
     t.recompute = RecomputeFlag;
+    if (type == PK_TYPE_LINE || type == PK_TYPE_ARROW)
+        t.hitTest = HitSegment;
     if (type == PK_TYPE_POLYGON)
     {
         t.copy = CopyPolygon;
         t.release = ReleasePolygon;
+        t.hitTest = HitPolygon;
     }
     RegisterOwnObjectType(t);
 }
@@ -536,6 +566,17 @@ void Register(SHORT type, UINT size, ObjDrawProc draw, INT hitPass)
 // The area colour of the filled shapes is their fill colour.
 int ShapeProperty(GrDesc*, ObjDesc* object, int property, int, bool change, PropertyValue& value)
 {
+    // The pie shape's plot type is its sub-kind: 10 or 11.
+    if (property == kPropPlotType && object->type == PK_TYPE_PIE)
+    {
+        if (!change)
+            value.value = object->subKind;
+        else if (value.value == 10 || value.value == 11)
+            object->subKind = static_cast<SHORT>(value.value);
+        else
+            return -1;
+        return 1;
+    }
     if (property != kPropAreaColor)
         return 0;
     COLORREF* fill = nullptr;
@@ -569,7 +610,7 @@ const bool registered = []
     Register(PK_TYPE_ARROW, sizeof(ArrowObj), DrawArrow, 1);
     Register(PK_TYPE_RECT, sizeof(BoxObj), DrawRect, 3);
     Register(PK_TYPE_ELLIPSE, sizeof(BoxObj), DrawEllipse, 3);
-    Register(PK_TYPE_ARC, sizeof(ArcObj), DrawArc, 1);
+    Register(PK_TYPE_ARC, sizeof(ArcObj), DrawArc, 2); // types 10-19 are picked as frames
     Register(PK_TYPE_PIE, sizeof(PieObj), DrawPie, 3);
     Register(PK_TYPE_POLYGON, sizeof(PolygonObj), DrawPolygon, 3);
     Register(PK_TYPE_BITMAP, sizeof(BitmapObj), DrawBitmap, 3);

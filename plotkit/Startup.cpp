@@ -141,10 +141,7 @@ ATOM WINAPI InitTop(TopDesc* top, WNDPROC pageProc, WNDPROC graphProc, UINT grap
     page.hIcon = LoadIcon(top->hostInstance, "PgWin");
     page.lpszClassName = "PgWin";
     if (!RegisterClass(&page))
-    {
-        ErrHdlr(64, 2, "PgWin");
         return 0;
-    }
 
     WNDCLASS graph{};
     graph.style = graphClassStyle;
@@ -154,10 +151,7 @@ ATOM WINAPI InitTop(TopDesc* top, WNDPROC pageProc, WNDPROC graphProc, UINT grap
     top->graphCursor = top->hostInstance ? LoadCursor(top->hostInstance, "chartcur") : nullptr;
     graph.hCursor = top->graphCursor ? top->graphCursor : LoadCursor(nullptr, IDC_ARROW);
     graph.lpszClassName = "GrWin";
-    const ATOM atom = RegisterClass(&graph);
-    if (!atom)
-        ErrHdlr(64, 2, "GrWin");
-    return atom;
+    return RegisterClass(&graph);
 }
 
 TopDesc* WINAPI InitDll(TopDesc* top)

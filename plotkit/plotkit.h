@@ -276,6 +276,31 @@ enum
     PK_TYPE_WINDOW_CONTROL = 111,
 };
 
+// ---- Object properties ---------------------------------------------------------------------------
+// What the accessors (WGChangeAreaColor and the like) ask of an object type.
+enum
+{
+    PK_PROP_LINE_COLOR = 1, // value: palette index (-2: color holds the RGB); member
+    PK_PROP_AREA_COLOR,     // color; member
+    PK_PROP_BAR_WIDTH,      // number: world units
+    PK_PROP_HATCH,          // value; member
+    PK_PROP_BAR_JUST,       // value
+    PK_PROP_SPLINE,         // value: flag
+    PK_PROP_FILL,           // value: flag
+    PK_PROP_MARKER_COLOR,   // value: palette index
+    PK_PROP_MARKER_TYPE,    // value: type, fill: fill style, size: points
+    PK_PROP_PLOT_TYPE,      // value: kind
+    PK_PROP_DATA_FORMAT,    // data table format: value the column width, size the precision
+};
+struct PlotPropertyValue
+{
+    INT value;
+    COLORREF color;
+    float number;
+    INT fill;
+    INT size;
+};
+
 // ---- Object type interface ----------------------------------------------------------------------
 // What plotkit needs to know of an object type that it does not define itself. A library registers
 // each of its types once (PlotRegisterObjectType); plotkit then allocates, draws, re-scales, picks,
@@ -307,6 +332,20 @@ struct PlotObjectType
     // The line of member `member` (a trace of a multi-trace object) for the line accessors; null
     // for no such member. May be null: the accessors use the object's own line.
     LineDesc* (*memberLine)(ObjDesc* object, int member);
+    // Where the object keeps its selected member (the series, slice, trace or bar that a pick or a
+    // legend entry chose, and that its dialog edits). May be null: the type has no members.
+    SHORT* (*selectedMember)(ObjDesc* object);
+    // The properties the accessors reach beyond the object's line (WGChangeAreaColor and the like):
+    // reads (change FALSE) or changes one; 1 done, 0 the type lacks it (message 29 follows), -1
+    // refused without a message. May be null: no such properties.
+    int (*property)(GrDesc* graph, ObjDesc* object, int property, int member, BOOL change,
+                    PlotPropertyValue* value);
+    // Print copies (HXCopyGraph): where the record keeps its pointer to the live data it draws
+    // (null: none), and how a copy of such data is made (null on failure) and freed. The copied
+    // record draws from one copy per live original while the print copy lives. May be null.
+    void** (*liveData)(ObjDesc* object);
+    void* (*copyLiveData)(const void* data);
+    void (*freeLiveData)(void* data);
 };
 
 // Registers (or replaces) an object type of another library; FALSE for a type below 100 or a null

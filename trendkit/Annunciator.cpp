@@ -109,6 +109,34 @@ SHORT Entry(const SHORT* table, int value)
 
 } // namespace
 
+int AnnunciatorProperty(GrDesc* graph, RtObjDesc* object, int property, int member, bool change,
+                        PlotPropertyValue* value)
+{
+    if (property != PK_PROP_AREA_COLOR)
+        return 0;
+    auto* a = reinterpret_cast<AnnunciatorDesc*>(object);
+    if (member < 0 || member >= RT_MAX_VALUES)
+        return -1;
+    if (!change)
+    {
+        value->color = a->normal[member];
+        return 1;
+    }
+    // The value's cell takes the colour, its value box the nearest palette colour, at once.
+    a->normal[member] = value->color;
+    if (a->cells[member])
+    {
+        WGChangeAreaColor(graph, a->cells[member], value->color, 0);
+        WGRedrawObject(graph, a->cells[member], FALSE);
+    }
+    if (a->values[member])
+    {
+        SetTextBackground(graph, a->values[member], WGGetPureColor(value->color), true);
+        WGRedrawObject(graph, a->values[member], FALSE);
+    }
+    return 1;
+}
+
 void RegisterAnnunciatorType()
 {
     RtObjectType kind;

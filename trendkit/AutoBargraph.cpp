@@ -143,6 +143,35 @@ using namespace trendkit;
 namespace
 {
 constexpr size_t kLegendTextMax = 42; // characters of a legend item
+
+// Several bars: the plot's far edge comes in to them, the right edge to the last bar's end and a
+// pixel (vertical bars), the top edge to the top bar's top and two pixels (horizontal bars).
+void PullPlotEdgeToBars(GrDesc* graph, WORD number, HDC dc)
+{
+    BarsDesc* b = number ? AsBars(GetObjDesc(graph, number, nullptr)) : nullptr;
+    if (b == nullptr || b->count < 2)
+        return;
+    RECT& plot = graph->plot;
+    if (b->r.direction == 1)
+    {
+        const RECT last = BarRect(graph, b, b->count - 1, dc);
+        const LONG right = std::max(last.left, last.right) + graph->unitsPerPixelX;
+        if (right > plot.left && right < plot.right && graph->logWidth > 0)
+        {
+            plot.right = right;
+            graph->plotNorm[2] = static_cast<float>(right) / graph->logWidth;
+        }
+        return;
+    }
+    const RECT top = BarRect(graph, b, 0, dc);
+    const LONG edge = std::min(top.top, top.bottom) - 2 * graph->unitsPerPixelY;
+    if (edge > plot.top && edge < plot.bottom && graph->logHeight > 0)
+    {
+        plot.top = edge;
+        graph->plotNorm[1] = static_cast<float>(edge) / graph->logHeight;
+    }
+}
+
 } // namespace
 
 WORD WINAPI WRSetAutoBargraph(GrDesc* graph, int slot, float minimum, float maximum, float base,
@@ -255,6 +284,7 @@ WORD WINAPI WRSetAutoBargraph(GrDesc* graph, int slot, float minimum, float maxi
                 w = (1 - (n + 2) * width) / n;
             bars = WRSetBargraph(graph, slot, base, 0, w / 2 + width, 1 - w / 2 - width, w, colours, nullptr,
                                  nullptr);
+            PullPlotEdgeToBars(graph, bars, dc);
         }
         // The value labels under the title, across the graph.
         if (labelled && bars)
@@ -319,6 +349,7 @@ WORD WINAPI WRSetAutoBargraph(GrDesc* graph, int slot, float minimum, float maxi
                 w = (1 - (n + 2) * p) / n;
             bars =
                 WRSetBargraph(graph, slot, base, 1, 1 - w / 2 - 2 * p, w / 2, w, colours, nullptr, nullptr);
+            PullPlotEdgeToBars(graph, bars, dc);
         }
         // The value labels right of the plot.
         if (labelled && bars)

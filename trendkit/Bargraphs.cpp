@@ -448,18 +448,19 @@ bool BarColour(RtObjDesc* object, int i, COLORREF* colour)
     return true;
 }
 
+// A picked bar becomes the one the edit dialog opens on, and its rectangle is what the picker flashes.
 bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p)
 {
     auto* b = reinterpret_cast<BarsDesc*>(object);
     for (int i = 0; i < b->count; ++i)
     {
-        int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-        BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, nullptr, &catLow, &catHigh);
-        ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
-        const RECT r = b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
-                                           : RECT{valLow, catLow, valHigh, catHigh};
+        const RECT r = BarRect(graph, b, i, nullptr);
         if (PointInRect(r, p))
+        {
+            b->current = static_cast<SHORT>(i);
+            b->r.rt.head.extent = r;
             return true;
+        }
     }
     return false;
 }
@@ -497,6 +498,42 @@ void DrawScrollBar(GrDesc* graph, ScrollDesc* s, HDC dc, BarTools& tools, bool t
     ValueSpan(graph, s->r.direction, s->barBase, PixelOf(s, slot), &valLow, &valHigh);
     DrawBar(dc, s->r.direction, thin, catLow, catHigh, valLow, valHigh);
 }
+
+} // namespace
+
+RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
+{
+    int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
+    BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+    ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
+    return b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
+                               : RECT{valLow, catLow, valHigh, catHigh};
+}
+
+bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
+{
+    if (s->coords == nullptr || s->pixels == nullptr)
+        return false;
+    // Each bar as drawn, widened by a pixel along the time axis.
+    const int tolerance = s->r.direction == 1 ? graph->unitsPerPixelX : graph->unitsPerPixelY;
+    const int width = s->barWidth + (s->barWidth < 0 ? -tolerance : tolerance);
+    for (int i = 0; i < s->position && i < s->points; ++i)
+    {
+        const int t = TimeAt(s, i);
+        int valLow = 0, valHigh = 0;
+        ValueSpan(graph, s->r.direction, s->barBase, PixelOf(s, (s->start + i) % s->points), &valLow,
+                  &valHigh);
+        const int timeLow = std::min(t, t + width), timeHigh = std::max(t, t + width);
+        const RECT r = s->r.direction == 1 ? RECT{timeLow, valLow, timeHigh, valHigh}
+                                           : RECT{valLow, timeLow, valHigh, timeHigh};
+        if (PointInRect(r, p))
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
 
 void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
 {

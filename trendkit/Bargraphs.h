@@ -36,6 +36,8 @@ struct BarsDesc
 };
 
 BarsDesc* AsBars(ObjDesc* object);
+// The rectangle bar i is drawn in (graph logical units; `dc` null: not snapped to pixels).
+RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc);
 // Bar positions, geometry and the value coordinates of the set's current values.
 void RecalcBargraph(GrDesc* graph, BarsDesc* bars, HDC dc);
 // Registration of the dynamic bargraph's type (run at load).
@@ -43,6 +45,8 @@ void RegisterBarTypes();
 // The scroll bargraph's paint and update callbacks.
 void InstallScrollBarCallbacks(ScrollDesc* s);
 
+// Whether p (graph logical units) lies on one of the scroll bargraph's bars.
+bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p);
 // The scroll bargraph's geometry for `dc` (null: no pixel snapping).
 void ScrollBarGeometry(GrDesc* graph, ScrollDesc* s, HDC dc);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace trendkit
 {
@@ -144,11 +145,58 @@ DynDataSetDesc* GetDynDataSet(int slot)
     return block->dataSets[slot];
 }
 
+namespace
+{
+// The copies a print copy of a graph draws from (CopyDynDataSet), valid while they live.
+std::set<const DynDataSetDesc*>& PrintCopies()
+{
+    static std::set<const DynDataSetDesc*> copies;
+    return copies;
+}
+} // namespace
+
+void* CopyDynDataSet(const void* data)
+{
+    const auto* live = static_cast<const DynDataSetDesc*>(data);
+    auto* copy = static_cast<DynDataSetDesc*>(std::malloc(sizeof(DynDataSetDesc)));
+    if (copy == nullptr)
+        return nullptr;
+    *copy = *live;
+    copy->ddeLink = nullptr; // a copy takes no more data
+    copy->ringHandle = nullptr;
+    copy->ring = nullptr;
+    if (live->ring)
+    {
+        const size_t floats =
+            (static_cast<size_t>(live->capacity) + 1) * static_cast<size_t>(live->valueCount);
+        copy->ring = static_cast<float*>(std::malloc(floats * sizeof(float)));
+        if (copy->ring == nullptr)
+        {
+            std::free(copy);
+            return nullptr;
+        }
+        std::memcpy(copy->ring, live->ring, floats * sizeof(float));
+    }
+    PrintCopies().insert(copy);
+    return copy;
+}
+
+void FreeDynDataSetCopy(void* data)
+{
+    auto* copy = static_cast<DynDataSetDesc*>(data);
+    if (copy == nullptr || PrintCopies().erase(copy) == 0)
+        return;
+    std::free(copy->ring);
+    std::free(copy);
+}
+
 bool IsDynDataSetValid(const DynDataSetDesc* set)
 {
     RTTopBlock* block = TopBlock();
     if (block == nullptr || set == nullptr)
         return false;
+    if (PrintCopies().count(set) != 0)
+        return true;
     for (int slot = 1; slot <= RT_MAX_DATASETS; ++slot)
         if (block->dataSets[slot] == set)
             return set->valueCount >= 1 && set->valueCount <= RT_MAX_VALUES;

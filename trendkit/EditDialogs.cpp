@@ -266,11 +266,19 @@ GrDesc*& EditGraph()
     return graph;
 }
 
+HWND EditDialogOwner(GrDesc* graph)
+{
+    if (graph->page && graph->page->parent && IsWindow(graph->page->parent))
+        return graph->page->parent;
+    return graph->window;
+}
+
 int RunObjectEditDialog(GrDesc* graph, DLGPROC proc, const char* name, HGLOBAL handle)
 {
     GrDesc* outer = EditGraph();
     EditGraph() = graph;
-    const int result = rtDisplayDialogBoxParam(proc, name, graph->window, reinterpret_cast<LPARAM>(handle));
+    const int result =
+        rtDisplayDialogBoxParam(proc, name, EditDialogOwner(graph), reinterpret_cast<LPARAM>(handle));
     EditGraph() = outer;
     return result;
 }

@@ -90,8 +90,8 @@ int WINAPI WRShowHist(GrDesc* graph, WORD number, float secondsBack, float windo
     s->liveSet = live;
     s->frozenCopy = copy;
     s->r.rt.dataSet = copy;
-    // Either sign counts back from the newest sample (the host passes it negative).
-    const float seconds = std::isfinite(secondsBack) ? std::fabs(secondsBack) : 0.0f;
+    // Nothing lies ahead of the newest sample: a time below 0 (or no number) shows the newest screenful.
+    const float seconds = secondsBack > 0 ? secondsBack : 0.0f;
     const double requestedNewest = std::min(std::trunc(seconds / interval + 0.5), 1e9);
     int newest = static_cast<int>(requestedNewest);
     int oldest = newest + s->points - 1;

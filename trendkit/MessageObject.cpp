@@ -109,6 +109,14 @@ void DrawMessage(GrDesc* graph, HDC dc, MessageDesc* object)
         DeleteObject(SelectObject(dc, GetStockObject(SYSTEM_FONT)));
 }
 
+// The text height of the font's size in points on the graph.
+void SetTextHeight(GrDesc* graph, HDC dc, MessageDesc* object)
+{
+    const int points = object->font.currentSize ? object->font.currentSize : 10;
+    object->textHeight = PointsToLogSize(graph, dc, points);
+    object->font.logFont.lfHeight = -object->textHeight;
+}
+
 void PaintMessage(GrDesc* graph, HDC dc)
 {
     auto* object = reinterpret_cast<MessageDesc*>(graph->currentObject);
@@ -119,9 +127,7 @@ void PaintMessage(GrDesc* graph, HDC dc)
     {
         if (!RectVisible(dc, &r))
             return;
-        const int points = object->font.currentSize ? object->font.currentSize : 10;
-        object->textHeight = PointsToLogSize(graph, graph->buildDc ? graph->buildDc : dc, points);
-        object->font.logFont.lfHeight = -object->textHeight;
+        SetTextHeight(graph, graph->buildDc ? graph->buildDc : dc, object);
     }
     const int oldRop = SetROP2(dc, object->rt.head.flash ? R2_NOTCOPYPEN : R2_COPYPEN);
     if (object->background >= 0 || object->frame)
@@ -196,6 +202,19 @@ void MeasureMessage(GrDesc* graph, MessageDesc* object)
         r.bottom += PixelsY(graph, object->frameWidth + 1);
     }
 }
+
+} // namespace
+
+void FitMessageBox(GrDesc* graph, MessageDesc* object)
+{
+    if (graph->buildDc && !IsCopying(graph))
+        SetTextHeight(graph, graph->buildDc, object);
+    object->widest = MeasureTexts(graph, object);
+    MeasureMessage(graph, object);
+}
+
+namespace
+{
 
 bool HitMessage(GrDesc*, RtObjDesc* rt, POINT p)
 {
@@ -329,8 +348,7 @@ int WINAPI WRChangeMessage(GrDesc* graph, WORD number, const char* text, int col
         std::memcpy(rec.text, text, n);
         rec.text[n] = '\0';
         const int oldCell = object->cellWidth;
-        object->widest = MeasureTexts(graph, object);
-        MeasureMessage(graph, object);
+        FitMessageBox(graph, object);
         if (object->cellWidth > oldCell)
             WGRedrawObject(graph, number, FALSE);
     }

@@ -68,9 +68,8 @@ void RegisterRtType(const RtObjectType& type)
     static_assert(offsetof(MessageDesc, font) == offsetof(DynTextDesc, font) &&
                   offsetof(TimeLabelsDesc, font) == offsetof(DynTextDesc, font));
     plot.fontOffset = static_cast<UINT>(offsetof(DynTextDesc, font));
-    // The line accessors reach each trace of the scroll and XY objects.
-    if (type.type == RT_TYPE_SCROLL || type.type == RT_TYPE_XY)
-        plot.memberLine = TracePen;
+    // What plotkit's property and line accessors reach in each type.
+    SetPropertyHooks(plot);
     PlotRegisterObjectType(&plot);
 }
 

@@ -319,7 +319,7 @@ int EditScrollGraph(GrDesc* graph, RtObjDesc* object, HGLOBAL)
     }
     else if (subtype == SCROLL_LOGIC || subtype == SCROLL_STACKED)
         name = "LOGICG";
-    return rtDisplayDialogBoxParam(proc, name, graph->window, reinterpret_cast<LPARAM>(graph));
+    return rtDisplayDialogBoxParam(proc, name, EditDialogOwner(graph), reinterpret_cast<LPARAM>(graph));
 }
 
 int EditDynBars(GrDesc* graph, RtObjDesc*, HGLOBAL handle)

@@ -4,7 +4,7 @@
 //
 // Drawing is incremental: each sample draws one segment per channel; only a jump (the screen is
 // full) erases and redraws the trace, and only a paint draws it whole.
-#include "ScrollGraph.h"
+#include "Bargraphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,9 +146,15 @@ void Rect(GrDesc* graph, ScrollDesc* s)
 void Recalc(GrDesc* graph, HDC dc, RtObjDesc* object, float)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
-    if (!IsXY(s))
-        ComputeTimePositions(graph, s, dc ? dc : graph->buildDc);
-    PointsToPixels(graph, s);
+    // The variable scroll graph's samples stand at their own times, not evenly spaced.
+    if (s->r.rt.head.subKind == SCROLL_VARIABLE && !IsXY(s))
+        RecomputeVarScroll(graph, s);
+    else
+    {
+        if (!IsXY(s))
+            ComputeTimePositions(graph, s, dc ? dc : graph->buildDc);
+        PointsToPixels(graph, s);
+    }
 }
 
 bool CheckRange(RtObjDesc* object, float range)
@@ -194,17 +200,15 @@ void Resample(GrDesc* graph, ScrollDesc* s, float span)
     InvalidatePlot(graph, graph->buildDc);
 }
 
-void Rescale(GrDesc* graph, RtObjDesc* object, int axisDirection, float, float)
+void Rescale(GrDesc* graph, RtObjDesc* object, int axisDirection, float oldSpan, float oldHigh)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
+    const bool timeAxis = axisDirection == (s->r.direction == 1 ? 1 : 0);
     if (IsXY(s))
         PointsToPixels(graph, s);
-    else if (s->r.rt.head.subKind == SCROLL_VARIABLE)
-    {
-        s->jumpSpan = (1 - s->keptFraction) * TimeRange(s);
-        RecomputeVarScroll(graph, s);
-    }
-    else if (s->r.rt.head.subKind != SCROLL_VARIABLE && axisDirection == (s->r.direction == 1 ? 1 : 0))
+    else if (s->r.rt.head.subKind == SCROLL_VARIABLE && timeAxis)
+        RescaleVarScroll(graph, s, oldSpan, oldHigh);
+    else if (timeAxis)
         Resample(graph, s, TimeRange(s));
     else
         PointsToPixels(graph, s);
@@ -222,6 +226,9 @@ void Reconnect(GrDesc* graph, RtObjDesc* object)
         s->r.rt.dataSet = set;
         FreezeAttachedLabels(graph, s, false);
     }
+    // A scroll bargraph whose value the new set lacks shows the set's last value.
+    if (!IsXY(s) && s->r.rt.head.subKind == SCROLL_BARGRAPH && s->barValue >= set->valueCount)
+        s->barValue = std::max(set->valueCount - 1, 0);
     if (s->r.rt.head.subKind == SCROLL_VARIABLE || IsLogic(s) || SampleFloats(s, set) != s->valueFloats)
     {
         // Another sample layout: the screen starts empty.
@@ -262,13 +269,7 @@ void ScrollGraphUpdate(GrDesc* graph, RtObjDesc* object)
         s->position = s->kept + 1;
         RedrawScrollTrace(graph, s, dc, oldStart, s->points, newStart, s->position);
         s->start = newStart;
-        for (WORD labels : s->timeLabels)
-        {
-            if (labels == 0)
-                break;
-            if (TimeLabels().shift)
-                TimeLabels().shift(graph, labels, s->jumpSpan);
-        }
+        AdvanceTimeLabels(graph, s, s->jumpSpan);
     }
     SampleToPixels(graph, s, s->ringIndex);
     if (s->previous >= 0)
@@ -334,13 +335,35 @@ void DrawInterleaved(const ScrollDesc* s, HDC dc, int firstSlot, int count)
             DeleteObject(pen);
 }
 
-// Picking: a drawn point of any trace near the mouse (p and tolerance in graph logical units).
+// The band of trace c of a stacked or logic graph, across the object's rectangle.
+RECT BandOf(GrDesc* graph, const ScrollDesc* s, int c)
+{
+    RECT r = s->r.rt.head.extent;
+    if (s->r.direction == 1)
+    {
+        r.bottom = graph->plot.bottom - (s->channels - 1 - c) * s->bandSize;
+        r.top = r.bottom - s->bandSize;
+    }
+    else
+    {
+        r.left = graph->plot.left + c * s->bandSize;
+        r.right = r.left + s->bandSize;
+    }
+    return r;
+}
+
+// Picking: a drawn point of any trace near the mouse (p and tolerance in graph logical units); the
+// trace hit becomes the one the edit dialog opens on. A stacked or logic graph's rectangle becomes
+// the band of that trace, so that the picker flashes the band alone. A scroll bargraph is hit by its
+// bars.
 bool HitTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
     if (s->pixels == nullptr || s->points <= 0)
         return false;
     const bool xy = IsXY(s);
+    if (!xy && s->r.rt.head.subKind == SCROLL_BARGRAPH)
+        return HitScrollBars(graph, s, p);
     const bool sweep = !xy && s->r.rt.head.subKind == SCROLL_SWEEP;
     const int extent = s->r.direction == 1 || xy ? graph->plot.right - graph->plot.left
                                                  : graph->plot.bottom - graph->plot.top;
@@ -354,7 +377,12 @@ bool HitTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance)
             const size_t at = static_cast<size_t>(slot) * s->channels + c;
             const POINT q = xy ? POINT{s->xPixels[at], s->pixels[at]} : At(s, TimeOf(s, i), s->pixels[at]);
             if (std::abs(q.x - p.x) <= reach && std::abs(q.y - p.y) <= reach)
+            {
+                s->barValue = c;
+                if (IsBanded(s))
+                    s->r.rt.head.extent = BandOf(graph, s, c);
                 return true;
+            }
         }
     }
     return false;
@@ -386,6 +414,12 @@ LineDesc* TracePen(ObjDesc* object, int member)
 bool IsLogic(const ScrollDesc* s)
 {
     return s->r.rt.head.type == RT_TYPE_SCROLL && s->r.rt.head.subKind == SCROLL_LOGIC;
+}
+
+bool IsBanded(const ScrollDesc* s)
+{
+    return s->r.rt.head.type == RT_TYPE_SCROLL &&
+           (s->r.rt.head.subKind == SCROLL_STACKED || s->r.rt.head.subKind == SCROLL_LOGIC);
 }
 
 bool IsXY(const ScrollDesc* s)
@@ -537,7 +571,7 @@ void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot)
         MapValuesToPixels(graph, &across, v + n, out, n);
         return;
     }
-    if (s->r.rt.head.type == RT_TYPE_SCROLL && (subtype == SCROLL_STACKED || subtype == SCROLL_LOGIC))
+    if (IsBanded(s))
     {
         const int band = s->bandSize;
         const int a = static_cast<int>(band * 0.8);
@@ -565,7 +599,7 @@ void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot)
     // The scroll bargraph shows one chosen value of each sample.
     if (s->r.rt.head.type == RT_TYPE_SCROLL && subtype == SCROLL_BARGRAPH)
     {
-        MapValuesToPixels(graph, &s->r, v + (s->barValue < s->valueFloats ? s->barValue : 0), out, 1);
+        MapValuesToPixels(graph, &s->r, v + std::clamp(s->barValue, 0, s->valueFloats - 1), out, 1);
         return;
     }
     MapValuesToPixels(graph, &s->r, v, out, n);
@@ -599,6 +633,17 @@ int CopyHistToGraph(ScrollDesc* s, int from, int to, int limit)
                     floats * sizeof(float));
     }
     return n;
+}
+
+void AdvanceTimeLabels(GrDesc* graph, ScrollDesc* s, float delta)
+{
+    for (WORD labels : s->timeLabels)
+    {
+        if (labels == 0)
+            break;
+        if (TimeLabels().shift)
+            TimeLabels().shift(graph, labels, delta);
+    }
 }
 
 void ShiftAttachedLabels(GrDesc* graph, ScrollDesc* s, float delta)

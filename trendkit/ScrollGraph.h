@@ -53,8 +53,6 @@ struct ScrollDesc
     float bandFraction;
     INT bandSize;
     INT bands;
-    // Sweep graph.
-    INT samplesPerPixel;
     // XY graphs in the history view: seconds per sample (from the window length the host gives).
     float historyInterval;
     // While frozen: the copy of the set (with its ring) that the record owns.
@@ -83,6 +81,8 @@ ScrollDesc* AsScroll(ObjDesc* object);
 // The pen of trace `member` of a scroll or XY object; null for another object or no such trace.
 LineDesc* TracePen(ObjDesc* object, int member);
 bool IsLogic(const ScrollDesc* s);
+// Stacked and logic graphs: each trace in a band of its own.
+bool IsBanded(const ScrollDesc* s);
 bool IsXY(const ScrollDesc* s);
 // The time range |to - from| along the record's time direction.
 float TimeRange(const ScrollDesc* s);
@@ -97,6 +97,8 @@ void PointsToPixels(GrDesc* graph, ScrollDesc* s);
 // Fills the value ring from the data set's ring: back indexes `to` (oldest) down to `from`, oldest
 // first from slot 0; returns the number of samples copied.
 int CopyHistToGraph(ScrollDesc* s, int from, int to, int limit = -1); // limit: slots (-1: points)
+// After a jump by `delta` time-axis units: shifts the attached time labels, in order.
+void AdvanceTimeLabels(GrDesc* graph, ScrollDesc* s, float delta);
 // Shifts the attached time labels (or the time axis's labels) by `delta` time-axis units.
 void ShiftAttachedLabels(GrDesc* graph, ScrollDesc* s, float delta);
 void FreezeAttachedLabels(GrDesc* graph, ScrollDesc* s, bool frozen);
@@ -124,6 +126,9 @@ void FreeFrozenCopy(ScrollDesc* s);
 // The plain scroll graph's paint and update callbacks (also the stacked and logic graphs').
 void InstallScrollCallbacks(ScrollDesc* s);
 
+// The variable scroll graph after its time range changed from a span `oldSpan` ending at `oldHigh`:
+// a pan moves the sample times with the axis, a narrower range keeps the newest samples on screen.
+void RescaleVarScroll(GrDesc* graph, ScrollDesc* s, float oldSpan, float oldHigh);
 // The variable scroll graph's time and value coordinates after a change of the axes.
 void RecomputeVarScroll(GrDesc* graph, ScrollDesc* s);
 

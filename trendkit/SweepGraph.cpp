@@ -1,7 +1,8 @@
 // The sweep graph (type 103, subtype 3): like an oscilloscope it writes each sample at the next
 // position and starts again at the left edge when it reaches the right one, erasing the previous
 // sweep's trace just ahead of a sweep line as it goes. The trace never moves, so each sample costs
-// the same: one old segment erased, the new one drawn, the sweep line moved on.
+// the same: one old segment and the old sweep line erased, then the few columns they crossed drawn
+// again as a repaint draws them, the sweep line moved on.
 #include "ScrollGraph.h"
 
 #include <algorithm>
@@ -99,6 +100,63 @@ void DrawSweepLine(GrDesc* graph, const ScrollDesc* s, HDC dc, int time)
     SweepLine(graph, s, dc, time);
 }
 
+// Segment i (from position i - 1 to position i) of trace c as a repaint of `shown` positions draws
+// it: the previous sweep's part begins at `shown`, from the pixels its first sample had.
+void SweepSegment(ScrollDesc* s, HDC dc, int c, int i, int shown)
+{
+    const int from = i == shown ? Spare(s)[c] : Slot(s, i - 1)[c];
+    Segment(s, dc, TimeAt(s, i - 1), from, TimeAt(s, i), Slot(s, i)[c]);
+}
+
+// The last segment a repaint of `shown` positions draws: the new sweep's, and after a wrap the rest
+// of the previous sweep's up to the far edge.
+int LastSegment(const ScrollDesc* s, int shown)
+{
+    return s->scrolled && shown < s->points ? s->points - 1 : shown - 1;
+}
+
+bool Crosses(const ScrollDesc* s, int i, int low, int high)
+{
+    const int a = TimeAt(s, i - 1), b = TimeAt(s, i);
+    return std::max(a, b) >= low && std::min(a, b) <= high;
+}
+
+// After position p was written: the columns where the update erased (the previous sweep's segment
+// and the old sweep line) are drawn again as a repaint draws them. Several samples share a column
+// when the screen has more positions than pixels, so every segment that crosses those columns is
+// drawn again, trace by trace in the repaint's order, clipped to the columns; then the sweep line.
+void RepairSweep(GrDesc* graph, ScrollDesc* s, HDC dc, int p)
+{
+    const int shown = p + 1;
+    const int pixel = std::max(s->r.direction == 1 ? graph->unitsPerPixelX : graph->unitsPerPixelY, 1);
+    int widest = std::max<int>(2, s->r.rt.head.line.pixelWidth); // erasing pens are at least 2 wide
+    for (int c = 0; c < s->channels; ++c)
+        widest = std::max<int>(widest, s->pens[c].pixelWidth);
+    const int reach = (widest + 2) * pixel;
+    const int a = TimeAt(s, std::max(p - 1, 0)), b = TimeAt(s, p);
+    const int low = std::min(a, b) - reach, high = std::max(a, b) + reach;
+    // A wide pen reaches into the columns from segments just beside them.
+    const int nearLow = low - reach, nearHigh = high + reach;
+    const int last = LastSegment(s, shown);
+    int first = std::max(p, 1), end = first;
+    while (first > 1 && Crosses(s, first - 1, nearLow, nearHigh))
+        --first;
+    while (end < last && Crosses(s, end + 1, nearLow, nearHigh))
+        ++end;
+    if (s->r.direction == 1)
+        IntersectClipRect(dc, low, 0, high + pixel, graph->logHeight);
+    else
+        IntersectClipRect(dc, 0, low, graph->logWidth, high + pixel);
+    for (int c = 0; c < s->channels && first <= std::min(end, last); ++c)
+    {
+        ChannelPen(graph, s, dc, c);
+        for (int i = first; i <= std::min(end, last); ++i)
+            SweepSegment(s, dc, c, i, shown);
+    }
+    if (p < s->points - 1 && SweepLineShown(s))
+        DrawSweepLine(graph, s, dc, TimeAt(s, p));
+}
+
 void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
@@ -110,13 +168,7 @@ void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
     {
         s->scrolled = 1;
         s->position = 0;
-        for (WORD labels : s->timeLabels)
-        {
-            if (labels == 0)
-                break;
-            if (TimeLabels().shift)
-                TimeLabels().shift(graph, labels, s->jumpSpan);
-        }
+        AdvanceTimeLabels(graph, s, s->jumpSpan);
     }
     const int p = s->position;
     // The sweep writes position p into slot p.
@@ -145,31 +197,14 @@ void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
     SampleToPixels(graph, s, p);
     if (!s->scrolled && p == 0)
         std::memcpy(Spare(s), Slot(s, p), n * sizeof(INT));
-    if (p > 0)
+    // The old sweep line goes when the new one stands elsewhere, or when none follows at the far edge.
+    if (p > 0 && SweepLineShown(s) && (TimeAt(s, p - 1) != TimeAt(s, p) || p == s->points - 1))
     {
-        if (SweepLineShown(s) && TimeAt(s, p - 1) != TimeAt(s, p))
-        {
-            const int width = std::max(s->r.rt.head.line.widthX, s->pens[0].widthX);
-            BackgroundPen(graph, dc, width);
-            SweepLine(graph, s, dc, TimeAt(s, p - 1));
-        }
-        for (int c = 0; c < n; ++c)
-        {
-            ChannelPen(graph, s, dc, c);
-            if (p > 1)
-                Segment(s, dc, TimeAt(s, p - 2), Slot(s, p - 2)[c], TimeAt(s, p - 1), Slot(s, p - 1)[c]);
-            Segment(s, dc, TimeAt(s, p - 1), Slot(s, p - 1)[c], TimeAt(s, p), Slot(s, p)[c]);
-        }
+        const int width = std::max(s->r.rt.head.line.widthX, s->pens[0].widthX);
+        BackgroundPen(graph, dc, width);
+        SweepLine(graph, s, dc, TimeAt(s, p - 1));
     }
-    // What is left of the previous sweep begins at p: its first segment may have been touched.
-    if (s->scrolled && p + 1 < s->points)
-        for (int c = 0; c < n; ++c)
-        {
-            ChannelPen(graph, s, dc, c);
-            Segment(s, dc, TimeAt(s, p), Spare(s)[c], TimeAt(s, p + 1), Slot(s, p + 1)[c]);
-        }
-    if (p < s->points - 1 && SweepLineShown(s))
-        DrawSweepLine(graph, s, dc, TimeAt(s, p));
+    RepairSweep(graph, s, dc, p);
     s->position = p + 1;
     SetGraphClip(graph, dc);
 }
@@ -177,13 +212,7 @@ void SweepGraphUpdate(GrDesc* graph, RtObjDesc* object)
 void SweepGraphPaint(GrDesc* graph, HDC dc)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(graph->currentObject);
-    if (s == nullptr || graph->outsidePlotRepaint == 1 || s->coords == nullptr)
-        return;
-    const int along =
-        s->r.direction == 1 ? graph->plot.right - graph->plot.left : graph->plot.bottom - graph->plot.top;
-    const int pixel = s->r.direction == 1 ? graph->unitsPerPixelX : graph->unitsPerPixelY;
-    s->samplesPerPixel = along > 0 ? std::max(1, s->points * std::max(pixel, 1) / along) : 1;
-    if (s->position == 0)
+    if (s == nullptr || graph->outsidePlotRepaint == 1 || s->coords == nullptr || s->position == 0)
         return;
     SetPlotClip(graph, dc);
     ComputeTimePositions(graph, s, dc);
@@ -191,14 +220,8 @@ void SweepGraphPaint(GrDesc* graph, HDC dc)
     for (int c = 0; c < s->channels; ++c)
     {
         ChannelPen(graph, s, dc, c);
-        for (int i = 1; i < p; ++i)
-            Segment(s, dc, TimeAt(s, i - 1), Slot(s, i - 1)[c], TimeAt(s, i), Slot(s, i)[c]);
-        if (s->scrolled && p < s->points)
-        {
-            Segment(s, dc, TimeAt(s, p - 1), Spare(s)[c], TimeAt(s, p), Slot(s, p)[c]);
-            for (int i = p + 1; i < s->points; ++i)
-                Segment(s, dc, TimeAt(s, i - 1), Slot(s, i - 1)[c], TimeAt(s, i), Slot(s, i)[c]);
-        }
+        for (int i = 1; i <= LastSegment(s, p); ++i)
+            SweepSegment(s, dc, c, i, p);
     }
     if (p < s->points && SweepLineShown(s))
         DrawSweepLine(graph, s, dc, TimeAt(s, p - 1));
@@ -340,14 +363,13 @@ bool Grow(ScrollDesc* s)
     return true;
 }
 
-// A jump by `shift`: the samples that stay move back by it, the one before the new edge is brought
-// to the edge, and the trace is drawn again.
-void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
+// Moves the screen's start on by `shift` time-axis units, to `from` once the times are re-based: of
+// the `count` samples from the start, those before the new start go but the one just before it, which
+// is brought to it across its step; the others' times move back by the shift. Returns the samples kept.
+int RebaseVarScroll(GrDesc* graph, ScrollDesc* s, float shift, float from, int count)
 {
-    DrawScrollTraces(graph, s, dc, s->start, s->position, true);
-    const int held = s->position; // samples on screen before the new one
-    int first = held;             // first position whose time stays on screen
-    for (int i = 0; i < held; ++i)
+    int first = count; // first sample whose time stays on screen
+    for (int i = 0; i < count; ++i)
         if (TimeOfSlot(s, (s->start + i) % s->points) - shift >= from)
         {
             first = i;
@@ -355,16 +377,14 @@ void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
         }
     const int keepFrom = first > 0 ? first - 1 : 0;
     const int newStart = (s->start + keepFrom) % s->points;
-    // Everything from the new start (and the new sample after it) moves back by the shift.
-    const int moved = held - keepFrom + 1;
-    for (int i = 0; i < moved; ++i)
+    const int kept = count - keepFrom;
+    for (int i = 0; i < kept; ++i)
         TimeOfSlot(s, (newStart + i) % s->points) -= shift;
-    if (first > 0 && first <= held)
+    if (first > 0)
     {
-        // The sample before the edge is brought to it.
         const int a = newStart, b = (newStart + 1) % s->points;
         const float ta = TimeOfSlot(s, a), tb = TimeOfSlot(s, b);
-        if (s->lineMode == 0 && tb > ta)
+        if (kept > 1 && s->lineMode == 0 && tb > ta)
         {
             const float k = (from - ta) / (tb - ta);
             float* va = s->values + static_cast<size_t>(a) * s->valueFloats;
@@ -376,7 +396,15 @@ void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
         TimeOfSlot(s, a) = from;
     }
     s->start = newStart;
-    s->position = held - keepFrom;
+    return kept;
+}
+
+// A jump by `shift` at a new sample (stored after the `position` shown): the trace is erased, the
+// screen re-based and the trace drawn again, up to the sample before the new one.
+void VarJump(GrDesc* graph, ScrollDesc* s, HDC dc, float shift, float from)
+{
+    DrawScrollTraces(graph, s, dc, s->start, s->position, true);
+    s->position = RebaseVarScroll(graph, s, shift, from, s->position + 1) - 1;
     for (int i = 0; i < s->position; ++i)
         SetTimeCoord(s, i, MapTime(graph, s, TimeOfSlot(s, (s->start + i) % s->points)));
     DrawScrollTraces(graph, s, dc, s->start, s->position, false);
@@ -415,13 +443,7 @@ void VarScrollUpdate(GrDesc* graph, RtObjDesc* object)
     {
         VarJump(graph, s, dc, shift, from);
         t -= shift;
-        for (WORD labels : s->timeLabels)
-        {
-            if (labels == 0)
-                break;
-            if (TimeLabels().shift)
-                TimeLabels().shift(graph, labels, shift);
-        }
+        AdvanceTimeLabels(graph, s, shift);
     }
     SampleToPixels(graph, s, s->ringIndex);
     int coordinate = MapTime(graph, s, t);
@@ -455,7 +477,45 @@ void VarScrollPaint(GrDesc* graph, HDC dc)
     SetGraphClip(graph, dc);
 }
 
+// A narrower screen [from, to]: the start moves on by whole jump spans until the newest sample fits,
+// but never past it; the samples before the new start go.
+void FitNewestVarSample(GrDesc* graph, ScrollDesc* s, float from, float to)
+{
+    const double jump = s->jumpSpan;
+    const double newest = TimeOfSlot(s, (s->start + s->position - 1) % s->points);
+    double shift = newest > to ? (std::floor((newest - to) / jump) + 1) * jump : 0;
+    if (from + shift > newest)
+        shift -= std::ceil((from + shift - newest) / jump) * jump;
+    if (!std::isfinite(shift) || std::fabs(shift) > 1e30)
+        return;
+    s->position = RebaseVarScroll(graph, s, static_cast<float>(shift), from, s->position);
+    if (shift != 0)
+    {
+        s->scrolled = 1;
+        AdvanceTimeLabels(graph, s, static_cast<float>(shift));
+    }
+}
+
 } // namespace
+
+void RescaleVarScroll(GrDesc* graph, ScrollDesc* s, float oldSpan, float oldHigh)
+{
+    float from = 0, to = 0;
+    TimeRangeOf(s, &from, &to);
+    const float span = to - from;
+    if (std::fabs(span - oldSpan) <= 1e-5f * std::max(std::fabs(span), std::fabs(oldSpan)))
+    {
+        // A pan: the samples keep their places on screen, their times move with the axis.
+        const float moved = from - (oldHigh - oldSpan);
+        for (int i = 0; i < s->position; ++i)
+            TimeOfSlot(s, (s->start + i) % s->points) += moved;
+        return;
+    }
+    s->jumpSpan = (1 - s->keptFraction) * span;
+    if (span < oldSpan && s->position > 0 && s->jumpSpan > 0)
+        FitNewestVarSample(graph, s, from, to);
+    RecomputeVarScroll(graph, s);
+}
 
 void RecomputeVarScroll(GrDesc* graph, ScrollDesc* s)
 {

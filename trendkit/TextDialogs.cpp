@@ -199,6 +199,8 @@ void AcceptMessage(HWND dialog, BoxState<MessageDesc>& s)
         std::memset(m.text, 0, sizeof m.text);
         std::memcpy(m.text, text, kMessageTextBuffer);
     }
+    // A longer text or a larger font widens the box, so that no text runs outside it.
+    FitMessageBox(s.graph, &live);
     if (s.attribResult == 1 && live.rt.dataSet)
         RefreshAlarmObjects(live.rt.dataSet);
 }

@@ -83,8 +83,9 @@ void FillAxis(HWND dialog, AxisState& s)
     const AxisDesc* axis = AxisRecord(g, s.selected);
     if (labels && labels->format != 0 && axis)
     {
-        static const char* const units[] = {"seconds", "minutes", "hours"};
-        SetDlgItemText(dialog, IDC_TA_UNIT, units[axis->timeUnit <= 2 ? axis->timeUnit : 0]);
+        // Strings 56, 55, 54: seconds, minutes, hours.
+        const UINT unit = axis->timeUnit <= 2 ? axis->timeUnit : 0;
+        SetDlgItemText(dialog, IDC_TA_UNIT, LoadText(56 - unit).c_str());
     }
     s.labels = labels && labels->frozen ? labels : nullptr;
     if (s.labels == nullptr)
@@ -339,7 +340,7 @@ int EditTimeLabels(GrDesc* graph, RtObjDesc*, HGLOBAL handle)
 
 int EditTimeAxis(GrDesc* graph)
 {
-    return rtDisplayDialogBoxParam(TimeAxisDlgProc, "TimeAxis", graph->window,
+    return rtDisplayDialogBoxParam(TimeAxisDlgProc, "TimeAxis", EditDialogOwner(graph),
                                    reinterpret_cast<LPARAM>(graph));
 }
 

@@ -53,6 +53,10 @@ RTTopBlock* TopBlock();
 // The data set of a slot 1-199, null for any other slot or a free one.
 DynDataSetDesc* GetDynDataSet(int slot);
 bool IsDynDataSetValid(const DynDataSetDesc* set);
+// A copy of a set with its history that a print copy of a graph draws from (null without memory);
+// it counts as valid until FreeDynDataSetCopy, and no DDE link writes it.
+void* CopyDynDataSet(const void* set);
+void FreeDynDataSetCopy(void* copy);
 void FreeAllDynDataSets();
 DynDataSetDesc* GetObjDataSet(RtObjDesc* object);
 
@@ -89,6 +93,12 @@ struct RtObjectType
     bool (*valueColour)(RtObjDesc* object, int index, COLORREF* colour) = nullptr;
 };
 void RegisterRtType(const RtObjectType& type);
+// Gives plotkit's description of a real-time type its property, member line, selected member and
+// recompute hooks (the property accessors and the picker reach the records through them).
+void SetPropertyHooks(PlotObjectType& plot);
+// The annunciator's answer to the property accessors (its record is its module's own).
+int AnnunciatorProperty(GrDesc* graph, RtObjDesc* object, int property, int member, bool change,
+                        PlotPropertyValue* value);
 const RtObjectType* FindRtType(int type);
 // Registers the types built so far (alarm lines, marks, text); run at load.
 void RegisterOwnTypes();
@@ -162,6 +172,9 @@ HWND PressedControlWindow();
 // `field` alone.
 void CopyText(char* field, const char* text, size_t max);
 
+// Measures a message object's texts in its font and grows its box to the widest (never shrinks it).
+void FitMessageBox(GrDesc* graph, MessageDesc* object);
+
 // Dynamic texts and messages; time axes and their labels; dynamic grids (registered at load).
 void RegisterTextTypes();
 void RegisterTimeAxisTypes();
@@ -209,6 +222,9 @@ void FreeAllPIDs();
 // Object edit dialogs: the graph whose object the dialog opened by `rtDefEditObject` edits (null
 // when a dialog was opened some other way), and the edit hooks of the alarm objects.
 GrDesc*& EditGraph();
+// The owner of a graph's edit dialogs: the page's parent window, or the graph window when the page
+// has none.
+HWND EditDialogOwner(GrDesc* graph);
 // Runs an object's edit dialog from trendkit's resources with EditGraph() set to `graph` meanwhile;
 // the dialog's initial value is the object's handle.
 int RunObjectEditDialog(GrDesc* graph, DLGPROC proc, const char* name, HGLOBAL handle);

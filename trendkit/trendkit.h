@@ -380,7 +380,7 @@ TKAPI int WINAPI WRChangeScrollGraph(GrDesc* graph, WORD number, float interval,
 // the newest screenful again, so nothing is lost while the ring holds it.
 //
 // WRShowHist: freezes the graph and shows the screenful whose newest sample lies `secondsBack`
-// seconds before the newest one. Either sign counts back (the host passes it negative). `window` is
+// seconds before the newest one; a time below 0 shows the newest screenful. `window` is
 // the screen's length in seconds: an XY graph, which has no interval of its own, takes window / its
 // point count as seconds per sample for the view (1 s when not positive); scroll graphs use their
 // interval and do not need it. The window is clamped to the history held; the seconds actually used

@@ -90,7 +90,8 @@ int CCommPort::Idle()
 
 CComm::CComm()
     : m_baudRate(28800), m_portNumber(1), m_ignoreDsr(0),
-      m_hCommEvent(CreateEvent(nullptr, FALSE, FALSE, nullptr)), m_lastEventBits(0), m_dsrSeen(-1)
+      m_hCommEvent(CreateEvent(nullptr, FALSE, FALSE, nullptr)), m_lastEventBits(0), m_dsrSeen(-1),
+      m_dropped(0), m_told(0)
 {
 }
 
@@ -104,7 +105,7 @@ CComm::~CComm()
 
 void CComm::Serialize(CArchive&) {}
 
-int CComm::Open(int port)
+int CComm::Open(int port, BOOL quiet)
 {
     CWinApp* app = AfxGetApp();
     if (app && app->GetProfileInt("Dangerous", "Disable DSR", 0) == 1)
@@ -120,6 +121,8 @@ int CComm::Open(int port)
 
     BYTE flags[2];
     int code = m_pStream->GetStatus(flags);
+    if (code != 0 && quiet)
+        return code;
     if (code != 0)
     {
         CString text("Error Opening Com Port!\n");
@@ -309,21 +312,26 @@ int CComm::OnCommEvent()
     // A drop just after a wait that ended for other events is reported to the next wait; until
     // then DSR stays as last seen, so that wait still counts as one that began with DSR on.
     m_dsrSeen = (bits & kLineChanges) ? dsrNow : known;
+    // The device went away under the wait (an adapter pulled out; going round again would only
+    // spin), or DSR fell from on: the line is gone.
+    const bool gone = (code != 0 && m_pPort->IsOpen()) ||
+                      ((bits & kLineChanges) && !m_ignoreDsr && !dsrNow && dsrWasOn);
+    // Marked before the readers wake: one woken by this wait finds the line gone, and does not
+    // take it for a head that stopped answering.
+    if (gone)
+        m_dropped = 1;
     SetEvent(m_hCommEvent);
-    if (code != 0 && m_pPort->IsOpen())
-    {
-        // The device went away under the wait (an adapter pulled out): the line is gone, and
-        // going round again would only spin.
-        PlainBox("Line is disconnected!");
-        return -1;
-    }
-
-    if (!(bits & kLineChanges) || m_ignoreDsr)
+    if (!gone)
         return 0;
-    if (dsrNow || !dsrWasOn)
-        return 0;
-    PlainBox("Line is disconnected!");
+    ReportDisconnected();
     return -1;
+}
+
+void CComm::ReportDisconnected()
+{
+    m_dropped = 1;
+    if (!m_told.exchange(1))
+        PlainBox("Line is disconnected!");
 }
 
 int CComm::IsDsrHigh()

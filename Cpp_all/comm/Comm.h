@@ -37,8 +37,8 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Opens the 0-based port at 28800 8N1 with RTS/CTS handshake. 0 when the line is usable, else
-    // the library code after a message box.
-    int Open(int port);
+    // the library code after a message box (none when quiet and the port did not open).
+    int Open(int port, BOOL quiet = FALSE);
     // Writes command and CR LF. 1 when all of it went out, 0 on a recorded error or a short write.
     int Send(const char* command);
     // Reads up to 100 bytes ending at the first CR (kept) into buffer (101 bytes, NUL-terminated)
@@ -58,6 +58,10 @@ public:
     // One round of the status thread: waits for the next line event. 0, or -1 when the line
     // dropped (after "Line is disconnected!").
     int OnCommEvent();
+    // The line is gone: marks it dropped and says "Line is disconnected!", once for this line.
+    void ReportDisconnected();
+    // The status thread found the line gone (set before it wakes the readers).
+    BOOL IsDropped() const { return m_dropped; }
     int IsDsrHigh();
     int IsCtsOn();
     // 0, or -801 after "Could not Set baud rate! ".
@@ -92,4 +96,6 @@ private:
     HANDLE m_hCommEvent;
     std::atomic<DWORD> m_lastEventBits;
     std::atomic<int> m_dsrSeen; // DSR after the status thread's last wait; -1 before the first
+    std::atomic<int> m_dropped;
+    std::atomic<int> m_told; // "Line is disconnected!" was shown
 };

@@ -84,6 +84,7 @@ CHead::CHead()
 CHead::~CHead()
 {
     StopStatusThread();
+    ForgetLeavingThread();
     m_pComm.reset();
 }
 
@@ -176,7 +177,7 @@ void CHead::Dump(CDumpContext& dc) const
 
 CComm* CHead::Line()
 {
-    if (m_pStatus && m_pStatus->lost)
+    if ((m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()))
     {
         m_bOnline = 0;
         return nullptr;

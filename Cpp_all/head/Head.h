@@ -408,6 +408,7 @@ protected:
     int m_bQuiet;   // asks nobody (see IHeadAskPolicy)
     void* m_pOwner; // the instrument descriptor that created the head; not owned
     HANDLE m_hStatusThread;
+    HANDLE m_hLeavingThread = nullptr; // the status thread of a line that went, still ending
     std::atomic<int> m_bNoResponse;
     // Completion statuses the head owes for commands whose status nobody has read yet.
     int m_nStatusOwed = 0;
@@ -423,6 +424,8 @@ protected:
 
     // The line when there is one and it has not dropped.
     CComm* Line();
+    // The line to look at again after the user chose Retry while identifying; may be null.
+    CComm* RetryLine();
     // Takes comm as the head's line on port and identifies the head; without an answer the line
     // is dropped again and 0 returned.
     BOOL AttachLine(std::shared_ptr<CComm> comm, int port);
@@ -475,6 +478,9 @@ protected:
     };
     BOOL HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int group);
     void StopStatusThread();
+    // Closes the handle of the status thread of a line that went, after waiting up to waitMs for
+    // the thread to end (and so to let go of the port).
+    void ForgetLeavingThread(DWORD waitMs = 0);
     void DropLine();
 
     std::shared_ptr<StatusShared> m_pStatus;

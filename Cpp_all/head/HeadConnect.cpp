@@ -103,9 +103,7 @@ DWORD WINAPI CHead::StatusThreadProc(LPVOID param)
         // A drop before the first wait was armed raises no line event: look at DSR itself.
         if (!status->comm->IsDsrHigh())
         {
-            CWinApp* app = AfxGetApp();
-            ::MessageBox(nullptr, "Line is disconnected!", app && app->m_pszAppName ? app->m_pszAppName : "",
-                         MB_OK);
+            status->comm->ReportDisconnected();
             status->lost = 1;
             break;
         }
@@ -129,7 +127,18 @@ void CHead::StopStatusThread()
         if (status && !status->ended)
         {
             status->stop = 1;
-            if (!status->lost && m_pComm)
+            if (status->lost || (m_pComm && m_pComm->IsDropped()))
+            {
+                // The thread is on its way out, perhaps still telling the user that the line went
+                // (the user may be in that box right below this call): it keeps its own share of
+                // the line, and only the next Connect waits for it to let go of the port.
+                ForgetLeavingThread();
+                m_hLeavingThread = m_hStatusThread;
+                m_hStatusThread = nullptr;
+                m_pStatus.reset();
+                return;
+            }
+            if (m_pComm)
             {
                 // Traffic on the line wakes the thread's wait; so does re-arming its events.
                 m_pComm->Send("ER?");
@@ -154,6 +163,16 @@ void CHead::StopStatusThread()
     }
     // A thread that did not end in time keeps the CComm alive until it does.
     m_pStatus.reset();
+}
+
+void CHead::ForgetLeavingThread(DWORD waitMs)
+{
+    if (!m_hLeavingThread)
+        return;
+    if (waitMs)
+        WaitForSingleObject(m_hLeavingThread, waitMs);
+    CloseHandle(m_hLeavingThread);
+    m_hLeavingThread = nullptr;
 }
 
 void CHead::DropLine()
@@ -182,6 +201,16 @@ BOOL CHead::CheckHeadPresent()
     CComm* comm = Line();
     if (!comm)
         return 0;
+    // On a line the status thread watches, DSR falling is the line going: said once as such, not
+    // as a head that was never there as well.
+    if (m_pStatus)
+    {
+        if (comm->IsDsrHigh())
+            return 1;
+        if (!m_bQuiet)
+            comm->ReportDisconnected();
+        return 0;
+    }
     while (!comm->IsDsrHigh())
     {
         if (!Ask().AskRetry(kTextDsrLow))
@@ -211,21 +240,36 @@ BOOL CHead::IdentifyHead()
     CString id;
     for (;;)
     {
-        while (!comm->IsDsrHigh())
+        if (comm && comm->IsDsrHigh())
         {
-            if (!Ask().AskRetry(kTextDsrLow))
-                return 0;
+            StopScan();
+            if (QueryId(id))
+                break;
         }
-        StopScan();
-        if (QueryId(id))
-            break;
+        // DSR low, or no usable reply.
         if (!Ask().AskRetry(kTextDsrLow))
             return 0;
-        if (!(comm = Line()))
-            return 0;
+        comm = RetryLine();
+        if (!comm && m_hStatusThread)
+            return 0; // the line of a head on line went for good: its status thread told the user
     }
 
     return ApplyIdReply(id);
+}
+
+CComm* CHead::RetryLine()
+{
+    // A line that runs its status thread stays as it is: its own Connect opened it.
+    if (m_hStatusThread)
+        return Line();
+    // While connecting, Retry opens the port anew: a line that hung up (an adapter pulled out and
+    // put back, the far end of a pseudo-terminal gone) never comes back by itself. The old line
+    // lets go of the port first; a port that does not open yet is asked about again.
+    m_pComm.reset();
+    auto comm = std::make_shared<CComm>();
+    if (comm->Open(m_nPort, TRUE) == 0)
+        m_pComm = std::move(comm);
+    return m_pComm.get();
 }
 
 BOOL CHead::ApplyIdReply(const CString& id)
@@ -297,6 +341,8 @@ BOOL CHead::Connect(int port)
 {
     if (m_pComm)
         DropLine();
+    // The line of the last connection is let go once its status thread has ended.
+    ForgetLeavingThread(kThreadEndMs);
     auto comm = std::make_shared<CComm>();
     if (comm->Open(port) != 0 || !AttachLine(std::move(comm), port))
         return 0;
@@ -448,6 +494,9 @@ BOOL CHead::CheckErrors()
         if (!ReadReply(reply, kReplyTimeoutMs))
         {
             m_bStatusTimedOut = 1;
+            // A line that went has told the user itself; there is nobody to wait for.
+            if (!Line())
+                return 0;
             const int answer = Ask().AskAbortRetryIgnore(kTextStatusTimeout);
             if (answer == IDRETRY && Line())
                 continue;
@@ -502,6 +551,8 @@ BOOL CHead::HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int grou
         if (!ReadReply(reply, kReplyTimeoutMs))
         {
             m_bStatusTimedOut = 1;
+            if (!Line())
+                return 0;
             const int answer = Ask().AskAbortRetryIgnore(kTextStatusTimeout);
             if (answer == IDRETRY)
                 continue;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 class CKELDummyHead : public CHead
 {
@@ -130,6 +131,13 @@ public:
     BOOL SendAndQuery(LPCTSTR setCommand, LPCTSTR query, CString& reply) override;
     BOOL Query(LPCTSTR command, CString& reply) override;
 
+    // ---- The command set, as a head on a line answers it ----
+    // What this head sends back for one command line (without its CR LF), through the operations
+    // above: a CR-terminated reply to a query and to the commands a head confirms with its status
+    // byte, 4-byte points to the measurements and scans, nothing to the other commands; an unknown
+    // query reads "0" and an unknown command is taken without a reply. Nothing without a CComm.
+    std::string AnswerCommand(const std::string& command);
+
     // ---- Noise of the simulated points ----
     // Model 0 uniform (rand() / 32767), 1 Gaussian, other none (SIM_NOISE_*). seed is the
     // Gaussian generator's state; a negative seed restarts its sequence.
@@ -166,8 +174,16 @@ protected:
     int m_nNoiseModel;
     std::deque<int32_t> m_queue; // generated points, oldest first
     int m_bDividePointTime;      // after an analog start the point time is per step
+    int m_nXvIndex = 0;          // selected by "XA" on the command line
 
 private:
+    // The stored value of a two-letter setting in the head's own units and format ("" when it is
+    // not one of the settings this head keeps).
+    std::string SettingText(const std::string& letters);
+    // Stores a two-letter setting sent in the head's own units (arg "*": the head's default); false
+    // when it is not one of the settings this head keeps.
+    bool StoreSetting(const std::string& letters, const std::string& arg);
+
     void QueuePoint(int mass);
     int32_t TakePoint();
     void QueueScan(bool analog);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <thread>
 
 #include <strings.h>
 
@@ -48,6 +49,45 @@ private:
     bool m_held = false;
     bool m_owned = false;
 };
+
+// Probes on threads of their own, one a port; the owner waits for them all. Once a probe has
+// returned its entry is no longer being probed, and then done is called.
+class ProbeThreads
+{
+public:
+    explicit ProbeThreads(std::function<void()> done) : m_done(std::move(done)) {}
+    ~ProbeThreads() { Wait(); }
+    ProbeThreads(const ProbeThreads&) = delete;
+    ProbeThreads& operator=(const ProbeThreads&) = delete;
+
+    void Start(const std::shared_ptr<CPortEntry>& entry, std::atomic<int>& probing,
+               std::function<void()> probe)
+    {
+        probing = 1;
+        m_threads.emplace_back(
+            [this, entry, &probing, probe = std::move(probe)]
+            {
+                probe();
+                probing = 0;
+                m_done();
+            });
+    }
+    void Wait()
+    {
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+private:
+    std::function<void()> m_done;
+    std::vector<std::thread> m_threads;
+};
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
 } // namespace
 
 // ---- CPortEntry -------------------------------------------------------------------------------
@@ -68,46 +108,52 @@ void CPortEntry::ShowInfo()
 
 int CPortEntry::Connect(const std::string& connector)
 {
+    // The head is connected without the entry's lock held: identifying it takes the line's time,
+    // and the list is read meanwhile (a box the head layer shows keeps the window's messages going).
+    // A refresh leaves the entry's head alone meanwhile.
+    std::lock_guard use(m_headUse);
+    std::shared_ptr<CInstrumentDesc> desc;
+    bool created = false;
+    {
+        std::lock_guard guard(m_lock);
+        desc = m_pDesc;
+        if (!desc)
+        {
+            if (!m_bAvailable)
+                return 0;
+            desc = CreateInstrumentDesc(m_nDescType);
+            if (!desc)
+                return 0;
+            created = true;
+            m_pDesc = desc;
+            m_bAvailable = 1;
+        }
+        desc->SetKind(m_nKind);
+    }
+    const int result = desc->Connect(connector) ? 1 : 0;
     std::lock_guard guard(m_lock);
-    if (m_pDesc)
-    {
-        m_pDesc->SetKind(m_nKind);
-        const int result = m_pDesc->Connect(connector) ? 1 : 0;
-        m_bConnected = result;
-        m_strStatus = result ? "connected" : "disconnected";
-        return result;
-    }
-    if (!m_bAvailable)
-        return 0;
-    std::shared_ptr<CInstrumentDesc> desc = CreateInstrumentDesc(m_nDescType);
-    if (!desc)
-        return 0;
-    desc->SetKind(m_nKind);
-    m_pDesc = desc;
-    m_bAvailable = 1;
-    if (desc->Connect(connector))
-    {
-        m_bConnected = 1;
-        m_strStatus = "connected";
-        return 1;
-    }
-    m_bConnected = 0;
-    m_pDesc.reset();
-    m_strStatus = "disconnected";
-    return 0;
+    m_bConnected = result;
+    m_strStatus = result ? "connected" : "disconnected";
+    if (!result && created && m_pDesc == desc)
+        m_pDesc.reset();
+    return result;
 }
 
 int CPortEntry::Disconnect()
 {
-    std::lock_guard guard(m_lock);
-    if (m_pDesc)
+    std::lock_guard use(m_headUse);
+    std::shared_ptr<CInstrumentDesc> desc;
     {
-        m_pDesc->Disconnect();
+        std::lock_guard guard(m_lock);
+        desc = std::move(m_pDesc);
         m_pDesc.reset();
-        m_bAvailable = 1;
+        if (desc)
+            m_bAvailable = 1;
+        m_bConnected = 0;
+        m_strStatus = "disconnected";
     }
-    m_bConnected = 0;
-    m_strStatus = "disconnected";
+    if (desc)
+        desc->Disconnect();
     return 1;
 }
 
@@ -186,6 +232,11 @@ int CPortEntry::ProbeSerialHead()
 int CPortEntry::ProbeSoftInstrument()
 {
     return Probe(KIND_SIMULATED);
+}
+
+int CPortEntry::IsProbing() const
+{
+    return m_bProbing;
 }
 
 void CPortEntry::ResetToNoInstrument()
@@ -308,11 +359,21 @@ void CPortList::Destroy()
 CPortList::CPortList()
 {
     InitializeCriticalSection(&m_cs);
+    m_hRefreshIdle = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     Build();
 }
 
 CPortList::~CPortList()
 {
+    // A refresh under way ends first (its probes end with their time-outs).
+    WaitForRefresh(INFINITE);
+    if (m_hRefreshThread)
+    {
+        WaitForSingleObject(m_hRefreshThread, INFINITE);
+        CloseHandle(m_hRefreshThread);
+    }
+    if (m_hRefreshIdle)
+        CloseHandle(m_hRefreshIdle);
     for (auto& entry : m_entries)
         ParkLock(*entry);
     m_entries.clear();
@@ -523,6 +584,11 @@ void CPortList::SetSimulatedEntries(int flag)
 
 int CPortList::ProbeEntry(CPortEntry& entry)
 {
+    return Reprobe(entry, HasSimulatedEntries());
+}
+
+int CPortList::Reprobe(CPortEntry& entry, int simulated)
+{
     {
         std::lock_guard fields(entry.m_lock);
         if (entry.m_pDesc)
@@ -534,15 +600,15 @@ int CPortList::ProbeEntry(CPortEntry& entry)
         }
     }
     int result = entry.ProbeSerialHead();
-    if (!result && m_bSimulatedAdded)
+    if (!result && simulated)
         result = entry.ProbeSoftInstrument();
     return result;
 }
 
-void CPortList::ProbeNew(CPortEntry& entry)
+void CPortList::ProbeNew(CPortEntry& entry, int simulated)
 {
     int found = entry.ProbeSerialHead();
-    if (!found && m_bSimulatedAdded)
+    if (!found && simulated)
         found = entry.ProbeSoftInstrument();
     if (!found)
         entry.ResetToNoInstrument();
@@ -550,14 +616,19 @@ void CPortList::ProbeNew(CPortEntry& entry)
 
 void CPortList::ParkLock(CPortEntry& entry)
 {
-    if (HANDLE lock = entry.ReleasePortLock())
-        m_parkedLocks.emplace_back(entry.GetConnector(), lock);
+    HANDLE lock = entry.ReleasePortLock();
+    if (!lock)
+        return;
+    const std::string connector = entry.GetConnector();
+    Guard guard(*this);
+    m_parkedLocks.emplace_back(connector, lock);
 }
 
 std::shared_ptr<CPortEntry> CPortList::NewSerialEntry(int number)
 {
     auto entry = std::make_shared<CPortEntry>();
     entry->m_strConnector = "COM" + std::to_string(number);
+    Guard guard(*this);
     auto parked = std::find_if(m_parkedLocks.begin(), m_parkedLocks.end(),
                                [&](const auto& p) { return p.first == entry->m_strConnector; });
     if (parked != m_parkedLocks.end())
@@ -573,106 +644,269 @@ std::shared_ptr<CPortEntry> CPortList::NewSerialEntry(int number)
 
 void CPortList::Refresh()
 {
-    Guard guard(*this);
-    // Step 1: examine the entries in list order.
-    for (size_t i = 0; i < m_entries.size(); ++i)
+    RefreshWith(nullptr);
+}
+
+void CPortList::RefreshWith(const RefreshListener& notify)
+{
+    auto changed = [&notify](RefreshEvent event)
     {
-        CPortEntry& entry = *m_entries[i];
-        PortLockTry port(entry.GetPortLock());
-        if (!port.Held())
-            continue; // a task is using the head: it is connected and stays as it is
-        std::shared_ptr<CInstrumentDesc> desc = entry.GetDescriptor();
-        if (!desc)
-        {
-            const int available = entry.IsAvailable();
-            {
-                std::lock_guard fields(entry.m_lock);
-                entry.m_bAvailable = available;
-                entry.m_bConnected = 0;
-                entry.m_strStatus = "disconnected";
-            }
-            if (available)
-                ProbeNew(entry);
-            continue;
-        }
-
-        int linked = 0;
-        int dsrTest = 0;
-        {
-            std::lock_guard fields(entry.m_lock);
-            dsrTest = entry.m_bDsrTest;
-        }
-        if (dsrTest)
-            linked = entry.IsDsrOn();
-        else if (CHead* head = desc->GetHead())
-        {
-            // The link test asks no questions from here: it may run on the idle thread.
-            CHead::QuietScope quiet(*head);
-            linked = desc->IsConnected();
-        }
-        if (linked)
-        {
-            const std::string state = desc->GetStateText();
-            std::lock_guard fields(entry.m_lock);
-            entry.m_bAvailable = 1;
-            entry.m_bConnected = 1;
-            entry.m_strStatus = state;
-            continue;
-        }
-
-        {
-            std::lock_guard fields(entry.m_lock);
-            entry.m_bConnected = 0;
-        }
-        if (entry.IsAvailable())
-        {
-            if (!ProbeEntry(entry))
-            {
-                std::lock_guard fields(entry.m_lock);
-                entry.m_pDesc.reset();
-                entry.ResetToNoInstrument();
-            }
-            continue;
-        }
-        entry.Disconnect();
-        entry.ResetToNoInstrument();
-        // The entries behind this one wait for the next refresh.
-        break;
+        if (notify)
+            notify(event);
+    };
+    std::lock_guard run(m_refreshRun);
+    std::vector<std::shared_ptr<CPortEntry>> entries;
+    int simulated = 0;
+    {
+        Guard guard(*this);
+        entries = m_entries;
+        simulated = m_bSimulatedAdded;
     }
 
-    // Step 2: drop the entries without an instrument.
-    std::vector<std::shared_ptr<CPortEntry>> kept;
-    for (auto& entry : m_entries)
+    // Step 1: examine the entries in list order. A port without a connected head is examined and
+    // probed on a thread of its own (under its port lock); the walk goes on at once.
+    ProbeThreads probes([&changed] { changed(kEntryChanged); });
+    std::vector<std::string> examined;
+    for (const std::shared_ptr<CPortEntry>& held : entries)
     {
-        if (entry->GetAvailable() && entry->GetInstrumentState())
-            kept.push_back(entry);
-        else
-            ParkLock(*entry);
-    }
-    m_entries.swap(kept);
-    m_cursor = 0;
+        CPortEntry& entry = *held;
+        examined.push_back(entry.GetConnector());
+        if (!entry.GetDescriptor())
+        {
+            probes.Start(held, entry.m_bProbing,
+                         [this, held, simulated, changed]
+                         {
+                             PortLockTry port(held->GetPortLock());
+                             // A task that holds the port, or a head connected meanwhile, is
+                             // left alone.
+                             if (!port.Held() || held->GetDescriptor())
+                                 return;
+                             const int available = held->IsAvailable();
+                             {
+                                 std::lock_guard fields(held->m_lock);
+                                 held->m_bAvailable = available;
+                                 held->m_bConnected = 0;
+                                 held->m_strStatus = "disconnected";
+                             }
+                             changed(kEntryChanged);
+                             if (available)
+                                 ProbeNew(*held, simulated);
+                         });
+            continue;
+        }
 
-    // Step 3: append the ports with a head that have appeared since.
+        bool reprobe = false;
+        {
+            // Not while the head is being connected or disconnected, nor while a task uses it.
+            std::unique_lock use(entry.m_headUse, std::try_to_lock);
+            PortLockTry port(entry.GetPortLock());
+            if (!use || !port.Held())
+                continue; // in use: connected, and it stays as it is
+            std::shared_ptr<CInstrumentDesc> desc = entry.GetDescriptor();
+            if (!desc)
+                continue; // disconnected meanwhile: the next refresh looks at it
+            int linked = 0;
+            int dsrTest = 0;
+            {
+                std::lock_guard fields(entry.m_lock);
+                dsrTest = entry.m_bDsrTest;
+            }
+            if (dsrTest)
+                linked = entry.IsDsrOn();
+            else if (CHead* head = desc->GetHead())
+            {
+                // The link test asks no questions from here: it runs off the window's thread.
+                CHead::QuietScope quiet(*head);
+                linked = desc->IsConnected();
+            }
+            if (linked)
+            {
+                const std::string state = desc->GetStateText();
+                std::lock_guard fields(entry.m_lock);
+                entry.m_bAvailable = 1;
+                entry.m_bConnected = 1;
+                entry.m_strStatus = state;
+            }
+            else
+            {
+                // Busy from here: the entry is probed again or let go.
+                entry.m_bProbing = 1;
+                {
+                    std::lock_guard fields(entry.m_lock);
+                    entry.m_bConnected = 0;
+                }
+                reprobe = entry.IsAvailable() != 0;
+                if (!reprobe)
+                {
+                    entry.Disconnect();
+                    entry.ResetToNoInstrument();
+                    entry.m_bProbing = 0;
+                    changed(kEntryChanged);
+                    // The entries behind this one wait for the next refresh.
+                    break;
+                }
+            }
+        }
+        changed(kEntryChanged);
+        if (reprobe)
+            probes.Start(held, entry.m_bProbing,
+                         [this, held, simulated]
+                         {
+                             PortLockTry port(held->GetPortLock());
+                             if (!port.Held())
+                                 return;
+                             if (!Reprobe(*held, simulated))
+                             {
+                                 std::lock_guard fields(held->m_lock);
+                                 held->m_pDesc.reset();
+                                 held->ResetToNoInstrument();
+                             }
+                         });
+    }
+    probes.Wait();
+
+    // Step 2 decides which entries stay; step 3 probes the ports that have appeared since: ports
+    // neither in the list after step 2 nor examined by this refresh (a port that has just failed
+    // its probe is not asked again).
+    {
+        Guard guard(*this);
+        entries = m_entries;
+    }
+    std::vector<bool> keep;
+    std::vector<std::string> staying;
+    for (const std::shared_ptr<CPortEntry>& entry : entries)
+    {
+        keep.push_back(entry->GetAvailable() && entry->GetInstrumentState());
+        if (keep.back())
+            staying.push_back(entry->GetConnector());
+    }
+    std::vector<std::shared_ptr<CPortEntry>> appearing;
+    std::vector<std::string> named;
     for (int n : EnumeratePorts())
     {
         const std::string connector = "COM" + std::to_string(n);
-        if (FindLocked(connector))
+        if (Contains(staying, connector) || Contains(examined, connector) || Contains(named, connector))
             continue;
+        named.push_back(connector);
         std::shared_ptr<CPortEntry> entry = NewSerialEntry(n);
-        const int available = entry->IsAvailable();
-        entry->m_bAvailable = available;
-        entry->m_strStatus = "disconnected";
-        if (available)
-        {
-            PortLockTry port(entry->m_hLock);
-            if (port.Held())
-                ProbeNew(*entry);
-        }
-        if (entry->GetInstrumentState())
-            m_entries.push_back(entry);
-        else
-            ParkLock(*entry);
+        appearing.push_back(entry);
+        probes.Start(entry, entry->m_bProbing,
+                     [this, entry, simulated]
+                     {
+                         const int available = entry->IsAvailable();
+                         {
+                             std::lock_guard fields(entry->m_lock);
+                             entry->m_bAvailable = available;
+                             entry->m_strStatus = "disconnected";
+                         }
+                         PortLockTry port(entry->GetPortLock());
+                         if (available && port.Held())
+                             ProbeNew(*entry, simulated);
+                     });
     }
+    probes.Wait();
+
+    // The list changes once, after every probe: entries dropped, the new ports with a head
+    // appended in the order the system lists them.
+    std::vector<std::shared_ptr<CPortEntry>> kept;
+    std::vector<std::shared_ptr<CPortEntry>> dropped;
+    for (size_t i = 0; i < entries.size(); ++i)
+        (keep[i] ? kept : dropped).push_back(entries[i]);
+    for (const std::shared_ptr<CPortEntry>& entry : appearing)
+        (entry->GetInstrumentState() ? kept : dropped).push_back(entry);
+    {
+        Guard guard(*this);
+        m_entries.swap(kept);
+        m_cursor = 0;
+    }
+    for (const std::shared_ptr<CPortEntry>& entry : dropped)
+        ParkLock(*entry);
+    // Entries behind a walk that ended early were marked by BeginRefresh and not looked at.
+    for (const std::shared_ptr<CPortEntry>& entry : kept)
+        entry->m_bProbing = 0;
+    changed(kRefreshEnded);
+}
+
+void CPortList::BeginRefresh(const void* owner, RefreshListener listener)
+{
+    {
+        // From now on the ports to be probed are busy: nobody connects them under the probe.
+        Guard guard(*this);
+        for (const std::shared_ptr<CPortEntry>& entry : m_entries)
+            if (!entry->GetDescriptor())
+                entry->m_bProbing = 1;
+    }
+    std::lock_guard lock(m_background);
+    if (owner)
+        m_listeners[owner] = std::move(listener);
+    if (m_bRefreshRunning)
+    {
+        m_bRefreshAgain = 1;
+        return;
+    }
+    if (m_hRefreshThread)
+    {
+        // The last refresh's thread has ended its work and is only returning.
+        WaitForSingleObject(m_hRefreshThread, INFINITE);
+        CloseHandle(m_hRefreshThread);
+        m_hRefreshThread = nullptr;
+    }
+    m_bRefreshRunning = 1;
+    m_bRefreshAgain = 0;
+    ResetEvent(m_hRefreshIdle);
+    m_hRefreshThread = CreateThread(nullptr, 0, RefreshThreadProc, this, 0, nullptr);
+    if (!m_hRefreshThread)
+    {
+        // No refresh: the entries are as free as they were.
+        m_bRefreshRunning = 0;
+        Guard guard(*this);
+        for (const std::shared_ptr<CPortEntry>& entry : m_entries)
+            entry->m_bProbing = 0;
+        SetEvent(m_hRefreshIdle);
+    }
+}
+
+DWORD WINAPI CPortList::RefreshThreadProc(LPVOID param)
+{
+    auto* list = static_cast<CPortList*>(param);
+    for (;;)
+    {
+        list->RefreshWith([list](RefreshEvent event) { list->Notify(event); });
+        std::lock_guard lock(list->m_background);
+        if (list->m_bRefreshAgain)
+        {
+            list->m_bRefreshAgain = 0;
+            continue;
+        }
+        list->m_bRefreshRunning = 0;
+        SetEvent(list->m_hRefreshIdle);
+        return 0;
+    }
+}
+
+void CPortList::Notify(RefreshEvent event)
+{
+    std::lock_guard lock(m_background);
+    for (auto& [owner, listener] : m_listeners)
+        if (listener)
+            listener(event);
+}
+
+void CPortList::ForgetRefreshListener(const void* owner)
+{
+    std::lock_guard lock(m_background);
+    m_listeners.erase(owner);
+}
+
+int CPortList::IsRefreshing()
+{
+    std::lock_guard lock(m_background);
+    return m_bRefreshRunning;
+}
+
+BOOL CPortList::WaitForRefresh(DWORD ms)
+{
+    return WaitForSingleObject(m_hRefreshIdle, ms) == WAIT_OBJECT_0;
 }
 
 void CPortList::Dump(std::ostream& out)

@@ -3,20 +3,28 @@
 // finds its entry by connector and takes its descriptor's head, and the port monitor's tasks hold
 // the entry's port lock while they talk to the head.
 //
-// Threads: Refresh runs on the user-interface thread and on the idle tracker's thread while the
-// monitor's workers run tasks. Every operation of the list takes the list's critical section;
-// Refresh also takes an entry's port lock (without waiting) before it touches the entry's head,
-// and passes over an entry whose port a task is using. Entries and descriptors are shared: an
-// entry or descriptor that Refresh drops stays usable by whoever still holds it. Port locks are
-// never closed while the list lives: a removed entry's lock is kept for its connector, so a worker
-// that still waits on it is safe and a returning port gets the same lock again.
+// Threads: a refresh runs on the thread that calls Refresh (the idle tracker's) or, through
+// BeginRefresh, on a thread of the list's own (the lists of the user-interface thread, which never
+// waits on a serial line); one refresh runs at a time. A refresh examines the entries on its own
+// thread and probes each port on a thread of its own, so ports that answer late hold up no other
+// port. Every operation of the list takes the list's critical section, but only for a moment: a
+// refresh holds it to read the entries and to drop and append entries, never while it talks to a
+// port. A refresh takes an entry's port lock (without waiting) before it touches the entry's port
+// or head, and passes over an entry whose port a task is using or whose head is being connected
+// or disconnected. Entries and descriptors are shared:
+// an entry or descriptor that a refresh drops stays usable by whoever still holds it. Port locks
+// are never closed while the list lives: a removed entry's lock is kept for its connector, so a
+// worker that still waits on it is safe and a returning port gets the same lock again.
 #pragma once
 
 #include "ports/InstrumentDesc.h"
 
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +72,9 @@ public:
     int ProbeSerialHead();
     // The same with the simulated head.
     int ProbeSoftInstrument();
+    // 1 from the moment a refresh is asked for until it has examined and probed the entry's port:
+    // the entry is not to be connected meanwhile.
+    int IsProbing() const;
 
     // ---- Fields (copies, read under the entry's lock) ----
     std::string GetName() const;
@@ -101,6 +112,9 @@ private:
     HANDLE ReleasePortLock();
 
     mutable std::recursive_mutex m_lock;
+    // Held while the entry's descriptor connects or disconnects its head; a refresh does not
+    // touch the entry's head meanwhile.
+    std::recursive_mutex m_headUse;
     std::string m_strName = "NoInstrument";
     std::string m_strInstrument = "None";
     std::string m_strConnector;
@@ -113,6 +127,7 @@ private:
     HANDLE m_hLock = nullptr;
     int m_bDsrTest = 0;
     HANDLE m_hDevice = nullptr;
+    std::atomic<int> m_bProbing{0};
 };
 
 class CPortList
@@ -161,8 +176,27 @@ public:
     int IsSerialFree(const std::string& connector);
 
     // Re-examines every entry: probes the ports that have no connected head, drops the entries
-    // without an instrument and appends the ports with a head that have appeared since.
+    // without an instrument and appends the ports with a head that have appeared since. Waits for
+    // the probes (a port with nothing on it takes its identification's time-outs).
     void Refresh();
+
+    // What a refresh started by BeginRefresh tells its listeners.
+    enum RefreshEvent
+    {
+        kEntryChanged, // an entry's texts or state changed (the entries are the same)
+        kRefreshEnded, // the refresh ended: entries may have been dropped and appended
+    };
+    using RefreshListener = std::function<void(RefreshEvent)>;
+    // Refreshes on a thread of the list's own and returns at once. listener (kept under owner,
+    // replacing what owner had) hears of every change, on the refresh's threads, until owner is
+    // forgotten. Asked while a refresh runs, one more refresh follows it.
+    void BeginRefresh(const void* owner, RefreshListener listener);
+    // owner's listener is not called again once this returns.
+    void ForgetRefreshListener(const void* owner);
+    // 1 from BeginRefresh until the refreshes it asked for have ended.
+    int IsRefreshing();
+    // Waits up to ms (layer clock) until no refresh started by BeginRefresh runs; TRUE then.
+    BOOL WaitForRefresh(DWORD ms);
     // Keeps a connected entry (1); else drops its descriptor and probes it again.
     int ProbeEntry(CPortEntry& entry);
     // One line per entry: name, connected, connector, available.
@@ -188,7 +222,12 @@ private:
     class Guard;
 
     void Build();
-    void ProbeNew(CPortEntry& entry);
+    // One refresh; notify hears of its changes.
+    void RefreshWith(const RefreshListener& notify);
+    void Notify(RefreshEvent event);
+    static DWORD WINAPI RefreshThreadProc(LPVOID param);
+    void ProbeNew(CPortEntry& entry, int simulated);
+    int Reprobe(CPortEntry& entry, int simulated);
     std::shared_ptr<CPortEntry> NewSerialEntry(int number);
     // Keeps a removed entry's port lock for its connector.
     void ParkLock(CPortEntry& entry);
@@ -200,4 +239,15 @@ private:
     CRITICAL_SECTION m_cs;
     // Locks of connectors that left the list, by connector.
     std::vector<std::pair<std::string, HANDLE>> m_parkedLocks;
+
+    // One refresh at a time, whoever asks.
+    std::mutex m_refreshRun;
+    // The background refresh: its thread, whether it runs, whether another was asked for
+    // meanwhile, and its listeners.
+    std::mutex m_background;
+    HANDLE m_hRefreshThread = nullptr;
+    HANDLE m_hRefreshIdle = nullptr; // manual reset: set while no background refresh runs
+    int m_bRefreshRunning = 0;
+    int m_bRefreshAgain = 0;
+    std::map<const void*, RefreshListener> m_listeners;
 };

@@ -51,6 +51,8 @@ public:
     // Waits about a millisecond for input.
     virtual void Idle() = 0;
     virtual bool SetDsr(bool on) = 0;
+    // The far end goes for good.
+    virtual void Unplug() = 0;
 };
 
 class ModemTransport final : public Transport
@@ -71,6 +73,7 @@ public:
         m_modem.SetDtr(on);
         return true;
     }
+    void Unplug() override { m_modem.SetDtr(false); }
 
 private:
     VirtualNullModem& m_modem;
@@ -124,6 +127,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool SetDsr(bool) override { return false; }
+    void Unplug() override
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
 
 private:
     int m_fd = -1;
@@ -456,6 +465,8 @@ struct HeadEmulator::State
     // Tops up the scan output and sends what the port can take. True when anything went out.
     bool Flush()
     {
+        if (silent)
+            return false; // nothing at all, a sweep under way included, until it speaks again
         // One sweep at a time, so a long run of sweeps does not pile up here.
         if (scanning && points.empty())
         {
@@ -540,6 +551,15 @@ HeadEmulator::~HeadEmulator()
     m_state->stop = true;
     if (m_state->thread.joinable())
         m_state->thread.join();
+}
+
+void HeadEmulator::Unplug()
+{
+    m_state->stop = true;
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    if (m_state->transport)
+        m_state->transport->Unplug();
 }
 
 bool HeadEmulator::IsRunning() const

@@ -89,7 +89,8 @@ public:
     static int32_t SpectrumPoint(double mass);
 
     // ---- Faults ----
-    // Silent head: commands are taken (and logged, and settings stored) but nothing is answered.
+    // Silent head: commands are taken (and logged, and settings stored) but nothing is answered,
+    // and a sweep under way sends no more points until the head speaks again.
     void SetSilent(bool silent);
     // Swallows the replies to command, given whole ("ID?") or as its two letters ("MI" silences
     // every MI command), for the next `times` commands (-1: until ClearSilences).
@@ -106,6 +107,9 @@ public:
     // Raises or drops the head's DTR, which the port sees as DSR (and carrier). False on a
     // pseudo-terminal, which has no modem lines.
     bool SetDsr(bool on);
+    // The cable pulled: the head stops for good and its end of the line goes (a pseudo-terminal's
+    // master is closed, so the port side hangs up; on the null modem DTR drops).
+    void Unplug();
 
     // ---- What the head received ----
     // Every byte received, exactly.

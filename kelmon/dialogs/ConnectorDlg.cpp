@@ -1,5 +1,7 @@
 #include "dialogs/ConnectorDlg.h"
 
+#include "KelMessages.h"
+
 namespace
 {
 const char* const kConnectTip = "Connect to the selected instrument in the list";
@@ -25,6 +27,8 @@ ON_NOTIFY(NM_DBLCLK, IDC_CONNECTOR_LIST, OnDoubleClick)
 ON_COMMAND(ID_CONNECTOR_TOGGLE, OnConnect)
 ON_COMMAND(ID_CONNECTOR_PROPERTIES, OnProperties)
 ON_WM_CONTEXTMENU()
+ON_MESSAGE(WM_KEL_PORTLISTCHANGED, OnPortListChanged)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CConnectorDlg::CConnectorDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
@@ -88,18 +92,65 @@ void CConnectorDlg::BuildList()
 
 void CConnectorDlg::FillList()
 {
-    m_pPorts->Refresh();
+    ShowRows();
+    // Ports with nothing on them take their identification's time-outs: the list is refreshed on
+    // its own threads and the rows follow it.
+    const HWND wnd = GetSafeHwnd();
+    m_pPorts->BeginRefresh(this, [wnd](CPortList::RefreshEvent event)
+                           { ::PostMessage(wnd, WM_KEL_PORTLISTCHANGED, static_cast<WPARAM>(event), 0); });
+}
+
+void CConnectorDlg::ShowRows()
+{
+    const int selected = SelectedRow();
+    const std::shared_ptr<CPortEntry> kept = selected >= 0 && selected < static_cast<int>(m_rows.size())
+                                                 ? m_rows[static_cast<size_t>(selected)]
+                                                 : nullptr;
+    m_list.DeleteAllItems();
     m_rows.clear();
+    int select = -1;
     for (int i = 0; i < m_pPorts->GetCount(); ++i)
     {
         std::shared_ptr<CPortEntry> entry = m_pPorts->HoldAt(i);
         if (!entry)
             continue;
+        if (entry == kept)
+            select = static_cast<int>(m_rows.size());
         m_rows.push_back(entry);
         m_list.InsertItem(static_cast<int>(m_rows.size()) - 1, entry->GetConnector().c_str(), 1);
         UpdateRow(static_cast<int>(m_rows.size()) - 1);
     }
-    ReleaseUnboundDocument(m_pDocument, *m_pPorts, *m_pRegistry);
+    if (select >= 0)
+    {
+        m_list.SetItemState(select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_list.SetSelectionMark(select);
+    }
+}
+
+LRESULT CConnectorDlg::OnPortListChanged(WPARAM wParam, LPARAM)
+{
+    if (wParam == CPortList::kRefreshEnded)
+    {
+        const bool hadSelection = SelectedRow() >= 0;
+        ShowRows();
+        if (!hadSelection || SelectedRow() < 0)
+        {
+            m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            m_list.SetSelectionMark(0);
+        }
+        ReleaseUnboundDocument(m_pDocument, *m_pPorts, *m_pRegistry);
+    }
+    else
+        UpdateAllRows();
+    UpdateButton(SelectedRow());
+    return 0;
+}
+
+void CConnectorDlg::OnDestroy()
+{
+    if (m_pPorts)
+        m_pPorts->ForgetRefreshListener(this);
+    CDialog::OnDestroy();
 }
 
 void CConnectorDlg::UpdateRow(int row)
@@ -131,7 +182,7 @@ void CConnectorDlg::UpdateButton(int row)
     const bool connected = entry.GetConnected() != 0;
     m_connectButton.SetWindowText(connected ? "Disconnect" : "Connect");
     m_connectButton.SetTooltipText(connected ? kDisconnectTip : kConnectTip);
-    m_connectButton.EnableWindow(entry.GetInstrumentState() != 0);
+    m_connectButton.EnableWindow(entry.GetInstrumentState() != 0 && !entry.IsProbing());
 }
 
 int CConnectorDlg::SelectedRow() const
@@ -157,17 +208,7 @@ void CConnectorDlg::OnConnect()
 
 void CConnectorDlg::OnUpdateList()
 {
-    const int selected = SelectedRow();
-    BeginWaitCursor();
-    m_list.DeleteAllItems();
     FillList();
-    EndWaitCursor();
-    // The row the user had stays selected, so the button keeps acting on it.
-    if (selected >= 0 && selected < static_cast<int>(m_rows.size()))
-    {
-        m_list.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.SetSelectionMark(selected);
-    }
     UpdateButton(SelectedRow());
 }
 

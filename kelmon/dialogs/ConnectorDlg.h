@@ -1,5 +1,7 @@
 // "KEL List": every connector of the port list with its instrument, state, activity and the
-// document bound to it; connects or disconnects the selected entry for the dialog's document.
+// document bound to it; connects or disconnects the selected entry for the dialog's document. The
+// dialog shows the list as it stands at once; the port list's refresh runs on its own threads and
+// the rows follow it as the ports answer.
 #pragma once
 
 #include "controls/GenListCtrl.h"
@@ -39,7 +41,10 @@ protected:
     BOOL OnInitDialog() override;
 
     void BuildList();
+    // Shows the list as it stands and starts its refresh.
     void FillList();
+    // One row per entry of the list as it stands; the selected entry stays selected.
+    void ShowRows();
     void UpdateRow(int row);
     void UpdateAllRows();
     void UpdateButton(int row);
@@ -54,6 +59,9 @@ protected:
     void OnProperties();
     // The list's menu: Connect/Disconnect and Properties for the selected row.
     void OnContextMenu(CWnd* pWnd, CPoint pos);
+    // A refresh changed an entry (the rows are rewritten) or ended (the rows follow the list).
+    LRESULT OnPortListChanged(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
 

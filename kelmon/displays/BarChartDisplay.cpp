@@ -410,13 +410,13 @@ int CBarChartDisplay::EditBarsObject(GrDesc* graph, int object)
         return 1;
     MarkActiveDocumentModified();
     s->m_barColour = static_cast<int32_t>(dialog.GetColor());
-    // The charting library sets a dynamic bar's fill only when the bars are made: the page is made
-    // again in the new colour and the bars get their heights back.
-    const int32_t hadData = m_bHasData;
-    Rebuild();
-    if (m_pGraph != nullptr)
-        UpdateRows(m_pGraph);
-    m_bHasData = hadData;
+    // Every bar of every row takes the colour where it stands: the zoom and the heights stay.
+    const COLORREF colour = dialog.GetColor();
+    for (COLORREF& barColour : m_rows.colours)
+        barColour = colour;
+    for (int row = 0; row < m_rows.rowCount; ++row)
+        for (int bar = 0; bar < m_rows.ValuesInRow(row); ++bar)
+            WGChangeAreaColor(m_pGraph, m_barObjects[row], colour, bar);
     Redraw();
     return 1;
 }

@@ -1053,9 +1053,20 @@ void CLeakDisplay::MoveCursor()
 
 void CLeakDisplay::ApplyTraceColor()
 {
-    // The trace's pen and the bar's fill are taken when they are made: the page is made again with
-    // the run drawn back into it.
-    RebuildWithRun();
+    const CLeakData* s = Settings();
+    if (s == nullptr || m_pGraph == nullptr)
+        return;
+    // The trace, the reading and the bar take the new pen where they stand: the run and the view
+    // stay as they are.
+    const int colour = L::TraceColour(*s);
+    WGChangeLineColor(m_pGraph, m_trace, colour, 0);
+    WGChangeLineWidth(m_pGraph, m_trace, L::TraceWidth(*s), 0);
+    WGChangeLineStyle(m_pGraph, m_trace, L::TraceStyle(*s), 0);
+    for (int message = 0; message < 2; ++message)
+        WRChangeMessage(m_pGraph, m_message, nullptr, colour, message);
+    if (m_pBarGraph != nullptr && m_bars != 0)
+        WGChangeAreaColor(m_pBarGraph, m_bars, WGGetRGBColor(colour), 0);
+    Redraw();
 }
 
 BOOL CLeakDisplay::RebuildWithRun()

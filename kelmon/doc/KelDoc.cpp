@@ -1,12 +1,15 @@
 #include "doc/KelDoc.h"
 
 #include "analysis/Library.h"
+#include "dialogs/PeakTuningDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
+#include "doc/KelDocCommands.h"
 #include "doc/LeakData.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "ports/ConnectorBinding.h"
 #include "ports/InstrumentDesc.h"
 #include "scans/ChannelScan.h"
 #include "scans/Scan.h"
@@ -609,6 +612,16 @@ int CKelDoc::DistributeHead()
         m_pLeakData->m_pHead = m_pHead;
     if (m_pTable)
         m_pTable->m_pHead = m_pHead;
+    // The split layout's private copies too: a head let go may be deleted with its descriptor.
+    for (CObject* copy : m_pSplitSettings)
+    {
+        if (auto* analog = dynamic_cast<CAnalogData*>(copy))
+            analog->m_pHead = m_pHead;
+        else if (auto* table = dynamic_cast<CTable*>(copy))
+            table->m_pHead = m_pHead;
+    }
+    if (m_pPeakTuningDlg)
+        m_pPeakTuningDlg->m_pHead = m_pHead;
     if (m_pScan)
         m_pScan->SetHead(m_pHead);
     return 1;
@@ -645,16 +658,34 @@ int CKelDoc::ReleaseInstrument()
         return 0;
     if (!m_pDesc)
         return 1;
-    return RebindInstrument();
+    UnbindInstrument();
+    return 1;
 }
 
 BOOL CKelDoc::RebindInstrument()
 {
+    // The binding is the user-interface thread's: its menus and the connector list read it, and
+    // the head it lets go may be deleted with its descriptor.
+    if (m_hViewWnd != NULL && ::IsWindow(m_hViewWnd))
+        return ::SendMessage(m_hViewWnd, WM_KEL_VIEW_REBIND, 0, 0) != 0;
+    return UnbindInstrument();
+}
+
+int CKelDoc::UnbindInstrument()
+{
     if (!m_pDesc)
         return 0;
-    // The port list and the logging jobs come with the program; until then the descriptor's own
-    // link is let go.
-    m_pDesc->Disconnect();
+    CPortBindingRegistry& registry = CPortBindingRegistry::GetInstance();
+    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(m_pDesc->GetConnector());
+    // Only the entry this document uses: another document may hold that connector now.
+    if (entry && entry->GetDescriptor() != m_pDesc && registry.Lookup(entry.get()) != GetPortDocument())
+        entry.reset();
+    // An entry a refresh dropped may still be bound to the document.
+    CPortEntry* bound = entry ? entry.get() : registry.FindEntry(GetPortDocument());
+    if (bound)
+        UnbindConnector(*bound, registry);
+    else
+        m_pDesc->Disconnect();
     return 1;
 }
 

@@ -96,6 +96,10 @@ public:
     int AttachInstrument(CInstrumentDesc* desc);
     int RefreshHead();
     int ReleaseInstrument();
+    // Disconnects the entry of the document's connector and has the document bound to it take its
+    // head again (the document's own, offline); the entry is then bound to nobody. Without an
+    // entry the document's descriptor lets go of its line. 0 without a descriptor.
+    int UnbindInstrument();
 
     int GetDocumentNumber() const { return m_nDocumentNumber < 0 ? 0 : m_nDocumentNumber; }
     // The display of a kind code (1..8), or null.
@@ -120,6 +124,8 @@ public:
     int GetCurrentScanMode() override;
     void OnScanFinished() override;
     void SetScanEvent() override;
+    // The head was found gone: UnbindInstrument, on the user-interface thread (through the
+    // scan's view when called from a port worker).
     BOOL RebindInstrument() override;
     void MarkModified() override { SetModifiedFlag(TRUE); }
 

@@ -14,3 +14,5 @@
 #define WM_KEL_VIEW_ANALYSISCLOSED (WM_USER + 204)
 #define WM_KEL_VIEW_TIMERREFUSED (WM_USER + 205)
 #define WM_KEL_VIEW_CLEARDISPLAY (WM_USER + 206)
+// A scan on a port worker found its head gone: the document lets go of the instrument there.
+#define WM_KEL_VIEW_REBIND (WM_USER + 207)

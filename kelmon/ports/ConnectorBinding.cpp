@@ -14,9 +14,7 @@ ConnectorRow DescribeConnector(CPortEntry& entry, CPortBindingRegistry& registry
     return row;
 }
 
-namespace
-{
-void Unbind(CPortEntry& entry, CPortBindingRegistry& registry)
+void UnbindConnector(CPortEntry& entry, CPortBindingRegistry& registry)
 {
     IPortDocument* bound = registry.Lookup(&entry);
     entry.Disconnect();
@@ -24,7 +22,6 @@ void Unbind(CPortEntry& entry, CPortBindingRegistry& registry)
         bound->RefreshHead();
     registry.SetDocument(&entry, nullptr);
 }
-} // namespace
 
 ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortList& ports,
                              CPortBindingRegistry& registry)
@@ -34,13 +31,13 @@ ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortLi
         IPortDocument* bound = registry.Lookup(&entry);
         if (bound && bound->WarnIfScanRunning())
             return ToggleResult::Refused;
-        Unbind(entry, registry);
+        UnbindConnector(entry, registry);
         return ToggleResult::Disconnected;
     }
 
     if (document && document->WarnIfScanRunning())
         return ToggleResult::Refused;
-    if (!entry.GetInstrumentState())
+    if (!entry.GetInstrumentState() || entry.IsProbing())
         return ToggleResult::Refused;
     if (document)
     {
@@ -49,11 +46,11 @@ ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortLi
             std::shared_ptr<CPortEntry> other = ports.HoldAt(i);
             if (other && other.get() != &entry && other->GetConnected() &&
                 registry.Lookup(other.get()) == document)
-                Unbind(*other, registry);
+                UnbindConnector(*other, registry);
         }
         // An entry a refresh dropped may still be bound to the document.
         if (CPortEntry* old = registry.FindEntry(document); old && old != &entry && old->GetConnected())
-            Unbind(*old, registry);
+            UnbindConnector(*old, registry);
     }
     if (!registry.SetDocument(&entry, document))
         registry.Add(&entry, document);

@@ -28,14 +28,19 @@ enum class ToggleResult
     Connected,
     Disconnected,
     ConnectFailed,
-    Refused, // a running scan, or no instrument on the entry
+    Refused, // a running scan, no instrument on the entry, or its port being probed
 };
+
+// Disconnects the entry (its descriptor and head go with it) and has the document bound to it take
+// its head again; the entry stays known, bound to nobody.
+void UnbindConnector(CPortEntry& entry, CPortBindingRegistry& registry);
 
 // Connects the entry for document, or disconnects it when it is connected. A running scan of the
 // bound document (disconnecting) or of document (connecting) refuses with the document's warning;
-// an entry without an instrument is refused. Connecting first disconnects every other entry of
-// ports bound to document, so a document keeps a single instrument; a failed connect leaves the
-// entry unbound. document may be null (the entry is connected for nobody).
+// an entry without an instrument, or whose port a refresh is probing, is refused. Connecting
+// first disconnects every other entry of ports bound to document, so a document keeps a single
+// instrument; a failed connect leaves the entry unbound. document may be null (the entry is
+// connected for nobody).
 ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortList& ports,
                              CPortBindingRegistry& registry);
 

@@ -502,13 +502,15 @@ BOOL CChannelScan::Step()
             m_pHead->SetThrowOnError(0);
             return 1;
         }
-        if (!m_pHead->WaitForBytes(4, kReadingWaitMs))
+        if (!m_pHead->WaitForBytes(4, kReadingWaitMs) && m_pHead->IsConnected() &&
+            GetTickCount() - m_readingTick < kReadingGiveUpMs)
         {
-            // A head that went quiet would otherwise hold the run forever.
-            Require(GetTickCount() - m_readingTick < kReadingGiveUpMs);
+            // Waited for again by the next step, with the port free in between.
             m_pHead->SetThrowOnError(0);
             return 1;
         }
+        // A reading that never came is the head layer's to report (Retry waits again), once; a
+        // line that went ends the run quietly.
         float raw = 0.0f;
         Require(m_pHead->ReadDataPoint(raw));
         m_bWaitingForData = 0;

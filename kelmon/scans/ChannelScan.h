@@ -38,7 +38,7 @@ public:
     // Time-out of a reading's four bytes; a shorter wait is no failure, the next step waits again.
     static constexpr DWORD kReadingWaitMs = 2000;
     // A reading that has not come this long after its start never will (the slowest takes under
-    // 3 s): the run ends instead of waiting for it step after step.
+    // 3 s): the head layer asks the user instead of the run waiting for it step after step.
     static constexpr DWORD kReadingGiveUpMs = 20000;
 
     ~CChannelScan() override;

@@ -408,14 +408,12 @@ BOOL CLeakScans::Step()
         !m_pHead->StartSingleMass(m_pSettings->m_nMass, -1))
         return FailureEnd();
     m_bWaitingForData = 1;
-    // No reading within the time-out (the head went quiet or the line broke): the run ends
-    // cleanly instead of being left marked as running with nothing to step it.
-    if (!m_pHead->WaitForBytes(4, kPointTimeoutMs))
+    // No reading (the head went quiet and the user gave up on it, or the line broke): the run
+    // ends cleanly instead of being left marked as running with nothing to step it.
+    float v = 0.0f;
+    if (!ReadOwedPoint(kPointTimeoutMs, v))
         return FailureEnd();
     m_bWaitingForData = 0;
-    float v = 0.0f;
-    if (!m_pHead->ReadDataPoint(v))
-        return FailureEnd();
     v *= m_fValueFactor;
     // Taken and cleared at once: a request made meanwhile waits for the next reading.
     if (m_bTakeZero.exchange(0))

@@ -235,18 +235,12 @@ BOOL CPvsTScans::Step()
             SwitchDetector(channel.m_cem);
             Require(m_pHead->StartSingleMass(channel.m_mass, channel.m_noiseFloor));
             m_bWaitingForData = 1;
-            if (!m_pHead->WaitForBytes(4, kSampleWaitMs))
-            {
-                // A line that went down ends the trend as every failure does, so the document stops
-                // triggering it; the head's own box has told the user.
-                Require(m_pHead->CheckHeadPresent());
-                // No reply within its time: the run ends without a box of its own.
-                m_pHead->SetThrowOnError(0);
-                m_bEndedNormally = 0;
-                FinishScan();
-                return 0;
-            }
-            if (m_pHead->GetBytesWaiting() < 4)
+            const BOOL arrived = m_pHead->WaitForBytes(4, kSampleWaitMs);
+            // A line that went down ends the trend as every failure does, so the document stops
+            // triggering it; the line has told the user. A reading that did not come on a live line
+            // is the head layer's to report (below), once.
+            Require(arrived || m_pHead->CheckHeadPresent());
+            if (arrived && m_pHead->GetBytesWaiting() < 4)
             {
                 // A reading cut short is asked for again by the next step, with the port free in
                 // between, and only a few times.

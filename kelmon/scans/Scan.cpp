@@ -341,6 +341,17 @@ void CScan::FlushPointsUnless(bool moreWaiting)
         FlushPoints();
 }
 
+BOOL CScan::ReadOwedPoint(DWORD waitMs, float& raw)
+{
+    raw = 0.0f;
+    if (!m_pHead)
+        return FALSE;
+    // A line that went meanwhile ends the wait quietly: the line has told the user.
+    if (!m_pHead->WaitForBytes(4, waitMs) && !m_pHead->IsConnected())
+        return FALSE;
+    return m_pHead->ReadDataPoint(raw);
+}
+
 void CScan::NotifyNewSweep()
 {
     CScanSite* site = GetSite();

@@ -362,6 +362,10 @@ protected:
     // and the batch is neither full nor older than kMaxBatchMs, so a point is never held back
     // waiting for one that has not come.
     void FlushPointsUnless(bool moreWaiting);
+    // Reads the point the head owes after waiting up to waitMs for it. A point that did not come
+    // on a live line is the head layer's to report, once ("Data aquisition timeout.", Retry waits
+    // again), not the end of the run without a word; a line that went ends the wait quietly.
+    BOOL ReadOwedPoint(DWORD waitMs, float& raw);
     bool HasQueuedPoints() const { return m_nBatchPoints > 0; }
     static constexpr int kMaxBatchPoints = 64;
     static constexpr ULONGLONG kMaxBatchMs = 10;

@@ -160,7 +160,9 @@ BOOL CSpectrumScan::AttachDocument(CScanSite* document)
     m_pHead->SetNoiseFloor(m_pSettings->m_noiseFloor);
     m_pHead->GetFirmwareVersion(m_fFirmwareVersion);
     int points = 0;
-    QueryHeadPoints(points);
+    // A line that went meanwhile has told the user itself: no box about the points as well.
+    if (!QueryHeadPoints(points) && !m_pHead->IsConnected())
+        return FALSE;
     if (points != m_pSettings->m_pointCount)
     {
         AfxMessageBox(IDS_UNEXPECTED_POINT_COUNT, MB_ICONEXCLAMATION);
@@ -306,8 +308,7 @@ BOOL CSpectrumScan::Step()
     }
     float raw = 0.0f;
     // A head that is gone, a point that does not come or cannot be read: the run ends here.
-    if (!m_pHead || !m_pSettings || !m_pHead->CheckHeadPresent() ||
-        !m_pHead->WaitForBytes(4, kPointTimeoutMs) || !m_pHead->ReadDataPoint(raw))
+    if (!m_pHead || !m_pSettings || !m_pHead->CheckHeadPresent() || !ReadOwedPoint(kPointTimeoutMs, raw))
     {
         FlushPoints();
         FailRun();

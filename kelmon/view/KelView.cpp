@@ -27,6 +27,7 @@ ON_MESSAGE(WM_KEL_VIEW_LEAKPARAMS, OnLeakParams)
 ON_MESSAGE(WM_KEL_VIEW_ANALYSISUPDATED, OnAnalysisUpdated)
 ON_MESSAGE(WM_KEL_VIEW_ANALYSISCLOSED, OnAnalysisClosed)
 ON_MESSAGE(WM_KEL_VIEW_TIMERREFUSED, OnTimerRefused)
+ON_MESSAGE(WM_KEL_VIEW_REBIND, OnRebind)
 ON_MESSAGE(WM_KEL_STARTREPEATTIMER, OnStartRepeatTimer)
 ON_MESSAGE(WM_KEL_STOPREPEATTIMER, OnStopRepeatTimer)
 ON_MESSAGE(WM_KEL_NEWSWEEP, OnNewSweep)
@@ -235,6 +236,12 @@ LRESULT CKelView::OnTimerRefused(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     AfxMessageBox(IDS_NO_SYSTEM_TIMER, MB_ICONEXCLAMATION);
     return 0;
+}
+
+LRESULT CKelView::OnRebind(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    CKelDoc* doc = GetDocument();
+    return doc != nullptr ? doc->UnbindInstrument() : 0;
 }
 
 LRESULT CKelView::OnClearDisplay(WPARAM /*wParam*/, LPARAM /*lParam*/)

@@ -81,6 +81,7 @@ protected:
     LRESULT OnChannelsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimerRefused(WPARAM wParam, LPARAM lParam);
     LRESULT OnClearDisplay(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRebind(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -170,6 +171,7 @@ bool CTerminalEngine::Connect(const std::string& portName)
 {
     if (m_connected)
         ClosePort(); // one port at a time
+    DetachSimulatedLine();
     m_portName = portName;
     return OpenPort() != nullptr;
 }
@@ -610,9 +612,35 @@ DWORD WINAPI CTerminalEngine::WriterThunk(LPVOID self)
 
 bool CTerminalEngine::SendChar(int ch)
 {
-    if (!m_connected)
+    if (m_connected)
+        return QueueWriteRequest(kWriteChar, 0, ch, nullptr, nullptr);
+    if (!m_simulated)
         return true;
-    return QueueWriteRequest(kWriteChar, 0, ch, nullptr, nullptr);
+    const char c = static_cast<char>(ch);
+    if (c == '\n')
+        return true;
+    if (c != '\r')
+    {
+        m_simulatedLine += c;
+        return true;
+    }
+    // A copy: whoever answers may detach the line meanwhile.
+    const CommandAnswer answer = m_simulated;
+    const std::string reply = answer(std::exchange(m_simulatedLine, std::string()));
+    HandOver(reply.data(), static_cast<DWORD>(reply.size()));
+    return true;
+}
+
+void CTerminalEngine::AttachSimulatedLine(CommandAnswer answer)
+{
+    m_simulated = std::move(answer);
+    m_simulatedLine.clear();
+}
+
+void CTerminalEngine::DetachSimulatedLine()
+{
+    m_simulated = nullptr;
+    m_simulatedLine.clear();
 }
 
 bool CTerminalEngine::QueueWriteRequest(int type, int size, int ch, const char* buffer, HWND window)

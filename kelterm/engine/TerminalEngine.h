@@ -7,13 +7,15 @@
 // the reader/status thread and the writer thread run while a port is open. The reader hands
 // received text over with SendMessage, so it blocks until the window has appended it; closing
 // therefore keeps delivering messages sent to this thread while it waits for the threads to end.
-// The write-request list and the status list have locks of their own.
+// The write-request list and the status list have locks of their own. A simulated line (no port)
+// is used on the user-interface thread only.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,8 +81,16 @@ public:
     // no port was open.
     bool ClosePort();
 
-    // Queues a typed character for the writer while connected; false only when queuing failed.
+    // Queues a typed character for the writer while connected; on a simulated line, a carriage
+    // return hands the line typed to it. False only when queuing failed.
     bool SendChar(int ch);
+
+    // A line without a port, to the simulated instrument: each command typed (the characters up to
+    // a carriage return; line feeds are dropped) goes to answer, and what it gives back reaches the
+    // terminal window as received text does. Serves only while no port is open.
+    using CommandAnswer = std::function<std::string(const std::string& command)>;
+    void AttachSimulatedLine(CommandAnswer answer);
+    void DetachSimulatedLine();
     // Queues a write request (see the types); buffer is copied for kWriteTransfer and must stay
     // valid until written for kWriteBuffer.
     bool QueueWriteRequest(int type, int size, int ch, const char* buffer, HWND window);
@@ -159,6 +169,9 @@ private:
     std::vector<std::string> m_status;
     std::mutex m_writeLock;
     std::deque<WriteRequest> m_writes;
+
+    CommandAnswer m_simulated;
+    std::string m_simulatedLine; // typed since the last carriage return
 };
 
 // Reports the last error of a failing call: "Error <code>: <text>.\n\r<system message>\r\n" to the

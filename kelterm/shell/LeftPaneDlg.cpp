@@ -1,6 +1,7 @@
 #include "shell/LeftPaneDlg.h"
 
 #include "engine/TerminalEngine.h"
+#include "head/KELDummyHead.h"
 #include "ports/PortList.h"
 
 namespace
@@ -32,6 +33,8 @@ ON_NOTIFY(NM_DBLCLK, IDC_INSTRUMENT_LIST, OnListDoubleClick)
 ON_NOTIFY(LVN_ITEMACTIVATE, IDC_INSTRUMENT_LIST, OnListSelection)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_INSTRUMENT_LIST, OnListSelection)
 ON_NOTIFY(NM_RCLICK, IDC_INSTRUMENT_LIST, OnListRightClick)
+ON_MESSAGE(WM_KEL_PORTLISTCHANGED, OnPortListChanged)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CLeftPaneDlg::CLeftPaneDlg() : CDialog(IDD)
@@ -75,31 +78,89 @@ void CLeftPaneDlg::InitList()
 
 void CLeftPaneDlg::FillList()
 {
+    ShowRows();
+    // Ports with nothing on them take their identification's time-outs: the list is refreshed on
+    // its own threads and the rows follow it.
+    const HWND wnd = GetSafeHwnd();
+    CPortList::Instance().BeginRefresh(
+        this, [wnd](CPortList::RefreshEvent event)
+        { ::PostMessage(wnd, WM_KEL_PORTLISTCHANGED, static_cast<WPARAM>(event), 0); });
+}
+
+void CLeftPaneDlg::ShowRows()
+{
     CPortList& ports = CPortList::Instance();
-    ports.Refresh();
-    // A head that went away takes the terminal's port with it: its row is free again.
-    CTerminalEngine* engine = CTerminalEngine::PeekInstance();
-    if (engine && engine->IsConnected())
-    {
-        std::shared_ptr<CPortEntry> owner = ports.HoldByName(engine->GetPortName());
-        if (!owner || !owner->GetConnected())
-        {
-            engine->Disconnect();
-            if (owner)
-                owner->SetDsrTest(0, nullptr);
-        }
-    }
+    m_list.DeleteAllItems();
+    m_rows.clear();
     const int count = ports.GetCount();
     for (int i = 0; i < count; ++i)
     {
-        m_list.InsertItem(i, "", kImageNotConnected);
-        UpdateRow(i);
+        std::shared_ptr<CPortEntry> entry = ports.HoldAt(i);
+        if (!entry)
+            continue;
+        m_rows.push_back(entry);
+        const int row = static_cast<int>(m_rows.size()) - 1;
+        m_list.InsertItem(row, "", kImageNotConnected);
+        UpdateRow(row);
     }
+}
+
+LRESULT CLeftPaneDlg::OnPortListChanged(WPARAM wParam, LPARAM)
+{
+    if (wParam != CPortList::kRefreshEnded)
+    {
+        UpdateAllRows();
+        if (const int i = GetSelectedRow(); i >= 0)
+            UpdateConnectButton(i);
+        return 0;
+    }
+    const std::shared_ptr<CPortEntry> selected = GetRowEntry(GetSelectedRow());
+    ReleaseLostPort();
+    ShowRows();
+    // The row the user had (or the first) stays selected, so the button acts on it.
+    int row = 0;
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
+        if (m_rows[static_cast<size_t>(i)] == selected)
+            row = i;
+    if (row < m_list.GetItemCount())
+    {
+        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_list.SetSelectionMark(row);
+        UpdateConnectButton(row);
+    }
+    return 0;
+}
+
+void CLeftPaneDlg::ReleaseLostPort()
+{
+    CTerminalEngine* engine = CTerminalEngine::PeekInstance();
+    if (!engine || !engine->IsConnected())
+        return;
+    std::shared_ptr<CPortEntry> owner = CPortList::Instance().HoldByName(engine->GetPortName());
+    if (!owner || !owner->GetConnected())
+    {
+        engine->Disconnect();
+        if (owner)
+            owner->SetDsrTest(0, nullptr);
+    }
+}
+
+void CLeftPaneDlg::OnDestroy()
+{
+    CPortList::Instance().ForgetRefreshListener(this);
+    CDialog::OnDestroy();
+}
+
+std::shared_ptr<CPortEntry> CLeftPaneDlg::GetRowEntry(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(m_rows.size()))
+        return nullptr;
+    return m_rows[static_cast<size_t>(i)];
 }
 
 void CLeftPaneDlg::UpdateRow(int i)
 {
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldAt(i);
+    std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry || i >= m_list.GetItemCount())
         return;
     LVITEM item{};
@@ -121,13 +182,14 @@ void CLeftPaneDlg::UpdateAllRows()
 
 void CLeftPaneDlg::UpdateConnectButton(int i)
 {
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldAt(i);
+    std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry)
         return;
     const bool connected = entry->GetConnected() != 0;
     m_connect.SetWindowText(connected ? "Disconnect" : "Connect");
     m_connect.SetTooltipText(connected ? kDisconnectTip : kConnectTip);
-    m_connect.EnableWindow(entry->GetInstrumentState() != 0);
+    // A port being probed is busy until its probe ends.
+    m_connect.EnableWindow(entry->GetInstrumentState() != 0 && !entry->IsProbing());
 }
 
 int CLeftPaneDlg::GetSelectedRow() const
@@ -144,38 +206,55 @@ void CLeftPaneDlg::DisconnectEntry(CPortEntry& entry)
         CPortList::Instance().MarkDisconnected(entry.GetConnector());
     }
     else
+    {
+        CTerminalEngine::GetInstance()->DetachSimulatedLine();
         entry.Disconnect();
+    }
+}
+
+void CLeftPaneDlg::ConnectEntry(CPortEntry& entry)
+{
+    const std::string connector = entry.GetConnector();
+    CPortList& ports = CPortList::Instance();
+    CTerminalEngine* engine = CTerminalEngine::GetInstance();
+    if (entry.GetInstrumentState() == kSerialHead)
+    {
+        // A port that did not open leaves the row as it was; the engine has said why.
+        if (engine->Connect(connector))
+        {
+            ports.MarkConnected(CreateInstrumentDesc(kSerialHead), connector);
+            entry.SetDsrTest(1, engine->GetPortHandle());
+        }
+        return;
+    }
+    if (!entry.Connect(connector))
+        return;
+    // The terminal talks to the simulated head as it would to a head on a line.
+    std::shared_ptr<CInstrumentDesc> desc = entry.GetDescriptor();
+    if (desc && dynamic_cast<CKELDummyHead*>(desc->GetHead()))
+        engine->AttachSimulatedLine(
+            [desc](const std::string& command)
+            {
+                auto* head = dynamic_cast<CKELDummyHead*>(desc->GetHead());
+                return head ? head->AnswerCommand(command) : std::string();
+            });
 }
 
 void CLeftPaneDlg::OnConnect()
 {
     const int i = GetSelectedRow();
-    CPortList& ports = CPortList::Instance();
-    std::shared_ptr<CPortEntry> entry = ports.HoldAt(i);
+    std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry)
         return;
-    const int state = entry->GetInstrumentState();
     if (entry->GetConnected())
         DisconnectEntry(*entry);
-    else if (state != 0)
+    else if (entry->GetInstrumentState() != 0 && !entry->IsProbing())
     {
         // One row at a time.
-        for (int k = 0; k < ports.GetCount(); ++k)
-            if (auto other = ports.HoldAt(k); other && other != entry && other->GetConnected())
+        for (const std::shared_ptr<CPortEntry>& other : m_rows)
+            if (other != entry && other->GetConnected())
                 DisconnectEntry(*other);
-        const std::string connector = entry->GetConnector();
-        if (state == kSerialHead)
-        {
-            // A port that did not open leaves the row as it was; the engine has said why.
-            CTerminalEngine* engine = CTerminalEngine::GetInstance();
-            if (engine->Connect(connector))
-            {
-                ports.MarkConnected(CreateInstrumentDesc(kSerialHead), connector);
-                entry->SetDsrTest(1, engine->GetPortHandle());
-            }
-        }
-        else
-            entry->Connect(connector);
+        ConnectEntry(*entry);
     }
     UpdateAllRows();
     UpdateConnectButton(i);
@@ -183,13 +262,13 @@ void CLeftPaneDlg::OnConnect()
 
 void CLeftPaneDlg::SetUpContextMenu(CMenu& popup, int i)
 {
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldAt(i);
+    std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry)
         return;
     const bool connected = entry->GetConnected() != 0;
     popup.ModifyMenu(ID_LIST_CONNECT, MF_BYCOMMAND | MF_STRING, ID_LIST_CONNECT,
                      connected ? "Disconnect" : "Connect");
-    if (entry->GetInstrumentState() == 0)
+    if (entry->GetInstrumentState() == 0 || (!connected && entry->IsProbing()))
         popup.EnableMenuItem(ID_LIST_CONNECT, MF_BYCOMMAND | MF_GRAYED);
     if (!connected)
         popup.EnableMenuItem(ID_LIST_PROPERTIES, MF_BYCOMMAND | MF_GRAYED);
@@ -197,7 +276,7 @@ void CLeftPaneDlg::SetUpContextMenu(CMenu& popup, int i)
 
 void CLeftPaneDlg::ShowContextMenu(int i, int x, int y)
 {
-    if (i < 0 || !CPortList::Instance().HoldAt(i))
+    if (!GetRowEntry(i))
         return;
     CMenu menu;
     if (!menu.LoadMenu(IDR_LIST_MENU))
@@ -215,7 +294,7 @@ void CLeftPaneDlg::ShowContextMenu(int i, int x, int y)
 void CLeftPaneDlg::OnProperties()
 {
     const int i = GetSelectedRow();
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldAt(i);
+    std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry || !entry->GetConnected())
         return;
     const std::string connector = entry->GetConnector();
@@ -245,12 +324,9 @@ void CLeftPaneDlg::OnProperties()
 
 void CLeftPaneDlg::OnUpdateList()
 {
-    const int selected = GetSelectedRow();
-    BeginWaitCursor();
-    m_list.DeleteAllItems();
     FillList();
-    EndWaitCursor();
     // The row the user had (or the first) stays selected, so the button acts on it.
+    const int selected = GetSelectedRow();
     const int row = selected >= 0 && selected < m_list.GetItemCount() ? selected : 0;
     if (row < m_list.GetItemCount())
     {

@@ -1,6 +1,8 @@
 // The instrument list: every serial port with the instrument found on it. One row at a time is
 // connected: a serial head through the terminal engine (the raw terminal then talks to it), the
-// simulated instrument through the head layer.
+// simulated instrument through the head layer (the raw terminal then talks to the simulated head).
+// The list shows the ports at once; the port list's refresh runs on its own threads and the rows
+// follow it as the ports answer.
 #pragma once
 
 #include <afxcmn.h>
@@ -10,9 +12,14 @@
 #include "res/resource.h"
 #include "shell/ControlAnchor.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CPortEntry;
+
+// Posted to the pane by the port list's refresh: wParam a CPortList::RefreshEvent.
+#define WM_KEL_PORTLISTCHANGED (WM_USER + 21)
 
 class CLeftPaneDlg : public CDialog
 {
@@ -32,6 +39,7 @@ public:
     void OnCancel() override {}
 
     void InitList();
+    // Shows the ports as they stand and starts the list's refresh.
     void FillList();
     void UpdateRow(int i);
     void UpdateAllRows();
@@ -48,6 +56,8 @@ public:
 
     // The selected row, -1 when none.
     int GetSelectedRow() const;
+    // The entry row i shows (held: a refresh cannot take it away), null for no such row.
+    std::shared_ptr<CPortEntry> GetRowEntry(int i) const;
     CGenListCtrl& GetList() { return m_list; }
     CIconButton& GetConnectButton() { return m_connect; }
     CControlAnchor& GetAnchor() { return m_anchor; }
@@ -58,6 +68,16 @@ protected:
     void OnListSelection(NMHDR* pNMHDR, LRESULT* pResult);
     void OnListDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // A refresh changed an entry (the rows are rewritten) or ended (the rows follow the list).
+    LRESULT OnPortListChanged(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
+    // One row per entry of the list as it stands.
+    void ShowRows();
+    // After a refresh: a head that went away takes the terminal's port with it.
+    void ReleaseLostPort();
+    // Connects entry: a serial head through the terminal engine, the simulated one through the
+    // head layer with the terminal talking to it.
+    void ConnectEntry(CPortEntry& entry);
 
     // Ends the terminal's or the head layer's connection of entry.
     void DisconnectEntry(CPortEntry& entry);
@@ -68,6 +88,7 @@ protected:
     CImageList m_images;
     CControlAnchor m_anchor;
     void* m_pReserved = nullptr;
+    std::vector<std::shared_ptr<CPortEntry>> m_rows;
 
     DECLARE_MESSAGE_MAP()
 };

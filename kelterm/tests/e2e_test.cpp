@@ -43,7 +43,7 @@ TEST(KeltermEndToEnd, TheProgramConnectsAHeadAndShowsItsIdentification)
     const std::filesystem::path script = dir / "session.txt";
     std::ofstream(script) << "# the head's row, its identification, then close\n"
                              "answer 6 Disconnect from COM3?\n"
-                             "expect 1004 \n"
+                             "expect 1004 ZOLKEL200VER1.02SN12345\n"
                              "select 1004 0\n"
                              "click 1002\n"
                              "expect 1002 Disconnect\n"

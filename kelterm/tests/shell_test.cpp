@@ -3,6 +3,7 @@
 // failures, closing, and a screenshot of the whole window.
 #include "dialogs/HeadDialogs.h"
 #include "engine/TerminalEngine.h"
+#include "head/KELDummyHead.h"
 #include "ports/PortList.h"
 #include "res/resource.h"
 #include "shell/ControlAnchor.h"
@@ -11,6 +12,7 @@
 #include "shell/TerminalEdit.h"
 
 #include "HeadEmulator.h"
+#include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
@@ -22,7 +24,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace
@@ -145,12 +150,18 @@ constexpr int kSilentPort = 47; // nothing on the line
 class KeltermFrameTest : public UiTest
 {
 protected:
+    // poweredSilentPort: something on kSilentPort raises DSR but never answers, and the layer's
+    // clock stands still until the test moves it (the silent port's probe waits on it).
+    explicit KeltermFrameTest(bool poweredSilentPort = false) : m_poweredSilentPort(poweredSilentPort) {}
+
     void SetUp() override
     {
         UiTest::SetUp();
+        if (m_poweredSilentPort)
+            clock.emplace();
         headModem.RegisterAs(kHeadPort);
         silentModem.RegisterAs(kSilentPort);
-        silentModem.SetDtr(false);
+        silentModem.SetDtr(m_poweredSilentPort);
         head.emplace(headModem);
         CPortList::Destroy();
         CPortList::SetBuildWithSimulated(1);
@@ -162,6 +173,15 @@ protected:
         frame->SetWindowPos(nullptr, 0, 0, 900, 520, SWP_NOZORDER);
         frame->ShowWindow(SW_SHOW);
         UiTest::Pump(50);
+        if (!m_poweredSilentPort)
+            Settle();
+    }
+
+    // The list's refresh has ended and the rows show it.
+    void Settle()
+    {
+        ASSERT_TRUE(CPortList::Instance().WaitForRefresh(60000));
+        UiTest::Pump(20);
     }
 
     void TearDown() override
@@ -222,6 +242,8 @@ protected:
         return std::string(text);
     }
 
+    const bool m_poweredSilentPort;
+    std::optional<kel::testkit::FakeClock> clock;
     CTerminalApp app;
     VirtualNullModem headModem, silentModem;
     std::optional<HeadEmulator> head;
@@ -285,6 +307,57 @@ TEST_F(KeltermFrameTest, ARowConnectsTheTerminalAndTypedTextReachesTheHead)
     EXPECT_EQ(Image(0), 1);
     EXPECT_EQ(ButtonText(), "Connect");
     EXPECT_FALSE(headModem.IsOpen());
+}
+
+TEST_F(KeltermFrameTest, TheSimulatedRowAnswersTypedCommandsAsAHead)
+{
+    ASSERT_EQ(Text(1, 0), "SOFT0");
+    Select(1);
+    ClickConnect();
+    ASSERT_EQ(Image(1), 0);
+    EXPECT_FALSE(Engine().IsConnected()) << "no port is opened for it";
+    CKELDummyHead* simulated =
+        dynamic_cast<CKELDummyHead*>(CPortList::Instance().HoldAt(1)->GetDescriptor()->GetHead());
+    ASSERT_NE(simulated, nullptr);
+
+    // Each command typed, then what the terminal shows after the typed line: the head's reply, its
+    // closing carriage return shown as a line end.
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"ID?", "ZOLKEL200VIRTUAL\r\n"},
+        {"MI?", "100\r\n"},
+        {"MI12", ""},
+        {"MI?", "12\r\n"},
+        {"EE40", "0\r\n"}, // confirmed with the status byte
+        {"ER?", "0\r\n"},
+        {"QQ?", "0\r\n"}, // a query the head does not know
+        {"QQ5", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        frame->SendMessage(WM_COMMAND, ID_CLEAR_TERMINAL);
+        Type(std::string(c.typed) + "\r");
+        const std::string text = TerminalText();
+        ASSERT_EQ(text.rfind(std::string(c.typed) + "\r\n", 0), 0u) << text;
+        EXPECT_EQ(text.substr(std::strlen(c.typed) + 2), c.shown);
+    }
+    int mass = 0;
+    EXPECT_TRUE(simulated->QueryInitialMass(mass));
+    EXPECT_EQ(mass, 12) << "what the terminal set is the head's";
+
+    // Connecting the serial head hands the terminal to the port.
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    EXPECT_EQ(Image(1), 1);
+    head->ClearLog();
+    Type("ID?\r");
+    ASSERT_TRUE(head->WaitForCommands(1));
+    EXPECT_EQ(head->Commands().back(), "ID?");
 }
 
 TEST_F(KeltermFrameTest, TheRowMenuFollowsTheRowsState)
@@ -354,7 +427,7 @@ TEST_F(KeltermFrameTest, AHeadThatGoesAwayIsShownAsDisconnectedOnUpdate)
             return false;
         }));
     Left().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LIST, BN_CLICKED), 0);
-    UiTest::Pump(20);
+    Settle();
     // The terminal lets the port go with its row.
     EXPECT_FALSE(Engine().IsConnected());
     for (int row = 0; row < List().GetItemCount(); ++row)
@@ -487,6 +560,59 @@ TEST_F(KeltermFrameTest, Screenshot)
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(kel::testkit::SavePng(image, (dir / "kelterm.png").string()));
     std::printf("screenshot: %s\n", (dir / "kelterm.png").c_str());
+}
+
+// kelterm's start with a port that raises DSR and never answers: the window is up and the list
+// usable while that port's probe still waits for its three "ID?" tries.
+class KeltermStartTest : public KeltermFrameTest
+{
+protected:
+    KeltermStartTest() : KeltermFrameTest(true) {}
+};
+
+TEST_F(KeltermStartTest, TheWindowIsUpWhileASilentPortIsStillAsked)
+{
+    EXPECT_TRUE(frame->IsWindowVisible());
+    std::string heard;
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        {
+            heard += silentModem.ReadAvailable();
+            return heard.find("ID?\r\n") != std::string::npos && List().GetItemCount() == 3 &&
+                   Text(0, 2) == "ZOLKEL200VER1.02SN12345";
+        },
+        60000));
+    EXPECT_TRUE(silentModem.IsOpen()) << "the silent port's probe still waits";
+    EXPECT_EQ(Text(1, 0), "COM47");
+    EXPECT_EQ(Text(1, 1), "NoInstrument");
+
+    // The head's row is connected and talked to meanwhile.
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    head->ClearLog();
+    Type("ID?\r");
+    ASSERT_TRUE(head->WaitForCommands(1));
+
+    // Time moves on: the silent port gives up and leaves the list; the connected row stays.
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        {
+            clock->Advance(500);
+            return List().GetItemCount() == 2;
+        },
+        60000));
+    EXPECT_EQ(Text(0, 0), "COM46");
+    EXPECT_EQ(Image(0), 0);
+    EXPECT_EQ(Text(1, 0), "SOFT0");
+    heard += silentModem.ReadAvailable();
+    size_t ids = 0;
+    for (size_t at = heard.find("ID?"); at != std::string::npos; at = heard.find("ID?", at + 1))
+        ++ids;
+    EXPECT_EQ(ids, 3u) << heard;
+    // Real time again for closing the port: the window thread's wait for the engine's threads is
+    // not woken by their end while the layer's clock stands still.
+    clock.reset();
 }
 
 } // namespace

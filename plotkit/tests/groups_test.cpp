@@ -180,6 +180,12 @@ TEST_F(GroupsTest, GroupAccessors)
     // Bars draw with each member's own outline.
     EXPECT_EQ(GetLineDesc(graph, group, 1), GetLineDesc(graph, group, 1));
     EXPECT_NE(GetLineDesc(graph, group, 1), GetLineDesc(graph, group, 0));
+    // The data table's number format.
+    WGSetDataFormat(graph, group, 12, 3);
+    int tableWidth = 0, precision = 0;
+    ASSERT_TRUE(GetDataFormat(ObjectAt(graph, group), &tableWidth, &precision));
+    EXPECT_EQ(tableWidth, 12);
+    EXPECT_EQ(precision, 3);
     kel::testkit::ScriptedPrompts prompts;
     prompts.Expect("Illegal editing function for GROUP").Reply(IDYES);
     EXPECT_EQ(WGToggleSpline(graph, group, TRUE), 0);

@@ -132,6 +132,29 @@ TEST_F(LabelsTest, LinearXLabelsStandAtTheTicksBelowTheAxis)
     EXPECT_EQ(e.bottom - e.top, h);
 }
 
+TEST_F(LabelsTest, ATickAtZeroReadsZeroNotMinusZero)
+{
+    // -1.2 + 3 x 0.4 in floats is a hair below zero.
+    int y = 0, labels = 0;
+    GrDesc* g = MakeLabelsGraph(
+        [&](GrDesc* g)
+        {
+            AxisSpec spec;
+            spec.direction = 0;
+            spec.min = -1.2f;
+            spec.max = 1.2f;
+            spec.step = 0.4f;
+            spec.firstTick = -1.2f;
+            spec.ticks = 6;
+            spec.yIntercept = -1.2f;
+            y = AddAxis(g, spec);
+            labels = WGLabelAxis(g, g->buildDc, y, 8, 0, -1, 0, nullptr);
+        });
+    ASSERT_NE(labels, 0);
+    EXPECT_EQ(Texts(Place(g, labels)),
+              (std::vector<std::string>{"-1.2", "-0.8", "-0.4", "0", "0.4", "0.8", "1.2"}));
+}
+
 TEST_F(LabelsTest, TheLabelAtTheCrossingIsLeftOutBesideTheAxisOnly)
 {
     AxisSpec middle; // the X axis halfway up, the Y axis at x = 4

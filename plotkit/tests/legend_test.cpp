@@ -369,9 +369,10 @@ TEST_F(LegendTest, TheLegendDialogEditsACopyAndWritesItBackOnOk)
                 d.Check(IDC_LEGEND_BORDER, false);
                 d.Click(IDCANCEL);
             });
-        EXPECT_EQ(
-            DialogBoxParam(Module(), "LEGEND", nullptr, LegendDlgProc, reinterpret_cast<LPARAM>(&request)),
-            2);
+        // The extended template runs the same dialog.
+        EXPECT_EQ(DialogBoxParam(Module(), "LEGEND_EXT", nullptr, LegendDlgProc,
+                                 reinterpret_cast<LPARAM>(&request)),
+                  2);
     }
     EXPECT_EQ(l->head.extent.left, extent.left);
     EXPECT_EQ(l->areaColor, 15);

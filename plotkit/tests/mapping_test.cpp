@@ -1,6 +1,8 @@
 // Mapping between world, logical and device units, and picking objects under the mouse.
 #include "PlotkitFixture.h"
 
+#include <string>
+
 namespace plotkit::test
 {
 namespace
@@ -178,6 +180,27 @@ TEST_F(MappingTest, ObjectCoordinatesThroughTheDefaultAxes)
     kel::testkit::ScriptedPrompts prompts;
     prompts.Expect("Illegal editing function for").Reply(IDYES);
     EXPECT_EQ(WGChangeObjectCoord(graph, 4, 0, 0, 1, 1, FALSE), 0);
+}
+
+TEST_F(MappingTest, TheTitleShowsTheMouseInTheLibrarysNumberFormat)
+{
+    GrDesc* graph = Plot();
+    HWND page = graph->page->window;
+    SetWindowText(page, "Chart");
+    WGShowMouseCoord(graph->window, 2, TRUE);
+    GetDevDesc()->mouseX = 2; // a small fraction: ftoa writes it with an exponent
+    GetDevDesc()->mouseY = 240;
+    WGShowMouseCoord(graph->window, 2, FALSE);
+    float x = 0, y = 0;
+    WGGetMousePosNorm(graph, &x, &y);
+    const std::string first = ftoa(x, 4, 4);
+    char title[81] = {};
+    GetWindowText(page, title, sizeof title);
+    EXPECT_EQ(std::string(title), first + " " + ftoa(y, 4, 4));
+    EXPECT_NE(first.find("e-03"), std::string::npos) << first;
+    WGShowMouseCoord(graph->window, 2, TRUE);
+    GetWindowText(page, title, sizeof title);
+    EXPECT_STREQ(title, "Chart");
 }
 
 class PickTest : public MappingTest

@@ -57,6 +57,36 @@ TEST_F(StartupTest, WrongRealTypeStopsTheStartWithACriticalMessage)
     EXPECT_EQ(prompts.Prompts()[0].caption, "CRITICAL ERROR");
 }
 
+TEST_F(StartupTest, AClassThatCannotBeRegisteredFailsTheStartQuietly)
+{
+    UnregisterClass("PgWin", top.hostInstance);
+    UnregisterClass("GrWin", top.hostInstance);
+    TopDesc other{};
+    other.realType = PK_REAL_TYPE;
+    other.hostInstance = top.hostInstance;
+    kel::testkit::ScriptedPrompts prompts; // any message box fails the test
+    EXPECT_EQ(InitTop(&other, nullptr, ChartGraphWndProc, 0), 0);
+    EXPECT_EQ(InitTop(&other, ChartPageWndProc, nullptr, 0), 0);
+    EXPECT_TRUE(exits.empty()); // the host decides what to do, the process goes on
+    EXPECT_TRUE(prompts.Prompts().empty());
+}
+
+TEST_F(StartupTest, TheDataTableClassIsRegisteredAtLoad)
+{
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(Module(), "DataTab", &wc));
+    EXPECT_EQ(wc.style, 2051u); // save bits, redraw on either size change
+    EXPECT_EQ(wc.cbWndExtra, 40);
+    EXPECT_EQ(wc.hCursor, LoadCursor(nullptr, IDC_UPARROW));
+    EXPECT_NE(wc.hIcon, nullptr);
+    ASSERT_NE(wc.lpszMenuName, nullptr);
+    EXPECT_STREQ(wc.lpszMenuName, "DATAMENU");
+    LOGBRUSH brush{};
+    ASSERT_EQ(GetObject(wc.hbrBackground, sizeof brush, &brush), static_cast<int>(sizeof brush));
+    EXPECT_EQ(brush.lbStyle, static_cast<UINT>(BS_SOLID));
+    EXPECT_EQ(brush.lbColor, WGGetRGBColor(1));
+}
+
 TEST_F(StartupTest, CleanupRunsOnceAndVersionCallsAnswer)
 {
     Cleanup(&top, TRUE);

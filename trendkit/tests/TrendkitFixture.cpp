@@ -67,11 +67,11 @@ WORD TrendkitTest::AddAxis(GrDesc* graph, int direction)
     return CommitObjDesc(graph);
 }
 
-GrDesc* TrendkitTest::RangedGraph(std::function<void(GrDesc*)> build)
+GrDesc* TrendkitTest::RangedGraph(std::function<void(GrDesc*)> build, int kind)
 {
     static int pages = 0;
     const std::string name = "rt" + std::to_string(++pages); // page names are unique
-    PgDesc* page = MakePage(name.c_str());
+    PgDesc* page = MakePage(name.c_str(), kind);
     return MakeGraph(page, 0, 0, 1, 1,
                      [build](GrDesc* g, HWND)
                      {
@@ -121,9 +121,9 @@ kel::testkit::Image TrendkitTest::ExpectLikeRepaint(GrDesc* graph, const std::st
     return incremental;
 }
 
-GrDesc* TrendkitTest::WhiteGraph(std::function<void(GrDesc*)> build)
+GrDesc* TrendkitTest::WhiteGraph(std::function<void(GrDesc*)> build, int kind)
 {
-    GrDesc* graph = RangedGraph(std::move(build));
+    GrDesc* graph = RangedGraph(std::move(build), kind);
     WGChangePlotBackgnd(graph, RGB(255, 255, 255));
     Repainted(graph);
     return graph;

@@ -32,8 +32,8 @@ protected:
 
     // A built graph on a new page whose world runs 0..100 in x and y over a plot area from 10% to 90%
     // of the graph, with an X axis (object 1) and a Y axis (object 2) over that range; `build` adds
-    // more objects while the graph builds.
-    GrDesc* RangedGraph(std::function<void(GrDesc*)> build = {});
+    // more objects while the graph builds. `kind`: the page's (8: stretched to its window).
+    GrDesc* RangedGraph(std::function<void(GrDesc*)> build = {}, int kind = 0);
     // Adds an axis over the graph's world ranges (direction 1: X axis).
     static WORD AddAxis(GrDesc* graph, int direction);
     // A data set of `count` values and history `capacity`.
@@ -47,7 +47,7 @@ protected:
     // The drawing the updates left equals a full repaint of the same state; returns what was shown.
     static kel::testkit::Image ExpectLikeRepaint(GrDesc* graph, const std::string& stage);
     // A ranged graph (see RangedGraph) with a white plot.
-    GrDesc* WhiteGraph(std::function<void(GrDesc*)> build);
+    GrDesc* WhiteGraph(std::function<void(GrDesc*)> build, int kind = 0);
 };
 
 } // namespace trendkit::test

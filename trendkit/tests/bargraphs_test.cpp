@@ -251,7 +251,7 @@ TEST_F(BargraphsTest, ScrollBargraphHistoryViewAndResume)
     }
     const Image live = ExpectLikeRepaint(graph, "scrollbars_live");
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -30, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 30, 0, &used), 1);
     const Image history = ExpectLikeRepaint(graph, "scrollbars_history");
     EXPECT_GT(kel::testkit::CountDifferences(live, history, 0), 0) << "older bars shown";
     float moved = 0;
@@ -416,6 +416,27 @@ TEST_F(BargraphsTest, ScrollBargraphGrowsFromZeroOrTheBottomAndJumpsLikeARepaint
         feed(22, 60);
         ExpectLikeRepaint(graph, std::string(c.name) + "_jumps");
     }
+}
+
+TEST_F(BargraphsTest, AScrollBargraphReboundToASetWithFewerValuesShowsItsLastValue)
+{
+    const int three = DefineSet(3), two = DefineSet(2);
+    WORD number = 0;
+    GrDesc* graph =
+        BarGraph(0, 100, 0, 100,
+                 [&](GrDesc* g) { number = WRSetScrollBargraph(g, three, 2, 5, 0.5f, 1, 3, kGreen, -1); });
+    ASSERT_NE(number, 0);
+    WRReconnectDynDataSet(graph, number, two);
+    EXPECT_EQ(AsScroll(GetObjDesc(graph, number, nullptr))->barValue, 1);
+    for (int i = 0; i < 5; ++i)
+    {
+        const float v[2] = {10, 80};
+        WRUpdateData(two, v, graph);
+    }
+    // Five bars up to 80, not resting at 0.
+    const Extent e = ExtentOf(ExpectLikeRepaint(graph, "scrollbars_rebound"), kGreen);
+    const RECT plot = PlotPixels(graph);
+    EXPECT_NEAR(e.top, plot.bottom - 0.8 * (plot.bottom - plot.top), 2);
 }
 
 TEST_F(BargraphsTest, CreatorsRefuseBadArgumentsAndLeaveNothingHalfMade)

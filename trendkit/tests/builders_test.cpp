@@ -165,7 +165,13 @@ TEST_F(BuildersTest, AutoBargraphBuildsVerticalBarsWithAlarms)
     WORD number = 0;
     GrDesc* graph = Built(
         [&](GrDesc* g)
-        { number = WRSetAutoBargraph(g, slot, 0, 100, 0, 0, 0, 50, 80, 20, "High", "Low", fills, out); });
+        {
+            number = WRSetAutoBargraph(g, slot, 0, 100, 0, 0, 0, 50, 80, 20, "High", "Low", fills, out);
+            // The plot's right edge ends a pixel after the last bar at most.
+            BarsDesc* b = AsBars(GetObjDesc(g, number, nullptr));
+            ASSERT_NE(b, nullptr);
+            EXPECT_LE(g->plot.right, BarRect(g, b, 3, g->buildDc).right + g->unitsPerPixelX);
+        });
     ASSERT_NE(number, 0);
     EXPECT_EQ(out[4], number);
     EXPECT_EQ(ObjectType(graph, out[0]), PK_TYPE_TEXT);
@@ -209,10 +215,21 @@ TEST_F(BuildersTest, AutoBargraphHorizontalAndWithoutAlarms)
     const COLORREF fills[3] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255)};
     WORD out[11];
     WORD number = 0;
+    float top = 0;
     GrDesc* graph = Built(
         [&](GrDesc* g)
-        { number = WRSetAutoBargraph(g, slot, -10, 10, 0, 1, 1, 0, 5, 5, nullptr, nullptr, fills, out); });
+        {
+            number = WRSetAutoBargraph(g, slot, -10, 10, 0, 1, 1, 0, 5, 5, nullptr, nullptr, fills, out);
+            // The plot's top edge comes down to two pixels above the top bar.
+            BarsDesc* b = AsBars(GetObjDesc(g, number, nullptr));
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(g->plot.top, BarRect(g, b, 0, g->buildDc).top - 2 * g->unitsPerPixelY);
+            top = static_cast<float>(g->plot.top) / g->logHeight;
+        });
     ASSERT_NE(number, 0);
+    float kept = 0;
+    WGGetPlotPos(graph, nullptr, &kept, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(kept, top) << "and stays there when the graph is laid out again";
     EXPECT_EQ(out[0], 0) << "no name, no title";
     EXPECT_EQ(out[9], 0) << "alarm high equal to low: no marks";
     EXPECT_EQ(out[10], 0);

@@ -348,5 +348,44 @@ TEST_F(EditDialogsTest, AlarmMarksPlacementLabelsAndSize)
     EXPECT_TRUE(Bytes(Marks(), sizeof(AlarmMarksDesc)) == before);
 }
 
+// The edit dialogs of a page shown in a frame belong to that frame; a page of its own owns them
+// through the graph window.
+TEST_F(EditDialogsTest, EditDialogsBelongToThePagesParentWindow)
+{
+    WORD lines2 = 0, scroll = 0, axis = 0, message = 0;
+    char texts[42] = "Pump on";
+    GrDesc* g = RangedGraph(
+        [&](GrDesc* g)
+        {
+            lines2 = WRSetAlarmLines(g, slot, 0, 1, nullptr, nullptr, nullptr, nullptr);
+            scroll = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr);
+            axis = static_cast<WORD>(WRDrawTimeAxis(g, 20, 1, 0, 1, 0));
+            message = WRSetMessage(g, slot, 0, 0.1f, 0.6f, 0, 1, 15, 1, texts, nullptr);
+        });
+    ASSERT_TRUE(lines2 && scroll && axis && message);
+    HWND frame = MakePage("frame")->window;
+    const struct
+    {
+        WORD number;
+        const char* title;
+    } dialogs[] = {{lines2, "Alarm Lines"},
+                   {scroll, "Scrolling Graph"},
+                   {axis, "Time Axis"},
+                   {message, "Message Parameters"}};
+    for (HWND parent : {static_cast<HWND>(nullptr), frame})
+        for (const auto& dialog : dialogs)
+        {
+            SCOPED_TRACE(std::string(dialog.title) + (parent ? " in a frame" : ""));
+            g->page->parent = parent;
+            WGSelObject(g, dialog.number);
+            ScriptedPrompts prompts;
+            prompts.Expect(dialog.title).Drive([](DialogDriver& d) { d.Click(IDCANCEL); });
+            EXPECT_EQ(rtDefEditObject(g), 2);
+            ASSERT_EQ(prompts.Prompts().size(), 1u);
+            EXPECT_EQ(prompts.Prompts()[0].owner, parent ? parent : g->window);
+        }
+    g->page->parent = nullptr;
+}
+
 } // namespace
 } // namespace trendkit::test

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace trendkit::test
 {
@@ -371,6 +372,51 @@ TEST_F(GraphsTest, SweepGraphRestartsAtTheEdgeLikeARepaint)
     EXPECT_GT(ExtentOf(image, RGB(0, 0, 0)).count, 100);
 }
 
+// Several samples per pixel: 3001 positions over a plot some 500 pixels wide (or 380 high). Each
+// update erases and draws within columns that older samples share, so what it leaves must still
+// equal a repaint, before the first wrap, at it and after it, whatever the line mode, with the sweep
+// line shown or hidden and with two traces crossing.
+TEST_F(GraphsTest, DenseSweepGraphsDrawLikeARepaint)
+{
+    const int one = DefineSet(1), two = DefineSet(2);
+    const float interval = 100.0f / 3000;
+    const int styles[] = {0, 0}, widths[] = {0, 2}, colours[] = {12, 9};
+    struct Case
+    {
+        const char* name;
+        int slot, direction, lineMode, sweepColour;
+    } cases[] = {
+        {"dense_sweep_line", one, 1, 0, 0},  {"dense_sweep_hidden", one, 1, 0, -1},
+        {"dense_sweep_down", one, 0, 0, 0},  {"dense_sweep_two", two, 1, 0, 0},
+        {"dense_sweep_steps", two, 1, 1, 0}, {"dense_sweep_holds", two, 1, 2, 0},
+    };
+    std::vector<GrDesc*> graphs;
+    for (const Case& c : cases)
+    {
+        WORD number = 0;
+        graphs.push_back(WhiteGraph(
+            [&](GrDesc* g)
+            {
+                number = WRSetSweepGraph(g, c.slot, interval, c.direction, c.lineMode, c.sweepColour, styles,
+                                         widths, colours);
+            }));
+        ASSERT_NE(number, 0);
+        ASSERT_EQ(Record(graphs.back(), number)->points, 3001);
+    }
+    int fed = 0;
+    for (int stage : {1500, 3000, 3001, 3002, 3700})
+    {
+        for (; fed < stage; ++fed)
+        {
+            const float v[2] = {Wave(fed), 50 + 40 * static_cast<float>(std::sin(fed * 0.004))};
+            WRUpdateData(one, v, nullptr);
+            WRUpdateData(two, v, nullptr);
+        }
+        for (size_t k = 0; k < graphs.size(); ++k)
+            ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
+    }
+}
+
 TEST_F(GraphsTest, VariableScrollGraphTakesItsTimeStepsFromTheData)
 {
     const int slot = DefineSet(2);
@@ -409,6 +455,90 @@ TEST_F(GraphsTest, VariableScrollGraphTakesItsTimeStepsFromTheData)
     EXPECT_EQ(WRShowHist(graph, number, -10, 0, &used), 0) << "no history view";
 }
 
+// What the scroll graphs asked of the time labels.
+std::vector<std::string> labelCalls;
+
+void RecordLabelShifts()
+{
+    labelCalls.clear();
+    TimeLabels().shift = [](GrDesc*, WORD labels, float delta) {
+        labelCalls.push_back("shift " + std::to_string(labels) + " " +
+                             std::to_string(static_cast<int>(delta)));
+    };
+    TimeLabels().freeze = [](GrDesc*, WORD labels, bool frozen)
+    { labelCalls.push_back("freeze " + std::to_string(labels) + " " + std::to_string(frozen)); };
+}
+
+// Panning the time axis moves the samples' times with it, so they stay where they are on screen; a
+// narrower range moves the start on by whole jump spans until the newest sample fits.
+TEST_F(GraphsTest, VariableScrollGraphKeepsItsNewestSamplesWhenItsRangeChanges)
+{
+    const TimeLabelHooks hooks = TimeLabels();
+    RecordLabelShifts();
+    const int slot = DefineSet(2);
+    WORD number = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g) { number = WRSetVarScroll(g, slot, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); }, 8);
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    s->timeLabels[0] = 7;
+    auto feed = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float v[2] = {Wave(i), 1};
+            WRUpdateData(slot, v, graph);
+        }
+    };
+    auto time = [&](int position) { return s->values[((s->start + position) % s->points) * 2 + 1]; };
+    feed(40); // times 0..39 of 0..100
+    const Extent before = ExtentOf(ExpectLikeRepaint(graph, "variable_before_pan"), kRed);
+    std::vector<int> places;
+    for (int i = 0; i < s->position; ++i)
+        places.push_back(s->coords[i].x);
+
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 60, 160, FALSE), 1);
+    EXPECT_FLOAT_EQ(time(0), 60);
+    EXPECT_FLOAT_EQ(time(39), 99);
+    for (int i = 0; i < s->position; ++i)
+        EXPECT_EQ(s->coords[i].x, places[static_cast<size_t>(i)]) << i;
+    // An axis change repaints the plot (drawn by a repaint, so compared with none).
+    const Extent panned = ExtentOf(Repainted(graph), kRed);
+    EXPECT_EQ(panned.left, before.left);
+    EXPECT_EQ(panned.right, before.right);
+    feed(1); // at 100, a step on from the newest
+    EXPECT_NEAR(s->coords[40].x - s->coords[39].x, s->coords[39].x - s->coords[38].x, graph->unitsPerPixelX);
+    ExpectLikeRepaint(graph, "variable_panned_on");
+    EXPECT_TRUE(labelCalls.empty());
+
+    // 60..80 with half of it kept: the newest (100) fits after three jumps of 10.
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 60, 80, FALSE), 1);
+    EXPECT_FLOAT_EQ(s->jumpSpan, 10);
+    EXPECT_EQ(s->position, 12) << "from the sample before 90 on";
+    EXPECT_FLOAT_EQ(time(0), 60);
+    EXPECT_FLOAT_EQ(time(11), 70);
+    EXPECT_EQ(labelCalls, (std::vector<std::string>{"shift 7 30"}));
+    const Extent narrowed = ExtentOf(Repainted(graph), kRed);
+    const RECT plot = graph->plot;
+    POINT middle{(plot.left + plot.right) / 2, 0};
+    LPtoDP(graph->buildDc, &middle, 1);
+    EXPECT_NEAR(narrowed.right, middle.x, 2);
+    feed(15); // on to 85: one more jump
+    EXPECT_EQ(labelCalls.size(), 2u);
+    EXPECT_LE(time(s->position - 1), 80);
+    ExpectLikeRepaint(graph, "variable_narrowed_more");
+
+    // A smaller page lays the samples out at their own times again, not evenly spaced.
+    SetWindowPos(graph->page->window, nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER);
+    ResizePage(graph->page->window, 320, 240);
+    const Extent resized = ExtentOf(ExpectLikeRepaint(graph, "variable_resized"), kRed);
+    RECT shown = graph->plot;
+    LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&shown), 2);
+    const double newest = (time(s->position - 1) - 60) / 20;
+    EXPECT_NEAR(resized.right, shown.left + newest * (shown.right - shown.left), 2);
+    TimeLabels() = hooks;
+}
+
 // ---- History view ---------------------------------------------------------------------------------
 
 float Index(int i)
@@ -439,8 +569,12 @@ TEST_F(GraphsTest, HistoryViewShowsMovesAndResumes)
     }
     const int live = s->position;
 
-    // 30 s back = 15 samples: the newest shown is sample 199 - 15.
+    // A time ahead of the newest sample shows the newest screenful.
     ASSERT_EQ(WRShowHist(graph, number, -30, 100, &used), 1);
+    EXPECT_EQ(used, 0);
+    EXPECT_FLOAT_EQ(s->values[50], value(199));
+    // 30 s back = 15 samples: the newest shown is sample 199 - 15.
+    ASSERT_EQ(WRShowHist(graph, number, 30, 100, &used), 1);
     EXPECT_FLOAT_EQ(used, 30);
     EXPECT_EQ(s->frozen, 1);
     EXPECT_EQ(s->position, 51);
@@ -489,18 +623,9 @@ TEST_F(GraphsTest, HistoryViewShowsMovesAndResumes)
     (void)live;
 }
 
-// What the scroll graphs asked of the time labels.
-std::vector<std::string> labelCalls;
-
 TEST_F(GraphsTest, TimeLabelsFollowJumpsAndTheHistoryView)
 {
-    labelCalls.clear();
-    TimeLabels().shift = [](GrDesc*, WORD labels, float delta) {
-        labelCalls.push_back("shift " + std::to_string(labels) + " " +
-                             std::to_string(static_cast<int>(delta)));
-    };
-    TimeLabels().freeze = [](GrDesc*, WORD labels, bool frozen)
-    { labelCalls.push_back("freeze " + std::to_string(labels) + " " + std::to_string(frozen)); };
+    RecordLabelShifts();
     const int slot = DefineSet(1, 300);
     WORD number = 0;
     GrDesc* graph = WhiteGraph(
@@ -512,7 +637,7 @@ TEST_F(GraphsTest, TimeLabelsFollowJumpsAndTheHistoryView)
     EXPECT_EQ(s->position, 35);
     labelCalls.clear();
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -10, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 10, 0, &used), 1);
     // Back by the blank part of the screen (16 positions) and the 10 s asked for.
     EXPECT_EQ(labelCalls, (std::vector<std::string>{"freeze 7 1", "shift 7 -42"}));
     labelCalls.clear();
@@ -532,7 +657,7 @@ TEST_F(GraphsTest, HistoryOfARingShorterThanTheScreenNeverGoesNegative)
     ScrollDesc* s = Record(graph, number);
     Feed(slot, graph, 0, 60, Index);
     float used = -1;
-    ASSERT_EQ(WRShowHist(graph, number, -1000, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 1000, 0, &used), 1);
     EXPECT_EQ(used, 0);
     EXPECT_EQ(s->position, 20);
     EXPECT_FLOAT_EQ(s->values[0], 40);
@@ -570,7 +695,7 @@ TEST_F(GraphsTest, DeletingAFrozenGraphReleasesTheLiveSet)
         [&](GrDesc* g) { number = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr); });
     Feed(slot, graph, 0, 120, Index);
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -20, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 20, 0, &used), 1);
     EXPECT_EQ(GetDynDataSet(slot)->useCount, 1);
     WRDeleteRTObject(graph, number);
     EXPECT_EQ(GetDynDataSet(slot)->useCount, 0);
@@ -586,7 +711,7 @@ TEST_F(GraphsTest, ReconnectingAFrozenGraphReturnsItToLiveDrawing)
     Feed(first, graph, 0, 120, Index);
     Feed(second, nullptr, 0, 80, Quarter);
     float used = 0;
-    ASSERT_EQ(WRShowHist(graph, number, -20, 0, &used), 1);
+    ASSERT_EQ(WRShowHist(graph, number, 20, 0, &used), 1);
     WRReconnectDynDataSet(graph, number, second);
     ScrollDesc* s = Record(graph, number);
     EXPECT_EQ(s->frozen, 0);
@@ -636,7 +761,7 @@ TEST_F(GraphsTest, ChangingTheIntervalResamplesTheScreen)
 // ---- The host's calls -----------------------------------------------------------------------------
 
 // The leak display's trace: an ascending XY graph of (time, reading) pairs, its tables given as
-// colours, styles and widths, scrolled back with minus seconds and the screen's length in seconds.
+// colours, styles and widths, scrolled back with the seconds back and the screen's length in seconds.
 TEST_F(GraphsTest, HostTraceScrollsBackInHistory)
 {
     const int pointsPerScreen = 600;
@@ -655,14 +780,15 @@ TEST_F(GraphsTest, HostTraceScrollsBackInHistory)
         const float reading[2] = {static_cast<float>(i % 100), i * 0.05f};
         WRUpdateData(set, reading, nullptr);
     }
-    // ShowHistory(100 points): seconds back passed negative, then the window in seconds.
+    // ShowHistory(-100 points, back): the display passes minus its seconds (toward newer samples),
+    // so seconds back, then the window in seconds.
     float used = 0;
-    const float seconds = 100 * secondsPerPoint;
+    const float seconds = -100 * secondsPerPoint;
     ASSERT_EQ(WRShowHist(graph, trace, -seconds, pointsPerScreen * secondsPerPoint, &used), 1);
     EXPECT_EQ(static_cast<int>(-(used / secondsPerPoint)), -100);
     EXPECT_FLOAT_EQ(s->values[(s->position - 1) * 2 + 1], 1399 * 0.05f);
     ExpectLikeRepaint(graph, "host_history");
-    ASSERT_EQ(WRMoveHistScroll(graph, trace, -seconds, &used), 1);
+    ASSERT_EQ(WRMoveHistScroll(graph, trace, seconds, &used), 1);
     EXPECT_EQ(static_cast<int>(used / secondsPerPoint), -100);
     EXPECT_FLOAT_EQ(s->values[(s->position - 1) * 2 + 1], 1299 * 0.05f);
     ASSERT_EQ(WRResumeScroll(graph, trace), 1);

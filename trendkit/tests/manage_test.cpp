@@ -1,7 +1,10 @@
 // Deleting objects, graphs and pages with their use counts, values to pixels with their clamp, and
 // finding the object under the mouse.
+#include "Bargraphs.h"
 #include "TrendkitFixture.h"
+#include "res/resource.h"
 
+#include "testkit/DialogDriver.h"
 #include "win32/clock.h"
 
 #include <cstdlib>
@@ -191,6 +194,152 @@ TEST_F(ManageTest, AClickNearAnAlarmLinePicksItBeforeWhatLiesUnder)
     EXPECT_EQ(clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), text);
     kel::UseRealClock();
     EXPECT_EQ(rtObjFind(nullptr), 0);
+}
+
+// A click at a point of the graph (logical units), as the host's graph window passes it on.
+WORD ClickAt(GrDesc* graph, int lx, int ly)
+{
+    POINT p{lx, ly};
+    LPtoDP(graph->buildDc, &p, 1);
+    GetDevDesc()->mouseX = p.x;
+    GetDevDesc()->mouseY = p.y;
+    return rtObjFind(graph->window);
+}
+
+ScrollDesc* Scroll(GrDesc* graph, WORD number)
+{
+    return AsScroll(GetObjDesc(graph, number, nullptr));
+}
+
+TEST_F(ManageTest, AScrollBargraphIsPickedByItsBars)
+{
+    const int slot = DefineSet(1);
+    WORD bars = 0;
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) { bars = WRSetScrollBargraph(g, slot, 0, 5, 0.5f, 1, 3, RGB(0, 0xC0, 0), -1); });
+    for (int i = 0; i < 6; ++i)
+    {
+        const float v = 80;
+        WRUpdateData(slot, &v, graph);
+    }
+    kel::UseFakeClock();
+    ScrollDesc* s = Scroll(graph, bars);
+    const int middle = s->coords[3].x + s->barWidth / 2;
+    const int top = s->pixels[3];
+    struct Case
+    {
+        const char* where;
+        int x, y;
+        WORD picked;
+    } cases[] = {
+        {"the bar's top", middle, top + graph->unitsPerPixelY, bars},
+        {"the bar's body", middle, (top + s->barBase) / 2, bars},
+        {"just above the bar's base", middle, s->barBase - graph->unitsPerPixelY, bars},
+        {"above the bar", middle, (top + graph->plot.top) / 2, 0},
+        {"between two bars", (s->coords[3].x + s->barWidth + s->coords[4].x) / 2, (top + s->barBase) / 2, 0},
+        {"beyond the newest bar", s->coords[8].x, (top + s->barBase) / 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(ClickAt(graph, c.x, c.y), c.picked);
+    }
+    EXPECT_EQ(s->barValue, 0) << "the value shown stays";
+    kel::UseRealClock();
+}
+
+// A click on a trace of a multi-trace graph makes it the trace the graph's dialog opens on.
+TEST_F(ManageTest, TheTracePickedIsTheOneTheDialogOpensOn)
+{
+    const int slot = DefineSet(3);
+    WORD scroll = 0;
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) { scroll = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v[3] = {20, 50, 80};
+        WRUpdateData(slot, v, graph);
+    }
+    kel::UseFakeClock();
+    ScrollDesc* s = Scroll(graph, scroll);
+    for (int trace : {2, 0, 1})
+    {
+        SCOPED_TRACE(trace);
+        ASSERT_EQ(ClickAt(graph, s->coords[5].x, s->pixels[5 * 3 + trace]), scroll);
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("Scrolling Graph")
+            .Drive(
+                [&](kel::testkit::DialogDriver& d)
+                {
+                    EXPECT_EQ(SendMessage(d.Item(IDC_SG_TRACES), CB_GETCURSEL, 0, 0), trace);
+                    d.Click(IDCANCEL);
+                });
+        EXPECT_EQ(rtDefEditObject(graph), 2);
+    }
+    kel::UseRealClock();
+}
+
+// A stacked or logic graph hit on one of its traces flashes (and keeps as its rectangle) that
+// trace's band, not the whole graph.
+TEST_F(ManageTest, ABandGraphFlashesTheBandOfTheTraceHit)
+{
+    const int values = DefineSet(3), bits = DefineSet(1);
+    WORD stacked = 0, logic = 0;
+    GrDesc* rows =
+        RangedGraph([&](GrDesc* g)
+                    { stacked = WRSetStackedGraph(g, values, 2, 0.5f, 1, 0, 1, nullptr, nullptr, nullptr); });
+    GrDesc* lanes = RangedGraph(
+        [&](GrDesc* g) { logic = WRSetLogicGraph(g, bits, 2, 0.5f, 0, 4, 1, nullptr, nullptr, nullptr); });
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v[3] = {0.5f, 0.5f, 0.5f};
+        WRUpdateData(values, v, rows);
+        WRUpdateBinaryData(bits, 0x5, lanes);
+    }
+    kel::UseFakeClock();
+    {
+        SCOPED_TRACE("stacked, bands from the top");
+        ScrollDesc* s = Scroll(rows, stacked);
+        const RECT whole = s->r.rt.head.extent;
+        ASSERT_EQ(ClickAt(rows, s->coords[5].x, s->pixels[5 * 3 + 1]), stacked);
+        const RECT band = s->r.rt.head.extent;
+        EXPECT_EQ(band.bottom, rows->plot.bottom - s->bandSize);
+        EXPECT_EQ(band.top, rows->plot.bottom - 2 * s->bandSize);
+        EXPECT_EQ(band.left, whole.left);
+        EXPECT_EQ(band.right, whole.right);
+        EXPECT_EQ(s->barValue, 1);
+    }
+    {
+        SCOPED_TRACE("logic, lanes from the left");
+        ScrollDesc* s = Scroll(lanes, logic);
+        const RECT whole = s->r.rt.head.extent;
+        ASSERT_EQ(ClickAt(lanes, s->pixels[5 * 4 + 2], s->coords[5].y), logic);
+        const RECT band = s->r.rt.head.extent;
+        EXPECT_EQ(band.left, lanes->plot.left + 2 * s->bandSize);
+        EXPECT_EQ(band.right, lanes->plot.left + 3 * s->bandSize);
+        EXPECT_EQ(band.top, whole.top);
+        EXPECT_EQ(band.bottom, whole.bottom);
+    }
+    kel::UseRealClock();
+}
+
+// A bar of a bar display that is clicked is the one its dialog edits.
+TEST_F(ManageTest, TheBarPickedIsTheOneTheDialogEdits)
+{
+    const int slot = DefineSet(4);
+    WORD bars = 0;
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) { bars = WRSetBargraph(g, slot, 0, 0, 10, 90, 0, nullptr, nullptr, nullptr); });
+    const float v[4] = {60, 60, 60, 60};
+    WRUpdateData(slot, v, graph);
+    kel::UseFakeClock();
+    auto* b = reinterpret_cast<BarsDesc*>(GetObjDesc(graph, bars, nullptr));
+    const int y = (b->g.base + b->values[2]) / 2;
+    ASSERT_EQ(ClickAt(graph, b->edges[2] + b->g.barWidth / 2, y), bars);
+    EXPECT_EQ(b->current, 2);
+    EXPECT_TRUE(PointInRect(b->r.rt.head.extent, POINT{b->edges[2] + b->g.barWidth / 2, y}));
+    EXPECT_FALSE(PointInRect(b->r.rt.head.extent, POINT{b->edges[1] + b->g.barWidth / 2, y}));
+    kel::UseRealClock();
 }
 
 } // namespace

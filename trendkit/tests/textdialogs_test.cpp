@@ -214,11 +214,24 @@ TEST_F(TextDialogsTest, MessageRowsAndPlace)
     EXPECT_EQ(m->messages[0].color, 2);
     EXPECT_STREQ(m->messages[1].text, "Valve open");
     EXPECT_EQ(m->messages[1].color, 4);
-    EXPECT_EQ(m->widest, widest) << "the dialog does not measure the texts";
+    // Moved by its left edge and widened to the longer text.
+    EXPECT_GT(m->widest, widest);
     const Box after = Place(message);
     EXPECT_NEAR(after.x1, 0.3f, 1e-3f);
-    EXPECT_NEAR(after.x2 - after.x1, before.x2 - before.x1, 1e-3f);
-    EXPECT_NEAR(after.y2 - after.y1, before.y2 - before.y1, 1e-3f);
+    EXPECT_GT(after.x2 - after.x1, before.x2 - before.x1);
+    // Shown, the new text stays inside its box.
+    WRUpdateBinaryData(slot, 1, graph);
+    const kel::testkit::Image image = Repainted(graph);
+    RECT box = m->rt.head.extent;
+    LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&box), 2);
+    const COLORREF green = WGGetRGBColor(2);
+    int inside = 0, outside = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.Pixel(x, y) == green)
+                ++(x > box.left && x < box.right - 1 ? inside : outside);
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(TextDialogsTest, UntouchedLongMessageKeepsAllItsCharacters)

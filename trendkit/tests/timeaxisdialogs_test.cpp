@@ -111,6 +111,29 @@ TEST_F(TimeAxisDialogsTest, TimeAxisOkWritesTheCopyBack)
     EXPECT_EQ(majorOn, 1);
 }
 
+TEST_F(TimeAxisDialogsTest, TimeAxisShowsItsUnitFromTheStringTable)
+{
+    const struct
+    {
+        BYTE unit;
+        UINT string;
+        const char* name;
+    } cases[] = {{0, 56, "seconds"}, {1, 55, "minutes"}, {2, 54, "hours"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadText(c.string), c.name);
+        Axis(xAxis)->timeUnit = c.unit;
+        EXPECT_EQ(Edit(xAxis, "Time Axis",
+                       [&](DialogDriver& d)
+                       {
+                           EXPECT_EQ(d.GetText(IDC_TA_UNIT), c.name);
+                           d.Click(IDCANCEL);
+                       }),
+                  2);
+    }
+}
+
 TEST_F(TimeAxisDialogsTest, TimeAxisCancelLeavesTheAxis)
 {
     const std::vector<BYTE> axis = Bytes(Axis(xAxis), sizeof(AxisDesc));

@@ -431,6 +431,84 @@ TEST_F(DummyHeadTest, FilamentAndMultiplierFollowTheirSwitches)
     EXPECT_EQ(on, 1);
 }
 
+// ---- Command lines, as a terminal types them ------------------------------------------------------
+
+TEST_F(DummyHeadTest, CommandLinesAreAnsweredAsAHeadAnswersThem)
+{
+    head.SetNoise(SIM_NOISE_NONE);
+    auto word = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    // In order: each line's answer follows from the lines before it.
+    const struct
+    {
+        const char* line;
+        std::string answer;
+    } cases[] = {
+        {"ID?", "ZOLKEL200VIRTUAL\r"},
+        {"ER?", "0\r"},
+        {"ED?", "0\r"},
+        {"MI?", "100\r"},
+        {"MI5", ""}, // a verified setting: the head answers the query that follows
+        {"MI?", "5\r"},
+        {"MF*", ""},
+        {"MF?", "200\r"},
+        {"SA10", ""},
+        {"MF7", ""},
+        {"AP?", "21\r"},
+        {"HP?", "3\r"},
+        {"RS256.00", ""}, // spoken as 128 x the value
+        {"RS?", "256.00\r"},
+        {"RI0.00004", ""},
+        {"RI?", "0.00\r"},
+        {"ST?", "20.0000\r"}, // 1000 x the total sensitivity
+        {"SP0.2000", ""},
+        {"SP?", "0.2000\r"},
+        {"MG?", "0.0500\r"}, // a thousandth of the gain the program keeps
+        {"XA2", ""},
+        {"XV12.5000", ""},
+        {"XV?", "12.5000\r"},
+        {"EE35", "0\r"}, // an ionizer setting is confirmed with the status byte
+        {"EE?", "35\r"},
+        {"FL1.00", "0\r"},
+        {"FL?", "1.00\r"}, // 0.995 mA as the head prints it
+        {"FL0.0", "0\r"},
+        {"FL?", "0.00\r"},
+        {"HV0", "0\r"},
+        {"HV?", "0\r"},
+        {"IN0", "0\r"},
+        {"MR28", word(TruncatedSignal(28.0))},
+        {"MR0", ""},
+        {"TP?", word(0)},
+        {"ZZ?", "0\r"}, // an unknown query
+        {"ZZ12", ""},   // an unknown command
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(head.AnswerCommand(c.line), c.answer);
+    }
+    // What the lines set is what the program reads.
+    int value = 0;
+    float f = 0;
+    EXPECT_TRUE(head.QueryInitialMass(value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(head.QueryRS(f));
+    EXPECT_FLOAT_EQ(f, 2.0f);
+    EXPECT_TRUE(head.QuerySP(f));
+    EXPECT_FLOAT_EQ(f, 0.0002f);
+
+    // A sweep comes as its points, one 4-byte word each: masses 5 to 7 in tenths.
+    std::string sweep;
+    for (int j = 0; j <= 20; ++j)
+        sweep += word(int32_t(GetSimSpectrum()[TableRow(5.0) + j].signal));
+    EXPECT_EQ(head.AnswerCommand("SC1"), sweep);
+    EXPECT_EQ(head.GetQueuedPoints(), 0);
+
+    // A head without its line hears nothing.
+    head.Disconnect();
+    EXPECT_EQ(head.AnswerCommand("ID?"), "");
+}
+
 // ---- Spectra --------------------------------------------------------------------------------------
 
 TEST_F(DummyHeadTest, NoiselessAnalogSweepOfOneToThreeAmuFollowsTheTable)

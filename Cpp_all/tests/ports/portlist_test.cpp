@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -390,6 +393,105 @@ TEST_F(PortListTest, RefreshesRunBesideTasksThatUseTheHead)
     stop = true;
     worker.join();
     EXPECT_EQ(list.IsConnected("SOFT0"), 1);
+}
+
+// What a background refresh tells its listener, for a test to wait on.
+class RefreshEvents
+{
+public:
+    CPortList::RefreshListener Listener()
+    {
+        return [this](CPortList::RefreshEvent event)
+        {
+            std::lock_guard lock(m_lock);
+            ++m_count[event];
+            m_changed.notify_all();
+        };
+    }
+    // Waits (up to a minute, real time) until pred() holds after an event; pred() as it stands.
+    bool WaitFor(const std::function<bool()>& pred)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), pred);
+    }
+    int Count(CPortList::RefreshEvent event)
+    {
+        std::lock_guard lock(m_lock);
+        return m_count[event];
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_count[2] = {};
+};
+
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(PortListTest, ABackgroundRefreshProbesEveryPortOnItsOwnAndAsksASilentPortOnce)
+{
+    // The silent port is powered (DSR high) and never answers: its probe waits for its three
+    // "ID?" tries on the layer clock, which stands still until the test moves it.
+    kel::testkit::FakeClock clock;
+    Port withHead(61);
+    std::optional<VirtualNullModem> silent(std::in_place);
+    silent->RegisterAs(62);
+    CPortList list;
+    CPortEntry* quiet = list.FindByName("COM62");
+    ASSERT_NE(quiet, nullptr);
+
+    RefreshEvents events;
+    list.BeginRefresh(&events, events.Listener());
+    EXPECT_EQ(list.IsRefreshing(), 1);
+
+    // The head and the simulated instrument answer while the silent port is still being asked.
+    CPortEntry* head = list.FindByName("COM61");
+    CPortEntry* soft = list.FindByName("SOFT0");
+    ASSERT_TRUE(events.WaitFor(
+        [&]
+        {
+            return head->GetName() == "KEL" && !head->IsProbing() &&
+                   soft->GetInstrument() == "ZOLKEL200VIRTUAL" && quiet->GetStatus() == "disconnected";
+        }));
+    EXPECT_EQ(head->GetInstrument(), "ZOLKEL200VER1.02SN12345");
+    EXPECT_EQ(quiet->IsProbing(), 1);
+    EXPECT_TRUE(silent->IsOpen());
+    EXPECT_EQ(list.IsRefreshing(), 1);
+    EXPECT_EQ(list.GetCount(), 3) << "the list changes only when the refresh ends";
+    EXPECT_EQ(events.Count(CPortList::kRefreshEnded), 0);
+
+    // Time moves on: the silent port's tries time out one after the other.
+    std::string heard;
+    while (!list.WaitForRefresh(0))
+    {
+        heard += silent->ReadAvailable();
+        clock.Advance(500);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    heard += silent->ReadAvailable();
+    EXPECT_EQ(Occurrences(heard, "ID?\r\n"), 3)
+        << heard << ": one probe, not one more for the port just dropped";
+    EXPECT_EQ(events.Count(CPortList::kRefreshEnded), 1);
+    const auto after = Connectors(list);
+    EXPECT_EQ(after, (std::vector<std::string>{"COM61", "SOFT0"}));
+    EXPECT_FALSE(silent->IsOpen());
+
+    // Once forgotten, a listener hears nothing more; the next refresh's listener does.
+    silent.reset();
+    list.ForgetRefreshListener(&events);
+    const int changes = events.Count(CPortList::kEntryChanged);
+    RefreshEvents next;
+    list.BeginRefresh(&next, next.Listener());
+    ASSERT_TRUE(list.WaitForRefresh(INFINITE));
+    EXPECT_EQ(next.Count(CPortList::kRefreshEnded), 1);
+    EXPECT_EQ(events.Count(CPortList::kEntryChanged), changes);
+    EXPECT_EQ(events.Count(CPortList::kRefreshEnded), 1);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
+#include "tests/ConnectorListSteps.h"
 #include "win32/instance.h"
 
 #include <afxwin.h>
@@ -96,7 +97,7 @@ protected:
             .Drive(
                 [](kel::testkit::DialogDriver& d)
                 {
-                    d.Click(IDC_CONNECTOR_CONNECT);
+                    kel::kelmontest::ClickConnectWhenReady(d);
                     d.Click(IDOK);
                 });
         Click(ID_HEAD_CONNECTOR_LIST, 200);

@@ -479,6 +479,34 @@ TEST_F(BarDisplayTest, AScanWorkersCallsReachTheChartsOnThePageThreadAndBarColou
     EXPECT_FLOAT_EQ(row[4], 1e-9f); // the bars keep their heights
 }
 
+TEST_F(BarDisplayTest, ANewBarColourKeepsTheZoomAndTheHeights)
+{
+    CAnalogData& s = Histogram(1, 25);
+    CBarDisplay* display = NewBar(s);
+    ASSERT_NE(display->GetGraph(), nullptr);
+    Feed(display, s, 25);
+    display->Zoom(0.5f);
+    const std::pair<float, float> zoomed = XRange(display);
+    ASSERT_NE(zoomed, (std::pair<float, float>{1, 25}));
+    GrDesc* graph = display->GetGraph();
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("", kel::PromptKind::Color).ReplyColor(RGB(10, 200, 30));
+        EXPECT_EQ(display->EditBarsObject(graph, display->m_barObjects[1]), 1);
+    }
+    EXPECT_EQ(display->GetGraph(), graph) << "the same page and graph";
+    EXPECT_EQ(XRange(display), zoomed);
+    for (int row = 0; row < display->RowCount(); ++row)
+        for (int bar = 0; bar < display->Rows().ValuesInRow(row); ++bar)
+            EXPECT_EQ(WGGetAreaColor(graph, display->m_barObjects[row], bar), RGB(10, 200, 30))
+                << "row " << row << " bar " << bar;
+    // The bars are drawn in the new colour, none in the old one.
+    const kel::testkit::Image shown = Shot(display, "bar_recoloured");
+    ASSERT_FALSE(shown.Empty());
+    EXPECT_GT(shown.CountColor(RGB(10, 200, 30), 0, 0, shown.width, shown.height), 100);
+    EXPECT_EQ(shown.CountColor(RGB(40, 90, 200), 0, 0, shown.width, shown.height), 0);
+}
+
 TEST_F(BarDisplayTest, TheLibraryShowsAGasAndScalesToItsTallestBar)
 {
     CAnalogData& s = *m_doc->GetAnalogSettings(4);

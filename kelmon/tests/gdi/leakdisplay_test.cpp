@@ -264,6 +264,10 @@ TEST_F(LeakDisplayTest, ANewTraceColourIsKeptAndTheRunDrawnAgainInIt)
 {
     CLeakDisplay* d = NewDisplay();
     Feed(d, 0, 80);
+    GrDesc* graph = d->GetGraph();
+    ASSERT_EQ(d->Zoom(0.5f), 1);
+    float start = 0, end = 0, intercept = 0;
+    WGGetAxisRange(graph, d->m_xAxis, &start, &end, &intercept);
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect(IDD_TRACE_COLOR)
@@ -280,6 +284,14 @@ TEST_F(LeakDisplayTest, ANewTraceColourIsKeptAndTheRunDrawnAgainInIt)
     int colour = -1;
     ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->m_message, nullptr, &colour, d->GetBlinkState()), 1);
     EXPECT_EQ(colour, 9);
+    // The trace and the bar take the colour in place: the same graph, still zoomed.
+    EXPECT_EQ(d->GetGraph(), graph);
+    float zoomedStart = 0, zoomedEnd = 0;
+    WGGetAxisRange(graph, d->m_xAxis, &zoomedStart, &zoomedEnd, &intercept);
+    EXPECT_EQ(zoomedStart, start);
+    EXPECT_EQ(zoomedEnd, end);
+    EXPECT_EQ(WGGetLineColor(graph, d->m_trace, 0), 9);
+    EXPECT_EQ(WGGetAreaColor(d->GetBarGraph(), d->m_bars, 0), WGGetRGBColor(9));
     EXPECT_EQ(d->GetHistoryCount(), 80);
     float buffer[100] = {};
     ASSERT_EQ(d->ReadData(buffer, 100), 80);
@@ -293,7 +305,7 @@ TEST_F(LeakDisplayTest, TheHistoryViewMovesResumesAndItsLengthIsBounded)
     CLeakDisplay* d = NewDisplay();
     Feed(d, 0, 1400);
     ASSERT_EQ(d->IsHistoryShown(), 0);
-    EXPECT_LT(d->ShowHistory(300, 0), 0);
+    EXPECT_NEAR(d->ShowHistory(-300, 0), -300, 1) << "300 points back";
     EXPECT_NE(d->IsHistoryShown(), 0);
     KeepPage(d, "leak_history");
     EXPECT_GT(d->ShowHistory(100, 0), 0);

@@ -133,7 +133,7 @@ TEST_F(PvsTTest, TheHistoryViewMovesAndResumes)
     CPvsTDisplay* d = NewDisplay();
     Feed(d, t, 0, 800);
     ASSERT_EQ(d->IsHistoryShown(), 0);
-    const int used = d->ShowHistory(200, 0);
+    const int used = d->ShowHistory(-200, 0); // 200 samples back
     EXPECT_NE(d->IsHistoryShown(), 0);
     EXPECT_GT(used, 0);
     KeepGraph(d, "pvst_history");

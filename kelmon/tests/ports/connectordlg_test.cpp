@@ -1,13 +1,20 @@
 // The connector list driven as a user would: SOFT0 listed, connected and disconnected for the
-// document that opened it, its binding and activity shown, and a running scan refusing.
+// document that opened it, its binding and activity shown, a running scan refusing, and the list
+// opening at once while a port with nothing on it is still being asked.
 #include "dialogs/ConnectorDlg.h"
-#include "testkit/NoRealPorts.h"
 #include "res/resource.h"
 
+#include "HeadEmulator.h"
+#include "testkit/FakeClock.h"
+#include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/VirtualSerial.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using kel::testkit::DialogDriver;
 using kel::testkit::ScriptedPrompts;
@@ -63,13 +70,19 @@ std::string Caption(HWND wnd)
 class ConnectorDlgTest : public kel::testkit::UiTest
 {
 protected:
-    INT_PTR Run()
+    INT_PTR Run(CPortList* list = nullptr)
     {
         CConnectorDlg dlg;
         dlg.m_pDocument = &doc;
-        dlg.m_pPorts = &ports;
+        dlg.m_pPorts = list ? list : &ports;
         dlg.m_pRegistry = &registry;
         return dlg.DoModal();
+    }
+    // The list's refresh has ended and the rows show it.
+    void Settle(DialogDriver& d)
+    {
+        ASSERT_TRUE(ports.WaitForRefresh(60000));
+        d.Pump();
     }
 
     ScriptedPrompts prompts;
@@ -86,6 +99,7 @@ TEST_F(ConnectorDlgTest, ListsSoft0AndConnectsAndDisconnectsItForTheDocument)
             [&](DialogDriver& d)
             {
                 EXPECT_EQ(Caption(d.Dialog()), "Connector list for Spectrum1");
+                Settle(d);
                 HWND list = d.Item(IDC_CONNECTOR_LIST);
                 ASSERT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 1);
                 EXPECT_EQ(Row(list, 0),
@@ -124,6 +138,7 @@ TEST_F(ConnectorDlgTest, AConnectionOutlivesTheDialog)
         .Drive(
             [&](DialogDriver& d)
             {
+                Settle(d);
                 d.Click(IDC_CONNECTOR_CONNECT);
                 d.Click(IDOK);
             });
@@ -149,6 +164,7 @@ TEST_F(ConnectorDlgTest, MenuCommandsConnectAndShowPropertiesOnlyWhileNoScanRuns
             [&](DialogDriver& d)
             {
                 auto command = [&](int id) { SendMessage(d.Dialog(), WM_COMMAND, MAKEWPARAM(id, 0), 0); };
+                Settle(d);
                 command(ID_CONNECTOR_PROPERTIES);
                 EXPECT_EQ(doc.infoShown, 0) << "not connected";
                 command(ID_CONNECTOR_TOGGLE);
@@ -163,6 +179,98 @@ TEST_F(ConnectorDlgTest, MenuCommandsConnectAndShowPropertiesOnlyWhileNoScanRuns
                 d.Click(IDOK);
             });
     EXPECT_EQ(Run(), IDOK);
+}
+
+// The row whose connector is connector, -1 when there is none.
+int RowIndex(HWND list, const std::string& connector)
+{
+    const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row)
+        if (Row(list, row)[0] == connector)
+            return row;
+    return -1;
+}
+
+std::vector<std::string> RowOf(HWND list, const std::string& connector)
+{
+    const int row = RowIndex(list, connector);
+    return row < 0 ? std::vector<std::string>{} : Row(list, row);
+}
+
+// Selects row alone, as a click on it does.
+void SelectRow(DialogDriver& d, int row)
+{
+    LVITEM state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(d.Item(IDC_CONNECTOR_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                reinterpret_cast<LPARAM>(&state));
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(d.Item(IDC_CONNECTOR_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                reinterpret_cast<LPARAM>(&state));
+    d.Pump();
+}
+
+TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)
+{
+    // A head on COM63; on COM64 something powered (DSR high) that never answers. The silent port's
+    // "ID?" tries wait on the layer clock, which stands still until the test moves it: the dialog
+    // has to be up and working while that probe waits.
+    kel::testkit::FakeClock clock;
+    kel::testkit::VirtualNullModem headModem, silent;
+    headModem.RegisterAs(63);
+    silent.RegisterAs(64);
+    kel::testkit::HeadEmulator head(headModem);
+    CPortList list;
+
+    using Cells = std::vector<std::string>;
+    prompts.Expect(IDD_CONNECTOR_LIST)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                HWND rows = d.Item(IDC_CONNECTOR_LIST);
+                // Every port is listed at once; the head's row fills in as the head answers and
+                // the silent port's row says it is being looked at while it is asked.
+                std::string heard;
+                EXPECT_TRUE(UiTest::PumpUntil(
+                    [&]
+                    {
+                        heard += silent.ReadAvailable();
+                        return heard.find("ID?\r\n") != std::string::npos &&
+                               RowOf(rows, "COM63") ==
+                                   Cells{"COM63",        "KEL",  "ZOLKEL200VER1.02SN12345",
+                                         "disconnected", "None", ""} &&
+                               RowOf(rows, "COM64") ==
+                                   Cells{"COM64", "NoInstrument", "None", "disconnected", "None", ""};
+                    },
+                    60000));
+                EXPECT_TRUE(silent.IsOpen()) << "the silent port's probe still waits for its answer";
+
+                // The window goes on working: the silent row cannot be connected yet, the head's can.
+                SelectRow(d, RowIndex(rows, "COM64"));
+                EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)));
+                SelectRow(d, RowIndex(rows, "COM63"));
+                d.Click(IDC_CONNECTOR_CONNECT);
+                EXPECT_EQ(RowOf(rows, "COM63")[3], "connected");
+                EXPECT_EQ(RowOf(rows, "COM63")[5], "Spectrum1");
+                EXPECT_TRUE(silent.IsOpen());
+
+                // Time moves on: the silent port's tries time out and its row leaves the list.
+                EXPECT_TRUE(UiTest::PumpUntil(
+                    [&]
+                    {
+                        clock.Advance(500);
+                        return RowIndex(rows, "COM64") < 0;
+                    },
+                    60000));
+                EXPECT_EQ(RowOf(rows, "COM63")[3], "connected");
+                EXPECT_EQ(SendMessage(rows, LVM_GETITEMCOUNT, 0, 0), 2); // COM63 and SOFT0
+                EXPECT_EQ(d.GetText(IDC_CONNECTOR_CONNECT), "Disconnect") << "the head's row stays selected";
+                d.Click(IDC_CONNECTOR_CONNECT);
+                d.Click(IDOK);
+            });
+    EXPECT_EQ(Run(&list), IDOK);
+    EXPECT_EQ(list.IsConnected("COM63"), 0);
+    doc.head.reset();
 }
 
 } // namespace

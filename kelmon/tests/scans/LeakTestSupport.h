@@ -75,6 +75,12 @@ public:
     }
     BOOL ReadDataPoint(float& v) override
     {
+        // A reading that never comes cannot be read either (a real head asks the user first).
+        if (failAfter >= 0 && readings >= failAfter)
+        {
+            v = 0.0f;
+            return 0;
+        }
         ++readings;
         return CKELDummyHead::ReadDataPoint(v);
     }

@@ -65,6 +65,12 @@ public:
     int GetBytesWaiting() override { return waiting; }
     BOOL ReadDataPoint(float& value) override
     {
+        // A point that never comes cannot be read either (a real head asks the user first).
+        if (!WaitForBytes(4, 0))
+        {
+            value = 0.0f;
+            return 0;
+        }
         ++pointsRead;
         // A word cut short on the line: the read fails.
         if (pointsRead == failReadAt)

@@ -137,7 +137,7 @@ TEST_F(PvsTScanTest, AReadingCutShortIsAskedAgainWithThePortFreeAndOnlyAFewTimes
     EXPECT_EQ(m_display->Samples().size(), 1u);
 }
 
-TEST_F(PvsTScanTest, AReplyThatNeverComesEndsTheRunWithoutABox)
+TEST_F(PvsTScanTest, AReplyThatNeverComesEndsTheRunWithoutABoxOfItsOwn)
 {
     Build(SCAN_KIND_PVST, {{2}});
     StartTrend();

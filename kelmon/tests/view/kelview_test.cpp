@@ -25,6 +25,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
+#include "tests/ConnectorListSteps.h"
 #include "units/Units.h"
 #include "view/KelView.h"
 
@@ -160,7 +161,7 @@ protected:
             .Drive(
                 [](DialogDriver& d)
                 {
-                    d.Click(IDC_CONNECTOR_CONNECT);
+                    kel::kelmontest::ClickConnectWhenReady(d);
                     d.Click(IDOK);
                 });
         m_doc->OnConnectorListSetup();
@@ -239,7 +240,7 @@ TEST_F(KelViewTest, TheConnectorListBindsTheDocumentToSoft0)
         .Drive(
             [](DialogDriver& d)
             {
-                d.Click(IDC_CONNECTOR_CONNECT);
+                kel::kelmontest::ClickConnectWhenReady(d);
                 d.Click(IDOK);
             });
     // The view's own Connect command posts the document's command.

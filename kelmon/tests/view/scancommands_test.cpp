@@ -25,6 +25,7 @@
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "tests/ConnectorListSteps.h"
 #include "units/Units.h"
 #include "view/KelView.h"
 
@@ -131,7 +132,7 @@ protected:
             .Drive(
                 [](DialogDriver& d)
                 {
-                    d.Click(IDC_CONNECTOR_CONNECT);
+                    kel::kelmontest::ClickConnectWhenReady(d);
                     d.Click(IDOK);
                 });
         m_doc->OnConnectorListSetup();

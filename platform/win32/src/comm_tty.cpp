@@ -24,8 +24,8 @@ namespace
 
 // Modem lines, error counters and the draining transmitter are sampled at this period (ms of
 // real time: it follows the hardware, not the layer clock). A line with none of them to watch
-// (a pseudo-terminal at rest) sleeps in poll until bytes or a wake-up come; a full receive queue
-// is looked at again each period too.
+// (a pseudo-terminal at rest) sleeps in poll until bytes, a hang-up or a wake-up come; a full
+// receive queue is looked at again each period too.
 constexpr int kLinePollMs = 20;
 
 bool NotSupported(int err)
@@ -147,6 +147,9 @@ public:
 
     DWORD ModemStatus() override
     {
+        // A hung-up line has no far end: every line reads off, as on a cable pulled out.
+        if (m_hungUp)
+            return 0;
         int bits = 0;
         if (!m_modemOk || ioctl(m_fd, TIOCMGET, &bits) != 0)
             return MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON; // no modem lines: report them on
@@ -260,12 +263,22 @@ private:
         [[maybe_unused]] ssize_t n = write(m_wake, &one, sizeof one);
     }
 
-    // Moves queued bytes into the driver as far as it takes them.
+    // Moves queued bytes into the driver as far as it takes them. A hung-up line takes them all
+    // and they are lost, as on a cut cable: nobody waits for a queue that can never drain.
     void Flush()
     {
         std::lock_guard lock(m_io);
         if (!m_link)
             return;
+        if (m_hungUp)
+        {
+            char buffer[4096];
+            m_pending.clear();
+            while (m_link->TakeTx(buffer, sizeof buffer) > 0)
+            {
+            }
+            return;
+        }
         for (;;)
         {
             if (m_pending.empty())
@@ -286,8 +299,6 @@ private:
 
     void Monitor()
     {
-        bool hangup = false;
-        int hangupTicks = 0;
         while (!m_stop)
         {
             bool wantIn = m_link->RxRoom() > 0;
@@ -298,30 +309,46 @@ private:
             }
             pollfd fds[2] = {{m_fd, static_cast<short>((wantIn ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0},
                              {m_wake, POLLIN, 0}};
-            // A hung-up line (pseudo-terminal without master, unplugged adapter) reports POLLHUP
-            // at once on every poll; leave it out for a while instead of spinning.
-            if (hangup)
+            // A hung-up line reports POLLHUP at once on every poll and never recovers: it is left
+            // out from then on, and only a wake-up (bytes to throw away, the port closing) comes.
+            if (m_hungUp)
                 fds[0].fd = -1;
-            const bool sample = m_modemOk || m_icountOk || m_txActive || hangup || !wantIn;
+            const bool sample = !m_hungUp && (m_modemOk || m_icountOk || m_txActive || !wantIn);
             poll(fds, 2, sample ? kLinePollMs : -1);
             if (fds[1].revents & POLLIN)
             {
                 uint64_t count;
                 [[maybe_unused]] ssize_t n = read(m_wake, &count, sizeof count);
             }
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-            {
-                hangup = true;
-                hangupTicks = 0;
-            }
-            else if (hangup && ++hangupTicks >= 10)
-                hangup = false;
+            // What was received before the hang-up is still delivered.
             if (fds[0].revents & POLLIN)
                 Pump();
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                HangUp();
             if (wantOut)
                 Flush();
-            SampleLines();
+            if (!m_hungUp)
+                SampleLines();
         }
+    }
+
+    // The far end went for good (the master of a pseudo-terminal closed, an adapter pulled out):
+    // the port sees what a pulled cable shows, every modem line that was on dropping at once, so
+    // the program notices the line going the same way on a pseudo-terminal (which has no modem
+    // lines of its own) as on a real port.
+    void HangUp()
+    {
+        const DWORD before = ModemStatus();
+        m_hungUp = true;
+        DWORD events = 0;
+        if (before & MS_CTS_ON)
+            events |= EV_CTS;
+        if (before & MS_DSR_ON)
+            events |= EV_DSR;
+        if (before & MS_RLSD_ON)
+            events |= EV_RLSD;
+        if (events)
+            m_link->LineEvent(events, 0);
     }
 
     void SampleLines()
@@ -386,6 +413,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_txActive{false};
+    std::atomic<bool> m_hungUp{false};
     bool m_modemOk;
     bool m_icountOk;
     int m_lastModem;

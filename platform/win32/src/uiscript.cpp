@@ -5,6 +5,7 @@
 #include "win32/prompt.h"
 #include "win32/user.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -137,10 +138,35 @@ HWND MainWindow()
     return hwnd;
 }
 
+// A control's text; a list view's is what its cells show, a row a line with tabs between cells.
 std::string TextOf(HWND hwnd)
 {
-    std::string text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
+    char className[64] = "";
+    GetClassName(hwnd, className, sizeof className);
+    if (std::string(className) != WC_LISTVIEW)
+    {
+        std::string text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
+        text.resize(static_cast<size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+    HWND header = reinterpret_cast<HWND>(SendMessage(hwnd, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    const int rows = static_cast<int>(SendMessage(hwnd, LVM_GETITEMCOUNT, 0, 0));
+    std::string text;
+    for (int row = 0; row < rows; ++row)
+    {
+        for (int column = 0; column < std::max(columns, 1); ++column)
+        {
+            char cell[256] = "";
+            LVITEM item{};
+            item.iSubItem = column;
+            item.pszText = cell;
+            item.cchTextMax = sizeof cell;
+            SendMessage(hwnd, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            text += (column ? "\t" : "") + std::string(cell);
+        }
+        text += '\n';
+    }
     return text;
 }
 

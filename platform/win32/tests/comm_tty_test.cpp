@@ -58,7 +58,8 @@ protected:
     {
         if (port != INVALID_HANDLE_VALUE)
             CloseHandle(port);
-        close(master);
+        if (master >= 0)
+            close(master);
     }
 
     std::string ReadMaster(size_t n)
@@ -166,6 +167,52 @@ TEST_F(PtyPortTest, ASecondOpenIsBusyAndNamesTheDevice)
     CloseHandle(port);
     port = OpenCom(57);
     EXPECT_NE(port, INVALID_HANDLE_VALUE) << kel::LastCommErrorDetail();
+}
+
+TEST_F(PtyPortTest, AFarEndThatClosesIsSeenAsEveryModemLineDropping)
+{
+    // The program waits for line changes as it does on a real port.
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD));
+    ASSERT_EQ(write(master, "LAST", 4), 4);
+    DWORD bits = 0;
+    ASSERT_TRUE(WaitCommEvent(port, &bits, nullptr));
+    ASSERT_EQ(bits, DWORD(EV_RXCHAR));
+
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (!WaitCommEvent(port, &bits, &ov))
+    {
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    }
+    close(master); // the far end goes for good
+    master = -1;
+    const DWORD waited = WaitForSingleObject(ov.hEvent, 10000);
+    if (waited != WAIT_OBJECT_0)
+        CancelIo(port);
+    DWORD got = 0;
+    GetOverlappedResult(port, &ov, &got, TRUE);
+    CloseHandle(ov.hEvent);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the lines' change ends the wait";
+    EXPECT_EQ(bits, DWORD(EV_CTS | EV_DSR | EV_RLSD));
+    DWORD status = 0xFF;
+    ASSERT_TRUE(GetCommModemStatus(port, &status));
+    EXPECT_EQ(status, 0u) << "every line reads off";
+
+    // What came before the hang-up is kept.
+    COMMTIMEOUTS t{MAXDWORD, 0, 0, 0, 0};
+    ASSERT_TRUE(SetCommTimeouts(port, &t));
+    char buffer[8] = {};
+    DWORD n = 0;
+    ASSERT_TRUE(ReadFile(port, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "LAST");
+
+    // Writing to the gone line neither fails nor waits: the bytes are lost, as on a cut cable.
+    ASSERT_TRUE(WriteFile(port, "PING\r\n", 6, &n, nullptr));
+    EXPECT_EQ(n, 6u);
+    COMSTAT stat{};
+    DWORD errors = 0;
+    ASSERT_TRUE(ClearCommError(port, &errors, &stat));
+    EXPECT_EQ(stat.cbOutQue, 0u);
 }
 
 TEST(CommOpenErrors, NameTheDeviceAndTheCause)

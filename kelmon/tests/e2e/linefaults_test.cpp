@@ -1,0 +1,441 @@
+// The instrument link's faults end to end, through the real application, document, displays and
+// scans, with the head emulator on a pseudo-terminal mapped to a COM port: the cable pulled mid-run
+// (the head's end of the pseudo-terminal closed) in every mode tells the user once, shows the head
+// gone in the document and the connector list, keeps every value logged before the pull on disk,
+// and the head is reached again by connecting; a head that goes silent mid-sweep is reported once.
+#include "HeadEmulator.h"
+#include "KelmonE2eTest.h"
+#include "displays/AnalogDisplay.h"
+#include "doc/AnalogData.h"
+#include "doc/LeakData.h"
+#include "ports/ConnectorBinding.h"
+#include "ports/PortBindingRegistry.h"
+#include "scans/ChannelScan.h"
+#include "scans/LeakScans.h"
+#include "scans/PvsTScan.h"
+#include "scans/SplitScan.h"
+#include "scans/ScanLogHeader.h"
+#include "scans/Table.h"
+
+#include "testkit/FakeClock.h"
+#include "testkit/NoRealPorts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+using kel::e2e::ReadBytes;
+using kel::testkit::HeadEmulator;
+using kel::testkit::ScopedEnv;
+using kel::testkit::UiTest;
+
+constexpr int kCom = 64;
+const char* const kConnector = "COM64";
+const char* const kLineGone = "Line is disconnected!";
+
+// The state an update handler leaves on a menu item.
+class CTestCmdUI : public CCmdUI
+{
+public:
+    void Enable(BOOL on) override
+    {
+        enabled = on ? 1 : 0;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int check) override { checked = check; }
+    int enabled = -1;
+    int checked = -1;
+};
+
+// Runs action when a prompt whose text holds pattern comes, before the prompt is answered.
+class PromptHook : public kel::IPromptService
+{
+public:
+    PromptHook(kel::IPromptService& next, std::string pattern, std::function<void()> action)
+        : m_next(next), m_pattern(std::move(pattern)), m_action(std::move(action))
+    {
+        m_previous = kel::SetPromptService(this);
+    }
+    ~PromptHook() override { kel::SetPromptService(m_previous); }
+    kel::PromptReply Prompt(const kel::PromptRequest& request) override
+    {
+        if (request.text.find(m_pattern) != std::string::npos && m_action)
+            m_action();
+        return m_next.Prompt(request);
+    }
+
+private:
+    kel::IPromptService& m_next;
+    kel::IPromptService* m_previous = nullptr;
+    std::string m_pattern;
+    std::function<void()> m_action;
+};
+
+// One mode of the program (a split layout chosen after it) and the scan it runs.
+struct ModeRun
+{
+    const char* name;
+    UINT command;
+    UINT split; // 0: none
+    int scanKind;
+};
+
+const ModeRun kModes[] = {
+    {"Analog", ID_MODE_ANALOG, 0, SCAN_KIND_ANALOG},
+    {"Histogram", ID_MODE_HISTOGRAM, 0, SCAN_KIND_HISTOGRAM},
+    {"Table", ID_MODE_TABLE, 0, SCAN_KIND_TABLE},
+    {"Panel", ID_MODE_ANNUNCIATOR, 0, SCAN_KIND_PANEL},
+    {"PvsT", ID_MODE_PVST, 0, SCAN_KIND_PVST},
+    {"Leak", ID_MODE_LEAKTEST, 0, SCAN_KIND_LEAK},
+    // The split scan runs through its children: an analog sweep above, the table's cycle below.
+    {"SplitAnalogTable", ID_MODE_ANALOG, ID_SPLIT_TABLE, SCAN_KIND_SPLIT},
+};
+
+// Numbers of the rows of a channel scan's text log (lines that start with a number), split in fields.
+std::vector<std::vector<double>> LogRows(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || line.find(',') != std::string::npos || !(isdigit(line[0]) || line[0] == '-'))
+            continue;
+        std::istringstream fields(line);
+        std::vector<double> row;
+        double v;
+        while (fields >> v)
+            row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class LineFaultTest : public kel::e2e::KelmonE2eTest
+{
+protected:
+    void SetUp() override
+    {
+        KelmonE2eTest::SetUp();
+        ASSERT_TRUE(Plug());
+    }
+    void TearDown() override
+    {
+        // The runs changed the document; closing it does not keep it. A run a failed check left
+        // going is stopped first.
+        if (prompts)
+            prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+        if (m_doc && Scan() && Scan()->IsRunning())
+        {
+            Click(ID_SCAN_STOPNOW);
+            Stopped(m_doc);
+        }
+        KelmonE2eTest::TearDown();
+        m_heads.clear();
+        m_map.reset();
+    }
+
+    // A head on a new pseudo-terminal, the COM port mapped to it (an adapter put in).
+    bool Plug()
+    {
+        auto head = std::make_unique<HeadEmulator>();
+        if (!head->IsRunning())
+            return false;
+        head->SetNoiseModel(2);
+        head->SetSetting("FL", "1.00");
+        head->SetPointTiming(true);
+        m_map.reset();
+        m_map.emplace("KEL_COM_MAP", std::string(kConnector) + "=" + head->DevicePath());
+        m_heads.push_back(std::move(head));
+        return true;
+    }
+    HeadEmulator& Head() { return *m_heads.back(); }
+
+    // The application on the serial head, in mode, its scan logging into the test's folder.
+    void StartIn(const ModeRun& mode)
+    {
+        Start();
+        m_doc = GetActiveKelDoc();
+        ASSERT_NE(m_doc, nullptr);
+        CPortList::Instance().Refresh();
+        m_entry = CPortList::Instance().HoldByName(kConnector);
+        ASSERT_TRUE(m_entry) << "no entry " << kConnector;
+        ASSERT_EQ(Toggle(), ToggleResult::Connected);
+        ASSERT_TRUE(m_doc->m_pHead->IsOnline());
+        SetUpScans();
+        Click(mode.command, 100);
+        if (mode.split)
+            Click(mode.split, 100);
+        ASSERT_NE(m_doc->GetCurrentScan(), nullptr);
+        ASSERT_EQ(m_doc->GetCurrentScan()->GetScanKind(), mode.scanKind);
+        CScanLogSettings& log = m_doc->GetLogSettings(mode.scanKind);
+        log.m_enabled = 1;
+        log.m_folder = files.path().string().c_str();
+    }
+    // What the connector list's Connect (or Disconnect) does with the entry for the document, and
+    // what its command does once the list closes: the scan takes the head as it is bound now.
+    ToggleResult Toggle()
+    {
+        const ToggleResult result = ToggleConnector(*m_entry, m_doc->GetPortDocument(), CPortList::Instance(),
+                                                    CPortBindingRegistry::GetInstance());
+        if (CScan* scan = m_doc->GetCurrentScan())
+            scan->AttachDocument(m_doc);
+        return result;
+    }
+    // Every kind at the head's pace, each point a few tens of milliseconds, open-ended.
+    void SetUpScans()
+    {
+        for (int i : {0, 2})
+        {
+            CAnalogData* s = m_doc->GetAnalogSettings(i);
+            s->m_startMass = 1;
+            s->m_stopMass = 10;
+            s->m_pointsPerAmu = 10;
+            s->m_noiseFloor = 7;
+            s->m_scanMode = SCAN_MODE_CONTINUOUS;
+            s->UpdateDerived();
+        }
+        CTable& t = *m_doc->GetTable();
+        const int masses[] = {2, 18, 28};
+        for (int k = 0; k < 3; ++k)
+        {
+            CTableData& c = t.m_configured[k];
+            c.m_mass = masses[k];
+            c.m_enabled = 1;
+            c.m_noiseFloor = 7;
+        }
+        t.CollectEnabledChannels();
+        t.m_scanMode = SCAN_MODE_CONTINUOUS;
+        t.m_triggerPeriod = 1.0f;
+        CLeakData& leak = *m_doc->GetLeakData();
+        leak.m_nMass = 28;
+        leak.m_nSpeed = 7;
+        leak.m_nScanMode = SCAN_MODE_CONTINUOUS;
+    }
+
+    CScan* Scan() { return m_doc->GetCurrentScan(); }
+    CTestCmdUI Update(UINT id)
+    {
+        CTestCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Frame(), FALSE);
+        return ui;
+    }
+    // What the run has put in its log so far: sweeps logged, cycles handed to the log, readings.
+    int Logged() { return Logged(Scan()); }
+    int Logged(CScan* scan)
+    {
+        if (auto* split = dynamic_cast<CSplitScan*>(scan))
+            return std::min(Logged(split->GetChild(0)), Logged(split->GetChild(1)));
+        if (auto* trend = dynamic_cast<CPvsTScans*>(scan))
+            return trend->GetSampleIndex();
+        if (auto* channel = dynamic_cast<CChannelScan*>(scan))
+            return static_cast<int>(channel->GetCycleCount());
+        if (auto* leak = dynamic_cast<CLeakScans*>(scan))
+            return static_cast<int>(leak->m_nReadings);
+        return scan->m_nLogRecordIndex;
+    }
+    // Every value the run logged before the line went is on disk, whole.
+    void ExpectLogOnDisk(CScan* scan)
+    {
+        if (auto* split = dynamic_cast<CSplitScan*>(scan))
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                SCOPED_TRACE("split child " + std::to_string(i));
+                ExpectLogOnDisk(split->GetChild(i));
+            }
+            return;
+        }
+        const int kind = scan->GetScanKind();
+        if (kind == SCAN_KIND_ANALOG || kind == SCAN_KIND_HISTOGRAM)
+        {
+            const std::vector<char> bytes = ReadBytes(std::string(scan->m_strLogPath));
+            auto* settings = dynamic_cast<CAnalogData*>(scan->GetSettings());
+            ASSERT_NE(settings, nullptr);
+            const int points = settings->m_pointCount;
+            const size_t header = CScanLogHeader::HeaderSize(
+                kind == SCAN_KIND_ANALOG ? CScanLogHeader::kAnalog : CScanLogHeader::kHistogram);
+            const size_t record = CScanLogHeader::RecordSize(points);
+            ASSERT_GE(bytes.size(), header);
+            EXPECT_EQ((bytes.size() - header) % record, 0u) << "whole sweeps only";
+            EXPECT_EQ((bytes.size() - header) / record, static_cast<size_t>(scan->m_nLogRecordIndex))
+                << "every sweep logged is in the file";
+            // A noise-free head sends the same sweep each time.
+            for (size_t r = 1; r < (bytes.size() - header) / record; ++r)
+                EXPECT_EQ(std::memcmp(bytes.data() + header + CScanLogHeader::kTimeSize,
+                                      bytes.data() + header + r * record + CScanLogHeader::kTimeSize,
+                                      record - CScanLogHeader::kTimeSize),
+                          0)
+                    << "sweep " << r;
+            return;
+        }
+        if (auto* channel = dynamic_cast<CChannelScan*>(scan))
+        {
+            const auto rows = LogRows(std::string(channel->GetTextLogPath()));
+            ASSERT_EQ(rows.size(), static_cast<size_t>(Logged(scan))) << "every complete cycle is a row of the file";
+            for (size_t r = 0; r < rows.size(); ++r)
+            {
+                ASSERT_EQ(rows[r].size(), rows[0].size()) << r;
+                for (size_t k = 1; k < rows[r].size(); ++k)
+                    EXPECT_DOUBLE_EQ(rows[r][k], rows[0][k]) << "row " << r << ", field " << k;
+            }
+            return;
+        }
+        auto* leak = dynamic_cast<CLeakScans*>(scan);
+        ASSERT_NE(leak, nullptr);
+        std::ifstream in(std::string(leak->GetLogFilePath()), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const size_t table = text.find("Time(s)    Data");
+        ASSERT_NE(table, std::string::npos) << leak->GetLogFilePath();
+        std::istringstream lines(text.substr(text.find('\n', table) + 1));
+        std::string line;
+        size_t rows = 0;
+        while (std::getline(lines, line))
+            rows += line.find(",   ") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(rows, static_cast<size_t>(leak->m_nReadings)) << "every reading is a row of the file";
+    }
+
+    // Start, then the cable pulled once the run has logged something: the run ends and the user
+    // is told that the line went (any other prompt fails the test).
+    void PullMidRun()
+    {
+        m_lineGone = &prompts->Expect(kLineGone).Reply(IDOK);
+        Click(ID_SCAN_START);
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && Logged() >= 2; }, 20000));
+        Head().Unplug();
+        ASSERT_TRUE(Stopped(m_doc));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return m_lineGone->Calls() == 1; }, 5000)) << "the user is told";
+        EXPECT_FALSE(Scan()->m_bEndedNormally);
+    }
+
+    kel::testkit::ScriptedPrompts::Expectation* m_lineGone = nullptr;
+    std::vector<std::unique_ptr<HeadEmulator>> m_heads;
+    std::optional<ScopedEnv> m_map;
+    CKelDoc* m_doc = nullptr;
+    std::shared_ptr<CPortEntry> m_entry;
+};
+
+class LinePulled : public LineFaultTest, public ::testing::WithParamInterface<ModeRun>
+{
+};
+
+TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectingReachesTheHeadAgain)
+{
+    const ModeRun& mode = GetParam();
+    StartIn(mode);
+    if (HasFatalFailure())
+        return;
+    PullMidRun();
+    if (HasFatalFailure())
+        return;
+
+    // The head is shown gone: the document's head is off line, Start is off and the connector
+    // list shows the entry disconnected, bound to nobody.
+    ASSERT_NE(m_doc->m_pHead, nullptr);
+    EXPECT_FALSE(m_doc->m_pHead->IsOnline());
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
+    EXPECT_EQ(Update(ID_HEAD_CONNECTOR_LIST).checked, 0);
+    EXPECT_EQ(m_entry->GetConnected(), 0);
+    const ConnectorRow row = DescribeConnector(*m_entry, CPortBindingRegistry::GetInstance());
+    EXPECT_EQ(row.status, "disconnected");
+    EXPECT_EQ(row.activity, "None");
+    EXPECT_EQ(row.bindTo, "");
+    EXPECT_EQ(row.image, 1);
+
+    ExpectLogOnDisk(Scan());
+
+    // The head back (an adapter put in again): Connect reaches it and Start runs again.
+    ASSERT_TRUE(Plug());
+    ASSERT_EQ(Toggle(), ToggleResult::Connected);
+    ASSERT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_EQ(m_entry->GetStatus(), "connected");
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+    const int logged = Logged();
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(
+        UiTest::PumpUntil([&] { return Scan()->IsRunning() && Logged() >= 1 && Logged() != logged; }, 20000))
+        << "the run logs again";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_EQ(m_lineGone->Calls(), 1) << "told once";
+}
+
+std::string ModeName(const ::testing::TestParamInfo<ModeRun>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LinePulled, ::testing::ValuesIn(kModes), ModeName);
+
+TEST_F(LineFaultTest, ConnectingWhileTheHeadIsAwayAsksAndItsRetryOpensThePortAgain)
+{
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    PullMidRun();
+    if (HasFatalFailure())
+        return;
+
+    // A port that opens, but whose head does not answer; the user puts the head back while the
+    // identification's box is up, and its Retry opens the port anew to reach it.
+    ASSERT_TRUE(Plug());
+    Head().SetSilent(true);
+    // The silent head's waits pass quickly; the head put back is waited for as usual.
+    std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
+    auto& away = prompts->Expect("No KEL Head was detected").Reply(IDRETRY);
+    PromptHook hook(*prompts, "No KEL Head was detected",
+                    [&]
+                    {
+                        fast.reset();
+                        Head().Unplug();
+                        Plug();
+                    });
+    ASSERT_EQ(Toggle(), ToggleResult::Connected);
+    EXPECT_EQ(away.Calls(), 1);
+    EXPECT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_EQ(m_entry->GetStatus(), "connected");
+}
+
+TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
+{
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDCANCEL);
+    // The head sends the first 30 points of the sweep, then nothing more; it keeps its line.
+    std::string partial;
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto v = static_cast<uint32_t>(HeadEmulator::SpectrumPoint(1.0 + i / 10.0));
+        for (int b = 0; b < 4; ++b)
+            partial += static_cast<char>((v >> (8 * b)) & 0xFF);
+    }
+    Head().Silence("SC1", 1);
+    Head().Garble("SC1", partial);
+    auto* display = dynamic_cast<CAnalogDisplay*>(m_doc->GetCurrentDisplay());
+    ASSERT_NE(display, nullptr);
+
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetPointsReceived() == 30; }, 20000));
+    {
+        // The waits for the next point pass quickly.
+        kel::testkit::TimeoutScale fast(0.05);
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, 20000)) << "the user is told";
+        ASSERT_TRUE(Stopped(m_doc));
+    }
+    EXPECT_FALSE(Scan()->m_bEndedNormally);
+    EXPECT_EQ(display->GetPointsReceived(), 30) << "the points that came are shown";
+    // A head that only went quiet keeps its binding: the user may start again once it answers.
+    EXPECT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_EQ(m_entry->GetConnected(), 1);
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// Picking by shape: a click on each object type, just beside it and where two objects overlap,
+// through ObjFind on real objects; the member a pick selects and the dialog that then edits it.
+#include "Legend.h"
+#include "PlotkitFixture.h"
+#include "res/resource.h"
+
+#include "testkit/DialogDriver.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace plotkit::test
+{
+namespace
+{
+
+using kel::testkit::DialogDriver;
+using kel::testkit::ScriptedPrompts;
+
+// A page of 640 x 480 pixels, one graph over all of it; the plot from 10 % to 90 % both ways,
+// world 0..8 across and 0..4 up: one world unit is 64 pixels across and 96 pixels up.
+class ObjectPickTest : public PlotkitTest
+{
+protected:
+    std::vector<float> x{1, 3, 5, 7};
+    std::vector<float> y{1, 2, 1, 2};
+    std::vector<float> triples{1, 2, 1.5f, 2, 3, 2.5f, 1, 2.5f, 2, 0.5f, 1, 0.8f};
+    int set = 0, groupSet = 0;
+
+    void SetUp() override
+    {
+        PlotkitTest::SetUp();
+        set = WGDefineDataSetPtr("points", x.data(), y.data(), 4);
+        groupSet = WGDefineGroupDataSetPtr("triples", x.data(), triples.data(), 4, 3);
+    }
+
+    GrDesc* Graph(std::function<void(GrDesc*, HDC)> build)
+    {
+        PgDesc* page = MakePage("pick", 8);
+        GrDesc* graph = MakeGraph(page, 0, 0, 1, 1,
+                                  [build](GrDesc* g, HWND)
+                                  {
+                                      HDC dc = g->buildDc;
+                                      WGSetPlotArea(g, dc, 0.1f, 0.1f, 0.9f, 0.9f, 15);
+                                      WGScalePlotArea(g, 0, 0, 8, 4);
+                                      WGSetXYIntercepts(g, 0, 0);
+                                      WGDrawXAxis(g, dc, 1, 0, 0);
+                                      WGDrawYAxis(g, dc, 1, 0, 1);
+                                      build(g, dc);
+                                  });
+        UpdateWindow(graph->window);
+        EXPECT_TRUE(graph->finished);
+        return graph;
+    }
+
+    // A click at a pixel of the graph window, or at a world point of the plot.
+    static int Click(GrDesc* graph, int px, int py)
+    {
+        GetDevDesc()->mouseX = px;
+        GetDevDesc()->mouseY = py;
+        return ObjFind(graph->window);
+    }
+    static int ClickWorld(GrDesc* graph, double wx, double wy)
+    {
+        return Click(graph, static_cast<int>(64 + 64 * wx), static_cast<int>(432 - 96 * wy));
+    }
+    static int ClickNorm(GrDesc* graph, double nx, double ny)
+    {
+        return Click(graph, static_cast<int>(640 * nx), static_cast<int>(480 * ny));
+    }
+    // The pixel of a logical point.
+    static POINT Device(GrDesc* graph, POINT logical)
+    {
+        HDC dc = GetMappedDC(graph);
+        LPtoDP(dc, &logical, 1);
+        ReleaseDC(graph->window, dc);
+        return logical;
+    }
+
+    struct Case
+    {
+        const char* what;
+        double x, y; // where the click falls
+        int found;   // the object picked
+    };
+    void Expect(GrDesc* graph, const std::vector<Case>& cases, bool world)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(world ? ClickWorld(graph, c.x, c.y) : ClickNorm(graph, c.x, c.y), c.found);
+        }
+    }
+};
+
+TEST_F(ObjectPickTest, ShapesArePickedOnTheirOutlineAndNotBesideIt)
+{
+    int line = 0, arrow = 0, polygon = 0, first = 0, second = 0, ellipse = 0, cursor = 0, arc = 0;
+    const float px[3] = {0.6f, 0.9f, 0.6f}, py[3] = {0.15f, 0.15f, 0.45f};
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            WGSetLineStyle(g, dc, 0, 1, 0);
+            line = WGLineNorm(g, dc, 0.15f, 0.15f, 0.45f, 0.45f);
+            arrow = WGArrowNorm(g, dc, 0.15f, 0.55f, 0.45f, 0.55f, 6, 10, 0, 1, 1);
+            polygon = WGPolygonNorm(g, dc, px, py, 3, 0, 1, TRUE, RGB(0, 200, 0));
+            first = WGRectangleNorm(g, dc, 0.15f, 0.65f, 0.3f, 0.85f, 0, 1, TRUE, RGB(200, 0, 0));
+            second = WGRectangleNorm(g, dc, 0.25f, 0.7f, 0.4f, 0.88f, 0, 1, TRUE, RGB(0, 0, 200));
+            ellipse = WGEllipseNorm(g, dc, 0.6f, 0.6f, 0.8f, 0.8f, 0, 1, FALSE, 0);
+            arc = WGArcNorm(g, dc, 0.82f, 0.6f, 0.88f, 0.7f, 0.88f, 0.65f, 0.82f, 0.65f);
+            // A data cursor over the second rectangle: never picked itself.
+            cursor = WGSetDataCursor(g, dc, 3, 0, 0, 40, 0, 0, 1);
+        });
+    ASSERT_NE(cursor, 0);
+    WGMoveDataCursor(graph, cursor, 2.5f, 0.7f, TRUE);
+    Expect(graph,
+           {
+               {"on the line", 0.3, 0.3, line},
+               {"within a pixel of the line", 0.3 + 1.0 / 640, 0.3, line},
+               {"in the line's box, far from it", 0.4, 0.2, 0},
+               {"on the arrow", 0.3, 0.55, arrow},
+               {"above the arrow", 0.3, 0.55 - 8.0 / 480, 0},
+               {"inside the triangle", 0.65, 0.2, polygon},
+               {"in the triangle's box, outside it", 0.85, 0.4, 0},
+               {"on the first rectangle alone", 0.18, 0.68, first},
+               {"where the rectangles overlap: the later", 0.27, 0.8, second},
+               {"beside both rectangles", 0.43, 0.8, 0},
+               {"in the ellipse's box", 0.7, 0.7, ellipse},
+               {"in the arc's box", 0.85, 0.62, arc},
+           },
+           false);
+
+    // An activated object wins over a later passive one, whatever the pass.
+    WGEnableObjActivation(graph, first, TRUE);
+    EXPECT_EQ(ClickNorm(graph, 0.27, 0.8), first);
+    EXPECT_EQ(graph->selectedObject, first);
+}
+
+TEST_F(ObjectPickTest, LinesAndSymbolsGoFirstButTheLastPassiveHitWins)
+{
+    int bars = 0, line = 0;
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            bars = WGBargraph(g, dc, set, 1.0f, 3, 6, RGB(250, 0, 0), 255, -1);
+            WGSetLineStyle(g, dc, 0, 1, 0);
+            line = WGLinePlot(g, dc, set, FALSE, FALSE);
+        });
+    // The line from (3, 2) to (5, 1) crosses the bar at 3 (2.5 .. 3.5 wide, 2 high).
+    Expect(graph,
+           {
+               {"on the line over the bar: the bar comes later", 3.25, 1.875, bars},
+               {"on the bar alone", 3.0, 0.5, bars},
+               {"on the line alone", 4.0, 1.5, line},
+               {"between the bars, under the line", 2.0, 0.5, 0},
+           },
+           true);
+    WGEnableObjActivation(graph, line, TRUE);
+    EXPECT_EQ(ClickWorld(graph, 3.25, 1.875), line) << "an activated line is found in the first pass";
+}
+
+TEST_F(ObjectPickTest, GroupedBarsArePickedByTheBarUnderTheMouse)
+{
+    int group = 0;
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            // Three bars 0.5 wide side by side round each point: 1-1.5w .. 1+1.5w at x = 1.
+            group = WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 0, nullptr, nullptr, nullptr);
+        });
+    ASSERT_NE(group, 0);
+    int dataSet = 0, member = -1;
+    struct
+    {
+        const char* what;
+        double x, y;
+        int found, member;
+    } cases[] = {
+        {"series 1 at x = 1", 0.5, 0.5, group, 0},
+        {"series 3 at x = 1", 1.5, 1.2, group, 2},
+        {"series 2 at x = 5 (2.5 high)", 5.0, 2.3, group, 1},
+        {"above series 3 (1.5 high)", 1.5, 1.7, 0, -1},
+        {"between the groups", 2.0, 0.5, 0, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ClickWorld(graph, c.x, c.y), c.found);
+        if (c.found == 0)
+            continue;
+        EXPECT_EQ(WGGetSelObject(graph, &dataSet, &member), group);
+        EXPECT_EQ(dataSet, groupSet);
+        EXPECT_EQ(member, c.member);
+    }
+}
+
+TEST_F(ObjectPickTest, StackedLinesAndHighLowClosePickTheirSeries)
+{
+    int lines = 0, hiLo = 0;
+    std::vector<float> bars{0.5f, 1.0f, 0.8f, 0.5f, 1.0f, 0.6f, 0.5f, 1.0f, 0.7f, 0.5f, 1.0f, 0.6f};
+    const int three = WGDefineGroupDataSetPtr("hilo", x.data(), bars.data(), 4, 3);
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            lines = WGStackedLines(g, dc, groupSet, FALSE, nullptr, nullptr, nullptr);
+            hiLo = WGHighLowClose(g, dc, three, 4, 12, 6, 0);
+        });
+    ASSERT_NE(lines, 0);
+    ASSERT_NE(hiLo, 0);
+    int member = -1;
+    // Stacked at x = 1: 1, then 1 + 2 = 3, then 3 + 1.5 = 4.5 (off the plot); at x = 3: 2, 5, ...
+    EXPECT_EQ(ClickWorld(graph, 2.0, 1.5), lines) << "the first series, halfway from 1 to 2";
+    WGGetSelObject(graph, nullptr, &member);
+    EXPECT_EQ(member, 0);
+    EXPECT_EQ(ClickWorld(graph, 1.0, 3.0), lines);
+    WGGetSelObject(graph, nullptr, &member);
+    EXPECT_EQ(member, 1);
+    EXPECT_EQ(ClickWorld(graph, 2.0, 2.5), 0) << "between the first and second series";
+    // High-low-close from 0.5 to 1 at each point.
+    EXPECT_EQ(ClickWorld(graph, 7.0, 0.75), hiLo);
+    EXPECT_EQ(ClickWorld(graph, 6.6, 0.75), 0) << "beside the tick";
+}
+
+TEST_F(ObjectPickTest, ALegendEntryPicksTheCurveOrSeriesItStandsFor)
+{
+    int line = 0, group = 0, legend = 0, groupLegend = 0, boxed = 0;
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            WGSetLineStyle(g, dc, 0, 1, 12);
+            line = WGLinePlot(g, dc, set, FALSE, FALSE);
+            group = WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 0, nullptr, nullptr, nullptr);
+            legend = WGLegendPtr(g, dc, 0.12f, 0.12f, 0.3f, 0.1f, -1, 0, 0, -1, 0, "Curve");
+            groupLegend = WGLegendGroupPtr(g, dc, 0.55f, 0.12f, 0.3f, 0.2f, -1, 0, 0, -1, 0,
+                                           "One                                      "
+                                           "Two                                      "
+                                           "Three",
+                                           group);
+            boxed = WGLegendPtr(g, dc, 0.12f, 0.3f, 0.3f, 0.1f, 0, 1, 0, 15, 0, "Curve");
+        });
+    ASSERT_NE(boxed, 0);
+    // Each entry's sample lies from its position three font heights (along x) to the right.
+    auto sample = [&](int number, int shown)
+    {
+        int lx = 0, ly = 0;
+        LegItemCoords(graph, ObjectAt(graph, number), shown, 0, &lx, &ly);
+        const int fx = reinterpret_cast<LegendDesc*>(ObjectAt(graph, number))->fx;
+        return Device(graph, POINT{lx + fx, ly});
+    };
+    const POINT curveSample = sample(legend, 0);
+    EXPECT_EQ(Click(graph, curveSample.x, curveSample.y), line);
+    const RECT e = ObjectAt(graph, legend)->extent;
+    const POINT right = Device(graph, POINT{e.right - 50, (e.top + e.bottom) / 2});
+    EXPECT_EQ(Click(graph, right.x, right.y), legend) << "beside the samples: the legend itself";
+
+    int member = -1;
+    const POINT third = sample(groupLegend, 2);
+    EXPECT_EQ(Click(graph, third.x, third.y), group);
+    EXPECT_EQ(WGGetSelObject(graph, nullptr, &member), group);
+    EXPECT_EQ(member, 2);
+
+    const POINT boxedSample = sample(boxed, 0);
+    EXPECT_EQ(Click(graph, boxedSample.x, boxedSample.y), boxed) << "a boxed legend is picked whole";
+}
+
+TEST_F(ObjectPickTest, AClickOnAPieSelectsItsSlice)
+{
+    HGLOBAL values = GlobalAlloc(GHND, 2 * sizeof(float));
+    auto* v = static_cast<float*>(GlobalLock(values));
+    v[0] = v[1] = 5;
+    GlobalUnlock(values);
+    const COLORREF fills[2] = {RGB(200, 0, 0), RGB(0, 0, 200)};
+    int pie = 0;
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        { pie = WGPieChart(g, dc, values, 2, 0, 0, 0, 0.8f, 0.5f, 0.5f, fills, nullptr, nullptr, nullptr); });
+    ASSERT_NE(pie, 0);
+    int slice = -1;
+    // Two equal halves split at the centre (320, 240), the first on the left; radius 0.4 x 384.
+    EXPECT_EQ(Click(graph, 250, 240), pie);
+    WGGetSelObject(graph, &slice, nullptr);
+    EXPECT_EQ(slice, 0);
+    EXPECT_EQ(Click(graph, 390, 260), pie);
+    WGGetSelObject(graph, &slice, nullptr);
+    EXPECT_EQ(slice, 1);
+    {
+        // The pie chart dialog opens on the slice picked.
+        ScriptedPrompts prompts;
+        prompts.Expect("Pie Chart")
+            .Drive(
+                [](DialogDriver& d)
+                {
+                    EXPECT_EQ(SendMessage(d.Item(IDC_PIE_SLICES), LB_GETCURSEL, 0, 0), 1);
+                    d.Click(IDCANCEL);
+                });
+        EXPECT_EQ(DefEditObject(graph), 2);
+    }
+    // The pie's rectangle is its diameter of the whole graph: beside the circle it is still the pie.
+    EXPECT_EQ(Click(graph, 120, 240), pie);
+    WGGetSelObject(graph, &slice, nullptr);
+    EXPECT_EQ(slice, 1) << "the slice stays as it was";
+    EXPECT_EQ(Click(graph, 40, 240), 0) << "beside the pie's rectangle";
+    GlobalFree(values);
+}
+
+TEST_F(ObjectPickTest, TheBarsDialogEditsThePickedSeries)
+{
+    int group = 0;
+    const COLORREF colors[3] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    GrDesc* graph =
+        Graph([&](GrDesc* g, HDC dc)
+              { group = WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 0, colors, nullptr, nullptr); });
+    ASSERT_EQ(ClickWorld(graph, 1.5, 1.2), group); // series 3
+    ScriptedPrompts prompts;
+    prompts.Expect("Bar Graph Parameters")
+        .Drive(
+            [](DialogDriver& d)
+            {
+                EXPECT_EQ(GetDlgItemInt(d.Dialog(), IDC_BAR_BLUE_VALUE, nullptr, FALSE), 200u)
+                    << "the dialog shows series 3's colour";
+                d.Select(IDC_BAR_HATCH, "XXXX");
+                d.Click(IDOK);
+            });
+    EXPECT_EQ(DefEditObject(graph), 3);
+    EXPECT_EQ(WGGetHatchStyle(graph, group, 2), 5);
+    EXPECT_EQ(WGGetHatchStyle(graph, group, 0), 255) << "series 1 is left as it was";
+    EXPECT_EQ(WGGetAreaColor(graph, group, 2), colors[2]);
+}
+
+} // namespace
+} // namespace plotkit::test
