@@ -477,22 +477,35 @@ TEST_F(HeadLockPasswordTest, LengthLimitsAndAnAlteredMaskLeaveTheHeadUnlocked)
 
 TEST(SecondInstanceBlock, PathsOfUpTo260CharactersGoWholeLongerOnesAreRefusedAndTheTagIsChecked)
 {
-    SecondInstanceData data;
-    // One character over: refused, never cut to another file's name.
-    EXPECT_FALSE(MakeSecondInstanceData(("/" + std::string(260, 'p')).c_str(), data));
+    struct Case
+    {
+        size_t length;   // of the path handed to the block
+        bool whole;      // false: refused, never cut to another file's name
+        bool terminated; // a zero byte ends the path inside the field
+    };
+    for (const Case& c : {Case{6, true, true}, Case{259, true, true}, Case{260, true, false},
+                          Case{261, false, false}, Case{300, false, false}})
+    {
+        SCOPED_TRACE(c.length);
+        const std::string path = "/" + std::string(c.length - 1, 'p');
+        SecondInstanceData data;
+        ASSERT_EQ(MakeSecondInstanceData(path.c_str(), data), c.whole ? TRUE : FALSE);
+        if (!c.whole)
+            continue;
+        EXPECT_EQ(data.path[259] == 0, c.terminated);
+        EXPECT_EQ(std::memcmp(data.tag, "SecondInstance", 15), 0);
+        for (char r : data.reserved)
+            EXPECT_EQ(r, 0);
+        COPYDATASTRUCT cds{0, sizeof data, &data};
+        CString received;
+        ASSERT_TRUE(ReadSecondInstanceData(&cds, received));
+        EXPECT_EQ(std::string(received), path);
+    }
 
-    // Exactly 260 characters: no terminator in the field, still read whole.
-    const std::string exact = "/" + std::string(259, 'e');
-    ASSERT_TRUE(MakeSecondInstanceData(exact.c_str(), data));
-    EXPECT_EQ(data.path[259], 'e');
-    EXPECT_EQ(std::memcmp(data.tag, "SecondInstance", 15), 0);
-    for (char c : data.reserved)
-        EXPECT_EQ(c, 0);
+    SecondInstanceData data;
+    ASSERT_TRUE(MakeSecondInstanceData("/a.kel", data));
     COPYDATASTRUCT cds{0, sizeof data, &data};
     CString path;
-    ASSERT_TRUE(ReadSecondInstanceData(&cds, path));
-    EXPECT_EQ(std::string(path), exact);
-
     // Another tag, or a block too short to hold one, is ignored.
     data.tag[3] = 'X';
     EXPECT_FALSE(ReadSecondInstanceData(&cds, path));
