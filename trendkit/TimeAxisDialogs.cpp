@@ -14,7 +14,6 @@ namespace trendkit
 namespace
 {
 
-constexpr int kEditCopy = 32001;
 constexpr int kNumberBuffer = 17;
 constexpr int kLastTextMax = 9; // characters of the last label the dialog takes
 
