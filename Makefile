@@ -28,12 +28,17 @@ run: build
 kelterm: build
 	exec build/release/bin/kelterm $(ARGS)
 
+# Ends with the time it took (the README gives what to expect).
 test: deps
-	cmake --preset ci
-	cmake --build --preset ci -j $(JOBS)
-	ctest --preset ci -j $(CTEST_JOBS)
-	$(MAKE) --no-print-directory fuzz-build
-	tools/run-fuzzers --fresh --seed 1 --seconds $(FUZZ_SMOKE_SECONDS) --jobs $(JOBS) build/fuzz
+	@start=$$(date +%s); \
+	cmake --preset ci && \
+	cmake --build --preset ci -j $(JOBS) && \
+	ctest --preset ci -j $(CTEST_JOBS) && \
+	$(MAKE) --no-print-directory fuzz-build && \
+	tools/run-fuzzers --fresh --seed 1 --seconds $(FUZZ_SMOKE_SECONDS) --jobs $(JOBS) build/fuzz; \
+	status=$$?; \
+	echo "make test: $$(( $$(date +%s) - start )) s with $(JOBS) jobs"; \
+	exit $$status
 
 # Every test twice with every core kept busy (tools/cpu-load), to show the suite holds on a loaded
 # machine; the load stops when the run ends, whatever its result.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace chartbench
 {
@@ -97,10 +98,9 @@ inline int g_pages = 0;
 
 inline GrDesc* Graph(std::function<void(GrDesc*)> build)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "bench%d", ++g_pages);
+    const std::string name = "bench" + std::to_string(++g_pages);
     PgDesc* page =
-        InitPage(name, nullptr, nullptr, nullptr, 15, 0, WS_POPUP | WS_VISIBLE, 2, 0, 0, 800, 600, 0);
+        InitPage(name.c_str(), nullptr, nullptr, nullptr, 15, 0, WS_POPUP | WS_VISIBLE, 2, 0, 0, 800, 600, 0);
     g_build = std::move(build);
     GrDesc* graph = InitGraph(&g_top, page, 0, 0, 1, 1, 15, -1, 0, 0);
     UpdateWindow(page->window);

@@ -48,12 +48,42 @@ function(kel_add_module name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# _kel_test_pch(<out-var> <UI>)
+# The precompiled headers the test programs share, made once for the programs without Qt and once
+# for those with it (Qt's usage requirements change the flags a header must be compiled with).
+# The name of the target that holds them goes to <out-var>.
+function(_kel_test_pch out ui)
+    if(ui)
+        set(donor kel_test_pch_ui)
+    else()
+        set(donor kel_test_pch)
+    endif()
+    if(NOT TARGET ${donor})
+        set(source ${CMAKE_BINARY_DIR}/${donor}.cpp)
+        file(WRITE ${source} "// The precompiled headers of the test programs are made with this target's flags.\n")
+        add_library(${donor} OBJECT ${source})
+        # Test programs are executables: the headers are compiled for them, not for a library.
+        set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${donor} PRIVATE ${KEL_TEST_COMPILE_OPTIONS})
+        set(ui_libs)
+        if(ui)
+            set(ui_libs uitestenv win32qt)
+        else()
+            target_compile_options(${donor} PRIVATE -fPIE)
+        endif()
+        target_link_libraries(${donor} PRIVATE mfcui ${ui_libs} testkit GTest::gtest)
+        target_precompile_headers(${donor} PRIVATE <gtest/gtest.h> <windows.h> <afxwin.h>)
+    endif()
+    set(${out} ${donor} PARENT_SCOPE)
+endfunction()
+
 # kel_add_gtest(<target> LABEL <area> [<label>...] SOURCES <files...> [LIBS <targets...>] [UI]
-#               [RESOURCES <module> <script> [MAIN] ...] [INCLUDES <dirs...>])
+#               [INCLUDES <dirs...>])
 # A GoogleTest executable whose tests are registered with CTest under the given labels (the area
 # first; a further one such as `long` marks tests a quick run may leave out). UI starts Qt
 # (offscreen under CTest) on the main thread before the tests run (testkit/UiTest.h) and links the
-# Qt backend. Tests run headless and with their own settings folder, never the user's.
+# Qt backend. Tests run headless and with their own settings folder, never the user's. Every file
+# starts with GoogleTest and the layer's windows.h and afxwin.h already parsed (_kel_test_pch).
 function(kel_add_gtest target)
     cmake_parse_arguments(ARG "UI" "" "LABEL;SOURCES;LIBS;INCLUDES" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
@@ -71,13 +101,21 @@ function(kel_add_gtest target)
         set(ui_libs uitestenv win32qt)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ui_libs} testkit GTest::gtest GTest::gmock GTest::gtest_main)
+    # The test's own code is compiled without optimisation (the code under test keeps its level):
+    # that halves its compile time, and tests spend their time in the code they test.
+    target_compile_options(${target} PRIVATE ${KEL_TEST_COMPILE_OPTIONS})
+    _kel_test_pch(pch "${ARG_UI}")
+    target_precompile_headers(${target} REUSE_FROM ${pch})
     set(home ${CMAKE_BINARY_DIR}/test-home/${target})
     file(MAKE_DIRECTORY ${home}/config ${home}/runtime)
     # Qt refuses a runtime folder that others may read.
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     # More than one label reaches the tests through the file below, as the environment does.
     list(GET ARG_LABEL 0 first_label)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${first_label})
+    # A suite named PeerProcess holds the part a test runs in a second process it starts itself:
+    # it is not a test of its own.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 TEST_FILTER "-PeerProcess.*"
+                         PROPERTIES LABELS ${first_label})
     # gtest_discover_tests passes each item of a list-valued property as an argument of its own,
     # so an ENVIRONMENT given there keeps only its first variable. The environment is set on the
     # discovered tests (listed in <target>_TESTS) by a file CTest reads after theirs.
@@ -123,6 +161,15 @@ function(kel_add_resources target)
         string(MAKE_C_IDENTIFIER "${symbol}" symbol)
         target_link_options(${target} INTERFACE "LINKER:--undefined=kel_rc_module_${symbol}")
     endif()
+endfunction()
+
+# kel_add_resource_library(<name> MODULE <module> SCRIPT <file.rc> [MAIN])
+# A static library of one compiled resource script, for the programs and tests that share the
+# script: it is compiled once, and linking the library brings the module in.
+function(kel_add_resource_library name)
+    add_library(${name} STATIC)
+    target_link_libraries(${name} PUBLIC win32core)
+    kel_add_resources(${name} ${ARGN})
 endfunction()
 
 # kel_add_exports(<target> MODULE <name> TABLE <file>)

@@ -2,6 +2,7 @@
 // values), their queries, sorting, bad-point marks, compression and pasting, the binding of curves
 // and groups to them, the nearest-point search and the data cursor object.
 #include "PlotkitInternal.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstdio>
@@ -427,12 +428,9 @@ int WINAPI DefineAnyDataSet(const char* name, HGLOBAL xHandle, HGLOBAL yHandle, 
     set->x = x ? x : static_cast<float*>(GlobalLock(xHandle));
     set->y = y ? y : static_cast<float*>(GlobalLock(yHandle));
     if (name != nullptr && name[0] != '\0')
-        std::snprintf(set->name, sizeof(set->name), "%.20s", name);
+        kel::CopyToField(set->name, name, kel::Overlong::Cut); // a longer name is cut to 20, as documented
     else
-    {
-        const std::string text = "Data Set # " + std::to_string(number);
-        std::snprintf(set->name, sizeof(set->name), "%s", text.c_str());
-    }
+        kel::CopyToField(set->name, "Data Set # " + std::to_string(number));
     top->dataSets[number] = set;
     return number;
 }

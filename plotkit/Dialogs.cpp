@@ -2,6 +2,7 @@
 // layout. Each dialog edits a copy and writes it back only on OK; each runs once at a time.
 #include "PlotkitInternal.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -994,8 +995,9 @@ void InitLabels(HWND dialog)
     CheckRadioButton(dialog, IDC_LABELS_LAST_ON, IDC_LABELS_LAST_TEXT,
                      IDC_LABELS_LAST_ON + std::clamp<int>(l.lastLabel, 0, 2));
     LimitEdit(dialog, IDC_LABELS_TEXT, kLastTextMax);
+    // The box takes 9 of the 12 characters a last label may have: it shows what it can take.
     char text[kLastTextMax + 1] = {};
-    std::strncpy(text, l.lastText, kLastTextMax);
+    kel::CopyToField(text, l.lastText, kel::Overlong::Cut);
     SetDlgItemText(dialog, IDC_LABELS_TEXT, text);
     Enable(dialog, IDC_LABELS_TEXT, l.lastLabel == 2);
 }
@@ -1020,10 +1022,9 @@ int AcceptLabels(HWND dialog)
             l.lastLabel = static_cast<SHORT>(k);
     if (l.lastLabel == 2)
     {
-        char text[kLastTextMax + 2] = {};
+        char text[kLastTextMax + 1] = {}; // the box takes at most 9 characters
         GetDlgItemText(dialog, IDC_LABELS_TEXT, text, sizeof text);
-        std::memset(l.lastText, 0, sizeof l.lastText);
-        std::strncpy(l.lastText, text, kLastTextMax);
+        kel::CopyToField(l.lastText, text);
     }
     const LabelsDesc& a = s.before;
     const bool relayout = a.position != l.position || a.format != l.format || a.precision != l.precision ||

@@ -2,6 +2,7 @@
 // month name or a weekday name. The labels take their ticks from the axis at every paint and keep
 // their extent (the widest label) for the titles beside them.
 #include "PlotkitInternal.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -482,9 +483,8 @@ int FinishLabels(GrDesc* graph, HDC dc, LabelsDesc* l)
 
 void SetLastText(LabelsDesc* l, const char* text)
 {
-    std::memset(l->lastText, 0, sizeof(l->lastText));
-    if (text)
-        std::strncpy(l->lastText, text, sizeof(l->lastText) - 1); // at most 12 characters
+    // At most 12 characters, as documented: a longer text is cut there.
+    kel::CopyToField(l->lastText, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 bool IsLabelsType(int type)

@@ -2,6 +2,7 @@
 // series of a group object or per slice of a pie chart, in a column or in rows, with an optional
 // title line. A legend keeps its own copies of the texts it is given.
 #include "Legend.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cstring>
@@ -967,9 +968,8 @@ int WINAPI WGSetLegendTitle(GrDesc* graph, int number, const char* text)
     LegendDesc* l = LegendAt(graph, number);
     if (l == nullptr)
         return 0;
-    std::memset(l->items[0].text, 0, sizeof l->items[0].text);
-    if (text)
-        std::strncpy(l->items[0].text, text, kLegendText - 1);
+    // At most 41 characters of the title, as documented: a longer one is cut there.
+    kel::CopyToField(l->items[0].text, kLegendText, kel::FieldText(text), kel::Overlong::Cut);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // texts of the shown items. It edits a working copy and writes it back only on OK.
 #include "Legend.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,8 +119,8 @@ void Accept(HWND dialog)
             std::string line = text.substr(at, end - at);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            std::memset(legend->items[item].text, 0, sizeof legend->items[item].text);
-            std::strncpy(legend->items[item].text, line.c_str(), kLegendText);
+            // Each line gives at most 42 characters, as documented; a longer one is cut there.
+            kel::CopyToField(legend->items[item].text, line, kel::Overlong::Cut);
             at = end + 1;
         }
     }

@@ -7,6 +7,7 @@
 // blank, tab or line end (CR LF, LF, LF CR) between numbers and the columns from the first line
 // that holds a number.
 #include "PlotkitInternal.h"
+#include "win32/textfield.h"
 
 #include <cfloat>
 #include <cmath>
@@ -178,15 +179,18 @@ using namespace plotkit;
 
 char* WINAPI ftoa(float value, int digits, int style)
 {
+    // A float has at most 39 digits before the point and 40 are asked for behind it: every text fits.
     static char text[400];
+    const auto result = [](std::string_view made)
+    {
+        kel::CopyToField(text, made);
+        return text;
+    };
     const double v = value;
     if (v == 0)
-        return std::strcpy(text, "0");
+        return result("0");
     if (!std::isfinite(v))
-    {
-        std::snprintf(text, sizeof(text), "%s", std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf");
-        return text;
-    }
+        return result(std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf");
     digits = std::clamp(digits, style == 4 ? 1 : 0, 40);
     if (style == 4)
     {
@@ -212,8 +216,7 @@ char* WINAPI ftoa(float value, int digits, int style)
                 break;
             }
         }
-        std::snprintf(text, sizeof(text), "%s", s.c_str());
-        return text;
+        return result(s);
     }
     int point = 0, negative = 0;
     std::string out = v < 0 ? "-" : "";
@@ -224,8 +227,10 @@ char* WINAPI ftoa(float value, int digits, int style)
         if (figures.size() < static_cast<size_t>(digits) + 1)
             figures.append(static_cast<size_t>(digits) + 1 - figures.size(), '0');
         out += figures[0];
+        // Appended piece by piece: g++ 12 takes text put in front of a temporary string for an
+        // overlap (-Wrestrict).
         if (digits > 0)
-            out += "." + figures.substr(1, static_cast<size_t>(digits));
+            out.append(".").append(figures, 1, static_cast<size_t>(digits));
         out += style == 1 ? "x10" : (point > 0 ? "e+" : "e");
         out += std::to_string(point - 1);
     }
@@ -236,7 +241,7 @@ char* WINAPI ftoa(float value, int digits, int style)
         {
             out += "0";
             if (digits >= -point)
-                out += "." + std::string(static_cast<size_t>(-point), '0') + figures;
+                out.append(".").append(static_cast<size_t>(-point), '0').append(figures);
         }
         else
         {
@@ -245,11 +250,10 @@ char* WINAPI ftoa(float value, int digits, int style)
             if (whole < static_cast<size_t>(point))
                 out.append(static_cast<size_t>(point) - whole, '0');
             if (digits > 0)
-                out += "." + figures.substr(whole);
+                out.append(".").append(figures, whole);
         }
     }
-    std::snprintf(text, sizeof(text), "%s", out.c_str());
-    return text;
+    return result(out);
 }
 
 char* WINAPI FirstDig(const char* text)

@@ -1,6 +1,7 @@
 // Pages: creation, lookup and validation through the page table, killing, selection and highlight,
 // selector buttons, blow-up and resizing.
 #include "PlotkitInternal.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstdio>
@@ -208,7 +209,8 @@ PgDesc* InitPageGuarded(const char* name, HWND parent, const char* title, const 
     page->top = top;
     page->userValue = userValue;
     page->parent = parent;
-    std::strncpy(page->name, wanted, sizeof(page->name) - 1);
+    // A page keeps the first 12 characters of its name, which are what makes it unique above.
+    kel::CopyToField(page->name, wanted, kel::Overlong::Cut);
     page->mapMode = kind >= 8 && kind <= 11 ? MM_ANISOTROPIC : MM_ISOTROPIC;
     page->keepAspect = (kind == 9 || kind == 11) ? 1 : 0;
     page->keepTextSize = (kind == 10 || kind == 11) ? 1 : 0;

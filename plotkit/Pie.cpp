@@ -1,6 +1,7 @@
 // Pie charts (object type 20): the values of an array as slices of a circle in the plot area, flat
 // or as a 3-D disc, each slice with its colour, hatch, border, explosion, label and value text.
 #include "Pie.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -332,7 +333,7 @@ void DrawPie(GrDesc* graph, HDC dc)
     else if (lf.lfHeight == 0)
         lf.lfHeight = -PointsToLogSize(graph, dc, points);
     if (lf.lfFaceName[0] == '\0')
-        std::strcpy(lf.lfFaceName, "Arial");
+        kel::CopyToField(lf.lfFaceName, "Arial");
     HFONT font = CreateFontIndirect(&lf);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextColor(dc, WGGetRGBColor(pie->font.colorIndex));
@@ -622,9 +623,9 @@ int WINAPI WGLabelPie(GrDesc* graph, int number, HGLOBAL labels)
         const SIZE_T offset = static_cast<SIZE_T>(i) * kLabelSize;
         if (offset >= size)
             continue;
+        // An entry's 42nd byte is its terminator's place: at most 41 characters are read.
         const SIZE_T room = std::min<SIZE_T>(kLabelSize - 1, size - offset);
-        std::strncpy(label, text + offset, room);
-        label[kLabelSize - 1] = '\0';
+        kel::CopyToField(label, kLabelSize, std::string_view(text + offset, strnlen(text + offset, room)));
     }
     GlobalUnlock(labels);
     return pie->count;

@@ -3,6 +3,7 @@
 // only on OK.
 #include "Pie.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -405,10 +406,10 @@ INT_PTR CALLBACK PieSliceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case IDC_SLICE_LABEL:
             if (HIWORD(wParam) == EN_CHANGE)
             {
+                // The box takes at most 40 characters.
                 char label[41] = {};
                 GetDlgItemText(dialog, IDC_SLICE_LABEL, label, sizeof label);
-                std::memset(s.working.label, 0, sizeof s.working.label);
-                std::strncpy(s.working.label, label, 40);
+                kel::CopyToField(s.working.label, label);
             }
             return TRUE;
         case IDC_SLICE_HATCH:

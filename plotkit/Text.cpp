@@ -2,6 +2,7 @@
 // texts, graph and axis titles) with their layout and drawing, the font and string accessors and
 // the text measuring calls.
 #include "PlotkitInternal.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,10 @@ std::vector<Face>& Faces()
     return *faces;
 }
 
-void CopyFace(char* to, const std::string& name)
+// Face names come from the drawing layer's face list, which lists only names that fit a LOGFONT.
+void CopyFace(char (&to)[LF_FACESIZE], const std::string& name)
 {
-    std::memset(to, 0, LF_FACESIZE);
-    std::strncpy(to, name.c_str(), LF_FACESIZE - 1);
+    kel::CopyToField(to, name);
 }
 
 bool IsTextType(int type)
@@ -69,11 +70,10 @@ TextDesc* AsText(ObjDesc* object)
     return object && object->type == PK_TYPE_TEXT ? reinterpret_cast<TextDesc*>(object) : nullptr;
 }
 
+// A text object holds 120 characters: a longer text is cut there, as the library documents.
 void StoreText(TextDesc* t, const char* text)
 {
-    std::memset(t->text, 0, sizeof(t->text));
-    if (text)
-        std::strncpy(t->text, text, PK_TEXT_MAX);
+    kel::CopyToField(t->text, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 void SetAngle(TextDesc* t, int angle)
@@ -833,8 +833,8 @@ BOOL WINAPI WGChangeString(GrDesc* graph, int number, const char* text, int item
             o->type == PK_TYPE_LEGEND ? LegendItemText(o, item + 1, &capacity) : PieLabelText(o, item, &capacity);
         if (entry == nullptr)
             return FALSE;
-        std::memset(entry, 0, static_cast<size_t>(capacity) + 1);
-        std::strncpy(entry, text, static_cast<size_t>(capacity));
+        // A legend entry or slice label keeps the first characters that fit, as documented.
+        kel::CopyToField(entry, static_cast<size_t>(capacity) + 1, text, kel::Overlong::Cut);
         return TRUE;
     }
     if (o->type == PK_TYPE_LABELS)
@@ -846,8 +846,7 @@ BOOL WINAPI WGChangeString(GrDesc* graph, int number, const char* text, int item
         if (labels->stringsSize && static_cast<UINT>(item + 1) * PK_LABEL_STRING > labels->stringsSize)
             return FALSE;
         char* entry = labels->strings + static_cast<size_t>(item) * PK_LABEL_STRING;
-        std::memset(entry, 0, PK_LABEL_STRING);
-        std::strncpy(entry, text, PK_LABEL_STRING - 1);
+        kel::CopyToField(entry, PK_LABEL_STRING, text, kel::Overlong::Cut); // 41 characters, as documented
         return TRUE;
     }
     return FALSE;

@@ -2,6 +2,7 @@
 // copy and writes it over the caller's block only on OK.
 #include "PlotkitInternal.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,9 +122,9 @@ void InitDialog(HWND dialog)
     }
     else
     {
+        // What the caller's block holds, up to its capacity; the box then takes no more.
         const int capacity = std::clamp(f.textCapacity, 0, static_cast<INT>(PK_TEXT_MAX));
-        std::memset(s.text, 0, sizeof s.text);
-        std::strncpy(s.text, f.text, static_cast<size_t>(capacity));
+        kel::CopyToField(s.text, std::string_view(f.text, strnlen(f.text, static_cast<size_t>(capacity))));
         SendDlgItemMessage(dialog, IDC_TEXT_TEXT, EM_LIMITTEXT, static_cast<WPARAM>(capacity), 0);
         SetDlgItemText(dialog, IDC_TEXT_TEXT, s.text);
     }
@@ -156,9 +157,9 @@ void Accept(HWND dialog)
     *s.caller = f;
     if (text && capacity > 0)
     {
+        // The box is limited to the block's capacity, which has room for a terminator behind it.
         GetDlgItemText(dialog, IDC_TEXT_TEXT, s.text, sizeof s.text);
-        std::strncpy(text, s.text, static_cast<size_t>(std::min(capacity, static_cast<INT>(PK_TEXT_MAX))));
-        text[std::min(capacity, static_cast<INT>(PK_TEXT_MAX))] = 0;
+        kel::CopyToField(text, static_cast<size_t>(std::min(capacity, static_cast<INT>(PK_TEXT_MAX))) + 1, s.text);
     }
 }
 

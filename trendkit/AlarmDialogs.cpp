@@ -2,6 +2,7 @@
 // copy made at opening; Cancel drops the copy.
 #include "EditDialogs.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,8 +53,9 @@ void FillAlarmAttrib(HWND dialog, const DynDataSetDesc& s)
         CheckDlgButton(dialog, IDC_RT_KIND_ENABLE + k,
                        (s.alarmEnable >> k) & 1 ? BST_CHECKED : BST_UNCHECKED);
         ShowNumberField(dialog, IDC_RT_LIMIT + k, s.alarms[k].limit);
+        // The box takes 16 of the 31 characters a message may have: it shows what it can take.
         char message[kMessageBuffer] = {};
-        std::strncpy(message, s.alarms[k].message, kMessageBuffer - 1);
+        kel::CopyToField(message, s.alarms[k].message, kel::Overlong::Cut);
         LimitText(dialog, IDC_RT_MESSAGE + k, kMessageBuffer - 1);
         SetDlgItemText(dialog, IDC_RT_MESSAGE + k, message);
     }

@@ -4,6 +4,7 @@
 #include "Meters.h"
 #include "ScrollGraph.h"
 #include "TrendkitInternal.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +44,8 @@ RTTopBlock* TopBlock()
 
 void CopyText(char* field, const char* text, size_t max)
 {
-    if (text == nullptr)
-        return;
-    size_t n = 0;
-    while (n < max && text[n] != '\0')
-        ++n;
-    std::memcpy(field, text, n);
-    field[n] = '\0';
+    if (text != nullptr)
+        kel::CopyToField(field, max + 1, text, kel::Overlong::Cut);
 }
 
 namespace

@@ -1,9 +1,11 @@
 // DDE client: dynamic data sets fed by items of DDE servers. Sets on the same service and topic
 // share one conversation; each item is requested once and then followed by an advise link.
 #include "TrendkitInternal.h"
+#include "win32/textfield.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 struct DdeLink
 {
@@ -239,15 +241,16 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
         return;
     const DWORD inst = s.instance;
 
-    char name[_MAX_FNAME] = "";
+    std::string name;
     if (service && service[0])
-    {
-        std::strncpy(name, service, sizeof name - 1);
-        name[sizeof name - 1] = '\0';
-    }
+        name = service;
     else if (commandLine && commandLine[0])
-        _splitpath(commandLine, nullptr, nullptr, name, nullptr);
-    HSZ hService = DdeCreateStringHandleA(inst, name, 0);
+    {
+        char program[_MAX_FNAME] = "";
+        _splitpath(commandLine, nullptr, nullptr, program, nullptr);
+        name = program;
+    }
+    HSZ hService = DdeCreateStringHandleA(inst, name.c_str(), 0);
     HSZ hTopic = DdeCreateStringHandleA(inst, topic ? topic : "", 0);
 
     bool failed = true;
@@ -284,7 +287,7 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
             {
                 if (commandLine == nullptr)
                 {
-                    RTErrHdlr(static_cast<int>(DdeGetLastError(inst)) + 100, 2, name);
+                    RTErrHdlr(static_cast<int>(DdeGetLastError(inst)) + 100, 2, name.c_str());
                     return;
                 }
                 if (WinExec(commandLine, SW_SHOWNORMAL) < 32)
@@ -296,7 +299,7 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
                 conversation = DdeConnect(inst, hService, hTopic, nullptr);
                 if (conversation == nullptr)
                 {
-                    RTErrHdlr(static_cast<int>(DdeGetLastError(inst)) + 100, 2, name);
+                    RTErrHdlr(static_cast<int>(DdeGetLastError(inst)) + 100, 2, name.c_str());
                     return;
                 }
             }
@@ -307,7 +310,7 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
                 set->currentAlarm[i] &= static_cast<BYTE>(~kFailBit);
             AlarmDesc& fail = set->alarms[RT_ALARM_FAIL - 1];
             if (fail.message[0] == '\0')
-                std::strcpy(fail.message, "FAIL");
+                kel::CopyToField(fail.message, "FAIL");
         }
 
         int itemSlot = 0;

@@ -1,6 +1,7 @@
 // The frame the object edit dialogs share: running a dialog from trendkit's own templates, the
 // palette lists, number and per-cent fields, the text parameters sub-dialog and the colour bar.
 #include "EditDialogs.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,7 +53,7 @@ void FillTextColorCombo(HWND dialog, int id, int colorIndex)
     const DevDesc* dev = GetDevDesc();
     char name[kColorName] = {};
     if (LoadString(dev ? dev->libraryModule : nullptr, kTransparentName, name, kColorName) <= 0)
-        std::strcpy(name, "Transparent");
+        kel::CopyToField(name, "Transparent");
     SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     FillColorCombo(dialog, name, id);
     SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(colorIndex + 1), 0);

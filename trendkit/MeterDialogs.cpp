@@ -5,6 +5,7 @@
 #include "EditDialogs.h"
 #include "Meters.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +63,7 @@ void FillChannels(HWND dialog, MeterState& s)
     {
         char text[RT_LABEL_MAX + 16] = {};
         if (set && v >= 0 && v < RT_MAX_VALUES && set->labels[v][0] != 0)
-            std::snprintf(text, sizeof text, "%s", set->labels[v]);
+            kel::CopyToField(text, set->labels[v]);
         else
             std::snprintf(text, sizeof text, "Channel # %d", v);
         SendDlgItemMessage(dialog, IDC_MT_CHANNEL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));

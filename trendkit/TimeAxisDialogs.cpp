@@ -4,6 +4,7 @@
 #include "ScrollGraph.h"
 #include "TimeAxis.h"
 #include "res/resource.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,6 @@ namespace trendkit
 namespace
 {
 
-constexpr int kEditCopy = 32001;
 constexpr int kNumberBuffer = 17;
 constexpr int kLastTextMax = 9; // characters of the last label the dialog takes
 
@@ -268,8 +268,9 @@ void FillLabels(HWND dialog, const TimeLabelsDesc& l)
     const int mode = l.lastMode >= 0 && l.lastMode <= 2 ? l.lastMode : 0;
     CheckRadioButton(dialog, IDC_TL_LAST_ON, IDC_TL_LAST_TEXT, IDC_TL_LAST_ON + mode);
     SendDlgItemMessage(dialog, IDC_TL_TEXT, EM_LIMITTEXT, kLastTextMax, 0);
+    // The box takes 9 of the 12 characters a last label may have: it shows what it can take.
     char text[kLastTextMax + 1] = {};
-    std::strncpy(text, l.lastText, kLastTextMax);
+    kel::CopyToField(text, l.lastText, kel::Overlong::Cut);
     SetDlgItemText(dialog, IDC_TL_TEXT, text);
     Enable(dialog, IDC_TL_TEXT, mode == 2);
 }
@@ -300,10 +301,9 @@ void LabelsCommand(HWND dialog, WPARAM wParam, LabelsState& s)
     }
     else if (id == IDC_TL_TEXT && Changed(wParam))
     {
-        char text[kLastTextMax + 1] = {};
+        char text[kLastTextMax + 1] = {}; // the box takes at most 9 characters
         GetDlgItemText(dialog, id, text, kLastTextMax + 1);
-        std::memset(l.lastText, 0, sizeof l.lastText);
-        std::memcpy(l.lastText, text, sizeof text);
+        kel::CopyToField(l.lastText, text);
     }
     else if (id == IDC_TL_FONT && Clicked(wParam))
     {

@@ -167,7 +167,9 @@ WORD DynLegendOfRows(GrDesc* graph, float left, float top, float right, float bo
 // The button WRChangeButtonState shows pressed until its release timer ends (null: none).
 HWND PressedControlWindow();
 
-// Copies at most `max` characters of `text` with its terminator; a null text leaves `field` alone.
+// Copies a caller's text into one of the library's fields of max + 1 bytes. The interface keeps the
+// first `max` characters of a longer text, as it documents for each field; a null text leaves
+// `field` alone.
 void CopyText(char* field, const char* text, size_t max);
 
 // Measures a message object's texts in its font and grows its box to the widest (never shrinks it).

@@ -7,6 +7,7 @@
 #include "mfc/ModuleState.h"
 #include "mfc/WinAppCore.h"
 #include "win32/prompt.h"
+#include "win32/textfield.h"
 
 #include <atomic>
 #include <cstdio>
@@ -323,7 +324,7 @@ BOOL CHead::ApplyIdReply(const CString& id)
 
     m_nFamily = family;
     m_nMassRange = massRange;
-    std::snprintf(m_szModel, sizeof m_szModel, "%s", static_cast<LPCTSTR>(model));
+    kel::CopyToField(m_szModel, kel::FieldText(model)); // six characters of the reply
     m_fFirmware = float(std::atof(id.Mid(12, 4)));
     m_nSerial = std::atoi(id.Mid(18, 5));
     m_bOnline = 1;

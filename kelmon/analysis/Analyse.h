@@ -138,7 +138,6 @@ private:
     std::unique_ptr<CFloatMatrix> m_y;
     std::unique_ptr<CFloatMatrix> m_x;
     bool m_prepared = false;
-    int32_t m_listSize = kListSize;
     int32_t m_massCount = 22;
     int32_t m_rowCapacity = kRowCapacity;
     int32_t m_lowestMassBound = 1;

@@ -22,6 +22,7 @@
 #include "res/resource.h"
 #include "settings/AppSettings.h"
 #include "view/KelView.h"
+#include "win32/textfield.h"
 
 #include <cstdio>
 #include <cstring>
@@ -101,14 +102,13 @@ int g_frameClassRegistered = 0;
 
 // ---- Second start ------------------------------------------------------------------------------
 
-SecondInstanceData MakeSecondInstanceData(const char* path)
+BOOL MakeSecondInstanceData(const char* path, SecondInstanceData& data)
 {
-    SecondInstanceData data;
     std::memset(&data, 0, sizeof data);
-    if (path)
-        std::strncpy(data.path, path, SecondInstanceData::kPathChars);
+    if (!kel::CopyToFullField(data.path, kel::FieldText(path)))
+        return FALSE;
     std::memcpy(data.tag, SecondInstanceData::kTag, sizeof data.tag);
-    return data;
+    return TRUE;
 }
 
 BOOL ReadSecondInstanceData(const COPYDATASTRUCT* copyData, CString& path)
@@ -140,7 +140,15 @@ int ActivateRunningInstance()
     AfxGetApp()->ParseCommandLine(info);
     if (info.m_strFileName.IsEmpty())
         return 0;
-    SecondInstanceData data = MakeSecondInstanceData(info.m_strFileName);
+    SecondInstanceData data;
+    if (!MakeSecondInstanceData(info.m_strFileName, data))
+    {
+        // A cut path would open another file, or none: the user is told instead.
+        const std::string text = "The path is too long (at most " + std::to_string(SecondInstanceData::kPathChars) +
+                                 " characters) to hand to the running KEL:\n" + info.m_strFileName.GetString();
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
 
     // A window of ours to name as the sender (never shown; it deletes itself with its window).
     auto* sender = new CFrameWnd;

@@ -21,8 +21,9 @@ struct SecondInstanceData
 };
 static_assert(sizeof(SecondInstanceData) == 310, "the block's size is fixed between two processes");
 
-// The block for a document path: at most its first 260 characters.
-SecondInstanceData MakeSecondInstanceData(const char* path);
+// Fills the block for a document path; FALSE, and nothing made, when the path is longer than the
+// block's 260 characters (a cut path would name another file).
+BOOL MakeSecondInstanceData(const char* path, SecondInstanceData& data);
 // The path of a block received by WM_COPYDATA; FALSE when the block is too short or not tagged.
 BOOL ReadSecondInstanceData(const COPYDATASTRUCT* copyData, CString& path);
 
@@ -30,7 +31,8 @@ BOOL ReadSecondInstanceData(const COPYDATASTRUCT* copyData, CString& path);
 extern int g_frameClassRegistered;
 
 // 1 when no other instance runs; otherwise brings that one to the front, hands it this command
-// line's document (when there is one) and returns 0.
+// line's document (when there is one; a path too long for the block is refused with a message)
+// and returns 0.
 int ActivateRunningInstance();
 // The running-instance check, then the main window class; FALSE when this start must end.
 BOOL RegisterFrameClass();

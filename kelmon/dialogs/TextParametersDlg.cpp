@@ -1,5 +1,7 @@
 #include "dialogs/TextParametersDlg.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CTextParametersDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CTextParametersDlg, CDialog)
@@ -13,7 +15,7 @@ void CTextParametersDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_TEXT_STRING, m_strText);
-    DDV_MaxChars(pDX, m_strText, kMaxText);
+    DDV_MaxChars(pDX, m_strText, std::min(m_nMaxText, kMaxText));
 }
 
 BOOL CTextParametersDlg::OnInitDialog()

@@ -20,7 +20,9 @@ public:
 
     explicit CTextParametersDlg(CWnd* pParent = nullptr);
 
-    CString m_strText; // at most 100 characters
+    CString m_strText; // at most m_nMaxText characters
+    // What the caller's field holds, when that is less than 100: a longer text is refused.
+    int m_nMaxText = kMaxText;
     ChartFont m_font;  // size, face (empty at first), weight, flags and colour
 
 protected:

@@ -9,6 +9,7 @@
 #include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -97,7 +98,7 @@ int CAnalogDisplay::BuildPage()
         return 0;
 
     MakePageName();
-    std::strncat(m_szPageName, "Analog", sizeof m_szPageName - std::strlen(m_szPageName) - 1);
+    kel::AppendToField(m_szPageName, "Analog"); // the page name is made to hold its kind's word
     s->ComputeMassTicks();
     m_fXStep = s->m_pointCount > 1 ? static_cast<float>(s->m_stopMass - s->m_startMass) /
                                          static_cast<float>(s->m_pointCount - 1)
@@ -452,7 +453,7 @@ BOOL CAnalogDisplay::UpdateAlarmMessage(float* value, LPCTSTR suffix)
     char text[64];
     FormatAlarmValue(text, sizeof text, value != nullptr ? *value : 0.0f);
     if (suffix != nullptr)
-        std::strncat(text, suffix, sizeof text - std::strlen(text) - 1);
+        kel::AppendToField(text, suffix); // an 8-character value and a unit label fit
     m_nAlarmState = m_nAlarmState ? 0 : 1;
     WRChangeMessage(m_pGraph, m_alarmMessage, text, 0, m_nAlarmState);
     WRSetBitExclusive(m_nDataSet, m_nAlarmState, m_pGraph);
@@ -519,7 +520,7 @@ int CAnalogDisplay::OnUnitsChanged(int /*flag*/)
     else
         ShowAlarmMessage(&zero);
     if (s->m_pUnits != nullptr)
-        std::snprintf(s->m_yAxisTitle, sizeof s->m_yAxisTitle, "%s", s->m_pUnits->m_szLabel);
+        kel::CopyToField(s->m_yAxisTitle, s->m_pUnits->m_szLabel);
     if (!WGChangeString(m_pGraph, m_yTitle, s->m_yAxisTitle, 0))
         return 0;
     WGRedrawObject(m_pGraph, m_yTitle, FALSE);

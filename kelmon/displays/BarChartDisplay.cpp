@@ -8,6 +8,7 @@
 #include "dialogs/YAxisDlg.h"
 #include "doc/AnalogData.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -25,13 +26,6 @@ namespace
 constexpr float kLogFloor = 1e-12f;
 constexpr float kTinyRange = 1e-20f;
 } // namespace
-
-void CopyName(char* to, size_t size, const std::string& name)
-{
-    const size_t n = std::min(size - 1, name.size());
-    std::memcpy(to, name.data(), n);
-    to[n] = '\0';
-}
 
 CBarChartDisplay::CBarChartDisplay(int kind)
 {
@@ -58,7 +52,7 @@ CAnalogData* CBarChartDisplay::BeginPage(const char* pageSuffix, const char* row
     m_nPosition = s->m_position;
     m_bHasData = 0;
     MakePageName();
-    std::strncat(m_szPageName, pageSuffix, sizeof m_szPageName - std::strlen(m_szPageName) - 1);
+    kel::AppendToField(m_szPageName, kel::FieldText(pageSuffix)); // the page name is made to hold its kind's word
     s->ComputeMassTicks();
     LayoutRows(rowSuffix);
     return s;
@@ -93,8 +87,9 @@ void CBarChartDisplay::LayoutRows(const char* suffix)
     m_rows = BarRowList{};
     m_rows.Layout(PointCount(), s->m_startMass, s->m_stopMass);
     for (int i = 0; i < m_rows.rowCount; ++i)
-        CopyName(m_rows.names[i], sizeof m_rows.names[i],
-                 std::string(m_szPageName) + suffix + std::to_string(i));
+        // A row set's name holds at most 19 characters; only a page of a document numbered in the
+        // thousands comes to more, and keeps what fits.
+        kel::CopyToField(m_rows.names[i], std::string(m_szPageName) + suffix + std::to_string(i), kel::Overlong::Cut);
     for (COLORREF& colour : m_rows.colours)
         colour = static_cast<COLORREF>(s->m_barColour);
 }
@@ -507,7 +502,7 @@ void StoreAxisLines(const Dialog& dialog, int32_t& majorGrid, CAnalogData::GridL
 
 void StoreFont(CAnalogData::TextStyle& style, const ChartFont& font)
 {
-    CopyName(style.face, sizeof style.face, std::string(static_cast<LPCTSTR>(font.strFaceName)));
+    kel::CopyToField(style.face, kel::FieldText(font.strFaceName)); // the font dialog refuses longer faces
     style.size = font.nSize;
     style.style = font.StyleWord();
     style.colour = font.nColourIndex;
@@ -639,11 +634,12 @@ void CBarChartDisplay::EditTitle(bool graphTitle)
     CAnalogData::TextStyle& style = s->m_textStyle[graphTitle ? 4 : 2];
     CTextParametersDlg dialog;
     dialog.m_strText = text;
+    dialog.m_nMaxText = static_cast<int>(size) - 1;
     dialog.m_font = FontOf(style);
     if (dialog.DoModal() != IDOK)
         return;
     MarkActiveDocumentModified();
-    CopyName(text, size, std::string(static_cast<LPCTSTR>(dialog.m_strText)));
+    kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     WGChangeString(m_pGraph, object, text, 0);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
     StoreFont(style, dialog.m_font);

@@ -136,5 +136,3 @@ protected:
     float m_plot[4] = {0.09f, 0.94f, 0.9f, 0.13f}; // left, right, bottom, top
 };
 
-// Copies a data-set name, cut to size - 1 characters.
-void CopyName(char* to, size_t size, const std::string& name);

@@ -7,6 +7,7 @@
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -53,7 +54,8 @@ int CBarDisplay::BuildPage()
     CAnalogData* s = BeginPage("Bar", ".Bar#");
     if (s == nullptr)
         return 0;
-    CopyName(m_szMassIndexSetName, sizeof m_szMassIndexSetName, std::string(m_szPageName) + ".MassInd");
+    // A bar page's name has at most 19 characters: with the suffix it fits the 29 the set name holds.
+    kel::CopyToField(m_szMassIndexSetName, std::string(m_szPageName) + ".MassInd");
 
     CView* view = FindDisplayView(m_pDocument);
     if (view == nullptr || view->GetSafeHwnd() == NULL)
@@ -337,7 +339,7 @@ BOOL CBarDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
     char message[64];
     FormatAlarmValue(message, sizeof message, value != nullptr ? *value : 0.0f);
     if (text != nullptr)
-        std::strncat(message, text, sizeof message - std::strlen(message) - 1);
+        kel::AppendToField(message, text); // an 8-character value and a unit label fit
     m_nMessageSlot = 1 - m_nMessageSlot;
     WRChangeMessage(m_pGraph, m_pressureMessage, message, 0, m_nMessageSlot);
     if (m_rows.rowCount > 0 && m_rowSets[0] != 0)

@@ -3,6 +3,7 @@
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <plotkit.h>
 #include <trendkit.h>
@@ -86,7 +87,7 @@ void PaintBarRows(GrDesc* graph, const CAnalogData& s, const BarRowList& rows, i
 CBarGraphPainter::CBarGraphPainter(CAnalogData* settings, const BarRowList& rows, const char* massIndexName)
     : m_pSettings(settings), m_rows(rows)
 {
-    std::snprintf(m_szMassIndexName, sizeof m_szMassIndexName, "%s", massIndexName);
+    kel::CopyToField(m_szMassIndexName, kel::FieldText(massIndexName)); // the display's field of the same size
 }
 
 void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
@@ -152,7 +153,7 @@ void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 CLibGraphPainter::CLibGraphPainter(CAnalogData* settings, const BarRowList& rows, const char* name)
     : m_pSettings(settings), m_rows(rows)
 {
-    std::snprintf(m_szName, sizeof m_szName, "%s", name);
+    kel::CopyToField(m_szName, kel::FieldText(name)); // a page name and ".Lib": well under 40
 }
 
 void CLibGraphPainter::BuildObjects(GrDesc* graph, HDC dc)

@@ -5,6 +5,7 @@
 #include "displays/PvsTDisplay.h"
 #include "scans/Table.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <plotkit.h>
 #include <trendkit.h>
@@ -128,7 +129,7 @@ void CSingleGraphBuilder::CreateGraphs(PgDesc* page)
 
 CAnalogGraphPainter::CAnalogGraphPainter(CAnalogData* settings, const char* name) : m_pSettings(settings)
 {
-    std::snprintf(m_szName, sizeof m_szName, "%s", name != nullptr ? name : "");
+    kel::CopyToField(m_szName, kel::FieldText(name)); // the display's 40-byte graph name
 }
 
 void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
@@ -194,7 +195,7 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 
 CPvsTGraphPainter::CPvsTGraphPainter(CTable* table, const char* name) : m_pTable(table)
 {
-    std::snprintf(m_szName, sizeof m_szName, "%s", name != nullptr ? name : "");
+    kel::CopyToField(m_szName, kel::FieldText(name)); // the display's 40-byte graph name
 }
 
 namespace
@@ -305,7 +306,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
             if (auto* names = static_cast<char*>(GlobalLock(block)))
             {
                 for (int k = 0; k < n; ++k)
-                    std::snprintf(names + static_cast<size_t>(k) * 42, 42, "%s", t.m_active[k].m_szGasName);
+                    kel::CopyToField(names + static_cast<size_t>(k) * 42, 42, t.m_active[k].m_szGasName);
                 GlobalUnlock(block);
                 WGSetTextByName(0, "Arial", 8, 1);
                 m_legend = WRDynLegend(graph, 0.85f, 0.2f, 0.0f, 0.0f, 15, 2, -1, 7, 0, block, m_trace, 1);

@@ -20,6 +20,7 @@
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -78,7 +79,7 @@ ChartFont FontOf(const LeakFontRecord& record, int colour)
 
 void StoreFont(LeakFontRecord& record, const ChartFont& font)
 {
-    std::snprintf(record.face, sizeof record.face, "%s", static_cast<LPCTSTR>(font.strFaceName));
+    kel::CopyToField(record.face, kel::FieldText(font.strFaceName)); // the font dialog refuses longer faces
     record.size = font.nSize;
     record.weight = font.StyleWord();
     record.colour = font.nColourIndex;
@@ -182,7 +183,7 @@ int CLeakDisplay::BuildPage()
         return 0;
 
     MakePageName();
-    std::strncat(m_szPageName, "Leak", sizeof m_szPageName - std::strlen(m_szPageName) - 1);
+    kel::AppendToField(m_szPageName, "Leak"); // the page name is made to hold its kind's word
     if (m_nLoadedCount == 0)
     {
         s->UpdateTimeAxis();
@@ -1172,11 +1173,12 @@ void CLeakDisplay::EditTitle(bool graphTitle)
     const int object = graphTitle ? m_graphTitle : m_xTitle;
     CTextParametersDlg dialog;
     dialog.m_strText = text;
+    dialog.m_nMaxText = static_cast<int>(size) - 1;
     dialog.m_font = FontOf(record, record.colour);
     if (dialog.DoModal() != IDOK)
         return;
     MarkModified();
-    std::snprintf(text, size, "%s", static_cast<LPCTSTR>(dialog.m_strText));
+    kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     StoreFont(record, dialog.m_font);
     WGChangeString(m_pGraph, object, text, 0);
     ApplyFont(m_pGraph, object, dialog.m_font);

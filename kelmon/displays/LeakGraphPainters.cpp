@@ -4,6 +4,7 @@
 #include "displays/Display.h"
 #include "doc/LeakData.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <plotkit.h>
 #include <trendkit.h>
@@ -149,7 +150,7 @@ void LeakLayout::UseFont(const LeakFontRecord& font, int colour)
 
 CLeakGraphPainter::CLeakGraphPainter(CLeakData* settings, const char* name) : m_pSettings(settings)
 {
-    std::snprintf(m_szName, sizeof m_szName, "%s", name != nullptr ? name : "");
+    kel::CopyToField(m_szName, kel::FieldText(name)); // the display's 40-byte graph name
 }
 
 void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
@@ -288,7 +289,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 
 CLeakBarPainter::CLeakBarPainter(CLeakData* settings, const char* name) : m_pSettings(settings)
 {
-    std::snprintf(m_szName, sizeof m_szName, "%s", name != nullptr ? name : "");
+    kel::CopyToField(m_szName, kel::FieldText(name)); // the display's 40-byte graph name
 }
 
 void CLeakBarPainter::BuildObjects(GrDesc* graph, HDC dc)

@@ -8,6 +8,7 @@
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -83,7 +84,7 @@ void CLibDisplay::UpdateData(void* record, int /*arg*/)
     WGChangeString(m_pGraph, m_gasNameText, name, 0);
     WGRedrawObject(m_pGraph, m_gasNameText, FALSE);
     if (CAnalogData* s = Settings())
-        std::snprintf(s->m_comment, sizeof s->m_comment, "%s", name);
+        kel::CopyToField(s->m_comment, name); // a gas name of at most 32 characters
     m_bHasData = 1;
 }
 

@@ -7,6 +7,7 @@
 #include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -89,7 +90,7 @@ int CPanelDisplay::BuildPage()
     // The panel always fills the whole view.
     m_nPosition = 0;
     MakePageName();
-    std::strncat(m_szPageName, "Panel", sizeof m_szPageName - std::strlen(m_szPageName) - 1);
+    kel::AppendToField(m_szPageName, "Panel"); // the page name is made to hold its kind's word
     for (int i = 0; i < kChannels; ++i)
         std::snprintf(m_graphNames[i], sizeof m_graphNames[i], "%s.Pannels#%d", m_szPageName, i);
 
@@ -155,7 +156,7 @@ void CPanelDisplay::ArrangeLabels()
     const char* face = WGGetFontName(graph, cell);
     char name[LF_FACESIZE] = "Arial";
     if (face != nullptr && face[0] != '\0')
-        std::snprintf(name, sizeof name, "%s", face);
+        kel::CopyToField(name, face); // a face name of the same size
     const int weight = WGGetFontWeight(graph, cell);
     const int italic = WGGetFontItal(graph, cell);
     const int underline = WGGetFontUnder(graph, cell);

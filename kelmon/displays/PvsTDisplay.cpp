@@ -15,6 +15,7 @@
 #include "dialogs/TraceLinePropertiesDlg.h"
 #include "dialogs/XAxisDlg.h"
 #include "dialogs/YAxisDlg.h"
+#include "win32/textfield.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -134,7 +135,7 @@ int CPvsTDisplay::BuildPage()
         return 0;
 
     MakePageName();
-    std::strncat(m_szPageName, "PvsT", sizeof m_szPageName - std::strlen(m_szPageName) - 1);
+    kel::AppendToField(m_szPageName, "PvsT"); // the page name is made to hold its kind's word
     std::snprintf(m_szGraphName, sizeof m_szGraphName, "%s.PvsT#1", m_szPageName);
     UpdateXStep();
     // The painter gives the trace this many samples per screen; a new trace shows live data.
@@ -1271,7 +1272,7 @@ ChartFont FontOf(const CTable::FontBlock& block)
 
 void StoreFont(CTable::FontBlock& block, const ChartFont& font)
 {
-    CopyTextField(block.face, sizeof block.face, static_cast<LPCTSTR>(font.strFaceName));
+    kel::CopyToField(block.face, kel::FieldText(font.strFaceName)); // the font dialog refuses longer faces
     block.words[0] = font.nSize;
     block.words[1] = font.StyleWord();
     block.words[2] = font.nColourIndex;
@@ -1535,13 +1536,14 @@ void CPvsTDisplay::EditTableText(int object, char* text, size_t size, int fontBl
     CTable::FontBlock& block = Table()->m_fonts[fontBlock];
     CTextParametersDlg dialog;
     dialog.m_strText = text;
+    dialog.m_nMaxText = static_cast<int>(size) - 1;
     dialog.m_font = FontOf(block);
     if (!graphTitle)
         dialog.m_font.nSize = WGGetFontSize(m_pGraph, object);
     if (dialog.DoModal() != IDOK)
         return;
     MarkModified();
-    CopyTextField(text, size, static_cast<LPCTSTR>(dialog.m_strText));
+    kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     StoreFont(block, dialog.m_font);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
     WGChangeString(m_pGraph, object, text, 0);
@@ -1584,7 +1586,7 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
     char text[64] = {};
     FormatAlarmValue(text, sizeof text, value);
     if (suffix != nullptr)
-        std::strncat(text, suffix, sizeof text - std::strlen(text) - 1);
+        kel::AppendToField(text, suffix); // an 8-character value and a unit label fit
     state ^= 1;
     WRChangeMessage(graph, message, text, 0, state);
     if (dataSet != 0)

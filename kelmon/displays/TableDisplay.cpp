@@ -14,6 +14,7 @@
 #include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -92,7 +93,7 @@ int CTableDisplay::BuildPage()
     m_pLayoutItems = new CLayoutFile(this);
 
     MakePageName();
-    std::strncat(m_szPageName, "Table", sizeof m_szPageName - std::strlen(m_szPageName) - 1);
+    kel::AppendToField(m_szPageName, "Table"); // the page name is made to hold its kind's word
     const int channels = std::clamp(t->m_activeCount, 0, static_cast<int>(kChannels));
     for (int i = 0; i < kChannels; ++i)
         std::snprintf(m_szDataSetNames[i], sizeof m_szDataSetNames[i], "%s.Table#%d", m_szPageName, i);
@@ -595,6 +596,7 @@ void CTableDisplay::EditGraphTitle()
     CTable::FontBlock& f = t.m_fonts[TableWords::kFontTitle];
     CTextParametersDlg dialog;
     dialog.m_strText = t.m_szTableTitle;
+    dialog.m_nMaxText = sizeof t.m_szTableTitle - 1;
     dialog.m_font.nSize = f.words[0];
     dialog.m_font.strFaceName = f.face;
     dialog.m_font.SetStyleWord(f.words[1]);
@@ -603,9 +605,9 @@ void CTableDisplay::EditGraphTitle()
     if (dialog.DoModal() != IDOK)
         return;
     MarkModified();
-    CopyTextField(t.m_szTableTitle, sizeof t.m_szTableTitle, dialog.m_strText);
-    if (!dialog.m_font.strFaceName.IsEmpty())
-        CopyTextField(f.face, sizeof f.face, dialog.m_font.strFaceName);
+    kel::CopyToField(t.m_szTableTitle, kel::FieldText(dialog.m_strText));
+    if (!dialog.m_font.strFaceName.IsEmpty()) // the font dialog refuses longer faces
+        kel::CopyToField(f.face, kel::FieldText(dialog.m_font.strFaceName));
     f.words[0] = dialog.m_font.nSize;
     f.words[1] = dialog.m_font.StyleWord();
     f.words[2] = dialog.m_font.nColourIndex;

@@ -3,6 +3,7 @@
 #include "displays/PvsTDisplay.h"
 #include "scans/Table.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <plotkit.h>
 #include <trendkit.h>
@@ -64,7 +65,7 @@ CTableGraphPainter::CTableGraphPainter(CTable* table, const char (*names)[48], i
     : m_pTable(table), m_nRows(std::clamp(rows, 0, static_cast<int>(TableWords::kRows)))
 {
     for (int i = 0; i < m_nRows && names != nullptr; ++i)
-        std::snprintf(m_szNames[i], sizeof m_szNames[i], "%s", names[i]);
+        kel::CopyToField(m_szNames[i], names[i]); // the display's names of the same size
     if (m_nRows > 0)
         std::snprintf(m_szPressureName, sizeof m_szPressureName, "%.38s.Total", m_szNames[0]);
     else

@@ -3,6 +3,7 @@
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 
@@ -16,15 +17,6 @@ namespace
 {
 // The plotkit palette's light grey (index 7), the default plot background.
 constexpr int32_t kLightGrey = RGB(192, 192, 192);
-
-// Copies text into a fixed field, cut to what fits, always terminated.
-template <size_t N> void CopyField(char (&field)[N], const char* text)
-{
-    const size_t length = text != nullptr ? strnlen(text, N - 1) : 0;
-    if (length > 0)
-        std::memcpy(field, text, length);
-    field[length] = '\0';
-}
 
 int ProfileSize(const char* entry, int fallback)
 {
@@ -73,7 +65,8 @@ template <size_t N> void SerializeText(CArchive& ar, char (&field)[N])
     }
     CString text;
     ar >> text;
-    CopyField(field, text);
+    // A string longer than its field comes only from a file written elsewhere: it keeps what fits.
+    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 // A pointer field of the record refers to the document's object; the document checks it.
@@ -93,7 +86,7 @@ template <class T> void SerializeReference(CArchive& ar, T*& field, const CRunti
 CAnalogData::CAnalogData()
 {
     for (TextStyle& style : m_textStyle)
-        CopyField(style.face, "Arial");
+        kel::CopyToField(style.face, "Arial");
 }
 
 CAnalogData::CAnalogData(int32_t mode, CUnits* units, CHead* head) : CAnalogData()
@@ -143,12 +136,12 @@ void CAnalogData::SetDefaults()
     for (int i = 0; i < 5; ++i)
     {
         m_textStyle[i] = styles[i];
-        CopyField(m_textStyle[i].face, "Arial");
+        kel::CopyToField(m_textStyle[i].face, "Arial");
     }
     m_labelFormat = 1;
     m_labelPrecision = 1;
-    CopyField(m_xAxisTitle, "mass");
-    CopyField(m_graphTitle, m_mode == kModeAnalog      ? "Analog Scan"
+    kel::CopyToField(m_xAxisTitle, "mass");
+    kel::CopyToField(m_graphTitle, m_mode == kModeAnalog      ? "Analog Scan"
                             : m_mode == kModeHistogram ? "Bargraph Scan"
                                                        : "Library");
     m_traceColours[0] = 12;
@@ -193,7 +186,7 @@ void CAnalogData::UpdateDerived()
     m_traceCount = m_mode == kModeAnalog ? m_pointCount : 1;
     m_linearTick = (m_pressureTop - m_pressureBottom) * 0.1f;
     if (m_pUnits != nullptr)
-        CopyField(m_yAxisTitle, m_pUnits->m_szLabel);
+        kel::CopyToField(m_yAxisTitle, m_pUnits->m_szLabel);
     ComputeMassTicks();
 }
 
@@ -315,13 +308,13 @@ CAnalogData* CAnalogData::Clone() const
     for (int i = 0; i < 5; ++i)
     {
         copy->m_textStyle[i] = m_textStyle[i];
-        CopyField(copy->m_textStyle[i].face, m_textStyle[i].face);
+        kel::CopyToField(copy->m_textStyle[i].face, m_textStyle[i].face);
     }
     copy->m_labelFormat = m_labelFormat;
     copy->m_labelPrecision = m_labelPrecision;
-    CopyField(copy->m_xAxisTitle, m_xAxisTitle);
-    CopyField(copy->m_yAxisTitle, m_yAxisTitle);
-    CopyField(copy->m_graphTitle, m_graphTitle);
+    kel::CopyToField(copy->m_xAxisTitle, m_xAxisTitle);
+    kel::CopyToField(copy->m_yAxisTitle, m_yAxisTitle);
+    kel::CopyToField(copy->m_graphTitle, m_graphTitle);
     std::memcpy(copy->m_traceColours, m_traceColours, sizeof m_traceColours);
     std::memcpy(copy->m_traceWidths, m_traceWidths, sizeof m_traceWidths);
     std::memcpy(copy->m_traceStyles, m_traceStyles, sizeof m_traceStyles);
@@ -346,7 +339,7 @@ CAnalogData* CAnalogData::Clone() const
     copy->m_windowBackground = m_windowBackground;
     copy->m_painterValue = m_painterValue;
     copy->m_traceCount = m_traceCount;
-    CopyField(copy->m_comment, m_comment);
+    kel::CopyToField(copy->m_comment, m_comment);
     copy->m_barWidth = m_barWidth;
     copy->m_barColour = m_barColour;
     copy->m_sweepCursorColour = m_sweepCursorColour;

@@ -47,13 +47,6 @@ constexpr int kPanel = 6;
 constexpr int kSplit = 7;
 constexpr int kLibraryKind = 8;
 
-// Modes of the document and of a split layout's halves.
-constexpr int kModeAnalog = 0;
-constexpr int kModeHistogram = 1;
-constexpr int kModeTable = 2;
-constexpr int kModePvsT = 3;
-constexpr int kModeLibrary = 7;
-
 int KindOf(const CDisplay* display)
 {
     return display ? display->GetKind() : 0;

@@ -5,6 +5,7 @@
 #include "head/Head.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,11 +51,6 @@ constexpr int kValueTickWord = 5;
 constexpr int kTimeTickWord = 7;
 constexpr int kTimeFormatWord = 33;
 
-template <size_t N> void CopyText(char (&field)[N], const char* text)
-{
-    std::snprintf(field, N, "%s", text ? text : "");
-}
-
 float WordAsFloat(int32_t word)
 {
     float value;
@@ -99,7 +95,7 @@ template <size_t N> void LoadText(CArchive& ar, char (&field)[N])
 {
     CString text;
     ar >> text;
-    CopyText(field, text.GetString());
+    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 void StoreWords(CArchive& ar, const int32_t* words, int count)
@@ -146,7 +142,7 @@ CLeakData::~CLeakData()
 void CLeakData::SetDefaults()
 {
     m_nMass = 4;
-    CopyText(m_szGasName, "Helium");
+    kel::CopyToField(m_szGasName, "Helium");
     m_nSpeed = 3;
     m_fScalingFactor = 1.0f;
     m_nWordA = 0;
@@ -168,7 +164,7 @@ void CLeakData::SetDefaults()
     for (int i = 0; i < 5; ++i)
     {
         m_alarmLevel[i] = levels[i];
-        CopyText(m_alarmMessage[i], messages[i]);
+        kel::CopyToField(m_alarmMessage[i], messages[i]);
         m_alarmFlag[i] = flags[i];
         m_alarmLineColour[i] = lineColours[i];
         m_alarmLineStyle[i] = m_alarmLineWidth[i] = m_alarmLineShown[i] = 0;
@@ -181,8 +177,8 @@ void CLeakData::SetDefaults()
                                      {"Arial", 10, 0, 11, 0, 0}, {"Arial", 10, 1, 11, 0, 0},
                                      {"Arial", 10, 1, 1, 0, 0}};
     std::memcpy(m_font, fonts, sizeof fonts);
-    CopyText(m_szTimeCaption, "time");
-    CopyText(m_szTitle, "Leak Test");
+    kel::CopyToField(m_szTimeCaption, "time");
+    kel::CopyToField(m_szTitle, "Leak Test");
     std::memcpy(m_layout, kLayoutDefaults, sizeof m_layout);
     SetTimeTick(m_fTimeAxisLength * 0.1f);
     m_lineColour = RGB(99, 141, 88);
@@ -206,7 +202,7 @@ void CLeakData::SetDefaults()
 
 void CLeakData::UpdateCaption()
 {
-    CopyText(m_szGasCaption, m_szGasName);
+    kel::CopyToField(m_szGasCaption, m_szGasName);
     std::snprintf(m_szCaption, sizeof m_szCaption, "%s (%i)", m_szGasName, static_cast<int>(m_nMass));
     SetValueTick((m_fScaleTop - m_fScaleBottom) * 0.1f);
 }
@@ -272,13 +268,13 @@ void CLeakData::UpdateTimeAxis()
     {
         m_layout[kTimeFormatWord] = 0;
         m_fTimeAxisLength = std::trunc(span * 1000.0f);
-        CopyText(m_szTimeCaption, "time (milliseconds)");
+        kel::CopyToField(m_szTimeCaption, "time (milliseconds)");
     }
     else
     {
         m_layout[kTimeFormatWord] = span < 2000.0f ? 1 : 2;
         m_fTimeAxisLength = std::trunc(span);
-        CopyText(m_szTimeCaption, span < 2000.0f ? "time (hh:mm:ss)" : "time (hh:mm)");
+        kel::CopyToField(m_szTimeCaption, span < 2000.0f ? "time (hh:mm:ss)" : "time (hh:mm)");
     }
     SetTimeTick(m_fTimeAxisLength * 0.1f);
 }

@@ -11,6 +11,7 @@
 #include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <cstring>
 
@@ -359,7 +360,7 @@ void CChannelParameterDlg::OnOK()
             channel.m_cem = row.cem;
             channel.m_mass = row.mass;
             channel.m_calFactor = row.scale;
-            CopyTextField(channel.m_szGasName, sizeof channel.m_szGasName, row.name);
+            kel::CopyToField(channel.m_szGasName, kel::FieldText(row.name)); // limited by the exchange above
         }
         m_pTable->m_moreWords[kCommonCemWord] = m_bAllCem;
         if (m_nAllSpeed >= 0)

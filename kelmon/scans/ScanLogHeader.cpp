@@ -2,6 +2,7 @@
 
 #include "scans/LogBytes.h"
 #include "scans/Scan.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,7 +87,7 @@ void CScanLogHeader::FormatRecordTime(char (&text)[kTimeSize])
 {
     std::memset(text, 0, sizeof text);
     const CString now = FormatTime(CTime::GetCurrentTime().GetTime(), kScanTimeFormat);
-    std::strncpy(text, now, sizeof text - 1);
+    kel::CopyToField(text, kel::FieldText(now)); // the time format's text is far shorter than the field
 }
 
 BOOL CScanLogHeader::ReadRecord(CFile& file, ULONGLONG headerSize, int pointCount, ULONGLONG index,

@@ -4,6 +4,7 @@
 #include "head/Head.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <windows.h>
 
@@ -33,11 +34,12 @@ template <size_t N> void StoreText(CArchive& ar, const char (&field)[N])
     ar << CString(field);
 }
 
+// A string longer than its field comes only from a file written elsewhere: the field keeps what fits.
 template <size_t N> void LoadText(CArchive& ar, char (&field)[N])
 {
     CString text;
     ar >> text;
-    CopyTextField(field, N, text);
+    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 template <size_t N> void SerializeText(CArchive& ar, char (&field)[N])
@@ -112,10 +114,10 @@ void CTable::Construct()
         m_configured[k].m_pUnits = m_pUnits;
         m_active[k].m_number = m_configured[k].m_number = k + 1;
     }
-    CopyTextField(m_szTableTitle, sizeof m_szTableTitle, "Table Scan");
-    CopyTextField(m_szPvsTTitle, sizeof m_szPvsTTitle, "P vs T Scan");
-    CopyTextField(m_szPanelTitle, sizeof m_szPanelTitle, "Annunciator Panel");
-    CopyTextField(m_szTimeTitle, sizeof m_szTimeTitle, "Time");
+    kel::CopyToField(m_szTableTitle, "Table Scan");
+    kel::CopyToField(m_szPvsTTitle, "P vs T Scan");
+    kel::CopyToField(m_szPanelTitle, "Annunciator Panel");
+    kel::CopyToField(m_szTimeTitle, "Time");
     m_valueMaximum = 1e12f;
     m_valueMinimum = -0.01f;
     m_limitLow = 1.0f;
@@ -166,7 +168,7 @@ void CTable::SetDefaults()
     }
     for (CTableData* first : {&m_active[0], &m_configured[0]})
     {
-        CopyTextField(first->m_szGasName, sizeof first->m_szGasName, "Nitrogen");
+        kel::CopyToField(first->m_szGasName, "Nitrogen");
         first->m_mass = 28;
         first->m_enabled = 1;
     }
@@ -176,13 +178,13 @@ void CTable::SetDefaults()
                                                        {8, 1, 14}, {10, 0, 11}, {10, 1, 14}, {9, 1, 0}};
     for (int i = 0; i < kFontBlocks; ++i)
     {
-        CopyTextField(m_fonts[i].face, sizeof m_fonts[i].face, "Arial");
+        kel::CopyToField(m_fonts[i].face, "Arial");
         std::memcpy(m_fonts[i].words, kFontWords[i], sizeof m_fonts[i].words);
     }
-    CopyTextField(m_szTableTitle, sizeof m_szTableTitle, "Table Scan");
-    CopyTextField(m_szPvsTTitle, sizeof m_szPvsTTitle, "P vs T Scan");
-    CopyTextField(m_szPanelTitle, sizeof m_szPanelTitle, "Annunciator Panel");
-    CopyTextField(m_szTimeTitle, sizeof m_szTimeTitle, "Time");
+    kel::CopyToField(m_szTableTitle, "Table Scan");
+    kel::CopyToField(m_szPvsTTitle, "P vs T Scan");
+    kel::CopyToField(m_szPanelTitle, "Annunciator Panel");
+    kel::CopyToField(m_szTimeTitle, "Time");
     m_colorB1 = 0x588D63;
     m_colorB2 = 7;
     m_wordB = 4;
@@ -203,7 +205,7 @@ void CTable::SetDefaults()
     m_strSoundFile = JoinPath(ProgramFolder(), kSoundFileName).c_str();
     StopAlarmSound();
     if (m_pUnits)
-        CopyTextField(m_szUnitName, sizeof m_szUnitName, m_pUnits->m_szUnitName);
+        kel::CopyToField(m_szUnitName, m_pUnits->m_szUnitName);
     m_totalOutput = CTableOutput();
     for (int32_t& flag : m_flags)
         flag = 1;
@@ -372,19 +374,19 @@ void CTable::SetTimeAxis()
     {
         m_displayWords[kWordTimeMode] = 0;
         m_timeSpan = span * 1000.0f;
-        CopyTextField(m_szTimeTitle, sizeof m_szTimeTitle, "Time (milliseconds)");
+        kel::CopyToField(m_szTimeTitle, "Time (milliseconds)");
     }
     else if (span < 2000.0f)
     {
         m_displayWords[kWordTimeMode] = 1;
         m_timeSpan = span;
-        CopyTextField(m_szTimeTitle, sizeof m_szTimeTitle, "Time (hh:mm:ss)");
+        kel::CopyToField(m_szTimeTitle, "Time (hh:mm:ss)");
     }
     else
     {
         m_displayWords[kWordTimeMode] = 2;
         m_timeSpan = span;
-        CopyTextField(m_szTimeTitle, sizeof m_szTimeTitle, "Time (hh:mm)");
+        kel::CopyToField(m_szTimeTitle, "Time (hh:mm)");
     }
     SetDisplayFloat(kWordTimeTick, m_timeSpan / 10.0f);
 }

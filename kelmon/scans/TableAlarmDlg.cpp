@@ -3,6 +3,7 @@
 #include "scans/TableData.h"
 
 #include "plotkit.h"
+#include "win32/textfield.h"
 
 namespace
 {
@@ -100,11 +101,12 @@ void CTableAlarmDlg::OnOK()
         r.m_lowEnable = m_bLowEnable;
         r.m_highHighEnable = m_bHighHighEnable;
         r.m_lowLowEnable = m_bLowLowEnable;
-        CopyTextField(r.m_szLowMessage, sizeof r.m_szLowMessage, m_strLowMessage);
-        CopyTextField(r.m_szLowLowMessage, sizeof r.m_szLowLowMessage, m_strLowLowMessage);
-        CopyTextField(r.m_szHighMessage, sizeof r.m_szHighMessage, m_strHighMessage);
-        CopyTextField(r.m_szHighHighMessage, sizeof r.m_szHighHighMessage, m_strHighHighMessage);
-        CopyTextField(r.m_szNormalMessage, sizeof r.m_szNormalMessage, m_strNormalMessage);
+        // The exchange refused a message longer than the record keeps.
+        kel::CopyToField(r.m_szLowMessage, kel::FieldText(m_strLowMessage));
+        kel::CopyToField(r.m_szLowLowMessage, kel::FieldText(m_strLowLowMessage));
+        kel::CopyToField(r.m_szHighMessage, kel::FieldText(m_strHighMessage));
+        kel::CopyToField(r.m_szHighHighMessage, kel::FieldText(m_strHighHighMessage));
+        kel::CopyToField(r.m_szNormalMessage, kel::FieldText(m_strNormalMessage));
         r.m_lowLowLevel = m_fLowLow;
         r.m_lowLevel = m_fLow;
         r.m_highLevel = m_fHigh;

@@ -1,21 +1,12 @@
 #include "scans/TableData.h"
 
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CTableData, CObject, 1)
-
-void CopyTextField(char* field, size_t size, const char* text)
-{
-    if (size == 0)
-        return;
-    const size_t length = text ? strnlen(text, size - 1) : 0;
-    if (length)
-        std::memcpy(field, text, length);
-    std::memset(field + length, 0, size - length);
-}
 
 namespace
 {
@@ -24,11 +15,12 @@ void StoreText(CArchive& ar, const char* field)
     ar << CString(field);
 }
 
+// A string longer than its field comes only from a file written elsewhere: the field keeps what fits.
 template <size_t N> void LoadText(CArchive& ar, char (&field)[N])
 {
     CString text;
     ar >> text;
-    CopyTextField(field, N, text);
+    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 } // namespace
 
@@ -45,7 +37,7 @@ CTableData::CTableData(CUnits* units) : m_pUnits(units)
 void CTableData::SetDefaults()
 {
     m_mass = 1;
-    CopyTextField(m_szGasName, sizeof m_szGasName, "");
+    kel::CopyToField(m_szGasName, "");
     m_noiseFloor = 3;
     m_enabled = 0;
     m_calFactor = 1.0f;
@@ -54,11 +46,11 @@ void CTableData::SetDefaults()
     m_lowLevel = 1e-5f;
     m_highLevel = 2.5e-4f;
     m_highHighLevel = 3.8e-4f;
-    CopyTextField(m_szLowMessage, kMessageSize, "LOW      ");
-    CopyTextField(m_szLowLowMessage, kMessageSize, "EXTREME LOW");
-    CopyTextField(m_szHighMessage, kMessageSize, "HIGH");
-    CopyTextField(m_szHighHighMessage, kMessageSize, "EXTREME HIGH");
-    CopyTextField(m_szNormalMessage, kMessageSize, "NORMAL     ");
+    kel::CopyToField(m_szLowMessage, "LOW      ");
+    kel::CopyToField(m_szLowLowMessage, "EXTREME LOW");
+    kel::CopyToField(m_szHighMessage, "HIGH");
+    kel::CopyToField(m_szHighHighMessage, "EXTREME HIGH");
+    kel::CopyToField(m_szNormalMessage, "NORMAL     ");
     m_spare = 0;
     m_highEnable = m_lowEnable = m_highHighEnable = m_lowLowEnable = 1;
     m_output = CTableOutput();

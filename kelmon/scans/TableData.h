@@ -27,8 +27,6 @@ struct CTableOutput
     void Repair();
 };
 
-// Copies text into a fixed field of size bytes, cut to size - 1 characters and terminated.
-void CopyTextField(char* field, size_t size, const char* text);
 
 class CTableData : public CObject
 {

@@ -10,6 +10,7 @@
 #include "scans/Table.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -381,7 +382,7 @@ BOOL CTableScans::OpenLogAt(LPCTSTR path)
             if (k >= n)
                 continue;
             const CTableLogHeader::Channel& stored = m_viewHeader.m_channels[k];
-            CopyTextField(c.m_szGasName, sizeof c.m_szGasName, stored.name);
+            kel::CopyToField(c.m_szGasName, kel::FieldText(stored.name)); // at most 30 characters in the log
             c.m_mass = stored.mass;
             c.m_calFactor = stored.calFactor;
             c.m_noiseFloor = stored.noiseFloor;

@@ -3,6 +3,7 @@
 #include "head/Head.h"
 #include "res/resource.h"
 #include "units/GlobalUnitsDlg.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,10 +20,11 @@ constexpr float kMaxStoredFactor = 1e14f;
 // The reference pressure taken when the head cannot measure (offline, or a reading of 0).
 constexpr float kOfflineReference = 1e-5f;
 
+// The labels are display texts. The units dialog keeps a user label to 7 characters, so only a
+// document written elsewhere brings a longer one: it shows what fits, as loaded records do.
 void CopyText(char (&field)[10], const CString& text)
 {
-    std::strncpy(field, text, sizeof field - 1);
-    field[sizeof field - 1] = '\0';
+    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/TerminalEngine.h"
 
 #include "engine/TerminalMessages.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 
@@ -147,7 +148,7 @@ CTerminalEngine::CTerminalEngine()
     m_terminalFont.lfHeight = 12;
     m_terminalFont.lfCharSet = 255; // OEM
     m_terminalFont.lfPitchAndFamily = 0x31;
-    std::snprintf(m_terminalFont.lfFaceName, sizeof m_terminalFont.lfFaceName, "%s", "FixedSys");
+    kel::CopyToField(m_terminalFont.lfFaceName, "FixedSys");
 
     UpdateStatus("Status message go here:\r\n");
 }

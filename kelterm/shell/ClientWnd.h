@@ -7,6 +7,7 @@
 class CClientWnd : public CWnd
 {
 public:
+    using CWnd::Create;
     BOOL Create(CWnd* pParent, UINT nID);
 
 protected:

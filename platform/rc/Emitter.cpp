@@ -32,9 +32,13 @@ std::string Literal(const std::string& s)
 
 std::string ResName(const Name& n)
 {
+    // Built by appending: g++ 12 takes text put in front of a temporary string for an overlap (-Wrestrict).
+    std::string out = "{";
     if (n.isId)
-        return "{nullptr, " + std::to_string(n.id) + "u}";
-    return "{" + Literal(n.name) + ", 0u}";
+        out.append("nullptr, ").append(std::to_string(n.id)).append("u}");
+    else
+        out.append(Literal(n.name)).append(", 0u}");
+    return out;
 }
 
 std::string Hex(uint32_t v)

@@ -475,29 +475,41 @@ TEST_F(HeadLockPasswordTest, LengthLimitsAndAnAlteredMaskLeaveTheHeadUnlocked)
 
 // ---- The second start's block ------------------------------------------------------------------
 
-TEST(SecondInstanceBlock, PathsAreCutAt260CharactersAndTheTagIsChecked)
+TEST(SecondInstanceBlock, PathsOfUpTo260CharactersGoWholeLongerOnesAreRefusedAndTheTagIsChecked)
 {
-    const std::string longPath = "/" + std::string(299, 'p');
-    SecondInstanceData data = MakeSecondInstanceData(longPath.c_str());
-    EXPECT_EQ(std::memcmp(data.tag, "SecondInstance", 15), 0);
-    for (char c : data.reserved)
-        EXPECT_EQ(c, 0);
+    struct Case
+    {
+        size_t length;   // of the path handed to the block
+        bool whole;      // false: refused, never cut to another file's name
+        bool terminated; // a zero byte ends the path inside the field
+    };
+    for (const Case& c : {Case{6, true, true}, Case{259, true, true}, Case{260, true, false},
+                          Case{261, false, false}, Case{300, false, false}})
+    {
+        SCOPED_TRACE(c.length);
+        const std::string path = "/" + std::string(c.length - 1, 'p');
+        SecondInstanceData data;
+        ASSERT_EQ(MakeSecondInstanceData(path.c_str(), data), c.whole ? TRUE : FALSE);
+        if (!c.whole)
+            continue;
+        EXPECT_EQ(data.path[259] == 0, c.terminated);
+        EXPECT_EQ(std::memcmp(data.tag, "SecondInstance", 15), 0);
+        for (char r : data.reserved)
+            EXPECT_EQ(r, 0);
+        COPYDATASTRUCT cds{0, sizeof data, &data};
+        CString received;
+        ASSERT_TRUE(ReadSecondInstanceData(&cds, received));
+        EXPECT_EQ(std::string(received), path);
+    }
+
+    SecondInstanceData data;
+    ASSERT_TRUE(MakeSecondInstanceData("/a.kel", data));
     COPYDATASTRUCT cds{0, sizeof data, &data};
     CString path;
-    ASSERT_TRUE(ReadSecondInstanceData(&cds, path));
-    EXPECT_EQ(std::string(path), longPath.substr(0, 260));
-
-    // Exactly 260 characters: no terminator in the field, still read whole.
-    const std::string exact(260, 'e');
-    data = MakeSecondInstanceData(exact.c_str());
-    EXPECT_EQ(data.path[259], 'e');
-    ASSERT_TRUE(ReadSecondInstanceData(&cds, path));
-    EXPECT_EQ(std::string(path), exact);
-
     // Another tag, or a block too short to hold one, is ignored.
     data.tag[3] = 'X';
     EXPECT_FALSE(ReadSecondInstanceData(&cds, path));
-    data = MakeSecondInstanceData("/a.kel");
+    ASSERT_TRUE(MakeSecondInstanceData("/a.kel", data));
     COPYDATASTRUCT shortBlock{0, 270, &data};
     EXPECT_FALSE(ReadSecondInstanceData(&shortBlock, path));
     EXPECT_FALSE(ReadSecondInstanceData(nullptr, path));
@@ -506,7 +518,8 @@ TEST(SecondInstanceBlock, PathsAreCutAt260CharactersAndTheTagIsChecked)
 TEST_F(KelAppTest, TheFrameOpensThePathOfATaggedBlockOnly)
 {
     ASSERT_TRUE(Start());
-    SecondInstanceData data = MakeSecondInstanceData("/data/run7.kel");
+    SecondInstanceData data;
+    ASSERT_TRUE(MakeSecondInstanceData("/data/run7.kel", data));
     COPYDATASTRUCT cds{0, sizeof data, &data};
     EXPECT_EQ(Frame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 0);
     data.tag[0] = 's';
@@ -610,16 +623,30 @@ TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
     TempDir secondSettings("kelmon-second-");
     const std::vector<std::string> env{"XDG_CONFIG_HOME=" + secondSettings.path().string(),
                                        "XDG_RUNTIME_DIR=" + runtimeDir.path().string()};
-    const std::string longPath = "/data/" + std::string(294, 'k') + ".kel"; // 304 characters
+    const std::string exactPath = "/data/" + std::string(250, 'k') + ".kel"; // 260 characters
+    const std::string overlongPath = "/data/" + std::string(251, 'k') + ".kel";
 
     ProgramRun run = RunKelmon({"/data/run7.kel"}, env, secondSettings / "first.txt");
     EXPECT_EQ(run.status, 0) << run.log;
-    run = RunKelmon({longPath}, env, secondSettings / "second.txt");
+    run = RunKelmon({exactPath}, env, secondSettings / "second.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     run = RunKelmon({}, env, secondSettings / "third.txt"); // no document: only brought to the front
     EXPECT_EQ(run.status, 0) << run.log;
+
+    // A path one character too long for the block is refused with a message, not handed over cut.
+    const std::filesystem::path script = secondSettings / "answer.txt";
+    std::ofstream(script) << "answer 1 The path is too long\n";
+    std::vector<std::string> scripted = env;
+    scripted.push_back("KEL_UI_SCRIPT=" + script.string());
+    run = RunKelmon({overlongPath}, scripted, secondSettings / "fourth.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("prompt \"The path is too long (at most 260 characters) to hand to the running KEL:\n" +
+                           overlongPath + "\" answered 1"),
+              std::string::npos)
+        << run.log;
+
     UiTest::Pump(50);
-    EXPECT_EQ(app.opened, (std::vector<std::string>{"/data/run7.kel", longPath.substr(0, 260)}));
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"/data/run7.kel", exactPath}));
     // A start that ended at the hand-over never writes the settings.
     EXPECT_FALSE(std::filesystem::exists(secondSettings / "kel" / "registry.reg"));
     EXPECT_EQ(Shutdown(), 0);

@@ -6,6 +6,7 @@
 #include "displays/PvsTDisplay.h"
 #include "scans/PvsTScan.h"
 #include "scans/Table.h"
+#include "win32/textfield.h"
 
 #include <plotkit.h>
 
@@ -30,7 +31,7 @@ protected:
         for (int i = 0; i < 2; ++i)
         {
             CTableData& c = t.m_configured[i + 1];
-            CopyTextField(c.m_szGasName, sizeof c.m_szGasName, names[i]);
+            kel::CopyToField(c.m_szGasName, names[i]);
             c.m_mass = masses[i];
             c.m_enabled = 1;
         }

@@ -8,6 +8,7 @@
 #include "sound/AlarmSound.h"
 
 #include "testkit/SoundRecorder.h"
+#include "win32/textfield.h"
 
 #include <plotkit.h>
 #include <trendkit.h>
@@ -42,14 +43,14 @@ protected:
         for (int k = 0; k < 2; ++k)
         {
             CTableData& c = t.m_configured[k];
-            CopyTextField(c.m_szGasName, sizeof c.m_szGasName, names[k]);
+            kel::CopyToField(c.m_szGasName, names[k]);
             c.m_mass = masses[k];
             c.m_enabled = 1;
             c.m_noiseFloor = 0;
             c.m_lowEnable = c.m_lowLowEnable = c.m_highHighEnable = 0;
             c.m_highEnable = 1;
             c.m_highLevel = highs[k];
-            CopyTextField(c.m_szHighMessage, sizeof c.m_szHighMessage, "HIGH");
+            kel::CopyToField(c.m_szHighMessage, "HIGH");
         }
         t.CollectEnabledChannels();
         t.m_alarmColors[CTable::kNormal] = 0;

@@ -9,6 +9,7 @@
 #include "scans/Table.h"
 #include "testkit/Image.h"
 #include "testkit/UiTest.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -111,7 +112,7 @@ protected:
         for (size_t k = 0; k < slots.size(); ++k)
         {
             CTableData& c = t.m_configured[slots[k]];
-            CopyTextField(c.m_szGasName, sizeof c.m_szGasName, names[k]);
+            kel::CopyToField(c.m_szGasName, names[k]);
             c.m_mass = masses[k];
             c.m_enabled = 1;
         }

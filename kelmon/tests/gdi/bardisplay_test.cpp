@@ -417,6 +417,32 @@ TEST_F(BarDisplayTest, AxisAndTitleDialogsApplyOnOkOnly)
     }
 }
 
+TEST_F(BarDisplayTest, ATitleLongerThanItsFieldIsRefusedOnTheDialogNotCut)
+{
+    using kel::testkit::DialogDriver;
+    CAnalogData& s = Histogram(1, 50);
+    CBarDisplay* display = NewBar(s);
+    ASSERT_NE(display->GetGraph(), nullptr);
+    // The X title keeps 49 characters: a 50th is refused with the field's limit, 49 go in whole.
+    const std::string whole(sizeof s.m_xAxisTitle - 1, 't');
+    kel::testkit::ScriptedPrompts prompts;
+    auto& refused = prompts.Expect("no more than 49").Reply(IDOK);
+    prompts.Expect(IDD_TEXT_PARAMETERS)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                ::SetWindowText(d.Item(IDC_TEXT_STRING), (whole + "u").c_str());
+                d.Click(IDOK);
+                EXPECT_TRUE(d.IsOpen());
+                ::SetWindowText(d.Item(IDC_TEXT_STRING), whole.c_str());
+                d.Click(IDOK);
+            });
+    display->EditTitleText();
+    EXPECT_EQ(refused.Calls(), 1);
+    EXPECT_EQ(std::string(s.m_xAxisTitle), whole);
+    EXPECT_EQ(std::string(WGGetString(display->GetGraph(), display->m_xTitle, 0)), whole);
+}
+
 TEST_F(BarDisplayTest, AScanWorkersCallsReachTheChartsOnThePageThreadAndBarColoursApplyToEveryRow)
 {
     CAnalogData& s = Histogram(1, 25);

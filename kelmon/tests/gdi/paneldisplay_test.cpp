@@ -14,6 +14,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -202,7 +203,7 @@ TEST_F(PanelTest, AValuePastItsLevelTurnsTheCellToTheAlarmColours)
     CTableData& water = t.m_active[2];
     water.m_lowLevel = 1e-8f;
     water.m_highLevel = 1e-6f;
-    CopyTextField(water.m_szHighMessage, sizeof water.m_szHighMessage, "WET");
+    kel::CopyToField(water.m_szHighMessage, "WET");
     CPanelDisplay* d = NewDisplay();
     const COLORREF grey = RGB(192, 192, 192), yellow = RGB(255, 255, 0);
     const COLORREF normalText = WGGetRGBColor(t.m_alarmColors[CTable::kNormal]);

@@ -15,6 +15,7 @@
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
 #include "units/Units.h"
+#include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -44,8 +45,8 @@ protected:
             CTableData& c = t.m_configured[k];
             c.m_lowEnable = c.m_lowLowEnable = c.m_highHighEnable = 0;
             c.m_highLevel = 1e-6f;
-            CopyTextField(c.m_szHighMessage, sizeof c.m_szHighMessage, "N2 HIGH");
-            CopyTextField(c.m_szNormalMessage, sizeof c.m_szNormalMessage, "NORMAL");
+            kel::CopyToField(c.m_szHighMessage, "N2 HIGH");
+            kel::CopyToField(c.m_szNormalMessage, "NORMAL");
         }
         return DisplayTest::ThreeChannels();
     }

@@ -11,6 +11,7 @@
 #include "scans/Table.h"
 #include "scans/TableScan.h"
 #include "win32/sound.h"
+#include "win32/textfield.h"
 
 #include <chrono>
 #include <fstream>
@@ -144,7 +145,7 @@ protected:
             c.m_calFactor = channels[k].cal;
             c.m_noiseFloor = 0;
             c.m_enabled = 1;
-            CopyTextField(c.m_szGasName, sizeof c.m_szGasName, ("Gas" + std::to_string(k + 1)).c_str());
+            kel::CopyToField(c.m_szGasName, ("Gas" + std::to_string(k + 1)).c_str());
         }
         m_table->CollectEnabledChannels();
         m_display = std::make_unique<CChannelDisplay>(m_table.get(), kind == SCAN_KIND_PVST);

@@ -4,6 +4,7 @@
 #include "ChannelTestSupport.h"
 
 #include "sound/AlarmSound.h"
+#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstring>
@@ -261,7 +262,7 @@ TEST_F(TableArchiveTest, RoundTripIsByteForByteAndKeepsTheAlarmSetUp)
     m_table.m_configured[3].m_enabled = 1;
     m_table.m_configured[3].m_mass = 44;
     m_table.m_configured[3].m_highLevel = 3e-6f;
-    CopyTextField(m_table.m_configured[3].m_szHighMessage, CTableData::kMessageSize, "CO2 HIGH");
+    kel::CopyToField(m_table.m_configured[3].m_szHighMessage, "CO2 HIGH");
     m_table.m_configured[3].m_output.hysteresis = 25;
     m_table.m_totalOutput.enable = 1;
     m_table.m_totalPressureFlag = 1;

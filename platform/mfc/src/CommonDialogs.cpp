@@ -2,6 +2,7 @@
 #include "mfc/ModuleState.h"
 #include "mfc/Templates.h"
 #include "win32/prompt.h"
+#include "win32/textfield.h"
 
 #include <cstring>
 
@@ -49,10 +50,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
         m_defExt = lpszDefExt;
     if (lpszFilter != nullptr)
         m_filter = lpszFilter;
-    if (lpszFileName != nullptr)
-    {
-        std::strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
-    }
+    // A proposed name too long for the buffer is not proposed (a cut one would name another file).
+    kel::CopyToField(m_szFileName, kel::FieldText(lpszFileName));
     m_ofn.Flags = dwFlags | OFN_EXPLORER;
     m_ofn.lpstrFile = m_szFileName;
     m_ofn.nMaxFile = sizeof m_szFileName;
@@ -99,9 +98,9 @@ INT_PTR CFileDialog::DoModal()
     }
     if (m_ofn.lpstrFileTitle != nullptr && m_ofn.nMaxFileTitle > 0)
     {
-        const std::string name = NamePart(first);
-        std::strncpy(m_ofn.lpstrFileTitle, name.c_str(), m_ofn.nMaxFileTitle - 1);
-        m_ofn.lpstrFileTitle[m_ofn.nMaxFileTitle - 1] = '\0';
+        // A title buffer too short for the name gets none, not a cut one (the path has it whole).
+        if (!kel::CopyToField(m_ofn.lpstrFileTitle, m_ofn.nMaxFileTitle, NamePart(first)))
+            m_ofn.lpstrFileTitle[0] = '\0';
     }
     return IDOK;
 }

@@ -2,6 +2,7 @@
 #include "mfc/ModuleState.h"
 #include "mfc/WinThread.h"
 #include "mfc/Wnd.h"
+#include "win32/textfield.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -192,8 +193,8 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC)
     LOGFONT lf{};
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfHeight = nPointSize;
-    if (lpszFaceName)
-        std::strncpy(lf.lfFaceName, lpszFaceName, LF_FACESIZE - 1);
+    // As CreateFont: the first 31 characters of the face name, which then matches no listed face.
+    kel::CopyToField(lf.lfFaceName, kel::FieldText(lpszFaceName), kel::Overlong::Cut);
     return CreatePointFontIndirect(&lf, pDC);
 }
 BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC)

@@ -1,4 +1,5 @@
 #include "widgetlib/Hyperlink.h"
+#include "win32/textfield.h"
 
 IMPLEMENT_DYNAMIC(CHyperlink, CStatic)
 
@@ -85,7 +86,7 @@ void CHyperlink::RebuildFont()
     if (!hBase)
         hBase = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     if (!hBase || !::GetObject(hBase, sizeof lf, &lf))
-        std::strcpy(lf.lfFaceName, "MS Sans Serif");
+        kel::CopyToField(lf.lfFaceName, "MS Sans Serif");
     if (m_bAllowFontChange)
     {
         HDC hdc = ::GetDC(m_hWnd);

@@ -233,7 +233,7 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
         CString name;
         if (!GetDisplayName(name, i, nullptr, 0))
             break;
-        std::string text = "&" + std::to_string((i + 1) % 10) + " ";
+        std::string text = std::string("&").append(std::to_string((i + 1) % 10)).append(" ");
         for (const char* p = name.GetString(); *p; ++p)
             text += *p == '&' ? std::string("&&") : std::string(1, *p);
         pMenu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(added), MF_STRING | MF_BYPOSITION,

@@ -437,18 +437,23 @@ public:
     {
         if (!buddy_ || !(Style() & UDS_SETBUDDYINT))
             return;
-        char text[32];
         if (base_ == 16)
-            std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(pos_));
-        else
         {
-            std::string s = std::to_string(std::abs(pos_));
-            if (!(Style() & UDS_NOTHOUSANDS))
-                for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
-                    s.insert(static_cast<size_t>(i), ",");
-            std::snprintf(text, sizeof text, "%s%s", pos_ < 0 ? "-" : "", s.c_str());
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(pos_));
+            SetWindowText(buddy_, text);
+            return;
         }
-        SetWindowText(buddy_, text);
+        // Thousands separators go in as the digits are copied.
+        const std::string digits = std::to_string(std::abs(pos_));
+        std::string text = pos_ < 0 ? "-" : "";
+        for (size_t i = 0; i < digits.size(); ++i)
+        {
+            if (i > 0 && (digits.size() - i) % 3 == 0 && !(Style() & UDS_NOTHOUSANDS))
+                text += ',';
+            text += digits[i];
+        }
+        SetWindowText(buddy_, text.c_str());
     }
 
 protected:

@@ -74,7 +74,7 @@ void RecordingDevice::Polyline(const DrawContext& c, const POINT* points, size_t
 {
     std::string line = "polyline " + PenOf(c.pen);
     for (size_t i = 0; i < count; ++i)
-        line += " " + Point(points[i]);
+        line.append(" ").append(Point(points[i]));
     Add(c, std::move(line));
 }
 
@@ -86,7 +86,7 @@ void RecordingDevice::Polygons(const DrawContext& c, const POINT* points, const 
     {
         line += " [";
         for (int k = 0; k < counts[i]; ++k)
-            line += (k ? " " : "") + Point(points[k]);
+            line.append(k ? " " : "").append(Point(points[k]));
         line += "]";
     }
     Add(c, std::move(line));

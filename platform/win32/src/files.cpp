@@ -1,6 +1,7 @@
 // Files and folders over POSIX calls.
 #include "kinternal.h"
 #include "win32/files.h"
+#include "win32/textfield.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -852,9 +853,9 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
         const std::string full = (dir == "/" ? "" : dir) + "/" + e->d_name;
         if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0)
             continue;
-        if (strlen(e->d_name) >= MAX_PATH)
-            continue; // cannot be reported in cFileName
         WIN32_FIND_DATA data{};
+        if (!kel::CopyToField(data.cFileName, e->d_name))
+            continue; // cannot be reported in cFileName
         data.dwFileAttributes = kel::Attributes(st);
         data.ftCreationTime = kel::ToFileTime(st.st_ctim);
         data.ftLastAccessTime = kel::ToFileTime(st.st_atim);
@@ -862,7 +863,6 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
         const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
         data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
         data.nFileSizeLow = static_cast<DWORD>(size);
-        strcpy(data.cFileName, e->d_name);
         find->entries.push_back(data);
     }
     closedir(d);

@@ -144,10 +144,10 @@ public:
         for (uint32_t index : current_)
             Hold(index);
         for (uint32_t index : previous)
-            Release(index);
+            ReleaseObject(index);
         for (size_t i = static_cast<size_t>(target - 1); i < saved_.size(); ++i)
             for (uint32_t index : saved_[i])
-                Release(index);
+                ReleaseObject(index);
         saved_.resize(static_cast<size_t>(target - 1));
         savedPens_.resize(static_cast<size_t>(target - 1));
     }
@@ -565,7 +565,7 @@ private:
         }
         return count ? RECT{box.left - m, box.top - m, box.right + m, box.bottom + m} : box;
     }
-    void Points(const POINT* points, size_t count, bool narrow)
+    void WritePoints(const POINT* points, size_t count, bool narrow)
     {
         for (size_t i = 0; i < count; ++i)
         {
@@ -591,7 +591,7 @@ private:
         Begin(narrow ? narrowType : wideType);
         out_.Rect(DeviceBoxOf(points, n));
         out_.U32(static_cast<uint32_t>(n));
-        Points(points, n, narrow);
+        WritePoints(points, n, narrow);
         End();
     }
     void PolyPoly(uint32_t narrowType, uint32_t wideType, const POINT* points,
@@ -609,7 +609,7 @@ private:
         out_.U32(static_cast<uint32_t>(total));
         for (uint32_t c : counts)
             out_.U32(c);
-        Points(points, total, narrow);
+        WritePoints(points, total, narrow);
         End();
     }
     void AppendRegion(const Region& region)
@@ -640,7 +640,7 @@ private:
         if (!(index & ENHMETA_STOCK_OBJECT))
             ++entries_[index - 1].refs;
     }
-    void Release(uint32_t index)
+    void ReleaseObject(uint32_t index)
     {
         if (index & ENHMETA_STOCK_OBJECT)
             return;
@@ -657,7 +657,7 @@ private:
         Hold(index);
         const uint32_t previous = current_[kind];
         current_[kind] = index;
-        Release(previous);
+        ReleaseObject(previous);
     }
 
     static uint32_t Stock(int first, int last, const void* log, size_t size, DWORD type)

@@ -64,6 +64,9 @@ public:
     // ---- Output
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
+    // The device's own drawing calls of these names stay reachable beside the recorded ones.
+    using MeasuringDevice::FillRect;
+    using MeasuringDevice::Polyline;
     virtual void Polyline(const POINT* points, int count) = 0;
     virtual void PolylineTo(const POINT* points, int count) = 0;
     virtual void PolyPolyline(const POINT* points, const DWORD* counts, int polylines) = 0;

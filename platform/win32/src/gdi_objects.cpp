@@ -5,6 +5,7 @@
 
 #include "win32/kernel.h"
 #include "win32/user.h"
+#include "win32/textfield.h"
 
 #include <array>
 #include <atomic>
@@ -45,7 +46,7 @@ LOGFONT MakeLogFont(LONG height, LONG weight, const char* face)
     lf.lfHeight = height;
     lf.lfWeight = weight;
     lf.lfCharSet = ANSI_CHARSET;
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    kel::CopyToField(lf.lfFaceName, face); // the layer's own face names
     return lf;
 }
 
@@ -157,7 +158,7 @@ const Font& FontOf(HFONT font)
     static const Font fallback = []
     {
         Font f;
-        std::strncpy(f.log.lfFaceName, "Liberation Sans", LF_FACESIZE - 1);
+        kel::CopyToField(f.log.lfFaceName, "Liberation Sans");
         return f;
     }();
     return fallback;
@@ -240,8 +241,9 @@ HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int
     lf.lfClipPrecision = static_cast<BYTE>(iClipPrecision);
     lf.lfQuality = static_cast<BYTE>(iQuality);
     lf.lfPitchAndFamily = static_cast<BYTE>(iPitchAndFamily);
-    if (pszFaceName)
-        std::strncpy(lf.lfFaceName, pszFaceName, LF_FACESIZE - 1);
+    // As on Windows, a font keeps the first 31 characters of the face name; no face listed has a
+    // longer name, so such a font gets a stand-in face.
+    kel::CopyToField(lf.lfFaceName, kel::FieldText(pszFaceName), kel::Overlong::Cut);
     return CreateFontIndirect(&lf);
 }
 

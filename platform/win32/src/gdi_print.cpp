@@ -5,6 +5,7 @@
 #include "win32/memory.h"
 #include "win32/prompt.h"
 #include "win32/user.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -105,7 +106,8 @@ bool ReadDevNames(HGLOBAL block, std::string& device, std::string& port)
 DEVMODE DevModeOf(const std::string& device, const PrinterSetup& setup)
 {
     DEVMODE dm{};
-    std::strncpy(reinterpret_cast<char*>(dm.dmDeviceName), device.c_str(), CCHDEVICENAME - 1);
+    // As on Windows, the device name is cut to 31 characters here; DEVNAMES keeps the whole name.
+    kel::CopyToField(reinterpret_cast<char*>(dm.dmDeviceName), sizeof dm.dmDeviceName, device, kel::Overlong::Cut);
     dm.dmSpecVersion = DM_SPECVERSION;
     dm.dmSize = sizeof(DEVMODE);
     dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR;

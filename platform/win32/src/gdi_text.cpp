@@ -5,6 +5,7 @@
 #include "gdi_metarecorder.h"
 
 #include "win32/codepage.h"
+#include "win32/textfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -539,10 +540,11 @@ int EnumFaces(HDC hdc, const std::string& face, FONTENUMPROC proc, LPARAM lParam
         lf.lfQuality = DEFAULT_QUALITY;
         const BYTE family = families[index] ? families[index] : (info.fixedPitch ? FF_MODERN : FF_SWISS);
         lf.lfPitchAndFamily = static_cast<BYTE>((info.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | family);
-        std::strncpy(lf.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-        std::strncpy(elf.elfFullName, name.c_str(), LF_FULLFACESIZE - 1);
-        std::strncpy(elf.elfStyle, "Regular", LF_FACESIZE - 1);
-        std::strncpy(elf.elfScript, "Western", LF_FACESIZE - 1);
+        // Only faces whose names fit a LOGFONT are listed (above).
+        kel::CopyToField(lf.lfFaceName, name);
+        kel::CopyToField(elf.elfFullName, name);
+        kel::CopyToField(elf.elfStyle, "Regular");
+        kel::CopyToField(elf.elfScript, "Western");
         NEWTEXTMETRIC tm{};
         FontMetrics m;
         {

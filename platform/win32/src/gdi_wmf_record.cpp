@@ -301,8 +301,8 @@ public:
         const int b = Temporary(pattern.IsNull() ? kCreateBrushIndirect : kDibCreatePatternBrush,
                                 BrushWords(brush, pattern));
         Emit(kFillRegion, {b, r});
-        Release(b);
-        Release(r);
+        ReleaseObject(b);
+        ReleaseObject(r);
     }
     void FrameRegion(const Region& region, const LOGBRUSH& brush, const PatternTile& pattern, int width,
                      int height) override
@@ -311,14 +311,14 @@ public:
         const int b = Temporary(pattern.IsNull() ? kCreateBrushIndirect : kDibCreatePatternBrush,
                                 BrushWords(brush, pattern));
         Emit(kFrameRegion, {width, height, b, r});
-        Release(b);
-        Release(r);
+        ReleaseObject(b);
+        ReleaseObject(r);
     }
     void InvertRegion(const Region& region) override
     {
         const int r = Temporary(kCreateRegion, RegionWords(region));
         Emit(kInvertRegion, {r});
-        Release(r);
+        ReleaseObject(r);
     }
     void PatBlt(int x, int y, int width, int height, DWORD rop) override
     {
@@ -597,7 +597,7 @@ private:
         Write(function, params);
         return index;
     }
-    void Release(int index)
+    void ReleaseObject(int index)
     {
         Emit(kDeleteObject, {index});
         table_[static_cast<size_t>(index)] = Object{};
@@ -608,7 +608,7 @@ private:
     {
         const int index = Temporary(kCreateRegion, RegionWords(region));
         Emit(kSelectClipRegion, {index});
-        Release(index);
+        ReleaseObject(index);
     }
 
     // The region object: a header, then one scan per band of rectangles sharing top and bottom.

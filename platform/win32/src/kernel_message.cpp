@@ -125,13 +125,13 @@ InsertType TypeOf(const std::string& fmt)
 }
 
 // printf of one insert; "I64" (a Windows size prefix) becomes "ll".
-std::string FormatInsert(std::string fmt, const DWORD_PTR value, const InsertType& type)
+std::string FormatInsert(const std::string& given, const DWORD_PTR value, const InsertType& type)
 {
-    if (fmt.empty())
-        fmt = "s";
+    // Built by appending: g++ 12 takes text put in front of a string for an overlap (-Wrestrict).
+    std::string fmt("%");
+    fmt.append(given.empty() ? std::string("s") : given);
     for (size_t p; (p = fmt.find("I64")) != std::string::npos;)
         fmt.replace(p, 3, "ll");
-    fmt.insert(0, "%");
     if (type.string)
     {
         const char* s = reinterpret_cast<const char*>(value);

@@ -23,7 +23,7 @@ BOOL PlaySound(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound)
 {
     kel::SoundRequest request;
     if (pszSound && IS_INTRESOURCE(pszSound))
-        request.name = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(pszSound));
+        request.name = std::string("#").append(std::to_string(reinterpret_cast<ULONG_PTR>(pszSound)));
     else if (pszSound)
         request.name = pszSound;
     request.module = (fdwSound & SND_RESOURCE) == SND_RESOURCE ? hmod : nullptr;

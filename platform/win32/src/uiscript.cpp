@@ -163,7 +163,9 @@ std::string TextOf(HWND hwnd)
             item.pszText = cell;
             item.cchTextMax = sizeof cell;
             SendMessage(hwnd, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            text += (column ? "\t" : "") + std::string(cell);
+            if (column)
+                text += '\t';
+            text += cell;
         }
         text += '\n';
     }

@@ -120,7 +120,8 @@ namespace
 
 std::string TemplateName(const kel::rc::Dialog& t)
 {
-    return t.name.IsId() ? std::to_string(t.name.id) : "\"" + std::string(t.name.name) + "\"";
+    // Built by appending: g++ 12 takes text put in front of a temporary string for an overlap.
+    return t.name.IsId() ? std::to_string(t.name.id) : std::string("\"").append(t.name.name).append("\"");
 }
 
 // Base units and font of a template's dialog font.
@@ -231,7 +232,7 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
 
     std::string className = kDialogClass;
     if (t.className.name ? t.className.name[0] != '\0' : t.className.id != 0)
-        className = t.className.name ? t.className.name : "#" + std::to_string(t.className.id);
+        className = t.className.name ? t.className.name : std::string("#").append(std::to_string(t.className.id));
 
     HWND hDlg = CreateWindowEx(exStyle, className.c_str(), t.caption ? t.caption : "", style, x, y, width,
                                height, (style & WS_CHILD) ? hWndParent : owner, menu, hInstance, nullptr);

@@ -119,7 +119,7 @@ void RefreshMenu(HWND hClient)
         }
         char title[256] = {};
         GetWindowText(h, title, sizeof title);
-        std::string text = "&" + std::to_string(listed + 1) + " ";
+        std::string text = std::string("&").append(std::to_string(listed + 1)).append(" ");
         for (const char* p = title; *p; ++p)
             text += *p == '&' ? std::string("&&") : std::string(1, *p);
         AppendMenu(c.windowMenu, MF_STRING | (h == c.active ? MF_CHECKED : MF_UNCHECKED),

@@ -36,7 +36,7 @@ HINSTANCE NormalizeInstance(HINSTANCE h)
 std::string ClassKey(LPCSTR name)
 {
     if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+        return std::string("#").append(std::to_string(reinterpret_cast<uintptr_t>(name)));
     return UpperKey(name);
 }
 
@@ -1562,7 +1562,8 @@ namespace
 {
 std::string PropKey(LPCSTR name)
 {
-    return IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : UpperKey(name);
+    return IS_INTRESOURCE(name) ? std::string("#").append(std::to_string(reinterpret_cast<uintptr_t>(name)))
+                                : UpperKey(name);
 }
 } // namespace
 

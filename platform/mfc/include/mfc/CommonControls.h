@@ -44,6 +44,7 @@ class CListCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CListCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     int InsertColumn(int nCol, const LVCOLUMN* pColumn);
@@ -205,6 +206,7 @@ class CSliderCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CSliderCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE)
     {
@@ -241,6 +243,7 @@ class CSpinButtonCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(short nLower, short nUpper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(nUpper, nLower)); }
     void SetRange32(int nLower, int nUpper)
@@ -282,6 +285,7 @@ class CProgressCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CProgressCtrl)
 public:
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(short nLower, short nUpper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper)); }
     void SetRange32(int nLower, int nUpper)
@@ -301,6 +305,7 @@ class CToolTipCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CToolTipCtrl)
 public:
+    using CWnd::Create;
     // A tooltip owned by pParentWnd's top-level window.
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
     // A tool for a window (nIDTool 0: pWnd itself) or a rectangle of it. nIDText is a string id.

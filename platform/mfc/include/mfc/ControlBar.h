@@ -140,6 +140,8 @@ class CToolBar : public CControlBar
 {
     DECLARE_DYNAMIC(CToolBar)
 public:
+    using CWnd::Create;
+    using CWnd::CreateEx;
     CToolBar();
     ~CToolBar() override;
 
@@ -218,6 +220,8 @@ class CStatusBar : public CControlBar
 {
     DECLARE_DYNAMIC(CStatusBar)
 public:
+    using CWnd::Create;
+    using CWnd::CreateEx;
     CStatusBar();
     ~CStatusBar() override;
 
@@ -267,6 +271,7 @@ class CDialogBar : public CControlBar
 {
     DECLARE_DYNAMIC(CDialogBar)
 public:
+    using CWnd::Create;
     CDialogBar();
     ~CDialogBar() override;
 

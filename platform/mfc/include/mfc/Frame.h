@@ -40,6 +40,7 @@ class CFrameWnd : public CWnd
 {
     DECLARE_DYNCREATE(CFrameWnd)
 public:
+    using CWnd::Create;
     static const CRect rectDefault; // CW_USEDEFAULT everywhere
 
     CFrameWnd();
@@ -228,6 +229,7 @@ class CMDIChildWnd : public CFrameWnd
 {
     DECLARE_DYNCREATE(CMDIChildWnd)
 public:
+    using CFrameWnd::OnUpdateFrameMenu;
     CMDIChildWnd();
 
     // Creates the child in pParentWnd's MDI client (NULL: the main window's).

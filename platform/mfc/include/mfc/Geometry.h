@@ -206,6 +206,9 @@ public:
     }
     bool operator==(const RECT& rect) const noexcept { return EqualRect(&rect); }
     bool operator!=(const RECT& rect) const noexcept { return !EqualRect(&rect); }
+    // Two CRects match these exactly: C++20 would otherwise also try the RECT ones reversed.
+    bool operator==(const CRect& rect) const noexcept { return EqualRect(&rect); }
+    bool operator!=(const CRect& rect) const noexcept { return !EqualRect(&rect); }
     void operator+=(POINT point) noexcept { OffsetRect(point); }
     void operator+=(SIZE size) noexcept { OffsetRect(size); }
     void operator+=(LPCRECT lpRect) noexcept { InflateRect(lpRect); }

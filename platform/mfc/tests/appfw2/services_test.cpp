@@ -105,12 +105,15 @@ protected:
 
 // ---- Single instance ---------------------------------------------------------------------------------
 
-// Run by the test below as a second process; skipped when run on its own.
-TEST_F(ServicesTest, PeerHandsItsFileToTheRunningInstance)
+// The second process of the test below, which starts this program again to run it; CTest does not
+// list the PeerProcess suite. Run by hand without a first instance, it has nothing to do.
+using PeerProcess = ServicesTest;
+
+TEST_F(PeerProcess, HandsItsFileToTheRunningInstance)
 {
     const char* cls = std::getenv(kPeerClassVar);
     if (!cls)
-        GTEST_SKIP() << "runs only as the second instance";
+        GTEST_SKIP() << "runs only as the second process of ServicesTest.SecondProcessHandsItsFileToTheFirstThroughTheLocalSocket";
     EXPECT_EQ(nullptr, FindWindow(cls, "another title"));
     HWND other = FindWindow(cls, "First instance");
     ASSERT_NE(nullptr, other);
@@ -141,7 +144,7 @@ TEST_F(ServicesTest, SecondProcessHandsItsFileToTheFirstThroughTheLocalSocket)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ServicesTest.PeerHandsItsFileToTheRunningInstance";
+    std::string filter = "--gtest_filter=PeerProcess.HandsItsFileToTheRunningInstance";
     char* argv[] = {self.data(), filter.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(0, posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()));
