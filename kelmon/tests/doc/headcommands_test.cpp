@@ -14,6 +14,7 @@
 #include "settings/AppSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "tests/TestCmdUI.h"
 #include "testsupport/HeadAccess.h"
 
 #include <gtest/gtest.h>
@@ -86,16 +87,6 @@ public:
 
 private:
     int m_kind;
-};
-
-// The state an update handler leaves on a menu item (-1: untouched).
-class CTestCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1;
-    int checked = -1;
 };
 
 int g_lockStores = 0;

@@ -11,6 +11,7 @@
 #include "scans/Table.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "tests/TestCmdUI.h"
 #include "testsupport/HeadAccess.h"
 #include "view/KelView.h"
 
@@ -24,19 +25,6 @@ using kel::testkit::UiTest;
 
 namespace
 {
-
-class CTestCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1; // -1: untouched
-    int checked = -1;
-};
 
 struct ModeRow
 {

@@ -21,6 +21,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/ThreadNotingPrompts.h"
+#include "tests/TestCmdUI.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,20 +41,6 @@ using kel::testkit::UiTest;
 constexpr int kCom = 64;
 const char* const kConnector = "COM64";
 const char* const kLineGone = "Line is disconnected!";
-
-// The state an update handler leaves on a menu item.
-class CTestCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1;
-    int checked = -1;
-};
 
 // Runs action when a prompt whose text holds pattern comes, before the prompt is answered.
 class PromptHook : public kel::IPromptService

@@ -19,6 +19,7 @@
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "tests/TestCmdUI.h"
 #include "units/Units.h"
 
 #include <plotkit.h>
@@ -124,20 +125,6 @@ public:
     }
     std::vector<int> steps;
     int exports = 0;
-};
-
-// The state an update handler leaves on a menu item.
-class CTestCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1; // -1: untouched
-    int checked = -1;
 };
 
 class GraphCommandsTest : public UiTest

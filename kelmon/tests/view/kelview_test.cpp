@@ -26,6 +26,7 @@
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
 #include "tests/ConnectorListSteps.h"
+#include "tests/TestCmdUI.h"
 #include "units/Units.h"
 #include "view/KelView.h"
 
@@ -83,20 +84,6 @@ public:
 private:
     mutable std::mutex m_threadLock;
     std::set<DWORD> m_threads;
-};
-
-// The state an update handler leaves on a menu item.
-class CTestCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1; // -1: untouched
-    int checked = -1;
 };
 
 class KelViewTest : public UiTest

@@ -26,6 +26,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "tests/ConnectorListSteps.h"
+#include "tests/TestCmdUI.h"
 #include "units/Units.h"
 #include "view/KelView.h"
 
@@ -94,19 +95,6 @@ class CKindDisplay : public CRecordingDisplay
 public:
     using CRecordingDisplay::CRecordingDisplay;
     void SetKind(int kind) { m_nKind = kind; }
-};
-
-class CTestCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1; // -1: untouched
-    int checked = -1;
 };
 
 class ScanCommandsTest : public UiTest
