@@ -281,4 +281,19 @@ inline std::vector<BYTE> StoredBytes(std::initializer_list<const CObject*> objec
     return bytes;
 }
 
+// Whether read fails in the archive (the exception is freed here).
+inline bool ReadFails(const std::function<void()>& read)
+{
+    try
+    {
+        read();
+    }
+    catch (CArchiveException* e)
+    {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 } // namespace scantest

@@ -337,19 +337,7 @@ TEST(LeakData, ADamagedRecordIsRepairedNotTrusted)
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() / 2));
     CArchive ar(&cut, CArchive::load);
     CLeakData* partial = nullptr;
-    EXPECT_THROW(
-        {
-            try
-            {
-                ar >> partial;
-            }
-            catch (CArchiveException* e)
-            {
-                e->Delete();
-                throw 1;
-            }
-        },
-        int);
+    EXPECT_TRUE(scantest::ReadFails([&] { ar >> partial; }));
 }
 
 TEST(LeakData, ARecordCutShortAfterItsUnitsFreesWhatItRead)
@@ -375,17 +363,7 @@ TEST(LeakData, ARecordCutShortAfterItsUnitsFreesWhatItRead)
         CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
         CArchive ar(&cut, CArchive::load);
         CLeakData* partial = nullptr;
-        bool failed = false;
-        try
-        {
-            ar >> partial;
-        }
-        catch (CArchiveException* e)
-        {
-            e->Delete();
-            failed = true;
-        }
-        EXPECT_TRUE(failed);
+        EXPECT_TRUE(scantest::ReadFails([&] { ar >> partial; }));
         EXPECT_EQ(partial, nullptr);
     }
 }

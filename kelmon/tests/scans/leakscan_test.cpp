@@ -256,17 +256,7 @@ TEST_F(LeakScan, AScanCutShortAfterItsSettingsFreesWhatItRead)
     std::vector<BYTE> bytes = StoredBytes({m_scan.get()});
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
     CArchive ar(&cut, CArchive::load);
-    bool failed = false;
-    try
-    {
-        std::unique_ptr<CObject> scan(ar.ReadObject(RUNTIME_CLASS(CScan)));
-    }
-    catch (CArchiveException* e)
-    {
-        e->Delete();
-        failed = true;
-    }
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(ReadFails([&] { std::unique_ptr<CObject> scan(ar.ReadObject(RUNTIME_CLASS(CScan))); }));
 }
 
 TEST_F(LeakScan, SettingsAndRefusals)

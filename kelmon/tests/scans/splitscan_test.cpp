@@ -209,17 +209,7 @@ TEST(SplitScanFileTest, ChildrenTheSplitScanCannotOwnAloneRefuseTheFile)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         CObject* loaded = nullptr;
-        bool refused = false;
-        try
-        {
-            loaded = ar.ReadObject(RUNTIME_CLASS(CSplitScan));
-        }
-        catch (CArchiveException* e)
-        {
-            e->Delete();
-            refused = true;
-        }
-        EXPECT_TRUE(refused);
+        EXPECT_TRUE(ReadFails([&] { loaded = ar.ReadObject(RUNTIME_CLASS(CSplitScan)); }));
         delete loaded;
     }
 }
@@ -247,17 +237,8 @@ TEST(SplitScanFileTest, AFileCutShortAfterTheChildrenFreesWhatTheirReadsMade)
         std::vector<BYTE> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         CMemFile file(head.data(), static_cast<UINT>(head.size()));
         CArchive ar(&file, CArchive::load);
-        bool failed = false;
-        try
-        {
-            std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CSplitScan)));
-        }
-        catch (CArchiveException* e)
-        {
-            e->Delete();
-            failed = true;
-        }
-        EXPECT_TRUE(failed);
+        EXPECT_TRUE(
+            ReadFails([&] { std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CSplitScan))); }));
     }
     first->m_pTable = second->m_pTable = nullptr;
 }

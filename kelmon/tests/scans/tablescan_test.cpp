@@ -80,17 +80,7 @@ TEST_F(TableScanTest, AScanCutShortAfterItsTableFreesWhatItRead)
     CArchive ar(&cut, CArchive::load);
     CUnits* units = static_cast<CUnits*>(ar.ReadObject(RUNTIME_CLASS(CUnits)));
     ASSERT_NE(units, nullptr);
-    bool failed = false;
-    try
-    {
-        std::unique_ptr<CObject> scan(ar.ReadObject(RUNTIME_CLASS(CScan)));
-    }
-    catch (CArchiveException* e)
-    {
-        e->Delete();
-        failed = true;
-    }
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(ReadFails([&] { std::unique_ptr<CObject> scan(ar.ReadObject(RUNTIME_CLASS(CScan))); }));
     FreeLoadedReference(ar, units, 0);
 }
 
