@@ -5,6 +5,7 @@
 
 #include "app/KelApp.h"
 #include "app/MainFrm.h"
+#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
 #include "head/Head.h"
 #include "ports/PortList.h"
@@ -42,6 +43,17 @@ inline std::vector<char> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An open-ended sweep over masses 1 to 10, ten points each, at the head's pace (no extra delay).
+inline void SetShortContinuousSweep(CAnalogData* s)
+{
+    s->m_startMass = 1;
+    s->m_stopMass = 10;
+    s->m_pointsPerAmu = 10;
+    s->m_noiseFloor = 7;
+    s->m_scanMode = SCAN_MODE_CONTINUOUS;
+    s->UpdateDerived();
 }
 
 class KelmonE2eTest : public kel::testkit::UiTest

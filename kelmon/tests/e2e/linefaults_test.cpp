@@ -22,6 +22,7 @@
 #include "testkit/NoRealPorts.h"
 #include "testkit/ThreadNotingPrompts.h"
 #include "tests/TestCmdUI.h"
+#include "tests/TextLogRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,7 @@ namespace
 {
 
 using kel::e2e::ReadBytes;
+using kel::kelmontest::LogRows;
 using kel::testkit::HeadEmulator;
 using kel::testkit::ScopedEnv;
 using kel::testkit::UiTest;
@@ -85,26 +87,6 @@ const ModeRun kModes[] = {
     // The split scan runs through its children: an analog sweep above, the table's cycle below.
     {"SplitAnalogTable", ID_MODE_ANALOG, ID_SPLIT_TABLE, SCAN_KIND_SPLIT},
 };
-
-// Numbers of the rows of a channel scan's text log (lines that start with a number), split in fields.
-std::vector<std::vector<double>> LogRows(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (line.empty() || line.find(',') != std::string::npos || !(isdigit(line[0]) || line[0] == '-'))
-            continue;
-        std::istringstream fields(line);
-        std::vector<double> row;
-        double v;
-        while (fields >> v)
-            row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 class LineFaultTest : public kel::e2e::KelmonE2eTest
 {
@@ -181,15 +163,7 @@ protected:
     void SetUpScans()
     {
         for (int i : {0, 2})
-        {
-            CAnalogData* s = m_doc->GetAnalogSettings(i);
-            s->m_startMass = 1;
-            s->m_stopMass = 10;
-            s->m_pointsPerAmu = 10;
-            s->m_noiseFloor = 7;
-            s->m_scanMode = SCAN_MODE_CONTINUOUS;
-            s->UpdateDerived();
-        }
+            kel::e2e::SetShortContinuousSweep(m_doc->GetAnalogSettings(i));
         CTable& t = *m_doc->GetTable();
         const int masses[] = {2, 18, 28};
         for (int k = 0; k < 3; ++k)

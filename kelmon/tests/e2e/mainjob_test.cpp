@@ -172,12 +172,7 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     UiTest::Pump(100);
 
     CAnalogData* s = doc->GetAnalogSettings(0);
-    s->m_startMass = 1;
-    s->m_stopMass = 10;
-    s->m_pointsPerAmu = 10;
-    s->m_noiseFloor = 7;
-    s->m_scanMode = SCAN_MODE_CONTINUOUS;
-    s->UpdateDerived();
+    kel::e2e::SetShortContinuousSweep(s);
     const int points = s->m_pointCount;
     TempDir folder("kelmon-e2e-log-");
     CScanLogSettings& log = doc->GetLogSettings(SCAN_KIND_ANALOG);

@@ -10,6 +10,7 @@
 #include "scans/PvsTScan.h"
 #include "scans/Table.h"
 #include "scans/TableScan.h"
+#include "tests/TextLogRows.h"
 #include "win32/sound.h"
 #include "win32/textfield.h"
 
@@ -23,6 +24,8 @@
 
 namespace scantest
 {
+
+using kel::kelmontest::LogRows;
 
 // The sequence head with single-mass readings: the reading of mass m the n-th time it is started
 // (from 0) is reading(m, n); the total pressure reads totalPressure.
@@ -201,25 +204,6 @@ protected:
     {
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // The rows of a text log: the lines after the header (no commas), each split in numbers.
-    static std::vector<std::vector<double>> LogRows(const std::string& path)
-    {
-        std::vector<std::vector<double>> rows;
-        std::istringstream in(ReadText(path));
-        std::string line;
-        while (std::getline(in, line))
-        {
-            if (line.empty() || line.find(',') != std::string::npos || !(isdigit(line[0]) || line[0] == '-'))
-                continue;
-            std::istringstream fields(line);
-            std::vector<double> row;
-            double v;
-            while (fields >> v)
-                row.push_back(v);
-            rows.push_back(row);
-        }
-        return rows;
     }
 
     CChannelHead m_head;
