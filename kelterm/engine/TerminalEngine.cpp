@@ -221,6 +221,10 @@ HANDLE CTerminalEngine::OpenPort()
         ReportCommError("SetupComm");
     if (!EscapeCommFunction(port, SETDTR))
         ReportCommError("EscapeCommFunction (SETDTR)");
+    // The line starts empty here, before the threads run: whatever the far end sends and the user
+    // types once the connection is made stays.
+    if (!PurgeComm(port, kAllPurges))
+        ReportCommError("PurgeComm");
     {
         std::lock_guard lock(m_writeLock);
         m_writes.clear();
@@ -434,8 +438,6 @@ DWORD CTerminalEngine::ReaderAndStatusProc()
     const Settings& s = m_settings;
     ReadModemStatus(port);
     CheckComStat(port);
-    if (!PurgeComm(port, kAllPurges))
-        ReportCommError("PurgeComm");
 
     OVERLAPPED readOv{}, commOv{};
     readOv.hEvent = readEvent;
