@@ -110,23 +110,24 @@ function(kel_add_gtest target)
     file(MAKE_DIRECTORY ${home}/config ${home}/runtime)
     # Qt refuses a runtime folder that others may read.
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    # More than one label reaches the tests through the file below, as the environment does.
-    list(GET ARG_LABEL 0 first_label)
-    # A suite named PeerProcess holds the part a test runs in a second process it starts itself:
-    # it is not a test of its own.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 TEST_FILTER "-PeerProcess.*"
-                         PROPERTIES LABELS ${first_label})
-    # gtest_discover_tests passes each item of a list-valued property as an argument of its own,
-    # so an ENVIRONMENT given there keeps only its first variable. The environment is set on the
-    # discovered tests (listed in <target>_TESTS) by a file CTest reads after theirs.
+    # The tests are registered one suite each (cmake/KelListSuites.cmake) once the program is
+    # linked. A suite named PeerProcess holds the part a test runs in a second process it starts
+    # itself: it is not a test of its own.
     set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;HOME=${home};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=${KEL_TSAN_OPTIONS}")
-    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
-    file(WRITE ${env_file}
-        "if(${target}_TESTS)\n"
-        "    set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
-        "    set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS [==[${ARG_LABEL}]==])\n"
-        "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+    set(config ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_config.cmake)
+    set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    file(WRITE ${config}
+        "set(NAME [==[${target}]==])\n"
+        "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+        "set(ENVIRONMENT [==[${env}]==])\n"
+        "set(LABELS [==[${ARG_LABEL}]==])\n"
+        "set(EXCLUDE PeerProcess)\n")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D CONFIG=${config}
+                -D OUTPUT=${tests_file} -P ${CMAKE_SOURCE_DIR}/cmake/KelListSuites.cmake
+        BYPRODUCTS ${tests_file}
+        VERBATIM)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${tests_file})
 endfunction()
 
 # kel_add_resources(<target> MODULE <name> SCRIPT <file.rc> [MAIN])

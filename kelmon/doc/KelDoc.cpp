@@ -394,10 +394,19 @@ void CKelDoc::InitLogSettings()
     }
 }
 
-BOOL CKelDoc::OnNewDocument()
+// A document is counted once however often it is filled anew (a new document then opened from a
+// file, a file opened again).
+void CKelDoc::CountOpen()
 {
+    if (m_bCounted)
+        return;
     ++g_openDocuments;
     m_bCounted = true;
+}
+
+BOOL CKelDoc::OnNewDocument()
+{
+    CountOpen();
     if (g_openDocuments > kMaxDocuments)
     {
         AfxMessageBox("Maximum number of KEL windows reached", MB_ICONEXCLAMATION);
@@ -456,8 +465,7 @@ BOOL CKelDoc::OnNewDocument()
 
 BOOL CKelDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    ++g_openDocuments;
-    m_bCounted = true;
+    CountOpen();
     if (g_openDocuments > kMaxDocuments)
     {
         AfxMessageBox("Maximum number of KEL windows reached", MB_ICONEXCLAMATION);

@@ -493,6 +493,7 @@ private:
     std::unique_ptr<CScan> m_pScan;
     std::unique_ptr<CCbBoard> m_pIoBoard;
     bool m_bCounted = false; // this document counts among the open ones
+    void CountOpen();
     // What the connector list sees of the document, made on first use.
     std::unique_ptr<IPortDocument> m_pPortDocument;
 };

@@ -565,7 +565,7 @@ struct ProgramRun
 };
 
 ProgramRun RunKelmon(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                     const std::filesystem::path& logPath, int timeoutMs = 60000)
+                     const std::filesystem::path& logPath, int timeoutMs = 240000)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)

@@ -186,6 +186,21 @@ TEST_F(KelDocTest, ADocumentWithItsDisplayAndScanComesBackBoundToItsOwnObjects)
     EXPECT_EQ(ReadBytes(first), ReadBytes(second));
 }
 
+// A document filled again (a new one then opened from a file, a file opened twice) is still one
+// window: opening files into it never reaches the limit of open documents.
+TEST_F(KelDocTest, ADocumentFilledAgainCountsOnceTowardsTheWindowLimit)
+{
+    CKelDoc* doc = NewDoc();
+    const auto path = m_dir / "again.kel";
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    const int open = CKelDoc::GetOpenDocumentCount();
+    for (int i = 0; i <= CKelDoc::kMaxDocuments; ++i)
+        ASSERT_TRUE(doc->OnOpenDocument(path.c_str())) << "opened " << i << " times";
+    EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), open);
+    Close(doc);
+    EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), open - 1);
+}
+
 TEST_F(KelDocTest, OutOfRangeCursorWordsAreClampedOnLoad)
 {
     struct Case
@@ -228,8 +243,16 @@ TEST_F(KelDocTest, ADamagedFileIsRefusedAndTheDocumentKeepsWhatItHad)
          {size_t(0), size_t(1), size_t(4), size_t(40), bytes.size() / 2, bytes.size() - 4, bytes.size() - 1})
         damaged.emplace_back("cut at " + std::to_string(n),
                              std::vector<char>(bytes.begin(), bytes.begin() + n));
-    // Class tags and names overwritten: the first object's tag, a class name, a late object tag.
-    for (size_t at : {size_t(0), size_t(1), size_t(6), bytes.size() / 3, bytes.size() / 2})
+    // Class tags and names overwritten: the first object's tag, a class name, and the schema and
+    // name length of a later class and of the last one (a new class's record: tag FF FF, schema,
+    // name length, a name starting with C).
+    std::vector<size_t> classRecords;
+    for (size_t i = 2; i + 6 < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) == 0xFF &&
+            bytes[i + 6] == 'C')
+            classRecords.push_back(i + 2);
+    ASSERT_GE(classRecords.size(), 2u);
+    for (size_t at : {size_t(0), size_t(1), size_t(6), classRecords[classRecords.size() / 2], classRecords.back()})
     {
         auto copy = bytes;
         for (size_t i = at; i < at + 4 && i < copy.size(); ++i)

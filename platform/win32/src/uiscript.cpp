@@ -21,7 +21,8 @@ namespace
 {
 
 constexpr UINT kTickMs = 50;
-constexpr DWORD kExpectMs = 10000;
+// Long enough for a heavily loaded machine: a step that succeeds ends the wait at once.
+constexpr DWORD kExpectMs = 60000;
 constexpr int kFailureCode = 3;
 
 struct Step

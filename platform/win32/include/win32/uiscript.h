@@ -8,7 +8,7 @@
 //   select <id> <row>          selects a row of a list view (the owner hears LVN_ITEMCHANGED)
 //   type <id> <text>           focus to the control, then one WM_CHAR per character
 //   command <id>               WM_COMMAND <id> to the first visible top-level window
-//   expect <id> <text>         waits up to 10 s until the control's text contains <text> (a list
+//   expect <id> <text>         waits up to 60 s until the control's text contains <text> (a list
 //                              view's text: its rows, cells separated by tabs)
 //   answer <result> <text>     answers prompts whose text or caption contains <text> with
 //                              <result> (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); from then on
