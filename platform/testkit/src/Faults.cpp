@@ -1,6 +1,8 @@
 #include "testkit/Faults.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,9 +40,10 @@ FileSizeLimit::~FileSizeLimit()
 bool KillWhileRunning(const std::function<void()>& body, int micros)
 {
     // The time runs from the child's start, not from the fork: on a loaded machine the child may
-    // not be scheduled for a while, and a kill before it ran would test nothing.
+    // not be scheduled for a while, and a kill before it ran would test nothing. The child keeps
+    // its end of the pipe until it dies, so a child that ends on its own is seen at once.
     int started[2];
-    if (::pipe(started) != 0)
+    if (::pipe2(started, O_CLOEXEC) != 0)
         return false;
     const pid_t child = ::fork();
     if (child < 0)
@@ -54,7 +57,6 @@ bool KillWhileRunning(const std::function<void()>& body, int micros)
         ::close(started[0]);
         const char go = 1;
         (void)!::write(started[1], &go, 1);
-        ::close(started[1]);
         // The child never returns into the test: it works until it is killed.
         try
         {
@@ -71,15 +73,21 @@ bool KillWhileRunning(const std::function<void()>& body, int micros)
     while (::read(started[0], &go, 1) < 0 && errno == EINTR)
     {
     }
-    ::close(started[0]);
+    struct pollfd ended
+    {
+        started[0], POLLIN, 0
+    };
     struct timespec wait
     {
         micros / 1000000, static_cast<long>(micros % 1000000) * 1000
     };
-    while (::nanosleep(&wait, &wait) != 0)
+    int ready = 0;
+    while ((ready = ::ppoll(&ended, 1, &wait, nullptr)) < 0 && errno == EINTR)
     {
     }
-    ::kill(child, SIGKILL);
+    ::close(started[0]);
+    if (ready == 0)
+        ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
     {

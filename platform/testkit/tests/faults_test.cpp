@@ -40,13 +40,19 @@ TEST(Faults, AChildIsKilledWhileItWorksAndWhatItDidStays)
 {
     const TempDir dir("kel-faults-");
     const std::string path = (dir / "count.txt").string();
-    EXPECT_TRUE(kel::testkit::KillWhileRunning([&] { std::ofstream(path, std::ios::app) << "x"; }, 200000));
-    std::ifstream in(path);
+    // A loaded machine may not run the child within the first time given: each try gives it more,
+    // until it has done something.
     std::string text;
-    in >> text;
+    for (int micros = 200000; text.empty() && micros <= 60000000; micros *= 4)
+    {
+        EXPECT_TRUE(kel::testkit::KillWhileRunning([&] { std::ofstream(path, std::ios::app) << "x"; }, micros));
+        std::ifstream in(path);
+        in >> text;
+    }
     EXPECT_FALSE(text.empty()) << "the child ran before it was killed";
-    // A whole second: the first throw in a sanitized child may take a while on a loaded machine.
-    EXPECT_FALSE(kel::testkit::KillWhileRunning([] { throw 1; }, 1000000)) << "a child that ended on its own";
+    EXPECT_EQ(text.find_first_not_of('x'), std::string::npos) << text;
+    // A child that ends on its own is seen when it ends, well before the time given runs out.
+    EXPECT_FALSE(kel::testkit::KillWhileRunning([] { throw 1; }, 60000000)) << "a child that ended on its own";
 }
 
 } // namespace

@@ -27,7 +27,7 @@ private:
 
 // Runs `body` again and again in a child process (a fork of this one) and kills the child without
 // warning (SIGKILL) after `micros` microseconds. True when the child was killed while it ran; false
-// when it ended on its own first (body threw, or the fork failed).
+// when it ended on its own first (body threw: seen as soon as it ends) or the fork failed.
 bool KillWhileRunning(const std::function<void()>& body, int micros);
 
 } // namespace kel::testkit
