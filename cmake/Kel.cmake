@@ -127,7 +127,15 @@ function(kel_add_gtest target)
                 -D OUTPUT=${tests_file} -P ${CMAKE_SOURCE_DIR}/cmake/KelListSuites.cmake
         BYPRODUCTS ${tests_file}
         VERBATIM)
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${tests_file})
+    # A program not built yet stands in the list as one failing test of that name.
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+    file(WRITE ${include_file}
+        "if(EXISTS [==[${tests_file}]==])\n"
+        "    include([==[${tests_file}]==])\n"
+        "else()\n"
+        "    add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kel_add_resources(<target> MODULE <name> SCRIPT <file.rc> [MAIN])
