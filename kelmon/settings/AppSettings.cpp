@@ -1,5 +1,6 @@
 #include "settings/AppSettings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -115,10 +116,26 @@ CAppSettings::CAppSettings()
 
 CAppSettings::~CAppSettings() = default;
 
+namespace
+{
+bool UsableLeakFactor(float factor)
+{
+    return std::isfinite(factor) && factor > 0.0f;
+}
+} // namespace
+
+void CAppSettings::RefuseUnusableLeakFactor(float before)
+{
+    if (!UsableLeakFactor(m_leakFactor))
+        m_leakFactor = UsableLeakFactor(before) ? before : kDefaultLeakFactor;
+}
+
 int CAppSettings::Load()
 {
+    const float leakFactor = m_leakFactor;
     for (const auto& key : m_keys)
         key->LoadAll();
+    RefuseUnusableLeakFactor(leakFactor);
     return 1;
 }
 
@@ -131,7 +148,9 @@ int CAppSettings::Save()
 
 int CAppSettings::LoadSettingsKey()
 {
+    const float leakFactor = m_leakFactor;
     m_settingsKey->LoadAll();
+    RefuseUnusableLeakFactor(leakFactor);
     return 1;
 }
 
