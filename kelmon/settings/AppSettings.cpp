@@ -1,5 +1,7 @@
 #include "settings/AppSettings.h"
 
+#include <shlobj.h>
+
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -158,4 +160,25 @@ int CAppSettings::SaveSettingsKey()
 {
     m_settingsKey->SaveAll();
     return 1;
+}
+
+void CAppSettings::DefaultLogFolders()
+{
+    static const LogDirSlot kLogSlots[] = {LOGDIR_ANALOG, LOGDIR_HISTOGRAM, LOGDIR_TABLE, LOGDIR_PANEL,
+                                           LOGDIR_PVST,   LOGDIR_LEAK,      LOGDIR_SPLIT, LOGDIR_ANALYZE};
+    char documents[MAX_PATH] = "";
+    bool asked = false;
+    for (const LogDirSlot slot : kLogSlots)
+    {
+        if (!m_logDir[slot].empty())
+            continue;
+        if (!asked)
+        {
+            asked = true;
+            if (SHGetFolderPath(NULL, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, documents) !=
+                S_OK)
+                return;
+        }
+        m_logDir[slot] = documents;
+    }
 }

@@ -46,6 +46,9 @@ public:
     // Reads or writes only the \Settings key.
     int LoadSettingsKey();
     int SaveSettingsKey();
+    // The scan and analysis log folders the user has not chosen (empty) become the user's documents
+    // folder, made when it is missing. Nothing changes when that folder cannot be had.
+    void DefaultLogFolders();
 
     // \Dirs: log folders of the scan kinds, the installation folder and the analysis log folder.
     std::string m_logDir[LOGDIR_COUNT];

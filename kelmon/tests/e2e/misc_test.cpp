@@ -4,6 +4,7 @@
 #include "app/AboutDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
+#include "settings/AppSettings.h"
 #include "view/KelView.h"
 
 #include "win32/print.h"
@@ -193,6 +194,43 @@ TEST_F(MiscJobTest, TheViewPrintsTheSpectrumPageToAPdfFile)
     if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
         Output("pdftoppm -png -r 40 -singlefile '" + viewPdf + "' '" + std::string(keep) +
                "/kelmon_printed'");
+}
+
+TEST_F(MiscJobTest, ScanLogsGoToTheDocumentsFolderUnlessTheUserChoseAnother)
+{
+    kel::testkit::TempDir home("kelmon-home-");
+    const kel::testkit::ScopedEnv homeVar("HOME", home.path().string());
+    // An earlier run kept the folder the user chose for the analog scan's logs, and nothing else.
+    const std::string chosen = (files / "chosen").string();
+    HKEY dirs = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, (std::string(CAppSettings::kRootPath) + "\\Dirs").c_str(), &dirs),
+              ERROR_SUCCESS);
+    RegSetValueEx(dirs, "loganalog", 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                  static_cast<DWORD>(chosen.size() + 1));
+    RegCloseKey(dirs);
+    CAppSettings::DestroyInstance();
+    Start();
+
+    // File > Scan Logging shows the folder the scan's logs go to.
+    const auto folderShown = [&]
+    {
+        std::string folder;
+        prompts->Expect(IDD_LOGGING_SETTINGS)
+            .Drive(
+                [&](DialogDriver& d)
+                {
+                    folder = d.GetText(IDC_LOG_FOLDER);
+                    d.Click(IDCANCEL);
+                });
+        Click(ID_FILE_SCAN_LOGGING, 100);
+        return folder;
+    };
+    EXPECT_EQ(folderShown(), chosen);
+    Click(ID_MODE_HISTOGRAM, 200);
+    const std::filesystem::path documents = home / "Documents";
+    EXPECT_EQ(folderShown(), documents.string());
+    EXPECT_TRUE(std::filesystem::is_directory(documents)) << "made for the logs";
+    EXPECT_FALSE(std::filesystem::exists(chosen)) << "the user's own folder is left as it is";
 }
 
 } // namespace
