@@ -175,8 +175,8 @@ void CAppSettings::DefaultLogFolders()
         if (!asked)
         {
             asked = true;
-            if (SHGetFolderPath(NULL, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, documents) !=
-                S_OK)
+            if (SHGetFolderPath(NULL, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT,
+                                documents) != S_OK)
                 return;
         }
         m_logDir[slot] = documents;

@@ -736,15 +736,15 @@ TEST(KelmonProgram, StartsOffscreenWithANewDocumentAndEndsOnAScriptedClose)
 TEST(KelmonProgram, GoesOnAfterAnExitCancelledAtTheSavePromptAndEndsCleanlyOnTheNextExit)
 {
     TempDir dir("kelmon-cancel-");
+    const auto step = [](const char* verb, UINT id, const char* rest = "")
+    { return std::string(verb) + " " + std::to_string(id) + rest + "\n"; };
     const std::string script = "answer 1 KEL start-up\n"
                                "answer 2 Save changes to kel1?\n"
-                               "# zoomed, the document is modified: File > Exit, Cancel\n"
-                               "command " + std::to_string(ID_VIEW_ZOOM_IN) + "\n"
-                               "command " + std::to_string(ID_APP_EXIT) + "\n"
-                               "# pages are built again: Mode > Histogram, File > New\n"
-                               "command " + std::to_string(ID_MODE_HISTOGRAM) + "\n"
-                               "command " + std::to_string(ID_FILE_NEW) + "\n"
-                               "expect " + std::to_string(AFX_IDM_FIRST_MDICHILD + 1) + " kel2\n"
+                               "# zoomed, the document is modified: File > Exit, Cancel\n" +
+                               step("command", ID_VIEW_ZOOM_IN) + step("command", ID_APP_EXIT) +
+                               "# pages are built again: Mode > Histogram, File > New\n" +
+                               step("command", ID_MODE_HISTOGRAM) + step("command", ID_FILE_NEW) +
+                               step("expect", AFX_IDM_FIRST_MDICHILD + 1, " kel2") +
                                "# the real exit, the changes discarded\n"
                                "answer 7 Save changes to kel1?\n"
                                "close\n";

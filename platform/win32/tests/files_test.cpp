@@ -358,11 +358,14 @@ TEST(ShellFolders, TheDocumentsFolderIsTheXdgOneMadeOnRequest)
     };
     const Case cases[] = {
         {"", h + "/Documents"},
-        {"# from xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+        {"# from xdg-user-dirs-update\n"
+         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
          h + "/Dokumente"},
         {"XDG_DOCUMENTS_DIR=\"$HOME/my \\\"docs\\\"\"\n", h + "/my \"docs\""},
         // The last assignment holds; an absolute folder is taken as it is, made with its parents.
-        {"XDG_DOCUMENTS_DIR=\"$HOME/first\"\n  XDG_DOCUMENTS_DIR=" + (elsewhere / "a/papers/").string() + "\n",
+        {"XDG_DOCUMENTS_DIR=\"$HOME/first\"\n  XDG_DOCUMENTS_DIR=" + (elsewhere / "a/papers/").string() +
+             "\n",
          (elsewhere / "a/papers").string()},
         // Neither "$HOME/..." nor absolute, or another name: the default.
         {"XDG_DOCUMENTS_DIR=\"papers\"\nXDG_DOCUMENTS_DIRS=\"/x\"\n", h + "/Documents"},
@@ -381,8 +384,9 @@ TEST(ShellFolders, TheDocumentsFolderIsTheXdgOneMadeOnRequest)
         EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_FALSE);
         EXPECT_EQ(path, c.expected);
         EXPECT_FALSE(std::filesystem::exists(c.expected)) << "made only on request";
-        EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
-                  S_OK);
+        EXPECT_EQ(
+            SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+            S_OK);
         EXPECT_EQ(path, c.expected);
         EXPECT_TRUE(std::filesystem::is_directory(c.expected));
     }
