@@ -43,6 +43,16 @@ class LeakJobTest : public kel::e2e::KelmonE2eTest
 {
 protected:
     CLeakDisplay* Display(CKelDoc* doc) { return dynamic_cast<CLeakDisplay*>(doc->GetCurrentDisplay()); }
+    // The program started, the simulated head connected with its filament on, Mode > Leak Test.
+    void StartLeakTest(CKelDoc*& doc)
+    {
+        Start();
+        doc = GetActiveKelDoc();
+        ASSERT_NE(doc, nullptr);
+        ConnectSoft0(doc);
+        FilamentOn(doc);
+        Click(ID_MODE_LEAKTEST, 200);
+    }
     // Scan > Start, then readings until the display holds count of them.
     void RunUntil(CLeakDisplay* display, int count)
     {
@@ -63,14 +73,10 @@ protected:
 TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
 {
     RecordingWaveSink wave; // the tone's device records instead of sounding
-    Start();
-    CKelDoc* doc = GetActiveKelDoc();
-    ASSERT_NE(doc, nullptr);
-    ConnectSoft0(doc);
-    FilamentOn(doc);
+    CKelDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartLeakTest(doc));
 
     // Mode > Leak Test: the leak display and the leak scan.
-    Click(ID_MODE_LEAKTEST, 200);
     CLeakDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
@@ -171,12 +177,8 @@ TEST_F(LeakJobTest, LeakRatesReadTheReadingsBeforeAnyTuningEvenWhenAZeroFactorWa
     CAppSettings::GetInstance()->m_leakFactor = 0.0f;
     CAppSettings::GetInstance()->SaveSettingsKey();
     CAppSettings::DestroyInstance();
-    Start();
-    CKelDoc* doc = GetActiveKelDoc();
-    ASSERT_NE(doc, nullptr);
-    ConnectSoft0(doc);
-    FilamentOn(doc);
-    Click(ID_MODE_LEAKTEST, 200);
+    CKelDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartLeakTest(doc));
     CLeakDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
     doc->GetLeakData()->m_nSpeed = 5;
