@@ -363,6 +363,7 @@ BOOL CKelApp::InitInstance()
         settings->m_filamentMaintenance = 0;
     if (settings->m_cemMaintenance < 0 || settings->m_cemMaintenance > 7)
         settings->m_cemMaintenance = 0;
+    settings->DefaultLogFolders();
     LoadHeadLockPassword();
 
     // What the head layer, the analysis and the gas library wait for from the program.

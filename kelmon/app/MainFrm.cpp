@@ -225,8 +225,9 @@ void CMainFrame::OnClose()
     }
     SaveWindowRect();
     SaveDialogPlacement();
-    CMDIFrameWnd::OnClose(); // may destroy this frame
-    ChartHostCleanup(1);
+    // Destroys the frame unless the user cancels at a save prompt; the charts end in OnDestroy,
+    // so a cancelled close leaves them running for the documents that stay.
+    CMDIFrameWnd::OnClose();
 }
 
 void CMainFrame::NoticeHeadLineLost()

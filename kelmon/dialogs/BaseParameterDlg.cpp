@@ -91,6 +91,7 @@ void CBaseParameterDlg::DockSubDialog(CBaseParameterDlg* pUpper, CBaseParameterD
         return;
     pUpper->LinkSubDialog(pLower);
     pLower->ModifyStyle(WS_CAPTION | WS_SYSMENU, 0, SWP_FRAMECHANGED);
+    pLower->RemoveExpandStrip();
     pUpper->RestorePlacement();
 
     CRect upper, lower;

@@ -82,6 +82,8 @@ IMPLEMENT_DYNAMIC(CCollapsibleDlg, CDialog)
 BEGIN_MESSAGE_MAP(CCollapsibleDlg, CDialog)
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
 ON_WM_SYSCOMMAND()
+ON_BN_CLICKED(kExpandButtonId, OnExpandButton)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 CCollapsibleDlg::CCollapsibleDlg(UINT nIDTemplate, CWnd* pParent, CDlgPlacement& placement,
@@ -108,16 +110,89 @@ BOOL CCollapsibleDlg::OnInitDialog()
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
+    m_nCollapsedHeight = window.Height() - client.Height(); // caption and borders alone
+    // A caption drawn outside the window would leave a collapsed dialog no height and no icon to
+    // expand it with: a strip at the top holds the expand button and the caption's text.
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    if ((GetStyle() & WS_CAPTION) == WS_CAPTION && m_nCollapsedHeight < caption)
+    {
+        m_nExpandStrip = caption;
+        ShiftControls(m_nExpandStrip);
+        const int side = m_nExpandStrip - 4;
+        m_expandButton.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_ICON,
+                              CRect(2, 2, 2 + side, 2 + side), this, kExpandButtonId);
+        CString text;
+        GetWindowText(text);
+        m_expandCaption.Create(text, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX,
+                               CRect(side + 8, 2, client.Width() - 2, 2 + side), this, kExpandCaptionId);
+        m_expandCaption.SetFont(GetFont());
+        m_nCollapsedHeight += m_nExpandStrip;
+        UpdateStateIcon();
+        GetWindowRect(&window);
+    }
     m_nFullHeight = window.Height();
     m_nWidth = window.Width();
-    m_nCollapsedHeight = m_nFullHeight - client.Height(); // caption and borders alone
     return TRUE;
+}
+
+void CCollapsibleDlg::ShiftControls(int height)
+{
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+    {
+        CRect rc;
+        child->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        child->SetWindowPos(nullptr, rc.left, rc.top + height, 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect window;
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCollapsibleDlg::RemoveExpandStrip()
+{
+    if (m_nExpandStrip == 0)
+        return;
+    m_expandButton.DestroyWindow();
+    m_expandCaption.DestroyWindow();
+    ShiftControls(-m_nExpandStrip);
+    m_nFullHeight -= m_nExpandStrip;
+    m_nCollapsedHeight -= m_nExpandStrip;
+    m_nExpandStrip = 0;
 }
 
 void CCollapsibleDlg::UpdateStateIcon()
 {
-    SendMessage(WM_SETICON, ICON_BIG,
-                reinterpret_cast<LPARAM>(m_bExpanded ? m_hIconExpanded : m_hIconCollapsed));
+    HICON icon = m_bExpanded ? m_hIconExpanded : m_hIconCollapsed;
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (m_expandButton.GetSafeHwnd())
+    {
+        // The text names the button; the picture shows in its place.
+        m_expandButton.SetWindowText(m_bExpanded ? "Collapse" : "Expand");
+        m_expandButton.SetIcon(icon);
+    }
+}
+
+LRESULT CCollapsibleDlg::OnSetText(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProc(WM_SETTEXT, wParam, lParam);
+    if (m_expandCaption.GetSafeHwnd())
+        m_expandCaption.SetWindowText(reinterpret_cast<LPCTSTR>(lParam));
+    return result;
+}
+
+void CCollapsibleDlg::ToggleExpanded()
+{
+    m_bExpanded = !m_bExpanded;
+    UpdateStateIcon();
+    ApplyExpandState();
+}
+
+void CCollapsibleDlg::OnExpandButton()
+{
+    ToggleExpanded();
 }
 
 void CCollapsibleDlg::ApplyExpandState()
@@ -184,9 +259,7 @@ void CCollapsibleDlg::OnSysCommand(UINT nID, LPARAM lParam)
     switch (ClassifySysCommand(m_hWnd, nID, lParam))
     {
     case SysCommandAction::Toggle:
-        m_bExpanded = !m_bExpanded;
-        UpdateStateIcon();
-        ApplyExpandState();
+        ToggleExpanded();
         return;
     case SysCommandAction::ValidateAndClose:
         if (!UpdateData(TRUE))

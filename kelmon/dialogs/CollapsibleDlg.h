@@ -22,6 +22,11 @@ namespace kel::basedlg
 // Icon resources of the caption: collapsed and expanded state.
 constexpr UINT kIconCollapsed = 130;
 constexpr UINT kIconExpanded = 131;
+// Where the window system draws a dialog's caption outside the window, a collapsed dialog would
+// keep no height and no caption icon to click: a strip at the top of the dialog carries the
+// button that collapses and expands it and the caption's text.
+constexpr int kExpandButtonId = 1990;
+constexpr int kExpandCaptionId = 1991;
 
 // The application's main window, which gets the notices and anchors the placements; NULL when
 // there is none. The main frame names itself here when it is created and NULL when it goes.
@@ -44,8 +49,12 @@ public:
     // Refreshes the controls from the members.
     virtual void RefreshControls();
 
-    // Shows the caption icon of the current state.
+    // Shows the caption icon of the current state (on the expand button too).
     void UpdateStateIcon();
+    // Flips the state as a click on the caption icon does: icon and height follow.
+    void ToggleExpanded();
+    // A dialog that lost its caption (docked below another) gives up its expand strip.
+    void RemoveExpandStrip();
     // Sets the height for the current state (caption bar alone when collapsed), keeping position,
     // width and Z order.
     virtual void ApplyExpandState();
@@ -67,6 +76,8 @@ public:
     int m_nFullHeight = 0;
     int m_nWidth = 0;
     int m_nCollapsedHeight = 0;
+    // The strip at the top that holds the expand button; 0 where the caption lies in the window.
+    int m_nExpandStrip = 0;
 
 protected:
     // RestorePlacement without the resize: position, state and icon.
@@ -74,10 +85,17 @@ protected:
 
     LRESULT OnNcActivate(WPARAM wParam, LPARAM lParam);
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnExpandButton();
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Moves the controls down by `height` (up when negative) and grows the window with them.
+    void ShiftControls(int height);
+
+    CButton m_expandButton;
+    CStatic m_expandCaption;
     CDlgPlacement& m_placement;
     const UINT m_closedMessage;
 };

@@ -1,5 +1,8 @@
 #include "settings/AppSettings.h"
 
+#include <shlobj.h>
+
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -115,10 +118,26 @@ CAppSettings::CAppSettings()
 
 CAppSettings::~CAppSettings() = default;
 
+namespace
+{
+bool UsableLeakFactor(float factor)
+{
+    return std::isfinite(factor) && factor > 0.0f;
+}
+} // namespace
+
+void CAppSettings::RefuseUnusableLeakFactor(float before)
+{
+    if (!UsableLeakFactor(m_leakFactor))
+        m_leakFactor = UsableLeakFactor(before) ? before : kDefaultLeakFactor;
+}
+
 int CAppSettings::Load()
 {
+    const float leakFactor = m_leakFactor;
     for (const auto& key : m_keys)
         key->LoadAll();
+    RefuseUnusableLeakFactor(leakFactor);
     return 1;
 }
 
@@ -131,7 +150,9 @@ int CAppSettings::Save()
 
 int CAppSettings::LoadSettingsKey()
 {
+    const float leakFactor = m_leakFactor;
     m_settingsKey->LoadAll();
+    RefuseUnusableLeakFactor(leakFactor);
     return 1;
 }
 
@@ -139,4 +160,25 @@ int CAppSettings::SaveSettingsKey()
 {
     m_settingsKey->SaveAll();
     return 1;
+}
+
+void CAppSettings::DefaultLogFolders()
+{
+    static const LogDirSlot kLogSlots[] = {LOGDIR_ANALOG, LOGDIR_HISTOGRAM, LOGDIR_TABLE, LOGDIR_PANEL,
+                                           LOGDIR_PVST,   LOGDIR_LEAK,      LOGDIR_SPLIT, LOGDIR_ANALYZE};
+    char documents[MAX_PATH] = "";
+    bool asked = false;
+    for (const LogDirSlot slot : kLogSlots)
+    {
+        if (!m_logDir[slot].empty())
+            continue;
+        if (!asked)
+        {
+            asked = true;
+            if (SHGetFolderPath(NULL, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT,
+                                documents) != S_OK)
+                return;
+        }
+        m_logDir[slot] = documents;
+    }
 }

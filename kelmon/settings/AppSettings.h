@@ -38,13 +38,17 @@ public:
     CAppSettings(const CAppSettings&) = delete;
     CAppSettings& operator=(const CAppSettings&) = delete;
 
-    // Reads every key. A value that is missing or unreadable leaves its variable as it was. Returns 1.
+    // Reads every key. A value that is missing, unreadable or refused leaves its variable as it
+    // was (a refused leak factor the default when it was not usable either). Returns 1.
     int Load();
     // Writes every key; a value that cannot be written is skipped. Returns 1.
     int Save();
     // Reads or writes only the \Settings key.
     int LoadSettingsKey();
     int SaveSettingsKey();
+    // The scan and analysis log folders the user has not chosen (empty) become the user's documents
+    // folder, made when it is missing. Nothing changes when that folder cannot be had.
+    void DefaultLogFolders();
 
     // \Dirs: log folders of the scan kinds, the installation folder and the analysis log folder.
     std::string m_logDir[LOGDIR_COUNT];
@@ -87,7 +91,10 @@ public:
 
     // \Settings
     std::string m_headProtection; // the head-lock password, kept scrambled
-    float m_leakFactor = 0.0f;
+    // The multiplier from readings to leak rates. Until Leak Rate Tuning measures one, readings
+    // show unchanged; a stored factor that is not positive and finite is refused on load.
+    static constexpr float kDefaultLeakFactor = 1.0f;
+    float m_leakFactor = kDefaultLeakFactor;
     int m_filamentMaintenance = 0; // maintenance interval indices
     int m_cemMaintenance = 0;
 
@@ -100,6 +107,9 @@ protected:
 
 private:
     CRegistryKey& AddKey(const char* subPath);
+    // After a load: a leak factor that is not positive and finite gives way to `before`, or to
+    // the default when that is not usable either.
+    void RefuseUnusableLeakFactor(float before);
 
     std::vector<std::unique_ptr<CRegistryKey>> m_keys; // in load and save order
     CRegistryKey* m_settingsKey = nullptr;

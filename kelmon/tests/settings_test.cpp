@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace
@@ -212,7 +213,7 @@ TEST_F(SettingsTest, ValuesSitUnderTheirNamesAndTypes)
     }
 }
 
-TEST_F(SettingsTest, LeakFactorLoadsOnlyFromFourBinaryBytes)
+TEST_F(SettingsTest, LeakFactorLoadsOnlyAsAPositiveFiniteFloatOfFourBinaryBytes)
 {
     struct Case
     {
@@ -227,20 +228,42 @@ TEST_F(SettingsTest, LeakFactorLoadsOnlyFromFourBinaryBytes)
     const double twoDouble = 2.0;
     std::vector<BYTE> eightBytes(8);
     std::memcpy(eightBytes.data(), &twoDouble, 8);
+    const auto bytesOf = [](float value)
+    {
+        std::vector<BYTE> bytes(4);
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    };
     const Case cases[] = {
         {"REG_BINARY of 4 bytes", REG_BINARY, twoBytes, 2.0f},
         {"REG_DWORD", REG_DWORD, twoBytes, 9.0f},
         {"REG_BINARY of 8 bytes", REG_BINARY, eightBytes, 9.0f},
         {"REG_BINARY of 3 bytes", REG_BINARY, {0, 0, 0x40}, 9.0f},
+        // A factor that would zero, flip or blow up every leak rate is refused.
+        {"zero", REG_BINARY, bytesOf(0.0f), 9.0f},
+        {"negative", REG_BINARY, bytesOf(-2.0f), 9.0f},
+        {"not a number", REG_BINARY, bytesOf(std::numeric_limits<float>::quiet_NaN()), 9.0f},
+        {"infinite", REG_BINARY, bytesOf(std::numeric_limits<float>::infinity()), 9.0f},
+        {"small", REG_BINARY, bytesOf(1e-6f), 1e-6f},
     };
     CAppSettings& s = *CAppSettings::GetInstance();
+    EXPECT_EQ(s.m_leakFactor, 1.0f) << "the factor of a fresh profile leaves readings as they are";
     for (const Case& c : cases)
     {
         SetRaw("\\Settings", "Leak Factor", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
-        s.m_leakFactor = 9.0f;
-        EXPECT_EQ(s.LoadSettingsKey(), 1);
-        EXPECT_EQ(s.m_leakFactor, c.expected) << c.what;
+        for (const bool whole : {false, true})
+        {
+            s.m_leakFactor = 9.0f;
+            EXPECT_EQ(whole ? s.Load() : s.LoadSettingsKey(), 1);
+            EXPECT_EQ(s.m_leakFactor, c.expected) << c.what << (whole ? " (all keys)" : " (\\Settings)");
+        }
     }
+    // Refused at the first load, the factor stays the default one.
+    const std::vector<BYTE> zero = bytesOf(0.0f);
+    SetRaw("\\Settings", "Leak Factor", REG_BINARY, zero.data(), 4);
+    CAppSettings::DestroyInstance();
+    EXPECT_EQ(CAppSettings::GetInstance()->Load(), 1);
+    EXPECT_EQ(CAppSettings::GetInstance()->m_leakFactor, 1.0f);
 }
 
 TEST_F(SettingsTest, StringsLongerThan260BytesAreIgnored)

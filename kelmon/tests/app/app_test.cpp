@@ -11,6 +11,8 @@
 #include "app/MainFrm.h"
 #include "app/WindowActivationManager.h"
 #include "dialogs/HeadLockDlg.h"
+#include "displays/BarDisplay.h"
+#include "displays/ChartHost.h"
 #include "dialogs/HeadPortLock.h"
 #include "head/Head.h"
 #include "doc/KelDoc.h"
@@ -345,6 +347,50 @@ TEST_F(KelAppTest, ClosingWhileOneDocumentScansWarnsOnceAndKeepsEverythingOpen)
     CIdleWatcher::DestroyInstance();
 }
 
+TEST_F(KelAppTest, AnExitCancelledAtTheSavePromptLeavesTheChartsWorkingAndTheRealExitEndsThem)
+{
+    ASSERT_TRUE(Start());
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    Frame()->SendMessage(WM_COMMAND, ID_VIEW_ZOOM_IN);
+    ASSERT_TRUE(doc->IsModified());
+
+    auto& cancel = prompts->Expect("Save changes to").Reply(IDCANCEL);
+    Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    EXPECT_EQ(cancel.Calls(), 1);
+    ASSERT_TRUE(::IsWindow(Frame()->GetSafeHwnd()));
+    EXPECT_EQ(GetActiveKelDoc(), doc);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(ChartHostTop()->initialised) << "a cancelled close leaves the charts running";
+
+    // Commands that build pages go on working: a mode switch and a new instrument window.
+    Frame()->SendMessage(WM_COMMAND, ID_MODE_HISTOGRAM);
+    auto* bars = dynamic_cast<CBarDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(bars->GetPage() != nullptr && WGIsPageDescValid(bars->GetPage()));
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        {
+            CKelDoc* fresh = GetActiveKelDoc();
+            return fresh != nullptr && fresh != doc && fresh->GetCurrentDisplay() != nullptr &&
+                   fresh->GetCurrentDisplay()->GetPage() != nullptr;
+        },
+        10000));
+    EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), 2);
+
+    // The real exit closes everything and ends the charting libraries.
+    auto& discard = prompts->Expect("Save changes to").Reply(IDNO);
+    const HWND main = Frame()->GetSafeHwnd();
+    ::SendMessage(main, WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_EQ(discard.Calls(), 1);
+    EXPECT_FALSE(::IsWindow(main));
+    EXPECT_FALSE(ChartHostTop()->initialised);
+    EXPECT_EQ(Shutdown(), 0);
+    EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), 0);
+    CIdleWatcher::DestroyInstance();
+}
+
 // ---- The frame's stored rectangle ------------------------------------------------------------
 
 TEST_F(KelAppTest, AStoredFrameRectangleIsTakenOnlyWhenItLiesOnTheScreenAndIsLargeEnough)
@@ -653,30 +699,60 @@ TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
     CIdleWatcher::DestroyInstance();
 }
 
-TEST(KelmonProgram, StartsOffscreenWithANewDocumentAndEndsOnAScriptedClose)
+// The program itself with a settings store, runtime folder and no serial ports of its own, its user
+// played by `script`; checked to end with code 0, no sanitizer report and no unexpected prompt.
+ProgramRun RunScripted(const TempDir& dir, const std::string& script)
 {
-    TempDir dir("kelmon-run-");
     std::filesystem::create_directories(dir / "no-ports");
     std::filesystem::create_directories(dir / "runtime");
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-    const std::filesystem::path script = dir / "session.txt";
-    std::ofstream(script) << "# the start-up picture, the new instrument window, then close\n"
-                             "answer 1 KEL start-up\n"
-                             "wait 300\n"
-                             "close\n";
+    const std::filesystem::path session = dir / "session.txt";
+    std::ofstream(session) << script;
     ProgramRun run = RunKelmon(
         {},
         {"XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
-         "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(), "KEL_UI_SCRIPT=" + script.string()},
+         "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(), "KEL_UI_SCRIPT=" + session.string()},
         dir / "stderr.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("Sanitizer"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
+    return run;
+}
+
+TEST(KelmonProgram, StartsOffscreenWithANewDocumentAndEndsOnAScriptedClose)
+{
+    TempDir dir("kelmon-run-");
+    RunScripted(dir, "# the start-up picture, the new instrument window, then close\n"
+                     "answer 1 KEL start-up\n"
+                     "wait 300\n"
+                     "close\n");
     // The settings were stored at exit.
     std::ifstream store(dir / "config" / "kel" / "registry.reg");
     std::stringstream text;
     text << store.rdbuf();
     EXPECT_NE(text.str().find("Software\\ZOL\\KEL3_0\\Window"), std::string::npos);
+}
+
+TEST(KelmonProgram, GoesOnAfterAnExitCancelledAtTheSavePromptAndEndsCleanlyOnTheNextExit)
+{
+    TempDir dir("kelmon-cancel-");
+    const auto step = [](const char* verb, UINT id, const char* rest = "")
+    { return std::string(verb) + " " + std::to_string(id) + rest + "\n"; };
+    const std::string script = "answer 1 KEL start-up\n"
+                               "answer 2 Save changes to kel1?\n"
+                               "# zoomed, the document is modified: File > Exit, Cancel\n" +
+                               step("command", ID_VIEW_ZOOM_IN) + step("command", ID_APP_EXIT) +
+                               "# pages are built again: Mode > Histogram, File > New\n" +
+                               step("command", ID_MODE_HISTOGRAM) + step("command", ID_FILE_NEW) +
+                               step("expect", AFX_IDM_FIRST_MDICHILD + 1, " kel2") +
+                               "# the real exit, the changes discarded\n"
+                               "answer 7 Save changes to kel1?\n"
+                               "close\n";
+    const ProgramRun run = RunScripted(dir, script);
+    const std::string cancelled = "prompt \"Save changes to kel1?\" answered 2";
+    const std::string discarded = "prompt \"Save changes to kel1?\" answered 7";
+    ASSERT_NE(run.log.find(cancelled), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(discarded, run.log.find(cancelled)), std::string::npos) << run.log;
 }
 } // namespace
 

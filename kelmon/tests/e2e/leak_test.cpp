@@ -6,11 +6,13 @@
 #include "displays/LeakDisplay.h"
 #include "doc/LeakData.h"
 #include "scans/LeakScans.h"
+#include "settings/AppSettings.h"
 #include "sound/Audio.h"
 
 #include "testkit/RecordingWaveSink.h"
 
 #include <plotkit.h>
+#include <trendkit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,16 @@ class LeakJobTest : public kel::e2e::KelmonE2eTest
 {
 protected:
     CLeakDisplay* Display(CKelDoc* doc) { return dynamic_cast<CLeakDisplay*>(doc->GetCurrentDisplay()); }
+    // The program started, the simulated head connected with its filament on, Mode > Leak Test.
+    void StartLeakTest(CKelDoc*& doc)
+    {
+        Start();
+        doc = GetActiveKelDoc();
+        ASSERT_NE(doc, nullptr);
+        ConnectSoft0(doc);
+        FilamentOn(doc);
+        Click(ID_MODE_LEAKTEST, 200);
+    }
     // Scan > Start, then readings until the display holds count of them.
     void RunUntil(CLeakDisplay* display, int count)
     {
@@ -61,14 +73,10 @@ protected:
 TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
 {
     RecordingWaveSink wave; // the tone's device records instead of sounding
-    Start();
-    CKelDoc* doc = GetActiveKelDoc();
-    ASSERT_NE(doc, nullptr);
-    ConnectSoft0(doc);
-    FilamentOn(doc);
+    CKelDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartLeakTest(doc));
 
     // Mode > Leak Test: the leak display and the leak scan.
-    Click(ID_MODE_LEAKTEST, 200);
     CLeakDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
@@ -161,6 +169,37 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     EXPECT_FLOAT_EQ(back->GetSecondValueAt(0), 0.0f);
     EXPECT_GT(back->GetSecondValueAt(1), 0.0f);
     EXPECT_FLOAT_EQ(back->GetSecondValueAt(5), 5.0f * back->GetSecondValueAt(1));
+}
+
+TEST_F(LeakJobTest, LeakRatesReadTheReadingsBeforeAnyTuningEvenWhenAZeroFactorWasStored)
+{
+    // What a start used to store before any Leak Rate Tuning: a factor of 0.
+    CAppSettings::GetInstance()->m_leakFactor = 0.0f;
+    CAppSettings::GetInstance()->SaveSettingsKey();
+    CAppSettings::DestroyInstance();
+    CKelDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartLeakTest(doc));
+    CLeakDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    doc->GetLeakData()->m_nSpeed = 5;
+    doc->GetLeakData()->m_nMass = 28;
+    doc->GetLeakData()->m_nLastValueUnits = 0; // the read-out shows leak rates
+    display->RefreshReadout();
+    RunUntil(display, 5);
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(doc));
+
+    const float reading = display->Values().back();
+    ASSERT_GT(reading, 0.0f);
+    char expected[32];
+    FormatShortValue(expected, sizeof expected, reading); // times the untuned factor 1
+    char* shown = nullptr;
+    WRGetMessageParams(display->GetGraph(), display->m_message, &shown, nullptr, display->GetBlinkState());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown, expected);
+    EXPECT_NE(std::string(WGGetString(display->GetGraph(), display->m_caption, 0)).find("*L/s)"),
+              std::string::npos);
+    EXPECT_EQ(CAppSettings::GetInstance()->m_leakFactor, 1.0f);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // box, a chart dialog over the spectrum with its help, and the spectrum printed from the view.
 #include "KelmonE2eTest.h"
 #include "app/AboutDlg.h"
+#include "dialogs/BaseParameterDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
+#include "scans/Scan.h"
+#include "settings/AppSettings.h"
 #include "view/KelView.h"
 
 #include "win32/print.h"
@@ -65,6 +68,13 @@ protected:
         if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
             kel::testkit::SavePng(picture, std::string(keep) + "/" + name + ".png");
         return picture;
+    }
+    // The dialog's own picture, kept as name when KEL_KEEP_SCREENSHOTS names a folder.
+    static void KeepDialogPicture(HWND dialog, const std::string& name)
+    {
+        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
+            kel::testkit::SavePng(kel::testkit::CaptureWindow(dialog),
+                                  std::string(keep) + "/" + name + ".png");
     }
 };
 
@@ -193,6 +203,99 @@ TEST_F(MiscJobTest, TheViewPrintsTheSpectrumPageToAPdfFile)
     if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
         Output("pdftoppm -png -r 40 -singlefile '" + viewPdf + "' '" + std::string(keep) +
                "/kelmon_printed'");
+}
+
+TEST_F(MiscJobTest, ScanLogsGoToTheDocumentsFolderUnlessTheUserChoseAnother)
+{
+    kel::testkit::TempDir home("kelmon-home-");
+    const kel::testkit::ScopedEnv homeVar("HOME", home.path().string());
+    // An earlier run kept the folder the user chose for the analog scan's logs, and nothing else.
+    const std::string chosen = (files / "chosen").string();
+    HKEY dirs = nullptr;
+    ASSERT_EQ(
+        RegCreateKey(HKEY_CURRENT_USER, (std::string(CAppSettings::kRootPath) + "\\Dirs").c_str(), &dirs),
+        ERROR_SUCCESS);
+    RegSetValueEx(dirs, "loganalog", 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                  static_cast<DWORD>(chosen.size() + 1));
+    RegCloseKey(dirs);
+    CAppSettings::DestroyInstance();
+    Start();
+
+    // File > Scan Logging shows the folder the scan's logs go to.
+    const auto folderShown = [&]
+    {
+        std::string folder;
+        prompts->Expect(IDD_LOGGING_SETTINGS)
+            .Drive(
+                [&](DialogDriver& d)
+                {
+                    folder = d.GetText(IDC_LOG_FOLDER);
+                    d.Click(IDCANCEL);
+                });
+        Click(ID_FILE_SCAN_LOGGING, 100);
+        return folder;
+    };
+    EXPECT_EQ(folderShown(), chosen);
+    Click(ID_MODE_HISTOGRAM, 200);
+    const std::filesystem::path documents = home / "Documents";
+    EXPECT_EQ(folderShown(), documents.string());
+    EXPECT_TRUE(std::filesystem::is_directory(documents)) << "made for the logs";
+    EXPECT_FALSE(std::filesystem::exists(chosen)) << "the user's own folder is left as it is";
+}
+
+TEST_F(MiscJobTest, ScanParametersOpensCollapsedToItsCaptionStripWhoseButtonExpandsIt)
+{
+    Start(); // a fresh configuration: the parameter dialogs were last left collapsed
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetCurrentScan(), nullptr);
+    Click(ID_SCAN_PARAMETERS, 100);
+    CBaseParameterDlg* dlg = doc->GetCurrentScan()->m_pParameterDlg;
+    ASSERT_TRUE(dlg != nullptr && ::IsWindowVisible(dlg->GetSafeHwnd()));
+    ASSERT_FALSE(dlg->m_bExpanded);
+
+    // Collapsed: a caption's height with the expand button and the caption whole inside it, the
+    // controls hidden.
+    const HWND button = ::GetDlgItem(dlg->GetSafeHwnd(), kel::basedlg::kExpandButtonId);
+    ASSERT_TRUE(button != nullptr && ::IsWindowVisible(button));
+    const HWND caption = ::GetDlgItem(dlg->GetSafeHwnd(), kel::basedlg::kExpandCaptionId);
+    ASSERT_TRUE(caption != nullptr && ::IsWindowVisible(caption));
+    char text[64] = "";
+    ::GetWindowText(caption, text, sizeof text);
+    EXPECT_STREQ(text, "Mass Spec Scan Parameters(kel1)");
+    const auto windowRect = [](HWND hwnd)
+    {
+        CRect rc;
+        ::GetWindowRect(hwnd, &rc);
+        return rc;
+    };
+    const auto inside = [](const CRect& inner, const CRect& outer)
+    {
+        return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+               inner.bottom <= outer.bottom;
+    };
+    CRect collapsed = windowRect(dlg->GetSafeHwnd());
+    EXPECT_GE(collapsed.Height(), ::GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_TRUE(inside(windowRect(button), collapsed));
+    EXPECT_TRUE(inside(windowRect(caption), collapsed));
+    const HWND startMass = ::GetDlgItem(dlg->GetSafeHwnd(), IDC_SCANPARAM_START);
+    ASSERT_NE(startMass, nullptr);
+    EXPECT_FALSE(inside(windowRect(startMass), collapsed));
+    KeepDialogPicture(dlg->GetSafeHwnd(), "kelmon_scan_parameters_collapsed");
+
+    // The button expands the dialog to every control, and collapses it again.
+    ::SendMessage(button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(dlg->m_bExpanded);
+    const CRect expanded = windowRect(dlg->GetSafeHwnd());
+    EXPECT_EQ(expanded.Height(), dlg->m_nFullHeight);
+    EXPECT_EQ(expanded.TopLeft(), collapsed.TopLeft());
+    for (const int id : {IDC_SCANPARAM_START, IDOK})
+        EXPECT_TRUE(inside(windowRect(::GetDlgItem(dlg->GetSafeHwnd(), id)), expanded)) << id;
+    EXPECT_TRUE(inside(windowRect(button), expanded));
+    KeepDialogPicture(dlg->GetSafeHwnd(), "kelmon_scan_parameters");
+    ::SendMessage(button, BM_CLICK, 0, 0);
+    EXPECT_FALSE(dlg->m_bExpanded);
+    EXPECT_EQ(windowRect(dlg->GetSafeHwnd()), collapsed);
 }
 
 } // namespace

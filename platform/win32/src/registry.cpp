@@ -25,6 +25,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kinternal.h"
+
+namespace kel
+{
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0')
+        return home;
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found != nullptr)
+        return found->pw_dir;
+    return "/tmp";
+}
+
+std::string ConfigHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    return HomeFolder() + "/.config";
+}
+
+} // namespace kel
+
 namespace
 {
 
@@ -101,22 +129,6 @@ public:
 private:
     int m_fd;
 };
-
-std::string ConfigHome()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.config";
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found != nullptr)
-        return std::string(found->pw_dir) + "/.config";
-    return "/tmp/.config";
-}
 
 std::string DirOf(const std::string& path)
 {

@@ -49,7 +49,8 @@ std::string Unescape(const std::string& text)
     return out;
 }
 
-// Answers prompts from the script's "answer" lines; anything else gets its default.
+// Answers prompts from the script's "answer" lines, the latest matching line first; anything else
+// gets its default.
 class ScriptPrompts : public IPromptService
 {
 public:
@@ -63,9 +64,9 @@ public:
     {
         PromptReply reply;
         std::lock_guard lock(m_mutex);
-        for (const auto& [pattern, result] : m_answers)
-            if (request.text.find(pattern) != std::string::npos ||
-                request.caption.find(pattern) != std::string::npos)
+        for (auto it = m_answers.rbegin(); it != m_answers.rend(); ++it)
+            if (const auto& [pattern, result] = *it; request.text.find(pattern) != std::string::npos ||
+                                                     request.caption.find(pattern) != std::string::npos)
             {
                 std::fprintf(stderr, "ui script: prompt \"%s\" answered %d\n", request.text.c_str(), result);
                 reply.result = result;

@@ -1,5 +1,6 @@
 // Files, folders, path rules and device names.
 #include <windows.h>
+#include <shlobj.h>
 #include "win32/kobject.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TempDir.h"
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +343,64 @@ public:
     }
     std::string data;
 };
+
+TEST(ShellFolders, TheDocumentsFolderIsTheXdgOneMadeOnRequest)
+{
+    kel::testkit::TempDir home("kel-home-");
+    kel::testkit::TempDir elsewhere("kel-docs-");
+    const kel::testkit::ScopedEnv homeVar("HOME", home.path().string());
+    const kel::testkit::ScopedEnv configVar("XDG_CONFIG_HOME", (home / "conf").string());
+    const std::string h = home.path().string();
+    struct Case
+    {
+        std::string userDirs; // "": no user-dirs.dirs
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", h + "/Documents"},
+        {"# from xdg-user-dirs-update\n"
+         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+         h + "/Dokumente"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/my \\\"docs\\\"\"\n", h + "/my \"docs\""},
+        // The last assignment holds; an absolute folder is taken as it is, made with its parents.
+        {"XDG_DOCUMENTS_DIR=\"$HOME/first\"\n  XDG_DOCUMENTS_DIR=" + (elsewhere / "a/papers/").string() +
+             "\n",
+         (elsewhere / "a/papers").string()},
+        // Neither "$HOME/..." nor absolute, or another name: the default.
+        {"XDG_DOCUMENTS_DIR=\"papers\"\nXDG_DOCUMENTS_DIRS=\"/x\"\n", h + "/Documents"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        std::filesystem::remove_all(home / "conf");
+        std::filesystem::remove_all(c.expected);
+        if (!c.userDirs.empty())
+        {
+            std::filesystem::create_directories(home / "conf");
+            std::ofstream(home / "conf" / "user-dirs.dirs") << c.userDirs;
+        }
+        char path[MAX_PATH] = "";
+        EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_FALSE);
+        EXPECT_EQ(path, c.expected);
+        EXPECT_FALSE(std::filesystem::exists(c.expected)) << "made only on request";
+        EXPECT_EQ(
+            SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+            S_OK);
+        EXPECT_EQ(path, c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+    }
+    // Other folders are not known; a folder that cannot be made, or named in MAX_PATH, fails.
+    char path[MAX_PATH] = "";
+    EXPECT_EQ(SHGetFolderPath(nullptr, 0x001a, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
+    std::filesystem::remove_all(home / "conf");
+    std::filesystem::remove_all(home / "Documents");
+    std::ofstream(home / "Documents") << "a file, not a folder";
+    EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+              E_FAIL);
+    const kel::testkit::ScopedEnv longHome("HOME", "/" + std::string(MAX_PATH - 10, 'h'));
+    EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
+}
 
 TEST(Devices, DeviceNamesGoToTheRegisteredOpener)
 {

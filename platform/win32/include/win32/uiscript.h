@@ -11,7 +11,8 @@
 //   expect <id> <text>         waits up to 60 s until the control's text contains <text> (a list
 //                              view's text: its rows, cells separated by tabs)
 //   answer <result> <text>     answers prompts whose text or caption contains <text> with
-//                              <result> (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); from then on
+//                              <result> (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); from then on,
+//                              before the answers of earlier lines
 //   close                      WM_CLOSE to the first visible top-level window
 //
 // A step that fails ("expect" timing out, a missing control) is printed to stderr as

@@ -1,0 +1,4 @@
+// The shell's special folders.
+#pragma once
+
+#include "win32/shellfolder.h"
