@@ -452,6 +452,8 @@ public:
     int32_t m_bLibraryDlgOpen = 0;
     int32_t m_nLeakRateTuning = 0;
     CScanLogSettings m_logSettings[kLogSettings];
+    // The loaded head's setting word when it lies in 1..100, else 0; a load hands it to the
+    // settings records.
     int32_t m_nHeadSetting = 0;
     // The split layout's settings copies (one object when both panes share it).
     CObject* m_pSplitSettings[2] = {nullptr, nullptr};
