@@ -157,6 +157,14 @@ public:
         kWordHistory = 3,      // 256000 samples of history
         kWordHalf = 4          // float 0.5
     };
+    // Display words of the coupling to a spectrum pane in a split layout: set while the pane drives
+    // the table's timing, the pane's scan-speed index and the CEM state.
+    enum : int
+    {
+        kWordCoupled = 5,
+        kWordCoupledSpeed = 6,
+        kWordCoupledCem = 7
+    };
     float GetDisplayFloat(int index) const;
     void SetDisplayFloat(int index, float value);
 
