@@ -351,6 +351,9 @@ public:
     int GetPort() const { return m_nPort; }
     // The identified model's mass range: 100, 150, 200, 300 or 6.
     int GetMassRange() const { return m_nMassRange; }
+    // The setting word the head carries in the document (3 in a new head); documents copy it into
+    // their settings records.
+    int GetSettingWord() const { return m_nStoredInt[0]; }
     // The DUX ionizer preset: 0-2, 3 custom; 4 for the other families.
     int GetPresetIndex() const { return m_nPresetIndex; }
     // The multiplier voltage (V) SetHighVoltage switches on at; setting it sends nothing.

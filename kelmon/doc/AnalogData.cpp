@@ -99,7 +99,7 @@ CAnalogData::CAnalogData(int32_t mode, CUnits* units, CHead* head) : CAnalogData
     m_notJov = head == nullptr || head->IsNotJovFamily() ? 1 : 0;
     m_headValue = head != nullptr ? head->GetMassRange() : 0;
     m_enabledFlag = 0;
-    m_uiValue = CAppUiState::GetInstance()->m_nState;
+    m_uiValue = CAppUiState::GetInstance()->m_nNewObjectOption;
     SetDefaults();
     m_enabledFlag = 0;
 }

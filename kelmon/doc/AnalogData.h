@@ -110,7 +110,7 @@ public:
     int32_t m_scanMode = 0;       // 0 single, 1 continuous, 2 triggered, 3 n scans
     float m_maxSweepTime = 60.0f; // s, the longest sweep time seen
     int32_t m_periodUnits = 0;    // 0 seconds, 1 minutes
-    int32_t m_uiValue = 0;        // from the interface state; not stored
+    int32_t m_uiValue = 0;        // the document's head setting; not stored
     int32_t m_plotBackground = 0; // RGB of the plot area
     // 1: mass labels, 2: pressure labels, 3: display title (the mass caption), 4: pressure caption,
     // 5: graph title.

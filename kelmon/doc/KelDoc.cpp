@@ -944,8 +944,8 @@ void CKelDoc::Serialize(CArchive& ar)
     DeleteModels();
     m_pLibrary.reset();
 
-    const int family = s.head->GetHeadFamily();
-    m_nHeadSetting = family >= 1 && family <= 100 ? family : 0;
+    const int setting = s.head->GetSettingWord();
+    m_nHeadSetting = setting >= 1 && setting <= 100 ? setting : 0;
     // The old descriptors go before the head they may hold.
     m_pDesc.reset();
     m_pBoundDesc.reset();
@@ -962,6 +962,10 @@ void CKelDoc::Serialize(CArchive& ar)
         m_pAnalog[i] = std::move(s.analog[i]);
     m_pTable = std::move(s.table);
     m_pLeakData = std::move(s.leak);
+    for (auto& analog : m_pAnalog)
+        analog->m_uiValue = m_nHeadSetting;
+    m_pTable->m_nHeadSetting = m_nHeadSetting;
+    m_pLeakData->m_nHeadSetting = m_nHeadSetting;
 
     const int32_t* w = s.words;
     m_bItemNavigation = *w++;

@@ -395,6 +395,8 @@ public:
     // After accepted scan parameters: the scan re-attached, the display rebuilt, background and
     // logging dropped, the library re-attached to a library half, the document modified.
     void ResyncScan();
+    // With a table or P-vs-T half below, the table takes the spectrum's speed and the CEM state.
+    void FollowSpectrumInTable(const CAnalogData& spectrum);
     // The library shown on the library half (or halves) of a split layout when items are navigated.
     void AttachLibraryToSplit(BOOL rebuild);
     // The gas library, read on first use; null when it cannot be read.
@@ -452,6 +454,8 @@ public:
     int32_t m_bLibraryDlgOpen = 0;
     int32_t m_nLeakRateTuning = 0;
     CScanLogSettings m_logSettings[kLogSettings];
+    // The loaded head's setting word when it lies in 1..100, else 0; a load hands it to the
+    // settings records.
     int32_t m_nHeadSetting = 0;
     // The split layout's settings copies (one object when both panes share it).
     CObject* m_pSplitSettings[2] = {nullptr, nullptr};
@@ -479,6 +483,9 @@ private:
     CObject* SplitSourceSettings(int source);
     void MakeSplitSettings(const SplitLayout& layout);
     void ApplyTableCoupling(const SplitLayout& layout);
+    // The spectrum settings' scan-speed index and the head's CEM state (as last queried) into the
+    // table's coupling words.
+    void CopySpeedAndCemToTable(const CAnalogData& spectrum);
     CSplitDisplay* ShowSplitDisplay(const SplitLayout& layout, CObject* settings[2]);
     // Deletes the split display, then frees its settings copies; the library lets go of both.
     void DropSplitDisplay();

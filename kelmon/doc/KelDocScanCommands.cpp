@@ -92,6 +92,13 @@ void EnableAndCheck(CCmdUI* pCmdUI, BOOL enable, int check)
     pCmdUI->SetCheck(check);
 }
 
+// The output dialogs need a board in use and locked ("Enable && Lock") that was also located
+// (configured).
+bool BoardLocated(const CCbBoard* board)
+{
+    return board != nullptr && board->GetEnableAndLock() && board->GetConfigured();
+}
+
 // The spectrum settings the user edits for a pane: in a split layout the record the pane shows (the
 // layout's copy, which its half of the split scan sweeps by); otherwise the document's own record.
 CAnalogData* PaneSettings(CDisplay* display, int pane, CAnalogData* own)
@@ -176,6 +183,12 @@ void CKelDoc::ResyncScan()
 
 // ---- Scan parameters of each mode
 
+void CKelDoc::FollowSpectrumInTable(const CAnalogData& spectrum)
+{
+    if (m_nSecondMode == kModeTable || m_nSecondMode == kModePvsT)
+        CopySpeedAndCemToTable(spectrum);
+}
+
 void CKelDoc::OnAnalogParameters()
 {
     if (m_bPeakTuning)
@@ -209,6 +222,7 @@ void CKelDoc::OnAnalogParameters()
                             m_nSecondMode == kModePvsT))
         return;
     m_pScan->AttachDocument(this);
+    FollowSpectrumInTable(*top);
     const bool libraryHalf = kind == kSplit && (m_nMode == kModeLibrary || m_nSecondMode == kModeLibrary);
     if (libraryHalf)
     {
@@ -262,6 +276,7 @@ void CKelDoc::OnHistogramParameters()
         return;
     m_pScan->AttachDocument(this);
     m_pScan->SetIoBoardSignal(m_pIoBoard.get());
+    FollowSpectrumInTable(*top);
     if (kind == kSplit && (m_nMode == kModeLibrary || m_nSecondMode == kModeLibrary))
     {
         // The histogram's own point count (one per mass) is the library's as it stands.
@@ -313,6 +328,15 @@ void CKelDoc::OnTableParameters()
     if (m_pHead)
         dlg.m_nHighestMass = m_pHead->GetMassRange();
     dlg.SetTable(m_pTable.get(), m_hViewWnd);
+    // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
+    const bool spectrumAbove = m_nMode == kModeAnalog || m_nMode == kModeHistogram;
+    if (KindOf(m_pCurrentDisplay) == kSplit && spectrumAbove &&
+        (m_nSecondMode == kModeTable || m_nSecondMode == kModePvsT))
+    {
+        m_pTable->m_displayWords[CTable::kWordCoupled] = 1;
+        CopySpeedAndCemToTable(
+            *PaneSettings(m_pCurrentDisplay, 0, GetAnalogSettings(m_nMode == kModeAnalog ? 0 : 2)));
+    }
     if (dlg.DoModal() != IDOK)
         return;
     m_nWord3 = dlg.m_bAutoComplete;
@@ -708,7 +732,7 @@ void CKelDoc::OnUpdateOutputCard(CCmdUI* pCmdUI)
 
 void CKelDoc::OnOutputChannels()
 {
-    if (!m_pIoBoard || !m_pIoBoard->IsEnabled())
+    if (!BoardLocated(m_pIoBoard.get()))
         return;
     CChannelOutputDlg dlg;
     dlg.m_pBoard = m_pIoBoard.get();
@@ -719,13 +743,12 @@ void CKelDoc::OnOutputChannels()
 
 void CKelDoc::OnUpdateOutputChannels(CCmdUI* pCmdUI)
 {
-    // Enabled means in use and locked on a board that was located (configured).
-    pCmdUI->Enable(m_pIoBoard && m_pIoBoard->IsEnabled());
+    pCmdUI->Enable(BoardLocated(m_pIoBoard.get()));
 }
 
 void CKelDoc::OnManualOutput()
 {
-    if (!m_pIoBoard || !m_pIoBoard->IsEnabled())
+    if (!BoardLocated(m_pIoBoard.get()))
         return;
     CManualOutputDlg dlg;
     dlg.m_pBoard = m_pIoBoard.get();

@@ -59,11 +59,6 @@ constexpr int kPvsTKind = 4;
 constexpr int kBarKind = 5;
 constexpr int kSplitKind = 7;
 
-// The table's coupling words, as the table scan reads them: the flag, the spectrum pane's scan
-// speed index and the CEM state.
-constexpr int kWordCoupled = 5;
-constexpr int kWordCoupledSpeed = 6;
-constexpr int kWordCoupledCem = 7;
 // The triggered scan mode the fully coupled spectrum settings take.
 constexpr int32_t kTriggeredScan = 2;
 
@@ -181,9 +176,16 @@ void CKelDoc::ApplyTableCoupling(const SplitLayout& layout)
             m_pTable->SetDisplayFloat(PvsTWords::kPointTime, spectrum->m_sweepTime);
         }
     }
-    m_pTable->m_displayWords[kWordCoupled] = 1;
-    m_pTable->m_displayWords[kWordCoupledSpeed] = static_cast<uint32_t>(spectrum->m_noiseFloor);
-    m_pTable->m_displayWords[kWordCoupledCem] =
+    m_pTable->m_displayWords[CTable::kWordCoupled] = 1;
+    CopySpeedAndCemToTable(*spectrum);
+}
+
+void CKelDoc::CopySpeedAndCemToTable(const CAnalogData& spectrum)
+{
+    if (!m_pTable)
+        return;
+    m_pTable->m_displayWords[CTable::kWordCoupledSpeed] = static_cast<uint32_t>(spectrum.m_noiseFloor);
+    m_pTable->m_displayWords[CTable::kWordCoupledCem] =
         m_pHead != nullptr ? static_cast<uint32_t>(m_pHead->GetHighVoltageState() ? 1 : 0) : 0;
 }
 

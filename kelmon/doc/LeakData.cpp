@@ -126,10 +126,10 @@ ChartPaletteLookup SetChartPaletteLookup(ChartPaletteLookup lookup)
 // =============================================================================================
 // Construction and defaults
 
-CLeakData::CLeakData() : m_nDisplayOption(CAppUiState::GetInstance()->m_nNewObjectOption) {}
+CLeakData::CLeakData() : m_nHeadSetting(CAppUiState::GetInstance()->m_nNewObjectOption) {}
 
 CLeakData::CLeakData(CUnits* units, CHead* head)
-    : m_pUnits(units), m_pHead(head), m_nDisplayOption(CAppUiState::GetInstance()->m_nNewObjectOption)
+    : m_pUnits(units), m_pHead(head), m_nHeadSetting(CAppUiState::GetInstance()->m_nNewObjectOption)
 {
 }
 

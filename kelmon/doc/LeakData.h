@@ -163,7 +163,7 @@ public:
     float m_fValueLowerLimit = -0.01f;
     int32_t m_limitWord[2] = {0, 1};
     int32_t m_nLastValueUnits = 1; // 1 pressure, 0 leak rate
-    int32_t m_nDisplayOption = 0;
+    int32_t m_nHeadSetting = 0;    // the document's head setting; not stored
     int32_t m_bAutoscale = 1;
     int32_t m_bAutoTimeAxis = 1;
 

@@ -1,5 +1,6 @@
 #include "scans/Table.h"
 
+#include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "sound/AlarmSound.h"
@@ -120,6 +121,7 @@ void CTable::Construct()
     kel::CopyToField(m_szTimeTitle, "Time");
     m_valueMaximum = 1e12f;
     m_valueMinimum = -0.01f;
+    m_nHeadSetting = CAppUiState::GetInstance()->m_nNewObjectOption;
     m_limitLow = 1.0f;
     m_limitHigh = 1000.0f;
     m_bAlarmPlaying = 0;
@@ -449,7 +451,7 @@ CTable* CTable::Clone() const
     copy->m_limitLow = m_limitLow;
     copy->m_limitHigh = m_limitHigh;
     std::memcpy(copy->m_flags, m_flags, sizeof m_flags);
-    copy->m_uiWord = m_uiWord;
+    copy->m_nHeadSetting = m_nHeadSetting;
     std::memcpy(copy->m_defaultColors, m_defaultColors, sizeof m_defaultColors);
     copy->m_valueMaximum = m_valueMaximum;
     copy->m_valueMinimum = m_valueMinimum;

@@ -142,7 +142,7 @@ public:
     float m_limitLow = 1.0f;
     float m_limitHigh = 1000.0f;
     int32_t m_flags[kChannels] = {}; // set to 1 by the defaults and after every load; not stored
-    int32_t m_uiWord = 0;            // not stored
+    int32_t m_nHeadSetting = 0;      // the document's head setting; not stored
     int32_t m_defaultColors[kChannels] = {4, 1, 2, 3, 0, 9, 8, 13, 14, 5};
     float m_valueMaximum = 1e12f;
     float m_valueMinimum = -0.01f;
@@ -156,6 +156,14 @@ public:
         kWordTimeTick = 2,     // float: one tenth of the stored span
         kWordHistory = 3,      // 256000 samples of history
         kWordHalf = 4          // float 0.5
+    };
+    // Display words of the coupling to a spectrum pane in a split layout: set while the pane drives
+    // the table's timing, the pane's scan-speed index and the CEM state.
+    enum : int
+    {
+        kWordCoupled = 5,
+        kWordCoupledSpeed = 6,
+        kWordCoupledCem = 7
     };
     float GetDisplayFloat(int index) const;
     void SetDisplayFloat(int index, float value);

@@ -95,8 +95,8 @@ void CTableScans::SetMessageObject(int message)
 {
     if (!m_pTable)
         return;
-    m_pTable->m_displayWords[7] = static_cast<uint32_t>(message);
-    if (m_pTable->m_displayWords[5] == 0)
+    m_pTable->m_displayWords[CTable::kWordCoupledCem] = static_cast<uint32_t>(message);
+    if (m_pTable->m_displayWords[CTable::kWordCoupled] == 0)
         return;
     if (m_pParameterDlg)
         ApplyParameters();

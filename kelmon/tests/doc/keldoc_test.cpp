@@ -4,12 +4,16 @@
 
 #include "analysis/Library.h"
 #include "displays/Display.h"
+#include "foundation/AppUiState.h"
 #include "doc/AnalogData.h"
+#include "doc/LeakData.h"
 #include "scans/AnalogScan.h"
+#include "scans/Table.h"
 #include "testkit/Faults.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
+#include "testsupport/HeadAccess.h"
 #include "units/Units.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -224,6 +229,44 @@ TEST_F(KelDocTest, OutOfRangeCursorWordsAreClampedOnLoad)
         EXPECT_EQ(loaded->m_nCursorType, c.wantType);
         Close(loaded);
     }
+}
+
+TEST_F(KelDocTest, TheHeadSettingReachesEverySettingsRecordFromTheHeadOnLoadOrFromTheInterfaceStateWhenNew)
+{
+    struct Case
+    {
+        std::optional<int> word; // none: as a new head has it
+        int want;
+    } cases[] = {{std::nullopt, 3}, {1, 1}, {100, 100}, {0, 0}, {101, 0}, {-7, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.word ? std::to_string(*c.word) : "new head");
+        CKelDoc* doc = NewDoc();
+        if (c.word)
+            kel::testkit::Field(*doc->GetHead(), &kel::testkit::OpenHead::m_nStoredInt)[0] = *c.word;
+        const auto path = m_dir / "setting.kel";
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+        Close(doc);
+        CKelDoc* loaded = NewDoc();
+        ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
+        EXPECT_EQ(loaded->m_nHeadSetting, c.want);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(loaded->GetAnalogSettings(i)->m_uiValue, c.want) << "analog settings " << i;
+        EXPECT_EQ(loaded->GetTable()->m_nHeadSetting, c.want);
+        EXPECT_EQ(loaded->GetLeakData()->m_nHeadSetting, c.want);
+        Close(loaded);
+    }
+
+    // A new document and its records take the interface state's option for new objects.
+    CAppUiState::GetInstance()->m_nNewObjectOption = 9;
+    CKelDoc* doc = NewDoc();
+    CAppUiState::GetInstance()->m_nNewObjectOption = 0;
+    EXPECT_EQ(doc->m_nHeadSetting, 9);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(doc->GetAnalogSettings(i)->m_uiValue, 9) << "analog settings " << i;
+    EXPECT_EQ(doc->GetTable()->m_nHeadSetting, 9);
+    EXPECT_EQ(doc->GetLeakData()->m_nHeadSetting, 9);
+    Close(doc);
 }
 
 TEST_F(KelDocTest, ADamagedFileIsRefusedAndTheDocumentKeepsWhatItHad)

@@ -2,28 +2,37 @@
 // one virtual port, and on another something powered (DSR high) that nobody chose and that never
 // answers. Only the connector list's refresh asks that port anything, once each time it runs; the
 // port monitor's scan, the head's dialogs and the idle watcher's switching off never reach it. The
-// program closed while that port is being asked ends at once, without waiting out its tries.
+// program closed while that port is being asked ends at once, without waiting out its tries. A
+// document that is closed, or whose head goes, lets its port go: the connector list shows it free
+// and another document takes it.
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
 #include "app/IdleWatcher.h"
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
+#include "ports/PortBindingRegistry.h"
 
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/VirtualSerial.h"
+#include "tests/ConnectorListSteps.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
 namespace
 {
 
+using kel::kelmontest::RowIndex;
+using kel::kelmontest::RowOf;
+using kel::kelmontest::SelectRow;
 using kel::testkit::DialogDriver;
 using kel::testkit::UiTest;
 
@@ -177,5 +186,131 @@ TEST_F(PortsE2eTest, ExitWhileTheSilentPortIsAskedEndsWithoutWaitingOutItsTries)
     EXPECT_EQ(Occurrences(heard, "ID?\r\n"), 1) << heard << ": no try after the exit";
     EXPECT_FALSE(unchosen.IsOpen()) << "the probe let go of the port";
 }
+
+// ---- A document lets its port go
+
+constexpr int kReleasePort = 73;
+const char* const kReleaseConnector = "COM73";
+
+class PortRelease;
+
+// One way a document stops using its head.
+struct ReleaseWay
+{
+    const char* name;
+    std::function<void(PortRelease&, CKelDoc*)> release;
+};
+
+void PrintTo(const ReleaseWay& way, std::ostream* os)
+{
+    *os << way.name;
+}
+
+class PortRelease : public kel::e2e::KelmonE2eTest, public ::testing::WithParamInterface<ReleaseWay>
+{
+public:
+    using KelmonE2eTest::Click;
+    using KelmonE2eTest::prompts;
+
+    void SetUp() override
+    {
+        KelmonE2eTest::SetUp();
+        modem.RegisterAs(kReleasePort);
+        head.emplace(modem);
+    }
+    void TearDown() override
+    {
+        if (prompts)
+            prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+        KelmonE2eTest::TearDown();
+        head.reset();
+    }
+
+    // Head > Connector List for the active document: the head's row as the list shows it once the
+    // ports were looked at, then Connect on that row and OK.
+    std::vector<std::string> ConnectHeadRow()
+    {
+        std::vector<std::string> shown;
+        prompts->Expect(IDD_CONNECTOR_LIST)
+            .Drive(
+                [&](DialogDriver& d)
+                {
+                    ASSERT_TRUE(CPortList::Instance().WaitForRefresh(60000));
+                    d.Pump();
+                    HWND list = d.Item(IDC_CONNECTOR_LIST);
+                    shown = RowOf(list, kReleaseConnector);
+                    SelectRow(d, RowIndex(list, kReleaseConnector));
+                    kel::kelmontest::ClickConnectWhenReady(d);
+                    d.Click(IDOK);
+                });
+        Click(ID_HEAD_CONNECTOR_LIST, 200);
+        return shown;
+    }
+    // The document's window closed by its own close box.
+    static void CloseWindow(CKelDoc* doc)
+    {
+        POSITION pos = doc->GetFirstViewPosition();
+        CView* view = doc->GetNextView(pos);
+        ASSERT_NE(view, nullptr);
+        view->GetParentFrame()->PostMessage(WM_CLOSE);
+    }
+
+    kel::testkit::VirtualNullModem modem;
+    std::optional<kel::testkit::HeadEmulator> head;
+};
+
+const ReleaseWay kReleaseWays[] = {
+    {"FileClose", [](PortRelease& t, CKelDoc*) { t.Click(ID_FILE_CLOSE, 100); }},
+    {"WindowClosed", [](PortRelease&, CKelDoc* doc) { PortRelease::CloseWindow(doc); }},
+    {"HeadGone",
+     [](PortRelease& t, CKelDoc* doc)
+     {
+         auto& lineGone = t.prompts->Expect("Line is disconnected!").Reply(IDOK);
+         t.head->SetDsr(false); // the head switched off
+         ASSERT_TRUE(UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && !t.modem.IsOpen(); }, 20000));
+         EXPECT_FALSE(doc->m_pHead != nullptr && doc->m_pHead->IsOnline());
+         t.head->SetDsr(true); // and on again
+     }},
+};
+
+TEST_P(PortRelease, TheConnectorListShowsThePortFreeAndANewDocumentTakesIt)
+{
+    using Cells = std::vector<std::string>;
+    const Cells free = {kReleaseConnector, "KEL", "ZOLKEL200VER1.02SN12345", "disconnected", "None", ""};
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+    Start();
+    CKelDoc* first = GetActiveKelDoc();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ConnectHeadRow(), free);
+    ASSERT_TRUE(first->m_pHead != nullptr && first->m_pHead->IsOnline());
+    ASSERT_TRUE(modem.IsOpen());
+
+    GetParam().release(*this, first);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !modem.IsOpen(); }, 20000)) << "the port is let go";
+    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(kReleaseConnector);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetConnected(), 0);
+    EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(entry.get()), nullptr);
+
+    // File > New: the new document's connector list shows the port free, and Connect takes it.
+    Click(ID_FILE_NEW, 200);
+    CKelDoc* second = GetActiveKelDoc();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ConnectHeadRow(), free);
+    ASSERT_TRUE(second->m_pHead != nullptr && second->m_pHead->IsOnline());
+    EXPECT_EQ(second->m_pHead->GetPort(), kReleasePort - 1);
+    entry = CPortList::Instance().HoldByName(kReleaseConnector);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(entry.get()), second->GetPortDocument());
+}
+
+std::string ReleaseName(const ::testing::TestParamInfo<ReleaseWay>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PortRelease, ::testing::ValuesIn(kReleaseWays), ReleaseName);
 
 } // namespace

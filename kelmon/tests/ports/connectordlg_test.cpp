@@ -10,12 +10,17 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "testkit/VirtualSerial.h"
+#include "tests/ConnectorListSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+using kel::kelmontest::Row;
+using kel::kelmontest::RowIndex;
+using kel::kelmontest::RowOf;
+using kel::kelmontest::SelectRow;
 using kel::testkit::DialogDriver;
 using kel::testkit::ScriptedPrompts;
 
@@ -42,23 +47,6 @@ public:
     int refreshes = 0;
     std::shared_ptr<CInstrumentDesc> head;
 };
-
-// The texts of one row of the list, column by column.
-std::vector<std::string> Row(HWND list, int row)
-{
-    std::vector<std::string> cells;
-    for (int column = 0; column < 6; ++column)
-    {
-        char text[128] = {};
-        LVITEM item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        cells.emplace_back(text);
-    }
-    return cells;
-}
 
 std::string Caption(HWND wnd)
 {
@@ -179,35 +167,6 @@ TEST_F(ConnectorDlgTest, MenuCommandsConnectAndShowPropertiesOnlyWhileNoScanRuns
                 d.Click(IDOK);
             });
     EXPECT_EQ(Run(), IDOK);
-}
-
-// The row whose connector is connector, -1 when there is none.
-int RowIndex(HWND list, const std::string& connector)
-{
-    const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < rows; ++row)
-        if (Row(list, row)[0] == connector)
-            return row;
-    return -1;
-}
-
-std::vector<std::string> RowOf(HWND list, const std::string& connector)
-{
-    const int row = RowIndex(list, connector);
-    return row < 0 ? std::vector<std::string>{} : Row(list, row);
-}
-
-// Selects row alone, as a click on it does.
-void SelectRow(DialogDriver& d, int row)
-{
-    LVITEM state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessage(d.Item(IDC_CONNECTOR_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                reinterpret_cast<LPARAM>(&state));
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessage(d.Item(IDC_CONNECTOR_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                reinterpret_cast<LPARAM>(&state));
-    d.Pump();
 }
 
 TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)

@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "scans/AnalogScan.h"
 #include "scans/LeakScans.h"
+#include "scans/ChannelParameterDlg.h"
 #include "scans/ScanParameterDlg.h"
 #include "scans/Table.h"
 #include "testkit/NoRealPorts.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <memory>
 
 using kel::testkit::DialogDriver;
@@ -394,6 +396,58 @@ TEST_F(ScanCommandsTest, OverALibraryHalfTheAnalogEditorCountsOnePointPerMassAnd
     m_split->m_pBottomDisplay = nullptr;
 }
 
+TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
+{
+    // The analog and histogram editors are accepted with speed 4; the channel editor is cancelled
+    // (the table is coupled as it opens). Untouched words keep 77.
+    constexpr int N = CKelDoc::kNoSplit;
+    constexpr int U = 77;
+    struct Case
+    {
+        UINT command;
+        int kind, mode, second, cem;
+        int coupled, speed; // the table's words afterwards; its CEM word is cem or U
+    } cases[] = {
+        {ID_SCAN_ANALOG_PARAMS, 7, 0, 2, 1, U, 4},
+        {ID_SCAN_ANALOG_PARAMS, 7, 0, 3, 0, U, 4},
+        {ID_SCAN_ANALOG_PARAMS, 1, 0, N, 1, U, U}, // no table below
+        {ID_SCAN_HIST_PARAMS, 7, 1, 3, 1, U, 4},
+        {ID_SCAN_TABLE_PARAMS, 7, 0, 2, 1, 1, 5}, // record 0's speed
+        {ID_SCAN_TABLE_PARAMS, 7, 1, 3, 0, 1, 6}, // record 2's speed
+        {ID_SCAN_TABLE_PARAMS, 3, 2, N, 1, U, U}, // no split
+        {ID_SCAN_TABLE_PARAMS, 7, 3, 2, 1, U, U}, // no spectrum above
+    };
+    CTable& table = *m_doc->GetTable();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("command " + std::to_string(c.command) + " kind " + std::to_string(c.kind) + " modes " +
+                     std::to_string(c.mode) + "/" + std::to_string(c.second));
+        Show(c.kind, c.mode, c.second);
+        m_doc->GetAnalogSettings(0)->m_noiseFloor = 5;
+        m_doc->GetAnalogSettings(2)->m_noiseFloor = 6;
+        for (int word : {CTable::kWordCoupled, CTable::kWordCoupledSpeed, CTable::kWordCoupledCem})
+            table.m_displayWords[word] = U;
+        if (c.cem)
+            m_doc->m_pHead->SetHighVoltage(1);
+        else
+            m_doc->m_pHead->HighVoltageOff();
+        if (c.command == ID_SCAN_TABLE_PARAMS)
+            m_prompts.Expect(IDD_CHANNEL_PARAMETERS).Reply(IDCANCEL);
+        else
+            m_prompts.Expect(IDD_SCAN_PARAMETERS)
+                .Drive(
+                    [](DialogDriver& d)
+                    {
+                        d.Select(IDC_SCANPARAM_SPEED, 4);
+                        d.Click(IDOK);
+                    });
+        Command(c.command);
+        EXPECT_EQ(table.m_displayWords[CTable::kWordCoupled], uint32_t(c.coupled));
+        EXPECT_EQ(table.m_displayWords[CTable::kWordCoupledSpeed], uint32_t(c.speed));
+        EXPECT_EQ(table.m_displayWords[CTable::kWordCoupledCem], uint32_t(c.speed == U ? U : c.cem));
+    }
+}
+
 TEST_F(ScanCommandsTest, LibraryParametersStoreTheRangeWithoutMarkingTheDocument)
 {
     Show(7, 3, 7);
@@ -513,6 +567,39 @@ TEST_F(ScanCommandsTest, OutputCardNeedsTheInstallationEvenWhileAScanRuns)
     EXPECT_TRUE(m_doc->IsModified());
     m_prompts.Expect(IDD_MANUAL_OUTPUT).Reply(IDCANCEL);
     Command(ID_UTIL_MANUAL_OUTPUT);
+}
+
+TEST_F(ScanCommandsTest, TheOutputDialogsWaitForABoardThatWasLocated)
+{
+    // The set-up dialog's scan for boards enables and locks the board; without a driver nothing
+    // locates (configures) it, so the output dialogs stay off and their commands open nothing.
+    ::setenv("CBDIREC", "/opt/cb", 1);
+    m_prompts.Expect(IDD_IO_BOARD_SETUP)
+        .Drive(
+            [](DialogDriver& d)
+            {
+                d.Click(IDC_IO_SCAN);
+                d.Click(IDOK);
+            });
+    m_prompts.Expect("Scanning for an I/O board").Reply(IDYES);
+    Command(ID_UTIL_OUTPUT_CARD);
+    CCbBoard* board = m_doc->GetIoBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->GetEnableAndLock(), 1);
+    for (UINT id : {ID_UTIL_OUTPUT_CHANNELS, ID_UTIL_MANUAL_OUTPUT})
+    {
+        EXPECT_EQ(Update(id).enabled, 0) << id;
+        Command(id); // a dialog would be an unexpected prompt
+    }
+
+    // Located but not in use: still off. Located and in use: on.
+    board->m_configured = 1;
+    board->SetEnableAndLock(0);
+    EXPECT_EQ(Update(ID_UTIL_OUTPUT_CHANNELS).enabled, 0);
+    EXPECT_EQ(Update(ID_UTIL_MANUAL_OUTPUT).enabled, 0);
+    board->SetEnableAndLock(1);
+    EXPECT_EQ(Update(ID_UTIL_OUTPUT_CHANNELS).enabled, 1);
+    EXPECT_EQ(Update(ID_UTIL_MANUAL_OUTPUT).enabled, 1);
 }
 
 TEST_F(ScanCommandsTest, LibrarySearchOpensOnceAndIsForgottenWhenHidden)
