@@ -46,6 +46,8 @@ public:
     virtual std::string Read() = 0;
     // Bytes the port can take now.
     virtual size_t Room() = 0;
+    // Whether the port at the far end is open.
+    virtual bool Listening() = 0;
     // Writes up to n bytes; returns how many went.
     virtual size_t Write(const char* data, size_t n) = 0;
     // Waits about a millisecond for input.
@@ -61,6 +63,7 @@ public:
     explicit ModemTransport(VirtualNullModem& modem) : m_modem(modem) {}
     std::string Read() override { return m_modem.ReadAvailable(); }
     size_t Room() override { return m_modem.PortRxRoom(); }
+    bool Listening() override { return m_modem.IsOpen(); }
     size_t Write(const char* data, size_t n) override
     {
         m_modem.Write(std::string(data, n));
@@ -114,6 +117,11 @@ public:
         return got;
     }
     size_t Room() override { return 4096; }
+    bool Listening() override
+    {
+        pollfd p{m_fd, POLLOUT, 0};
+        return m_fd >= 0 && poll(&p, 1, 0) >= 0 && !(p.revents & (POLLHUP | POLLERR));
+    }
     size_t Write(const char* data, size_t n) override
     {
         ssize_t done = write(m_fd, data, n);
@@ -468,6 +476,18 @@ struct HeadEmulator::State
     {
         if (silent)
             return false; // nothing at all, a sweep under way included, until it speaks again
+        if (!transport->Listening())
+        {
+            // Nobody has the port open: what the head sends now is lost, as on a real line, and
+            // never reaches whoever opens the port next; a sweep under way goes unheard.
+            if (ClockNowMs() < heldUntilMs)
+                return false;
+            const bool had = !replies.empty() || !points.empty() || scanning;
+            replies.clear();
+            points.clear();
+            scanning = false;
+            return had;
+        }
         // One sweep at a time, so a long run of sweeps does not pile up here.
         if (scanning && points.empty())
         {
@@ -673,10 +693,13 @@ void HeadEmulator::Silence(const std::string& command, int times)
         m_state->silences.push_back({command, times});
 }
 
-void HeadEmulator::ClearSilences()
+void HeadEmulator::ClearFaults()
 {
     std::lock_guard lock(m_state->mutex);
     m_state->silences.clear();
+    m_state->replyFaults.clear();
+    m_state->echoFaults.clear();
+    m_state->heldUntilMs = 0;
 }
 
 void HeadEmulator::SetEchoFault(const std::string& letters, const std::string& wrongValue, int times)

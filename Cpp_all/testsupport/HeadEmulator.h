@@ -93,9 +93,11 @@ public:
     // and a sweep under way sends no more points until the head speaks again.
     void SetSilent(bool silent);
     // Swallows the replies to command, given whole ("ID?") or as its two letters ("MI" silences
-    // every MI command), for the next `times` commands (-1: until ClearSilences).
+    // every MI command), for the next `times` commands (-1: until ClearFaults).
     void Silence(const std::string& command, int times = -1);
-    void ClearSilences();
+    // Ends every fault set by Silence, Garble, Delay and SetEchoFault, used or not; a reply held
+    // back goes out now.
+    void ClearFaults();
     // The reply to command (matched as Silence matches) is replaced by bytes, sent as they are,
     // for the next `times` such commands.
     void Garble(const std::string& command, const std::string& bytes, int times = 1);

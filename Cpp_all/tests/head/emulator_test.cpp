@@ -315,7 +315,7 @@ TEST_F(EmulatorTest, SilenceSwallowsRepliesButTheHeadStillListens)
     EXPECT_EQ(Ask("SA?"), "10");
     EXPECT_TRUE(unanswered("MF?"));
     ASSERT_TRUE(head.WaitForCommands(8));
-    head.ClearSilences();
+    head.ClearFaults();
     EXPECT_EQ(Ask("MF?"), "100");
     EXPECT_EQ(head.Commands().size(), 9u);
 }

@@ -53,30 +53,54 @@ struct Target
     DWORD waitMs;
 };
 
+// How often the head has received command so far (matched as the emulator's faults match).
+size_t TimesSent(const HeadEmulator& emulator, const std::string& command)
+{
+    const std::vector<std::string> commands = emulator.Commands();
+    return static_cast<size_t>(std::count_if(commands.begin(), commands.end(),
+                                             [&](const std::string& c)
+                                             {
+                                                 return command.size() == 2 ? c.compare(0, 2, command) == 0
+                                                                            : c == command;
+                                             }));
+}
+
 // Runs each fault on each target: a single run, which must end, then, with the head answering
 // properly again, a run that must be whole. The faulty run's waits are made short; the whole run
-// keeps the real ones, so a loaded machine cannot make a proper reply late.
+// keeps the real ones, so a loaded machine cannot make a proper reply late. A starved faulty run
+// can give up on an earlier command's short wait before it sends the target; its fault is then
+// unused and the run is tried again, so the fault never reaches the whole run.
 template <class RunOnce, class ExpectWhole>
 void RunFaultTable(SerialLine& line, const std::vector<Target>& targets, RunOnce runOnce,
                    ExpectWhole expectWhole)
 {
+    constexpr int kTries = 5;
     for (const Target& target : targets)
         for (const Fault& fault : kFaults)
         {
             SCOPED_TRACE(std::string(target.command) + ": " + fault.name);
             {
                 kel::testkit::TimeoutScale fast(0.1);
-                fault.inject(line.emulator, target.command);
-                runOnce();
-                if (::testing::Test::HasFatalFailure())
-                    return;
+                bool used = false;
+                for (int attempt = 0; attempt < kTries && !used; ++attempt)
+                {
+                    line.emulator.ClearFaults();
+                    const size_t sent = TimesSent(line.emulator, target.command);
+                    fault.inject(line.emulator, target.command);
+                    runOnce();
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    used = TimesSent(line.emulator, target.command) > sent;
+                }
+                ASSERT_TRUE(used) << "no faulty run got as far as " << target.command;
                 // A late reply the scan waited for is taken as it comes; the run is whole.
                 if (fault.late && target.waitMs > kLateMs)
                     expectWhole();
-                if (fault.late)
-                    Sleep(kLateMs); // a reply given up on arrives after the run; the next attach drains it
             }
-            line.emulator.ClearSilences();
+            // Whatever the head still owes (the rest of the garbage, a reply given up on) is on the
+            // line before the next run: the next attach drains it.
+            line.emulator.ClearFaults();
+            ASSERT_TRUE(line.emulator.WaitUntilQuiet());
             runOnce();
             expectWhole();
             if (::testing::Test::HasFatalFailure())

@@ -118,8 +118,10 @@ TEST_F(SerialScanTest, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNext
         ASSERT_TRUE(m_document->WaitForRunEnd(20000)) << "no hang";
         EXPECT_FALSE(m_scan->IsRunning());
 
-        // The head answers properly again: a new run starts from a clean line and is whole.
-        m_line.emulator.ClearSilences();
+        // The head answers properly again, and what it still owed is on the line: a new run starts
+        // from a clean line and is whole.
+        m_line.emulator.ClearFaults();
+        ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
         if (!m_scan->AttachDocument(m_document.get()))
         {
             ASSERT_TRUE(m_line.head.Reconnect()) << "the head can be reached again";
