@@ -407,6 +407,7 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     if (HasFatalFailure())
         return;
     auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDCANCEL);
+    kel::testkit::ThreadNotingPrompts threads(*prompts);
     // The head sends the first 30 points of the sweep, then nothing more; it keeps its line.
     std::string partial;
     for (int i = 0; i < 30; ++i)
@@ -430,6 +431,8 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     }
     EXPECT_FALSE(Scan()->m_bEndedNormally);
     EXPECT_EQ(display->GetPointsReceived(), 30) << "the points that came are shown";
+    // The scan's worker asked; the user was asked once, on the window's thread.
+    EXPECT_EQ(threads.Threads(), std::vector<DWORD>{::GetCurrentThreadId()});
     // A head that only went quiet keeps its binding: the user may start again once it answers.
     EXPECT_TRUE(m_doc->m_pHead->IsOnline());
     EXPECT_EQ(m_entry->GetConnected(), 1);
