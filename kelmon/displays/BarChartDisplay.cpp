@@ -449,8 +449,9 @@ void CBarChartDisplay::EditTraces()
 
 CSpectrumPlotEditor CBarChartDisplay::PlotEditor()
 {
-    return CSpectrumPlotEditor(*this, m_pGraph, Settings(),
-                               {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_xTitle, m_unitsLabel, m_graphTitle});
+    return CSpectrumPlotEditor(
+        *this, m_pGraph, Settings(),
+        {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_xTitle, m_unitsLabel, m_graphTitle});
 }
 
 int CBarChartDisplay::EditAxis(GrDesc* graph, int axis)

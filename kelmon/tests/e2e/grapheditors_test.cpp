@@ -203,13 +203,14 @@ TEST_F(GraphEditorsTest, ClickingTheUnitsNameOpensTheUnitsCommandAndTheChartTake
 
     {
         ScriptedPrompts p;
-        p.Expect(IDD_GLOBAL_UNITS).Drive(
-            [](DialogDriver& x)
-            {
-                x.Check(IDC_UNITS_TORR, false);
-                x.Check(IDC_UNITS_MBAR);
-                x.Click(IDCANCEL);
-            });
+        p.Expect(IDD_GLOBAL_UNITS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.Check(IDC_UNITS_TORR, false);
+                    x.Check(IDC_UNITS_MBAR);
+                    x.Click(IDCANCEL);
+                });
         DoubleClick(spectrum->m_yTitle);
     }
     EXPECT_EQ(Text(graph, spectrum->m_yTitle), "Torr");
@@ -218,13 +219,14 @@ TEST_F(GraphEditorsTest, ClickingTheUnitsNameOpensTheUnitsCommandAndTheChartTake
 
     {
         ScriptedPrompts p;
-        p.Expect(IDD_GLOBAL_UNITS).Drive(
-            [](DialogDriver& x)
-            {
-                x.Check(IDC_UNITS_TORR, false);
-                x.Check(IDC_UNITS_MBAR);
-                x.Click(IDOK);
-            });
+        p.Expect(IDD_GLOBAL_UNITS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.Check(IDC_UNITS_TORR, false);
+                    x.Check(IDC_UNITS_MBAR);
+                    x.Click(IDOK);
+                });
         DoubleClick(spectrum->m_yTitle);
     }
     EXPECT_EQ(Text(graph, spectrum->m_yTitle), "mbar");
