@@ -864,13 +864,11 @@ int CAnalogDisplay::EditTextObject(GrDesc* graph, int object)
     }
     else if (object == m_titleText)
         EditTitleText();
-    else if (object == m_yTitle || object == m_infoText)
-    {
-        // The unit title opens the document's Units command once the document has it.
-    }
+    else if (object == m_yTitle)
+        ApplyUnitsToActiveDocument(); // the unit's name: the document's Units command
     else if (object == m_averagingText)
         PostAveragingReset();
-    else
+    else if (object != m_infoText)
         return 0;
     return 1;
 }
@@ -888,6 +886,32 @@ int CAnalogDisplay::EditMessageObject(GrDesc* graph, int object)
     else if (object == m_averagingText)
         MessageBeep(0);
     return 1;
+}
+
+CSpectrumPlotEditor CAnalogDisplay::PlotEditor()
+{
+    return CSpectrumPlotEditor(*this, m_pGraph, Settings(),
+                               {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_titleText, m_yTitle, m_graphTitle});
+}
+
+int CAnalogDisplay::EditAxis(GrDesc* graph, int axis)
+{
+    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxis(axis) : 0;
+}
+
+int CAnalogDisplay::EditAxisLabels(GrDesc* graph, int labels)
+{
+    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxisLabels(labels) : 0;
+}
+
+void CAnalogDisplay::EditTitleText()
+{
+    PlotEditor().EditTitle(false);
+}
+
+void CAnalogDisplay::EditGraphTitle()
+{
+    PlotEditor().EditTitle(true);
 }
 
 void CAnalogDisplay::EditWindowBackground()
@@ -928,6 +952,7 @@ int CAnalogDisplay::EditScrollObject(GrDesc* graph, int object)
     WGChangeLineColor(m_pGraph, m_trace, s->m_traceColours[0], 0);
     WGChangeLineWidth(m_pGraph, m_trace, s->m_traceWidths[0], 0);
     WGChangeLineStyle(m_pGraph, m_trace, s->m_traceStyles[0], 0);
+    KeepTraceTimeScale(m_pGraph, m_trace);
     Redraw();
     return 1;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "displays/Display.h"
+#include "displays/SpectrumPlotEditor.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +19,7 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CDisplay
+class CAnalogDisplay : public CDisplay, public ISpectrumPlotSite
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -40,6 +41,9 @@ public:
     BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
     int EditMessageObject(GrDesc* graph, int object) override;
+    int EditAxis(GrDesc* graph, int axis) override;
+    int EditAxisLabels(GrDesc* graph, int labels) override;
+    void EditTitleText() override;
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
@@ -57,6 +61,11 @@ public:
     int PanLeft(float fraction) override;
     int PanRight(float fraction) override;
     void ShowScanCounter(int show, int index, int count) override;
+    void EditXAxis() override { EditAxis(m_pGraph, m_xAxis); }
+    void EditXAxisLabels() override { EditAxisLabels(m_pGraph, m_xLabels); }
+    void EditYAxis() override { EditAxis(m_pGraph, m_yAxis); }
+    void EditYAxisLabels() override { EditAxisLabels(m_pGraph, m_yLabels); }
+    void EditGraphTitle() override;
     void EditTraces() override;
     int EditScrollObject(GrDesc* graph, int object) override;
     void EditTotalPressure() override;
@@ -74,7 +83,7 @@ public:
 
     // The visible mass range from..to (rounded to whole masses, ticks to fit the width); 0 and
     // nothing changed when the rounded range is empty.
-    int SetMassRange(float from, float to);
+    int SetMassRange(float from, float to) override;
     int SetMassAndPressureRange(float massFrom, float massTo, float pressureFrom, float pressureTo);
     // Tick spacing and minor ticks of a linear pressure axis over from..to; false when the range
     // is too small to divide.
@@ -101,6 +110,13 @@ public:
     uint16_t m_grids[4] = {};
 
 private:
+    // The plot's editors: the X axis crosses a new pressure range at its bottom, the mass dialog
+    // starts from the range shown, and no other text shares a colour.
+    float CrossingAfterYEdit(float bottom, float /*top*/) const override { return bottom; }
+    bool XDialogShowsScanRange() const override { return false; }
+    void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
+    CSpectrumPlotEditor PlotEditor();
+
     void FeedPoint(float mass, float value);
     void SizeValues();
     int ComputeMassRange(float from, float to, float* start, float* end, float* spacing);

@@ -7,6 +7,7 @@
 #include "displays/ChartHost.h"
 #include "displays/Display.h"
 #include "displays/DisplaySupport.h"
+#include "displays/SpectrumPlotEditor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 class CAnalogData;
 
-class CBarChartDisplay : public CDisplay
+class CBarChartDisplay : public CDisplay, public ISpectrumPlotSite
 {
 public:
     static constexpr int kMaxBars = 300;
@@ -51,7 +52,7 @@ public:
 
     // The visible mass range low..high in whole masses with ticks that fit the width; 0 and nothing
     // changed when the rounded range is empty.
-    virtual int SetMassRange(float low, float high) = 0;
+    int SetMassRange(float low, float high) override = 0;
     // The mass-axis tick step over whole masses low..high for labels of width labelWidth (normalised
     // width of "0123456789") on a plot of plotWidth.
     static float MassTickStep(int low, int high, float labelWidth, float plotWidth);
@@ -103,14 +104,13 @@ protected:
     int ApplyMassRange(float low, float high);
     // The box dragged with the mouse, on both axes.
     virtual int SetZoomBox(float x1, float x2, float y1, float y2) = 0;
-    // Where the X axis crosses after a Y-axis edit.
-    virtual float CrossingAfterYEdit(float bottom, float top) const { return XCrossing(bottom, top); }
-    // Whether the X-axis dialog starts from the scan's range (else the visible one).
-    virtual bool XDialogShowsScanRange() const { return false; }
-    // Texts that share a colour with an edited text: 0 the X labels, 1 the X title, 2 the title.
-    virtual void ShareTextColour(int /*edited*/, int /*colourIndex*/) {}
-    // The title text dialog for the mass axis title or, with graphTitle, the graph title.
-    void EditTitle(bool graphTitle);
+    // The plot's editors: the X axis crosses a new pressure range at XCrossing unless a kind says
+    // otherwise, the mass dialog starts from the range shown, and no other text shares a colour.
+    float CrossingAfterYEdit(float bottom, float top) const override { return XCrossing(bottom, top); }
+    bool XDialogShowsScanRange() const override { return false; }
+    void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
+    // The axis, label and title dialogs on this display's plot.
+    CSpectrumPlotEditor PlotEditor();
     // The read-out of the data cursor.
     virtual const char* ReadoutFormat() const = 0;
     // The bar nearest mass x moved by step bars and kept in the visible range; false when x is off

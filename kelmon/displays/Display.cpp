@@ -13,6 +13,7 @@
 #include <afxdlgs.h>
 #include <afxwin.h>
 #include <plotkit.h>
+#include <trendkit.h>
 #include <windows.h>
 
 #include <cmath>
@@ -374,6 +375,12 @@ void PostAveragingReset()
         view->PostMessage(WM_USER + 201, 0, 0);
 }
 
+void ApplyUnitsToActiveDocument()
+{
+    if (CKelDoc* doc = GetActiveKelDoc())
+        doc->OnGraphUnits();
+}
+
 void CDisplay::DefaultPageSize(int screenWidth, int32_t& width, int32_t& height)
 {
     switch (screenWidth)
@@ -474,6 +481,14 @@ void ApplyLineAttributes(GrDesc* graph, int object, const LineAttributes& line)
     WGChangeLineStyle(graph, object, line.nStyle, 0);
     WGChangeLineColor(graph, object, line.nColour, 0);
     WGChangeLineWidth(graph, object, line.nWidth, 0);
+}
+
+void KeepTraceTimeScale(GrDesc* graph, int trace)
+{
+    float interval = 0.0f, kept = 0.0f;
+    int mode = 0;
+    if (WRGetScrollGraphParams(graph, static_cast<WORD>(trace), &interval, &kept, &mode))
+        WRChangeScrollGraph(graph, static_cast<WORD>(trace), interval, kept, mode);
 }
 
 void ApplyGrid(GrDesc* graph, int axis, int which, BOOL on, const LineAttributes& line)

@@ -335,6 +335,8 @@ void MarkActiveDocumentModified();
 void GetDocumentCursorStyle(int* colour, int* width, int* style);
 // Asks the current scan of the active document to restart its averaging (through the active view).
 void PostAveragingReset();
+// Runs the active document's Units command (a click on a display's unit name).
+void ApplyUnitsToActiveDocument();
 
 // A value for the alarm message texts: "---" for 0, "%1.1f" above 1 up to 10, "%4.0f" above 10 up
 // to 1000, else "%1.1E" with the exponent's leading zeros dropped; padded with blanks to 8.

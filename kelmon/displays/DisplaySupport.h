@@ -16,6 +16,9 @@ CView* FindDisplayView(CKelDoc* document);
 
 // Puts a line's style, colour and width on a chart object (its own line, member 0).
 void ApplyLineAttributes(GrDesc* graph, int object, const LineAttributes& line);
+// Gives a trace whose lines were edited its own time scale again (seconds per point, kept fraction
+// and line mode), so that it goes on drawing with the new lines on the scale it had.
+void KeepTraceTimeScale(GrDesc* graph, int trace);
 // Puts grid which (0 major, 1 minor) of an axis on or off, drawn with line.
 void ApplyGrid(GrDesc* graph, int axis, int which, BOOL on, const LineAttributes& line);
 // The axis line and the two grids an X or Y axis dialog chose, put on the chart's axis.

@@ -1406,10 +1406,7 @@ int CPvsTDisplay::EditScrollObject(GrDesc* graph, int object)
         ApplyTraceLine(k);
     }
     // The trace keeps its time scale; the new lines are drawn from its history.
-    float interval = 0.0f, kept = 0.0f;
-    int mode = 0;
-    if (WRGetScrollGraphParams(m_pGraph, m_trace, &interval, &kept, &mode))
-        WRChangeScrollGraph(m_pGraph, m_trace, interval, kept, mode);
+    KeepTraceTimeScale(m_pGraph, m_trace);
     Redraw();
     MarkModified();
     return 1;
