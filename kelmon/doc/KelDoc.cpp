@@ -698,7 +698,18 @@ void CKelDoc::ReleaseLostHead()
     // A task on the port finishes first: a scan's step that finds the head gone lets it go
     // itself, through the messages this wait still delivers.
     CHeadPortLock lock(head);
-    if (m_pHead == head && head->IsLineLost())
+    if (m_pHead != head || !head->IsLineLost())
+        return;
+    // A triggered series between its runs has no step to find the head gone: it ends here as a
+    // failed run ends it (the repeat timer stops, the scan lets the head go and writes what it
+    // logged), instead of waiting for a trigger that never comes with Stop and Connect refused.
+    if (m_bRepeatTimer && m_pScan && !m_pScan->IsRunning())
+    {
+        OnScanFinished();
+        m_pScan->m_bEndedNormally = 0;
+        m_pScan->FinishScan();
+    }
+    if (m_pHead == head)
         RebindInstrument();
 }
 

@@ -337,6 +337,33 @@ std::string ModeName(const ::testing::TestParamInfo<ModeRun>& info)
 
 INSTANTIATE_TEST_SUITE_P(Modes, LinePulled, ::testing::ValuesIn(kModes), ModeName);
 
+TEST_F(LineFaultTest, PulledWhileATrendWaitsForItsNextSampleEndsTheTrendAndKeepsWhatItLogged)
+{
+    StartIn(kModes[4]);
+    if (HasFatalFailure())
+        return;
+    // One sample, then a long wait for the next trigger.
+    m_doc->GetTable()->m_triggerPeriod = 600.0f;
+    auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 1 && !Scan()->IsRunning() && m_doc->m_bRepeatTimer; },
+                                  20000));
+    Head().Unplug();
+
+    // The trend ends with the line: no trigger left waiting, the head shown gone, the sample on disk.
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0 && !m_doc->m_bRepeatTimer; }, 20000));
+    EXPECT_FALSE(Scan()->m_bEndedNormally);
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
+    ExpectLogOnDisk(Scan());
+
+    // Connect is not refused for a trend still marked running, and Start is offered again.
+    ASSERT_TRUE(Plug());
+    ASSERT_EQ(Toggle(), ToggleResult::Connected);
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+    EXPECT_EQ(lineGone.Calls(), 1) << "told once";
+}
+
 TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnce)
 {
     StartIn(kModes[0]);

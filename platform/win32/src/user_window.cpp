@@ -376,13 +376,14 @@ void DestroyThreadWindows(DWORD tid, bool sendMessages)
     {
         std::lock_guard<std::mutex> lk(KernelLock());
         mine = WindowsOfThread(tid);
-        // Removed quietly, children go before their parents, as DestroyWindow removes a tree: a
-        // backend's parent surface takes its children's along, which must not be destroyed again.
+        // Removed quietly, children go before their parents and owned windows before their owners,
+        // as DestroyWindow removes a tree: a backend's parent surface takes its children's (and its
+        // owned windows') along, which must not be destroyed again.
         for (HWND h : mine)
         {
             size_t depth = 0;
-            for (Window* w = FindWindowLocked(h); w && w->parent && depth < T().windows.size();
-                 w = FindWindowLocked(w->parent))
+            for (Window* w = FindWindowLocked(h); w && (w->parent || w->owner) && depth < T().windows.size();
+                 w = FindWindowLocked(w->parent ? w->parent : w->owner))
                 ++depth;
             deepestFirst.emplace_back(depth, h);
         }

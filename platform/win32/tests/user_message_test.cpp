@@ -308,7 +308,8 @@ struct NestingDriver : kel::ui::NullDriver
     kel::ui::NativeSurface CreateSurface(const kel::ui::SurfaceInfo& info) override
     {
         auto* s = new Surface;
-        s->parent = static_cast<Surface*>(info.parent);
+        // An owned window's surface goes with its owner's, as a parent's does.
+        s->parent = static_cast<Surface*>(info.parent ? info.parent : kel::ui::GetSurface(info.owner));
         if (s->parent)
             s->parent->children.push_back(s);
         live.push_back(s);
@@ -338,8 +339,9 @@ struct NestingDriver : kel::ui::NullDriver
 };
 
 // A user-interface thread that ends with a window tree still open destroys the children before
-// their parents, so no surface is destroyed after its parent took it along.
-TEST(UiThreads, AnEndingThreadDestroysItsWindowsChildrenFirst)
+// their parents and owned windows before their owners, so no surface is destroyed after its
+// parent or owner took it along.
+TEST(UiThreads, AnEndingThreadDestroysItsWindowsChildrenAndOwnedOnesFirst)
 {
     NestingDriver driver;
     std::thread ui(
@@ -355,7 +357,9 @@ TEST(UiThreads, AnEndingThreadDestroysItsWindowsChildrenFirst)
             HWND child =
                 CreateWindow("KelTestTree", "", WS_CHILD, 0, 0, 50, 50, top, nullptr, nullptr, nullptr);
             CreateWindow("KelTestTree", "", WS_CHILD, 0, 0, 20, 20, child, nullptr, nullptr, nullptr);
-            ASSERT_EQ(driver.live.size(), 3u);
+            // A tip window owned by the top one, made last (as a tool tip control makes its own).
+            CreateWindow("KelTestTree", "", WS_POPUP, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+            ASSERT_EQ(driver.live.size(), 4u);
         });
     ui.join();
     EXPECT_EQ(driver.dropped, 0);
