@@ -230,7 +230,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int titleColour = title.words[2];
     WGSetLineStyle(graph, dc, 0, 1, 0);
     m_plot.xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, W::TimeTick(t), 0, 3));
-    UseTableFont(t, W::kFontTimeLabels);
+    UseTableFont(t, W::TimeLabelFont(t));
     m_plot.xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, m_plot.xAxis, 0, 5, -1, 0, nullptr));
     UseTableFont(t, W::kFontTimeCaption);
     m_plot.xCaption = Text(graph, dc, t.m_szTimeTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
