@@ -2,11 +2,14 @@
 
 #include "displays/Display.h"
 #include "displays/GraphBuilder.h"
+#include "displays/LabelPrecision.h"
 #include "doc/KelDoc.h"
 
 #include <trendkit.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -21,6 +24,33 @@ constexpr int kFirstSelector = 900;
 constexpr int kLastSelector = 916;
 // A call sent to the page window's thread (lParam: the std::function to run).
 constexpr UINT kRunOnPageThread = WM_APP + 0x100;
+
+// Number labels that follow their axis's ticks, with the window of their graph (a graph's
+// descriptor may be reused once its window is gone).
+struct FollowedLabels
+{
+    GrDesc* graph;
+    HWND window;
+    int labels;
+    int axis;
+    std::function<int()> chosen;
+};
+std::vector<FollowedLabels> g_followed;
+
+void FitFollowedLabels(GrDesc* graph)
+{
+    for (const FollowedLabels& f : g_followed)
+        if (f.graph == graph && f.window == graph->window)
+            FitLabelPrecision(graph, f.labels, f.axis, f.chosen ? f.chosen() : 0);
+}
+
+// Once drawn, labels that reach past the graph's edge move the plot over (and paint it again).
+void RoomForFollowedLabels(GrDesc* graph)
+{
+    for (const FollowedLabels& f : g_followed)
+        if (f.graph == graph && f.window == graph->window)
+            MakeLabelRoom(graph, f.labels);
+}
 
 CDisplay* ActiveDisplay()
 {
@@ -123,7 +153,11 @@ LRESULT PaintGraph(HWND window, GrDesc* graph)
             ConnectAxes(graph);
         }
         if (!graph->building)
+        {
+            FitFollowedLabels(graph);
             ObjectInterpreter(graph, dc);
+            RoomForFollowedLabels(graph);
+        }
         if (g_top.abortFlag)
             ExitApplication();
     }
@@ -188,6 +222,29 @@ GrDesc* ChartInitGraph(PgDesc* page, LPARAM painter, float left, float top, floa
     return InitGraph(&g_top, page, left, top, right, bottom, background, borderIndex, borderWidth, painter);
 }
 
+void ChartHostFollowTicks(GrDesc* graph, int labels, int axis, std::function<int()> chosen)
+{
+    if (graph == nullptr || labels == 0 || axis == 0)
+        return;
+    for (FollowedLabels& f : g_followed)
+        if (f.graph == graph && f.window == graph->window && f.labels == labels)
+        {
+            f.axis = axis;
+            f.chosen = std::move(chosen);
+            return;
+        }
+    g_followed.push_back({graph, graph->window, labels, axis, std::move(chosen)});
+}
+
+void ChartHostFitLabels(PgDesc* page)
+{
+    if (page == nullptr)
+        return;
+    for (const FollowedLabels& f : g_followed)
+        if (WGGetGraphDesc(f.window) == f.graph && f.graph->page == page)
+            FitLabelPrecision(f.graph, f.labels, f.axis, f.chosen ? f.chosen() : 0);
+}
+
 void ChartHostEditObject(HWND graphWindow)
 {
     GrDesc* graph = WGGetGraphDesc(graphWindow);
@@ -213,6 +270,7 @@ void ChartHostCleanup(BOOL freeArrays)
         return;
     Cleanup(&g_top, freeArrays);
     g_top.initialised = 0;
+    g_followed.clear();
     // The page and graph classes go with the block: a later start in this process registers them anew.
     UnregisterClass("PgWin", g_top.hostInstance);
     UnregisterClass("GrWin", g_top.hostInstance);
@@ -364,6 +422,9 @@ LRESULT CALLBACK ChartGraphWndProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CREATE:
         if (auto* graph = static_cast<GrDesc*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams))
             graph->buildDc = GetDC(window);
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_DESTROY:
+        std::erase_if(g_followed, [window](const FollowedLabels& f) { return f.window == window; });
         return DefWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
     {

@@ -24,6 +24,13 @@ PgDesc* ChartHostInit(const char* name, HWND parent, HINSTANCE instance, const c
 // One graph on a page (the graph builders' call); the user value is the graph's painter.
 GrDesc* ChartInitGraph(PgDesc* page, LPARAM painter, float left, float top, float right, float bottom,
                        int background, int borderIndex, int borderWidth);
+// Number labels whose decimals follow the ticks of their axis (LabelPrecision.h): before every
+// paint of the graph, and before its page is printed or copied, the labels take the decimals the
+// ticks need, at least what chosen answers then (the user's choice, kept in the display's
+// settings). The host forgets them with the graph's window.
+void ChartHostFollowTicks(GrDesc* graph, int labels, int axis, std::function<int()> chosen);
+// The followed labels of every graph on page fitted to their ticks now.
+void ChartHostFitLabels(PgDesc* page);
 // Edits the selected object of the graph in the window with its page locked.
 void ChartHostEditObject(HWND graphWindow);
 // Ends both libraries; harmless when repeated.

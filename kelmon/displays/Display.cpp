@@ -139,9 +139,14 @@ int CDisplay::BaseResizePage(int width, int height)
     }
 }
 
+// The printer, the clipboard and a metafile get the labels as the screen shows them, even before
+// the window has painted a change of scale.
 int CDisplay::BasePrintPage()
 {
-    return m_pPage != nullptr && WGIsDescValid(m_pPage) ? WGPrintPage(m_pPage) : 0;
+    if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
+        return 0;
+    ChartHostFitLabels(m_pPage);
+    return WGPrintPage(m_pPage);
 }
 
 int CDisplay::BasePrinterSetup()
@@ -156,13 +161,17 @@ int CDisplay::BasePrintOptions()
 
 int CDisplay::BaseCopyPage()
 {
-    return m_pPage != nullptr && WGIsDescValid(m_pPage) ? WGCopyPage(m_pPage) : 0;
+    if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
+        return 0;
+    ChartHostFitLabels(m_pPage);
+    return WGCopyPage(m_pPage);
 }
 
 int CDisplay::BaseSavePageMetafile()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
+    ChartHostFitLabels(m_pPage);
     const int saved = WGSavePageMeta(m_pPage, 1, nullptr);
     if (saved == 0)
         AfxMessageBox("A metafile was not saved.", MB_ICONSTOP);

@@ -110,6 +110,8 @@ void PaintCommonPlot(GrDesc* graph, HDC dc, const CAnalogData& s, CommonPlotObje
     UseFont(s.m_textStyle[1]);
     o.yLabels = static_cast<uint16_t>(
         WGLabelAxis(graph, dc, o.yAxis, 1, s.m_labelFormat, s.m_labelPrecision, 0, nullptr));
+    ChartHostFollowTicks(graph, o.xLabels, o.xAxis, [] { return 0; });
+    ChartHostFollowTicks(graph, o.yLabels, o.yAxis, [settings = &s] { return settings->m_labelPrecision; });
 
     UseFont(s.m_textStyle[2]);
     o.xCaption = Text(graph, dc, s.m_xAxisTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
@@ -228,7 +230,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int titleColour = title.words[2];
     WGSetLineStyle(graph, dc, 0, 1, 0);
     m_plot.xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, W::TimeTick(t), 0, 3));
-    UseTableFont(t, W::kFontTimeLabels);
+    UseTableFont(t, W::TimeLabelFont(t));
     m_plot.xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, m_plot.xAxis, 0, 5, -1, 0, nullptr));
     UseTableFont(t, W::kFontTimeCaption);
     m_plot.xCaption = Text(graph, dc, t.m_szTimeTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
@@ -248,6 +250,8 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     UseTableFont(t, W::kFontYLabels);
     m_plot.yLabels = static_cast<uint16_t>(
         WGLabelAxis(graph, dc, m_plot.yAxis, 1, W::YLabelFormat(t), W::YLabelPrecision(t), 0, nullptr));
+    ChartHostFollowTicks(graph, m_plot.yLabels, m_plot.yAxis,
+                         [table = &t] { return W::YLabelPrecision(*table); });
     UseTableFont(t, W::kFontUnits);
     m_plot.yCaption = Text(graph, dc, t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "", 0.03f, 0.035f);
     UseTableFont(t, W::kFontTitle);

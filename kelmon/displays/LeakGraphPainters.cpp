@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -44,6 +45,12 @@ float ValueTick(const CLeakData& s, float bottom, float top)
 {
     const float tick = s.GetValueTick();
     return tick > 0.0f && (top - bottom) / tick <= 50.0f ? tick : (top - bottom) * 0.1f;
+}
+
+// The decimals the user chose for the value labels of both graphs.
+std::function<int()> ChosenPrecision(const CLeakData& s)
+{
+    return [settings = &s] { return static_cast<int>(settings->m_font[LeakLayout::kFontYLabels].extra); };
 }
 
 void Grid(GrDesc* graph, HDC dc, int axis, int which, int colour, int style, int width, uint16_t& grid)
@@ -197,6 +204,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     L::UseFont(yLabels, yLabels.colour);
     m_yLabels =
         static_cast<uint16_t>(WGLabelAxis(graph, dc, m_yAxis, 1, yLabels.flags, yLabels.extra, 0, nullptr));
+    ChartHostFollowTicks(graph, m_yLabels, m_yAxis, ChosenPrecision(s));
     const LeakFontRecord& yTitle = s.m_font[L::kFontYTitle];
     L::UseFont(yTitle, yTitle.colour);
     m_yTitle = Text(graph, dc, UnitLabel(s), 0.03f, 0.11f);
@@ -314,6 +322,7 @@ void CLeakBarPainter::BuildObjects(GrDesc* graph, HDC dc)
     L::UseFont(labels, labels.colour);
     m_labels =
         static_cast<uint16_t>(WGLabelAxis(graph, dc, m_yAxis, 2, labels.flags, labels.extra, 0, nullptr));
+    ChartHostFollowTicks(graph, m_labels, m_yAxis, ChosenPrecision(s));
     m_nDataSet = WRDefineDynDataSet(m_szName, 1, UnitLabel(s), nullptr, 0);
     const COLORREF barColour = WGGetRGBColor(L::TraceColour(s));
     m_bars = WRSetBargraph(graph, m_nDataSet, -0.1f, 0, 0.5f, 0.0f, 1.0f, &barColour, nullptr, nullptr);

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 IMPLEMENT_SERIAL(CPvsTDisplay, CDisplay, 1)
 
@@ -197,6 +198,7 @@ int CPvsTDisplay::BuildPage()
     m_pLayoutItems->AddYTitle(m_unitsText);
     m_pLayoutItems->AddTitle(m_graphTitle);
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorX, 0.0f, m_bCursorShown ? TRUE : FALSE);
+    ApplyChosenAxisLines();
     ArrangeLabels();
     // The time ticks as wide as their labels need.
     ApplyXRange(static_cast<float>(t->m_timeStart), t->m_timeSpan);
@@ -279,11 +281,15 @@ void CPvsTDisplay::ArrangeLabels()
         measure(m_xLabels, size, "0123456789", &digits, &height);
         const float needed = count * digits * 0.8f;
         const float plotWidth = xTo - xFrom;
+        // A font the user chose keeps its size.
         int fitted = size;
-        if (needed * 0.85f >= plotWidth)
-            fitted = std::max(5, size - 1);
-        else if (needed * 0.5f < plotWidth)
-            fitted = std::min(10, size + 1);
+        if (!PvsTWords::TimeLabelFontChosen(*Table()))
+        {
+            if (needed * 0.85f >= plotWidth)
+                fitted = std::max(5, size - 1);
+            else if (needed * 0.5f < plotWidth)
+                fitted = std::min(10, size + 1);
+        }
         if (fitted != size)
         {
             setSize(m_xLabels, fitted);
@@ -794,7 +800,7 @@ int CPvsTDisplay::ApplyXRange(float from, float to)
     HDC dc = GetDC(window);
     if (Table() != nullptr)
     {
-        const CTable::FontBlock& f = Table()->m_fonts[PvsTWords::kFontTimeLabels];
+        const CTable::FontBlock& f = Table()->m_fonts[PvsTWords::TimeLabelFont(*Table())];
         WGSetTextByName(f.words[2], f.face, f.words[0], f.words[1]);
     }
     WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 10, &digitsWidth, &height);
@@ -1252,7 +1258,12 @@ LineAttributes LineOf(const LineDesc* line)
     LineAttributes attributes;
     if (line != nullptr)
     {
-        attributes.nColour = std::max<int>(0, line->paletteIndex);
+        // Grids take their colour as RGB: the dialog shows the palette entry that draws it.
+        int colour = line->paletteIndex;
+        for (int i = 0; i < 20 && colour < 0; ++i)
+            if (WGGetRGBColor(i) == line->color)
+                colour = i;
+        attributes.nColour = std::max(0, colour);
         attributes.nStyle = line->style;
         attributes.nWidth = line->pixelWidth;
     }
@@ -1302,6 +1313,52 @@ void ReadGrids(GrDesc* graph, int axis, int on[2], LineAttributes lines[2])
     WGGetGrid(graph, axis, &on[0], &on[1], &major, &minor);
     lines[0] = LineOf(major);
     lines[1] = LineOf(minor);
+}
+
+// A line (and whether it is shown) in a half word of the table's display words (PvsTWords).
+constexpr uint32_t kLineChosen = 0x8000u, kLineShown = 0x4000u;
+
+uint32_t PackLine(const LineAttributes& line, int shown)
+{
+    return kLineChosen | (shown ? kLineShown : 0u) |
+           static_cast<uint32_t>(std::clamp(line.nColour, 0, 31)) << 8 |
+           static_cast<uint32_t>(std::clamp(line.nStyle, 0, 15)) << 4 |
+           static_cast<uint32_t>(std::clamp(line.nWidth, 0, 15));
+}
+
+LineAttributes UnpackLine(uint32_t half)
+{
+    return LineAttributes{static_cast<int>(half >> 8 & 31u), static_cast<int>(half >> 4 & 15u),
+                          static_cast<int>(half & 15u)};
+}
+
+// What the user chose for an axis's line and grids, as the axis dialogs hold it.
+struct AxisLineChoice
+{
+    LineAttributes m_axisLine, m_majorGridLine, m_minorGridLine;
+    int m_bMajorGrid = 0, m_bMinorGrid = 0;
+};
+
+// The axis dialog's line and grids into the two words from first on.
+template <class Dialog> void StoreAxisLines(CTable& t, int first, const Dialog& dialog)
+{
+    t.m_displayWords[first] = PackLine(dialog.m_axisLine, 1);
+    t.m_displayWords[first + 1] = PackLine(dialog.m_majorGridLine, dialog.m_bMajorGrid) |
+                                  PackLine(dialog.m_minorGridLine, dialog.m_bMinorGrid) << 16;
+}
+
+// The choice kept in the two words from first on; false when the user has made none.
+bool ReadAxisLines(const CTable& t, int first, AxisLineChoice& choice)
+{
+    const uint32_t line = t.m_displayWords[first], grids = t.m_displayWords[first + 1];
+    if ((line & kLineChosen) == 0 || (grids & kLineChosen) == 0 || (grids >> 16 & kLineChosen) == 0)
+        return false;
+    choice.m_axisLine = UnpackLine(line);
+    choice.m_majorGridLine = UnpackLine(grids & 0xFFFFu);
+    choice.m_minorGridLine = UnpackLine(grids >> 16);
+    choice.m_bMajorGrid = (grids & kLineShown) != 0 ? 1 : 0;
+    choice.m_bMinorGrid = (grids >> 16 & kLineShown) != 0 ? 1 : 0;
+    return true;
 }
 
 // The axis line and grids of an axis to the X or Y axis dialog.
@@ -1412,6 +1469,15 @@ int CPvsTDisplay::EditScrollObject(GrDesc* graph, int object)
     return 1;
 }
 
+void CPvsTDisplay::ApplyChosenAxisLines()
+{
+    const CTable& t = *Table();
+    for (const auto& [axis, first] :
+         {std::pair{m_xAxis, PvsTWords::kTimeAxisLines}, std::pair{m_yAxis, PvsTWords::kPressureAxisLines}})
+        if (AxisLineChoice choice; axis != 0 && ReadAxisLines(t, first, choice))
+            ApplyAxisLines(m_pGraph, axis, choice);
+}
+
 int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
 {
     if (graph != m_pGraph || m_pGraph == nullptr || axis == 0 || Table() == nullptr)
@@ -1434,6 +1500,7 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
             return 1;
         MarkModified();
         ApplyAxisLines(m_pGraph, m_yAxis, dialog);
+        StoreAxisLines(t, PvsTWords::kPressureAxisLines, dialog);
         t.m_displayWords[PvsTWords::kTickAuto] = dialog.m_bAutomatic ? 1 : 0;
         t.m_displayWords[PvsTWords::kMinorTicks] = static_cast<uint32_t>(dialog.m_nMinorTicks);
         t.m_axisBottom = dialog.m_fFrom;
@@ -1466,6 +1533,7 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         return 1;
     MarkModified();
     ApplyAxisLines(m_pGraph, m_xAxis, dialog);
+    StoreAxisLines(t, PvsTWords::kTimeAxisLines, dialog);
     // The window may reach past the samples held: the time axis ends where the user asks.
     if (static_cast<float>(dialog.m_nTimeTo) > t.m_timeSpan)
         t.m_timeSpan = static_cast<float>(dialog.m_nTimeTo);
@@ -1521,6 +1589,11 @@ int CPvsTDisplay::EditTimeLabels(GrDesc* graph, int object)
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     ApplyChartFont(m_pGraph, m_xLabels, font, font.nSize);
+    if (CTable* t = Table())
+    {
+        StoreFont(t->m_fonts[PvsTWords::kFontTimeLabelsChosen], font);
+        t->m_displayWords[PvsTWords::kChosenFonts] |= 1u;
+    }
     Redraw();
     MarkModified();
     return 1;

@@ -34,11 +34,20 @@ struct PvsTWords
         // The pressure labels' number format: precision in the low byte, format in the next,
         // bit 16 set once the user chose them (else the painter's 1 and 1).
         kYLabelFormat = 30,
+        // The line and grids the user chose for each axis in its dialog (none yet: the painter's).
+        // A line is a half word: bit 15 set once chosen, bit 14 the grid shown, the palette colour
+        // in bits 8-12, the style in bits 4-7, the width in bits 0-3. The axis's own line is the low
+        // half of its first word; its major and minor grids are the halves of the next one.
+        kTimeAxisLines = 31,     // and 32
+        kPressureAxisLines = 33, // and 34
+        // Bit 0: the time labels' font is the one the user chose, kept in kFontTimeLabelsChosen.
+        kChosenFonts = 35,
     };
     // Font blocks of the table the display draws with.
     enum : int
     {
-        kFontTimeLabels = 8,
+        kFontTimeLabels = 8, // until the user chooses one
+        kFontTimeLabelsChosen = 4,
         kFontYLabels = 8,
         kFontTimeCaption = 2,
         kFontUnits = 3,
@@ -51,6 +60,12 @@ struct PvsTWords
     // 1 when there is a table and its read-out is shown, else 0.
     static int TotalShownIn(const CTable* t) { return t != nullptr && TotalShown(*t) ? 1 : 0; }
     static float TimeTick(const CTable& t);
+    // The font block the time labels are drawn with, and whether the user chose it.
+    static bool TimeLabelFontChosen(const CTable& t) { return (t.m_displayWords[kChosenFonts] & 1u) != 0; }
+    static int TimeLabelFont(const CTable& t)
+    {
+        return TimeLabelFontChosen(t) ? kFontTimeLabelsChosen : kFontTimeLabels;
+    }
     // The pressure labels' precision and format (0 decimal, 1 scientific, 2 engineering).
     static int YLabelPrecision(const CTable& t);
     static int YLabelFormat(const CTable& t);
@@ -184,6 +199,8 @@ private:
     void FreeLoadBuffers();
     // The title or graph-title dialog on the table's text and font block.
     void EditTableText(int object, char* text, size_t size, int fontBlock, bool graphTitle);
+    // The axis lines and grids the user chose in the axis dialogs, put on a new page.
+    void ApplyChosenAxisLines();
     // Trace line k takes its channel's colour, width and style from the table.
     void ApplyTraceLine(int k);
     int SlotOf(int k) const;

@@ -531,6 +531,166 @@ TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
     EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_graphTitle, 0), "Chamber B");
 }
 
+namespace
+{
+// What the axis and labels dialogs set on the chart: both axes' lines and grids and the time labels'
+// font.
+struct AxisLook
+{
+    struct Line
+    {
+        COLORREF colour;
+        int style, width;
+        bool operator==(const Line&) const = default;
+    };
+    Line lines[2][3]; // time, pressure: the axis, its major grid, its minor grid
+    int gridsOn[2][2];
+    std::string face;
+    int size, weight, colour;
+    bool operator==(const AxisLook&) const = default;
+};
+
+AxisLook::Line LineOf(const LineDesc* line)
+{
+    return line != nullptr ? AxisLook::Line{line->color, line->style, line->pixelWidth}
+                           : AxisLook::Line{0, -1, -1};
+}
+
+AxisLook LookOf(CPvsTDisplay* d)
+{
+    GrDesc* graph = d->GetGraph();
+    AxisLook look{};
+    const int axes[2] = {d->m_xAxis, d->m_yAxis};
+    for (int a = 0; a < 2; ++a)
+    {
+        LineDesc* major = nullptr;
+        LineDesc* minor = nullptr;
+        WGGetGrid(graph, axes[a], &look.gridsOn[a][0], &look.gridsOn[a][1], &major, &minor);
+        look.lines[a][0] = LineOf(GetLineDesc(graph, axes[a], 0));
+        look.lines[a][1] = LineOf(major);
+        look.lines[a][2] = LineOf(minor);
+    }
+    const char* face = WGGetFontName(graph, d->m_xLabels);
+    look.face = face != nullptr ? face : "";
+    look.size = WGGetFontSize(graph, d->m_xLabels);
+    look.weight = WGGetFontWeight(graph, d->m_xLabels);
+    look.colour = WGGetTextColor(graph, d->m_xLabels);
+    return look;
+}
+
+// A line dialog opened from an axis dialog takes colour, style and width and closes with OK.
+void ChooseLine(kel::testkit::ScriptedPrompts& prompts, int colour, int style, const char* width)
+{
+    prompts.Expect(IDD_LINE_PARAMETERS)
+        .Drive(
+            [=](kel::testkit::DialogDriver& line)
+            {
+                line.Select(IDC_LINE_COLOR, colour);
+                line.Select(IDC_LINE_STYLE, style);
+                line.Select(IDC_LINE_WIDTH, width);
+                line.Click(IDOK);
+            });
+}
+} // namespace
+
+TEST_F(PvsTTest, AxisLinesGridsAndTheTimeLabelFontOutliveARebuildAndTheDocumentFile)
+{
+    using kel::testkit::DialogDriver;
+    CTable& t = ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    Feed(d, t, 0, 30);
+    const AxisLook painted = LookOf(d);
+    kel::testkit::TempDir dir{"pvst-"};
+    const auto before = dir / "before.kel";
+    ASSERT_TRUE(m_doc->OnSaveDocument(before.c_str()));
+
+    m_doc->SetModifiedFlag(FALSE);
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_X_AXIS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.Click(IDC_XAXIS_LINE_ATTR);
+                    x.Check(IDC_XAXIS_MAJOR_GRID, false);
+                    x.Check(IDC_XAXIS_MINOR_GRID);
+                    x.Click(IDC_XAXIS_MINOR_STYLES);
+                    x.Click(IDOK);
+                });
+        ChooseLine(prompts, 4, 0, "3");
+        ChooseLine(prompts, 12, 1, "1");
+        prompts.Expect(IDD_Y_AXIS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.Click(IDC_YAXIS_LINE_ATTR);
+                    x.Click(IDC_YAXIS_MAJOR_STYLES);
+                    x.Check(IDC_YAXIS_MINOR_GRID);
+                    x.Click(IDC_YAXIS_MINOR_STYLES);
+                    x.Click(IDOK);
+                });
+        ChooseLine(prompts, 2, 0, "2");
+        ChooseLine(prompts, 9, 3, "0");
+        ChooseLine(prompts, 13, 2, "0");
+        kel::PromptFont courier;
+        courier.face = "Courier New";
+        courier.pointSize10 = 120;
+        courier.height = -16;
+        courier.weight = 700;
+        prompts.Expect("", kel::PromptKind::Font).ReplyFont(courier).ReplyColor(WGGetRGBColor(9));
+        prompts.Expect(IDD_AXIS_LABELS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.Click(IDC_LABELS_FONTS);
+                    x.Click(IDOK);
+                });
+        d->EditXAxis();
+        d->EditYAxis();
+        d->EditXAxisLabels();
+    }
+    EXPECT_TRUE(m_doc->IsModified());
+    const AxisLook edited = LookOf(d);
+    EXPECT_EQ(edited.lines[0][0], (AxisLook::Line{WGGetRGBColor(4), 0, 3}));
+    EXPECT_EQ(edited.gridsOn[0][0], 0);
+    EXPECT_EQ(edited.gridsOn[0][1], 1);
+    EXPECT_EQ(edited.lines[0][2], (AxisLook::Line{WGGetRGBColor(12), 1, 1}));
+    EXPECT_EQ(edited.lines[1][0], (AxisLook::Line{WGGetRGBColor(2), 0, 2}));
+    EXPECT_EQ(edited.lines[1][1], (AxisLook::Line{WGGetRGBColor(9), 3, 0}));
+    EXPECT_EQ(edited.gridsOn[1][1], 1);
+    EXPECT_EQ(edited.lines[1][2], (AxisLook::Line{WGGetRGBColor(13), 2, 0}));
+    EXPECT_EQ(edited.face, "Courier New");
+    EXPECT_EQ(edited.size, 12);
+    EXPECT_EQ(edited.weight, 700);
+    EXPECT_EQ(edited.colour, 9);
+
+    // A new page (new scan parameters rebuild it) draws them again.
+    ASSERT_TRUE(d->Rebuild());
+    EXPECT_EQ(LookOf(d), edited);
+
+    // So does the document file, and a file written before any of them keeps the painter's.
+    const auto after = dir / "after.kel";
+    ASSERT_TRUE(m_doc->OnSaveDocument(after.c_str()));
+    m_doc->RemoveView(m_view);
+    for (const auto& [path, expected] : {std::pair{after, edited}, std::pair{before, painted}})
+    {
+        SCOPED_TRACE(path.filename().string());
+        auto* loaded = new CKelDoc;
+        loaded->m_bAutoDelete = FALSE;
+        ASSERT_TRUE(loaded->OnNewDocument());
+        ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
+        auto* back = dynamic_cast<CPvsTDisplay*>(loaded->GetCurrentDisplay());
+        ASSERT_NE(back, nullptr);
+        loaded->AddView(m_view);
+        ASSERT_TRUE(back->BuildPage());
+        EXPECT_EQ(LookOf(back), expected);
+        loaded->RemoveView(m_view);
+        loaded->OnCloseDocument();
+        delete loaded;
+    }
+    m_doc->AddView(m_view);
+}
+
 TEST_F(PvsTTest, TheLegendStaysInsideThePlotAndHiddenChannelsDrawNoLine)
 {
     CTable& t = ThreeChannels();
