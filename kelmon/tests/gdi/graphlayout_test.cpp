@@ -126,6 +126,11 @@ struct DisplayKind
     CDisplay* (*make)(EachDisplayLayout& test);
 };
 
+void PrintTo(const DisplayKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 class EachDisplayLayout : public GraphLayoutTest, public ::testing::WithParamInterface<DisplayKind>
 {
 public:
