@@ -287,8 +287,6 @@ int CDisplay::BaseClosePage()
 {
     delete m_pLayoutItems;
     m_pLayoutItems = nullptr;
-    delete m_pLegendLayout;
-    m_pLegendLayout = nullptr;
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
     {
         m_pPage = nullptr;

@@ -199,7 +199,8 @@ public:
     }
     virtual int IsLegendShown() { return 0; }
     virtual void ToggleLegend(int /*how*/) {}
-    // Deletes the layout items and the legend record and closes the page; 0 when there was none.
+    // Deletes the layout items and closes the page; 0 when there was none. The legend record stays
+    // for the next page: a legend the user placed keeps its place across a rebuild.
     virtual int ClosePage() { return BaseClosePage(); }
 
     // ---- The display base's own record (stored in the document file)
@@ -263,7 +264,7 @@ public:
     int32_t m_nPairFirst = 0;
     int32_t m_nPairSecond = 0;
     // Owned: the graph-layout items of the page (made anew by every page build) and the legend
-    // record of the P-vs-T display.
+    // record of the P-vs-T display (kept from page to page).
     CLegendSettings* m_pLegendLayout = nullptr;
     CLayoutFile* m_pLayoutItems = nullptr;
     CKelDoc* m_pDocument = nullptr; // null: the active document

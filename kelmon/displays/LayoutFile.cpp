@@ -1,6 +1,7 @@
 #include "displays/LayoutFile.h"
 
 #include "displays/Display.h"
+#include "displays/GraphLayoutChart.h"
 
 #include <mfc/ModuleState.h>
 #include <windows.h>
@@ -122,6 +123,7 @@ int CLayoutItem::ReadBox(std::istream& in)
         if (!InUnitRange(x))
             return 0;
     m_bVisible = visible;
+    m_bBoxRead = true;
     m_x1 = v[0];
     m_y1 = v[1];
     m_x2 = v[2];
@@ -178,7 +180,10 @@ void CTextLayoutItem::Apply()
         return;
     if (!m_font.face.empty())
         chart->SetFont(m_nObject, m_font);
-    // A text object takes only its anchor.
+    // An object the file said nothing of stays where and as it is. A text object takes only its
+    // anchor.
+    if (!m_bBoxRead)
+        return;
     chart->SetObjectCoordNorm(m_nObject, m_x1, m_y1, m_y2, m_x2);
     chart->ShowObject(m_nObject, m_bVisible);
 }
@@ -294,6 +299,11 @@ void CLegendLayout::Apply()
 CLayoutFile::CLayoutFile(CDisplay* display, CLayoutChart* chart)
     : m_pDisplay(display), m_pChart(chart), m_pEmpty(std::make_unique<CEmptyLayoutItem>(this, "", 0))
 {
+    if (m_pChart == nullptr && m_pDisplay != nullptr)
+    {
+        m_pDisplayChart = std::make_unique<CGraphLayoutChart>(m_pDisplay);
+        m_pChart = m_pDisplayChart.get();
+    }
 }
 
 CLayoutFile::~CLayoutFile()
@@ -393,6 +403,12 @@ int CLayoutFile::Write(LPCTSTR path)
     }
     WriteTo(out);
     out.close();
+    // A full disk shows only when the buffered lines are written out.
+    if (!out)
+    {
+        Message("Failed to write file \n %s", path);
+        return 0;
+    }
     return 1;
 }
 
@@ -448,6 +464,8 @@ void CLayoutFile::ApplyAll()
     m_pEmpty->Apply();
     for (LayoutEntry& e : m_entries)
         e.item->Apply();
+    if (m_pChart != nullptr)
+        m_pChart->Redraw();
 }
 
 int CLayoutFile::GetItemName(int index, std::string& name) const

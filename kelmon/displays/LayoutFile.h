@@ -43,6 +43,8 @@ public:
     virtual void GetFont(int object, LayoutFont& font) = 0;
     // Face, size, orientation, weight, italic and underline; then the text colour.
     virtual void SetFont(int object, const LayoutFont& font) = 0;
+    // Paints the graph again once the items have changed it.
+    virtual void Redraw() {}
 };
 
 // The P-vs-T display's record of its legend: what the legend item reads and writes.
@@ -71,6 +73,11 @@ public:
     void Apply(GrDesc* graph);
     // Ends the automatic placement once the user has dragged the legend somewhere else.
     void CheckMoved(GrDesc* graph);
+    // Before the legend's page closes: notes a drag and keeps the box the legend stands in (values
+    // still waiting for Apply are kept as they are).
+    void KeepPlace(GrDesc* graph);
+    // Puts the kept box on the legend of a new page.
+    void ReturnToPlace(GrDesc* graph);
 
     uint16_t m_nObject = 0;
     int m_nGraph = 0;
@@ -120,6 +127,7 @@ protected:
     CLayoutChart* Chart() const;
 
     float m_x1 = 0.0f, m_x2 = 0.0f, m_y1 = 0.0f, m_y2 = 0.0f;
+    bool m_bBoxRead = false; // a file gave the box and visibility (only then does Apply set them)
     std::string m_strName;
     uint16_t m_nObject = 0;
     int32_t m_bVisible = 0;
@@ -172,7 +180,8 @@ public:
     static constexpr int32_t kTypeText = 12;
     static constexpr int32_t kTypeLegend = 3;
 
-    // display may be null; chart is the graph the items' objects are on (set later with SetChart).
+    // chart is the graph the items' objects are on (not owned; may be set later with SetChart).
+    // Without one, the items work on the display's main graph; display may be null.
     explicit CLayoutFile(CDisplay* display, CLayoutChart* chart = nullptr);
     ~CLayoutFile();
     CLayoutFile(const CLayoutFile&) = delete;
@@ -224,6 +233,7 @@ private:
     std::string UniqueName(const std::string& base) const;
 
     CDisplay* m_pDisplay;
+    std::unique_ptr<CLayoutChart> m_pDisplayChart; // the display's graph, when no chart was given
     CLayoutChart* m_pChart;
     std::vector<LayoutEntry> m_entries;
     std::unique_ptr<CEmptyLayoutItem> m_pEmpty;

@@ -49,3 +49,17 @@ void CLegendSettings::CheckMoved(GrDesc* graph)
         m_nAutoPlacement = 0;
     }
 }
+
+void CLegendSettings::KeepPlace(GrDesc* graph)
+{
+    if (graph == nullptr || m_nObject == 0 || m_bPending)
+        return;
+    CheckMoved(graph);
+    WGGetObjectCoordNorm(graph, m_nObject, &m_x1, &m_y1, &m_x2, &m_y2);
+}
+
+void CLegendSettings::ReturnToPlace(GrDesc* graph)
+{
+    if (graph != nullptr && m_nObject != 0)
+        WGChangeObjectCoordNorm(graph, m_nObject, m_x1, m_y1, m_x2, m_y2);
+}

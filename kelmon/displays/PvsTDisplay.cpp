@@ -187,6 +187,7 @@ int CPvsTDisplay::BuildPage()
             m_pLegendLayout->m_bVisible = 1;
         }
         m_pLegendLayout->m_nObject = m_legend;
+        m_pLegendLayout->ReturnToPlace(m_pGraph); // where the last page's legend stood
         WGShowLegendTitle(m_pGraph, m_legend, m_bCursorShown);
         WGSetLegendTitle(m_pGraph, m_legend, "Time");
         WGEnableObjActivation(m_pGraph, m_legend, TRUE);
@@ -209,6 +210,8 @@ int CPvsTDisplay::BuildPage()
 int CPvsTDisplay::ClosePage()
 {
     const int slot = m_nDataSet;
+    if (m_pLegendLayout != nullptr && m_pGraph != nullptr && WGIsDescValid(m_pGraph))
+        m_pLegendLayout->KeepPlace(m_pGraph);
     if (!CDisplay::ClosePage())
         return 0;
     if (slot != 0)
@@ -337,12 +340,14 @@ void CPvsTDisplay::ArrangeLegend(int /*how*/)
         return;
     }
     // Values read from a layout file are applied as they are; otherwise the legend starts from
-    // what the graph shows (the user may have dragged it or changed its font).
+    // what the graph shows (the user may have dragged it or changed its font). Whether it is shown
+    // is the record's own (the layout hides it; the Legend toggle is handled above).
     if (!s->m_bPending)
     {
+        const int32_t visible = s->m_bVisible;
         s->CheckMoved(m_pGraph);
         s->Capture(m_pGraph);
-        s->m_bVisible = 1;
+        s->m_bVisible = visible;
     }
     if (!s->m_bVisible)
     {

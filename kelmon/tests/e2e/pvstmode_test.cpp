@@ -119,3 +119,55 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
 }
 
 } // namespace
+
+TEST_F(PvsTModeTest, TheLegendTheUserDragsStaysThereWhenTheScanPeriodBuildsThePageAgain)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    AddChannels(*doc->GetTable());
+    Click(ID_MODE_PVST, 200);
+    CPvsTDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->m_legend, 0);
+
+    // The user drags the legend by its middle a fifth of the graph to the left and down.
+    const auto legendBox = [&](float v[4])
+    { WGGetObjectCoordNorm(display->GetGraph(), display->m_legend, &v[0], &v[1], &v[2], &v[3]); };
+    float before[4] = {};
+    legendBox(before);
+    const auto mouse = [&](UINT message, float x, float y, WPARAM keys)
+    {
+        HWND window = display->GetGraph()->window;
+        RECT client{};
+        GetClientRect(window, &client);
+        SendMessage(window, message, keys,
+                    MAKELPARAM(static_cast<int>(x * static_cast<float>(client.right)),
+                               static_cast<int>(y * static_cast<float>(client.bottom))));
+    };
+    const float fromX = (before[0] + before[2]) / 2, fromY = (before[1] + before[3]) / 2;
+    mouse(WM_LBUTTONDOWN, fromX, fromY, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, fromX - 0.1f, fromY + 0.1f, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, fromX - 0.2f, fromY + 0.2f, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, fromX - 0.2f, fromY + 0.2f, 0);
+    float dragged[4] = {};
+    legendBox(dragged);
+    // (The press shows the cursor's read-out, which widens the legend where it stands first.)
+    ASSERT_LT(dragged[0], before[0] - 0.15f);
+    ASSERT_GT(dragged[1], before[1] + 0.15f);
+
+    // Scan > Frequency, OK: the page is built anew (a title changed on the chart alone is gone)
+    // and its legend stands where the user left it.
+    WGChangeString(display->GetGraph(), display->m_graphTitle, "not the table's title", 0);
+    prompts->Expect(IDD_SCAN_PERIOD).Reply(IDOK);
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_FREQUENCY, 0);
+    ASSERT_EQ(Display(doc), display);
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_graphTitle, 0), doc->GetTable()->m_szPvsTTitle);
+    float after[4] = {};
+    legendBox(after);
+    EXPECT_NEAR(after[0], dragged[0], 0.005f);
+    EXPECT_NEAR(after[1], dragged[1], 0.005f);
+    EXPECT_TRUE(WGIsObjectVisible(display->GetGraph(), display->m_legend));
+    prompts->Expect("Save changes").Reply(IDNO); // the new period made the document modified
+}
