@@ -201,34 +201,26 @@ TEST_F(GraphEditorsTest, ClickingTheUnitsNameOpensTheUnitsCommandAndTheChartTake
     ASSERT_EQ(unit, "Torr");
     const float top = s->m_pressureTop;
 
+    // A double-click on the unit's name; mbar chosen in the Units dialog, which is left by button.
+    const auto chooseMbar = [&](UINT button)
     {
         ScriptedPrompts p;
         p.Expect(IDD_GLOBAL_UNITS)
             .Drive(
-                [](DialogDriver& x)
+                [button](DialogDriver& x)
                 {
                     x.Check(IDC_UNITS_TORR, false);
                     x.Check(IDC_UNITS_MBAR);
-                    x.Click(IDCANCEL);
+                    x.Click(button);
                 });
         DoubleClick(spectrum->m_yTitle);
-    }
+    };
+    chooseMbar(IDCANCEL);
     EXPECT_EQ(Text(graph, spectrum->m_yTitle), "Torr");
     EXPECT_EQ(s->m_pressureTop, top);
     EXPECT_FALSE(doc->IsModified());
 
-    {
-        ScriptedPrompts p;
-        p.Expect(IDD_GLOBAL_UNITS)
-            .Drive(
-                [](DialogDriver& x)
-                {
-                    x.Check(IDC_UNITS_TORR, false);
-                    x.Check(IDC_UNITS_MBAR);
-                    x.Click(IDOK);
-                });
-        DoubleClick(spectrum->m_yTitle);
-    }
+    chooseMbar(IDOK);
     EXPECT_EQ(Text(graph, spectrum->m_yTitle), "mbar");
     EXPECT_NEAR(s->m_pressureTop, top * 1.33322f, top * 1e-4f) << "the axis is kept in the new unit";
     float from = 0.0f, to = 0.0f, intercept = 0.0f;
