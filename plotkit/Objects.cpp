@@ -510,6 +510,11 @@ void WINAPI WGRedrawObject(GrDesc* graph, int number, BOOL recompute)
     if (recompute)
         if (const PlotObjectType* kind = FindObjectType(object->type); kind && kind->recompute)
             kind->recompute(graph, object);
+    if (object->type == PK_TYPE_TEXT)
+    {
+        RedrawTextObject(graph, object);
+        return;
+    }
     if (object->type == PK_TYPE_AXIS && object->draw)
     {
         HDC dc = GetMappedDC(graph);

@@ -555,6 +555,33 @@ FontDesc* FontBlock(ObjDesc* object)
     return &reinterpret_cast<FontObjDesc*>(object)->font;
 }
 
+void RedrawTextObject(GrDesc* graph, ObjDesc* object)
+{
+    TextDesc* t = AsText(object);
+    if (t == nullptr)
+        return;
+    const RECT before = Ordered(t->head.extent);
+    HDC dc = GetMappedDC(graph);
+    if (t->head.subKind == 2)
+        PlaceAxisTitle(graph, t);
+    else if (t->reposition)
+    {
+        Reposition(graph, t);
+        t->reposition = 0;
+    }
+    LayoutText(graph, dc, t);
+    // A text that grew or moved is painted whole; what it left behind is painted over.
+    const RECT after = Ordered(t->head.extent);
+    RECT both{std::min(before.left, after.left), std::min(before.top, after.top),
+              std::max(before.right, after.right), std::max(before.bottom, after.bottom)};
+    both.left -= graph->unitsPerPixelX;
+    both.right += graph->unitsPerPixelX;
+    both.top -= graph->unitsPerPixelY;
+    both.bottom += graph->unitsPerPixelY;
+    InvalidateExtent(graph, dc, both);
+    ReleaseDC(graph->window, dc);
+}
+
 float TextScale(const GrDesc* graph)
 {
     const PgDesc* page = graph ? graph->page : nullptr;
