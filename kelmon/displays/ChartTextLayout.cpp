@@ -1,0 +1,424 @@
+#include "displays/ChartTextLayout.h"
+
+#include <plotkit.h>
+#include <trendkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// A text's line is taller than its font's size (ascent and descent).
+constexpr float kLineHeight = 1.2f;
+// Pixels between the texts of a row, between rows, and between a group's objects.
+constexpr int kGapPixels = 8;
+
+struct Placed
+{
+    const CChartTextLayout::Item* item = nullptr;
+    std::vector<TextSize> sizes; // per object
+    float width = 0.0f, height = 0.0f;
+};
+
+} // namespace
+
+CChartTextLayout::CChartTextLayout(GrDesc* graph)
+    : m_pGraph(graph), m_hWnd(graph != nullptr ? WGGetGraphWindow(graph) : NULL),
+      m_hDC(m_hWnd != NULL ? GetDC(m_hWnd) : NULL)
+{
+    RECT client{};
+    if (m_hWnd != NULL && GetClientRect(m_hWnd, &client))
+    {
+        if (client.right > 0)
+            m_pixelX = 1.0f / static_cast<float>(client.right);
+        if (client.bottom > 0)
+            m_pixelY = 1.0f / static_cast<float>(client.bottom);
+    }
+}
+
+CChartTextLayout::~CChartTextLayout()
+{
+    if (m_hDC != NULL)
+        ReleaseDC(m_hWnd, m_hDC);
+}
+
+TextSize CChartTextLayout::Measure(uint16_t object, const char* text) const
+{
+    TextSize size;
+    ObjDesc* o = m_pGraph != nullptr && object != 0 ? GetObjDesc(m_pGraph, object, nullptr) : nullptr;
+    if (o == nullptr || m_hDC == NULL || text == nullptr)
+        return size;
+    WGGetLegendTextSizeNorm(m_pGraph, m_hDC, o, TRUE, text, 0, &size.width, &size.height);
+    size.height *= kLineHeight;
+    return size;
+}
+
+TextSize CChartTextLayout::MeasureAt(uint16_t object, const char* text, int points) const
+{
+    const char* face = WGGetFontName(m_pGraph, object);
+    const int flags = (WGGetFontWeight(m_pGraph, object) >= FW_BOLD ? 1 : 0) |
+                      (WGGetFontItal(m_pGraph, object) ? 2 : 0) | (WGGetFontUnder(m_pGraph, object) ? 4 : 0);
+    TextSize size;
+    if (m_hDC == NULL || text == nullptr)
+        return size;
+    WGSetTextByName(0, face != nullptr && *face != 0 ? face : "Arial", points, flags);
+    WGGetTextSizeNorm(m_pGraph, m_hDC, TRUE, text, 0, &size.width, &size.height);
+    size.height *= kLineHeight;
+    return size;
+}
+
+bool CChartTextLayout::IsShown(uint16_t object) const
+{
+    ObjDesc* o = m_pGraph != nullptr && object != 0 ? GetObjDesc(m_pGraph, object, nullptr) : nullptr;
+    return o != nullptr && o->visible != 0;
+}
+
+namespace
+{
+constexpr int kMessageType = 108;
+}
+
+TextSize CChartTextLayout::FrameOf(uint16_t message) const
+{
+    TextSize frame;
+    float textHeight = 0.0f;
+    for (int k = 0; k < 8; ++k)
+    {
+        char* text = nullptr;
+        if (!WRGetMessageParams(m_pGraph, message, &text, nullptr, k) || text == nullptr || *text == 0)
+            continue;
+        const TextSize size = Measure(message, text);
+        frame.width = std::max(frame.width, size.width);
+        textHeight = std::max(textHeight, size.height / kLineHeight);
+    }
+    // As the read-out lays its box out: a text height of room across, a third of one up and down,
+    // and the frame's pen.
+    frame.width += textHeight * m_pixelX / m_pixelY + 4 * m_pixelX;
+    frame.height = textHeight * 4.0f / 3.0f + 4 * m_pixelY;
+    return frame;
+}
+
+TextSize CChartTextLayout::SizeOf(uint16_t object, const char* widest) const
+{
+    TextSize size;
+    if (!IsShown(object))
+        return size;
+    if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
+    {
+        const char* text = WGGetString(m_pGraph, object, 0);
+        size = Measure(object, text != nullptr ? text : "");
+        if (widest != nullptr && *widest != 0)
+            size.width = std::max(size.width, Measure(object, widest).width);
+        return size;
+    }
+    if (WGGetObjectType(m_pGraph, object) == kMessageType)
+        return FrameOf(object);
+    // Another framed read-out: its frame.
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+    if (WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
+    {
+        size.width = std::fabs(x2 - x1) + m_pixelX;
+        size.height = std::fabs(y2 - y1) + m_pixelY;
+    }
+    return size;
+}
+
+namespace
+{
+
+// Where a text object's anchor goes for a box at left..right: by the object's own alignment, so
+// that a text that changes stays in its box.
+float AnchorX(GrDesc* graph, uint16_t object, float left, float right)
+{
+    const auto* t = reinterpret_cast<const TextDesc*>(GetObjDesc(graph, object, nullptr));
+    const int flags = t != nullptr ? t->alignment : 0;
+    if ((flags & 6) == 6)
+        return (left + right) / 2.0f;
+    if (flags & 2)
+        return right;
+    return left;
+}
+
+} // namespace
+
+void CChartTextLayout::MoveTo(uint16_t object, float x, float y) const
+{
+    if (m_pGraph == nullptr || object == 0)
+        return;
+    if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
+    {
+        const TextSize size = SizeOf(object);
+        WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width), y, 0.0f, 0.0f);
+        return;
+    }
+    if (WGGetObjectType(m_pGraph, object) == kMessageType)
+    {
+        const TextSize frame = FrameOf(object);
+        WGChangeObjectCoordNorm(m_pGraph, object, x, y, x + frame.width, y + frame.height);
+        return;
+    }
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+    if (WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
+        WGChangeObjectCoordNorm(m_pGraph, object, x, y, x + std::fabs(x2 - x1), y + std::fabs(y2 - y1));
+}
+
+void CChartTextLayout::CentreAt(uint16_t object, float x, float y) const
+{
+    const TextSize size = SizeOf(object);
+    MoveTo(object, x - size.width / 2.0f, y);
+}
+
+float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float right, float y, bool down) const
+{
+    const float gap = kGapPixels * m_pixelX;
+    const float rowGap = (kGapPixels / 2) * m_pixelY;
+    const float band = right - left;
+
+    std::vector<std::vector<Placed>> rows(1);
+    const auto widthOf = [&](const std::vector<Placed>& row, Side side)
+    {
+        float w = 0.0f;
+        for (const Placed& p : row)
+            if (p.item->side == side)
+                w += p.width + gap;
+        return w > 0.0f ? w - gap : 0.0f;
+    };
+    const auto fits = [&](const std::vector<Placed>& row)
+    {
+        int centres = 0;
+        for (const Placed& p : row)
+            centres += p.item->side == kCentre ? 1 : 0;
+        if (centres > 1)
+            return false;
+        const float l = widthOf(row, kLeft), c = widthOf(row, kCentre), r = widthOf(row, kRight);
+        float need = l + r + c;
+        need += (l > 0.0f && (c > 0.0f || r > 0.0f)) ? gap : 0.0f;
+        need += (c > 0.0f && r > 0.0f) ? gap : 0.0f;
+        return need <= band;
+    };
+
+    for (const Item& item : items)
+    {
+        Placed p;
+        p.item = &item;
+        for (uint16_t object : item.objects)
+        {
+            TextSize size = SizeOf(object, item.objects.size() == 1 ? item.widest.c_str() : nullptr);
+            // A text wider than the whole band takes a smaller font.
+            if (size.width > band && WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
+            {
+                const char* text = WGGetString(m_pGraph, object, 0);
+                const std::string longest =
+                    item.widest.size() > std::strlen(text != nullptr ? text : "") ? item.widest : (text ? text : "");
+                SetSize(object, FitSize(object, longest.c_str(), band, WGGetFontSize(m_pGraph, object)));
+                size = SizeOf(object, item.objects.size() == 1 ? item.widest.c_str() : nullptr);
+            }
+            p.sizes.push_back(size);
+            if (size.width > 0.0f)
+                p.width += size.width + gap;
+            p.height = std::max(p.height, size.height);
+        }
+        if (p.width <= 0.0f)
+            continue;
+        p.width -= gap;
+        rows.back().push_back(p);
+        if (rows.back().size() > 1 && !fits(rows.back()))
+        {
+            rows.back().pop_back();
+            rows.push_back({p});
+        }
+    }
+
+    float at = y;
+    for (const std::vector<Placed>& row : rows)
+    {
+        if (row.empty())
+            continue;
+        float height = 0.0f;
+        for (const Placed& p : row)
+            height = std::max(height, p.height);
+        const float top = down ? at : at - height;
+        const float l = widthOf(row, kLeft), c = widthOf(row, kCentre), r = widthOf(row, kRight);
+        float leftX = left, rightX = right - r;
+        // The centre item in the middle of the band, moved into the room the others leave.
+        float centreX = left + (band - c) / 2.0f;
+        const float lowest = left + l + (l > 0.0f ? gap : 0.0f);
+        const float highest = right - r - (r > 0.0f ? gap : 0.0f) - c;
+        centreX = std::max(lowest, std::min(centreX, highest));
+        for (const Placed& p : row)
+        {
+            float& x = p.item->side == kLeft ? leftX : p.item->side == kRight ? rightX : centreX;
+            for (size_t k = 0; k < p.item->objects.size(); ++k)
+            {
+                const TextSize& size = p.sizes[k];
+                if (size.width <= 0.0f)
+                    continue;
+                const uint16_t object = p.item->objects[k];
+                const float objectTop = top + (height - size.height) / 2.0f;
+                if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
+                    WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width),
+                                            objectTop, 0.0f, 0.0f);
+                else
+                    MoveTo(object, x, objectTop);
+                x += size.width + gap;
+            }
+        }
+        at = down ? top + height + rowGap : top - rowGap;
+    }
+    return at == y ? y : (down ? at - rowGap : at + rowGap);
+}
+
+int CChartTextLayout::FitSize(uint16_t object, const char* text, float width, int points, int minimum) const
+{
+    int size = points;
+    while (size > minimum && MeasureAt(object, text, size).width > width)
+        --size;
+    return size;
+}
+
+void CChartTextLayout::SetSize(uint16_t object, int points) const
+{
+    if (m_pGraph == nullptr || object == 0 || points <= 0 || WGGetFontSize(m_pGraph, object) == points)
+        return;
+    const char* face = WGGetFontName(m_pGraph, object);
+    const std::string name = face != nullptr ? face : "Arial";
+    WGChangeFont(m_pGraph, object, name.c_str(), points, WGGetFontEsc(m_pGraph, object),
+                 WGGetFontWeight(m_pGraph, object), WGGetFontItal(m_pGraph, object),
+                 WGGetFontUnder(m_pGraph, object));
+}
+
+namespace
+{
+
+// A label's number as the labels object writes it, for measuring: fixed decimals, or the mantissa
+// and the exponent of the power-of-ten format.
+void NumberTexts(float value, int format, int precision, std::string* mantissa, std::string* exponent)
+{
+    char text[64];
+    precision = std::clamp(precision, 0, 10);
+    if (format == 1)
+    {
+        const int e = value != 0.0f ? static_cast<int>(std::floor(std::log10(std::fabs(value)))) : 0;
+        std::snprintf(text, sizeof text, "%s%.*fx10", value < 0.0f ? "-" : "", precision, 8.8888888);
+        *mantissa = text;
+        std::snprintf(text, sizeof text, "%d", e);
+        *exponent = text;
+        return;
+    }
+    if (format == 2)
+    {
+        *mantissa = value < 0.0f ? "-888.8M" : "888.8M";
+        exponent->clear();
+        return;
+    }
+    if (format == 5)
+    {
+        *mantissa = "88:88:88";
+        exponent->clear();
+        return;
+    }
+    std::snprintf(text, sizeof text, "%.*f", precision, static_cast<double>(value));
+    // Every digit as wide as the widest.
+    for (char* c = text; *c != 0; ++c)
+        if (*c >= '0' && *c <= '9')
+            *c = '8';
+    *mantissa = text;
+    exponent->clear();
+}
+
+} // namespace
+
+float CChartTextLayout::YLabelWidth(uint16_t labels, float bottom, float top, bool log) const
+{
+    if (m_pGraph == nullptr || labels == 0)
+        return 0.0f;
+    const int format = WGGetLabelsFormat(m_pGraph, labels);
+    int precision = WGGetLabelsPrec(m_pGraph, labels);
+    if (precision < 0)
+        precision = log ? 0 : 2;
+    const int points = WGGetFontSize(m_pGraph, labels);
+    float widest = 0.0f;
+    for (float value : {bottom, top})
+    {
+        std::string mantissa, exponent;
+        NumberTexts(value, format, precision, &mantissa, &exponent);
+        float width = Measure(labels, mantissa.c_str()).width;
+        if (!exponent.empty())
+            width += MeasureAt(labels, exponent.c_str(), std::max(1, points * 2 / 3)).width;
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+float CChartTextLayout::XLabelWidth(uint16_t labels, float from, float to) const
+{
+    return YLabelWidth(labels, from, to, false);
+}
+
+PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts)
+{
+    GrDesc* graph = layout.Graph();
+    PlotRect plot;
+    if (graph == nullptr)
+        return plot;
+    const float px = layout.PixelX(), py = layout.PixelY();
+    const float left = 4 * px, right = texts.right - 4 * px;
+
+    // Above: the band's rows, then half a pressure label (and its raised exponent) over the top tick.
+    const float yLabelHeight = layout.Measure(texts.yLabels, "0").height;
+    const float above = layout.Rows(texts.above, left, right, 3 * py, true);
+    plot.top = above + 0.8f * yLabelHeight + 4 * py;
+
+    // Below: the band's rows from the bottom edge, then the row of axis labels under the ticks.
+    const float xLabelHeight = layout.Measure(texts.xLabels, "0").height;
+    const float below = layout.Rows(texts.below, left, right, 1.0f - 3 * py, false);
+    plot.bottom = below - xLabelHeight - 8 * py;
+
+    // Beside: the widest pressure label left of the ticks, half of the last mass label at the right.
+    float yFrom = 0.0f, yTo = 0.0f, xFrom = 0.0f, xTo = 0.0f, unused = 0.0f;
+    WGGetAxisRange(graph, texts.yAxis, &yFrom, &yTo, &unused);
+    WGGetAxisRange(graph, texts.xAxis, &xFrom, &xTo, &unused);
+    const float xLabelWidth = layout.XLabelWidth(texts.xLabels, xFrom, xTo);
+    plot.left = left + layout.YLabelWidth(texts.yLabels, yFrom, yTo, texts.logY) + 10 * px;
+    plot.left = std::max(plot.left, left + xLabelWidth / 2.0f);
+    plot.right = right - xLabelWidth / 2.0f - 2 * px;
+
+    // A plot squeezed to nothing keeps a little of itself; the texts then crowd it.
+    plot.right = std::max(plot.right, plot.left + 0.2f);
+    plot.bottom = std::max(plot.bottom, plot.top + 0.2f);
+    WGChangePlotPos(graph, plot.left, plot.top, plot.right, plot.bottom);
+    if (texts.inside != 0)
+        layout.CentreAt(texts.inside, (plot.left + plot.right) / 2.0f, plot.top + 3 * py);
+    return plot;
+}
+
+float MassTickStep(int low, int high, float labelWidth, float plotWidth)
+{
+    const int range = high - low;
+    // Digits of the range and of the largest label, whichever is more.
+    int digits = 1;
+    for (int d = static_cast<int>(range * 0.1); d > 1; d /= 10)
+        ++digits;
+    int largest = 0;
+    for (int v = std::max(std::abs(high), std::abs(low)); v > 0; v /= 10)
+        ++largest;
+    digits = std::max(digits, largest);
+    int best = -100;
+    float chosen = 1.0f;
+    for (int n = 1;; ++n)
+    {
+        const int step = range / n;
+        const int score = n - 2 * (range - step * n);
+        if (score > best)
+        {
+            best = score;
+            chosen = static_cast<float>(step);
+        }
+        if (step < 1 || n >= 51 || plotWidth * 0.5f < n * digits * labelWidth * 0.1f)
+            break;
+    }
+    return std::max(chosen, 1.0f);
+}
