@@ -308,12 +308,7 @@ void DrawTextObject(GrDesc* graph, HDC dc)
 // Re-scaling after a size change: the size follows the graph unless the page keeps text sizes.
 void RescaleFontObject(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
 {
-    FontDesc* font = FontBlock(object);
-    if (font == nullptr)
-        return;
-    if (!graph->page || !graph->page->keepTextSize)
-        font->currentSize = static_cast<SHORT>(std::max(1, static_cast<int>(font->baseSize * factor + 0.5f)));
-    font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
+    RescaleObjectFont(graph, dc, object, factor);
     if (TextDesc* t = AsText(object))
         t->reposition = 1;
 }
@@ -553,6 +548,16 @@ FontDesc* FontBlock(ObjDesc* object)
         if (const PlotObjectType* kind = FindObjectType(object->type); kind && kind->fontOffset != 0)
             return reinterpret_cast<FontDesc*>(reinterpret_cast<BYTE*>(object) + kind->fontOffset);
     return &reinterpret_cast<FontObjDesc*>(object)->font;
+}
+
+void RescaleObjectFont(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
+{
+    FontDesc* font = FontBlock(object);
+    if (font == nullptr)
+        return;
+    if (!graph->page || !graph->page->keepTextSize)
+        font->currentSize = static_cast<SHORT>(std::max(1, static_cast<int>(font->baseSize * factor + 0.5f)));
+    font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
 }
 
 void RedrawTextObject(GrDesc* graph, ObjDesc* object)
