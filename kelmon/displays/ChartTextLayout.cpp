@@ -365,7 +365,8 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     if (graph == nullptr)
         return plot;
     const float px = layout.PixelX(), py = layout.PixelY();
-    const float left = 4 * px, right = texts.right - 4 * px;
+    // Texts keep clear of the graph's edges.
+    const float left = 8 * px, right = texts.right - 12 * px;
 
     // Above: the band's rows, then half a pressure label (and its raised exponent) over the top tick.
     const float yLabelHeight = layout.Measure(texts.yLabels, "0").height;
