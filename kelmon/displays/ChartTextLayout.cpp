@@ -15,6 +15,8 @@ namespace
 constexpr float kLineHeight = 1.2f;
 // Pixels between the texts of a row, between rows, and between a group's objects.
 constexpr int kGapPixels = 8;
+// The length of the axes' major ticks the charts are made with.
+constexpr int kTickPixels = 4;
 
 struct Placed
 {
@@ -368,6 +370,19 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     // Texts keep clear of the graph's edges.
     const float left = 8 * px, right = texts.right - 12 * px;
 
+    float yFrom = 0.0f, yTo = 0.0f, xFrom = 0.0f, xTo = 0.0f, unused = 0.0f;
+    WGGetAxisRange(graph, texts.yAxis, &yFrom, &yTo, &unused);
+    WGGetAxisRange(graph, texts.xAxis, &xFrom, &xTo, &unused);
+    const float xLabelWidth = layout.XLabelWidth(texts.xLabels, xFrom, xTo);
+    // The first axis label at the plot's corner reaches under the lowest value label when it is
+    // wider than the gap between them (a time of day): the ticks then grow long enough to keep the
+    // axis labels' row below that label.
+    int tick = kTickPixels;
+    if (xLabelWidth / 2.0f > (kTickPixels + 6) * px)
+        tick = std::max(tick, static_cast<int>(std::ceil(layout.Measure(texts.yLabels, "0").height / 2.0f / py)) + 3);
+    if (graph->page != nullptr && graph->page->majorTick != tick)
+        WGSetTickSize(graph->page, static_cast<SHORT>(tick), static_cast<SHORT>(std::max(2, tick / 2)));
+
     // Above: the band's rows, then half a pressure label (and its raised exponent) over the top tick.
     const float yLabelHeight = layout.Measure(texts.yLabels, "0").height;
     const float above = layout.Rows(texts.above, left, right, 3 * py, true);
@@ -376,14 +391,10 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     // Below: the band's rows from the bottom edge, then the row of axis labels under the ticks.
     const float xLabelHeight = layout.Measure(texts.xLabels, "0").height;
     const float below = layout.Rows(texts.below, left, right, 1.0f - 3 * py, false);
-    plot.bottom = below - xLabelHeight - 8 * py;
+    plot.bottom = below - xLabelHeight - (tick + 4) * py;
 
     // Beside: the widest pressure label left of the ticks, half of the last mass label at the right.
-    float yFrom = 0.0f, yTo = 0.0f, xFrom = 0.0f, xTo = 0.0f, unused = 0.0f;
-    WGGetAxisRange(graph, texts.yAxis, &yFrom, &yTo, &unused);
-    WGGetAxisRange(graph, texts.xAxis, &xFrom, &xTo, &unused);
-    const float xLabelWidth = layout.XLabelWidth(texts.xLabels, xFrom, xTo);
-    plot.left = left + layout.YLabelWidth(texts.yLabels, yFrom, yTo, texts.logY) + 10 * px;
+    plot.left = left + layout.YLabelWidth(texts.yLabels, yFrom, yTo, texts.logY) + (tick + 6) * px;
     plot.left = std::max(plot.left, left + xLabelWidth / 2.0f);
     plot.right = right - xLabelWidth / 2.0f - 2 * px;
 
