@@ -208,7 +208,7 @@ void CAnalogDisplay::ArrangeLabels()
     texts.yAxis = m_yAxis;
     texts.logY = s->m_logScale != 0;
     texts.above = {{{m_yTitle}, L::kLeft},
-                   {{m_pressureText, m_alarmMessage}, L::kLeft},
+                   {{m_pressureText, m_alarmMessage}, L::kLeft, kValueRoom},
                    {{m_graphTitle}, L::kCentre},
                    {{m_cursorText}, L::kRight, RoomOf(m_cursorText)},
                    {{m_infoText}, L::kRight, RoomOf(m_infoText)}};

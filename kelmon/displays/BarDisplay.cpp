@@ -334,7 +334,7 @@ void CBarDisplay::ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts)
     layout.SetSize(m_pressureMessage, WGGetFontSize(m_pGraph, m_pressureTitle));
     layout.SetSize(m_massIndexText, WGGetFontSize(m_pGraph, m_xLabels));
     texts.above = {{{m_unitsLabel}, L::kLeft},
-                   {{m_pressureTitle, m_pressureMessage}, L::kLeft},
+                   {{m_pressureTitle, m_pressureMessage}, L::kLeft, kValueRoom},
                    {{m_graphTitle}, L::kCentre},
                    {{m_cursorReadout}, L::kRight, RoomOf(m_cursorReadout)},
                    {{m_infoText}, L::kRight, RoomOf(m_infoText)}};

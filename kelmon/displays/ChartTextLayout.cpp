@@ -83,10 +83,16 @@ namespace
 constexpr int kMessageType = 108;
 }
 
-TextSize CChartTextLayout::FrameOf(uint16_t message) const
+TextSize CChartTextLayout::FrameOf(uint16_t message, const char* widest) const
 {
     TextSize frame;
     float textHeight = 0.0f;
+    if (widest != nullptr && *widest != 0)
+    {
+        const TextSize size = Measure(message, widest);
+        frame.width = size.width;
+        textHeight = size.height / kLineHeight;
+    }
     for (int k = 0; k < 8; ++k)
     {
         char* text = nullptr;
@@ -96,10 +102,15 @@ TextSize CChartTextLayout::FrameOf(uint16_t message) const
         frame.width = std::max(frame.width, size.width);
         textHeight = std::max(textHeight, size.height / kLineHeight);
     }
-    // As the read-out lays its box out: a text height of room across, a third of one up and down,
-    // and the frame's pen.
-    frame.width += textHeight * m_pixelX / m_pixelY + 4 * m_pixelX;
+    // As the read-out lays its box out: a text height of room across (the chart converts it with the
+    // graph's logical proportions), a third of one up and down, and the frame's pen.
+    const float logical = m_pGraph->logWidth > 0 ? static_cast<float>(m_pGraph->logHeight) / m_pGraph->logWidth : 1.0f;
+    frame.width += textHeight * logical * m_pixelX / m_pixelY + 4 * m_pixelX;
     frame.height = textHeight * 4.0f / 3.0f + 4 * m_pixelY;
+    // The read-out's own frame only grows: it may already be wider.
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+    if (WGGetObjectCoordNorm(m_pGraph, message, &x1, &y1, &x2, &y2))
+        frame.width = std::max(frame.width, std::fabs(x2 - x1));
     return frame;
 }
 
@@ -117,7 +128,7 @@ TextSize CChartTextLayout::SizeOf(uint16_t object, const char* widest) const
         return size;
     }
     if (WGGetObjectType(m_pGraph, object) == kMessageType)
-        return FrameOf(object);
+        return FrameOf(object, widest);
     // Another framed read-out: its frame.
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     if (WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
@@ -208,7 +219,8 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
         p.item = &item;
         for (uint16_t object : item.objects)
         {
-            TextSize size = SizeOf(object, item.objects.size() == 1 ? item.widest.c_str() : nullptr);
+            const bool last = object == item.objects.back();
+            TextSize size = SizeOf(object, last ? item.widest.c_str() : nullptr);
             // A text wider than the whole band takes a smaller font.
             if (size.width > band && WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
             {
@@ -216,7 +228,7 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
                 const std::string longest =
                     item.widest.size() > std::strlen(text != nullptr ? text : "") ? item.widest : (text ? text : "");
                 SetSize(object, FitSize(object, longest.c_str(), band, WGGetFontSize(m_pGraph, object)));
-                size = SizeOf(object, item.objects.size() == 1 ? item.widest.c_str() : nullptr);
+                size = SizeOf(object, last ? item.widest.c_str() : nullptr);
             }
             p.sizes.push_back(size);
             if (size.width > 0.0f)
@@ -263,6 +275,8 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
                 if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
                     WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width),
                                             objectTop, 0.0f, 0.0f);
+                else if (WGGetObjectType(m_pGraph, object) == kMessageType)
+                    WGChangeObjectCoordNorm(m_pGraph, object, x, objectTop, x + size.width, objectTop + size.height);
                 else
                     MoveTo(object, x, objectTop);
                 x += size.width + gap;
@@ -271,6 +285,25 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
         at = down ? top + height + rowGap : top - rowGap;
     }
     return at == y ? y : (down ? at - rowGap : at + rowGap);
+}
+
+int CChartTextLayout::Scaled(int points) const
+{
+    float factor = 1.0f;
+    if (m_pGraph != nullptr && m_pGraph->page != nullptr)
+    {
+        const PgDesc& page = *m_pGraph->page;
+        const float fx = m_pGraph->createdNormWidth != 0.0f
+                             ? page.scaleX * m_pGraph->normWidth / m_pGraph->createdNormWidth
+                             : 1.0f;
+        const float fy = m_pGraph->createdNormHeight != 0.0f
+                             ? page.scaleY * m_pGraph->normHeight / m_pGraph->createdNormHeight
+                             : 1.0f;
+        factor = std::min(fx, fy) > 0.0f ? std::min(fx, fy) : 1.0f;
+        if (page.keepTextSize)
+            factor = 1.0f;
+    }
+    return std::max(1, static_cast<int>(points * factor + 0.5f));
 }
 
 int CChartTextLayout::FitSize(uint16_t object, const char* text, float width, int points, int minimum) const
@@ -392,6 +425,22 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     const float xLabelHeight = layout.Measure(texts.xLabels, "0").height;
     const float below = layout.Rows(texts.below, left, right, 1.0f - 3 * py, false);
     plot.bottom = below - xLabelHeight - (tick + 4) * py;
+
+    // The value labels no taller than the room between two of them (a raised exponent included).
+    float step = 0.0f;
+    int minor = 0, style = 0;
+    WGGetAxisTicks(graph, texts.yAxis, &step, &minor, &style);
+    const float labels = texts.logY && yFrom > 0.0f && yTo > yFrom ? std::log10(yTo / yFrom)
+                         : step > 0.0f                              ? (yTo - yFrom) / step
+                                                                    : 0.0f;
+    if (labels >= 1.0f)
+    {
+        const float room = (plot.bottom - plot.top) / labels - py;
+        int points = WGGetFontSize(graph, texts.yLabels);
+        while (points > 2 && layout.MeasureAt(texts.yLabels, "0", points).height * 1.2f > room)
+            --points;
+        layout.SetSize(texts.yLabels, points);
+    }
 
     // Beside: the widest pressure label left of the ticks, half of the last mass label at the right.
     plot.left = left + layout.YLabelWidth(texts.yLabels, yFrom, yTo, texts.logY) + (tick + 6) * px;

@@ -14,6 +14,9 @@
 
 struct GrDesc;
 
+// The widest total pressure a read-out shows (FormatAlarmValue's eight characters).
+constexpr char kValueRoom[] = "-0.0E-00";
+
 struct TextSize
 {
     float width = 0.0f;
@@ -35,9 +38,9 @@ public:
         kRight
     };
     // One entry of a band: objects kept side by side (a caption and its value), at one side of the
-    // band. A text takes the width of its string, or of `widest` when that is wider (the longest
-    // text the object will show, so that it keeps its room when it changes); a framed read-out
-    // takes its frame. Hidden objects take no room.
+    // band. A text takes the width of its string, a framed read-out its frame; the last object
+    // takes the room of `widest` when that is wider (the longest text it will show, so that it
+    // keeps its room when it changes). Hidden objects take no room.
     struct Item
     {
         Item(std::initializer_list<uint16_t> objects, Side side, const char* widest = "")
@@ -62,7 +65,7 @@ public:
     bool IsShown(uint16_t object) const;
     // The frame a message read-out needs for its longest text in its font now (the chart keeps the
     // frame it was made with, whatever the size of the graph).
-    TextSize FrameOf(uint16_t message) const;
+    TextSize FrameOf(uint16_t message, const char* widest = nullptr) const;
     // Puts the object's top left corner (its text's, or its frame's) at x, y.
     void MoveTo(uint16_t object, float x, float y) const;
     // Puts the object's text centred on x, its top at y.
@@ -86,6 +89,10 @@ public:
     float YLabelWidth(uint16_t labels, float bottom, float top, bool log) const;
     // The widest X-axis label for the range from..to.
     float XLabelWidth(uint16_t labels, float from, float to) const;
+
+    // A font size as the chart shows it now: the charts scale every font with the graph, from its
+    // size when the graph was made (points) by the smaller of the graph's width and height factors.
+    int Scaled(int points) const;
 
     // One device pixel of the graph.
     float PixelX() const { return m_pixelX; }
