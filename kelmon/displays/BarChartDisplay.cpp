@@ -459,7 +459,8 @@ void CBarChartDisplay::ArrangeLabels()
     const CChartTextLayout layout(m_pGraph);
 
     // The mass labels' font: a point smaller while a row of them would crowd the plot, a point
-    // larger while they take less than half of it (4 to 10 points); the mass title follows.
+    // larger while they take less than half of it (4 to 10 points, as large as the page makes
+    // them now); the mass title follows.
     float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
     const float step = std::max(s->m_massTick, 1.0f);
@@ -473,9 +474,9 @@ void CBarChartDisplay::ArrangeLabels()
     const float need = count * chars * layout.Measure(m_xLabels, "0123456789").width * 0.1f;
     const float plotWidth = m_plot[1] - m_plot[0];
     int fitted = size;
-    if (need > 0.85f * plotWidth && size > 4)
+    if (need > 0.85f * plotWidth && size > layout.Scaled(4))
         fitted = size - 1;
-    else if (need < 0.5f * plotWidth && size < 10)
+    else if (need < 0.5f * plotWidth && size < layout.Scaled(10))
         fitted = size + 1;
     if (fitted != size)
     {

@@ -287,7 +287,12 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
     return at == y ? y : (down ? at - rowGap : at + rowGap);
 }
 
-int CChartTextLayout::Scaled(int points) const
+int CChartTextLayout::Scaled(float points) const
+{
+    return std::max(1, static_cast<int>(points * TextScale() + 0.5f));
+}
+
+float CChartTextLayout::TextScale() const
 {
     float factor = 1.0f;
     if (m_pGraph != nullptr && m_pGraph->page != nullptr)
@@ -303,7 +308,7 @@ int CChartTextLayout::Scaled(int points) const
         if (page.keepTextSize)
             factor = 1.0f;
     }
-    return std::max(1, static_cast<int>(points * factor + 0.5f));
+    return factor;
 }
 
 int CChartTextLayout::FitSize(uint16_t object, const char* text, float width, int points, int minimum) const

@@ -92,7 +92,8 @@ public:
 
     // A font size as the chart shows it now: the charts scale every font with the graph, from its
     // size when the graph was made (points) by the smaller of the graph's width and height factors.
-    int Scaled(int points) const;
+    int Scaled(float points) const;
+    float TextScale() const;
 
     // One device pixel of the graph.
     float PixelX() const { return m_pixelX; }

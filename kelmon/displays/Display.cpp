@@ -355,14 +355,25 @@ int CDisplay::MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points
 
 void CDisplay::HideIndicatorA(int /*state*/)
 {
-    if ((m_nKind == 4 || m_nKind == 3) && m_pGraph != nullptr)
-        WGShowObject(m_pGraph, m_nIndicatorA, FALSE);
+    if (m_nKind == 4 || m_nKind == 3)
+        HideIndicator(m_nIndicatorA);
 }
 
 void CDisplay::HideIndicatorB(int /*state*/)
 {
-    if ((m_nKind == 4 || m_nKind == 3) && m_pGraph != nullptr)
-        WGShowObject(m_pGraph, m_nIndicatorB, FALSE);
+    if (m_nKind == 4 || m_nKind == 3)
+        HideIndicator(m_nIndicatorB);
+}
+
+void CDisplay::HideIndicator(int object)
+{
+    if (m_pGraph == nullptr || object == 0)
+        return;
+    WGShowObject(m_pGraph, object, FALSE);
+    // A lamp is a window of its own on the graph (its identifier the object's number): hidden, it
+    // is not painted, so it would stay where it was made, over the texts of a graph resized since.
+    if (HWND lamp = ::GetDlgItem(WGGetGraphWindow(m_pGraph), object))
+        ::ShowWindow(lamp, SW_HIDE);
 }
 
 void MarkActiveDocumentModified()

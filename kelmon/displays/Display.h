@@ -230,6 +230,8 @@ public:
     // Hide the state indicators of the P-vs-T and table displays.
     void HideIndicatorA(int state);
     void HideIndicatorB(int state);
+    // Hides a state lamp of the main graph, its window with it.
+    void HideIndicator(int object);
     // The document the display belongs to (null: the active one).
     CKelDoc* GetDocument() const;
 

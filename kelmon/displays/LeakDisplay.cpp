@@ -1476,8 +1476,9 @@ void CLeakDisplay::ArrangeLabels()
         return;
     const CChartTextLayout layout(m_pGraph);
 
-    // Time labels: the font grows or shrinks a point at a time (4 to 10 points) until a row of them
-    // fills half to 0.85 of the plot; the time title follows.
+    // Time labels: the font grows or shrinks a point at a time (4 to 10 points, as large as the
+    // page makes them now) until a row of them fills half to 0.85 of the plot; the time title
+    // follows.
     float start = 0.0f, end = 0.0f, intercept = 0.0f, step = 0.0f;
     int minor = 0, ticks = 0;
     WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
@@ -1485,7 +1486,8 @@ void CLeakDisplay::ArrangeLabels()
     const int intervals = step > 0.0f ? WholePart((end - start) / step) : 0;
     const float plotWidth = m_plotArea[1] - m_plotArea[0];
     int size = WGGetFontSize(m_pGraph, m_xLabels);
-    for (int round = 0; round < 8 && size >= 4 && size <= 10; ++round)
+    const int least = layout.Scaled(4), most = layout.Scaled(10);
+    for (int round = 0; round < 8 && size >= least && size <= most; ++round)
     {
         const float row =
             static_cast<float>(intervals * 8) * layout.MeasureAt(m_xLabels, "0123456789", size).width * 0.1f;
@@ -1494,7 +1496,7 @@ void CLeakDisplay::ArrangeLabels()
             next = size - 1;
         else if (row < 0.5f * plotWidth)
             next = size + 1;
-        if (next == size || next < 4 || next > 10)
+        if (next == size || next < least || next > most)
             break;
         size = next;
         layout.SetSize(m_xLabels, size);

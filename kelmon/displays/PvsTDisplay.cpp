@@ -172,6 +172,8 @@ int CPvsTDisplay::BuildPage()
     m_dataCursor = p.m_dataCursor;
     m_nIndicatorA = p.m_leds[0];
     m_nIndicatorB = p.m_leds[1];
+    HideIndicator(m_nIndicatorA);
+    HideIndicator(m_nIndicatorB);
     m_nDataSet = p.m_nDataSet;
     std::memcpy(m_plotArea, p.m_plotArea, sizeof m_plotArea);
 
@@ -250,8 +252,8 @@ void CPvsTDisplay::ArrangeLabels()
     const CChartTextLayout layout(m_pGraph);
 
     // The time labels (eight characters each) grow or shrink a point at a time, within 5 to 10
-    // points, until a row of them fills the plot's width without crowding it; the time caption
-    // follows them.
+    // points as large as the page makes them now, until a row of them fills the plot's width
+    // without crowding it; the time caption follows them.
     if (m_xLabels != 0)
     {
         float lo = 0.0f, hi = 0.0f, intercept = 0.0f, tick = 0.0f;
@@ -263,9 +265,9 @@ void CPvsTDisplay::ArrangeLabels()
         const float needed = count * layout.Measure(m_xLabels, "0123456789").width * 0.8f;
         const float plotWidth = m_plotArea[1] - m_plotArea[0];
         int fitted = size;
-        if (needed * 0.85f >= plotWidth && size > 5)
+        if (needed * 0.85f >= plotWidth && size > layout.Scaled(5))
             fitted = size - 1;
-        else if (needed * 0.5f < plotWidth && size < 10)
+        else if (needed * 0.5f < plotWidth && size < layout.Scaled(10))
             fitted = size + 1;
         layout.SetSize(m_xLabels, fitted);
         layout.SetSize(m_titleText, fitted);

@@ -123,6 +123,8 @@ int CTableDisplay::BuildPage()
     m_unitsText = p.m_headings[TableWords::kUnitsHeading];
     m_nIndicatorA = p.m_leds[0];
     m_nIndicatorB = p.m_leds[1];
+    HideIndicator(m_nIndicatorA);
+    HideIndicator(m_nIndicatorB);
     for (int i = 0; i < channels; ++i)
         if (m_dataSets[i] != 0)
             WRSetBitExclusive(m_dataSets[i], 0, m_pGraph);

@@ -151,7 +151,10 @@ inline TextLayout CheckTextLayout(HWND root, kel::testkit::PaintRecorder& record
                     continue;
                 if (Intersect(rect, box))
                 {
-                    layout.faults.push_back(name + " is hidden by another chart window");
+                    char kind[64] = {};
+                    ::GetClassName(other, kind, sizeof kind);
+                    layout.faults.push_back(name + " is hidden by another window (" + kind + ")" +
+                                            Describe("", rect));
                     break;
                 }
             }

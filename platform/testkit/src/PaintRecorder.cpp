@@ -78,22 +78,38 @@ public:
     bool Ready(Pixmap* target) override { return inner_->Ready(target); }
     void Release() override { inner_->Release(); }
 
+    // Lines are noted segment by segment, and an outline without a fill as its edges: a frame
+    // around texts covers none of them.
     void Polyline(const DrawContext& context, const POINT* points, size_t count) override
     {
-        NoteShape(context, BoundsOf(points, count, context.pen.width / 2));
+        NoteSegments(context, points, count, false);
         inner_->Polyline(context, points, count);
     }
     void Polygons(const DrawContext& context, const POINT* points, const int* counts, size_t polygons) override
     {
-        size_t total = 0;
+        const POINT* first = points;
         for (size_t i = 0; i < polygons; ++i)
-            total += static_cast<size_t>(std::max(counts[i], 0));
-        NoteShape(context, BoundsOf(points, total, context.pen.width / 2));
+        {
+            const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+            if (context.brush.kind == DeviceBrush::Kind::None)
+                NoteSegments(context, first, n, true);
+            else
+                NoteShape(context, BoundsOf(first, n, context.pen.width / 2));
+            first += n;
+        }
         inner_->Polygons(context, points, counts, polygons);
     }
     void DrawShape(const DrawContext& context, const Shape& shape) override
     {
-        NoteShape(context, shape.box);
+        if (context.brush.kind == DeviceBrush::Kind::None && shape.kind == Shape::Kind::Rectangle)
+        {
+            const RECT& b = shape.box;
+            const POINT corners[4] = {{b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1},
+                                      {b.left, b.bottom - 1}};
+            NoteSegments(context, corners, 4, true);
+        }
+        else
+            NoteShape(context, shape.box);
         inner_->DrawShape(context, shape);
     }
     void FillRect(const DrawContext& context, const RECT& rect, const DeviceBrush& brush) override
@@ -133,6 +149,17 @@ public:
     }
 
 private:
+    void NoteSegments(const DrawContext& context, const POINT* points, size_t count, bool closed)
+    {
+        const int grow = std::max(context.pen.width, 1) / 2;
+        for (size_t i = 0; i + 1 < count + (closed && count > 2 ? 1 : 0); ++i)
+        {
+            const POINT ends[2] = {points[i], points[(i + 1) % count]};
+            NoteShape(context, BoundsOf(ends, 2, grow));
+        }
+        if (count == 1)
+            NoteShape(context, BoundsOf(points, 1, grow));
+    }
     void NoteShape(const DrawContext& context, RECT bounds)
     {
         if (context.clip != nullptr)
