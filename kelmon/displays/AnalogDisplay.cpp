@@ -145,6 +145,7 @@ int CAnalogDisplay::BuildPage()
     m_readoutRooms.clear();
     KeepRoom(m_cursorText, "X = 000.0 Y = -0.00e-00");
     KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
+    KeepRoom(m_scanCounterText, "Scan 000/000");
     KeepRoom(m_averagingText, "<LIN> 000/000");
     KeepRoom(m_logProgressText, "Log every 00 scan 000/000");
     m_pLayoutItems->AddText(m_cursorText);
@@ -211,11 +212,11 @@ void CAnalogDisplay::ArrangeLabels()
                    {{m_pressureText, m_alarmMessage}, L::kLeft, kValueRoom},
                    {{m_graphTitle}, L::kCentre},
                    {{m_cursorText}, L::kRight, RoomOf(m_cursorText)},
-                   {{m_infoText}, L::kRight, RoomOf(m_infoText)}};
+                   {{m_infoText}, L::kRight, RoomOf(m_infoText)},
+                   {{m_scanCounterText}, L::kRight, RoomOf(m_scanCounterText)}};
     texts.below = {{{m_averagingText}, L::kLeft, RoomOf(m_averagingText)},
                    {{m_titleText}, L::kCentre},
                    {{m_logProgressText}, L::kRight, RoomOf(m_logProgressText)}};
-    texts.inside = m_scanCounterText;
     const L layout(m_pGraph);
     // The total pressure in the size of its caption.
     layout.SetSize(m_alarmMessage, WGGetFontSize(m_pGraph, m_pressureText));

@@ -87,6 +87,7 @@ int CBarDisplay::BuildPage()
     m_readoutRooms.clear();
     KeepRoom(m_cursorReadout, "X = 000.0 Y = -0.00e-00");
     KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
+    KeepRoom(m_scanCounterText, "Scan 000/000");
     KeepRoom(m_logStatusText, "<LIN> 000/000");
     KeepRoom(m_logProgressText, "Log every 00 scan 000/000");
     WGEnableObjActivation(m_pGraph, m_scanCounterText, TRUE);
@@ -337,12 +338,12 @@ void CBarDisplay::ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts)
                    {{m_pressureTitle, m_pressureMessage}, L::kLeft, kValueRoom},
                    {{m_graphTitle}, L::kCentre},
                    {{m_cursorReadout}, L::kRight, RoomOf(m_cursorReadout)},
-                   {{m_infoText}, L::kRight, RoomOf(m_infoText)}};
+                   {{m_infoText}, L::kRight, RoomOf(m_infoText)},
+                   {{m_scanCounterText}, L::kRight, RoomOf(m_scanCounterText)}};
     texts.below = {{{m_massIndexText}, L::kLeft},
                    {{m_logStatusText}, L::kLeft, RoomOf(m_logStatusText)},
                    {{m_xTitle}, L::kCentre},
                    {{m_logProgressText}, L::kRight, RoomOf(m_logProgressText)}};
-    texts.inside = m_scanCounterText;
 }
 
 BOOL CBarDisplay::ShowInfoText(int show, LPCTSTR text)

@@ -178,12 +178,6 @@ void CChartTextLayout::MoveTo(uint16_t object, float x, float y) const
         WGChangeObjectCoordNorm(m_pGraph, object, x, y, x + std::fabs(x2 - x1), y + std::fabs(y2 - y1));
 }
 
-void CChartTextLayout::CentreAt(uint16_t object, float x, float y) const
-{
-    const TextSize size = SizeOf(object);
-    MoveTo(object, x - size.width / 2.0f, y);
-}
-
 float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float right, float y, bool down) const
 {
     const float gap = kGapPixels * m_pixelX;
@@ -416,7 +410,7 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     // wider than the gap between them (a time of day): the ticks then grow long enough to keep the
     // axis labels' row below that label.
     int tick = kTickPixels;
-    if (xLabelWidth / 2.0f > (kTickPixels + 6) * px)
+    if (layout.XLabelWidth(texts.xLabels, xFrom, xFrom) / 2.0f > (kTickPixels + 6) * px)
         tick = std::max(tick, static_cast<int>(std::ceil(layout.Measure(texts.yLabels, "0").height / 2.0f / py)) + 3);
     if (graph->page != nullptr && graph->page->majorTick != tick)
         WGSetTickSize(graph->page, static_cast<SHORT>(tick), static_cast<SHORT>(std::max(2, tick / 2)));
@@ -456,8 +450,6 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     plot.right = std::max(plot.right, plot.left + 0.2f);
     plot.bottom = std::max(plot.bottom, plot.top + 0.2f);
     WGChangePlotPos(graph, plot.left, plot.top, plot.right, plot.bottom);
-    if (texts.inside != 0)
-        layout.CentreAt(texts.inside, (plot.left + plot.right) / 2.0f, plot.top + 3 * py);
     return plot;
 }
 

@@ -68,8 +68,6 @@ public:
     TextSize FrameOf(uint16_t message, const char* widest = nullptr) const;
     // Puts the object's top left corner (its text's, or its frame's) at x, y.
     void MoveTo(uint16_t object, float x, float y) const;
-    // Puts the object's text centred on x, its top at y.
-    void CentreAt(uint16_t object, float x, float y) const;
 
     // Lays items out in rows between left and right, from y downwards (down) or upwards: each row
     // holds its left items from the left, its right items from the right and its centre item in
@@ -109,15 +107,13 @@ private:
 };
 
 // The texts around a plot: the band above it (the units' name, read-outs, the title), the axis
-// labels beside and below it, the band under the labels (the axis title, logging labels) and one
-// text at the top of the plot, inside it.
+// labels beside and below it and the band under the labels (the axis title, logging labels).
 struct PlotTexts
 {
     uint16_t xLabels = 0, yLabels = 0, xAxis = 0, yAxis = 0;
     bool logY = false;
     std::vector<CChartTextLayout::Item> above; // first row at the top
     std::vector<CChartTextLayout::Item> below; // first row at the bottom
-    uint16_t inside = 0;
     float right = 1.0f; // where the graph's texts end (a narrower graph may stand beside the plot)
 };
 

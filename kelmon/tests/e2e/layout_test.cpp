@@ -19,10 +19,12 @@
 #include "scans/LeakScans.h"
 #include "scans/Table.h"
 #include "testkit/PaintRecorder.h"
+#include "testkit/ScriptedPrompts.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +196,23 @@ protected:
                                           (folder / ("layout_" + name + ".png")).string()));
     }
 
+    // Every text reads as a whole repaint draws it: no update left a text cut short or drawn over
+    // the one before.
+    static void ExpectTextsAsRepainted(const kel::testkit::Image& updated, const kel::testkit::Image& repainted,
+                                       const kel::e2e::TextLayout& texts)
+    {
+        ASSERT_EQ(updated.width, repainted.width);
+        ASSERT_EQ(updated.height, repainted.height);
+        for (const kel::e2e::DrawnText& text : texts.texts)
+        {
+            int differing = 0;
+            for (LONG y = std::max<LONG>(text.box.top, 0); y < std::min<LONG>(text.box.bottom, updated.height); ++y)
+                for (LONG x = std::max<LONG>(text.box.left, 0); x < std::min<LONG>(text.box.right, updated.width); ++x)
+                    differing += updated.Pixel(x, y) != repainted.Pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "\"" << text.text << "\" as the updates left it";
+        }
+    }
+
     CKelDoc* doc = nullptr;
     HWND view = NULL;
     HWND child = NULL;
@@ -235,6 +254,8 @@ TEST_F(DisplayLayoutTest, NoTextOfAnyDisplayOverlapsAnotherOrIsCutAtAnySize)
         if (layout.split != 0)
             Click(layout.split, 100);
         FillShown();
+        // What the updates left on the screen, to hold against a whole repaint below.
+        const kel::testkit::Image updated = kel::testkit::CaptureWindow(view);
         for (const auto& size : sizes)
         {
             SCOPED_TRACE(size.name);
@@ -243,8 +264,111 @@ TEST_F(DisplayLayoutTest, NoTextOfAnyDisplayOverlapsAnotherOrIsCutAtAnySize)
             EXPECT_GT(texts.texts.size(), 3u);
             EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
             Keep(std::string(layout.name) + "_" + size.name);
+            if (size.width == 0)
+                ExpectTextsAsRepainted(updated, kel::testkit::CaptureWindow(view), texts);
         }
         Resize(0, 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A font the user picks in the font dialog a chart dialog opens: Arial at points.
+kel::PromptFont Arial(int points)
+{
+    kel::PromptFont font;
+    font.face = "Arial";
+    font.weight = 700;
+    font.pointSize10 = points * 10;
+    return font;
+}
+
+TEST_F(DisplayLayoutTest, AFontEditOfTheSpectrumsTextsFitsThemAgain)
+{
+    const struct
+    {
+        const char* what;
+        UINT command;
+        UINT dialog;
+        UINT fonts; // the dialog's button that opens the font dialog
+        int points;
+    } edits[] = {
+        {"mass labels", ID_GRAPH_XAXIS_LABELS, IDD_AXIS_LABELS, IDC_LABELS_FONTS, 12},
+        {"pressure labels", ID_GRAPH_YAXIS_LABELS, IDD_AXIS_LABELS, IDC_LABELS_FONTS, 14},
+        {"mass title", ID_GRAPH_TITLE_TEXT, IDD_TEXT_PARAMETERS, IDC_TEXT_FONTS, 20},
+        {"graph title", ID_GRAPH_TITLE, IDD_TEXT_PARAMETERS, IDC_TEXT_FONTS, 24},
+    };
+    kel::testkit::PaintRecorder recorder;
+    for (UINT mode : {ID_MODE_ANALOG, ID_MODE_HISTOGRAM})
+    {
+        SCOPED_TRACE(mode == ID_MODE_ANALOG ? "analog" : "histogram");
+        prompts.emplace();
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(mode, 100);
+        FillShown();
+        for (const auto& edit : edits)
+        {
+            SCOPED_TRACE(edit.what);
+            {
+                kel::testkit::ScriptedPrompts p;
+                p.Expect(edit.dialog)
+                    .Drive(
+                        [&](kel::testkit::DialogDriver& d)
+                        {
+                            d.Click(edit.fonts);
+                            d.Click(IDOK);
+                        });
+                p.Expect("", kel::PromptKind::Font).ReplyFont(Arial(edit.points));
+                Click(edit.command, 100);
+            }
+            const kel::e2e::TextLayout texts = kel::e2e::CheckTextLayout(view, recorder);
+            EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
+        }
+        Keep(std::string(mode == ID_MODE_ANALOG ? "analog" : "histogram") + "_fonts_edited");
+        doc->SetModifiedFlag(FALSE);
+    }
+}
+
+TEST_F(DisplayLayoutTest, TheCursorReadOutFollowsTheMouseWithoutDrawingOverItsLastText)
+{
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    kel::testkit::PaintRecorder recorder;
+    for (UINT mode : {ID_MODE_ANALOG, ID_MODE_HISTOGRAM})
+    {
+        SCOPED_TRACE(mode == ID_MODE_ANALOG ? "analog" : "histogram");
+        Click(mode, 100);
+        CDisplay* display = doc->GetCurrentDisplay();
+        ASSERT_NE(display, nullptr);
+        Fill(display);
+        ASSERT_TRUE(display->IsCursorShown());
+        HWND graph = display->GetGraph()->window;
+        RECT client{};
+        ::GetClientRect(graph, &client);
+        const int y = client.bottom / 2;
+        // The user drags the cursor along the spectrum.
+        std::string before;
+        bool pressed = false;
+        for (int x : {client.right / 4, client.right / 2, 3 * client.right / 4, client.right / 3})
+        {
+            SCOPED_TRACE(x);
+            ::SendMessage(graph, pressed ? WM_MOUSEMOVE : WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            pressed = true;
+            UiTest::Pump();
+            const kel::testkit::Image moved = kel::testkit::CaptureWindow(view);
+            const kel::e2e::TextLayout texts = kel::e2e::CheckTextLayout(view, recorder);
+            EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
+            ExpectTextsAsRepainted(moved, kel::testkit::CaptureWindow(view), texts);
+            std::string readout;
+            for (const kel::e2e::DrawnText& text : texts.texts)
+                if (text.text.rfind("X", 0) == 0)
+                    readout = text.text;
+            EXPECT_NE(readout, before) << "the read-out follows the cursor";
+            before = readout;
+        }
+        ::SendMessage(graph, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 3, y));
     }
 }
 
