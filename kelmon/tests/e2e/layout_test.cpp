@@ -233,11 +233,13 @@ TEST_F(DisplayLayoutTest, NoTextOfAnyDisplayOverlapsAnotherOrIsCutAtAnySize)
         {"pvst", ID_MODE_PVST, 0},
         {"leak", ID_MODE_LEAKTEST, 0},
         {"panel", ID_MODE_ANNUNCIATOR, 0},
+        {"library", ID_MODE_LIBRARY, 0},
         {"split_analog", ID_MODE_ANALOG, ID_SPLIT_ANALOG},
         {"split_histogram", ID_MODE_HISTOGRAM, ID_SPLIT_HISTOGRAM},
         {"split_analog_table", ID_MODE_ANALOG, ID_SPLIT_TABLE},
         {"split_histogram_pvst", ID_MODE_HISTOGRAM, ID_SPLIT_PVST},
         {"split_pvst_table", ID_MODE_TABLE, ID_SPLIT_PVST},
+        {"split_analog_library", ID_MODE_ANALOG, ID_SPLIT_LIBRARY},
     };
     const struct
     {
