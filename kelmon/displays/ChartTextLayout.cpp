@@ -78,11 +78,6 @@ bool CChartTextLayout::IsShown(uint16_t object) const
     return o != nullptr && o->visible != 0;
 }
 
-namespace
-{
-constexpr int kMessageType = 108;
-}
-
 TextSize CChartTextLayout::FrameOf(uint16_t message, const char* widest) const
 {
     TextSize frame;
@@ -127,7 +122,7 @@ TextSize CChartTextLayout::SizeOf(uint16_t object, const char* widest) const
             size.width = std::max(size.width, Measure(object, widest).width);
         return size;
     }
-    if (WGGetObjectType(m_pGraph, object) == kMessageType)
+    if (WGGetObjectType(m_pGraph, object) == RT_TYPE_MESSAGE)
         return FrameOf(object, widest);
     // Another framed read-out: its frame.
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
@@ -157,25 +152,19 @@ float AnchorX(GrDesc* graph, uint16_t object, float left, float right)
 
 } // namespace
 
-void CChartTextLayout::MoveTo(uint16_t object, float x, float y) const
+void CChartTextLayout::Place(uint16_t object, float x, float top, const TextSize& size) const
 {
-    if (m_pGraph == nullptr || object == 0)
-        return;
+    // A text by its anchor, a read-out by its frame (to the size its text needs now).
     if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
+        WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width), top, 0.0f, 0.0f);
+    else if (WGGetObjectType(m_pGraph, object) == RT_TYPE_MESSAGE)
+        WGChangeObjectCoordNorm(m_pGraph, object, x, top, x + size.width, top + size.height);
+    else
     {
-        const TextSize size = SizeOf(object);
-        WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width), y, 0.0f, 0.0f);
-        return;
+        float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+        if (WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
+            WGChangeObjectCoordNorm(m_pGraph, object, x, top, x + std::fabs(x2 - x1), top + std::fabs(y2 - y1));
     }
-    if (WGGetObjectType(m_pGraph, object) == kMessageType)
-    {
-        const TextSize frame = FrameOf(object);
-        WGChangeObjectCoordNorm(m_pGraph, object, x, y, x + frame.width, y + frame.height);
-        return;
-    }
-    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-    if (WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
-        WGChangeObjectCoordNorm(m_pGraph, object, x, y, x + std::fabs(x2 - x1), y + std::fabs(y2 - y1));
 }
 
 float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float right, float y, bool down) const
@@ -218,9 +207,10 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
             // A text wider than the whole band takes a smaller font.
             if (size.width > band && WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
             {
-                const char* text = WGGetString(m_pGraph, object, 0);
-                const std::string longest =
-                    item.widest.size() > std::strlen(text != nullptr ? text : "") ? item.widest : (text ? text : "");
+                const char* shown = WGGetString(m_pGraph, object, 0);
+                std::string longest = shown != nullptr ? shown : "";
+                if (last && item.widest.size() > longest.size())
+                    longest = item.widest;
                 SetSize(object, FitSize(object, longest.c_str(), band, WGGetFontSize(m_pGraph, object)));
                 size = SizeOf(object, last ? item.widest.c_str() : nullptr);
             }
@@ -264,15 +254,7 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
                 const TextSize& size = p.sizes[k];
                 if (size.width <= 0.0f)
                     continue;
-                const uint16_t object = p.item->objects[k];
-                const float objectTop = top + (height - size.height) / 2.0f;
-                if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
-                    WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width),
-                                            objectTop, 0.0f, 0.0f);
-                else if (WGGetObjectType(m_pGraph, object) == kMessageType)
-                    WGChangeObjectCoordNorm(m_pGraph, object, x, objectTop, x + size.width, objectTop + size.height);
-                else
-                    MoveTo(object, x, objectTop);
+                Place(p.item->objects[k], x, top + (height - size.height) / 2.0f, size);
                 x += size.width + gap;
             }
         }

@@ -66,8 +66,6 @@ public:
     // The frame a message read-out needs for its longest text in its font now (the chart keeps the
     // frame it was made with, whatever the size of the graph).
     TextSize FrameOf(uint16_t message, const char* widest = nullptr) const;
-    // Puts the object's top left corner (its text's, or its frame's) at x, y.
-    void MoveTo(uint16_t object, float x, float y) const;
 
     // Lays items out in rows between left and right, from y downwards (down) or upwards: each row
     // holds its left items from the left, its right items from the right and its centre item in
@@ -100,6 +98,9 @@ public:
     GrDesc* Graph() const { return m_pGraph; }
 
 private:
+    // Puts the object's box (size, as SizeOf gave it) with its top left corner at x, top.
+    void Place(uint16_t object, float x, float top, const TextSize& size) const;
+
     GrDesc* m_pGraph;
     HWND m_hWnd;
     HDC m_hDC;
