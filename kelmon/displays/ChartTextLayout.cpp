@@ -15,6 +15,8 @@ namespace
 constexpr float kLineHeight = 1.2f;
 // Pixels between the texts of a row, between rows, and between a group's objects.
 constexpr int kGapPixels = 8;
+// How far (a share of the band) a row's centre item may stand from the band's middle.
+constexpr float kMostOffCentre = 0.1f;
 // The length of the axes' major ticks the charts are made with.
 constexpr int kTickPixels = 4;
 
@@ -173,6 +175,14 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
     const float rowGap = (kGapPixels / 2) * m_pixelY;
     const float band = right - left;
 
+    // Where the centre item starts: in the middle of the band, moved into the room the left and
+    // right items leave.
+    const auto centreLeft = [&](float l, float c, float r)
+    {
+        const float lowest = left + l + (l > 0.0f ? gap : 0.0f);
+        const float highest = right - r - (r > 0.0f ? gap : 0.0f) - c;
+        return std::max(lowest, std::min(left + (band - c) / 2.0f, highest));
+    };
     std::vector<std::vector<Placed>> rows(1);
     const auto widthOf = [&](const std::vector<Placed>& row, Side side)
     {
@@ -193,7 +203,11 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
         float need = l + r + c;
         need += (l > 0.0f && (c > 0.0f || r > 0.0f)) ? gap : 0.0f;
         need += (c > 0.0f && r > 0.0f) ? gap : 0.0f;
-        return need <= band;
+        if (need > band)
+            return false;
+        // A title pushed far from the middle by its neighbours looks misplaced: they go to the
+        // next row instead.
+        return c <= 0.0f || std::fabs(centreLeft(l, c, r) - (left + (band - c) / 2.0f)) <= kMostOffCentre * band;
     };
 
     for (const Item& item : items)
@@ -240,12 +254,7 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
             height = std::max(height, p.height);
         const float top = down ? at : at - height;
         const float l = widthOf(row, kLeft), c = widthOf(row, kCentre), r = widthOf(row, kRight);
-        float leftX = left, rightX = right - r;
-        // The centre item in the middle of the band, moved into the room the others leave.
-        float centreX = left + (band - c) / 2.0f;
-        const float lowest = left + l + (l > 0.0f ? gap : 0.0f);
-        const float highest = right - r - (r > 0.0f ? gap : 0.0f) - c;
-        centreX = std::max(lowest, std::min(centreX, highest));
+        float leftX = left, rightX = right - r, centreX = centreLeft(l, c, r);
         for (const Placed& p : row)
         {
             float& x = p.item->side == kLeft ? leftX : p.item->side == kRight ? rightX : centreX;
