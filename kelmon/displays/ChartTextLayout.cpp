@@ -101,7 +101,8 @@ TextSize CChartTextLayout::FrameOf(uint16_t message, const char* widest) const
     }
     // As the read-out lays its box out: a text height of room across (the chart converts it with the
     // graph's logical proportions), a third of one up and down, and the frame's pen.
-    const float logical = m_pGraph->logWidth > 0 ? static_cast<float>(m_pGraph->logHeight) / m_pGraph->logWidth : 1.0f;
+    const float logical =
+        m_pGraph->logWidth > 0 ? static_cast<float>(m_pGraph->logHeight) / m_pGraph->logWidth : 1.0f;
     frame.width += textHeight * logical * m_pixelX / m_pixelY + 4 * m_pixelX;
     frame.height = textHeight * 4.0f / 3.0f + 4 * m_pixelY;
     // The read-out's own frame only grows: it may already be wider.
@@ -158,18 +159,21 @@ void CChartTextLayout::Place(uint16_t object, float x, float top, const TextSize
 {
     // A text by its anchor, a read-out by its frame (to the size its text needs now).
     if (WGGetObjectType(m_pGraph, object) == PK_TYPE_TEXT)
-        WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width), top, 0.0f, 0.0f);
+        WGChangeObjectCoordNorm(m_pGraph, object, AnchorX(m_pGraph, object, x, x + size.width), top, 0.0f,
+                                0.0f);
     else if (WGGetObjectType(m_pGraph, object) == RT_TYPE_MESSAGE)
         WGChangeObjectCoordNorm(m_pGraph, object, x, top, x + size.width, top + size.height);
     else
     {
         float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
         if (WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
-            WGChangeObjectCoordNorm(m_pGraph, object, x, top, x + std::fabs(x2 - x1), top + std::fabs(y2 - y1));
+            WGChangeObjectCoordNorm(m_pGraph, object, x, top, x + std::fabs(x2 - x1),
+                                    top + std::fabs(y2 - y1));
     }
 }
 
-float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float right, float y, bool down) const
+float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float right, float y,
+                             bool down) const
 {
     const float gap = kGapPixels * m_pixelX;
     const float rowGap = (kGapPixels / 2) * m_pixelY;
@@ -207,7 +211,8 @@ float CChartTextLayout::Rows(const std::vector<Item>& items, float left, float r
             return false;
         // A title pushed far from the middle by its neighbours looks misplaced: they go to the
         // next row instead.
-        return c <= 0.0f || std::fabs(centreLeft(l, c, r) - (left + (band - c) / 2.0f)) <= kMostOffCentre * band;
+        return c <= 0.0f ||
+               std::fabs(centreLeft(l, c, r) - (left + (band - c) / 2.0f)) <= kMostOffCentre * band;
     };
 
     for (const Item& item : items)
@@ -402,7 +407,8 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     // axis labels' row below that label.
     int tick = kTickPixels;
     if (layout.XLabelWidth(texts.xLabels, xFrom, xFrom) / 2.0f > (kTickPixels + 6) * px)
-        tick = std::max(tick, static_cast<int>(std::ceil(layout.Measure(texts.yLabels, "0").height / 2.0f / py)) + 3);
+        tick = std::max(
+            tick, static_cast<int>(std::ceil(layout.Measure(texts.yLabels, "0").height / 2.0f / py)) + 3);
     if (graph->page != nullptr && graph->page->majorTick != tick)
         WGSetTickSize(graph->page, static_cast<SHORT>(tick), static_cast<SHORT>(std::max(2, tick / 2)));
 
@@ -421,8 +427,8 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     int minor = 0, style = 0;
     WGGetAxisTicks(graph, texts.yAxis, &step, &minor, &style);
     const float labels = texts.logY && yFrom > 0.0f && yTo > yFrom ? std::log10(yTo / yFrom)
-                         : step > 0.0f                              ? (yTo - yFrom) / step
-                                                                    : 0.0f;
+                         : step > 0.0f                             ? (yTo - yFrom) / step
+                                                                   : 0.0f;
     if (labels >= 1.0f)
     {
         const float room = (plot.bottom - plot.top) / labels - py;

@@ -264,7 +264,8 @@ int CDisplay::BaseRestorePlacement()
     if (CView* shown = frame->GetActiveView())
         shown->GetClientRect(&view);
     else
-        view = RECT{0, 0, width - ((window.right - window.left) - (client.right - client.left)), height - nonClient};
+        view = RECT{0, 0, width - ((window.right - window.left) - (client.right - client.left)),
+                    height - nonClient};
     ResizePage(view.right - view.left, view.bottom - view.top);
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     return Redraw();

@@ -1515,7 +1515,8 @@ void CLeakDisplay::ArrangeLabels()
     }
     int ySize = WGGetFontSize(m_pGraph, m_yLabels);
     while (ySize > 3 &&
-           static_cast<float>(chars) * layout.MeasureAt(m_yLabels, "0123456789", ySize).width * 0.1f + 0.015f >=
+           static_cast<float>(chars) * layout.MeasureAt(m_yLabels, "0123456789", ySize).width * 0.1f +
+                   0.015f >=
                kLabelRoom)
         --ySize;
     layout.SetSize(m_yLabels, ySize);
@@ -1550,12 +1551,14 @@ void CLeakDisplay::ArrangeLabels()
         WGGetPlotPos(m_pBarGraph, &plotFrom, &plotTop, &plotTo, &plotBottom);
         const int tick = m_pPage != nullptr ? m_pPage->majorTick : 4;
         const bool log = L::LogScale(*s) != 0;
-        const auto room = [&] { return side.YLabelWidth(m_barLabels, yFrom, yTo, log) + (tick + 8) * side.PixelX(); };
+        const auto room = [&]
+        { return side.YLabelWidth(m_barLabels, yFrom, yTo, log) + (tick + 8) * side.PixelX(); };
         while (barSize > 4 && room() > 1.0f - plotTo)
             side.SetSize(m_barLabels, --barSize);
         // Labels that still want more room take it from the bar.
         if (room() > 1.0f - plotTo)
-            WGChangePlotPos(m_pBarGraph, plotFrom, plotTop, std::max(plotFrom + 0.05f, 1.0f - room()), plotBottom);
+            WGChangePlotPos(m_pBarGraph, plotFrom, plotTop, std::max(plotFrom + 0.05f, 1.0f - room()),
+                            plotBottom);
     }
     m_plotArea[0] = plot.left;
     m_plotArea[1] = plot.right;

@@ -127,7 +127,8 @@ int CPanelDisplay::BuildPage()
     if (!opened)
         return 0;
     if (m_graphs[0] != nullptr && m_titleCells[0] != 0)
-        m_fTitleBase = WGGetFontSize(m_graphs[0], m_titleCells[0]) / CChartTextLayout(m_graphs[0]).TextScale();
+        m_fTitleBase =
+            WGGetFontSize(m_graphs[0], m_titleCells[0]) / CChartTextLayout(m_graphs[0]).TextScale();
     ArrangeLabels();
     return 1;
 }
@@ -162,8 +163,8 @@ void CPanelDisplay::FitTitles()
     int points = made;
     for (int i = 0; i < kChannels; ++i)
         if (m_graphs[i] != nullptr && m_titleCells[i] != 0)
-            points = std::min(points, first.FitSize(m_titleCells[0], CPanelGraphPainter::TitleOf(*table, i), room,
-                                                    made, std::max(1, made * 2 / 3)));
+            points = std::min(points, first.FitSize(m_titleCells[0], CPanelGraphPainter::TitleOf(*table, i),
+                                                    room, made, std::max(1, made * 2 / 3)));
     for (int i = 0; i < kChannels; ++i)
     {
         if (m_graphs[i] == nullptr || m_titleCells[i] == 0)

@@ -183,7 +183,8 @@ void CTableDisplay::ArrangeLabels()
     InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
 }
 
-int CTableDisplay::RowFontLimit(const CChartTextLayout& layout, uint16_t object, float height, int points) const
+int CTableDisplay::RowFontLimit(const CChartTextLayout& layout, uint16_t object, float height,
+                                int points) const
 {
     // A row's texts are no taller than a row, so that neighbouring rows never touch.
     while (points > kSmallestCellFont && layout.MeasureAt(object, "0", points).height > height)
@@ -255,21 +256,23 @@ void CTableDisplay::PlaceTable(float down)
     {
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (object != 0 && WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
-            WGChangeObjectCoordNorm(m_pGraph, object, x1, top, x2, keepBottom > 0.0f ? keepBottom : top + (y2 - y1));
+            WGChangeObjectCoordNorm(m_pGraph, object, x1, top, x2,
+                                    keepBottom > 0.0f ? keepBottom : top + (y2 - y1));
     };
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (m_frame != 0 && WGGetObjectCoordNorm(m_pGraph, m_frame, &x1, &y1, &x2, &y2))
         moveBox(m_frame, W::kFrameTop + down, y2);
     for (int k = 0; k < W::kHeadings; ++k)
         if (m_headings[k] != 0)
-            WGChangeObjectCoordNorm(m_pGraph, m_headings[k], W::kHeadingX[k], W::kHeadingY + down, 0.0f, 0.0f);
+            WGChangeObjectCoordNorm(m_pGraph, m_headings[k], W::kHeadingX[k], W::kHeadingY + down, 0.0f,
+                                    0.0f);
     for (int i = 0; i < ChannelCount(); ++i)
     {
         const float step = static_cast<float>(i) * W::kRowStep;
         for (int k = 0; k < 6; ++k)
             if (m_rowTexts[i][k] != 0)
-                WGChangeObjectCoordNorm(m_pGraph, m_rowTexts[i][k], W::kRowTextX[k], W::kTextTop + step + down,
-                                        0.0f, 0.0f);
+                WGChangeObjectCoordNorm(m_pGraph, m_rowTexts[i][k], W::kRowTextX[k],
+                                        W::kTextTop + step + down, 0.0f, 0.0f);
         moveBox(m_valueCells[i], W::kCellTop + step + down, 0.0f);
         moveBox(m_alarmCells[i], W::kCellTop + step + down, 0.0f);
     }
@@ -285,7 +288,8 @@ void CTableDisplay::FitRowTexts(const CChartTextLayout& layout)
     WGGetObjectCoordNorm(m_pGraph, m_frame, &frameLeft, &unused, nullptr, nullptr);
     WGGetObjectCoordNorm(m_pGraph, m_valueCells[0], &valueLeft, &unused, nullptr, nullptr);
     // Each column ends before the next begins: the name before the panel, the mass before the value.
-    const float ends[6] = {W::kRowTextX[1], frameLeft, valueLeft, W::kRowTextX[4], W::kRowTextX[5], W::kRightEdge};
+    const float ends[6] = {W::kRowTextX[1], frameLeft,       valueLeft,
+                           W::kRowTextX[4], W::kRowTextX[5], W::kRightEdge};
     const float gap = 6 * layout.PixelX();
     // The rows' size at this size of the page, as far as a row holds it.
     const int points = RowFontLimit(layout, m_rowTexts[0][0], W::kRowStep - 3 * layout.PixelY(),
@@ -299,13 +303,15 @@ void CTableDisplay::FitRowTexts(const CChartTextLayout& layout)
         int size = points;
         for (int i = 0; i < ChannelCount(); ++i)
         {
-            const char* text = k == 1 ? t.m_active[i].m_szGasName : WGGetString(m_pGraph, m_rowTexts[i][k], 0);
+            const char* text =
+                k == 1 ? t.m_active[i].m_szGasName : WGGetString(m_pGraph, m_rowTexts[i][k], 0);
             size = std::min(size, layout.FitSize(m_rowTexts[i][k], text != nullptr ? text : "", room, points,
                                                  k == 1 ? smallest : kSmallestCellFont));
         }
         // A smaller text stands on the row's baseline.
         const float lower = (layout.MeasureAt(m_rowTexts[0][0], "0", points).height -
-                             layout.MeasureAt(m_rowTexts[0][k], "0", size).height) * 0.75f;
+                             layout.MeasureAt(m_rowTexts[0][k], "0", size).height) *
+                            0.75f;
         for (int i = 0; i < ChannelCount(); ++i)
         {
             const uint16_t text = m_rowTexts[i][k];
@@ -327,7 +333,8 @@ void CTableDisplay::FitRowTexts(const CChartTextLayout& layout)
             const float y = W::kTextTop + static_cast<float>(i) * W::kRowStep;
             float x = 0.0f, top = y;
             WGGetObjectCoordNorm(m_pGraph, m_rowTexts[i][0], &x, &top, nullptr, nullptr);
-            WGChangeObjectCoordNorm(m_pGraph, text, W::kRowTextX[k], top + (k == 0 ? 0.0f : lower), 0.0f, 0.0f);
+            WGChangeObjectCoordNorm(m_pGraph, text, W::kRowTextX[k], top + (k == 0 ? 0.0f : lower), 0.0f,
+                                    0.0f);
         }
     }
 }

@@ -80,8 +80,8 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int titleColour = titleFont.words[2];
 
     // The value and alarm columns stand on a framed panel of their own, under the texts.
-    m_frame = static_cast<uint16_t>(WGRectangleNormEx(graph, dc, 0.28f, TableWords::kFrameTop, 0.67f, 0.98f, 15, 3, 1,
-                                                      WGGetRGBColor(TableWords::kFramePalette), 0));
+    m_frame = static_cast<uint16_t>(WGRectangleNormEx(graph, dc, 0.28f, TableWords::kFrameTop, 0.67f, 0.98f,
+                                                      15, 3, 1, WGGetRGBColor(TableWords::kFramePalette), 0));
 
     UseTableFont(t, TableWords::kFontTitle);
     m_title = Text(graph, dc, t.m_szTableTitle, 0.03f, 0.03f);

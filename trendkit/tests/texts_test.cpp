@@ -284,7 +284,8 @@ TEST_F(TextsTest, RealTimeTextsScaleWithThePageLikeItsOwnTexts)
     ASSERT_TRUE(caption && message && value);
     RECT client{};
     GetClientRect(graph->page->window, &client);
-    SetWindowPos(graph->page->window, nullptr, 0, 0, client.right, client.bottom / 2, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(graph->page->window, nullptr, 0, 0, client.right, client.bottom / 2,
+                 SWP_NOMOVE | SWP_NOZORDER);
     ResizePage(graph->page->window, client.right, client.bottom / 2);
     EXPECT_EQ(WGGetFontSize(graph, caption), 6);
     EXPECT_EQ(WGGetFontSize(graph, message), 6);

@@ -139,9 +139,9 @@ inline TextLayout CheckTextLayout(HWND root, kel::testkit::PaintRecorder& record
                 if (Intersect(marks[j].box, mark.box))
                 {
                     const RECT over = Moved(marks[j].box, inRoot);
-                    layout.faults.push_back(name + " is drawn over by " +
-                                            (marks[j].isText ? Describe(marks[j].text, over)
-                                                             : Describe("a box", over)));
+                    layout.faults.push_back(
+                        name + " is drawn over by " +
+                        (marks[j].isText ? Describe(marks[j].text, over) : Describe("a box", over)));
                     break;
                 }
             for (HWND other : windows)

@@ -99,8 +99,10 @@ protected:
     // averaging and logging labels, the time stamp and counter of a viewed log, the cursor read-out.
     void Fill(CDisplay* d)
     {
-        const auto send = [&](void* record) { ::SendMessage(view, WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record),
-                                                            reinterpret_cast<LPARAM>(d)); };
+        const auto send = [&](void* record) {
+            ::SendMessage(view, WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record),
+                          reinterpret_cast<LPARAM>(d));
+        };
         CTable& t = *doc->GetTable();
         switch (d->GetKind())
         {
@@ -198,7 +200,8 @@ protected:
 
     // Every text reads as a whole repaint draws it: no update left a text cut short or drawn over
     // the one before.
-    static void ExpectTextsAsRepainted(const kel::testkit::Image& updated, const kel::testkit::Image& repainted,
+    static void ExpectTextsAsRepainted(const kel::testkit::Image& updated,
+                                       const kel::testkit::Image& repainted,
                                        const kel::e2e::TextLayout& texts)
     {
         ASSERT_EQ(updated.width, repainted.width);
@@ -206,8 +209,10 @@ protected:
         for (const kel::e2e::DrawnText& text : texts.texts)
         {
             int differing = 0;
-            for (LONG y = std::max<LONG>(text.box.top, 0); y < std::min<LONG>(text.box.bottom, updated.height); ++y)
-                for (LONG x = std::max<LONG>(text.box.left, 0); x < std::min<LONG>(text.box.right, updated.width); ++x)
+            for (LONG y = std::max<LONG>(text.box.top, 0);
+                 y < std::min<LONG>(text.box.bottom, updated.height); ++y)
+                for (LONG x = std::max<LONG>(text.box.left, 0);
+                     x < std::min<LONG>(text.box.right, updated.width); ++x)
                     differing += updated.Pixel(x, y) != repainted.Pixel(x, y) ? 1 : 0;
             EXPECT_EQ(differing, 0) << "\"" << text.text << "\" as the updates left it";
         }

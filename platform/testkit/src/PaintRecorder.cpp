@@ -55,7 +55,8 @@ RECT BoxOf(const TextRun& run)
         left = std::min(left, tx), right = std::max(right, tx);
         top = std::min(top, ty), bottom = std::max(bottom, ty);
     }
-    return RECT{run.pivot.x + static_cast<LONG>(std::floor(left)), run.pivot.y + static_cast<LONG>(std::floor(top)),
+    return RECT{run.pivot.x + static_cast<LONG>(std::floor(left)),
+                run.pivot.y + static_cast<LONG>(std::floor(top)),
                 run.pivot.x + static_cast<LONG>(std::ceil(right)),
                 run.pivot.y + static_cast<LONG>(std::ceil(bottom))};
 }
@@ -85,7 +86,8 @@ public:
         NoteSegments(context, points, count, false);
         inner_->Polyline(context, points, count);
     }
-    void Polygons(const DrawContext& context, const POINT* points, const int* counts, size_t polygons) override
+    void Polygons(const DrawContext& context, const POINT* points, const int* counts,
+                  size_t polygons) override
     {
         const POINT* first = points;
         for (size_t i = 0; i < polygons; ++i)
@@ -104,8 +106,8 @@ public:
         if (context.brush.kind == DeviceBrush::Kind::None && shape.kind == Shape::Kind::Rectangle)
         {
             const RECT& b = shape.box;
-            const POINT corners[4] = {{b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1},
-                                      {b.left, b.bottom - 1}};
+            const POINT corners[4] = {
+                {b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1}, {b.left, b.bottom - 1}};
             NoteSegments(context, corners, 4, true);
         }
         else
