@@ -1570,20 +1570,6 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
         WRSetBitExclusive(dataSet, state, graph);
 }
 
-void ShowInfoObject(GrDesc* graph, int object, int show, LPCTSTR text)
-{
-    if (graph == nullptr)
-        return;
-    if (show && text != nullptr)
-    {
-        WGChangeString(graph, object, text, 0);
-        WGRedrawObject(graph, object, TRUE);
-        WGShowObject(graph, object, TRUE);
-    }
-    else
-        WGShowObject(graph, object, FALSE);
-}
-
 void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value)
 {
     if (table == nullptr ||
