@@ -1,6 +1,6 @@
 // What a user looks for in the texts of a display, read from one full repaint with the real fonts:
-// every text lies whole in its window (no window edge or clip cuts it), nothing drawn after it lies
-// over it, no other chart window of the page hides it, and no two texts overlap.
+// every text lies whole in its window, clear of its edges (no window edge or clip cuts it), nothing
+// drawn after it lies over it, no other chart window of the page hides it, and no two texts overlap.
 #pragma once
 
 #include "testkit/PaintRecorder.h"
@@ -131,6 +131,8 @@ inline TextLayout CheckTextLayout(HWND root, kel::testkit::PaintRecorder& record
             const std::string name = Describe(mark.text, box);
             if (!Inside(mark.box, client))
                 layout.faults.push_back(name + " is cut by the edge of its window");
+            else if (!Inside(mark.box, RECT{2, 2, client.right - 2, client.bottom - 2}))
+                layout.faults.push_back(name + " touches the edge of its window");
             else if (!Inside(box, ClientIn(root, root)))
                 layout.faults.push_back(name + " is cut by the edge of the view");
             else if (mark.clipped)

@@ -379,4 +379,39 @@ TEST_F(DisplayLayoutTest, TheCursorReadOutFollowsTheMouseWithoutDrawingOverItsLa
     }
 }
 
+TEST_F(DisplayLayoutTest, ThePanelsTitlesStandInTheMiddleOfTheirCells)
+{
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Click(ID_MODE_ANNUNCIATOR, 100);
+    auto* panel = dynamic_cast<CPanelDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(panel, nullptr);
+    kel::testkit::PaintRecorder recorder;
+    for (int width : {0, 560})
+    {
+        SCOPED_TRACE(width);
+        Resize(width, 380);
+        const kel::e2e::TextLayout texts = kel::e2e::CheckTextLayout(view, recorder);
+        EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
+        for (int i = 0; i < CPanelDisplay::kChannels; ++i)
+        {
+            SCOPED_TRACE(i);
+            HWND cell = panel->m_graphs[i]->window;
+            RECT client{};
+            ::GetClientRect(cell, &client);
+            ::MapWindowPoints(cell, view, reinterpret_cast<POINT*>(&client), 2);
+            // The title is the cell's top text: written as it is, without blanks around it, and
+            // centred across the cell.
+            const kel::e2e::DrawnText* title = nullptr;
+            for (const kel::e2e::DrawnText& text : texts.texts)
+                if (text.window == cell && (title == nullptr || text.box.top < title->box.top))
+                    title = &text;
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text, WGGetString(panel->m_graphs[i], panel->m_titleCells[i], 0));
+            EXPECT_NE(title->text.front(), ' ') << title->text;
+            EXPECT_NE(title->text.back(), ' ') << title->text;
+            EXPECT_NEAR((title->box.left + title->box.right) / 2.0, (client.left + client.right) / 2.0, 2.0);
+        }
+    }
+}
+
 } // namespace
