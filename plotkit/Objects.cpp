@@ -117,6 +117,16 @@ void InvalidateObject(GrDesc* graph, ObjDesc* object)
     InvalidateRect(graph->window, &device, FALSE);
 }
 
+namespace
+{
+// The real-time library's objects whose fonts follow the graph like plotkit's own texts: time
+// labels, dynamic texts, messages, meters and controls.
+bool IsRealTimeTextType(int type)
+{
+    return type == 105 || type == 107 || type == 108 || type == 110 || type == 111;
+}
+} // namespace
+
 void RescaleObjects(GrDesc* graph, HDC dc)
 {
     PgDesc* page = graph->page;
@@ -140,6 +150,8 @@ void RescaleObjects(GrDesc* graph, HDC dc)
             o->line.pixelWidth = static_cast<SHORT>(o->line.widthX / graph->unitsPerPixelX);
         if (const PlotObjectType* kind = FindObjectType(o->type); kind && kind->rescale)
             kind->rescale(graph, dc, o, textFactor);
+        else if (IsRealTimeTextType(o->type))
+            RescaleObjectFont(graph, dc, o, textFactor);
         else if (o->type > 50 && Lib().remoteRecalc)
             Lib().remoteRecalc(graph, dc, o, textFactor);
     }
@@ -510,6 +522,11 @@ void WINAPI WGRedrawObject(GrDesc* graph, int number, BOOL recompute)
     if (recompute)
         if (const PlotObjectType* kind = FindObjectType(object->type); kind && kind->recompute)
             kind->recompute(graph, object);
+    if (object->type == PK_TYPE_TEXT)
+    {
+        RedrawTextObject(graph, object);
+        return;
+    }
     if (object->type == PK_TYPE_AXIS && object->draw)
     {
         HDC dc = GetMappedDC(graph);

@@ -259,6 +259,13 @@ FontDesc* FontBlock(ObjDesc* object); // null for a type without one
 // The factor that text sizes follow: the smaller of the graph's size factors against its creation.
 float TextScale(const GrDesc* graph);
 
+// A text-bearing object's font after a size change: its size at page scale 1 times factor (unless
+// the page keeps text sizes).
+void RescaleObjectFont(GrDesc* graph, HDC dc, ObjDesc* object, float factor);
+// A text object's redraw: laid out anew for its string and anchor, and painted again where it was
+// and where it is now.
+void RedrawTextObject(GrDesc* graph, ObjDesc* text);
+
 // Opens the text dialog on a text object (owner: the dialog's owner window); on OK its size, height
 // and layout follow the new font. Returns the dialog's result.
 int EditTextObject(GrDesc* graph, ObjDesc* text, HWND owner);

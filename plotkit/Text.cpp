@@ -308,12 +308,7 @@ void DrawTextObject(GrDesc* graph, HDC dc)
 // Re-scaling after a size change: the size follows the graph unless the page keeps text sizes.
 void RescaleFontObject(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
 {
-    FontDesc* font = FontBlock(object);
-    if (font == nullptr)
-        return;
-    if (!graph->page || !graph->page->keepTextSize)
-        font->currentSize = static_cast<SHORT>(std::max(1, static_cast<int>(font->baseSize * factor + 0.5f)));
-    font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
+    RescaleObjectFont(graph, dc, object, factor);
     if (TextDesc* t = AsText(object))
         t->reposition = 1;
 }
@@ -553,6 +548,43 @@ FontDesc* FontBlock(ObjDesc* object)
         if (const PlotObjectType* kind = FindObjectType(object->type); kind && kind->fontOffset != 0)
             return reinterpret_cast<FontDesc*>(reinterpret_cast<BYTE*>(object) + kind->fontOffset);
     return &reinterpret_cast<FontObjDesc*>(object)->font;
+}
+
+void RescaleObjectFont(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
+{
+    FontDesc* font = FontBlock(object);
+    if (font == nullptr)
+        return;
+    if (!graph->page || !graph->page->keepTextSize)
+        font->currentSize = static_cast<SHORT>(std::max(1, static_cast<int>(font->baseSize * factor + 0.5f)));
+    font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
+}
+
+void RedrawTextObject(GrDesc* graph, ObjDesc* object)
+{
+    TextDesc* t = AsText(object);
+    if (t == nullptr)
+        return;
+    const RECT before = Ordered(t->head.extent);
+    HDC dc = GetMappedDC(graph);
+    if (t->head.subKind == 2)
+        PlaceAxisTitle(graph, t);
+    else if (t->reposition)
+    {
+        Reposition(graph, t);
+        t->reposition = 0;
+    }
+    LayoutText(graph, dc, t);
+    // A text that grew or moved is painted whole; what it left behind is painted over.
+    const RECT after = Ordered(t->head.extent);
+    RECT both{std::min(before.left, after.left), std::min(before.top, after.top),
+              std::max(before.right, after.right), std::max(before.bottom, after.bottom)};
+    both.left -= graph->unitsPerPixelX;
+    both.right += graph->unitsPerPixelX;
+    both.top -= graph->unitsPerPixelY;
+    both.bottom += graph->unitsPerPixelY;
+    InvalidateExtent(graph, dc, both);
+    ReleaseDC(graph->window, dc);
 }
 
 float TextScale(const GrDesc* graph)

@@ -3,6 +3,7 @@
 #include "dialogs/TraceLinePropertiesDlg.h"
 
 #include "displays/ChartHost.h"
+#include "displays/ChartTextLayout.h"
 #include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
 #include "displays/LayoutFile.h"
@@ -140,6 +141,13 @@ int CAnalogDisplay::BuildPage()
 
     for (uint16_t object : {m_cursorText, m_scanCounterText, m_titleText, m_yTitle, m_graphTitle})
         WGEnableObjActivation(m_pGraph, object, TRUE);
+    // The longest texts the read-outs show keep their room on the page.
+    m_readoutRooms.clear();
+    KeepRoom(m_cursorText, "X = 000.0 Y = -0.00e-00");
+    KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
+    KeepRoom(m_scanCounterText, "Scan 000/000");
+    KeepRoom(m_averagingText, "<LIN> 000/000");
+    KeepRoom(m_logProgressText, "Log every 00 scan 000/000");
     m_pLayoutItems->AddText(m_cursorText);
     WGShowObject(m_pGraph, m_cursorText, m_bCursorShown ? TRUE : FALSE);
     m_pLayoutItems->AddText(m_scanCounterText);
@@ -154,11 +162,10 @@ int CAnalogDisplay::BuildPage()
 
     // The mass caption names the axis on a whole view; a pane leaves the room to the other pane.
     WGShowObject(m_pGraph, m_titleText, m_nPosition == 0 ? TRUE : FALSE);
+    // The lower pane never shows the total pressure (the upper one does).
+    ShowReadout(m_nPosition != 2 ? s->m_alarmMessageShown : 0);
     if (m_nPosition != 2)
-    {
-        ShowReadout(s->m_alarmMessageShown);
         WRSetBitExclusive(m_nDataSet, 0, m_pGraph);
-    }
     ArrangeLabels();
     if (m_fCursorX < s->m_startMass || m_fCursorX > s->m_stopMass)
         m_fCursorX = static_cast<float>(s->m_startMass);
@@ -186,49 +193,43 @@ void CAnalogDisplay::ShowReadout(int show)
         return;
     WGShowObject(m_pGraph, m_alarmMessage, show ? TRUE : FALSE);
     WGShowObject(m_pGraph, m_pressureText, show ? TRUE : FALSE);
-    WGRedrawObject(m_pGraph, m_alarmMessage, FALSE);
-    WGRedrawObject(m_pGraph, m_pressureText, FALSE);
+    ArrangeLabels();
 }
 
 void CAnalogDisplay::ArrangeLabels()
 {
-    if (m_pGraph == nullptr)
-        return;
-    // The read-outs sit in the band above the plot, the counters in the band below it; their
-    // heights follow the text size on the graph as it is now.
-    float width = 0.0f, height = 0.0f;
-    HDC dc = GetDC(WGGetGraphWindow(m_pGraph));
-    WGSetTextByName(0, "Arial", 8, 1);
-    WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 10, &width, &height);
-    float readoutWidth = 0.0f, unused = 0.0f;
-    WGGetTextSizeNorm(m_pGraph, dc, TRUE, "X = 000.0 Y = 0.00e-00", 0, &readoutWidth, &unused);
-    // The pressure labels must fit left of the plot: the plot gives way when the text is large.
     const CAnalogData* s = Settings();
-    if (s != nullptr)
-    {
-        WGSetTextByName(s->m_textStyle[1].colour, s->m_textStyle[1].face, s->m_textStyle[1].size,
-                        s->m_textStyle[1].style);
-        float labelWidth = 0.0f;
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0.0x10-00", 0, &labelWidth, &unused);
-        float xFrom = 0.0f, yFrom = 0.0f, xTo = 0.0f, yTo = 0.0f;
-        WGGetPlotPos(m_pGraph, &xFrom, &yFrom, &xTo, &yTo);
-        const float needed = std::min(0.3f, labelWidth + 0.02f);
-        if (xFrom < needed && xTo > needed)
-        {
-            WGChangePlotPos(m_pGraph, needed, yFrom, xTo, yTo);
-            m_plotArea[0] = needed;
-        }
-    }
-    ReleaseDC(WGGetGraphWindow(m_pGraph), dc);
-    const float top = m_plotArea[3], bottom = m_plotArea[2];
-    const float above = std::max(0.005f, top / 2.0f - height / 2.0f);
-    const float readoutX = std::max(0.5f, m_plotArea[1] - readoutWidth);
-    WGChangeObjectCoordNorm(m_pGraph, m_cursorText, readoutX, above, readoutX, above);
-    WGChangeObjectCoordNorm(m_pGraph, m_scanCounterText, (m_plotArea[0] + m_plotArea[1]) / 2.0f, top + 0.01f,
-                            0.0f, 0.0f);
-    const float below = std::max((bottom + 1.0f) / 2.0f, 1.0f - height * 0.8f);
-    WGChangeObjectCoordNorm(m_pGraph, m_averagingText, 0.1f, below, 0.0f, 0.0f);
-    WGChangeObjectCoordNorm(m_pGraph, m_logProgressText, 0.7f, below, 0.0f, 0.0f);
+    if (m_pGraph == nullptr || s == nullptr)
+        return;
+    using L = CChartTextLayout;
+    PlotTexts texts;
+    texts.xLabels = m_xLabels;
+    texts.yLabels = m_yLabels;
+    texts.xAxis = m_xAxis;
+    texts.yAxis = m_yAxis;
+    texts.logY = s->m_logScale != 0;
+    texts.above = {{{m_yTitle}, L::kLeft},
+                   {{m_pressureText, m_alarmMessage}, L::kLeft, kValueRoom},
+                   {{m_graphTitle}, L::kCentre},
+                   {{m_cursorText}, L::kRight, RoomOf(m_cursorText)},
+                   {{m_infoText}, L::kRight, RoomOf(m_infoText)},
+                   {{m_scanCounterText}, L::kRight, RoomOf(m_scanCounterText)}};
+    texts.below = {{{m_averagingText}, L::kLeft, RoomOf(m_averagingText)},
+                   {{m_titleText}, L::kCentre},
+                   {{m_logProgressText}, L::kRight, RoomOf(m_logProgressText)}};
+    const L layout(m_pGraph);
+    // The total pressure in the size of its caption.
+    layout.SetSize(m_alarmMessage, WGGetFontSize(m_pGraph, m_pressureText));
+    const PlotRect plot = ArrangePlotTexts(layout, texts);
+    m_plotArea[0] = plot.left;
+    m_plotArea[1] = plot.right;
+    m_plotArea[2] = plot.bottom;
+    m_plotArea[3] = plot.top;
+    // The mass ticks as far apart as their labels need on the plot as it is now.
+    float from = 0.0f, to = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(m_pGraph, m_xAxis, &from, &to, &intercept);
+    SetMassRange(from, to);
+    InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
 }
 
 // ---- Data
@@ -426,16 +427,7 @@ BOOL CAnalogDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    if (m_pGraph == nullptr)
-        return 1;
-    if (show)
-    {
-        WGChangeString(m_pGraph, m_infoText, text != nullptr ? text : "", 0);
-        WGRedrawObject(m_pGraph, m_infoText, FALSE);
-        WGShowObject(m_pGraph, m_infoText, TRUE);
-    }
-    else
-        WGShowObject(m_pGraph, m_infoText, FALSE);
+    SetReadout(m_infoText, show ? (text != nullptr ? text : "") : nullptr, show ? TRUE : FALSE);
     return 1;
 }
 
@@ -478,18 +470,9 @@ void CAnalogDisplay::ShowScanCounter(int show, int index, int count)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { ShowScanCounter(show, index, count); });
-    if (m_pGraph == nullptr)
-        return;
-    if (!show)
-    {
-        WGShowObject(m_pGraph, m_scanCounterText, FALSE);
-        return;
-    }
     char text[40];
     std::snprintf(text, sizeof text, "Scan %d/%d", index + 1, count);
-    WGChangeString(m_pGraph, m_scanCounterText, text, 0);
-    WGRedrawObject(m_pGraph, m_scanCounterText, FALSE);
-    WGShowObject(m_pGraph, m_scanCounterText, TRUE);
+    SetReadout(m_scanCounterText, show ? text : nullptr, show ? TRUE : FALSE);
 }
 
 void CAnalogDisplay::UpdateXStep()
@@ -656,35 +639,12 @@ int CAnalogDisplay::ComputeMassRange(float from, float to, float* start, float* 
     const float b = static_cast<float>(static_cast<int>(to + 0.5f));
     if (b <= a)
         return 0;
-    const float range = b - a;
-    float width = 0.0f, height = 0.0f;
-    if (m_pGraph != nullptr)
-    {
-        HDC dc = GetDC(WGGetGraphWindow(m_pGraph));
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 10, &width, &height);
-        ReleaseDC(WGGetGraphWindow(m_pGraph), dc);
-    }
-    int digits = 1;
-    for (int d = static_cast<int>(range * 0.1f); d > 1; d /= 10)
-        ++digits;
-    const float halfPlot = (m_plotArea[1] - m_plotArea[0]) / 2.0f;
-    float best = -100.0f, chosen = 1.0f;
-    for (int n = 1;; ++n)
-    {
-        const int k = static_cast<int>(range / n);
-        const float r = range - static_cast<float>(k) * n;
-        const float score = n - 2.0f * r;
-        if (score > best)
-        {
-            best = score;
-            chosen = static_cast<float>(k);
-        }
-        if (k < 1 || n > 50 || n * digits * width * 0.1f > halfPlot)
-            break;
-    }
+    // The labels' own font decides how many fit.
+    const float width =
+        m_pGraph != nullptr ? CChartTextLayout(m_pGraph).Measure(m_xLabels, "0123456789").width : 0.0f;
     *start = a;
     *end = b;
-    *spacing = chosen < 1.0f ? 1.0f : chosen;
+    *spacing = MassTickStep(static_cast<int>(a), static_cast<int>(b), width, m_plotArea[1] - m_plotArea[0]);
     return 1;
 }
 
@@ -785,7 +745,7 @@ void CAnalogDisplay::ToggleCursor()
     m_fCursorX = static_cast<float>(s->m_startMass);
     m_fCursorY = s->m_pressureBottom;
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorX, m_fCursorY, m_bCursorShown ? TRUE : FALSE);
-    WGShowObject(m_pGraph, m_cursorText, m_bCursorShown ? TRUE : FALSE);
+    SetReadout(m_cursorText, nullptr, m_bCursorShown ? TRUE : FALSE);
     if (m_bCursorShown)
         TrackMouseCursor(m_pGraph, 1, 0);
 }
@@ -824,10 +784,7 @@ int CAnalogDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     // text that reads the same is not drawn again (each redraw repaints the graph).
     const char* shown = WGGetString(graph, m_cursorText, 0);
     if (shown == nullptr || std::strcmp(shown, text) != 0)
-    {
-        WGChangeString(graph, m_cursorText, text, 0);
-        WGRedrawObject(graph, m_cursorText, FALSE);
-    }
+        SetReadout(m_cursorText, text, m_bCursorShown ? TRUE : FALSE);
     WGMoveDataCursor(graph, m_dataCursor, m_fCursorX, m_fCursorY, TRUE);
     return 1;
 }

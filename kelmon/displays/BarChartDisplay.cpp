@@ -1,5 +1,7 @@
 #include "displays/BarChartDisplay.h"
 
+#include "displays/ChartTextLayout.h"
+
 #include "displays/AnalogDisplay.h"
 #include "displays/LayoutFile.h"
 #include "doc/AnalogData.h"
@@ -179,29 +181,6 @@ BOOL CBarChartDisplay::Redraw()
 
 // ---- Mass axis
 
-float CBarChartDisplay::MassTickStep(int low, int high, float labelWidth, float plotWidth)
-{
-    const int range = high - low;
-    int digits = 1;
-    for (int d = static_cast<int>(range * 0.1); d > 1; d /= 10)
-        ++digits;
-    int best = -100;
-    float chosen = 1.0f;
-    for (int n = 1;; ++n)
-    {
-        const int step = range / n;
-        const int score = n - 2 * (range - step * n);
-        if (score > best)
-        {
-            best = score;
-            chosen = static_cast<float>(step);
-        }
-        if (step < 1 || n >= 51 || plotWidth * 0.5f < n * digits * labelWidth * 0.1f)
-            break;
-    }
-    return std::max(chosen, 1.0f);
-}
-
 float CBarChartDisplay::XCrossing(float bottom, float top)
 {
     return bottom > 0.0f ? bottom : top < 0.0f ? top : 0.0f;
@@ -212,11 +191,8 @@ int CBarChartDisplay::ApplyMassRange(float low, float high)
     const int a = static_cast<int>(low + 0.5f), b = static_cast<int>(high + 0.5f);
     if (b <= a || m_pGraph == nullptr)
         return 0;
-    float width = 0.0f, height = 0.0f;
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 10, &width, &height);
-    ReleaseDC(window, dc);
+    // The labels' own font decides how many fit.
+    const float width = CChartTextLayout(m_pGraph).Measure(m_xLabels, "0123456789").width;
     const float step = MassTickStep(a, b, width, m_plot[1] - m_plot[0]);
     if (!WGChangeAxisRange(m_pGraph, m_xAxis, static_cast<float>(a), static_cast<float>(b), TRUE))
         return 0;
@@ -386,8 +362,7 @@ int CBarChartDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     m_fCursorY = value;
     char text[64];
     std::snprintf(text, sizeof text, ReadoutFormat(), m_fCursorX, m_fCursorY);
-    WGChangeString(graph, m_cursorReadout, text, 0);
-    WGRedrawObject(graph, m_cursorReadout, FALSE);
+    SetReadout(m_cursorReadout, text, m_bCursorShown ? TRUE : FALSE);
     WGMoveDataCursor(graph, m_cursorLine, m_fCursorX, m_fCursorY, TRUE);
     return 1;
 }
@@ -481,22 +456,11 @@ void CBarChartDisplay::ArrangeLabels()
     const CAnalogData* s = Settings();
     if (m_pGraph == nullptr || s == nullptr)
         return;
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    const auto measure = [&](int points, float* w, float* h)
-    {
-        const char* face = WGGetFontName(m_pGraph, m_xLabels);
-        int flags = 0;
-        if (WGGetFontWeight(m_pGraph, m_xLabels) >= 700)
-            flags |= 1;
-        if (WGGetFontItal(m_pGraph, m_xLabels))
-            flags |= 2;
-        if (WGGetFontUnder(m_pGraph, m_xLabels))
-            flags |= 4;
-        WGSetTextByName(0, face != nullptr ? face : "Arial", points, flags);
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 0, w, h);
-    };
+    const CChartTextLayout layout(m_pGraph);
 
+    // The mass labels' font: a point smaller while a row of them would crowd the plot, a point
+    // larger while they take less than half of it (4 to 10 points, as large as the page makes
+    // them now); the mass title follows.
     float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
     const float step = std::max(s->m_massTick, 1.0f);
@@ -506,54 +470,35 @@ void CBarChartDisplay::ArrangeLabels()
         ++chars;
     if (chars == 0)
         chars = 2;
-    int size = WGGetFontSize(m_pGraph, m_xLabels);
-    float w10 = 0.0f, h = 0.0f;
-    measure(size, &w10, &h);
-    const float need = count * chars * w10 * 0.1f;
+    const int size = WGGetFontSize(m_pGraph, m_xLabels);
+    const float need = count * chars * layout.Measure(m_xLabels, "0123456789").width * 0.1f;
     const float plotWidth = m_plot[1] - m_plot[0];
-    int newSize = size;
-    if (need > 0.85f * plotWidth)
-        newSize = std::max(size - 1, 4);
-    else if (need < 0.5f * plotWidth)
-        newSize = std::min(size + 1, 10);
-    if (newSize != size)
+    int fitted = size;
+    if (need > 0.85f * plotWidth && size > layout.Scaled(4))
+        fitted = size - 1;
+    else if (need < 0.5f * plotWidth && size < layout.Scaled(10))
+        fitted = size + 1;
+    if (fitted != size)
     {
-        measure(newSize, &w10, &h);
-        const char* face = WGGetFontName(m_pGraph, m_xLabels);
-        const std::string name = face != nullptr ? face : "Arial";
-        const int weight = WGGetFontWeight(m_pGraph, m_xLabels), italic = WGGetFontItal(m_pGraph, m_xLabels),
-                  under = WGGetFontUnder(m_pGraph, m_xLabels);
-        WGChangeFont(m_pGraph, m_xLabels, name.c_str(), newSize, 0, weight, italic, under);
-        WGChangeFont(m_pGraph, m_xTitle, name.c_str(), newSize, 0, weight, italic, under);
-        m_plot[2] = 1.0f - 3.5f * h;
+        layout.SetSize(m_xLabels, fitted);
+        layout.SetSize(m_xTitle, fitted);
     }
 
-    if (WGGetLabelsPos(m_pGraph, m_yLabels) == 1)
-    {
-        int c = s->m_labelPrecision + (s->m_labelFormat == 1 ? 5 : s->m_labelFormat == 2 ? 3 : 0);
-        for (float v = s->m_pressureTop; v >= 1.0f; v *= 0.1f)
-            ++c;
-        if (c == 0)
-            c = 2;
-        int ys = WGGetFontSize(m_pGraph, m_yLabels);
-        const char* face = WGGetFontName(m_pGraph, m_yLabels);
-        const std::string name = face != nullptr ? face : "Arial";
-        const int weight = WGGetFontWeight(m_pGraph, m_yLabels), italic = WGGetFontItal(m_pGraph, m_yLabels),
-                  under = WGGetFontUnder(m_pGraph, m_yLabels);
-        while (ys > 3)
-        {
-            float w = 0.0f, hh = 0.0f;
-            WGSetTextByName(0, name.c_str(), ys,
-                            (weight >= 700 ? 1 : 0) | (italic ? 2 : 0) | (under ? 4 : 0));
-            WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 0, &w, &hh);
-            if (c * w * 0.1f + 0.015f < m_plot[0])
-                break;
-            --ys;
-        }
-        WGChangeFont(m_pGraph, m_yLabels, name.c_str(), ys, 0, weight, italic, under);
-        WGChangeFont(m_pGraph, m_unitsLabel, name.c_str(), ys, 0, weight, italic, under);
-    }
-    ReleaseDC(window, dc);
+    PlotTexts texts;
+    texts.xLabels = m_xLabels;
+    texts.yLabels = m_yLabels;
+    texts.xAxis = m_xAxis;
+    texts.yAxis = m_yAxis;
+    texts.logY = s->m_logScale == 1;
+    ChooseTexts(layout, texts);
+    const PlotRect plot = ArrangePlotTexts(layout, texts);
+    m_plot[0] = plot.left;
+    m_plot[1] = plot.right;
+    m_plot[2] = plot.bottom;
+    m_plot[3] = plot.top;
+    // The mass ticks as far apart as their labels need on the plot as it is now.
+    ApplyMassRange(lo, hi);
+    InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
 }
 
 // ---- Document file

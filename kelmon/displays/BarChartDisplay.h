@@ -14,6 +14,8 @@
 #include <string>
 
 class CAnalogData;
+class CChartTextLayout;
+struct PlotTexts;
 
 class CBarChartDisplay : public CDisplay, public ISpectrumPlotSite
 {
@@ -53,9 +55,6 @@ public:
     // The visible mass range low..high in whole masses with ticks that fit the width; 0 and nothing
     // changed when the rounded range is empty.
     int SetMassRange(float low, float high) override = 0;
-    // The mass-axis tick step over whole masses low..high for labels of width labelWidth (normalised
-    // width of "0123456789") on a plot of plotWidth.
-    static float MassTickStep(int low, int high, float labelWidth, float plotWidth);
     // Where the X axis crosses a Y range: the bottom when above 0, the top when below 0, else 0.
     static float XCrossing(float bottom, float top);
 
@@ -113,6 +112,8 @@ protected:
     CSpectrumPlotEditor PlotEditor();
     // The read-out of the data cursor.
     virtual const char* ReadoutFormat() const = 0;
+    // The texts of the kind in the bands around the plot (the axis labels are filled in).
+    virtual void ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts) = 0;
     // The bar nearest mass x moved by step bars and kept in the visible range; false when x is off
     // the scan's range.
     bool NearestBar(float x, int step, float* mass, float* value);

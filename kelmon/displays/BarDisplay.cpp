@@ -1,5 +1,7 @@
 #include "displays/BarDisplay.h"
 
+#include "displays/ChartTextLayout.h"
+
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
@@ -81,6 +83,13 @@ int CBarDisplay::BuildPage()
     m_scanCounterText = p.m_scanCounterText;
 
     RegisterPlotTexts();
+    // The longest texts the read-outs show keep their room on the page.
+    m_readoutRooms.clear();
+    KeepRoom(m_cursorReadout, "X = 000.0 Y = -0.00e-00");
+    KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
+    KeepRoom(m_scanCounterText, "Scan 000/000");
+    KeepRoom(m_logStatusText, "<LIN> 000/000");
+    KeepRoom(m_logProgressText, "Log every 00 scan 000/000");
     WGEnableObjActivation(m_pGraph, m_scanCounterText, TRUE);
     WGShowObject(m_pGraph, m_scanCounterText, FALSE);
     m_pLayoutItems->AddText(m_scanCounterText);
@@ -147,7 +156,7 @@ void CBarDisplay::UpdateData(void* record, int /*arg*/)
     {
         m_nCurrentBar = m_nCurrentRow = 0;
         if (m_pGraph != nullptr)
-            WGMoveDataCursor(m_pGraph, m_progressMarker, ProgressX(), 1.0f, TRUE);
+            MoveProgressMarker();
         return;
     }
     if (m_rows.rowCount > 1 && m_nCurrentBar % kBarsPerRow == 0 && m_nCurrentRow < m_rows.rowCount - 1)
@@ -156,7 +165,17 @@ void CBarDisplay::UpdateData(void* record, int /*arg*/)
         return;
     if (m_bCursorShown && m_fCursorX == mass)
         TrackMouseCursor(m_pGraph, 0, 0);
-    WGMoveDataCursor(m_pGraph, m_progressMarker, ProgressX(), 1.0f, TRUE);
+    MoveProgressMarker();
+}
+
+void CBarDisplay::MoveProgressMarker()
+{
+    // Before the first mass (the end of a sweep) or off the masses shown, the marker is not drawn:
+    // it would stand over the pressure labels.
+    float from = 0.0f, to = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(m_pGraph, m_xAxis, &from, &to, &intercept);
+    const float x = ProgressX();
+    WGMoveDataCursor(m_pGraph, m_progressMarker, x, 1.0f, x >= from && x <= to ? TRUE : FALSE);
 }
 
 BOOL CBarDisplay::ClearData()
@@ -306,22 +325,32 @@ void CBarDisplay::ShowPressure(int show)
         return;
     WGShowObject(m_pGraph, m_pressureMessage, show ? TRUE : FALSE);
     WGShowObject(m_pGraph, m_pressureTitle, show ? TRUE : FALSE);
-    WGRedrawObject(m_pGraph, m_pressureMessage, FALSE);
-    WGRedrawObject(m_pGraph, m_pressureTitle, FALSE);
+    ArrangeLabels();
+}
+
+void CBarDisplay::ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts)
+{
+    using L = CChartTextLayout;
+    // The total pressure in the size of its caption, the mass being measured in that of the labels.
+    layout.SetSize(m_pressureMessage, WGGetFontSize(m_pGraph, m_pressureTitle));
+    layout.SetSize(m_massIndexText, WGGetFontSize(m_pGraph, m_xLabels));
+    texts.above = {{{m_unitsLabel}, L::kLeft},
+                   {{m_pressureTitle, m_pressureMessage}, L::kLeft, kValueRoom},
+                   {{m_graphTitle}, L::kCentre},
+                   {{m_cursorReadout}, L::kRight, RoomOf(m_cursorReadout)},
+                   {{m_infoText}, L::kRight, RoomOf(m_infoText)},
+                   {{m_scanCounterText}, L::kRight, RoomOf(m_scanCounterText)}};
+    texts.below = {{{m_massIndexText}, L::kLeft},
+                   {{m_logStatusText}, L::kLeft, RoomOf(m_logStatusText)},
+                   {{m_xTitle}, L::kCentre},
+                   {{m_logProgressText}, L::kRight, RoomOf(m_logProgressText)}};
 }
 
 BOOL CBarDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    if (m_pGraph == nullptr)
-        return 1;
-    if (show)
-    {
-        WGChangeString(m_pGraph, m_infoText, text != nullptr ? text : "", 0);
-        WGRedrawObject(m_pGraph, m_infoText, FALSE);
-    }
-    WGShowObject(m_pGraph, m_infoText, show ? TRUE : FALSE);
+    SetReadout(m_infoText, show ? (text != nullptr ? text : "") : nullptr, show ? TRUE : FALSE);
     return 1;
 }
 
@@ -357,16 +386,9 @@ void CBarDisplay::ShowScanCounter(int show, int index, int total)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { ShowScanCounter(show, index, total); });
-    if (m_pGraph == nullptr)
-        return;
-    if (show)
-    {
-        char text[40];
-        std::snprintf(text, sizeof text, "Scan %d/%d", index + 1, total);
-        WGChangeString(m_pGraph, m_scanCounterText, text, 0);
-        WGRedrawObject(m_pGraph, m_scanCounterText, FALSE);
-    }
-    WGShowObject(m_pGraph, m_scanCounterText, show ? TRUE : FALSE);
+    char text[40];
+    std::snprintf(text, sizeof text, "Scan %d/%d", index + 1, total);
+    SetReadout(m_scanCounterText, show ? text : nullptr, show ? TRUE : FALSE);
 }
 
 void CBarDisplay::ShowLogStatus(int mode, int a, int b)
@@ -394,7 +416,7 @@ void CBarDisplay::ToggleCursor()
         return;
     m_fCursorX = static_cast<float>(s->m_startMass);
     WGMoveDataCursor(m_pGraph, m_cursorLine, m_fCursorX, s->m_pressureBottom, m_bCursorShown ? TRUE : FALSE);
-    WGShowObject(m_pGraph, m_cursorReadout, m_bCursorShown ? TRUE : FALSE);
+    SetReadout(m_cursorReadout, nullptr, m_bCursorShown ? TRUE : FALSE);
     if (m_bCursorShown)
         TrackMouseCursor(m_pGraph, 1, 0);
 }
@@ -405,7 +427,7 @@ void CBarDisplay::MoveCursor()
         return;
     if (m_bCursorShown)
         TrackMouseCursor(m_pGraph, 0, 0);
-    WGMoveDataCursor(m_pGraph, m_progressMarker, ProgressX(), 1.0f, TRUE);
+    MoveProgressMarker();
 }
 
 // ---- Editing

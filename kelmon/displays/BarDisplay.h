@@ -56,8 +56,10 @@ public:
 protected:
     int SetZoomBox(float x1, float x2, float y1, float y2) override;
     const char* ReadoutFormat() const override { return "X = %1.1f Y = %1.2e"; }
+    void ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts) override;
     void ShareTextColour(int edited, int colourIndex) override;
 
 private:
     void ShowPressure(int show);
+    void MoveProgressMarker();
 };

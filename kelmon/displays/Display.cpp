@@ -126,17 +126,24 @@ int CDisplay::BaseResizePage(int width, int height)
         return 0;
     HWND window = WGGetPageWindow(m_pPage);
     const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
+    int result = 0;
     switch (m_nPosition)
     {
     case 0:
-        return ::SetWindowPos(window, NULL, 0, 0, width, height, keep | SWP_NOMOVE);
+        result = ::SetWindowPos(window, NULL, 0, 0, width, height, keep | SWP_NOMOVE);
+        break;
     case 1:
-        return ::SetWindowPos(window, NULL, 0, 0, width, height / 2, keep | SWP_NOMOVE);
+        result = ::SetWindowPos(window, NULL, 0, 0, width, height / 2, keep | SWP_NOMOVE);
+        break;
     case 2:
-        return ::SetWindowPos(window, NULL, 0, height / 2, width, height / 2, keep);
+        result = ::SetWindowPos(window, NULL, 0, height / 2, width, height / 2, keep);
+        break;
     default:
         return 0;
     }
+    // The charts have scaled their fonts to the new size: the texts find their places again.
+    ArrangeLabels();
+    return result;
 }
 
 // The printer, the clipboard and a metafile get the labels as the screen shows them, even before
@@ -261,7 +268,14 @@ int CDisplay::BaseRestorePlacement()
     frame->GetClientRect(&client);
     const int nonClient = (window.bottom - window.top) - (client.bottom - client.top);
     frame->SetWindowPos(nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ResizePage(width, height - nonClient);
+    // The page fills the view: the frame's borders are no part of it.
+    RECT view = client;
+    if (CView* shown = frame->GetActiveView())
+        shown->GetClientRect(&view);
+    else
+        view = RECT{0, 0, width - ((window.right - window.left) - (client.right - client.left)),
+                    height - nonClient};
+    ResizePage(view.right - view.left, view.bottom - view.top);
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     return Redraw();
 }
@@ -349,14 +363,25 @@ int CDisplay::MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points
 
 void CDisplay::HideIndicatorA(int /*state*/)
 {
-    if ((m_nKind == 4 || m_nKind == 3) && m_pGraph != nullptr)
-        WGShowObject(m_pGraph, m_nIndicatorA, FALSE);
+    if (m_nKind == 4 || m_nKind == 3)
+        HideIndicator(m_nIndicatorA);
 }
 
 void CDisplay::HideIndicatorB(int /*state*/)
 {
-    if ((m_nKind == 4 || m_nKind == 3) && m_pGraph != nullptr)
-        WGShowObject(m_pGraph, m_nIndicatorB, FALSE);
+    if (m_nKind == 4 || m_nKind == 3)
+        HideIndicator(m_nIndicatorB);
+}
+
+void CDisplay::HideIndicator(int object)
+{
+    if (m_pGraph == nullptr || object == 0)
+        return;
+    WGShowObject(m_pGraph, object, FALSE);
+    // A lamp is a window of its own on the graph (its identifier the object's number): hidden, it
+    // is not painted, so it would stay where it was made, over the texts of a graph resized since.
+    if (HWND lamp = ::GetDlgItem(WGGetGraphWindow(m_pGraph), object))
+        ::ShowWindow(lamp, SW_HIDE);
 }
 
 void MarkActiveDocumentModified()
@@ -549,8 +574,6 @@ bool CDisplay::OnPageThread() const
 
 void CDisplay::SetLogStatusText(int object, int mode, int n, int limit)
 {
-    if (m_pGraph == nullptr)
-        return;
     char text[64];
     if (mode == 1)
         std::snprintf(text, sizeof text, "<LIN> %d/%d", n, limit);
@@ -558,27 +581,66 @@ void CDisplay::SetLogStatusText(int object, int mode, int n, int limit)
         std::snprintf(text, sizeof text, "<EXP> %d", n);
     else
         std::snprintf(text, sizeof text, "%21s", "");
-    WGChangeString(m_pGraph, object, text, 0);
-    WGRedrawObject(m_pGraph, object, FALSE);
+    SetReadout(object, text, TRUE);
 }
 
 void CDisplay::SetLogProgressText(int object, int every, int n, int maximum, int on)
 {
-    if (m_pGraph == nullptr)
-        return;
-    if (!on)
-    {
-        WGShowObject(m_pGraph, object, FALSE);
-        return;
-    }
     char text[64];
     if (every == 1)
         std::snprintf(text, sizeof text, "Log every scan %d/%d", n, maximum);
     else
         std::snprintf(text, sizeof text, "Log every %d scan %d/%d", every, n, maximum);
-    WGChangeString(m_pGraph, object, text, 0);
-    WGRedrawObject(m_pGraph, object, FALSE);
-    WGShowObject(m_pGraph, object, TRUE);
+    SetReadout(object, on ? text : nullptr, on ? TRUE : FALSE);
+}
+
+void CDisplay::SetReadout(int object, const char* text, BOOL show)
+{
+    if (m_pGraph == nullptr || object == 0)
+        return;
+    ObjDesc* o = GetObjDesc(m_pGraph, object, nullptr);
+    if (o == nullptr)
+        return;
+    bool rearrange = (o->visible != 0) != (show != FALSE);
+    if (text != nullptr)
+    {
+        const char* room = RoomOf(object);
+        if (std::strlen(text) > std::strlen(room))
+        {
+            KeepRoom(object, text);
+            rearrange = rearrange || show;
+        }
+        WGChangeString(m_pGraph, object, text, 0);
+    }
+    if (rearrange)
+    {
+        WGShowObject(m_pGraph, object, show);
+        ArrangeLabels();
+        return;
+    }
+    if (show)
+        WGRedrawObject(m_pGraph, object, FALSE);
+    WGShowObject(m_pGraph, object, show);
+}
+
+void CDisplay::KeepRoom(int object, const char* longest)
+{
+    for (auto& [number, room] : m_readoutRooms)
+        if (number == object)
+        {
+            if (std::strlen(longest) > room.size())
+                room = longest;
+            return;
+        }
+    m_readoutRooms.emplace_back(static_cast<uint16_t>(object), longest);
+}
+
+const char* CDisplay::RoomOf(int object) const
+{
+    for (const auto& [number, room] : m_readoutRooms)
+        if (number == object)
+            return room.c_str();
+    return "";
 }
 
 void CDisplay::ApplyCursorStyle(int cursor)

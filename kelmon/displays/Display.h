@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 class CKelDoc;
 class CLayoutFile;
@@ -229,6 +231,8 @@ public:
     // Hide the state indicators of the P-vs-T and table displays.
     void HideIndicatorA(int state);
     void HideIndicatorB(int state);
+    // Hides a state lamp of the main graph, its window with it.
+    void HideIndicator(int object);
     // The document the display belongs to (null: the active one).
     CKelDoc* GetDocument() const;
 
@@ -322,12 +326,20 @@ protected:
     // in the given objects of the main graph.
     void SetLogStatusText(int object, int mode, int n, int limit);
     void SetLogProgressText(int object, int every, int n, int maximum, int on);
+    // A read-out of the main graph changed, drawn and shown (or hidden). The texts are arranged
+    // again when it appears or goes, or when it is longer than the room kept for it.
+    void SetReadout(int object, const char* text, BOOL show);
+    // The room the layout keeps for a read-out: its longest text so far, at least the template.
+    void KeepRoom(int object, const char* longest);
+    const char* RoomOf(int object) const;
     // Asks for a new window (or, with plotArea, plot area) background starting from colour; on OK
     // stores it there, marks the document modified and recolours the main graph. FALSE when
     // cancelled.
     BOOL PickBackground(int32_t& colour, BOOL plotArea);
 
     int32_t m_bHasData = 0; // set when data arrive, cleared when they are cleared
+    // The read-outs' rooms (object, longest text), for the layout of the page.
+    std::vector<std::pair<uint16_t, std::string>> m_readoutRooms;
     int32_t m_nKind = 0;    // 1 analog, 2 leak, 3 table, 4 P-vs-T, 5 bar, 6 panel, 7 split, 8 library
 };
 

@@ -97,6 +97,9 @@ public:
     CPvsTGraphPainter(CTable* table, const char* name);
     void BuildObjects(GrDesc* graph, HDC dc) override;
 
+    // The size the legend's lines are made with.
+    static constexpr int kLegendPoints = 8;
+
     CTable* m_pTable; // not owned
     char m_szName[40] = {};
     CommonPlotObjects m_plot;

@@ -312,7 +312,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
                 for (int k = 0; k < n; ++k)
                     kel::CopyToField(names + static_cast<size_t>(k) * 42, 42, t.m_active[k].m_szGasName);
                 GlobalUnlock(block);
-                WGSetTextByName(0, "Arial", 8, 1);
+                WGSetTextByName(0, "Arial", kLegendPoints, 1);
                 m_legend = WRDynLegend(graph, 0.85f, 0.2f, 0.0f, 0.0f, 15, 2, -1, 7, 0, block, m_trace, 1);
             }
             GlobalFree(block);

@@ -1,5 +1,7 @@
 #include "displays/LeakDisplay.h"
 
+#include "displays/ChartTextLayout.h"
+
 #include "dialogs/AlarmLinesDlg.h"
 #include "dialogs/AxisLabelsDlg.h"
 #include "dialogs/ChartDlgSupport.h"
@@ -99,24 +101,6 @@ void ApplyLine(GrDesc* graph, int object, const LineAttributes& line)
     WGChangeLineWidth(graph, object, line.nWidth, 0);
 }
 
-// The font of an object as the size fitting needs it: face and style bits.
-struct ObjectFont
-{
-    std::string face;
-    int weight = 400, italic = 0, underline = 0;
-    int Flags() const { return (weight >= 700 ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0); }
-};
-
-ObjectFont FontOfObject(GrDesc* graph, int object)
-{
-    ObjectFont font;
-    const char* face = WGGetFontName(graph, object);
-    font.face = face != nullptr ? face : "Arial";
-    font.weight = WGGetFontWeight(graph, object);
-    font.italic = WGGetFontItal(graph, object);
-    font.underline = WGGetFontUnder(graph, object);
-    return font;
-}
 } // namespace
 
 // =============================================================================================
@@ -233,6 +217,8 @@ int CLeakDisplay::BuildPage()
 
     WGEnableObjActivation(m_pGraph, m_readout, TRUE);
     WGShowObject(m_pGraph, m_readout, m_bCursorShown ? TRUE : FALSE);
+    m_readoutRooms.clear();
+    KeepRoom(m_readout, "Time:00:00:00 Y = -0.00e-00");
     m_pLayoutItems->AddText(m_readout);
     for (uint16_t object : {m_xTitle, m_yTitle, m_graphTitle})
     {
@@ -1016,8 +1002,7 @@ int CLeakDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     char clock[32], text[64];
     std::snprintf(clock, sizeof clock, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
     std::snprintf(text, sizeof text, "%s Y = %1.2e", clock, static_cast<double>(m_fCursorValue));
-    WGChangeString(m_pGraph, m_readout, text, 0);
-    WGRedrawObject(m_pGraph, m_readout, FALSE);
+    SetReadout(m_readout, text, m_bCursorShown ? TRUE : FALSE);
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, m_fCursorValue, TRUE);
     return 1;
 }
@@ -1028,7 +1013,7 @@ void CLeakDisplay::ToggleCursor()
         return;
     m_bCursorShown = m_bCursorShown ? 0 : 1;
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, m_fCursorValue, m_bCursorShown ? TRUE : FALSE);
-    WGShowObject(m_pGraph, m_readout, m_bCursorShown ? TRUE : FALSE);
+    SetReadout(m_readout, nullptr, m_bCursorShown ? TRUE : FALSE);
     if (m_bCursorShown)
         TrackMouseCursor(m_pGraph, 1, 0);
     s_bCursorShownGlobal = m_bCursorShown;
@@ -1478,50 +1463,47 @@ void CLeakDisplay::EditBackground(BOOL plotArea)
 // =============================================================================================
 // Label layout
 
+namespace
+{
+// The room the page gives the value labels left of the plot when it is made.
+constexpr float kLabelRoom = 0.09f;
+} // namespace
+
 void CLeakDisplay::ArrangeLabels()
 {
     const CLeakData* s = Settings();
     if (m_pGraph == nullptr || s == nullptr)
         return;
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    const auto measure = [&](const ObjectFont& font, int points, float* width, float* height)
-    {
-        WGSetTextByName(0, font.face.c_str(), points, font.Flags());
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 0, width, height);
-    };
-    const float plotWidth = m_plotArea[1] - m_plotArea[0];
+    const CChartTextLayout layout(m_pGraph);
 
-    // Time labels: the font grows or shrinks a point at a time until a row of them fits.
+    // Time labels: the font grows or shrinks a point at a time (4 to 10 points, as large as the
+    // page makes them now) until a row of them fills half to 0.85 of the plot; the time title
+    // follows.
     float start = 0.0f, end = 0.0f, intercept = 0.0f, step = 0.0f;
     int minor = 0, ticks = 0;
     WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
     WGGetAxisTicks(m_pGraph, m_xAxis, &step, &minor, &ticks);
     const int intervals = step > 0.0f ? WholePart((end - start) / step) : 0;
-    const ObjectFont xFont = FontOfObject(m_pGraph, m_xLabels);
+    const float plotWidth = m_plotArea[1] - m_plotArea[0];
     int size = WGGetFontSize(m_pGraph, m_xLabels);
-    for (int round = 0; round < 8 && size >= 4 && size <= 10; ++round)
+    const int least = layout.Scaled(4), most = layout.Scaled(10);
+    for (int round = 0; round < 8 && size >= least && size <= most; ++round)
     {
-        float width = 0.0f, height = 0.0f;
-        measure(xFont, size, &width, &height);
-        const float row = static_cast<float>(intervals * 8) * width * 0.1f;
+        const float row =
+            static_cast<float>(intervals * 8) * layout.MeasureAt(m_xLabels, "0123456789", size).width * 0.1f;
         int next = size;
         if (row > 0.85f * plotWidth)
             next = size - 1;
         else if (row < 0.5f * plotWidth)
             next = size + 1;
-        if (next == size || next < 4 || next > 10)
+        if (next == size || next < least || next > most)
             break;
         size = next;
-        for (uint16_t object : {m_xLabels, m_xTitle})
-            WGChangeFont(m_pGraph, object, xFont.face.c_str(), size, 0, xFont.weight, xFont.italic,
-                         xFont.underline);
-        measure(xFont, size, &width, &height);
-        m_plotArea[2] = 1.0f - 3.5f * height;
+        layout.SetSize(m_xLabels, size);
+        layout.SetSize(m_xTitle, size);
     }
-
     // Value labels: as many characters as the format needs; the font shrinks until they fit left
-    // of the plot.
+    // of the plot as the page was made (and in the side graph beside its bar, below).
     const LeakFontRecord& labels = s->m_font[L::kFontYLabels];
     int chars = labels.extra + (labels.flags == 1 ? 5 : labels.flags == 2 ? 3 : 0);
     if (WGGetLabelsPos(m_pGraph, m_yLabels) == 1)
@@ -1531,42 +1513,66 @@ void CLeakDisplay::ArrangeLabels()
             ++digits;
         chars += digits == 0 ? 2 : digits;
     }
-    const ObjectFont yFont = FontOfObject(m_pGraph, m_yLabels);
     int ySize = WGGetFontSize(m_pGraph, m_yLabels);
-    while (ySize > 3)
-    {
-        float width = 0.0f, height = 0.0f;
-        measure(yFont, ySize, &width, &height);
-        if (static_cast<float>(chars) * width * 0.1f + 0.015f < m_plotArea[0])
-            break;
+    while (ySize > 3 &&
+           static_cast<float>(chars) * layout.MeasureAt(m_yLabels, "0123456789", ySize).width * 0.1f +
+                   0.015f >=
+               kLabelRoom)
         --ySize;
-    }
-    for (uint16_t object : {m_yLabels, m_yTitle})
-        WGChangeFont(m_pGraph, object, yFont.face.c_str(), ySize, 0, yFont.weight, yFont.italic,
-                     yFont.underline);
+    layout.SetSize(m_yLabels, ySize);
+    layout.SetSize(m_yTitle, ySize);
+    // Above the plot: the gas caption, the title and the cursor's read-out, then the unit, the
+    // latest reading and the alarm text; below it the time title. All left of the side graph.
+    using T = CChartTextLayout;
+    PlotTexts texts;
+    texts.xLabels = m_xLabels;
+    texts.yLabels = m_yLabels;
+    texts.xAxis = m_xAxis;
+    texts.yAxis = m_yAxis;
+    texts.logY = L::LogScale(*s) != 0;
+    texts.above = {{{m_caption}, T::kLeft},
+                   {{m_graphTitle}, T::kCentre},
+                   {{m_readout}, T::kRight, RoomOf(m_readout)},
+                   {{m_yTitle, m_message, m_alarmText}, T::kLeft}};
+    texts.below = {{{m_xTitle}, T::kCentre}};
+    texts.right = SideGraphLeft();
+    // (The main graph's layout may lengthen the page's ticks: it goes first.)
+    const PlotRect plot = ArrangePlotTexts(layout, texts);
     if (m_pBarGraph != nullptr)
-        WGChangeFont(m_pBarGraph, m_barLabels, yFont.face.c_str(), ySize, 0, yFont.weight, yFont.italic,
-                     yFont.underline);
-    ReleaseDC(window, dc);
-
-    // Above the plot: the latest reading and, right of it, the alarm text, both just over the plot
-    // area; the caption over the reading.
-    const auto moveTo = [&](int object, float left, float bottom, float* top)
     {
-        float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-        if (object == 0 || !WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
-            return 0.0f;
-        const float width = std::fabs(x2 - x1), height = std::fabs(y2 - y1);
-        WGChangeObjectCoordNorm(m_pGraph, object, left, bottom - height, left + width, bottom);
-        if (top != nullptr)
-            *top = bottom - height;
-        return width;
-    };
-    const float bottom = m_plotArea[3] - 0.02f;
-    float messageTop = bottom;
-    const float messageWidth = moveTo(m_message, m_plotArea[0], bottom, &messageTop);
-    moveTo(m_alarmText, m_plotArea[0] + messageWidth + 0.04f, bottom, nullptr);
-    moveTo(m_caption, m_plotArea[0], messageTop - 0.02f, nullptr);
+        const CChartTextLayout side(m_pBarGraph);
+        float yFrom = 0.0f, yTo = 0.0f, unused = 0.0f;
+        WGGetAxisRange(m_pBarGraph, m_barYAxis, &yFrom, &yTo, &unused);
+        // The side graph's labels stand right of its bar, inside the graph, at most as large as the
+        // main graph's.
+        int barSize = WGGetFontSize(m_pGraph, m_yLabels);
+        side.SetSize(m_barLabels, barSize);
+        float plotFrom = 0.0f, plotTop = 0.0f, plotTo = 0.0f, plotBottom = 0.0f;
+        WGGetPlotPos(m_pBarGraph, &plotFrom, &plotTop, &plotTo, &plotBottom);
+        const int tick = m_pPage != nullptr ? m_pPage->majorTick : 4;
+        const bool log = L::LogScale(*s) != 0;
+        const auto room = [&]
+        { return side.YLabelWidth(m_barLabels, yFrom, yTo, log) + (tick + 8) * side.PixelX(); };
+        while (barSize > 4 && room() > 1.0f - plotTo)
+            side.SetSize(m_barLabels, --barSize);
+        // Labels that still want more room take it from the bar.
+        if (room() > 1.0f - plotTo)
+            WGChangePlotPos(m_pBarGraph, plotFrom, plotTop, std::max(plotFrom + 0.05f, 1.0f - room()),
+                            plotBottom);
+    }
+    m_plotArea[0] = plot.left;
+    m_plotArea[1] = plot.right;
+    m_plotArea[2] = plot.bottom;
+    m_plotArea[3] = plot.top;
+    InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
+}
+
+float CLeakDisplay::SideGraphLeft() const
+{
+    float left = 1.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
+    if (m_pBarGraph != nullptr)
+        WGGetGraphPos(m_pBarGraph, &left, &top, &right, &bottom);
+    return left;
 }
 
 // =============================================================================================

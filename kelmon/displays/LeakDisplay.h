@@ -84,6 +84,8 @@ public:
     void EditTraces() override;
     void EditAlarmLines() override;
     void ArrangeLabels() override;
+    // Where the side graph begins: the main graph's texts and plot end left of it.
+    float SideGraphLeft() const;
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
     void ResetHistory() override;

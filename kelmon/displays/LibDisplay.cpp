@@ -1,6 +1,7 @@
 #include "displays/LibDisplay.h"
 
 #include "analysis/Library.h"
+#include "displays/ChartTextLayout.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
@@ -57,6 +58,8 @@ int CLibDisplay::BuildPage()
     m_cursorReadout = p.m_cursorReadout;
 
     RegisterPlotTexts();
+    m_readoutRooms.clear();
+    KeepRoom(m_cursorReadout, "X= 000.00 Y = -0.00e-00");
     const int32_t enables[4] = {s->m_yMajorGrid, s->m_yGrid[0].on, s->m_xMajorGrid, s->m_xGrid[0].on};
     for (int i = 0; i < 4; ++i)
         if (enables[i] && m_grids[i] != 0)
@@ -65,6 +68,16 @@ int CLibDisplay::BuildPage()
         WGShowObject(m_pGraph, m_xTitle, FALSE);
     ArrangeLabels();
     return 1;
+}
+
+void CLibDisplay::ChooseTexts(const CChartTextLayout& /*layout*/, PlotTexts& texts)
+{
+    using L = CChartTextLayout;
+    texts.above = {{{m_unitsLabel}, L::kLeft},
+                   {{m_gasNameText}, L::kLeft},
+                   {{m_graphTitle}, L::kCentre},
+                   {{m_cursorReadout}, L::kRight, RoomOf(m_cursorReadout)}};
+    texts.below = {{{m_xTitle}, L::kCentre}};
 }
 
 // ---- Data
@@ -176,7 +189,7 @@ void CLibDisplay::ToggleCursor()
     if (m_pGraph == nullptr)
         return;
     WGMoveDataCursor(m_pGraph, m_cursorLine, 0.0f, 0.0f, m_bCursorShown ? TRUE : FALSE);
-    WGShowObject(m_pGraph, m_cursorReadout, m_bCursorShown ? TRUE : FALSE);
+    SetReadout(m_cursorReadout, nullptr, m_bCursorShown ? TRUE : FALSE);
     if (m_bCursorShown)
         TrackMouseCursor(m_pGraph, 1, 0);
 }

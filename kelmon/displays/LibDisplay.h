@@ -32,6 +32,7 @@ public:
 protected:
     int SetZoomBox(float x1, float x2, float y1, float y2) override;
     const char* ReadoutFormat() const override { return "X= %1.2f Y = %1.2e"; }
+    void ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts) override;
     float CrossingAfterYEdit(float, float) const override { return 0.0f; }
     bool XDialogShowsScanRange() const override { return true; }
 };

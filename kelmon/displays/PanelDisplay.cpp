@@ -1,5 +1,7 @@
 #include "displays/PanelDisplay.h"
 
+#include "displays/ChartTextLayout.h"
+
 #include "displays/DisplaySupport.h"
 #include "displays/PanelGraphPainters.h"
 #include "doc/KelDoc.h"
@@ -124,6 +126,9 @@ int CPanelDisplay::BuildPage()
     m_pGraph = m_graphs[0];
     if (!opened)
         return 0;
+    if (m_graphs[0] != nullptr && m_titleCells[0] != 0)
+        m_fTitleBase =
+            WGGetFontSize(m_graphs[0], m_titleCells[0]) / CChartTextLayout(m_graphs[0]).TextScale();
     ArrangeLabels();
     return 1;
 }
@@ -147,8 +152,41 @@ int CPanelDisplay::ClosePage()
     return closed;
 }
 
+void CPanelDisplay::FitTitles()
+{
+    const CTable* table = GetTable();
+    if (table == nullptr || m_graphs[0] == nullptr || m_titleCells[0] == 0 || m_fTitleBase <= 0.0f)
+        return;
+    const CChartTextLayout first(m_graphs[0]);
+    const int made = first.Scaled(m_fTitleBase);
+    const float room = 1.0f - 12 * first.PixelX();
+    int points = made;
+    for (int i = 0; i < kChannels; ++i)
+        if (m_graphs[i] != nullptr && m_titleCells[i] != 0)
+            points = std::min(points, first.FitSize(m_titleCells[0], CPanelGraphPainter::TitleOf(*table, i),
+                                                    room, made, std::max(1, made * 2 / 3)));
+    for (int i = 0; i < kChannels; ++i)
+    {
+        if (m_graphs[i] == nullptr || m_titleCells[i] == 0)
+            continue;
+        const CChartTextLayout cell(m_graphs[i]);
+        cell.SetSize(m_titleCells[i], points);
+        const std::string full = CPanelGraphPainter::TitleOf(*table, i);
+        std::string title = full;
+        if (cell.Measure(m_titleCells[i], full.c_str()).width > room)
+        {
+            while (title.size() > 1 && cell.Measure(m_titleCells[i], (title + "..").c_str()).width > room)
+                title.pop_back();
+            title += "..";
+        }
+        WGChangeString(m_graphs[i], m_titleCells[i], title.c_str(), 0);
+        WGRedrawObject(m_graphs[i], m_titleCells[i], FALSE);
+    }
+}
+
 void CPanelDisplay::ArrangeLabels()
 {
+    FitTitles();
     GrDesc* graph = m_graphs[0];
     const int cell = m_valueCells[0];
     if (graph == nullptr || cell == 0 || !WGIsDescValid(graph))

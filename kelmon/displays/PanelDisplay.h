@@ -72,5 +72,10 @@ public:
 
 private:
     void ShowValue(int channel, float value);
+    // The titles in one font that fits the widest of them in its cell (at least two thirds of the
+    // size they were made with); a title still too wide is cut.
+    void FitTitles();
+
+    float m_fTitleBase = 0.0f; // the titles' size at a text scale of 1
     bool GraphValid(int channel) const;
 };

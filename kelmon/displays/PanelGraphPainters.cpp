@@ -52,7 +52,7 @@ void CPanelGraphPainter::BuildObjects(GrDesc* graph, HDC /*dc*/)
     if (enabled)
         std::memcpy(label, tag, std::min(std::strlen(tag), sizeof label - 1));
     // The set's name is the cell's title: the channel's gas, or that the channel is not in use.
-    const char* title = !enabled ? "     Disabled" : c.m_szGasName[0] != '\0' ? c.m_szGasName : " ";
+    const char* title = TitleOf(t, m_nIndex);
     m_nDataSet = WRDefineDynDataSet(title, 1, InitialValueText(enabled), label, 0);
     if (m_nDataSet == 0)
         return;
@@ -109,6 +109,17 @@ void CPanelGraphPainter::BuildObjects(GrDesc* graph, HDC /*dc*/)
             WRChangeAlarm(m_nDataSet, kind, 0.0f, 0, nullptr);
         WRChangeAlarm(m_nDataSet, 0, 0.0f, 1, " ");
     }
+}
+
+const char* CPanelGraphPainter::TitleOf(const CTable& t, int index)
+{
+    const int count = std::clamp(t.m_activeCount, 0, static_cast<int>(CTable::kChannels));
+    if (index < 0 || index >= CTable::kChannels)
+        return " ";
+    const CTableData& c = t.m_active[index];
+    if (index >= count || c.m_enabled == 0)
+        return "Disabled";
+    return c.m_szGasName[0] != '\0' ? c.m_szGasName : " ";
 }
 
 void CPanelGraphBuilder::CellRect(int i, float* left, float* top, float* right, float* bottom)

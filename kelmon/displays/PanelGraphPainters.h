@@ -19,6 +19,9 @@ public:
 
     // The text the value cell starts with: "0.0E 00" for an enabled channel, "OFF" for another.
     static const char* InitialValueText(bool enabled) { return enabled ? "0.0E 00" : "OFF"; }
+    // The cell's title: the channel's gas, or "Disabled" for a channel not in use (centred by the
+    // cell, so without the blanks that would push it aside).
+    static const char* TitleOf(const CTable& table, int index);
 
     CTable* m_pTable; // not owned
     int m_nIndex;

@@ -1,5 +1,7 @@
 #include "displays/PvsTDisplay.h"
 
+#include "displays/ChartTextLayout.h"
+
 #include "displays/ChartHost.h"
 #include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
@@ -171,6 +173,8 @@ int CPvsTDisplay::BuildPage()
     m_dataCursor = p.m_dataCursor;
     m_nIndicatorA = p.m_leds[0];
     m_nIndicatorB = p.m_leds[1];
+    HideIndicator(m_nIndicatorA);
+    HideIndicator(m_nIndicatorB);
     m_nDataSet = p.m_nDataSet;
     std::memcpy(m_plotArea, p.m_plotArea, sizeof m_plotArea);
 
@@ -200,6 +204,8 @@ int CPvsTDisplay::BuildPage()
     m_pLayoutItems->AddTitle(m_graphTitle);
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorX, 0.0f, m_bCursorShown ? TRUE : FALSE);
     ApplyChosenAxisLines();
+    m_readoutRooms.clear();
+    KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
     ArrangeLabels();
     // The time ticks as wide as their labels need.
     ApplyXRange(static_cast<float>(t->m_timeStart), t->m_timeSpan);
@@ -247,31 +253,12 @@ void CPvsTDisplay::ArrangeLabels()
 {
     if (m_pGraph == nullptr || Table() == nullptr)
         return;
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    const auto fontFlags = [this](int object)
-    {
-        return (WGGetFontWeight(m_pGraph, object) >= 700 ? 1 : 0) |
-               (WGGetFontItal(m_pGraph, object) ? 2 : 0) | (WGGetFontUnder(m_pGraph, object) ? 4 : 0);
-    };
-    const auto measure = [&](int object, int points, const char* text, float* width, float* height)
-    {
-        const char* face = WGGetFontName(m_pGraph, object);
-        WGSetTextByName(0, face != nullptr ? face : "Arial", points, fontFlags(object));
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, text, 0, width, height);
-    };
-    const auto setSize = [&](int object, int points)
-    {
-        const char* face = WGGetFontName(m_pGraph, object);
-        const std::string name = face != nullptr ? face : "Arial";
-        WGChangeFont(m_pGraph, object, name.c_str(), points, 0, WGGetFontWeight(m_pGraph, object),
-                     WGGetFontItal(m_pGraph, object), WGGetFontUnder(m_pGraph, object));
-    };
-    float xFrom = 0.0f, yFrom = 0.0f, xTo = 0.0f, yTo = 0.0f;
-    WGGetPlotPos(m_pGraph, &xFrom, &yFrom, &xTo, &yTo);
+    using L = CChartTextLayout;
+    const CChartTextLayout layout(m_pGraph);
 
-    // The time labels (eight characters each) take the largest font whose labels fill the plot's
-    // width without crowding it; the time caption follows them.
+    // The time labels (eight characters each) grow or shrink a point at a time, within 5 to 10
+    // points as large as the page makes them now, until a row of them fills the plot's width
+    // without crowding it; the time caption follows them.
     if (m_xLabels != 0)
     {
         float lo = 0.0f, hi = 0.0f, intercept = 0.0f, tick = 0.0f;
@@ -280,51 +267,43 @@ void CPvsTDisplay::ArrangeLabels()
         WGGetAxisTicks(m_pGraph, m_xAxis, &tick, &minor, &style);
         const float count = tick > 0.0f ? (hi - lo) / tick : 1.0f;
         const int size = WGGetFontSize(m_pGraph, m_xLabels);
-        float digits = 0.0f, height = 0.0f;
-        measure(m_xLabels, size, "0123456789", &digits, &height);
-        const float needed = count * digits * 0.8f;
-        const float plotWidth = xTo - xFrom;
+        const float needed = count * layout.Measure(m_xLabels, "0123456789").width * 0.8f;
+        const float plotWidth = m_plotArea[1] - m_plotArea[0];
         // A font the user chose keeps its size.
         int fitted = size;
         if (!PvsTWords::TimeLabelFontChosen(*Table()))
         {
-            if (needed * 0.85f >= plotWidth)
-                fitted = std::max(5, size - 1);
-            else if (needed * 0.5f < plotWidth)
-                fitted = std::min(10, size + 1);
+            if (needed * 0.85f >= plotWidth && size > layout.Scaled(5))
+                fitted = size - 1;
+            else if (needed * 0.5f < plotWidth && size < layout.Scaled(10))
+                fitted = size + 1;
         }
-        if (fitted != size)
-        {
-            setSize(m_xLabels, fitted);
-            if (m_titleText != 0)
-                setSize(m_titleText, fitted);
-            measure(m_xLabels, fitted, "0123456789", &digits, &height);
-        }
-        // The last label is centred on the plot's right edge: the plot leaves room for its half.
-        const float right = std::min(m_plotArea[1], 0.99f - digits * 0.4f);
-        if (right > xFrom + 0.2f && right < xTo)
-        {
-            WGChangePlotPos(m_pGraph, xFrom, yFrom, right, yTo);
-            xTo = right;
-            m_plotArea[1] = right;
-        }
+        layout.SetSize(m_xLabels, fitted);
+        layout.SetSize(m_titleText, fitted);
     }
 
-    // The pressure labels must fit left of the plot: the plot gives way to wide labels.
-    const int precision = PvsTWords::YLabelPrecision(*Table());
-    std::string sample = WGGetLabelsFormat(m_pGraph, m_yLabels) == 0 ? "0000." : "0.";
-    sample.append(static_cast<size_t>(std::clamp(precision, 0, 10)), '0');
-    if (WGGetLabelsFormat(m_pGraph, m_yLabels) != 0)
-        sample += "x10-00"; // the exponent is written as a power of ten
-    float labelWidth = 0.0f, unused = 0.0f;
-    measure(m_yLabels, WGGetFontSize(m_pGraph, m_yLabels), sample.c_str(), &labelWidth, &unused);
-    ReleaseDC(window, dc);
-    const float needed = std::min(0.3f, labelWidth + 0.02f);
-    if (WGGetLabelsPos(m_pGraph, m_yLabels) == 1 && xFrom < needed && xTo > needed)
-    {
-        WGChangePlotPos(m_pGraph, needed, yFrom, xTo, yTo);
-        m_plotArea[0] = needed;
-    }
+    // The texts around the plot in rows, the plot in the room they leave, the legend inside it.
+    layout.SetSize(m_alarmMessage, WGGetFontSize(m_pGraph, m_pressureCaption));
+    PlotTexts texts;
+    texts.xLabels = m_xLabels;
+    texts.yLabels = m_yLabels;
+    texts.xAxis = m_xAxis;
+    texts.yAxis = m_yAxis;
+    texts.logY = PvsTWords::LogScale(*Table());
+    texts.above = {{{m_unitsText}, L::kLeft},
+                   {{m_pressureCaption, m_alarmMessage}, L::kLeft, kValueRoom},
+                   {{m_graphTitle}, L::kCentre},
+                   {{m_infoText}, L::kRight, RoomOf(m_infoText)}};
+    texts.below = {{{m_titleText}, L::kCentre}};
+    const PlotRect plot = ArrangePlotTexts(layout, texts);
+    m_plotArea[0] = plot.left;
+    m_plotArea[1] = plot.right;
+    m_plotArea[2] = plot.bottom;
+    m_plotArea[3] = plot.top;
+    if (m_legend != 0)
+        layout.SetSize(m_legend, layout.Scaled(CPvsTGraphPainter::kLegendPoints));
+    ArrangeLegend(1);
+    InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
 }
 
 void CPvsTDisplay::ArrangeLegend(int /*how*/)
@@ -588,7 +567,7 @@ BOOL CPvsTDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    ShowInfoObject(m_pGraph, m_infoText, show, text);
+    SetReadout(m_infoText, show ? text : nullptr, show && text != nullptr ? TRUE : FALSE);
     return 1;
 }
 
@@ -615,6 +594,7 @@ int CPvsTDisplay::HasTotalPressure()
 void CPvsTDisplay::ToggleTotalPressure()
 {
     ::ToggleTotalPressure(Table(), m_pGraph, m_pressureCaption, m_alarmMessage);
+    ArrangeLabels();
 }
 
 int CPvsTDisplay::EditTextObject(GrDesc* graph, int object)
@@ -1666,20 +1646,6 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
     WRChangeMessage(graph, message, text, 0, state);
     if (dataSet != 0)
         WRSetBitExclusive(dataSet, state, graph);
-}
-
-void ShowInfoObject(GrDesc* graph, int object, int show, LPCTSTR text)
-{
-    if (graph == nullptr)
-        return;
-    if (show && text != nullptr)
-    {
-        WGChangeString(graph, object, text, 0);
-        WGRedrawObject(graph, object, TRUE);
-        WGShowObject(graph, object, TRUE);
-    }
-    else
-        WGShowObject(graph, object, FALSE);
 }
 
 void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value)

@@ -84,9 +84,6 @@ void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, floa
 // Asks whether to switch the read-out and, on Yes, flips the table's flag and shows or hides its
 // caption and value objects.
 void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value);
-// The info text they share: shows text in the object and redraws it, or hides the object when show
-// is 0 or there is no text. Nothing without a graph.
-void ShowInfoObject(GrDesc* graph, int object, int show, LPCTSTR text);
 
 class CPvsTGraphPainter;
 

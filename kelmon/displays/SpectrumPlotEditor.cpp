@@ -105,6 +105,7 @@ int CSpectrumPlotEditor::EditPressureAxis()
     WGChangeAxisTicks(m_pGraph, yAxis, dialog.m_fStep, dialog.m_nMinorTicks, s.m_yTickStyle);
     WGChangeAxisIntercept(m_pGraph, m_objects.xAxis, m_site.CrossingAfterYEdit(dialog.m_fFrom, dialog.m_fTo),
                           TRUE);
+    m_site.ArrangeLabels();
     m_site.Redraw();
     s.m_pressureBottom = dialog.m_fFrom;
     s.m_pressureTop = dialog.m_fTo;
@@ -137,6 +138,7 @@ int CSpectrumPlotEditor::EditMassAxis()
     s.m_massMinorTicks = dialog.m_nMinorTicks;
     StoreAxisLines(dialog, s.m_xMajorGrid, s.m_xGrid, s.m_xAxisColour, s.m_xAxisStyle);
     m_site.SetMassRange(static_cast<float>(dialog.m_nFrom), static_cast<float>(dialog.m_nTo));
+    m_site.ArrangeLabels();
     m_site.Redraw();
     return 1;
 }
@@ -184,6 +186,7 @@ int CSpectrumPlotEditor::EditAxisLabels(int labels)
         m_site.ShareTextColour(0, s.m_textStyle[2].colour);
     }
     StoreFont(style, font);
+    m_site.ArrangeLabels();
     m_site.Redraw();
     return 1;
 }
@@ -209,5 +212,6 @@ void CSpectrumPlotEditor::EditTitle(bool graphTitle)
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
     StoreFont(style, dialog.m_font);
     m_site.ShareTextColour(graphTitle ? 2 : 1, dialog.m_font.nColourIndex);
+    m_site.ArrangeLabels();
     m_site.Redraw();
 }

@@ -25,6 +25,8 @@ public:
     // Recolours the texts that share a colour with an edited one: 0 the mass labels, 1 the mass
     // title, 2 the graph title.
     virtual void ShareTextColour(int edited, int colourIndex) = 0;
+    // Fits the texts around the plot again after an edit changed their fonts, texts or ranges.
+    virtual void ArrangeLabels() = 0;
     virtual BOOL Redraw() = 0;
 
 protected:

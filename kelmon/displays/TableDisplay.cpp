@@ -4,6 +4,7 @@
 #include "dialogs/TextParametersDlg.h"
 #include "dialogs/TraceColorDlg.h"
 #include "displays/ChartHost.h"
+#include "displays/ChartTextLayout.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
@@ -32,13 +33,9 @@ IMPLEMENT_SERIAL(CTableDisplay, CDisplay, 1)
 namespace
 {
 // The smallest font the cells shrink to when their texts do not fit.
-constexpr int kSmallestCellFont = 4;
+constexpr int kSmallestCellFont = 2;
 constexpr char kValueTemplate[] = " 0.0E-00 ";
 
-int Bold(int weight)
-{
-    return weight >= 700 ? 1 : 0;
-}
 } // namespace
 
 void CTableDisplay::MarkModified()
@@ -126,12 +123,16 @@ int CTableDisplay::BuildPage()
     m_unitsText = p.m_headings[TableWords::kUnitsHeading];
     m_nIndicatorA = p.m_leds[0];
     m_nIndicatorB = p.m_leds[1];
+    HideIndicator(m_nIndicatorA);
+    HideIndicator(m_nIndicatorB);
     for (int i = 0; i < channels; ++i)
         if (m_dataSets[i] != 0)
             WRSetBitExclusive(m_dataSets[i], 0, m_pGraph);
 
     WGEnableObjActivation(m_pGraph, m_graphTitle, TRUE);
     m_pLayoutItems->AddTitle(m_graphTitle);
+    m_readoutRooms.clear();
+    KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
     ArrangeLabels();
     return 1;
 }
@@ -163,8 +164,37 @@ BOOL CTableDisplay::Redraw()
 
 void CTableDisplay::ArrangeLabels()
 {
-    FitHeadings();
-    if (m_pGraph == nullptr || ChannelCount() == 0 || m_alarmCells[0] == 0 || m_valueCells[0] == 0)
+    if (m_pGraph == nullptr || Table() == nullptr)
+        return;
+    using L = CChartTextLayout;
+    const CChartTextLayout layout(m_pGraph);
+    // The title row: the title, the total pressure and the time stamp, above the panel; the table
+    // moves down when they need more than one row.
+    layout.SetSize(m_pressureValue, WGGetFontSize(m_pGraph, m_pressureCaption));
+    const float px = layout.PixelX(), py = layout.PixelY();
+    const float bottom = layout.Rows({{{m_graphTitle}, L::kLeft},
+                                      {{m_pressureCaption, m_pressureValue}, L::kLeft, kValueRoom},
+                                      {{m_infoText}, L::kRight, RoomOf(m_infoText)}},
+                                     8 * px, 1.0f - 12 * px, 3 * py, true);
+    PlaceTable(std::max(0.0f, bottom + 3 * py - TableWords::kFrameTop));
+    FitHeadings(layout);
+    FitRowTexts(layout);
+    FitCells(layout);
+    InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
+}
+
+int CTableDisplay::RowFontLimit(const CChartTextLayout& layout, uint16_t object, float height,
+                                int points) const
+{
+    // A row's texts are no taller than a row, so that neighbouring rows never touch.
+    while (points > kSmallestCellFont && layout.MeasureAt(object, "0", points).height > height)
+        --points;
+    return points;
+}
+
+void CTableDisplay::FitCells(const CChartTextLayout& layout)
+{
+    if (ChannelCount() == 0 || m_alarmCells[0] == 0 || m_valueCells[0] == 0)
         return;
     const CTable& t = *Table();
     float fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
@@ -189,34 +219,18 @@ void CTableDisplay::ArrangeLabels()
     const float valueRoom = ax1 - vx1;
     const float messageRoom = right - ax1;
 
-    const char* face = WGGetFontName(m_pGraph, m_valueCells[0]);
-    const std::string faceName = face != nullptr && *face != '\0' ? face : "Arial";
-    int size = WGGetFontSize(m_pGraph, m_valueCells[0]);
-    const int weight = WGGetFontWeight(m_pGraph, m_valueCells[0]);
-    const int italic = WGGetFontItal(m_pGraph, m_valueCells[0]);
-    const int underline = WGGetFontUnder(m_pGraph, m_valueCells[0]);
-    const int orientation = WGGetFontOrient(m_pGraph, m_valueCells[0]);
-    const int flags = Bold(weight) | (italic ? 2 : 0) | (underline ? 4 : 0);
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    // Cells narrower than any font still get the smallest one, never a size of nothing.
-    for (; size > kSmallestCellFont; --size)
-    {
-        float valueWidth = 0.0f, messageWidth = 0.0f, height = 0.0f;
-        WGSetTextByName(0, faceName.c_str(), size, flags);
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, value.c_str(), 0, &valueWidth, &height);
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, message.c_str(), 0, &messageWidth, &height);
-        if (valueWidth <= valueRoom && messageWidth <= messageRoom)
-            break;
-    }
-    ReleaseDC(window, dc);
-    size = std::max(size, kSmallestCellFont);
+    // From the cells' own size at this size of the page, smaller until both fit and a row holds them.
+    const uint16_t cell = m_valueCells[0];
+    int size = RowFontLimit(layout, cell, TableWords::kRowStep - 3 * layout.PixelY(),
+                            layout.Scaled(t.m_fonts[TableWords::kFontCells].words[0]));
+    while (size > kSmallestCellFont && (layout.MeasureAt(cell, value.c_str(), size).width > valueRoom ||
+                                        layout.MeasureAt(cell, message.c_str(), size).width > messageRoom))
+        --size;
 
     for (int i = 0; i < ChannelCount(); ++i)
     {
-        for (uint16_t cell : {m_valueCells[i], m_alarmCells[i]})
-            if (cell != 0)
-                WGChangeFont(m_pGraph, cell, faceName.c_str(), size, orientation, weight, italic, underline);
+        for (uint16_t object : {m_valueCells[i], m_alarmCells[i]})
+            layout.SetSize(object, size);
         if (m_alarmCells[i] != 0)
         {
             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -235,46 +249,116 @@ void CTableDisplay::ArrangeLabels()
     }
 }
 
-void CTableDisplay::FitHeadings()
+void CTableDisplay::PlaceTable(float down)
 {
-    if (m_pGraph == nullptr || m_headings[0] == 0)
-        return;
-    const uint16_t first = m_headings[0];
-    const char* face = WGGetFontName(m_pGraph, first);
-    const std::string faceName = face != nullptr && *face != '\0' ? face : "Arial";
-    const int original = WGGetFontSize(m_pGraph, first);
-    const int weight = WGGetFontWeight(m_pGraph, first);
-    const int italic = WGGetFontItal(m_pGraph, first);
-    const int underline = WGGetFontUnder(m_pGraph, first);
-    const int flags = Bold(weight) | (italic ? 2 : 0) | (underline ? 4 : 0);
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    // Each heading ends before the next one starts.
-    int size = original;
-    for (; size > kSmallestCellFont; --size)
+    using W = TableWords;
+    const auto moveBox = [&](uint16_t object, float top, float keepBottom)
     {
-        WGSetTextByName(0, faceName.c_str(), size, flags);
-        bool fits = true;
-        for (int k = 0; k < TableWords::kHeadings && fits; ++k)
-        {
-            const char* text = m_headings[k] != 0 ? WGGetString(m_pGraph, m_headings[k], 0) : nullptr;
-            if (text == nullptr)
-                continue;
-            const float end =
-                k + 1 < TableWords::kHeadings ? TableWords::kHeadingX[k + 1] : TableWords::kRightEdge;
-            float width = 0.0f, height = 0.0f;
-            WGGetTextSizeNorm(m_pGraph, dc, TRUE, (std::string(text) + " ").c_str(), 0, &width, &height);
-            fits = width <= end - TableWords::kHeadingX[k];
-        }
-        if (fits)
-            break;
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (object != 0 && WGGetObjectCoordNorm(m_pGraph, object, &x1, &y1, &x2, &y2))
+            WGChangeObjectCoordNorm(m_pGraph, object, x1, top, x2,
+                                    keepBottom > 0.0f ? keepBottom : top + (y2 - y1));
+    };
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (m_frame != 0 && WGGetObjectCoordNorm(m_pGraph, m_frame, &x1, &y1, &x2, &y2))
+        moveBox(m_frame, W::kFrameTop + down, y2);
+    for (int k = 0; k < W::kHeadings; ++k)
+        if (m_headings[k] != 0)
+            WGChangeObjectCoordNorm(m_pGraph, m_headings[k], W::kHeadingX[k], W::kHeadingY + down, 0.0f,
+                                    0.0f);
+    for (int i = 0; i < ChannelCount(); ++i)
+    {
+        const float step = static_cast<float>(i) * W::kRowStep;
+        for (int k = 0; k < 6; ++k)
+            if (m_rowTexts[i][k] != 0)
+                WGChangeObjectCoordNorm(m_pGraph, m_rowTexts[i][k], W::kRowTextX[k],
+                                        W::kTextTop + step + down, 0.0f, 0.0f);
+        moveBox(m_valueCells[i], W::kCellTop + step + down, 0.0f);
+        moveBox(m_alarmCells[i], W::kCellTop + step + down, 0.0f);
     }
-    ReleaseDC(window, dc);
-    if (size == original)
+}
+
+void CTableDisplay::FitRowTexts(const CChartTextLayout& layout)
+{
+    using W = TableWords;
+    const CTable& t = *Table();
+    if (ChannelCount() == 0 || m_rowTexts[0][0] == 0)
         return;
+    float frameLeft = 0.28f, valueLeft = 0.36f, unused = 0.0f;
+    WGGetObjectCoordNorm(m_pGraph, m_frame, &frameLeft, &unused, nullptr, nullptr);
+    WGGetObjectCoordNorm(m_pGraph, m_valueCells[0], &valueLeft, &unused, nullptr, nullptr);
+    // Each column ends before the next begins: the name before the panel, the mass before the value.
+    const float ends[6] = {W::kRowTextX[1], frameLeft,       valueLeft,
+                           W::kRowTextX[4], W::kRowTextX[5], W::kRightEdge};
+    const float gap = 6 * layout.PixelX();
+    // The rows' size at this size of the page, as far as a row holds it.
+    const int points = RowFontLimit(layout, m_rowTexts[0][0], W::kRowStep - 3 * layout.PixelY(),
+                                    layout.Scaled(t.m_fonts[W::kFontCells].words[0]));
+    // A name too long for its column shows in a smaller font, at least two thirds of the row's;
+    // what still does not fit is cut, as the legend cuts it.
+    const int smallest = std::max(kSmallestCellFont, points * 2 / 3);
+    for (int k = 0; k < 6; ++k)
+    {
+        const float room = ends[k] - W::kRowTextX[k] - gap;
+        int size = points;
+        for (int i = 0; i < ChannelCount(); ++i)
+        {
+            const char* text =
+                k == 1 ? t.m_active[i].m_szGasName : WGGetString(m_pGraph, m_rowTexts[i][k], 0);
+            size = std::min(size, layout.FitSize(m_rowTexts[i][k], text != nullptr ? text : "", room, points,
+                                                 k == 1 ? smallest : kSmallestCellFont));
+        }
+        // A smaller text stands on the row's baseline.
+        const float lower = (layout.MeasureAt(m_rowTexts[0][0], "0", points).height -
+                             layout.MeasureAt(m_rowTexts[0][k], "0", size).height) *
+                            0.75f;
+        for (int i = 0; i < ChannelCount(); ++i)
+        {
+            const uint16_t text = m_rowTexts[i][k];
+            if (text == 0)
+                continue;
+            layout.SetSize(text, size);
+            if (k == 1)
+            {
+                const std::string full = t.m_active[i].m_szGasName;
+                std::string name = full;
+                while (name.size() > 1 && layout.Measure(text, (name + "..").c_str()).width > room)
+                    name.pop_back();
+                if (layout.Measure(text, full.c_str()).width > room)
+                    name += "..";
+                else
+                    name = full;
+                WGChangeString(m_pGraph, text, name.c_str(), 0);
+            }
+            const float y = W::kTextTop + static_cast<float>(i) * W::kRowStep;
+            float x = 0.0f, top = y;
+            WGGetObjectCoordNorm(m_pGraph, m_rowTexts[i][0], &x, &top, nullptr, nullptr);
+            WGChangeObjectCoordNorm(m_pGraph, text, W::kRowTextX[k], top + (k == 0 ? 0.0f : lower), 0.0f,
+                                    0.0f);
+        }
+    }
+}
+
+void CTableDisplay::FitHeadings(const CChartTextLayout& layout)
+{
+    using W = TableWords;
+    if (m_headings[0] == 0)
+        return;
+    // Each heading ends before the next one starts, and the headings stay above the first row.
+    const float height = W::kCellTop - W::kHeadingY - 3 * layout.PixelY();
+    int size = RowFontLimit(layout, m_headings[0], height,
+                            layout.Scaled(Table()->m_fonts[W::kFontHeadings].words[0]));
+    for (int k = 0; k < W::kHeadings; ++k)
+    {
+        const char* text = m_headings[k] != 0 ? WGGetString(m_pGraph, m_headings[k], 0) : nullptr;
+        if (text == nullptr)
+            continue;
+        const float end = k + 1 < W::kHeadings ? W::kHeadingX[k + 1] : W::kRightEdge;
+        size = std::min(size, layout.FitSize(m_headings[k], (std::string(text) + " ").c_str(),
+                                             end - W::kHeadingX[k], size, kSmallestCellFont));
+    }
     for (uint16_t heading : m_headings)
-        if (heading != 0)
-            WGChangeFont(m_pGraph, heading, faceName.c_str(), size, 0, weight, italic, underline);
+        layout.SetSize(heading, size);
 }
 
 // ---- Values
@@ -387,7 +471,7 @@ BOOL CTableDisplay::ShowInfoText(int show, LPCTSTR text)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    ShowInfoObject(m_pGraph, m_infoText, show, text);
+    SetReadout(m_infoText, show ? text : nullptr, show && text != nullptr ? TRUE : FALSE);
     return 1;
 }
 
@@ -414,6 +498,7 @@ int CTableDisplay::HasTotalPressure()
 void CTableDisplay::ToggleTotalPressure()
 {
     ::ToggleTotalPressure(Table(), m_pGraph, m_pressureCaption, m_pressureValue);
+    ArrangeLabels();
 }
 
 // ---- Editing

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class CChartTextLayout;
+
 class CTableDisplay : public CDisplay
 {
     DECLARE_SERIAL(CTableDisplay)
@@ -96,7 +98,15 @@ private:
     int RowOfAlarmCell(int object) const;
     BOOL EditTraceColour(int row);
     // The headings' font made small enough for each to end before the next column.
-    void FitHeadings();
+    // The headings, rows, cells and panel at their places, moved down by down.
+    void PlaceTable(float down);
+    // The headings, the rows' texts and the value and alarm cells each in the largest font (up to
+    // the table's) that keeps them inside their columns and rows.
+    void FitHeadings(const CChartTextLayout& layout);
+    void FitRowTexts(const CChartTextLayout& layout);
+    void FitCells(const CChartTextLayout& layout);
+    // The largest size up to points at which the object's text is at most height high.
+    int RowFontLimit(const CChartTextLayout& layout, uint16_t object, float height, int points) const;
     // Marks the display's document (the active one when it has none) modified.
     void MarkModified();
 

@@ -16,9 +16,10 @@ namespace
 {
 constexpr COLORREF kDefaultWindowColour = RGB(0xD4, 0xD0, 0xC8);
 constexpr float kRowStep = TableWords::kRowStep;
-constexpr float kHeadingY = 0.11f;
-constexpr float kCellTop = 0.185f; // value and alarm cells of row 0
-constexpr float kTextTop = 0.19f;  // the other texts of row 0
+constexpr float kHeadingY = TableWords::kHeadingY;
+constexpr float kCellTop = TableWords::kCellTop;
+constexpr float kTextTop = TableWords::kTextTop;
+constexpr const float* kX = TableWords::kRowTextX;
 constexpr char kValueTemplate[] = " 0.0E-00 ";
 
 void UseTableFont(const CTable& t, int block)
@@ -79,8 +80,8 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int titleColour = titleFont.words[2];
 
     // The value and alarm columns stand on a framed panel of their own, under the texts.
-    m_frame = static_cast<uint16_t>(WGRectangleNormEx(graph, dc, 0.28f, 0.075f, 0.67f, 0.98f, 15, 3, 1,
-                                                      WGGetRGBColor(TableWords::kFramePalette), 0));
+    m_frame = static_cast<uint16_t>(WGRectangleNormEx(graph, dc, 0.28f, TableWords::kFrameTop, 0.67f, 0.98f,
+                                                      15, 3, 1, WGGetRGBColor(TableWords::kFramePalette), 0));
 
     UseTableFont(t, TableWords::kFontTitle);
     m_title = Text(graph, dc, t.m_szTableTitle, 0.03f, 0.03f);
@@ -138,15 +139,15 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
                         t.m_fonts[TableWords::kFontCells].words[1]);
         char text[48];
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_number));
-        m_rowTexts[i][0] = Text(graph, dc, text, 0.04f, textY);
-        m_rowTexts[i][1] = Text(graph, dc, c.m_szGasName, 0.1f, textY);
+        m_rowTexts[i][0] = Text(graph, dc, text, kX[0], textY);
+        m_rowTexts[i][1] = Text(graph, dc, c.m_szGasName, kX[1], textY);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_mass));
-        m_rowTexts[i][2] = Text(graph, dc, text, 0.31f, textY);
+        m_rowTexts[i][2] = Text(graph, dc, text, kX[2], textY);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_noiseFloor));
-        m_rowTexts[i][3] = Text(graph, dc, text, 0.72f, textY);
+        m_rowTexts[i][3] = Text(graph, dc, text, kX[3], textY);
         std::snprintf(text, sizeof text, "%3.2f", static_cast<double>(c.m_calFactor));
-        m_rowTexts[i][4] = Text(graph, dc, text, 0.82f, textY);
-        m_rowTexts[i][5] = Text(graph, dc, c.m_cem ? "ON" : "OFF", 0.91f, textY);
+        m_rowTexts[i][4] = Text(graph, dc, text, kX[4], textY);
+        m_rowTexts[i][5] = Text(graph, dc, c.m_cem ? "ON" : "OFF", kX[5], textY);
     }
 
     // The total-pressure read-out (the value, with the absolute unit in a relative unit mode).

@@ -32,6 +32,14 @@ struct TableWords
     static constexpr int kUnitsHeading = 3;
     static constexpr int kFramePalette = 7; // fill of the value and alarm columns
     static constexpr float kRowStep = 1.0f / 13.0f;
+    // The table's place under the title row: the headings, the value and alarm cells of row 0, the
+    // other texts of row 0, the top of the panel under the value and alarm columns.
+    static constexpr float kHeadingY = 0.11f;
+    static constexpr float kCellTop = 0.185f;
+    static constexpr float kTextTop = 0.19f;
+    static constexpr float kFrameTop = 0.075f;
+    // Where the row texts start (number, name, mass, speed, calibration, CEM).
+    static constexpr float kRowTextX[6] = {0.04f, 0.1f, 0.31f, 0.72f, 0.82f, 0.91f};
     // Where the headings start, left to right; the last column ends at kRightEdge.
     static constexpr float kHeadingX[kHeadings] = {0.03f, 0.1f, 0.3f, 0.38f, 0.52f, 0.7f, 0.82f, 0.91f};
     static constexpr float kRightEdge = 0.99f;

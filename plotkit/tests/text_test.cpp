@@ -396,6 +396,32 @@ TEST_F(TextTest, TextsMoveByNormalisedAndWorldAnchors)
         << "laid out at the new anchor";
 }
 
+TEST_F(TextTest, ARedrawnTextShowsItsNewStringWholeAndLeavesNothingOfTheOld)
+{
+    WGSetTextParams(4, 32, 12, 0);
+    int n = 0;
+    GrDesc* g = MakeTextGraph([&](GrDesc* g) { n = WGTextNorm(g, g->buildDc, "L", 0.1f, 0.4f, 0, 0); });
+    ASSERT_NE(n, 0);
+    InvalidateRect(g->window, nullptr, TRUE);
+    UpdateWindow(g->window);
+    const auto redrawn = [&](const char* text)
+    {
+        WGChangeString(g, n, text, 0);
+        WGRedrawObject(g, n, FALSE);
+        UpdateWindow(g->window);
+        const kel::testkit::Image shown = kel::testkit::CaptureWindow(page->window);
+        InvalidateRect(g->window, nullptr, TRUE);
+        UpdateWindow(g->window);
+        return kel::testkit::CountDifferences(shown, kel::testkit::CaptureWindow(page->window), 0);
+    };
+    // Longer, then shorter, then moved by a centred alignment of the same length: each time the
+    // window shows what a whole repaint shows.
+    EXPECT_EQ(redrawn("Log every scan 12/20"), 0);
+    EXPECT_EQ(redrawn("Log"), 0);
+    Text(g, n)->alignment = 6;
+    EXPECT_EQ(redrawn("Log"), 0);
+}
+
 TEST_F(TextTest, TextSizesFollowThePageUnlessItKeepsThem)
 {
     for (int kind : {8, 10})

@@ -264,6 +264,34 @@ TEST_F(TextsTest, MessageTextsAreKeptWithinTheirFieldAndTheBoxOnlyGrows)
     EXPECT_TRUE(exits.empty());
 }
 
+// A page made smaller scales the real-time texts' fonts as it scales its own texts, so a read-out
+// keeps its size beside its caption.
+TEST_F(TextsTest, RealTimeTextsScaleWithThePageLikeItsOwnTexts)
+{
+    const int slot = DefineSet(1);
+    std::vector<char> rows = Rows({"Pumping"});
+    WORD message = 0, value = 0;
+    int caption = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g)
+        {
+            WGSetTextByName(0, "Arial", 12, 0);
+            caption = WGTextNorm(g, g->buildDc, "Total Pressure", 0.1f, 0.05f, 0, 0);
+            message = WRSetMessage(g, slot, 0, 0.5f, 0.05f, 0, 1, 15, 1, rows.data(), nullptr);
+            value = WRSetDynText(g, slot, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0, 1, nullptr, 15, 0, 6, 2, 0, 0);
+        },
+        8);
+    ASSERT_TRUE(caption && message && value);
+    RECT client{};
+    GetClientRect(graph->page->window, &client);
+    SetWindowPos(graph->page->window, nullptr, 0, 0, client.right, client.bottom / 2,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ResizePage(graph->page->window, client.right, client.bottom / 2);
+    EXPECT_EQ(WGGetFontSize(graph, caption), 6);
+    EXPECT_EQ(WGGetFontSize(graph, message), 6);
+    EXPECT_EQ(WGGetFontSize(graph, value), 6);
+}
+
 // The charting library's font accessors reach a real-time text's own font block, past the
 // real-time head, and leave the rest of the record alone.
 TEST_F(TextsTest, FontAccessorsReachTheFontOfRealTimeTexts)
