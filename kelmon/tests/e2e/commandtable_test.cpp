@@ -7,6 +7,7 @@
 // labels, each title and the trace opens that object's editor.
 #include "KelmonE2eTest.h"
 
+#include "analysis/Gas.h"
 #include "analysis/Library.h"
 #include "dialogs/BaseParameterDlg.h"
 #include "dialogs/BaseScheduleDlg.h"
@@ -16,6 +17,7 @@
 #include "displays/BarChartDisplay.h"
 #include "displays/Display.h"
 #include "displays/LeakDisplay.h"
+#include "displays/LibDisplay.h"
 #include "displays/PanelDisplay.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/TableDisplay.h"
@@ -24,6 +26,7 @@
 #include "settings/AppSettings.h"
 #include "testkit/Clipboard.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Image.h"
 #include "units/Units.h"
 
 #include <plotkit.h>
@@ -126,9 +129,11 @@ struct Shown
 {
     PromptKind kind;
     UINT dialog = 0;
-    std::string text;
+    std::string text; // for a dialog: the template's name, when it has one
 };
 Shown Dialog(UINT id) { return {PromptKind::Dialog, id, ""}; }
+// A dialog of the charting libraries, whose templates go by name.
+Shown Named(const std::string& name) { return {PromptKind::Dialog, 0, name}; }
 Shown Message(const std::string& text) { return {PromptKind::MessageBox, 0, text}; }
 Shown Common(PromptKind kind, const std::string& text = "") { return {kind, 0, text}; }
 std::vector<Shown> Times(int n, const std::vector<Shown>& shown)
@@ -148,7 +153,7 @@ std::string Describe(const kel::PromptRequest& r)
 std::string Describe(const Shown& s)
 {
     if (s.kind == PromptKind::Dialog)
-        return "dialog " + std::to_string(s.dialog);
+        return "dialog " + (s.text.empty() ? std::to_string(s.dialog) : s.text);
     return std::string(kel::PromptKindName(s.kind)) + " \"" + s.text + "\"";
 }
 bool Matches(const Shown& s, const kel::PromptRequest& r)
@@ -156,7 +161,7 @@ bool Matches(const Shown& s, const kel::PromptRequest& r)
     if (s.kind != r.kind)
         return false;
     if (s.kind == PromptKind::Dialog)
-        return r.templateName.empty() && r.templateId == s.dialog;
+        return s.text.empty() ? r.templateName.empty() && r.templateId == s.dialog : r.templateName == s.text;
     return r.text.find(s.text) != std::string::npos || r.caption.find(s.text) != std::string::npos;
 }
 
@@ -281,6 +286,14 @@ struct Target
     GrDesc* graph;
     int object;
     std::vector<Shown> shows;
+    bool thin = false;   // drawn only where there is data: a trace, bars
+    std::set<int> alike; // objects that are the same thing to the user (the rows of bars)
+    std::function<bool()> opens; // the window it opens instead of a modal one
+
+    Target(std::string w, GrDesc* g, int o, std::vector<Shown> s, bool t = false, std::set<int> a = {})
+        : what(std::move(w)), graph(g), object(o), shows(std::move(s)), thin(t), alike(std::move(a))
+    {
+    }
 };
 
 class CommandTableTest : public kel::e2e::KelmonE2eTest, public ::testing::WithParamInterface<Layout>
@@ -913,40 +926,45 @@ protected:
 
     // ---- Double-clicks on the chart
 
-    // A double-click where the object is drawn, as the graph window gets it from the mouse; a point
-    // of a thin object (a trace, a bar) is found by pressing the mouse down the object's columns.
-    bool DoubleClick(GrDesc* graph, int object)
+    // A double-click where the object is drawn, as the graph window gets it from the mouse. A thin
+    // object (a trace, bars) is found where the graph shows something on its plot background: the
+    // mouse is pressed there until the press picks the object.
+    bool DoubleClick(GrDesc* graph, int object, const kel::testkit::Image* before = nullptr,
+                     const std::set<int>& alike = {})
     {
         UiTest::Pump(0);
         const ObjDesc* o = GetObjDesc(graph, object, nullptr);
         if (o == nullptr)
             return false;
-        MapGraph(graph, graph->buildDc);
-        auto pixel = [&](int x, int y)
-        {
-            POINT p{x, y};
-            LPtoDP(graph->buildDc, &p, 1);
-            return MAKELPARAM(p.x, p.y);
-        };
         auto press = [&](LPARAM at)
         {
             ::SendMessage(graph->window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            const bool hit = WGGetSelObject(graph, nullptr, nullptr) == object;
+            const int picked = WGGetSelObject(graph, nullptr, nullptr);
+            const bool hit = picked == object || alike.count(picked) != 0;
             ::SendMessage(graph->window, WM_LBUTTONUP, 0, at);
             return hit;
         };
-        const RECT e = o->extent;
-        LPARAM at = pixel((e.left + e.right) / 2, (e.top + e.bottom) / 2);
+        MapGraph(graph, graph->buildDc);
+        // A trace or bars stand in the plot area.
+        const RECT e = before != nullptr || o->extent.right <= o->extent.left ? graph->plot : o->extent;
+        POINT corner[2] = {{e.left, e.top}, {e.right, e.bottom}};
+        LPtoDP(graph->buildDc, corner, 2);
+        const RECT box{std::min(corner[0].x, corner[1].x), std::min(corner[0].y, corner[1].y),
+                       std::max(corner[0].x, corner[1].x), std::max(corner[0].y, corner[1].y)};
+        LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
         bool hit = press(at);
-        for (int column = 1; !hit && column < 16; ++column)
+        if (!hit)
         {
-            const int x = e.left + (e.right - e.left) * column / 16;
-            POINT top{x, e.top}, bottom{x, e.bottom};
-            LPtoDP(graph->buildDc, &top, 1);
-            LPtoDP(graph->buildDc, &bottom, 1);
-            for (int y = std::min(top.y, bottom.y); !hit && y <= std::max(top.y, bottom.y); ++y)
+            const kel::testkit::Image shown = kel::testkit::CaptureWindow(graph->window);
+            std::vector<POINT> drawn;
+            for (int y = box.top; y <= box.bottom; ++y)
+                for (int x = box.left; x <= box.right; ++x)
+                    if (const DWORD c = shown.Pixel(x, y);
+                        c != CLR_INVALID && (before != nullptr ? c != before->Pixel(x, y) : c != graph->plotBackground))
+                        drawn.push_back({x, y});
+            for (size_t i = 0; !hit && i < drawn.size(); ++i)
             {
-                at = MAKELPARAM(top.x, y);
+                at = MAKELPARAM(drawn[i].x, drawn[i].y);
                 hit = press(at);
             }
         }
@@ -975,7 +993,7 @@ protected:
             t.push_back({"graph title", g, a->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"X title", g, a->m_titleText, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"unit", g, a->m_yTitle, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"trace", g, a->m_trace, {Dialog(IDD_TRACE_LINE_PROPERTIES)}});
+            t.push_back({"trace", g, a->m_trace, {Named("XYG")}, true});
         }
         else if (auto* b = dynamic_cast<CBarChartDisplay*>(pane))
         {
@@ -985,7 +1003,19 @@ protected:
             t.push_back({"X title", g, b->m_xTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             if (pane->GetKind() == kBar)
                 t.push_back({"unit", g, b->m_unitsLabel, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"bars", g, b->m_barObjects[0], {Common(PromptKind::Color)}});
+            if (auto* lib = dynamic_cast<CLibDisplay*>(pane))
+            {
+                // The gas name is Utilities > Library Search; the unit's name is Graph > Units, which
+                // is not offered without a scan.
+                Target name("gas name", g, lib->m_gasNameText, {});
+                name.opens = [this] { return doc->m_pLibrarySearchDlg && Visible(doc->m_pLibrarySearchDlg.get()); };
+                t.push_back(name);
+            }
+            std::set<int> rows;
+            for (int row : b->m_barObjects)
+                if (row != 0)
+                    rows.insert(row);
+            t.push_back({"bars", g, b->m_barObjects[0], {Common(PromptKind::Color)}, true, rows});
         }
         else if (auto* p = dynamic_cast<CPvsTDisplay*>(pane))
         {
@@ -994,7 +1024,7 @@ protected:
             t.push_back({"graph title", g, p->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"X title", g, p->m_titleText, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"unit", g, p->m_unitsText, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"trace", g, p->m_trace, {Dialog(IDD_TRACE_LINE_PROPERTIES)}});
+            t.push_back({"trace", g, p->m_trace, {Named("XYG")}, true});
         }
         else if (auto* k = dynamic_cast<CLeakDisplay*>(pane))
         {
@@ -1003,7 +1033,7 @@ protected:
             t.push_back({"graph title", g, k->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"X title", g, k->m_xTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"unit", g, k->m_yTitle, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"trace", g, k->m_trace, {Dialog(IDD_TRACE_LINE_PROPERTIES)}});
+            t.push_back({"trace", g, k->m_trace, {Named("XYG")}, true});
         }
         else if (auto* tb = dynamic_cast<CTableDisplay*>(pane))
         {
@@ -1067,22 +1097,54 @@ TEST_P(CommandTableTest, EveryOfferedCommandDoesWhatItsRowSays)
 TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
 {
     const Layout& l = L();
-    if (l.Is(kLibrary) && false)
-        return;
-    // A sweep or a few readings, so that the traces and bars have points to click on.
+    // Short sweeps, so that a spectrum is whole in a moment.
+    for (CDisplay* pane : Panes())
+        if (pane->GetKind() == kAnalog || pane->GetKind() == kBar)
+            if (auto* settings = dynamic_cast<CAnalogData*>(pane->m_pSettings))
+            {
+                kel::e2e::SetShortContinuousSweep(settings);
+                pane->Rebuild();
+            }
+    // The library shows a gas whose bars stand clear of the axes.
+    if (CLibrary* gases = doc->GetLibrary(); gases != nullptr && (l.Is(kLibrary) || l.second == 7))
+    {
+        BackingOut user;
+        CGas* gas = nullptr;
+        for (int i = 0; i < gases->GetSize() && (!gases->GetGasAt(gases->GetCurrentGas(), gas) ||
+                                                 gas->GetName() != "Nitrogen");
+             ++i)
+            Command(ID_VIEW_NEXT_ITEM);
+        ASSERT_EQ(gas->GetName(), "Nitrogen");
+    }
+    // A sweep or a few readings, so that the traces and bars have points to click on; where they
+    // are drawn is what the run changed on the chart.
+    std::map<GrDesc*, kel::testkit::Image> empty;
+    for (CDisplay* pane : Panes())
+        for (const Target& target : Targets(pane))
+            if (!empty.count(target.graph))
+                empty[target.graph] = kel::testkit::CaptureWindow(target.graph->window);
     if (l.HasScan())
     {
         BackingOut user;
         Command(ID_SCAN_START);
+        // A whole sweep of a spectrum, a few readings of a trend.
+        const auto fed = [](CDisplay* pane)
+        {
+            if (auto* a = dynamic_cast<CAnalogDisplay*>(pane))
+                return a->GetPointsReceived() >= a->Settings()->m_pointCount;
+            if (pane->GetKind() == kPvsT || pane->GetKind() == kLeak)
+                return pane->GetHistoryCount() >= 3;
+            return pane->GetKind() != kBar || pane->IsAutoScale() != 0;
+        };
         ASSERT_TRUE(UiTest::PumpUntil(
             [&]
             {
                 for (CDisplay* pane : Panes())
-                    if (!pane->IsAutoScale())
+                    if (!fed(pane))
                         return false;
                 return true;
             },
-            20000));
+            30000));
         StopScan(doc);
         UiTest::Pump(0);
     }
@@ -1092,8 +1154,15 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
         for (const Target& target : Targets(pane))
         {
             SCOPED_TRACE(std::string(l.name) + ": " + target.what);
+            const ObjDesc* o = GetObjDesc(target.graph, target.object, nullptr);
+            ASSERT_NE(o, nullptr);
+            if (!o->visible)
+                continue; // a split pane leaves its axis title out
             BackingOut user;
-            ASSERT_TRUE(DoubleClick(target.graph, target.object)) << "the click lands on the object";
+            const auto before = empty.find(target.graph);
+            ASSERT_TRUE(DoubleClick(target.graph, target.object,
+                                    target.thin && l.HasScan() ? &before->second : nullptr, target.alike))
+                << "the click lands on the object";
             std::string seen;
             for (const kel::PromptRequest& r : user.seen)
                 seen += Describe(r) + "; ";
@@ -1101,6 +1170,10 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             for (size_t i = 0; i < user.seen.size(); ++i)
             {
                 EXPECT_TRUE(Matches(target.shows[i], user.seen[i])) << seen;
+            }
+            if (target.opens)
+            {
+                EXPECT_TRUE(target.opens()) << "its window shows";
             }
         }
 }
