@@ -1,9 +1,9 @@
 #include "scans/ChannelScan.h"
-#include "foundation/AppUiState.h"
 
 #include "KelException.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
+#include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"

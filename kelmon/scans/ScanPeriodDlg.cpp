@@ -1,7 +1,7 @@
 #include "scans/ScanPeriodDlg.h"
-#include "foundation/AppUiState.h"
 
 #include "dialogs/PeriodMinutes.h"
+#include "foundation/AppUiState.h"
 #include "scans/PvsTScan.h"
 #include "scans/ScanSite.h"
 

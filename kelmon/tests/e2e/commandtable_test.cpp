@@ -9,8 +9,6 @@
 
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
-#include "dialogs/BaseParameterDlg.h"
-#include "dialogs/BaseScheduleDlg.h"
 #include "dialogs/LibrarySearchDlg.h"
 #include "dialogs/PeakTuningDlg.h"
 #include "displays/AnalogDisplay.h"
@@ -27,7 +25,6 @@
 #include "testkit/Clipboard.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
-#include "units/Units.h"
 
 #include <plotkit.h>
 
@@ -82,10 +79,6 @@ struct Layout
     // The split scan runs both panes; a layout with the library below keeps the mode's own scan.
     bool SplitScan() const { return IsSplit() && second != 7; }
     bool HasScan() const { return mode != 7; }
-    bool Shows(int kind) const
-    {
-        return KindOfMode(mode) == kind || (IsSplit() && KindOfMode(second) == kind);
-    }
     int Panes() const { return IsSplit() ? 2 : 1; }
     std::string Expected() const
     {
@@ -131,11 +124,23 @@ struct Shown
     UINT dialog = 0;
     std::string text; // for a dialog: the template's name, when it has one
 };
-Shown Dialog(UINT id) { return {PromptKind::Dialog, id, ""}; }
+Shown Dialog(UINT id)
+{
+    return {PromptKind::Dialog, id, ""};
+}
 // A dialog of the charting libraries, whose templates go by name.
-Shown Named(const std::string& name) { return {PromptKind::Dialog, 0, name}; }
-Shown Message(const std::string& text) { return {PromptKind::MessageBox, 0, text}; }
-Shown Common(PromptKind kind, const std::string& text = "") { return {kind, 0, text}; }
+Shown Named(const std::string& name)
+{
+    return {PromptKind::Dialog, 0, name};
+}
+Shown Message(const std::string& text)
+{
+    return {PromptKind::MessageBox, 0, text};
+}
+Shown Common(PromptKind kind, const std::string& text = "")
+{
+    return {kind, 0, text};
+}
 std::vector<Shown> Times(int n, const std::vector<Shown>& shown)
 {
     std::vector<Shown> all;
@@ -217,13 +222,13 @@ struct Row
 {
     UINT command = 0;
     bool offered = true;
-    std::vector<Shown> shows;      // the prompts, in order
-    Probe probe;                   // the state it changes
-    std::string to;                // that state afterwards ("" any other than before)
-    std::string from;              // that state before, when it matters
-    std::function<void()> prep;    // sets the stage first
-    std::function<bool()> settle;  // what the change waits for
-    const char* idle = nullptr;    // why doing nothing is right here
+    std::vector<Shown> shows;     // the prompts, in order
+    Probe probe;                  // the state it changes
+    std::string to;               // that state afterwards ("" any other than before)
+    std::string from;             // that state before, when it matters
+    std::function<void()> prep;   // sets the stage first
+    std::function<bool()> settle; // what the change waits for
+    const char* idle = nullptr;   // why doing nothing is right here
 
     Row& Prep(std::function<void()> f)
     {
@@ -262,7 +267,10 @@ Row Opens(UINT id, std::vector<Shown> shows)
     r.shows = std::move(shows);
     return r;
 }
-Row Opens(UINT id, UINT dialog) { return Opens(id, {Dialog(dialog)}); }
+Row Opens(UINT id, UINT dialog)
+{
+    return Opens(id, {Dialog(dialog)});
+}
 Row Changes(UINT id, Probe probe, std::string to = "")
 {
     Row r;
@@ -286,8 +294,8 @@ struct Target
     GrDesc* graph;
     int object;
     std::vector<Shown> shows;
-    bool thin = false;   // drawn only where there is data: a trace, bars
-    std::set<int> alike; // objects that are the same thing to the user (the rows of bars)
+    bool thin = false;           // drawn only where there is data: a trace, bars
+    std::set<int> alike;         // objects that are the same thing to the user (the rows of bars)
     std::function<bool()> opens; // the window it opens instead of a modal one
 
     Target(std::string w, GrDesc* g, int o, std::vector<Shown> s, bool t = false, std::set<int> a = {})
@@ -323,9 +331,9 @@ protected:
         KelmonE2eTest::TearDown();
     }
 
-    static constexpr const char* kStandardGases[12] = {
-        "Hydrogen", "Helium", "Methane", "Water",           "Nitrogen", "Oxygen",
-        "Carbon monoxide", "NO", "Neon", "Argon", "Carbon dioxide", "MP Oil"};
+    static constexpr const char* kStandardGases[12] = {"Hydrogen", "Helium", "Methane",         "Water",
+                                                       "Nitrogen", "Oxygen", "Carbon monoxide", "NO",
+                                                       "Neon",     "Argon",  "Carbon dioxide",  "MP Oil"};
 
     const Layout& L() const { return GetParam(); }
 
@@ -426,13 +434,17 @@ protected:
             GrDesc* g = pane->GetGraph();
             HWND window = g != nullptr ? g->window : nullptr;
             HWND page = pane->GetPage() != nullptr ? WGGetPageWindow(pane->GetPage()) : nullptr;
-            all += (window && ::GetUpdateRect(window, nullptr, FALSE)) || (page && ::GetUpdateRect(page, nullptr, FALSE))
+            all += (window && ::GetUpdateRect(window, nullptr, FALSE)) ||
+                           (page && ::GetUpdateRect(page, nullptr, FALSE))
                        ? "1"
                        : "0";
         }
         return all;
     }
-    static bool Visible(CWnd* window) { return window != nullptr && ::IsWindowVisible(window->GetSafeHwnd()); }
+    static bool Visible(CWnd* window)
+    {
+        return window != nullptr && ::IsWindowVisible(window->GetSafeHwnd());
+    }
     // How many of the program's own windows float beside the main window (the modeless dialogs).
     int FloatingWindows() const
     {
@@ -454,11 +466,13 @@ protected:
     }
     std::string ParameterWindow() const
     {
-        return std::to_string(CAppUiState::GetInstance()->m_bParamDlgShown) + (FloatingWindows() > 0 ? " shown" : "");
+        return std::to_string(CAppUiState::GetInstance()->m_bParamDlgShown) +
+               (FloatingWindows() > 0 ? " shown" : "");
     }
     std::string ScheduleWindow() const
     {
-        return std::to_string(CAppUiState::GetInstance()->m_bScheduleDlgShown) + (FloatingWindows() > 0 ? " shown" : "");
+        return std::to_string(CAppUiState::GetInstance()->m_bScheduleDlgShown) +
+               (FloatingWindows() > 0 ? " shown" : "");
     }
     std::string Defaults() const
     {
@@ -468,7 +482,8 @@ protected:
     }
     std::string Head(bool highVoltage) const
     {
-        return std::to_string(highVoltage ? doc->m_pHead->GetHighVoltageState() : doc->m_pHead->GetFilamentState());
+        return std::to_string(highVoltage ? doc->m_pHead->GetHighVoltageState()
+                                          : doc->m_pHead->GetFilamentState());
     }
     std::string ChildMaximized() const
     {
@@ -518,14 +533,16 @@ protected:
 
         std::vector<Row> rows = {
             // File
-            Changes(ID_FILE_NEW, [] { return std::to_string(CKelDoc::GetOpenDocumentCount()); }, "2"),
+            Changes(
+                ID_FILE_NEW, [] { return std::to_string(CKelDoc::GetOpenDocumentCount()); }, "2"),
             Opens(ID_FILE_OPEN, {Common(PromptKind::FileOpen)}),
             Opens(ID_FILE_CLOSE, {Message("Save changes")})
                 .Prep(modified)
                 .And([] { return std::to_string(CKelDoc::GetOpenDocumentCount()); }, "1"),
             Opens(ID_FILE_SAVE, {Common(PromptKind::FileSave)}),
             Opens(ID_FILE_SAVE_AS, {Common(PromptKind::FileSave)}),
-            lib ? Idle(ID_FILE_SCAN_LOGGING, "the library mode runs no scan to log; the item is never disabled")
+            lib ? Idle(ID_FILE_SCAN_LOGGING,
+                       "the library mode runs no scan to log; the item is never disabled")
                 : Opens(ID_FILE_SCAN_LOGGING, spectrumOnTop ? IDD_LOGGING_SETTINGS : IDD_DYNAMIC_LOGGING),
             pvst || leak || panel || lib || (l.mode == 3 && l.second == 7)
                 ? Off(ID_FILE_OPEN_SCAN_LOGS)
@@ -541,19 +558,21 @@ protected:
                     []
                     {
                         CAppSettings* s = CAppSettings::GetInstance();
-                        s->m_analogPlotColor = s->m_tablePlotColor = s->m_leakBkgndColor = CAppSettings::kNoColour;
+                        s->m_analogPlotColor = s->m_tablePlotColor = s->m_leakBkgndColor =
+                            CAppSettings::kNoColour;
                     }),
             Opens(ID_FILE_PRINT_GRAPH, Times(l.Panes(), {Common(PromptKind::FileSave, "Print Output")})),
             Opens(ID_FILE_PRINT_SETUP, {Common(PromptKind::PrintSetup)}),
             Opens(ID_FILE_PRINT_OPTIONS, IDD_PRINTING_OPTIONS),
             Off(ID_FILE_MRU_FILE1),
-            Opens(ID_APP_EXIT, {Message("Save changes")}).Prep(modified).And([this] {
-                return std::to_string(::IsWindow(Frame()->GetSafeHwnd()));
-            }, "1"),
+            Opens(ID_APP_EXIT, {Message("Save changes")})
+                .Prep(modified)
+                .And([this] { return std::to_string(::IsWindow(Frame()->GetSafeHwnd())); }, "1"),
             // Edit
             Changes(ID_EDIT_COPY_GRAPH, [this] { return std::to_string(clipboard.Changes()); }),
             lib ? Off(ID_EDIT_CLEAR_DATA)
-                : Changes(ID_EDIT_CLEAR_DATA, [this] { return std::to_string(doc->IsModified()); }, "1")
+                : Changes(
+                      ID_EDIT_CLEAR_DATA, [this] { return std::to_string(doc->IsModified()); }, "1")
                       .Prep(unmodified),
             // View
             Scaled(ID_VIEW_ZOOM_IN, fullScale),
@@ -561,28 +580,38 @@ protected:
             Scaled(ID_VIEW_PAN_LEFT, zoomedIn),
             Scaled(ID_VIEW_PAN_RIGHT, zoomedIn),
             Scaled(ID_VIEW_FULL_SCALE, zoomedIn),
-            libraryShown ? Changes(ID_VIEW_NEXT_ITEM, [this] { return std::to_string(doc->GetLibrary()->GetCurrentGas()); })
+            libraryShown ? Changes(ID_VIEW_NEXT_ITEM,
+                                   [this] { return std::to_string(doc->GetLibrary()->GetCurrentGas()); })
                          : Off(ID_VIEW_NEXT_ITEM),
-            libraryShown ? Changes(ID_VIEW_PREV_ITEM, [this] { return std::to_string(doc->GetLibrary()->GetCurrentGas()); })
+            libraryShown ? Changes(ID_VIEW_PREV_ITEM,
+                                   [this] { return std::to_string(doc->GetLibrary()->GetCurrentGas()); })
                          : Off(ID_VIEW_PREV_ITEM),
-            pvst ? Changes(ID_VIEW_LEGENDS, [this] { return std::to_string(doc->GetCurrentDisplay()->IsLegendShown()); })
+            pvst ? Changes(ID_VIEW_LEGENDS,
+                           [this] { return std::to_string(doc->GetCurrentDisplay()->IsLegendShown()); })
                  : Off(ID_VIEW_LEGENDS),
-            Changes(ID_VIEW_CONTROL_BAR, [this] { return std::to_string(Visible(&Frame()->GetChartToolBar())); }, "0"),
+            Changes(
+                ID_VIEW_CONTROL_BAR, [this] { return std::to_string(Visible(&Frame()->GetChartToolBar())); },
+                "0"),
             Idle(ID_VIEW_TIME_AXIS_BAR, "the scan bar has no window to show or hide"),
             // Graph
-            libraryShown && split ? Changes(ID_GRAPH_AUTOSCALE, [this] { return Chart(); }) : Off(ID_GRAPH_AUTOSCALE),
+            libraryShown && split ? Changes(ID_GRAPH_AUTOSCALE, [this] { return Chart(); })
+                                  : Off(ID_GRAPH_AUTOSCALE),
             lib ? Off(ID_GRAPH_UNITS) : Opens(ID_GRAPH_UNITS, IDD_GLOBAL_UNITS),
             table || panel ? Off(ID_GRAPH_LINEAR)
-                           : Changes(ID_GRAPH_LINEAR, [this] { return LogScale(); }).Prep([this] { Command(ID_GRAPH_LOG); }),
+                           : Changes(ID_GRAPH_LINEAR, [this] { return LogScale(); })
+                                 .Prep([this] { Command(ID_GRAPH_LOG); }),
             table || panel ? Off(ID_GRAPH_LOG)
-                           : Changes(ID_GRAPH_LOG, [this] { return LogScale(); }).Prep([this] { Command(ID_GRAPH_LINEAR); }),
+                           : Changes(ID_GRAPH_LOG, [this] { return LogScale(); })
+                                 .Prep([this] { Command(ID_GRAPH_LINEAR); }),
             panel || split ? Off(ID_GRAPH_TITLE) : Opens(ID_GRAPH_TITLE, IDD_TEXT_PARAMETERS),
             table || panel || split ? Off(ID_GRAPH_YAXIS) : Opens(ID_GRAPH_YAXIS, IDD_Y_AXIS),
-            table || panel || split ? Off(ID_GRAPH_YAXIS_LABELS) : Opens(ID_GRAPH_YAXIS_LABELS, IDD_AXIS_LABELS),
+            table || panel || split ? Off(ID_GRAPH_YAXIS_LABELS)
+                                    : Opens(ID_GRAPH_YAXIS_LABELS, IDD_AXIS_LABELS),
             table || panel || split ? Off(ID_GRAPH_XAXIS) : Opens(ID_GRAPH_XAXIS, IDD_X_AXIS),
-            table || panel || split ? Off(ID_GRAPH_XAXIS_LABELS) : Opens(ID_GRAPH_XAXIS_LABELS, IDD_AXIS_LABELS),
-            panel || split ? Off(ID_GRAPH_TRACES)
-            : table        ? Opens(ID_GRAPH_TRACES, IDD_TRACE_COLOR)
+            table || panel || split ? Off(ID_GRAPH_XAXIS_LABELS)
+                                    : Opens(ID_GRAPH_XAXIS_LABELS, IDD_AXIS_LABELS),
+            panel || split      ? Off(ID_GRAPH_TRACES)
+            : table             ? Opens(ID_GRAPH_TRACES, IDD_TRACE_COLOR)
             : l.Is(kBar) || lib ? Opens(ID_GRAPH_TRACES, {Common(PromptKind::Color)})
                                 : Opens(ID_GRAPH_TRACES, IDD_TRACE_LINE_PROPERTIES),
             leak ? Opens(ID_GRAPH_ALARM_LINES, IDD_ALARM_LINES) : Off(ID_GRAPH_ALARM_LINES),
@@ -590,21 +619,23 @@ protected:
                   : Opens(ID_GRAPH_WINDOW_BKGND, Times(l.Panes(), {Common(PromptKind::Color)})),
             panel || table ? Off(ID_GRAPH_GRAPH_BKGND)
                            : Opens(ID_GRAPH_GRAPH_BKGND, Times(chartPanes, {Common(PromptKind::Color)})),
-            panel || leak || lib ? Off(ID_GRAPH_TIME_STAMP) : Changes(ID_GRAPH_TIME_STAMP, [this] { return Chart(); }),
+            panel || leak || lib ? Off(ID_GRAPH_TIME_STAMP)
+                                 : Changes(ID_GRAPH_TIME_STAMP, [this] { return Chart(); }),
             Changes(ID_GRAPH_REDRAW, [this] { return Invalidated(); }),
         };
 
         // Mode: each switches to its pair of display and scan; the mode in force stays.
-        const std::pair<UINT, int> modes[] = {{ID_MODE_ANALOG, 0},  {ID_MODE_HISTOGRAM, 1}, {ID_MODE_TABLE, 2},
-                                              {ID_MODE_PVST, 3},    {ID_MODE_LEAKTEST, 4},  {ID_MODE_ANNUNCIATOR, 5},
-                                              {ID_MODE_LIBRARY, 7}};
+        const std::pair<UINT, int> modes[] = {
+            {ID_MODE_ANALOG, 0},   {ID_MODE_HISTOGRAM, 1},   {ID_MODE_TABLE, 2},  {ID_MODE_PVST, 3},
+            {ID_MODE_LEAKTEST, 4}, {ID_MODE_ANNUNCIATOR, 5}, {ID_MODE_LIBRARY, 7}};
         for (const auto& [id, mode] : modes)
         {
             if (!split && l.mode == mode)
                 rows.push_back(Idle(id, "the mode in force stays as it is"));
             else
-                rows.push_back(Changes(id, [this] { return WhereAmI(); },
-                                       std::to_string(KindOfMode(mode)) + "/" + std::to_string(mode) + "/8"));
+                rows.push_back(Changes(
+                    id, [this] { return WhereAmI(); },
+                    std::to_string(KindOfMode(mode)) + "/" + std::to_string(mode) + "/8"));
         }
         // Split: from a single display, the pair of panes of the split table.
         const struct
@@ -624,16 +655,17 @@ protected:
             if (to == s.from.end())
                 rows.push_back(Off(s.id));
             else
-                rows.push_back(Changes(s.id, [this] { return WhereAmI(); },
-                                       "7/" + std::to_string(to->second.first) + "/" +
-                                           std::to_string(to->second.second)));
+                rows.push_back(Changes(
+                    s.id, [this] { return WhereAmI(); },
+                    "7/" + std::to_string(to->second.first) + "/" + std::to_string(to->second.second)));
         }
 
         const auto head = [&](Row row) { return lib ? Off(row.command) : row; };
         std::vector<Row> more = {
             // Scan
             lib ? Off(ID_SCAN_START)
-                : Changes(ID_SCAN_START, [this] { return std::string(sawRunning ? "ran" : "idle"); }, "ran")
+                : Changes(
+                      ID_SCAN_START, [this] { return std::string(sawRunning ? "ran" : "idle"); }, "ran")
                       .Prep([this] { sawRunning = false; })
                       .Settle(
                           [this]
@@ -643,12 +675,16 @@ protected:
                           }),
             Off(ID_SCAN_STOPATEND),
             Off(ID_SCAN_STOPNOW),
-            Changes(ID_SCAN_PARAMETERS, [this] { return ParameterWindow(); }, "1 shown").From("0"),
-            Changes(ID_SCAN_SCHEDULE, [this] { return ScheduleWindow(); }, lib ? "1" : "1 shown").From("0"),
-            lib    ? Off(ID_SCAN_FREQUENCY)
+            Changes(
+                ID_SCAN_PARAMETERS, [this] { return ParameterWindow(); }, "1 shown")
+                .From("0"),
+            Changes(
+                ID_SCAN_SCHEDULE, [this] { return ScheduleWindow(); }, lib ? "1" : "1 shown")
+                .From("0"),
+            lib         ? Off(ID_SCAN_FREQUENCY)
             : pvstShown ? Opens(ID_SCAN_FREQUENCY, IDD_SCAN_PERIOD)
-            : leak ? Opens(ID_SCAN_FREQUENCY, IDD_LEAK_TEST_SCHEDULE)
-                   : Opens(ID_SCAN_FREQUENCY, IDD_SCAN_SCHEDULE),
+            : leak      ? Opens(ID_SCAN_FREQUENCY, IDD_LEAK_TEST_SCHEDULE)
+                        : Opens(ID_SCAN_FREQUENCY, IDD_SCAN_SCHEDULE),
             // Head
             Opens(ID_HEAD_CONNECTOR_LIST, IDD_CONNECTOR_LIST),
             head(Opens(ID_HEAD_FILAMENT, kHeadWait).And([this] { return Head(false); }, "0")),
@@ -659,12 +695,14 @@ protected:
             head(Opens(ID_HEAD_DEGAS, kHeadWait)),
             head(Opens(ID_HEAD_RESET, kHeadWait)),
             head(Opens(ID_HEAD_GAS_SELECTION, IDD_PEAK_TUNING_GAS)),
-            head(Changes(ID_HEAD_TUNE, [this]
-                         {
-                             CPeakTuningDlg* dlg = doc->m_pPeakTuningDlg;
-                             return WhereAmI() + (dlg != nullptr && Visible(dlg) ? " tuning" : "");
-                         },
-                         "7/0/0 tuning")),
+            head(Changes(
+                ID_HEAD_TUNE,
+                [this]
+                {
+                    CPeakTuningDlg* dlg = doc->m_pPeakTuningDlg;
+                    return WhereAmI() + (dlg != nullptr && Visible(dlg) ? " tuning" : "");
+                },
+                "7/0/0 tuning")),
             head(Opens(ID_HEAD_SENSITIVITY_TUNING,
                        {Message("The detector should be calibrated"), Dialog(IDD_SENSITIVITY_TUNING)})),
             head(Opens(ID_HEAD_LEAKRATE_TUNING, IDD_LEAK_SENSITIVITY)),
@@ -678,32 +716,37 @@ protected:
                 ? Opens(ID_UTIL_AVERAGE_SETUP, IDD_AVERAGE_SETUP)
                 : Off(ID_UTIL_AVERAGE_SETUP),
             Off(ID_UTIL_AVERAGE_RESET),
-            leak  ? Changes(ID_UTIL_NULL, [this] { return std::to_string(doc->GetCurrentScan()->m_bTakeZero.load()); }, "1")
+            leak ? Changes(
+                       ID_UTIL_NULL,
+                       [this] { return std::to_string(doc->GetCurrentScan()->m_bTakeZero.load()); }, "1")
             : lib ? Idle(ID_UTIL_NULL, "the library mode has no scan; the item is left as it stands")
                   : Off(ID_UTIL_NULL),
-            leak ? Changes(ID_UTIL_REMOVE_NULL,
-                           [this] { return std::to_string(doc->GetCurrentScan()->m_bClearZero.load()); }, "1")
+            leak ? Changes(
+                       ID_UTIL_REMOVE_NULL,
+                       [this] { return std::to_string(doc->GetCurrentScan()->m_bClearZero.load()); }, "1")
             : lib ? Idle(ID_UTIL_REMOVE_NULL, "the library mode has no scan; the item is left as it stands")
                   : Off(ID_UTIL_REMOVE_NULL),
-            spectrumOnTop ? Changes(ID_UTIL_ANALYZE,
-                                    [this]
-                                    {
-                                        CScan* s = doc->GetCurrentScan();
-                                        return std::to_string(s->HasAnalysis()) + std::to_string(s->IsAnalysisVisible());
-                                    },
-                                    "11")
-                          : Off(ID_UTIL_ANALYZE),
+            spectrumOnTop
+                ? Changes(
+                      ID_UTIL_ANALYZE,
+                      [this]
+                      {
+                          CScan* s = doc->GetCurrentScan();
+                          return std::to_string(s->HasAnalysis()) + std::to_string(s->IsAnalysisVisible());
+                      },
+                      "11")
+                : Off(ID_UTIL_ANALYZE),
             !spectrumOnTop ? Off(ID_UTIL_ANALYZE_SETTINGS)
             : l.SplitScan()
                 ? Idle(ID_UTIL_ANALYZE_SETTINGS, "the split scan hands the gas selection to neither pane")
                 : Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION),
-            Changes(ID_UTIL_LIBRARY_SEARCH,
-                    [this]
-                    {
-                        return std::to_string(doc->m_pLibrarySearchDlg != nullptr &&
-                                              Visible(doc->m_pLibrarySearchDlg.get()));
-                    },
-                    "1"),
+            Changes(
+                ID_UTIL_LIBRARY_SEARCH,
+                [this] {
+                    return std::to_string(doc->m_pLibrarySearchDlg != nullptr &&
+                                          Visible(doc->m_pLibrarySearchDlg.get()));
+                },
+                "1"),
             leak ? Opens(ID_UTIL_LEAK_AUDIO, IDD_LEAK_AUDIO_SETUP) : Off(ID_UTIL_LEAK_AUDIO),
             Opens(ID_UTIL_AUDIBLE_ALARM, IDD_AUDIBLE_ALARM),
             leak || panel || lib ? Off(ID_UTIL_TOTAL_PRESSURE)
@@ -712,17 +755,24 @@ protected:
             Opens(ID_UTIL_PRESSURE_REDUCTION, IDD_PRESSURE_REDUCTION),
             Opens(ID_MAINTENANCE_SCHEDULE, IDD_MAINTENANCE_SCHEDULE),
             // Window
-            Changes(ID_WINDOW_NEW, [this] { return std::to_string(ViewCount()); }, "2"),
-            Changes(ID_WINDOW_CASCADE, [this] { return ChildMaximized(); }, "restored").Prep(maximized),
-            Changes(ID_WINDOW_TILE_HORZ, [this] { return ChildMaximized(); }, "restored").Prep(maximized),
+            Changes(
+                ID_WINDOW_NEW, [this] { return std::to_string(ViewCount()); }, "2"),
+            Changes(
+                ID_WINDOW_CASCADE, [this] { return ChildMaximized(); }, "restored")
+                .Prep(maximized),
+            Changes(
+                ID_WINDOW_TILE_HORZ, [this] { return ChildMaximized(); }, "restored")
+                .Prep(maximized),
             Idle(ID_WINDOW_ARRANGE, "it lines up minimised windows, and none is minimised"),
             // Help
             Opens(ID_HELP_INDEX, {Message("Cannot find the help file")}),
             Opens(ID_APP_ABOUT, IDD_ABOUTBOX),
             // Toolbar buttons of their own
-            table || panel ? Off(ID_GRAPH_TOGGLE_LOG) : Changes(ID_GRAPH_TOGGLE_LOG, [this] { return LogScale(); }),
+            table || panel ? Off(ID_GRAPH_TOGGLE_LOG)
+                           : Changes(ID_GRAPH_TOGGLE_LOG, [this] { return LogScale(); }),
             l.Is(kAnalog) || l.Is(kBar)
-                ? Changes(ID_UTIL_TOGGLE_AVERAGING, [this] { return std::to_string(doc->GetCurrentScan()->m_bAveragingOn); })
+                ? Changes(ID_UTIL_TOGGLE_AVERAGING,
+                          [this] { return std::to_string(doc->GetCurrentScan()->m_bAveragingOn); })
                 : Off(ID_UTIL_TOGGLE_AVERAGING),
             Opens(ID_HELP, {Message("Cannot find the help file")}),
         };
@@ -744,7 +794,8 @@ protected:
 
     static void StopScan(CKelDoc* d)
     {
-        if (d->m_nLiveTasks == 0 && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) && !d->m_bRepeatTimer)
+        if (d->m_nLiveTasks == 0 && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
+            !d->m_bRepeatTimer)
             return;
         d->OnScanStopNow();
         UiTest::PumpUntil(
@@ -862,7 +913,8 @@ protected:
         for (CToolBar* tb : {&Frame()->GetMainToolBar(), &Frame()->GetChartToolBar()})
             for (int i = 0; i < tb->GetCount(); ++i)
                 if (const UINT id = tb->GetItemID(i); id != 0 && id != ID_SEPARATOR)
-                    items.push_back({id, tb == &Frame()->GetMainToolBar() ? "toolbar" : "zoom toolbar", nullptr, tb});
+                    items.push_back(
+                        {id, tb == &Frame()->GetMainToolBar() ? "toolbar" : "zoom toolbar", nullptr, tb});
         return items;
     }
     // Whether the menu, as it is opened now, or the toolbar offers the command.
@@ -907,7 +959,8 @@ protected:
         for (size_t i = 0; i < row.shows.size() && i < user.seen.size(); ++i)
         {
             EXPECT_TRUE(Matches(row.shows[i], user.seen[i]))
-                << "prompt " << i << ": expected " << Describe(row.shows[i]) << ", got " << Describe(user.seen[i]);
+                << "prompt " << i << ": expected " << Describe(row.shows[i]) << ", got "
+                << Describe(user.seen[i]);
         }
         if (row.probe)
         {
@@ -960,7 +1013,8 @@ protected:
             for (int y = box.top; y <= box.bottom; ++y)
                 for (int x = box.left; x <= box.right; ++x)
                     if (const DWORD c = shown.Pixel(x, y);
-                        c != CLR_INVALID && (before != nullptr ? c != before->Pixel(x, y) : c != graph->plotBackground))
+                        c != CLR_INVALID &&
+                        (before != nullptr ? c != before->Pixel(x, y) : c != graph->plotBackground))
                         drawn.push_back({x, y});
             for (size_t i = 0; !hit && i < drawn.size(); ++i)
             {
@@ -1008,7 +1062,8 @@ protected:
                 // The gas name is Utilities > Library Search; the unit's name is Graph > Units, which
                 // is not offered without a scan.
                 Target name("gas name", g, lib->m_gasNameText, {});
-                name.opens = [this] { return doc->m_pLibrarySearchDlg && Visible(doc->m_pLibrarySearchDlg.get()); };
+                name.opens = [this]
+                { return doc->m_pLibrarySearchDlg && Visible(doc->m_pLibrarySearchDlg.get()); };
                 t.push_back(name);
             }
             std::set<int> rows;
@@ -1044,7 +1099,8 @@ protected:
         else if (auto* pn = dynamic_cast<CPanelDisplay*>(pane))
         {
             PgDesc* page = pn->GetPage();
-            t.push_back({"channel title", GetGrDescNum(page, 0), pn->m_titleCells[0], {Dialog(IDD_TABLE_ALARM)}});
+            t.push_back(
+                {"channel title", GetGrDescNum(page, 0), pn->m_titleCells[0], {Dialog(IDD_TABLE_ALARM)}});
         }
         return t;
     }
@@ -1073,10 +1129,18 @@ TEST_P(CommandTableTest, EveryOfferedCommandDoesWhatItsRowSays)
         }
         const bool offered = Offered(item);
         EXPECT_EQ(offered, row->second.offered) << (offered ? "offered" : "not offered");
-        if (!offered || !row->second.offered || !done.insert(item.id).second)
+        if (!done.insert(item.id).second)
             continue;
-        const auto missing = std::find_if(kKnownMissing.begin(), kKnownMissing.end(), [&](const Missing& m)
-                                          { return m.command == item.id && (m.layout == nullptr || l.name == std::string(m.layout)); });
+        if (!offered || !row->second.offered)
+        {
+            notes += std::string(l.name) + "\t" + std::to_string(item.id) + "\t" + item.where + "\toff\n";
+            continue;
+        }
+        const auto missing = std::find_if(kKnownMissing.begin(), kKnownMissing.end(),
+                                          [&](const Missing& m) {
+                                              return m.command == item.id &&
+                                                     (m.layout == nullptr || l.name == std::string(m.layout));
+                                          });
         if (missing != kKnownMissing.end())
         {
             std::printf("known missing: %s %s: %s\n", l.name, item.where.c_str(), missing->reason);
@@ -1087,7 +1151,8 @@ TEST_P(CommandTableTest, EveryOfferedCommandDoesWhatItsRowSays)
             EXPECT_NE(row->second.idle, nullptr) << "a row that does nothing says why";
         }
         const std::string seen = Run(row->second);
-        notes += std::string(l.name) + "\t" + std::to_string(item.id) + "\t" + item.where + "\t" + seen + "\n";
+        notes +=
+            std::string(l.name) + "\t" + std::to_string(item.id) + "\t" + item.where + "\t" + seen + "\n";
         ASSERT_NO_FATAL_FAILURE(Restore());
     }
     if (const char* out = std::getenv("KEL_COMMAND_TABLE_OUT"))
@@ -1110,8 +1175,8 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
     {
         BackingOut user;
         CGas* gas = nullptr;
-        for (int i = 0; i < gases->GetSize() && (!gases->GetGasAt(gases->GetCurrentGas(), gas) ||
-                                                 gas->GetName() != "Nitrogen");
+        for (int i = 0; i < gases->GetSize() &&
+                        (!gases->GetGasAt(gases->GetCurrentGas(), gas) || gas->GetName() != "Nitrogen");
              ++i)
             Command(ID_VIEW_NEXT_ITEM);
         ASSERT_EQ(gas->GetName(), "Nitrogen");
@@ -1179,6 +1244,7 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CommandTableTest, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Layout>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
