@@ -421,6 +421,9 @@ void WINAPI HighlightObj(GrDesc* graph)
     if (t == PK_TYPE_CURVE || t == PK_TYPE_GROUP || t == PK_TYPE_PIECHART || t == 103 || t == 104 || t == 110)
         return;
     HDC dc = GetMappedDC(graph);
+    // An object's paint procedure draws the graph's current object: the selected one here.
+    ObjDesc* const drawn = graph->currentObject;
+    graph->currentObject = object;
     for (int round = 0; round < 2; ++round)
     {
         object->flash = 1;
@@ -431,6 +434,7 @@ void WINAPI HighlightObj(GrDesc* graph)
         if (round == 0)
             Delay(200, FALSE);
     }
+    graph->currentObject = drawn;
     ReleaseDC(graph->window, dc);
 }
 
@@ -530,7 +534,10 @@ void WINAPI WGRedrawObject(GrDesc* graph, int number, BOOL recompute)
     if (object->type == PK_TYPE_AXIS && object->draw)
     {
         HDC dc = GetMappedDC(graph);
+        ObjDesc* const drawn = graph->currentObject;
+        graph->currentObject = object;
         object->draw(graph, dc);
+        graph->currentObject = drawn;
         ReleaseDC(graph->window, dc);
         return;
     }

@@ -75,6 +75,9 @@ void CBaseParameterDlg::RefreshControls()
 
 CBaseParameterDlg* CBaseParameterDlg::LinkSubDialog(CBaseParameterDlg* pSub)
 {
+    // The dialog that was docked here is let go: it no longer names this one as its owner.
+    if (m_pSubDlg && m_pSubDlg != pSub && m_pSubDlg->m_pOwnerDlg == this)
+        m_pSubDlg->m_pOwnerDlg = nullptr;
     m_pSubDlg = pSub;
     if (pSub)
         pSub->m_pOwnerDlg = this;

@@ -3,6 +3,7 @@
 #include "KelException.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
+#include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
@@ -642,7 +643,7 @@ BOOL CChannelScan::ShowScheduleDialog(CScan* owner)
     if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && !m_pScheduleDlg->Create(IDD_SCAN_SCHEDULE, nullptr))
         return 0;
     m_pScheduleDlg->RestorePlacement();
-    m_pScheduleDlg->ShowWindow(SW_SHOW);
+    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
     return 1;
 }
 

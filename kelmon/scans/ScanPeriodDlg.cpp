@@ -1,6 +1,7 @@
 #include "scans/ScanPeriodDlg.h"
 
 #include "dialogs/PeriodMinutes.h"
+#include "foundation/AppUiState.h"
 #include "scans/PvsTScan.h"
 #include "scans/ScanSite.h"
 
@@ -174,6 +175,6 @@ BOOL CPvsTScans::ShowScheduleDialog(CScan* owner)
     if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && !m_pScheduleDlg->Create(IDD_SCAN_PERIOD, nullptr))
         return FALSE;
     m_pScheduleDlg->RestorePlacement();
-    m_pScheduleDlg->ShowWindow(SW_SHOW);
+    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
     return TRUE;
 }

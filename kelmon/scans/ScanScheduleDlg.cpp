@@ -1,7 +1,9 @@
 #include "scans/ScanScheduleDlg.h"
 
 #include "dialogs/PeriodMinutes.h"
+#include "foundation/AppUiState.h"
 #include "scans/Scan.h"
+#include "scans/SpectrumScan.h"
 
 #include <cmath>
 
@@ -182,4 +184,27 @@ void CScanScheduleDlg::OnHelp()
 {
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(0x20000 + IDD_SCAN_SCHEDULE);
+}
+
+// ---- The spectrum scans' side ------------------------------------------------------------------
+
+void CSpectrumScan::EditSchedule(CScan* owner)
+{
+    if (!m_pScheduleDlg)
+    {
+        auto* dialog = new CScanScheduleDlg();
+        dialog->m_nKindValue = IsHistogram() ? 1 : 0;
+        m_pScheduleDlg = dialog;
+    }
+    static_cast<CScanScheduleDlg*>(m_pScheduleDlg)->m_pScan = owner ? owner : this;
+}
+
+BOOL CSpectrumScan::ShowScheduleDialog(CScan* owner)
+{
+    EditSchedule(owner);
+    if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && !m_pScheduleDlg->Create(IDD_SCAN_SCHEDULE, nullptr))
+        return FALSE;
+    m_pScheduleDlg->RestorePlacement();
+    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
+    return TRUE;
 }

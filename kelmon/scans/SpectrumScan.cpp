@@ -5,8 +5,10 @@
 #include "analysis/TextLogFile.h"
 #include "dialogs/BaseParameterDlg.h"
 #include "dialogs/BrowseFolderDlg.h"
+#include "dialogs/ModifyAnalysisDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
+#include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
@@ -1077,6 +1079,29 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         OpenAnalysisLog();
     UpdateAnalysis();
     return TRUE;
+}
+
+void CSpectrumScan::SelectAnalysisGases(CWnd* parent)
+{
+    CAppSettings* settings = CAppSettings::GetInstance();
+    CScanSite* site = GetSite();
+    CModifyAnalysisDlg dlg(parent);
+    for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
+        dlg.m_gasList[i] = settings->m_analyzeGas[i].c_str();
+    dlg.m_pLibrary = site ? site->GetLibrary() : nullptr;
+    dlg.m_bLogging = settings->m_analyzeLogging ? 1 : 0;
+    dlg.m_strFolder = settings->m_logDir[CAppSettings::LOGDIR_ANALYZE].c_str();
+    dlg.m_strFileName = m_logSettings.m_fileName;
+    dlg.m_nNameRule = m_logSettings.m_nameRule;
+    dlg.m_startFolder = CAppUiState::GetInstance()->m_lastFolder;
+    if (dlg.DoModal() != IDOK)
+        return;
+    for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
+        settings->m_analyzeGas[i] = static_cast<LPCTSTR>(dlg.m_gasList[i]);
+    settings->m_analyzeLogging = dlg.m_bLogging ? 1 : 0;
+    settings->m_logDir[CAppSettings::LOGDIR_ANALYZE] = static_cast<LPCTSTR>(dlg.m_strFolder);
+    m_logSettings.m_fileName = dlg.m_strFileName;
+    m_logSettings.m_nameRule = dlg.m_nNameRule;
 }
 
 BOOL CSpectrumScan::CloseAnalysis()

@@ -103,6 +103,13 @@ public:
     // its placement by the remembered show state.
     void EditParameters() override;
     BOOL ShowParameterDialog() override;
+    // The scan schedule dialog, made once for the owner (this scan when none is given); shown at
+    // its placement by the remembered show state.
+    void EditSchedule(CScan* owner) override;
+    BOOL ShowScheduleDialog(CScan* owner) override;
+    // The gas selection of the spectrum analysis and the analysis log's options, from and into the
+    // application settings and this scan's logging settings.
+    void SelectAnalysisGases(CWnd* parent) override;
     BOOL OpenScanLog() override;
     BOOL OpenAnalysisLog() override;
     BOOL CloseAnalysisLog() override;

@@ -1,5 +1,7 @@
 #include "scans/SplitScan.h"
 
+#include "analysis/Analyse.h"
+#include "dialogs/BaseParameterDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
 #include "res/resource.h"
@@ -289,7 +291,7 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
     if (m_pSecond && m_pSecond->CanAnalyse())
         return m_pSecond->OpenAnalysis(library, gases);
     CString text;
-    text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, 0);
+    text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, library ? CAnalyse(library).GetHighestMass() : 0);
     AfxMessageBox(text, MB_ICONSTOP);
     return 0;
 }
@@ -417,6 +419,37 @@ BOOL CSplitScan::DestroyParameterDialog()
 {
     Both([](CScan* c) { c->DestroyParameterDialog(); });
     return 1;
+}
+
+bool CSplitScan::SharesOneTable() const
+{
+    const int first = m_pFirst ? m_pFirst->GetScanKind() : 0;
+    const int second = m_pSecond ? m_pSecond->GetScanKind() : 0;
+    return (first == SCAN_KIND_TABLE && second == SCAN_KIND_PVST) ||
+           (first == SCAN_KIND_PVST && second == SCAN_KIND_TABLE);
+}
+
+BOOL CSplitScan::ShowParameterDialog()
+{
+    if (SharesOneTable())
+        return m_pFirst->ShowParameterDialog();
+    Both([](CScan* c) { c->EditParameters(); });
+    if (!m_pFirst || !m_pSecond || !m_pFirst->m_pParameterDlg || !m_pSecond->m_pParameterDlg)
+        return 0;
+    CBaseParameterDlg::DockSubDialog(m_pFirst->m_pParameterDlg, m_pSecond->m_pParameterDlg);
+    return 1;
+}
+
+void CSplitScan::ShowParameterWindow(int show)
+{
+    if (SharesOneTable())
+    {
+        m_pFirst->ShowParameterWindow(show);
+        return;
+    }
+    Both([&](CScan* c) { c->ShowParameterWindow(show); });
+    if (show && m_pFirst && m_pFirst->m_pParameterDlg && ::IsWindow(m_pFirst->m_pParameterDlg->GetSafeHwnd()))
+        m_pFirst->m_pParameterDlg->RefreshControls();
 }
 
 void CSplitScan::EnableParameterDialog(int enable)

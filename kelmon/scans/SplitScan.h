@@ -90,6 +90,10 @@ public:
     void ShowCaption(int show) override;
     void StampStartTime() override;
     BOOL DestroyParameterDialog() override;
+    // The panes' parameter dialogs as one block: the lower pane's docked below the upper's; a
+    // table with a P-vs-T pane shares one table, so only the upper pane's dialog shows.
+    BOOL ShowParameterDialog() override;
+    void ShowParameterWindow(int show) override;
     void EnableParameterDialog(int enable) override;
     void ApplyParameters() override;
     BOOL ShowScheduleDialog(CScan* owner) override;
@@ -119,6 +123,8 @@ private:
     template <class Op> void Both(Op op);
     // The child that owns the schedule dialog: the second when it is a pressure-versus-time scan.
     CScan* ScheduleOwner() const;
+    // The table and P-vs-T pair, whose panes edit the same channels.
+    bool SharesOneTable() const;
     void Bind(CScan* child, int index);
     // A child attached (unless coupling mode 3 keeps the first child's trend) and started.
     BOOL StartChild(CScan* child, bool attach);

@@ -411,12 +411,15 @@ protected:
         UiTest::SetUp();
         m_frame = std::make_unique<CStandInFrame>();
         CBaseScheduleDlg::s_placement = {};
+        // The user has asked to see the schedule.
+        CAppUiState::GetInstance()->m_bScheduleDlgShown = 1;
         m_table.SetDefaults();
     }
     void TearDown() override
     {
         m_scan.reset();
         m_frame.reset();
+        CAppUiState::DestroyInstance();
         UiTest::TearDown();
     }
     DialogDriver Open(int sweepSeconds)
@@ -529,6 +532,20 @@ TEST_F(ScanPeriodDlgTest, RangeFromTheMinimumTo600InEitherUnit)
             m_frame->m_nScheduleApplies = 0;
         }
     }
+}
+
+// A new scan of the mode makes its schedule window, shown only when the user keeps it shown: a
+// mode switch does not bring back a schedule the user closed.
+TEST_F(ScanPeriodDlgTest, TheWindowShowsOnlyWhileTheUserKeepsTheScheduleShown)
+{
+    CAppUiState::GetInstance()->m_bScheduleDlgShown = 0;
+    DialogDriver hidden = Open(30);
+    EXPECT_TRUE(::IsWindow(hidden.Dialog()));
+    EXPECT_FALSE(::IsWindowVisible(hidden.Dialog()));
+
+    CAppUiState::GetInstance()->m_bScheduleDlgShown = 1;
+    ASSERT_TRUE(m_scan->ShowScheduleDialog(nullptr));
+    EXPECT_TRUE(::IsWindowVisible(hidden.Dialog()));
 }
 
 TEST_F(ScanPeriodDlgTest, SecondsRaiseThePeriodToTheSweepAndCloseHidesTheWindow)
