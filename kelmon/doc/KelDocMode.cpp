@@ -139,7 +139,9 @@ bool CKelDoc::LeaveCurrentDisplay(int kind, bool clearCoupling)
         return true;
     if (m_pCurrentDisplay->GetKind() == kind)
         return false;
-    if ((m_pScan && m_pScan->IsRunning()) || m_bRepeatTimer)
+    // A start, step or stop still queued for the port counts as a scan running: the display and
+    // scan those tasks use must outlive them.
+    if ((m_pScan && m_pScan->IsRunning()) || m_bRepeatTimer || m_nLiveTasks > 0)
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
         if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)

@@ -200,7 +200,8 @@ BOOL CKelDoc::CanStartSplit()
         AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
         return FALSE;
     }
-    if (IsScanBusy())
+    // Tasks still queued for the port use the scan and display a split would replace.
+    if (IsScanBusy() || m_nLiveTasks > 0)
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
         if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)

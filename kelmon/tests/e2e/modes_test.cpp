@@ -132,6 +132,36 @@ CAnalysisView* NoteAnalysisWindow()
     return g_analysisWindow;
 }
 
+TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUntilTheScanStopped)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc); // its answer to every other box (OK) does not stop the scan
+    HANDLE port = doc->GetPortMutex();
+    ASSERT_NE(port, nullptr);
+    CDisplay* analog = doc->GetCurrentDisplay();
+    CScan* scan = doc->GetCurrentScan();
+
+    // The port held elsewhere: Start queues its task, which cannot begin yet; a mode or split
+    // switch must not take the scan and display from under it.
+    ASSERT_EQ(::WaitForSingleObject(port, 0), WAIT_OBJECT_0);
+    Click(ID_SCAN_START);
+    Click(ID_MODE_HISTOGRAM, 100);
+    Click(ID_SPLIT_TABLE, 100);
+    EXPECT_EQ(doc->m_nMode, 0);
+    EXPECT_EQ(doc->GetCurrentDisplay(), analog) << "the analog display stays";
+    EXPECT_EQ(doc->GetCurrentScan(), scan) << "and so does its scan";
+    ::ReleaseMutex(port);
+
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return doc->GetCurrentScan()->IsRunning(); }, 20000));
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(doc));
+    Click(ID_MODE_HISTOGRAM, 100);
+    EXPECT_EQ(doc->m_nMode, 1) << "once the scan stopped the mode changes";
+}
+
 TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFile)
 {
     Start();
