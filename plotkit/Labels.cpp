@@ -380,16 +380,6 @@ void DrawLabels(GrDesc* graph, HDC dc)
         LayoutLabels(graph, dc, l);
 }
 
-void RescaleLabels(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
-{
-    FontDesc* font = FontBlock(object);
-    if (font == nullptr)
-        return;
-    if (!graph->page || !graph->page->keepTextSize)
-        font->currentSize = static_cast<SHORT>(std::max(1, static_cast<int>(font->baseSize * factor + 0.5f)));
-    font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
-}
-
 // The edit copy gets a strings block of its own when the labels own theirs.
 BOOL CopyLabels(GrDesc*, const ObjDesc* source, ObjDesc* copy)
 {
@@ -425,7 +415,7 @@ const bool kLabelsRegistered = []
     type.type = PK_TYPE_LABELS;
     type.size = sizeof(LabelsDesc);
     type.draw = DrawLabels;
-    type.rescale = RescaleLabels;
+    type.rescale = RescaleObjectFont;
     type.hitPass = 2;
     type.copy = CopyLabels;
     type.release = ReleaseLabels;
