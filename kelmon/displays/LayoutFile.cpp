@@ -3,6 +3,7 @@
 #include "displays/Display.h"
 #include "displays/GraphLayoutChart.h"
 
+#include <mfc/MirrorFile.h>
 #include <mfc/ModuleState.h>
 #include <windows.h>
 
@@ -395,17 +396,25 @@ int CLayoutFile::WriteTo(std::ostream& out)
 
 int CLayoutFile::Write(LPCTSTR path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    // The old file keeps its place until the new one is whole on the disk.
+    CMirrorFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
         Message("Failed to create file \n %s", path);
         return 0;
     }
-    WriteTo(out);
-    out.close();
-    // A full disk shows only when the buffered lines are written out.
-    if (!out)
+    std::ostringstream text;
+    WriteTo(text);
+    const std::string bytes = text.str();
+    try
     {
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    }
+    catch (CFileException* e)
+    {
+        e->Delete();
+        file.Abort();
         Message("Failed to write file \n %s", path);
         return 0;
     }
