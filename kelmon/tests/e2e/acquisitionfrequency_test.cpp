@@ -1,13 +1,14 @@
-// Scan > Acquisition Frequency end to end on the real program and the simulated head: on each kind
-// of display the command runs the scan's own schedule dialog modally. Escape leaves the scan and the
-// document as they were; a period the dialog refuses keeps it open; OK writes the schedule, closes
-// the dialog and marks the document modified. The same dialogs shown by Scan > Schedule stay open
-// on Apply.
+// Scan > Data Acquisition Frequency end to end on the real program and the simulated head: on each
+// kind of display the command runs the scan's own schedule dialog modally. Escape leaves the scan
+// and the document as they were; a period the dialog refuses keeps it open; OK writes the schedule,
+// closes the dialog and marks the document modified. The same dialogs shown by Scan > Schedule stay
+// open on Apply.
 #include "KelmonE2eTest.h"
 
 #include "dialogs/BaseScheduleDlg.h"
 #include "foundation/AppUiState.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,39 +17,6 @@ namespace
 
 using kel::testkit::DialogDriver;
 using kel::testkit::UiTest;
-
-// A layout, the schedule dialog the command runs there, what the user chooses in it and the
-// schedule the scan then has.
-struct Case
-{
-    const char* name;
-    std::vector<UINT> recipe; // the menu commands that show the layout
-    UINT dialog;
-    int modeButton; // the mode radio the user picks first (0: the dialog has none)
-    int unitsButton;
-    int periodEdit;
-    const char* typed;   // the period typed
-    const char* refused; // a period the dialog refuses
-    int mode;            // the scan's schedule after OK
-    float seconds;
-    int units;
-};
-
-const Case kCases[] = {
-    {"analog", {ID_MODE_ANALOG}, IDD_SCAN_SCHEDULE, IDC_SCHEDULE_TRIGGERED, IDC_SCHEDULE_SECONDS,
-     IDC_SCHEDULE_PERIOD, "137", "1000", SCAN_MODE_TRIGGERED, 137.0f, 0},
-    {"pvst", {ID_MODE_PVST}, IDD_SCAN_PERIOD, 0, IDC_PERIOD_MINUTES, IDC_PERIOD_VALUE, "7", "601",
-     SCAN_MODE_TRIGGERED, 420.0f, 1},
-    {"leak", {ID_MODE_LEAKTEST}, IDD_LEAK_TEST_SCHEDULE, IDC_LEAKSCHED_TRIGGERED, IDC_LEAKSCHED_SECONDS,
-     IDC_LEAKSCHED_PERIOD, "137", "501", SCAN_MODE_TRIGGERED, 137.0f, 0},
-    {"analog_over_table", {ID_MODE_ANALOG, ID_SPLIT_TABLE}, IDD_SCAN_SCHEDULE, IDC_SCHEDULE_TRIGGERED,
-     IDC_SCHEDULE_SECONDS, IDC_SCHEDULE_PERIOD, "137", "1000", SCAN_MODE_TRIGGERED, 137.0f, 0},
-};
-
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 struct Schedule
 {
@@ -62,6 +30,48 @@ std::ostream& operator<<(std::ostream& out, const Schedule& s)
 {
     return out << "mode " << s.mode << ", " << s.seconds << " s, units " << s.units;
 }
+
+// The controls of a schedule dialog the user works: the mode radio picked first (0: the dialog has
+// none), the units radio and the period. Scan Schedule Setup: Triggered, Seconds; the period-only
+// dialog: Minutes; Leak Test Schedule: Triggered, Seconds.
+struct Controls
+{
+    int mode;
+    int units;
+    int period;
+};
+constexpr Controls kScan{IDC_SCHEDULE_TRIGGERED, IDC_SCHEDULE_SECONDS, IDC_SCHEDULE_PERIOD};
+constexpr Controls kPeriodMin{0, IDC_PERIOD_MINUTES, IDC_PERIOD_VALUE};
+constexpr Controls kLeak{IDC_LEAKSCHED_TRIGGERED, IDC_LEAKSCHED_SECONDS, IDC_LEAKSCHED_PERIOD};
+
+// A layout, the schedule dialog the command runs there, what the user types in it and the schedule
+// the scan then has.
+struct Case
+{
+    const char* name;
+    std::vector<UINT> recipe; // the menu commands that show the layout
+    UINT dialog;
+    Controls controls;
+    const char* typed;   // the period typed
+    const char* refused; // a period the dialog refuses
+    Schedule after;      // the scan's schedule after OK
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The schedules the cases leave: triggered every 137 s, or every 7 min.
+constexpr Schedule k137s{SCAN_MODE_TRIGGERED, 137.0f, 0};
+constexpr Schedule k7min{SCAN_MODE_TRIGGERED, 420.0f, 1};
+
+const Case kCases[] = {
+    {"analog", {ID_MODE_ANALOG}, IDD_SCAN_SCHEDULE, kScan, "137", "1000", k137s},
+    {"pvst", {ID_MODE_PVST}, IDD_SCAN_PERIOD, kPeriodMin, "7", "601", k7min},
+    {"leak", {ID_MODE_LEAKTEST}, IDD_LEAK_TEST_SCHEDULE, kLeak, "137", "501", k137s},
+    {"analog_over_table", {ID_MODE_ANALOG, ID_SPLIT_TABLE}, IDD_SCAN_SCHEDULE, kScan, "137", "1000", k137s},
+};
 
 class AcquisitionFrequencyTest : public kel::e2e::KelmonE2eTest, public ::testing::WithParamInterface<Case>
 {
@@ -95,11 +105,11 @@ protected:
     // The user's choice in the dialog: mode, units, period.
     static void Choose(DialogDriver& d, const char* period)
     {
-        const Case& c = GetParam();
-        if (c.modeButton != 0)
-            d.Click(c.modeButton);
-        d.Click(c.unitsButton);
-        d.SetText(c.periodEdit, period);
+        const Controls& c = GetParam().controls;
+        if (c.mode != 0)
+            d.Click(c.mode);
+        d.Click(c.units);
+        d.SetText(c.period, period);
     }
 
     CKelDoc* doc = nullptr;
@@ -109,7 +119,7 @@ TEST_P(AcquisitionFrequencyTest, EscapeChangesNothingAndOkAppliesAndCloses)
 {
     const Case& c = GetParam();
     const Schedule before = Now();
-    const Schedule wanted{c.mode, c.seconds, c.units};
+    const Schedule wanted = c.after;
     ASSERT_NE(before, wanted) << "the case must change the schedule";
     // Scan > Schedule's window is wanted (where the layout has one, it shows beside the dialog).
     if (!CAppUiState::GetInstance()->m_bScheduleDlgShown)
@@ -141,7 +151,7 @@ TEST_P(AcquisitionFrequencyTest, EscapeChangesNothingAndOkAppliesAndCloses)
             Choose(d, GetParam().refused);
             d.Click(IDOK);
             EXPECT_TRUE(d.IsOpen()) << "a refused field keeps the dialog open";
-            d.SetText(GetParam().periodEdit, GetParam().typed);
+            d.SetText(GetParam().controls.period, GetParam().typed);
             d.Click(IDOK);
             EXPECT_FALSE(d.IsOpen());
         });
@@ -160,8 +170,7 @@ class ScheduleWindowTest : public AcquisitionFrequencyTest
 };
 
 const Case kWindowCases[] = {
-    {"table", {ID_MODE_TABLE}, IDD_SCAN_SCHEDULE, IDC_SCHEDULE_TRIGGERED, IDC_SCHEDULE_SECONDS,
-     IDC_SCHEDULE_PERIOD, "137", "1000", SCAN_MODE_TRIGGERED, 137.0f, 0},
+    {"table", {ID_MODE_TABLE}, IDD_SCAN_SCHEDULE, kScan, "137", "1000", k137s},
     kCases[1], // pvst
     kCases[2], // leak
 };
@@ -185,7 +194,7 @@ TEST_P(ScheduleWindowTest, ApplyWritesTheScheduleAndTheWindowStays)
     EXPECT_TRUE(d.IsOpen());
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(doc->GetScheduleDialog(), window);
-    EXPECT_EQ(Now(), (Schedule{c.mode, c.seconds, c.units}));
+    EXPECT_EQ(Now(), c.after);
     EXPECT_TRUE(doc->IsModified()) << "the main window applied the new schedule";
 }
 

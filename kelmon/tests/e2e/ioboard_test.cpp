@@ -1,7 +1,8 @@
 // The I/O board's lock end to end across two document windows of the real program: the window that
-// enabled and locked the board through Utilities > I/O Board Setup can open the setup again and
-// unlock it; another window is told the board is in use; the lock goes when the window that holds
-// it closes. The program carries no card driver: the board's card operations accept everything.
+// enabled and locked the board through the output-card command ("I/O Board Setup") can open the
+// setup again and unlock it; another window is told the board is in use; the lock goes when the
+// window that holds it closes. The program carries no card driver: the board's card operations
+// accept everything.
 #include "KelmonE2eTest.h"
 
 #include "io/CbBoard.h"
@@ -37,7 +38,7 @@ protected:
         UiTest::Pump(50);
         ASSERT_EQ(GetActiveKelDoc(), doc);
     }
-    // Utilities > I/O Board Setup; the setup's box "Enable && Lock board usage" set as asked (the
+    // The output-card command; the setup's box "Enable && Lock board usage" set as asked (the
     // configuration warning answered Yes), then OK. `wasLocked` is what the box showed.
     void BoardSetup(CKelDoc* doc, bool lock, bool wasLocked)
     {
