@@ -699,12 +699,8 @@ void CKelDoc::OnUpdatePressureReduction(CCmdUI* pCmdUI)
 
 void CKelDoc::OnOutputCard()
 {
-    char value[4];
-    if (::GetEnvironmentVariable("CBDIREC", value, sizeof value) == 0)
-    {
-        AfxMessageBox(IDS_IO_NO_INSTALLATION, MB_ICONEXCLAMATION);
+    if (!CIoBoardSetupDlg::IsInstalled())
         return;
-    }
     if (IsScanBusy())
         return OfferStop(*this);
     if (!m_pIoBoard)
@@ -715,11 +711,8 @@ void CKelDoc::OnOutputCard()
     }
     if (m_pScan)
         m_pScan->SetIoBoardSignal(m_pIoBoard.get());
-    if (!m_pIoBoard->IsEnabled() && CCbBoard::IsBoardLocked())
-    {
-        AfxMessageBox(IDS_IO_LOCKED_ELSEWHERE, MB_ICONEXCLAMATION);
+    if (!CIoBoardSetupDlg::CanOpen(*m_pIoBoard))
         return;
-    }
     CIoBoardSetupDlg dlg;
     dlg.m_pBoard = m_pIoBoard.get();
     dlg.DoModal();

@@ -169,7 +169,7 @@ void CScanScheduleDlg::OnOK()
     else if (m_bNScans)
         m_pScan->SetScanMode(m_nKindValue == kKindWithoutNScans ? SCAN_MODE_CONTINUOUS : SCAN_MODE_NSCANS);
     m_pScan->SetNumberOfScans(static_cast<int>(m_nScans));
-    NotifyScheduleChanged();
+    FinishApply();
 }
 
 void CScanScheduleDlg::OnCancel()
