@@ -7,7 +7,6 @@
 #include <mfc/ModuleState.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -48,8 +47,9 @@ std::istringstream RestOfLine(std::istream& in)
 
 void Message(const char* format, LPCTSTR path)
 {
-    char text[1200];
-    std::snprintf(text, sizeof text, format, path);
+    // The path may be the over-long one that could not be opened: it is shown whole.
+    CString text;
+    text.Format(format, path);
     AfxMessageBox(text, MB_OK);
 }
 

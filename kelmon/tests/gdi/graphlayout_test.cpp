@@ -339,6 +339,8 @@ TEST_F(GraphLayoutTest, AWriteThatFailsIsReportedAndLeavesTheOldFileWhole)
     } cases[] = {
         {m_dir / "no" / "such" / "folder.lay", "Failed to create file", 0},
         {kept, "Failed to write file", 40}, // a full disk half-way through
+        // A name far too long to open: the message still names it whole.
+        {m_dir / std::string(1300, 'n'), "Failed to create file", 0},
     };
     for (const auto& c : cases)
     {

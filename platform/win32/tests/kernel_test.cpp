@@ -557,6 +557,13 @@ TEST(FormatMessage, InsertsFromVaListAndArray)
     EXPECT_STREQ(text, "keep %1 as is");
 }
 
+TEST(FormatMessage, AnInsertAsWideAsItsFormatAsksIsWrittenWhole)
+{
+    char text[512];
+    FormatWithVaList(text, sizeof text, "[%1!300d!] [%2!.200u!]", -12, 7u);
+    EXPECT_STREQ(text, ("[" + std::string(297, ' ') + "-12] [" + std::string(199, '0') + "7]").c_str());
+}
+
 TEST(LastError, IsPerThread)
 {
     SetLastError(ERROR_ACCESS_DENIED);
