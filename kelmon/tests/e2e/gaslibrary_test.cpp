@@ -38,14 +38,9 @@ protected:
     // Nitrogen, then Argon with the header given.
     void WriteLibrary(const std::string& argonHeader)
     {
-        std::ofstream(m_library, std::ios::binary) << "2\n"
-                                                      "\"Nitrogen\" 1.0\n"
-                                                      "28 14 29 0 0 0 0 0 0 0\n"
-                                                      "100 7.2 0.8 0 0 0 0 0 0 0\n"
-                                                   << argonHeader
-                                                   << "\n"
-                                                      "40 20 36 0 0 0 0 0 0 0\n"
-                                                      "100 10.7 0.3 0 0 0 0 0 0 0\n";
+        const std::string nitrogen = "\"Nitrogen\" 1.0\n28 14 29 0 0 0 0 0 0 0\n100 7.2 0.8 0 0 0 0 0 0 0\n";
+        const std::string argon = argonHeader + "\n40 20 36 0 0 0 0 0 0 0\n100 10.7 0.3 0 0 0 0 0 0 0\n";
+        std::ofstream(m_library, std::ios::binary) << "2\n" << nitrogen << argon;
     }
 
     // The message boxes shown so far.
@@ -66,8 +61,9 @@ TEST_F(GasLibraryE2eTest, ABlankAfterAHeadersOnlyValueIsReportedAndCostsTheDocum
     // The user's analog log folder, from the settings store.
     const std::string logs = (files / "logs").string();
     HKEY dirs = nullptr;
-    ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, (std::string(CAppSettings::kRootPath) + "\\Dirs").c_str(), &dirs),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKey(HKEY_CURRENT_USER, (std::string(CAppSettings::kRootPath) + "\\Dirs").c_str(), &dirs),
+        ERROR_SUCCESS);
     RegSetValueEx(dirs, "loganalog", 0, REG_SZ, reinterpret_cast<const BYTE*>(logs.c_str()),
                   static_cast<DWORD>(logs.size() + 1));
     RegCloseKey(dirs);
