@@ -1193,13 +1193,24 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
         BackingOut user;
         Command(ID_SCAN_START);
         // A whole sweep of a spectrum, a few readings of a trend.
-        const auto fed = [](CDisplay* pane)
+        // Bars: a whole sweep is in once the bar being measured has gone back to the first.
+        std::map<CDisplay*, int> barNow;
+        std::set<CDisplay*> sweptBars;
+        const auto fed = [&](CDisplay* pane)
         {
+            if (pane->GetKind() == kBar)
+            {
+                const int bar = pane->ReadData(nullptr, 0);
+                if (pane->IsAutoScale() && barNow.count(pane) && bar < barNow[pane])
+                    sweptBars.insert(pane);
+                barNow[pane] = bar;
+                return sweptBars.count(pane) != 0;
+            }
             if (auto* a = dynamic_cast<CAnalogDisplay*>(pane))
                 return a->GetPointsReceived() >= a->Settings()->m_pointCount;
             if (pane->GetKind() == kPvsT || pane->GetKind() == kLeak)
                 return pane->GetHistoryCount() >= 3;
-            return pane->GetKind() != kBar || pane->IsAutoScale() != 0;
+            return true;
         };
         ASSERT_TRUE(UiTest::PumpUntil(
             [&]
