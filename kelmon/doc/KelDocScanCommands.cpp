@@ -185,8 +185,13 @@ void CKelDoc::ResyncScan()
 
 void CKelDoc::FollowSpectrumInTable(const CAnalogData& spectrum)
 {
-    if (m_nSecondMode == kModeTable || m_nSecondMode == kModePvsT)
-        CopySpeedAndCemToTable(spectrum);
+    if (m_nSecondMode != kModeTable && m_nSecondMode != kModePvsT)
+        return;
+    CTable* table = PaneTable();
+    if (table == nullptr)
+        return;
+    CopySpeedAndCemToTable(spectrum, *table);
+    RefreshTableEditor(table);
 }
 
 void CKelDoc::OnAnalogParameters()
@@ -327,21 +332,24 @@ void CKelDoc::OnTableParameters()
     dlg.m_bAutoComplete = m_nWord3;
     if (m_pHead)
         dlg.m_nHighestMass = m_pHead->GetMassRange();
-    dlg.SetTable(m_pTable.get(), m_hViewWnd);
+    // In a split layout the channels of the table pane, which its half of the split scan runs.
+    CTable* table = PaneTable();
+    dlg.SetTable(table, m_hViewWnd);
     // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
     const bool spectrumAbove = m_nMode == kModeAnalog || m_nMode == kModeHistogram;
     if (KindOf(m_pCurrentDisplay) == kSplit && spectrumAbove &&
         (m_nSecondMode == kModeTable || m_nSecondMode == kModePvsT))
     {
-        m_pTable->m_displayWords[CTable::kWordCoupled] = 1;
+        table->m_bAnalogCoupled = 1;
         CopySpeedAndCemToTable(
-            *PaneSettings(m_pCurrentDisplay, 0, GetAnalogSettings(m_nMode == kModeAnalog ? 0 : 2)));
+            *PaneSettings(m_pCurrentDisplay, 0, GetAnalogSettings(m_nMode == kModeAnalog ? 0 : 2)), *table);
     }
     if (dlg.DoModal() != IDOK)
         return;
     m_nWord3 = dlg.m_bAutoComplete;
-    m_pTable->CollectEnabledChannels();
+    table->CollectEnabledChannels();
     ResyncScan();
+    RefreshTableEditor(table);
 }
 
 void CKelDoc::OnUpdateTableParameters(CCmdUI* pCmdUI)
