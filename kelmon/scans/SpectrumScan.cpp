@@ -16,6 +16,7 @@
 #include "scans/AveragingWeight.h"
 #include "scans/LoggingDialog.h"
 #include "scans/ScanLogSaverFactory.h"
+#include "scans/ScanScheduleDlg.h"
 #include "scans/ScanSite.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
@@ -1079,6 +1080,16 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         OpenAnalysisLog();
     UpdateAnalysis();
     return TRUE;
+}
+
+void CSpectrumScan::EditSchedule(CScan* owner)
+{
+    CScanScheduleDlg::Prepare(m_pScheduleDlg, this, owner, IsHistogram() ? 1 : 0);
+}
+
+BOOL CSpectrumScan::ShowScheduleDialog(CScan* owner)
+{
+    return CScanScheduleDlg::Show(m_pScheduleDlg, this, owner, IsHistogram() ? 1 : 0);
 }
 
 void CSpectrumScan::SelectAnalysisGases(CWnd* parent)
