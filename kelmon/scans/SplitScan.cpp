@@ -299,6 +299,17 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
     return 0;
 }
 
+void CSplitScan::SelectAnalysisGases(CWnd* parent)
+{
+    for (CScan* child : {m_pFirst, m_pSecond})
+        if (child &&
+            (child->GetScanKind() == SCAN_KIND_ANALOG || child->GetScanKind() == SCAN_KIND_HISTOGRAM))
+        {
+            child->SelectAnalysisGases(parent);
+            return;
+        }
+}
+
 BOOL CSplitScan::CloseAnalysis()
 {
     Both([](CScan* c) { c->CloseAnalysis(); });

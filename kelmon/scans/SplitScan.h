@@ -67,6 +67,8 @@ public:
     int GetNumberOfScans() override;
     void SetKindValue(int value) override;
     BOOL OpenAnalysis(CLibrary* library, const int32_t* gases) override;
+    // The gas selection of the upper spectrum pane (the lower one's when the upper is none).
+    void SelectAnalysisGases(CWnd* parent) override;
     BOOL CloseAnalysis() override;
     BOOL HasAnalysis() override;
     BOOL IsAnalysisVisible() override;
