@@ -95,7 +95,6 @@ public:
     const std::vector<float>& Values() const { return m_values; }
     float GetCursorX() const { return m_fCursorX; }
     float GetCursorY() const { return m_fCursorY; }
-    int HasData() const { return m_bHasData; }
 
     // Object numbers, from the painter.
     int m_nDataSet = 0;

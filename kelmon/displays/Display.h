@@ -79,6 +79,7 @@ public:
     // ---- Scale, zoom and data
     // Whether the display holds scan data.
     virtual BOOL IsAutoScale() { return m_bHasData; }
+    int HasData() const { return m_bHasData; }
     virtual float GetCurrentValue() { return 0.0f; }
     virtual int IsLogScale() { return 1; }
     virtual int SetLogScale(int /*log*/) { return 1; }

@@ -736,10 +736,7 @@ protected:
                       },
                       "11")
                 : Off(ID_UTIL_ANALYZE),
-            !spectrumOnTop ? Off(ID_UTIL_ANALYZE_SETTINGS)
-            : l.SplitScan()
-                ? Idle(ID_UTIL_ANALYZE_SETTINGS, "the split scan hands the gas selection to neither pane")
-                : Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION),
+            spectrumOnTop ? Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION) : Off(ID_UTIL_ANALYZE_SETTINGS),
             Changes(
                 ID_UTIL_LIBRARY_SEARCH,
                 [this] {
