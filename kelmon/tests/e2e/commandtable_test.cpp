@@ -1165,6 +1165,12 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             if (auto* settings = dynamic_cast<CAnalogData*>(pane->m_pSettings))
             {
                 kel::e2e::SetShortContinuousSweep(settings);
+                // A trend fed from the spectrum's sweep finds its first channel (nitrogen) in it.
+                if (l.second == 3)
+                {
+                    settings->m_stopMass = 30;
+                    settings->UpdateDerived();
+                }
                 pane->Rebuild();
             }
     // The library shows a gas whose bars stand clear of the axes.
@@ -1219,6 +1225,11 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             },
             30000));
         StopScan(doc);
+        // A trend's values fill its height, as the user's autoscale makes them, so that its trace
+        // stands clear of the time axis.
+        for (CDisplay* pane : Panes())
+            if (pane->GetKind() == kPvsT)
+                pane->AutoScale();
         UiTest::Pump(0);
     }
     // The chart's highlight of the clicked object waits on the clock.
