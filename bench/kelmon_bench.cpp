@@ -630,7 +630,8 @@ int main(int argc, char** argv)
 
     // --sweeps N, --starts N and --idle S shorten a run by hand (0 starts: no start times; 0 s: no
     // idle count).
-    int sweeps = 20;
+    // A hundred sweeps take about half a second at the goal's rate: long enough to be timed well.
+    int sweeps = 100;
     int starts = 10;
     double idleSeconds = 10.0;
     for (int i = 1; i + 1 < argc; i += 2)
