@@ -243,14 +243,15 @@ void DrawBar(HDC dc, int direction, bool thin, int catLow, int catHigh, int valL
         Rectangle(dc, valLow, catLow, valHigh, catHigh);
 }
 
-// Invalidates the strip of a bar between two value coordinates (with the pixels the drawing adds at
-// the far end), across the bar's width clipped to the plot. A filled bar without a border or pen
-// covers no pixel beyond its width, so its strip leaves the bars beside it out.
-void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, int before, int after,
-                         bool bordered, bool thin)
+// The strip (device pixels) of a bar between two value coordinates (with the pixels the drawing
+// adds at the far end), across the bar's width clipped to the plot; false when there is none. A
+// filled bar without a border or pen covers no pixel beyond its width, so its strip leaves the bars
+// beside it out.
+bool BarChangeRect(GrDesc* graph, int direction, int catLow, int catHigh, int before, int after, bool bordered,
+                   bool thin, RECT* out)
 {
     if (graph->buildDc == nullptr || graph->window == nullptr)
-        return;
+        return false;
     const RECT& plot = graph->plot;
     const int px = graph->unitsPerPixelX, py = graph->unitsPerPixelY;
     const int unit = direction == 1 ? py : px;
@@ -268,7 +269,7 @@ void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, 
         r = RECT{low, std::max(catLow, static_cast<int>(plot.top)), high,
                  std::min(catHigh, static_cast<int>(plot.bottom))};
     if (r.right <= r.left || r.bottom <= r.top)
-        return;
+        return false;
     LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&r), 2);
     r = RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
              std::max(r.top, r.bottom)};
@@ -278,7 +279,16 @@ void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, 
         GrowRect(&r, 1, 1);
     if (bordered)
         GrowRect(&r, 1, 1);
-    InvalidateGraphRect(graph, &r);
+    *out = r;
+    return true;
+}
+
+void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, int before, int after,
+                         bool bordered, bool thin)
+{
+    RECT r{};
+    if (BarChangeRect(graph, direction, catLow, catHigh, before, after, bordered, thin, &r))
+        InvalidateGraphRect(graph, &r);
 }
 
 // ---- Dynamic bargraph ----------------------------------------------------------------------------
@@ -406,15 +416,29 @@ void BargraphUpdate(GrDesc* graph, RtObjDesc* object)
         return;
     }
     HDC dc = graph->buildDc;
+    // Most bars changed: one rectangle holding their strips is cheaper to repaint than the strips.
+    int changed = 0;
+    for (int i = 0; i < b->count; ++i)
+        changed += b->previous[i] != b->values[i] ? 1 : 0;
+    const bool whole = 2 * changed > b->count;
+    RECT all{0, 0, 0, 0};
     for (int i = 0; i < b->count; ++i)
     {
         if (b->previous[i] == b->values[i])
             continue;
         int catLow = 0, catHigh = 0;
         BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
-        InvalidateBarChange(graph, b->r.direction, catLow, catHigh, b->previous[i], b->values[i],
-                            BorderOf(b, i) != nullptr, IsThin(graph, b->r.direction, b->g.barWidth));
+        RECT r{};
+        if (!BarChangeRect(graph, b->r.direction, catLow, catHigh, b->previous[i], b->values[i],
+                           BorderOf(b, i) != nullptr, IsThin(graph, b->r.direction, b->g.barWidth), &r))
+            continue;
+        if (!whole)
+            InvalidateGraphRect(graph, &r);
+        else
+            all = all.right > all.left ? UnitedRect(all, r) : r;
     }
+    if (whole && all.right > all.left)
+        InvalidateGraphRect(graph, &all);
 }
 
 void ReleaseBars(GrDesc*, RtObjDesc* object)
