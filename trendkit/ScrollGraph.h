@@ -132,6 +132,11 @@ void RescaleVarScroll(GrDesc* graph, ScrollDesc* s, float oldSpan, float oldHigh
 // The variable scroll graph's time and value coordinates after a change of the axes.
 void RecomputeVarScroll(GrDesc* graph, ScrollDesc* s);
 
+// An XY graph's update for a block of n samples (`stride` floats apart, `floats` of each taken as the
+// set's current values, as the fan-out does sample by sample), drawn at once. False when the graph
+// draws sample by sample (nothing done then).
+bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, int n, int stride, int floats);
+
 // Registration of the family's types (run at load).
 void RegisterScrollTypes();
 

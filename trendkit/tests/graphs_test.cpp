@@ -230,6 +230,93 @@ TEST_F(GraphsTest, XYGraphDropsTheOldestLikeARepaint)
     EXPECT_LE(s->position, 100);
 }
 
+// Samples handed over in blocks draw what the same samples one by one draw, pixel for pixel: sweeps
+// across the plot with the oldest sweep dropping off under the new one and lines drawn over the
+// traces meanwhile (a segment drawn again without need would show), thin and wide
+// traces, plain and ascending graphs, and the kinds a block draws sample by sample (two traces,
+// a dashed pen).
+TEST_F(GraphsTest, XYGraphFedInBlocksDrawsWhatSampleBySampleDraws)
+{
+    struct Case
+    {
+        const char* name;
+        bool ascending;
+        int traces;
+        int style;
+        int width;
+    };
+    for (const Case c : {Case{"ascending", true, 1, 0, 0}, Case{"ascending_wide", true, 1, 0, 3},
+                         Case{"plain", false, 1, 0, 0}, Case{"two_traces", true, 2, 0, 0},
+                         Case{"dashed", true, 1, 1, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        const int styles[] = {c.style, c.style}, widths[] = {c.width, c.width};
+        const int values = 2 * c.traces;
+        WORD number = 0;
+        auto make = [&](int slot)
+        {
+            return WhiteGraph(
+                [&](GrDesc* g)
+                {
+                    number = c.ascending ? WRSetAscendXYGraph(g, static_cast<UINT>(slot), 60, kRedIndex, styles, widths)
+                                         : WRSetXYGraph(g, static_cast<UINT>(slot), 60, kRedIndex, styles, widths);
+                });
+        };
+        const int oneSet = DefineSet(values), blockSet = DefineSet(values);
+        GrDesc* oneByOne = make(oneSet);
+        GrDesc* inBlocks = make(blockSet);
+        ASSERT_NE(number, 0);
+
+        // Sweeps of 45 points over x 5..93 (with one more sample after the last: a block reads the
+        // pair after its last sample too).
+        constexpr int kSamples = 230;
+        std::vector<float> samples((kSamples + 1) * values);
+        for (int i = 0; i < kSamples; ++i)
+            for (int t = 0; t < c.traces; ++t)
+            {
+                samples[i * values + t] = static_cast<float>(5 + (i % 45) * 2);
+                samples[i * values + c.traces + t] = Wave(i + 7 * (i / 45)) - 20.0f * t;
+            }
+        // Lines drawn over the traces between the sweeps stay where no erasure reaches them.
+        auto overdraw = [](GrDesc* graph)
+        {
+            HDC dc = graph->buildDc;
+            HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 255));
+            HGDIOBJ old = SelectObject(dc, pen);
+            for (int y = graph->plot.top; y < graph->plot.bottom; y += (graph->plot.bottom - graph->plot.top) / 9)
+            {
+                MoveToEx(dc, graph->plot.left, y, nullptr);
+                LineTo(dc, graph->plot.right, y);
+            }
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        };
+        for (int from : {0, 100})
+        {
+            const int to = from == 0 ? 100 : kSamples;
+            for (int i = from; i < to; ++i)
+                WRUpdateData(oneSet, &samples[i * values], oneByOne);
+            for (int i = from, size = 0; i < to; i += size)
+            {
+                size = std::min(to - i, 1 + (i * 7) % 17);
+                WRUpdateBlockData(blockSet, &samples[i * values], size, inBlocks);
+            }
+            if (from == 0)
+            {
+                overdraw(oneByOne);
+                overdraw(inBlocks);
+            }
+        }
+
+        const Image expected = Shown(oneByOne), drawn = Shown(inBlocks);
+        Keep(expected, std::string("xy_blocks_") + c.name + "_expected");
+        Keep(drawn, std::string("xy_blocks_") + c.name);
+        EXPECT_GT(ExtentOf(drawn, kRed).count, 200);
+        EXPECT_EQ(kel::testkit::CountDifferences(expected, drawn, 0), 0);
+        EXPECT_EQ(Record(inBlocks, number)->position, Record(oneByOne, number)->position);
+    }
+}
+
 TEST_F(GraphsTest, AscendingXYGraphLeavesNoLineBackAcrossThePlot)
 {
     const int slot = DefineSet(2);

@@ -50,7 +50,7 @@ public:
     FontMetrics Metrics(const Font& font) override { return Realized(font).gdiMetrics; }
     int TextWidth(const Font& font, std::u16string_view text) override
     {
-        return Realized(font).metrics.horizontalAdvance(QStringOf(text));
+        return Realized(font).Width(text);
     }
     std::u16string ElideRight(const Font& font, std::u16string_view text, int width) override
     {
@@ -117,6 +117,20 @@ QtFont::QtFont(const LOGFONT& lf) : font(FontFromLog(lf)), metrics(font)
     gdiMetrics.maxCharWidth = metrics.maxWidth();
     gdiMetrics.pixelSize = font.pixelSize();
     gdiMetrics.fixedPitch = QFontInfo(font).fixedPitch();
+}
+
+int QtFont::Width(std::u16string_view text) const
+{
+    constexpr size_t kMostTexts = 1024;
+    std::lock_guard<std::mutex> lock(widthsLock_);
+    auto it = widths_.find(std::u16string(text));
+    if (it != widths_.end())
+        return it->second;
+    if (widths_.size() >= kMostTexts)
+        widths_.clear();
+    const int width = metrics.horizontalAdvance(QStringOf(text));
+    widths_.emplace(std::u16string(text), width);
+    return width;
 }
 
 const QtFont& Realized(const Font& font)

@@ -17,6 +17,10 @@
 #include "win32/gdidevice.h"
 
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 class QPainter;
 
@@ -48,9 +52,16 @@ QFont FontFromLog(const LOGFONT& lf);
 struct QtFont : kel::gdi::FontRealization
 {
     explicit QtFont(const LOGFONT& lf);
+    // The advance of a text: shaping it costs more than the drawing of a short text, and a graph
+    // measures the same labels at every repaint.
+    int Width(std::u16string_view text) const;
     QFont font;
     QFontMetrics metrics;
     kel::gdi::FontMetrics gdiMetrics;
+
+private:
+    mutable std::mutex widthsLock_;
+    mutable std::unordered_map<std::u16string, int> widths_;
 };
 const QtFont& Realized(const kel::gdi::Font& font);
 

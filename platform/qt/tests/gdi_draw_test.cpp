@@ -485,6 +485,35 @@ TEST_F(GdiDrawTest, BitBltCombinesSourcePatternAndDestinationByTheRasterOp)
     DeleteDC(src);
 }
 
+// A copy of the same size puts each source pixel on its place (the source mapped with an origin of
+// its own), only within the clip; a copy mirrored by a negative width comes out mirrored.
+TEST_F(GdiDrawTest, ASameSizeCopyTakesTheSourcePixelsWhereTheClipLetsIt)
+{
+    kel::testkit::Canvas source(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            SetPixel(source.Dc(), x, y, RGB(x * 6, y * 8, 200));
+    HRGN clip = CreateEllipticRgn(10, 8, 50, 44);
+    SelectClipRgn(dc, clip);
+    SetWindowOrgEx(source.Dc(), 100, 200, nullptr); // logical (100, 200) is the source's pixel (0, 0)
+    ASSERT_TRUE(BitBlt(dc, 12, 10, 36, 26, source.Dc(), 102, 201, SRCCOPY));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const bool copied = x >= 12 && x < 48 && y >= 10 && y < 36 && PtInRegion(clip, x, y);
+            ASSERT_EQ(canvas.At(x, y), copied ? RGB((x - 10) * 6, (y - 9) * 8, 200) : kWhite) << x << ", " << y;
+        }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    ASSERT_TRUE(StretchBlt(dc, 10, 50, 4, 2, source.Dc(), 100, 200, 4, 2, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(dc, 14, 55, -4, 2, source.Dc(), 100, 200, 4, 2, SRCCOPY));
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(canvas.At(10 + x, 51), RGB(x * 6, 8, 200));
+        EXPECT_EQ(canvas.At(11 + x, 55), RGB((3 - x) * 6, 0, 200)) << "mirrored, from 14 back to 11";
+    }
+}
+
 TEST_F(GdiDrawTest, DrawEdgeUsesTheThreeDColoursAndAdjustsTheRectangle)
 {
     RECT r{0, 0, 10, 10};

@@ -316,9 +316,15 @@ public:
     unsigned clipSerial = 1;          // 0 stands for "unclipped" in DrawContext
 
 private:
+    // A window DC's backing store, looked up again only when some window's geometry changed since
+    // (a resize makes a new image).
+    BackingStore* Store();
+
     Pixmap* holding_ = nullptr; // what the device may keep state on
     Region effective_;
     bool effectiveValid_ = false;
+    BackingStore* store_ = nullptr;
+    uint64_t storeSerial_ = 0;
 };
 
 // A live DC, nullptr for a bad handle.

@@ -188,6 +188,8 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Screen position of the client origin (KernelLock() held).
 POINT ClientOriginLocked(const Window& w);
 RECT ClientRectLocked(const Window& w);
+// A window's rectangle, frame or surface data changed, or a window went (see WindowGeometrySerial).
+void GeometryChanged();
 // Adds/removes update rectangles (KernelLock() held); keeps the queue's paint count right.
 void AddUpdateLocked(Window& w, const RECT& r, bool erase);
 void ClearUpdateLocked(Window& w);
