@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
+#include <QtGui/QTextLayout>
 #include <QtPrintSupport/QPrinter>
 
 #include "GdiPrint.h"
@@ -50,7 +51,7 @@ public:
     FontMetrics Metrics(const Font& font) override { return Realized(font).gdiMetrics; }
     int TextWidth(const Font& font, std::u16string_view text) override
     {
-        return Realized(font).metrics.horizontalAdvance(QStringOf(text));
+        return Realized(font).Width(text);
     }
     std::u16string ElideRight(const Font& font, std::u16string_view text, int width) override
     {
@@ -117,6 +118,46 @@ QtFont::QtFont(const LOGFONT& lf) : font(FontFromLog(lf)), metrics(font)
     gdiMetrics.maxCharWidth = metrics.maxWidth();
     gdiMetrics.pixelSize = font.pixelSize();
     gdiMetrics.fixedPitch = QFontInfo(font).fixedPitch();
+}
+
+int QtFont::Width(std::u16string_view text) const
+{
+    std::lock_guard lock(lock_);
+    if (auto it = widths_.find(std::u16string(text)); it != widths_.end())
+        return it->second;
+    if (widths_.size() >= 1024)
+        widths_.clear();
+    const int width = metrics.horizontalAdvance(QStringOf(text));
+    widths_.emplace(text, width);
+    return width;
+}
+
+QList<QGlyphRun> QtFont::Glyphs(std::u16string_view text) const
+{
+    std::lock_guard lock(lock_);
+    if (auto it = glyphs_.find(std::u16string(text)); it != glyphs_.end())
+        return it->second;
+    if (glyphs_.size() >= 1024)
+        glyphs_.clear();
+    QTextLayout layout(QStringOf(text), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs;
+    if (line.isValid())
+    {
+        line.setPosition(QPointF(0, 0));
+        // Glyph positions come relative to the line's top: moved up by its ascent onto the baseline.
+        for (QGlyphRun run : line.glyphRuns())
+        {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& at : positions)
+                at.ry() -= line.ascent();
+            run.setPositions(positions);
+            runs.push_back(run);
+        }
+    }
+    return glyphs_.emplace(text, std::move(runs)).first->second;
 }
 
 const QtFont& Realized(const Font& font)

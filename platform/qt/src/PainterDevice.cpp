@@ -2,6 +2,7 @@
 // antialiasing, so raster operations are exact on images.
 #include "PainterDevice.h"
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
@@ -249,6 +250,16 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
         p.fillRect(QRect(at.x(), at.y(), run.width, run.height), ColorOf(c.bkColor));
     p.setFont(font.font);
     p.setPen(ColorOf(c.textColor));
+    if (!run.advances && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+        !font.font.underline() && !font.font.strikeOut() &&
+        std::none_of(run.text.begin(), run.text.end(), [](char16_t ch) { return ch < 0x20; }))
+    {
+        // On images the same texts come again and again (labels of charts): their glyphs are laid
+        // out once, and drawn where drawText would draw them.
+        for (const QGlyphRun& glyphs : font.Glyphs(run.text))
+            p.drawGlyphRun(QPointF(at.x(), at.y() + run.ascent), glyphs);
+        return;
+    }
     const QString text = QString::fromUtf16(run.text.data(), static_cast<qsizetype>(run.text.size()));
     if (!run.advances)
     {

@@ -10,6 +10,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
 
@@ -17,6 +18,10 @@
 #include "win32/gdidevice.h"
 
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 class QPainter;
 
@@ -48,9 +53,18 @@ QFont FontFromLog(const LOGFONT& lf);
 struct QtFont : kel::gdi::FontRealization
 {
     explicit QtFont(const LOGFONT& lf);
+    // The advance of a text, remembered: charts measure the same labels at every paint.
+    int Width(std::u16string_view text) const;
+    // A text laid out once in glyphs, placed with its baseline at y = 0 (what drawText draws).
+    QList<QGlyphRun> Glyphs(std::u16string_view text) const;
     QFont font;
     QFontMetrics metrics;
     kel::gdi::FontMetrics gdiMetrics;
+
+private:
+    mutable std::mutex lock_;
+    mutable std::unordered_map<std::u16string, int> widths_;
+    mutable std::unordered_map<std::u16string, QList<QGlyphRun>> glyphs_;
 };
 const QtFont& Realized(const kel::gdi::Font& font);
 

@@ -2,9 +2,14 @@
 // are exact.
 #include <gtest/gtest.h>
 
+#include "QtGdi.h"
 #include "testkit/Canvas.h"
 #include "win32/gdi.h"
 #include "win32/user.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -203,6 +208,68 @@ TEST_F(GdiDrawTest, TextAtEscapement900RunsUpwards)
     EXPECT_LE(right, 32) << "glyphs stand left of the baseline";
     SelectObject(dc, previous);
     DeleteObject(font);
+}
+
+TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
+{
+    // Images lay a text out once and keep its glyphs: every later drawing must be what Qt's own
+    // drawText gives, upright or turned, smoothed or not.
+    struct Case
+    {
+        const char* text;
+        const char* face;
+        int height, escapement, weight;
+        BYTE italic, quality;
+    };
+    const Case cases[] = {
+        {"0.25", "Arial", -14, 0, FW_NORMAL, 0, DEFAULT_QUALITY},
+        {"Hello, World", "Times New Roman", -20, 0, FW_BOLD, 1, DEFAULT_QUALITY},
+        {"-1.2E-005", "Courier New", -13, 0, FW_NORMAL, 0, DEFAULT_QUALITY},
+        {"Axis (mbar)", "Arial", -16, 0, FW_NORMAL, 0, NONANTIALIASED_QUALITY},
+        {"MMMM", "Arial", -16, 900, FW_NORMAL, 0, DEFAULT_QUALITY},
+        {"\xC4 tilted \xE9", "Arial", -15, 300, FW_NORMAL, 0, DEFAULT_QUALITY},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const int w = 160, h = 120, x = 40, y = 70;
+        kel::testkit::Canvas canvas(w, h);
+        HFONT font = CreateFont(c.height, 0, c.escapement, c.escapement, c.weight, c.italic, 0, 0, ANSI_CHARSET,
+                                0, 0, c.quality, 0, c.face);
+        HGDIOBJ previous = SelectObject(canvas.Dc(), font);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        LOGFONT lf{};
+        GetObject(font, sizeof lf, &lf);
+        const std::string text = c.text;
+        for (int twice = 0; twice < 2; ++twice) // laid out, then from what was kept
+            TextOut(canvas.Dc(), x, y, text.data(), static_cast<int>(text.size()));
+        SelectObject(canvas.Dc(), previous);
+        DeleteObject(font);
+
+        QImage expected(w, h, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            const QFont qfont = kel::qt::FontFromLog(lf);
+            p.setFont(qfont);
+            p.setPen(Qt::black);
+            p.translate(x, y);
+            p.rotate(-c.escapement / 10.0);
+            const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+            for (int twice = 0; twice < 2; ++twice)
+                p.drawText(QPoint(0, QFontMetrics(qfont).ascent()), shown);
+        }
+        int differing = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+            {
+                const QRgb q = expected.pixel(px, py);
+                differing += canvas.At(px, py) != RGB(qRed(q), qGreen(q), qBlue(q));
+            }
+        EXPECT_GT(canvas.Count(kWhite), 0);
+        EXPECT_LT(canvas.Count(kWhite), w * h - 20) << "the text is drawn";
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(GdiDrawTest, AFontsHeightIsTakenThroughTheMappingMode)

@@ -100,6 +100,28 @@ void Painter::Span(int y, int x0, int x1)
             Write(y, std::max(x0, static_cast<int>(it->left)), std::min(x1, static_cast<int>(it->right)));
 }
 
+void Painter::Column(int x, int y0, int y1)
+{
+    if (x < bounds_.left || x >= bounds_.right)
+        return;
+    y0 = std::max(y0, static_cast<int>(bounds_.top));
+    y1 = std::min(y1, static_cast<int>(bounds_.bottom));
+    if (y0 >= y1)
+        return;
+    if (clip_ && clip_->RectCount() != 1)
+        return SpanSink::Column(x, y0, y1);
+    if (tile_ || rop_ != R2_COPYPEN)
+    {
+        for (int y = y0; y < y1; ++y)
+            Write(y, x, x + 1);
+        return;
+    }
+    uint32_t* pixel = target_->Row(y0) + x;
+    const size_t stride = static_cast<size_t>(target_->Stride());
+    for (int y = y0; y < y1; ++y, pixel += stride)
+        *pixel = color_;
+}
+
 void Painter::Write(int y, int x0, int x1)
 {
     uint32_t* row = target_->Row(y);
@@ -206,23 +228,29 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
         const int a = static_cast<int>(a0 + sMajor * i), c = static_cast<int>(c0 + sMinor * r);
         xMajor ? sink.Span(c, a, a + 1) : sink.Span(a, c, c + 1);
     };
-    if (dashes.period == 0 && xMajor)
+    if (dashes.period == 0)
     {
-        // Solid x-major lines as runs along their rows.
-        int64_t runStart = first;
-        for (int64_t i = first; i <= last; ++i)
+        // Solid lines as runs: along their rows for x-major lines, down their columns for y-major
+        // ones. A run ends at the step after which the minor coordinate moves on; on lines near an
+        // axis its end is worked out at once rather than step by step.
+        const bool longRuns = length >= 4 * m;
+        for (int64_t i = first; i <= last;)
         {
-            const bool step = i == last || err + 2 * m >= 2 * length;
-            if (step)
-            {
-                const int64_t x0 = a0 + sMajor * runStart, x1 = a0 + sMajor * i;
-                on.Span(static_cast<int>(c0 + sMinor * r), static_cast<int>(std::min(x0, x1)),
-                        static_cast<int>(std::max(x0, x1) + 1));
-                runStart = i + 1;
-            }
-            err += 2 * m;
+            int64_t end = last;
+            if (longRuns && m > 0)
+                end = std::min(last, i + (2 * length - err + 2 * m - 1) / (2 * m) - 1);
+            else if (!longRuns)
+                for (end = i; end < last && err + 2 * m * (end - i + 1) < 2 * length; ++end)
+                {
+                }
+            const int64_t from = a0 + sMajor * i, to = a0 + sMajor * end;
+            const int across = static_cast<int>(c0 + sMinor * r);
+            const int low = static_cast<int>(std::min(from, to)), high = static_cast<int>(std::max(from, to) + 1);
+            xMajor ? on.Span(across, low, high) : on.Column(across, low, high);
+            err += 2 * m * (end - i + 1);
             if (err >= 2 * length)
                 err -= 2 * length, ++r;
+            i = end + 1;
         }
         return;
     }

@@ -20,6 +20,7 @@ public:
     // The pixels drawing may reach: the target within the clip's bounds (may be empty).
     const RECT& Bounds() const { return bounds_; }
     void Span(int y, int x0, int x1) override;
+    void Column(int x, int y0, int y1) override;
 
 private:
     void Write(int y, int x0, int x1);
