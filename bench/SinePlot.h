@@ -93,11 +93,14 @@ inline LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+// What a graph window builds on its first paint: the sine plot of `points` points of `dataSet`, or
+// what `build` makes (such a graph is also drawn on its window at each paint).
 struct Host
 {
     int points = 0;
     int dataSet = 0;
     int curve = 0;
+    std::function<void(GrDesc*, HDC)> build;
 };
 
 inline LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -125,6 +128,16 @@ inline LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, LPAR
             graph->cursor = 0;
             auto* host = reinterpret_cast<Host*>(graph->userValue);
             HDC b = graph->buildDc;
+            if (host->build)
+            {
+                host->build(graph, b);
+                graph->cursor = 0;
+                graph->building = 0;
+                ConnectAxes(graph);
+                ObjectInterpreter(graph, dc);
+                EndPaint(window, &ps);
+                return 0;
+            }
             const float n = static_cast<float>(host->points);
             WGSetPlotArea(graph, b, 0.08f, 0.04f, 0.95f, 0.92f, 15);
             WGScalePlotArea(graph, 0, kYMin, n, kYMax);
@@ -142,6 +155,8 @@ inline LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, LPAR
             graph->building = 0;
             ConnectAxes(graph);
         }
+        else if (reinterpret_cast<Host*>(graph->userValue)->build)
+            ObjectInterpreter(graph, dc);
         EndPaint(window, &ps);
         return 0;
     }

@@ -72,26 +72,29 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
     const POINT* block = source(0, std::min(n, kThinBlock));
     if (block == nullptr)
         return false;
-    // The run under way: its first index, its column, its first, lowest and highest point (with
-    // their indexes); the point before the one at hand.
-    int start = 0, low = 0, high = 0;
+    // The run under way: its first index, its column, its first point, its lowest and highest y, and
+    // the point before the one at hand. Any x of the column stands for the extremes' own: they all
+    // fall on the same pixels.
+    int start = 0;
     int64_t column = columnOf(block[0].x);
-    POINT first = block[0], lowest = first, highest = first, previous = first;
+    POINT first = block[0], previous = first;
+    LONG lowY = first.y, highY = first.y;
     LONG left = first.x, right = first.x, top = first.y, bottom = first.y;
-    auto endRun = [&](int end)
+    auto add = [&](POINT p)
+    {
+        if (out.empty() || out.back().x != p.x || out.back().y != p.y)
+            out.push_back(p);
+    };
+    auto endRun = [&]
     {
         // The nearer extreme first: fewer pixels drawn twice.
-        const bool lowFirst = std::abs(first.y - lowest.y) <= std::abs(first.y - highest.y);
-        const int a = lowFirst ? low : high, b = lowFirst ? high : low;
+        const bool lowFirst = std::abs(first.y - lowY) <= std::abs(first.y - highY);
         out.push_back(first);
-        if (a != start)
-            out.push_back(lowFirst ? lowest : highest);
-        if (b != a)
-            out.push_back(lowFirst ? highest : lowest);
-        if (end != start && end != b)
-            out.push_back(previous);
-        top = std::min(top, lowest.y);
-        bottom = std::max(bottom, highest.y);
+        add(POINT{first.x, lowFirst ? lowY : highY});
+        add(POINT{first.x, lowFirst ? highY : lowY});
+        add(previous);
+        top = std::min(top, lowY);
+        bottom = std::max(bottom, highY);
     };
     for (int from = 0; from < n; from += kThinBlock)
     {
@@ -112,22 +115,21 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
                 {
                     if (k > 0)
                         previous = block[k - 1];
-                    endRun(from + k - 1);
-                    start = low = high = from + k;
+                    endRun();
+                    start = from + k;
                     column = here;
-                    first = lowest = highest = p;
+                    first = p;
+                    lowY = highY = p.y;
                     continue;
                 }
             }
-            if (p.y < lowest.y) [[unlikely]]
-                lowest = p, low = from + k;
-            if (p.y > highest.y) [[unlikely]]
-                highest = p, high = from + k;
+            lowY = std::min(lowY, p.y);
+            highY = std::max(highY, p.y);
         }
         previous = block[count - 1];
     }
-    top = std::min(top, lowest.y);
-    bottom = std::max(bottom, highest.y);
+    top = std::min(top, lowY);
+    bottom = std::max(bottom, highY);
     if (box)
         *box = RECT{left, top, right, bottom};
     for (int from = start; from < n; from += kThinBlock)

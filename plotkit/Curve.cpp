@@ -155,13 +155,20 @@ struct PointMapper
                     return false;
             return true;
         }
-        // Linear both ways: the same sums as Map, in a loop the compiler can widen.
-        const float* xs = data->x + from;
-        const float* ys = data->y + from;
-        for (int k = 0; k < count; ++k)
-            out[k] = POINT{ClampLog(sx.origin + (double(xs[k]) - sx.from) * sx.factor),
-                           ClampLog(sy.origin + (double(ys[k]) - sy.from) * sy.factor)};
+        MapLinear(data->x + from, data->y + from, count, sx, sy, out);
         return true;
+    }
+
+    // Linear both ways: the same sums as Map, in a loop the compiler widens, for the widest vectors
+    // the processor has (the same operations give the same results at any width).
+    __attribute__((target_clones("avx2", "default"))) static void
+    MapLinear(const float* xs, const float* ys, int count, const Scale& sx, const Scale& sy, POINT* out)
+    {
+        const double xOrigin = sx.origin, xFrom = sx.from, xFactor = sx.factor;
+        const double yOrigin = sy.origin, yFrom = sy.from, yFactor = sy.factor;
+        for (int k = 0; k < count; ++k)
+            out[k] = POINT{ClampLog(xOrigin + (double(xs[k]) - xFrom) * xFactor),
+                           ClampLog(yOrigin + (double(ys[k]) - yFrom) * yFactor)};
     }
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 
 namespace kel::gdi
 {
@@ -44,6 +45,20 @@ inline uint32_t Combine(int rop, uint32_t p, uint32_t d)
         if (code >> i & 1)
             out |= ((i & 2) ? p : ~p) & ((i & 1) ? d : ~d);
     return out | 0xFF000000u;
+}
+
+// n pixels of one colour: wmemset writes 32-bit units with the C library's widest stores, well
+// faster on long rows (backgrounds) than a plain loop.
+inline void FillPixels(uint32_t* pixels, int n, uint32_t color)
+{
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    if (n < 16)
+    {
+        for (int i = 0; i < n; ++i)
+            pixels[i] = color;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(color), static_cast<size_t>(n));
 }
 
 // A premultiplied tile pixel over an opaque one.
@@ -128,7 +143,7 @@ void Painter::Write(int y, int x0, int x1)
     if (!tile_)
     {
         if (rop_ == R2_COPYPEN)
-            std::fill(row + x0, row + x1, color_);
+            FillPixels(row + x0, x1 - x0, color_);
         else
             for (int x = x0; x < x1; ++x)
                 row[x] = Combine(rop_, color_, row[x]);
@@ -198,31 +213,34 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
     const int64_t start = position;
     position += length;
 
-    // Only the steps that land within the bounds.
-    const int64_t amin = xMajor ? bounds.left : bounds.top, amax = (xMajor ? bounds.right : bounds.bottom) - 1;
-    const int64_t cmin = xMajor ? bounds.top : bounds.left, cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
-    if (amin > amax || cmin > cmax)
-        return;
-    int64_t first = sMajor > 0 ? amin - a0 : a0 - amax;
-    int64_t last = sMajor > 0 ? amax - a0 : a0 - amin;
-    first = std::max<int64_t>(first, 0);
-    last = std::min(last, length - 1);
-    const int64_t rlo = sMinor > 0 ? cmin - c0 : c0 - cmax, rhi = sMinor > 0 ? cmax - c0 : c0 - cmin;
-    if (m == 0)
+    // Only the steps that land within the bounds (all of them when both ends lie inside).
+    auto within = [&](POINT v)
+    { return v.x >= bounds.left && v.x < bounds.right && v.y >= bounds.top && v.y < bounds.bottom; };
+    int64_t first = 0, last = length - 1, r = 0, err = bias;
+    if (!within(p) || !within(q))
     {
-        if (rlo > 0 || rhi < 0)
+        const int64_t amin = xMajor ? bounds.left : bounds.top, amax = (xMajor ? bounds.right : bounds.bottom) - 1;
+        const int64_t cmin = xMajor ? bounds.top : bounds.left, cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
+        if (amin > amax || cmin > cmax)
             return;
+        first = std::max<int64_t>(sMajor > 0 ? amin - a0 : a0 - amax, 0);
+        last = std::min(sMajor > 0 ? amax - a0 : a0 - amin, length - 1);
+        const int64_t rlo = sMinor > 0 ? cmin - c0 : c0 - cmax, rhi = sMinor > 0 ? cmax - c0 : c0 - cmin;
+        if (m == 0)
+        {
+            if (rlo > 0 || rhi < 0)
+                return;
+        }
+        else
+        {
+            first = std::max(first, -FloorDiv(-(2 * length * rlo - bias), 2 * m));
+            last = std::min(last, FloorDiv(2 * length * (rhi + 1) - bias - 1, 2 * m));
+        }
+        if (first > last)
+            return;
+        r = FloorDiv(2 * first * m + bias, 2 * length);
+        err = 2 * first * m + bias - 2 * length * r;
     }
-    else
-    {
-        first = std::max(first, -FloorDiv(-(2 * length * rlo - bias), 2 * m));
-        last = std::min(last, FloorDiv(2 * length * (rhi + 1) - bias - 1, 2 * m));
-    }
-    if (first > last)
-        return;
-
-    int64_t r = FloorDiv(2 * first * m + bias, 2 * length);
-    int64_t err = 2 * first * m + bias - 2 * length * r;
     auto pixel = [&](int64_t i, scan::SpanSink& sink)
     {
         const int a = static_cast<int>(a0 + sMajor * i), c = static_cast<int>(c0 + sMinor * r);
@@ -238,7 +256,13 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
         {
             int64_t end = last;
             if (longRuns && m > 0)
-                end = std::min(last, i + (2 * length - err + 2 * m - 1) / (2 * m) - 1);
+            {
+                // Steps to the next move of the minor coordinate (32-bit division when it fits).
+                const int64_t num = 2 * length - err + 2 * m - 1, den = 2 * m;
+                const int64_t steps = (num | den) >> 31 ? num / den
+                                                        : int64_t(uint32_t(num) / uint32_t(den));
+                end = std::min(last, i + steps - 1);
+            }
             else if (!longRuns)
                 for (end = i; end < last && err + 2 * m * (end - i + 1) < 2 * length; ++end)
                 {
