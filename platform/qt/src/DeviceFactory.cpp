@@ -108,7 +108,7 @@ QFont FontFromLog(const LOGFONT& lf)
     return font;
 }
 
-QtFont::QtFont(const LOGFONT& lf) : font(FontFromLog(lf)), metrics(font)
+QtFont::QtFont(const LOGFONT& lf) : log(lf), font(FontFromLog(lf)), metrics(font)
 {
     gdiMetrics.height = metrics.height();
     gdiMetrics.ascent = metrics.ascent();
@@ -122,28 +122,50 @@ QtFont::QtFont(const LOGFONT& lf) : font(FontFromLog(lf)), metrics(font)
 
 int QtFont::Width(std::u16string_view text) const
 {
-    std::lock_guard lock(lock_);
-    if (auto it = widths_.find(std::u16string(text)); it != widths_.end())
-        return it->second;
-    if (widths_.size() >= 1024)
-        widths_.clear();
-    const int width = metrics.horizontalAdvance(QStringOf(text));
-    widths_.emplace(text, width);
-    return width;
+    return TextMemos::Get().Width(*this, text);
 }
 
 QList<QGlyphRun> QtFont::Glyphs(std::u16string_view text) const
 {
-    std::lock_guard lock(lock_);
-    if (auto it = glyphs_.find(std::u16string(text)); it != glyphs_.end())
+    return TextMemos::Get().Glyphs(*this, text);
+}
+
+TextMemos& TextMemos::Get()
+{
+    static TextMemos memos;
+    return memos;
+}
+
+TextMemos::Memo& TextMemos::Of(const QtFont& font, std::u16string_view text)
+{
+    std::string key(reinterpret_cast<const char*>(&font.log), sizeof font.log);
+    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    if (auto it = memos_.find(key); it != memos_.end())
         return it->second;
-    if (glyphs_.size() >= 1024)
-        glyphs_.clear();
-    QTextLayout layout(QStringOf(text), font);
+    if (memos_.size() >= 2048)
+        memos_.clear();
+    return memos_[key];
+}
+
+int TextMemos::Width(const QtFont& font, std::u16string_view text)
+{
+    std::lock_guard lock(lock_);
+    Memo& memo = Of(font, text);
+    if (memo.width < 0)
+        memo.width = font.metrics.horizontalAdvance(QStringOf(text));
+    return memo.width;
+}
+
+QList<QGlyphRun> TextMemos::Glyphs(const QtFont& font, std::u16string_view text)
+{
+    std::lock_guard lock(lock_);
+    Memo& memo = Of(font, text);
+    if (memo.laidOut)
+        return memo.glyphs;
+    QTextLayout layout(QStringOf(text), font.font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    QList<QGlyphRun> runs;
     if (line.isValid())
     {
         line.setPosition(QPointF(0, 0));
@@ -154,10 +176,44 @@ QList<QGlyphRun> QtFont::Glyphs(std::u16string_view text) const
             for (QPointF& at : positions)
                 at.ry() -= line.ascent();
             run.setPositions(positions);
-            runs.push_back(run);
+            memo.glyphs.push_back(run);
         }
     }
-    return glyphs_.emplace(text, std::move(runs)).first->second;
+    memo.laidOut = true;
+    return memo.glyphs;
+}
+
+std::optional<QRect> TextMemos::InkBox(const QtFont& font, std::u16string_view text)
+{
+    std::lock_guard lock(lock_);
+    return Of(font, text).ink;
+}
+
+void TextMemos::SetInkBox(const QtFont& font, std::u16string_view text, QRect box)
+{
+    std::lock_guard lock(lock_);
+    Of(font, text).ink = box;
+}
+
+std::shared_ptr<const TextStamp> TextMemos::Stamp(const QtFont& font, std::u16string_view text, uint32_t color,
+                                                  uint32_t background)
+{
+    std::lock_guard lock(lock_);
+    const uint64_t key = uint64_t(color) << 32 | background;
+    for (const auto& [colours, stamp] : Of(font, text).stamps)
+        if (colours == key)
+            return stamp;
+    return nullptr;
+}
+
+void TextMemos::Keep(const QtFont& font, std::u16string_view text, uint32_t color, uint32_t background,
+                     std::shared_ptr<const TextStamp> stamp)
+{
+    std::lock_guard lock(lock_);
+    auto& stamps = Of(font, text).stamps;
+    if (stamps.size() >= 4)
+        stamps.erase(stamps.begin());
+    stamps.emplace_back(uint64_t(color) << 32 | background, std::move(stamp));
 }
 
 const QtFont& Realized(const Font& font)

@@ -212,8 +212,9 @@ TEST_F(GdiDrawTest, TextAtEscapement900RunsUpwards)
 
 TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
 {
-    // Images lay a text out once and keep its glyphs: every later drawing must be what Qt's own
-    // drawText gives, upright or turned, smoothed or not.
+    // Images lay a text out once, keep its glyphs and copy it where it comes again over the same plain
+    // background: every drawing must still be what Qt's own drawText gives, upright or turned,
+    // smoothed or not, over white, over grey and over both.
     struct Case
     {
         const char* text;
@@ -229,11 +230,18 @@ TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
         {"MMMM", "Arial", -16, 900, FW_NORMAL, 0, DEFAULT_QUALITY},
         {"\xC4 tilted \xE9", "Arial", -15, 300, FW_NORMAL, 0, DEFAULT_QUALITY},
     };
+    const int w = 260, h = 200;
+    const COLORREF grey = RGB(0xE0, 0xE0, 0xE0);
+    // White on the left, grey from x = 130; the third text straddles the edge.
+    const POINT places[] = {{10, 40}, {12, 100}, {110, 150}, {150, 40}, {140, 100}, {10, 40}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const int w = 160, h = 120, x = 40, y = 70;
         kel::testkit::Canvas canvas(w, h);
+        const RECT right{130, 0, w, h};
+        HBRUSH brush = CreateSolidBrush(grey);
+        FillRect(canvas.Dc(), &right, brush);
+        DeleteObject(brush);
         HFONT font = CreateFont(c.height, 0, c.escapement, c.escapement, c.weight, c.italic, 0, 0, ANSI_CHARSET,
                                 0, 0, c.quality, 0, c.face);
         HGDIOBJ previous = SelectObject(canvas.Dc(), font);
@@ -241,8 +249,8 @@ TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
         LOGFONT lf{};
         GetObject(font, sizeof lf, &lf);
         const std::string text = c.text;
-        for (int twice = 0; twice < 2; ++twice) // laid out, then from what was kept
-            TextOut(canvas.Dc(), x, y, text.data(), static_cast<int>(text.size()));
+        for (const POINT& at : places)
+            TextOut(canvas.Dc(), at.x, at.y, text.data(), static_cast<int>(text.size()));
         SelectObject(canvas.Dc(), previous);
         DeleteObject(font);
 
@@ -250,14 +258,19 @@ TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
         expected.fill(Qt::white);
         {
             QPainter p(&expected);
+            p.fillRect(QRect(130, 0, w - 130, h), QColor(0xE0, 0xE0, 0xE0));
             const QFont qfont = kel::qt::FontFromLog(lf);
             p.setFont(qfont);
             p.setPen(Qt::black);
-            p.translate(x, y);
-            p.rotate(-c.escapement / 10.0);
             const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-            for (int twice = 0; twice < 2; ++twice)
+            for (const POINT& at : places)
+            {
+                p.save();
+                p.translate(at.x, at.y);
+                p.rotate(-c.escapement / 10.0);
                 p.drawText(QPoint(0, QFontMetrics(qfont).ascent()), shown);
+                p.restore();
+            }
         }
         int differing = 0;
         for (int py = 0; py < h; ++py)
@@ -266,8 +279,7 @@ TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
                 const QRgb q = expected.pixel(px, py);
                 differing += canvas.At(px, py) != RGB(qRed(q), qGreen(q), qBlue(q));
             }
-        EXPECT_GT(canvas.Count(kWhite), 0);
-        EXPECT_LT(canvas.Count(kWhite), w * h - 20) << "the text is drawn";
+        EXPECT_LT(canvas.Count(kWhite) + canvas.Count(grey), w * h - 50) << "the texts are drawn";
         EXPECT_EQ(differing, 0);
     }
 }
