@@ -87,8 +87,10 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
     };
     auto endRun = [&]
     {
-        // The nearer extreme first: fewer pixels drawn twice.
-        const bool lowFirst = std::abs(first.y - lowY) <= std::abs(first.y - highY);
+        // The order that draws fewer pixels twice: from the first point to one extreme, across to the
+        // other and back to the last point.
+        const bool lowFirst = std::abs(first.y - lowY) + std::abs(highY - previous.y) <=
+                              std::abs(first.y - highY) + std::abs(lowY - previous.y);
         out.push_back(first);
         add(POINT{first.x, lowFirst ? lowY : highY});
         add(POINT{first.x, lowFirst ? highY : lowY});

@@ -277,8 +277,10 @@ bool PlainLine(const GrDesc* graph, const CurveDesc* c, const DataSetDesc* data,
 bool ThinFromData(GrDesc* graph, HDC dc, CurveDesc* c, const DataSetDesc* data, std::vector<POINT>& thinned)
 {
     const int n = data->count;
+    // The wait cursor while the points are due (not at each repaint that maps them again).
+    const bool wait = n >= kWaitCursorPoints && c->recompute;
     HCURSOR previous = nullptr;
-    if (n >= kWaitCursorPoints)
+    if (wait)
         previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const PointMapper mapper(graph, c, data);
     POINT block[kThinBlock];
@@ -286,7 +288,7 @@ bool ThinFromData(GrDesc* graph, HDC dc, CurveDesc* c, const DataSetDesc* data, 
     thinned.reserve(static_cast<size_t>(std::min(n, 8192)));
     RECT box{};
     const bool mapped = ThinByColumn(DeviceColumns(dc), n, source, thinned, &box);
-    if (n >= kWaitCursorPoints)
+    if (wait)
         SetCursor(previous);
     if (!mapped)
         return false;
