@@ -119,9 +119,15 @@ int main(int argc, char** argv)
     if (InitTop(&top, sineplot::PageProc, sineplot::GraphProc, CS_DBLCLKS) == 0 || !InitRTDll(&top))
         return 1;
     WGEnableErrorMessages(FALSE);
-    for (const auto& [points, rounds] : {std::pair{1000, 200}, {10000, 100}, {100000, 30}, {1000000, 10}})
-        StaticPlot(&top, points, rounds);
-    RealTime(&top, 10000);
+    // A count on the command line measures the static plot of that many points only (and a second
+    // number sets the rounds).
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 0;
+    for (const auto& [points, defaultRounds] : {std::pair{1000, 200}, {10000, 100}, {100000, 30}, {1000000, 10}})
+        if (only <= 0 || only == points)
+            StaticPlot(&top, points, rounds > 0 ? rounds : defaultRounds);
+    if (only <= 0)
+        RealTime(&top, 10000);
     RTCleanup(&top);
     Cleanup(&top, TRUE);
     kel::qt::EndQt();

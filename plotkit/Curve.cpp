@@ -258,11 +258,6 @@ bool ComputePoints(GrDesc* graph, HDC dc, CurveDesc* c)
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-bool RasterScreen(const GrDesc* graph, HDC dc)
-{
-    return !graph->printCopy && !RecordsMetafile(graph) && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
-}
-
 // A plain line: one solid pen, no marks, no fill, no spline.
 bool PlainLine(const GrDesc* graph, const CurveDesc* c, const DataSetDesc* data, HDC dc)
 {
@@ -369,6 +364,11 @@ bool Vertical(const CurveDesc* c)
 }
 
 } // namespace
+
+bool RasterScreen(const GrDesc* graph, HDC dc)
+{
+    return !graph->printCopy && !RecordsMetafile(graph) && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+}
 
 // Bar width in logical units; the baseline (value 0 line, clamped to the plot) and the half width.
 int BarGeometry(HDC dc, CurveDesc* c, GrDesc* graph, int* baseline, int* half)

@@ -302,12 +302,16 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
         open &= QRectOf(c.clip->Rects()[0]);
     if (!open.contains(box))
         return false;
-    // A plain background under the whole box.
+    // A plain background under the whole box (differences gathered row by row, without a branch a
+    // pixel).
     const uint32_t background = target.Pixel(box.left(), box.top());
     for (int y = box.top(); y <= box.bottom(); ++y)
     {
         const uint32_t* row = target.Row(y) + box.left();
-        if (std::any_of(row, row + box.width(), [&](uint32_t pixel) { return pixel != background; }))
+        uint32_t differs = 0;
+        for (int x = 0; x < box.width(); ++x)
+            differs |= row[x] ^ background;
+        if (differs != 0)
             return false;
     }
     TextMemos& memos = TextMemos::Get();
@@ -320,6 +324,8 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
         return true;
     }
     // The first time over this background: drawn, and kept as it came out.
+    p.setFont(font.font);
+    p.setPen(ColorOf(c.textColor));
     DrawGlyphs(p, font, at, run);
     auto stamp = std::make_shared<TextStamp>();
     stamp->box = ink;
@@ -336,10 +342,8 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
 {
     if (run.opaque)
         p.fillRect(QRect(at.x(), at.y(), run.width, run.height), ColorOf(c.bkColor));
-    p.setFont(font.font);
-    p.setPen(ColorOf(c.textColor));
-    if (!run.advances && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
-        !font.font.underline() && !font.font.strikeOut() &&
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    if (!run.advances && raster && !font.font.underline() && !font.font.strikeOut() &&
         std::none_of(run.text.begin(), run.text.end(), [](char16_t ch) { return ch < 0x20; }))
     {
         // On images the same texts come again and again (labels of charts): their glyphs are laid
@@ -348,9 +352,13 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
         if (c.target && !run.opaque && !run.clipTo && run.escapement == 0 && c.rop2 == R2_COPYPEN &&
             p.transform().isIdentity() && StampText(p, font, at, c, run))
             return;
+        p.setFont(font.font);
+        p.setPen(ColorOf(c.textColor));
         DrawGlyphs(p, font, at, run);
         return;
     }
+    p.setFont(font.font);
+    p.setPen(ColorOf(c.textColor));
     const QString text = QString::fromUtf16(run.text.data(), static_cast<qsizetype>(run.text.size()));
     if (!run.advances)
     {
