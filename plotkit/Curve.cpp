@@ -1,6 +1,8 @@
 // Curve drawing: the curve object (type 1) shows one data set as a line, a line with markers,
 // markers alone or bars. Its points are computed once in logical units through the curve's axes and
-// reused until an axis or the data change.
+// reused until an axis or the data change. A plain line on the screen is drawn straight from its
+// data instead, mapped and thinned per pixel column in one pass (ColumnThinning.h); its points are
+// computed only when a pick or an erase asks for them.
 #include "ColumnThinning.h"
 #include "PlotkitInternal.h"
 

@@ -3,7 +3,8 @@
 // full repaint, the redraw at a jump, rescaling to a new time range and the scroll accessors.
 //
 // Drawing is incremental: each sample draws one segment per channel; only a jump (the screen is
-// full) erases and redraws the trace, and only a paint draws it whole.
+// full) erases and redraws the trace, and only a paint draws it whole. On the screen those draw a
+// trace of a solid pen thinned per pixel column (ColumnThinning.h), the same pixels as every point.
 #include "Bargraphs.h"
 #include "ColumnThinning.h"
 
