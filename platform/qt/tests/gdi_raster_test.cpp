@@ -95,6 +95,8 @@ TEST(RasterLines, DrawTheStartPointAndLeaveOutTheEndInEveryDirection)
         {"y-major tie backwards", {{1, 4}, {0, 0}}, {"..", "#.", "#.", ".#", ".#"}},
         {"shallow slope", {{0, 0}, {7, 2}}, {"##......", "..####..", "......#."}},
         {"polyline joints once", {{0, 0}, {3, 0}, {3, 2}, {0, 2}}, {"####", "...#", ".###"}},
+        {"up and down one column", {{1, 1}, {1, 5}, {1, 2}, {1, 6}, {3, 6}},
+         {"....", ".#..", ".#..", ".#..", ".#..", ".#..", ".##.", "...."}},
     };
     for (const LineCase& c : cases)
     {
@@ -172,6 +174,10 @@ TEST(RasterLines, XorLinesBackAndForthAndAcrossCancelExactly)
     const POINT there[] = {{2, 2}, {9, 2}, {2, 2}};
     Polyline(dc, there, 3);
     EXPECT_EQ(canvas.Rows(0, 2, 12, 1), Rows{"..#......#.."});
+    // The same down a column and back.
+    const POINT down[] = {{0, 2}, {0, 9}, {0, 2}};
+    Polyline(dc, down, 3);
+    EXPECT_EQ(canvas.Rows(0, 1, 1, 10), (Rows{".", "#", ".", ".", ".", ".", ".", ".", "#", "."}));
     // Crossing lines drawn each way invert their crossing twice.
     for (const auto& [a, b] : {std::pair{POINT{20, 5}, POINT{12, 5}}, std::pair{POINT{16, 9}, POINT{16, 1}}})
     {

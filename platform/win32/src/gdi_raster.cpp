@@ -322,12 +322,51 @@ void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
 } // namespace
 
 void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
-                   scan::SpanSink* gaps)
+                   scan::SpanSink* gaps, bool mergeColumns)
 {
     const Dashes dashes = DashesOf(style);
     int64_t position = 0;
+    // Consecutive vertical lines down one column (a thinned dense curve is mostly such lines) make
+    // one run of pixels, written once: each starts where the one before ended, so together they
+    // cover an unbroken run.
+    mergeColumns = mergeColumns && dashes.period == 0;
+    bool pending = false;
+    LONG runX = 0;
+    int64_t runTop = 0, runBottom = 0; // rows, bottom exclusive
+    auto flush = [&]
+    {
+        if (pending && runX >= bounds.left && runX < bounds.right)
+        {
+            const int64_t top = std::max<int64_t>(runTop, bounds.top), bottom = std::min<int64_t>(runBottom, bounds.bottom);
+            if (top < bottom)
+                on.Column(static_cast<int>(runX), static_cast<int>(top), static_cast<int>(bottom));
+        }
+        pending = false;
+    };
     for (size_t i = 0; i + 1 < count; ++i)
-        CosmeticLine(points[i], points[i + 1], dashes, position, bounds, on, gaps);
+    {
+        const POINT p = points[i], q = points[i + 1];
+        if (mergeColumns && p.x == q.x && p.y != q.y)
+        {
+            // p drawn, q not.
+            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1, bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
+            if (pending && runX == p.x && top <= runBottom && bottom >= runTop)
+            {
+                runTop = std::min(runTop, top);
+                runBottom = std::max(runBottom, bottom);
+                continue;
+            }
+            flush();
+            pending = true;
+            runX = p.x;
+            runTop = top;
+            runBottom = bottom;
+            continue;
+        }
+        flush();
+        CosmeticLine(p, q, dashes, position, bounds, on, gaps);
+    }
+    flush();
 }
 
 void FillRounded(const scan::RoundedBox& box, const RECT& bounds, scan::SpanSink& out)
@@ -446,7 +485,9 @@ void StrokeSpans(const DrawContext& c, const POINT* points, size_t count, bool c
             points = loop.data();
             count = loop.size();
         }
-        CosmeticLines(points, count, c.pen.style, bounds, on, gaps);
+        // Pixels written twice come out the same with these ops: lines down one column merge.
+        CosmeticLines(points, count, c.pen.style, bounds, on, gaps,
+                      c.rop2 == R2_COPYPEN || c.rop2 == R2_NOTCOPYPEN);
         return;
     }
     std::vector<PointF> path(count);
