@@ -103,6 +103,10 @@ void AdvanceTimeLabels(GrDesc* graph, ScrollDesc* s, float delta);
 void ShiftAttachedLabels(GrDesc* graph, ScrollDesc* s, float delta);
 void FreezeAttachedLabels(GrDesc* graph, ScrollDesc* s, bool frozen);
 
+// Whether traces drawn whole on `dc` may be thinned per pixel column (ColumnThinning.h): on the
+// screen, not into a print or a metafile.
+bool ThinsOnScreen(GrDesc* graph, HDC dc);
+
 // Advances ring index and ring count for a new sample.
 void AdvanceRing(ScrollDesc* s);
 void StoreSample(ScrollDesc* s, int slot);

@@ -1,6 +1,7 @@
 // XY graphs (type 104): the newest N samples of a data set drawn as traces of (x, y) pairs, value i
 // and value channels + i of each sample. Each sample adds one segment per trace; once N samples are
 // on screen the oldest ones drop off. The ascending kind breaks a trace where its x falls back.
+#include "ColumnThinning.h"
 #include "ScrollGraph.h"
 
 #include <algorithm>
@@ -50,9 +51,21 @@ void DropPen(GrDesc* graph, HDC dc, HPEN pen)
     }
 }
 
-// Draws positions [from, to) of a trace from ring slot `start`, one Polyline per joined run.
-void DrawTraceRuns(ScrollDesc* s, HDC dc, int trace, int from, int to, POINT* line)
+// Draws positions [from, to) of a trace from ring slot `start`, one Polyline per joined run; on the
+// screen a solid pen's runs are thinned per pixel column.
+void DrawTraceRuns(GrDesc* graph, ScrollDesc* s, HDC dc, int trace, int from, int to, POINT* line)
 {
+    const bool thin = s->pens[trace].style == PS_SOLID && ThinsOnScreen(graph, dc);
+    auto draw = [&](int n)
+    {
+        if (thin && n > 4)
+        {
+            const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc, line, n);
+            Polyline(dc, thinned.data(), static_cast<int>(thinned.size()));
+        }
+        else if (n >= 2)
+            Polyline(dc, line, n);
+    };
     int n = 0;
     TracePoint last{};
     for (int i = from; i < to; ++i)
@@ -60,15 +73,13 @@ void DrawTraceRuns(ScrollDesc* s, HDC dc, int trace, int from, int to, POINT* li
         const TracePoint p = PointOf(s, (s->start + i) % s->points, trace);
         if (n > 0 && !Joined(s, last, p))
         {
-            if (n >= 2)
-                Polyline(dc, line, n);
+            draw(n);
             n = 0;
         }
         line[n++] = POINT{p.x, p.y};
         last = p;
     }
-    if (n >= 2)
-        Polyline(dc, line, n);
+    draw(n);
 }
 
 bool Meets(const RECT& box, TracePoint a, TracePoint b)
@@ -347,7 +358,7 @@ void XYGraphPaint(GrDesc* graph, HDC dc)
     {
         HPEN pen = nullptr;
         SelectTracePen(graph, s, dc, c, &pen);
-        DrawTraceRuns(s, dc, c, 0, s->position, line);
+        DrawTraceRuns(graph, s, dc, c, 0, s->position, line);
         DropPen(graph, dc, pen);
     }
     SetGraphClip(graph, dc);

@@ -4,10 +4,13 @@
 #include "ScrollGraph.h"
 #include "TrendkitFixture.h"
 #include "testkit/Image.h"
+#include "testkit/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -501,6 +504,85 @@ TEST_F(GraphsTest, DenseSweepGraphsDrawLikeARepaint)
         }
         for (size_t k = 0; k < graphs.size(); ++k)
             ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
+    }
+}
+
+// A slow wave with noise that jumps up and down from sample to sample.
+float NoisyWave(int i)
+{
+    uint32_t state = 12345u + static_cast<uint32_t>(i) * 2654435761u;
+    state = state * 1664525u + 1013904223u;
+    return 50 + 30 * static_cast<float>(std::sin(i * 0.002)) + 10 * (state / 4294967296.0f - 0.5f);
+}
+
+TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColumn)
+{
+    // Thousands of samples across a few hundred pixels: a full repaint (and the jump's erase and
+    // redraw) draws a trace thinned per pixel column, and lights exactly the pixels its segments lit
+    // one by one.
+    const int one = DefineSet(1), pairs = DefineSet(2);
+    const int points = 6000;
+    struct Case
+    {
+        const char* name;
+        bool xy;
+        int lineMode; // scroll graphs
+        int width;
+    } cases[] = {
+        {"dense_scroll", false, 0, 0}, {"dense_scroll_steps", false, 1, 0},
+        {"dense_scroll_wide", false, 0, 2}, {"dense_xy", true, 0, 0},
+    };
+    std::vector<GrDesc*> graphs;
+    for (const Case& c : cases)
+    {
+        const int widths[] = {c.width};
+        WORD number = 0;
+        graphs.push_back(WhiteGraph(
+            [&](GrDesc* g)
+            {
+                number = c.xy ? WRSetXYGraph(g, pairs, points, kRedIndex, kStyles, widths)
+                              : WRSetScrollGraph(g, one, 100.0f / (points - 1), 0.5f, 1,
+                                                 static_cast<WORD>(c.lineMode), kStyles, widths, kRedIndex);
+            }));
+        ASSERT_NE(number, 0);
+    }
+    int fed = 0;
+    for (int stage : {2500, points, points + 1, points + 1800})
+    {
+        for (; fed < stage; ++fed)
+        {
+            // XY: x sweeps the plot, back to the left every `points` samples.
+            const float v[2] = {NoisyWave(fed), 100.0f * (fed % points) / points};
+            const float xy[2] = {v[1], v[0]};
+            WRUpdateData(one, v, nullptr);
+            WRUpdateData(pairs, xy, nullptr);
+        }
+        for (size_t k = 0; k < graphs.size(); ++k)
+            ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
+    }
+    // What a repaint hands the device: at most four points a pixel column of the plot (and the
+    // last column whole), not one per sample.
+    for (size_t k = 0; k < graphs.size(); ++k)
+    {
+        SCOPED_TRACE(cases[k].name);
+        kel::testkit::RecordingDevices recording;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateBitmap(640, 480, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        MapGraph(graphs[k], dc);
+        ObjectInterpreter(graphs[k], dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        size_t drawn = 0;
+        for (const std::string& line : recording.Lines())
+            if (line.rfind("polyline pen solid", 0) == 0 && line.find("#ff0000") != std::string::npos)
+            {
+                const std::string points = line.substr(0, line.find(" clip "));
+                drawn += static_cast<size_t>(std::count(points.begin(), points.end(), ','));
+            }
+        EXPECT_GT(drawn, 500u);
+        EXPECT_LT(drawn, 4u * 640 + 100);
     }
 }
 
