@@ -275,6 +275,10 @@ protected:
         Head().Unplug();
         ASSERT_TRUE(Stopped(m_doc));
         ASSERT_TRUE(UiTest::PumpUntil([&] { return m_lineGone->Calls() == 1; }, 5000)) << "the user is told";
+        // The line's watcher tells the window once the box is answered; the document lets the head
+        // go when that notice arrives.
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return m_entry->GetConnected() == 0; }, 5000)) << "the head is let go";
+        ASSERT_TRUE(Stopped(m_doc));
         EXPECT_FALSE(Scan()->m_bEndedNormally);
     }
 
