@@ -157,7 +157,8 @@ void DeviceContext::ClipChanged()
 
 void DeviceContext::Touched(const RECT& rect)
 {
-    if (!ShowsTouched())
+    // A paint's DC shows its whole update region when it is released.
+    if (!ShowsTouched() || hasSystemClip)
         return;
     RECT touched = rect;
     if (const Region* clip = EffectiveClip())
@@ -166,7 +167,12 @@ void DeviceContext::Touched(const RECT& rect)
         return;
     // The bounding box is all a flush uses; a union of many small rectangles would cost more.
     if (auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd)))
-        store->dirty = Region(United(store->dirty.Bounds(), touched));
+    {
+        const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
+        store->drawn = United(store->drawn, touched);
+        if (first)
+            kel::ui::GetDriver().BackingImageChanged(hwnd);
+    }
 }
 
 SIZE DeviceContext::PixelSize()

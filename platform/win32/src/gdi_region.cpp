@@ -173,10 +173,9 @@ void Region::Offset(int dx, int dy)
     for (RECT& r : rects_)
         r = RECT{Clamped(int64_t(r.left) + dx), Clamped(int64_t(r.top) + dy), Clamped(int64_t(r.right) + dx),
                  Clamped(int64_t(r.bottom) + dy)};
-    // Saturation can squash rectangles flat: keep the form.
-    if (std::any_of(rects_.begin(), rects_.end(),
-                    [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }))
-        *this = *this | Region();
+    // Saturation can squash rectangles flat and bands together: keep the form.
+    if (std::erase_if(rects_, [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }) > 0)
+        *this = Combine(*this, *this, Op::Union);
 }
 
 Region Region::Offsetted(int dx, int dy) const
@@ -216,8 +215,54 @@ bool Region::operator==(const Region& other) const
                       });
 }
 
+namespace
+{
+bool Covers(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+bool Apart(const RECT& a, const RECT& b)
+{
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+} // namespace
+
 Region Region::Combine(const Region& a, const Region& b, Op op)
 {
+    // Where one side is empty or a rectangle that covers or misses the other, the answer is at hand:
+    // clips, update regions and the parts of backing images are mostly single rectangles.
+    if (a.rects_.empty() || b.rects_.empty())
+        return op == Op::Intersect ? Region() : op == Op::Subtract ? a : (a.rects_.empty() ? b : a);
+    const RECT boxA = a.Bounds(), boxB = b.Bounds();
+    if (Apart(boxA, boxB) && (op == Op::Intersect || op == Op::Subtract))
+        return op == Op::Intersect ? Region() : a;
+    const bool rectA = a.rects_.size() == 1, rectB = b.rects_.size() == 1;
+    switch (op)
+    {
+    case Op::Intersect:
+        if (rectA && Covers(boxA, boxB))
+            return b;
+        if (rectB && Covers(boxB, boxA))
+            return a;
+        if (rectA && rectB)
+            return Region(RECT{std::max(boxA.left, boxB.left), std::max(boxA.top, boxB.top),
+                               std::min(boxA.right, boxB.right), std::min(boxA.bottom, boxB.bottom)});
+        break;
+    case Op::Union:
+        if (rectA && Covers(boxA, boxB))
+            return a;
+        if (rectB && Covers(boxB, boxA))
+            return b;
+        break;
+    case Op::Subtract:
+        if (rectB && Covers(boxB, boxA))
+            return Region();
+        break;
+    case Op::Xor:
+        break;
+    }
     // Every row where either region changes starts a stretch over which both are constant.
     std::vector<int> ys;
     for (const Region* r : {&a, &b})

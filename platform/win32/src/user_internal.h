@@ -71,7 +71,7 @@ struct Window
     bool dead = false;       // out of the table
 
     // Painting
-    std::vector<RECT> update; // disjoint-ish rectangles, client coordinates
+    kel::gdi::Region update; // client coordinates
     bool erase = false;
     bool internalPaint = false;
 
@@ -188,8 +188,9 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Screen position of the client origin (KernelLock() held).
 POINT ClientOriginLocked(const Window& w);
 RECT ClientRectLocked(const Window& w);
-// Adds/removes update rectangles (KernelLock() held); keeps the queue's paint count right.
-void AddUpdateLocked(Window& w, const RECT& r, bool erase);
+// Adds to/clears the update region (KernelLock() held); keeps the queue's paint count right. The
+// part of `r` outside the client area is dropped.
+void AddUpdateLocked(Window& w, const kel::gdi::Region& r, bool erase);
 void ClearUpdateLocked(Window& w);
 bool UpdateBoundsLocked(const Window& w, RECT* bounds);
 // Frame sizes around the client area of a window of this style, scroll bars not counted: what
