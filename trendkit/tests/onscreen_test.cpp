@@ -27,18 +27,17 @@ protected:
     // A white scroll graph of `slot` in red over part of the page, 61 positions per screen.
     GrDesc* ScrollGraph(PgDesc* page, float x, float x2, int slot)
     {
-        GrDesc* graph = MakeGraph(page, x, 0, x2, 1,
-                                  [slot](GrDesc* g, HWND)
-                                  {
-                                      WGChangePlotPos(g, 0.1f, 0.1f, 0.9f, 0.9f);
-                                      g->worldXFrom = g->worldYFrom = 0;
-                                      g->worldXTo = g->worldYTo = 100;
-                                      AddAxis(g, 1);
-                                      AddAxis(g, 0);
-                                      EXPECT_NE(WRSetScrollGraph(g, slot, 100.0f / 60, 0.5f, 1, 0, kZero, kZero,
-                                                                 kRedIndex),
-                                                0);
-                                  });
+        GrDesc* graph = MakeGraph(
+            page, x, 0, x2, 1,
+            [slot](GrDesc* g, HWND)
+            {
+                WGChangePlotPos(g, 0.1f, 0.1f, 0.9f, 0.9f);
+                g->worldXFrom = g->worldYFrom = 0;
+                g->worldXTo = g->worldYTo = 100;
+                AddAxis(g, 1);
+                AddAxis(g, 0);
+                EXPECT_NE(WRSetScrollGraph(g, slot, 100.0f / 60, 0.5f, 1, 0, kZero, kZero, kRedIndex), 0);
+            });
         WGChangePlotBackgnd(graph, RGB(255, 255, 255));
         Repainted(graph);
         return graph;
@@ -68,8 +67,8 @@ TEST_F(OnScreenTest, SamplesReachTheScreenWithoutTheHostFlushing)
     GrDesc* left = ScrollGraph(page, 0, 0.5f, leftSet);
     GrDesc* right = ScrollGraph(page, 0.5f, 1, rightSet);
     // Both graphs are on the screen, empty, with nothing left to flush.
-    ASSERT_TRUE(kel::testkit::UiTest::PumpUntil([&]
-                                                { return ScreenShowsWhatWasDrawn(left) && ScreenShowsWhatWasDrawn(right); }));
+    ASSERT_TRUE(kel::testkit::UiTest::PumpUntil(
+        [&] { return ScreenShowsWhatWasDrawn(left) && ScreenShowsWhatWasDrawn(right); }));
     kel::qt::PresentNow();
     for (GrDesc* graph : {left, right})
         ASSERT_EQ(kel::testkit::ScreenImage(graph->window).CountColor(kRed, 0, 0, 320, 240), 0);

@@ -51,7 +51,8 @@ void ScreenFrames::Changed(HWND hwnd)
     if (QThread::currentThread() == thread())
         Arm();
     else
-        QMetaObject::invokeMethod(this, [this] { Arm(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Arm(); }, Qt::QueuedConnection);
 }
 
 void ScreenFrames::Arm()
@@ -78,7 +79,8 @@ QRegion Uncovered(const SurfaceWidget& widget)
 {
     QRegion r = widget.visibleRegion();
     for (const QObject* o : widget.children())
-        if (const auto* child = qobject_cast<const QWidget*>(o); child && child->isVisible() && !child->isWindow())
+        if (const auto* child = qobject_cast<const QWidget*>(o);
+            child && child->isVisible() && !child->isWindow())
             r -= child->geometry();
     return r;
 }
@@ -90,7 +92,8 @@ void CopyToScreen(QWidget& top, std::vector<Part>& parts)
 {
     QBackingStore* store = top.backingStore();
     QWindow* window = top.windowHandle();
-    if (!store || !window || !window->isExposed() || !top.updatesEnabled())
+    if (!store || !window || !window->isExposed() || !top.updatesEnabled() ||
+        window->devicePixelRatio() != 1.0)
         return;
     std::vector<QRegion> direct(parts.size());
     QRegion all;
@@ -104,36 +107,36 @@ void CopyToScreen(QWidget& top, std::vector<Part>& parts)
     store->beginPaint(all);
     QPaintDevice* device = store->paintDevice();
     QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const bool fits = image && image->devicePixelRatio() == 1.0 &&
-                      (image->format() == QImage::Format_RGB32 ||
-                       image->format() == QImage::Format_ARGB32_Premultiplied);
+    const bool fits =
+        image && image->devicePixelRatio() == 1.0 &&
+        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied);
     if (fits)
         for (size_t i = 0; i < parts.size(); ++i)
         {
-            kel::gdi::BackingStore* pixels = kel::gdi::BackingFor(parts[i].hwnd);
-            if (!pixels || pixels->pixels.IsNull())
-                continue;
             const QPoint client = parts[i].widget->ClientOffset();
             const QPoint at = parts[i].widget->mapTo(&top, QPoint());
-            const QRect source(0, 0, pixels->pixels.Width(), pixels->pixels.Height());
-            const QRect target = image->rect();
             QRegion copied;
-            for (const QRect& r : direct[i])
-            {
-                // Client coordinates within the backing image, and where they go in the store.
-                const QRect c = r.translated(-client) & source & target.translated(-at - client);
-                if (c.isEmpty())
-                    continue;
-                for (int y = c.top(); y <= c.bottom(); ++y)
-                {
-                    const uint32_t* from = pixels->pixels.Row(y) + c.left();
-                    auto* to = reinterpret_cast<uint32_t*>(image->scanLine(y + at.y() + client.y())) + c.left() +
-                               at.x() + client.x();
-                    for (int x = 0; x < c.width(); ++x)
-                        to[x] = from[x] | 0xFF000000u;
-                }
-                copied += c.translated(client);
-            }
+            kel::gdi::WithBackingImage(parts[i].hwnd,
+                                       [&](const kel::gdi::Pixmap& pixels)
+                                       {
+                                           const QRect source(0, 0, pixels.Width(), pixels.Height());
+                                           const QRect target = image->rect().translated(-at - client);
+                                           for (const QRect& r : direct[i])
+                                           {
+                                               // Client coordinates within the backing image and the store.
+                                               const QRect c = r.translated(-client) & source & target;
+                                               for (int y = c.top(); y <= c.bottom(); ++y)
+                                               {
+                                                   const uint32_t* from = pixels.Row(y) + c.left();
+                                                   auto* to = reinterpret_cast<uint32_t*>(
+                                                                  image->scanLine(y + at.y() + client.y())) +
+                                                              c.left() + at.x() + client.x();
+                                                   for (int x = 0; x < c.width(); ++x)
+                                                       to[x] = from[x] | 0xFF000000u;
+                                               }
+                                               copied += c.translated(client);
+                                           }
+                                       });
             parts[i].region -= copied;
         }
     store->endPaint();

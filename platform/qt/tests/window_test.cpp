@@ -349,7 +349,8 @@ TEST_F(QtWindowTest, TwoSeparateInvalidRectanglesArePaintedAndFlushedAlone)
 {
     // The child is on the screen in red, with nothing left to flush.
     ASSERT_TRUE(UiTest::PumpUntil(
-        [&] { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
     kel::qt::PresentNow();
     kel::testkit::FlushRecorder flushes;
 
@@ -397,7 +398,8 @@ TEST_F(QtWindowTest, TwoSeparateInvalidRectanglesArePaintedAndFlushedAlone)
 TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
 {
     ASSERT_TRUE(UiTest::PumpUntil(
-        [&] { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
     kel::qt::PresentNow();
     kel::testkit::FlushRecorder flushes;
     // Outside any paint, through DCs kept and never released, as a chart draws its samples.
@@ -431,6 +433,34 @@ TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
     DeleteObject(green);
     ReleaseDC(child, onChild);
     ReleaseDC(top, onTop);
+}
+
+TEST_F(QtWindowTest, DrawingUnderASiblingStaysUnderIt)
+{
+    // A sibling above the child covers its lower right part.
+    g_paintColor = RGB(0, 0, 255);
+    HWND above = CreateWindowEx(0, "KelTestPlain", "", WS_CHILD | WS_VISIBLE, 50, 40, 60, 40, top, (HMENU)8,
+                                GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(above, nullptr);
+    UpdateWindow(above);
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(top).CountColor(RGB(0, 0, 255), 50, 40, 110, 80) == 60 * 40; }));
+    kel::testkit::FlushRecorder flushes;
+    // The child fills all of its client area, outside any paint.
+    HDC dc = GetDC(child);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    const RECT all{0, 0, 80, 60};
+    FillRect(dc, &all, green);
+    ReleaseDC(child, dc);
+    DeleteObject(green);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !flushes.Of(child).empty(); }));
+    kel::qt::PresentNow();
+    // On the screen (top's client coordinates) the child is green where it shows and the sibling
+    // keeps its part.
+    const kel::testkit::Image shown = kel::testkit::ScreenImage(top);
+    EXPECT_EQ(shown.CountColor(RGB(0, 200, 0), 10, 20, 90, 80), 80 * 60 - 40 * 40);
+    EXPECT_EQ(shown.CountColor(RGB(0, 0, 255), 50, 40, 110, 80), 60 * 40);
 }
 
 TEST_F(QtWindowTest, GetMessageReturnsAWorkersPostWhileQtEventsFlow)

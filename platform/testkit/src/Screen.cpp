@@ -28,8 +28,10 @@ void SetScreenBackend(ScreenBackend backend)
 FlushRecorder::FlushRecorder() : flushes_(std::make_shared<std::vector<Flush>>())
 {
     if (auto observe = Backend().observe)
-        observe([flushes = flushes_](unsigned frame, HWND hwnd, const kel::gdi::Region& region)
-                { flushes->push_back(Flush{frame, hwnd, region.Rects()}); });
+        observe(
+            [flushes = flushes_](unsigned frame, HWND hwnd, const kel::gdi::Region& region) {
+                flushes->push_back(Flush{frame, hwnd, region.Rects()});
+            });
 }
 
 FlushRecorder::~FlushRecorder()

@@ -46,7 +46,8 @@ int SeamReleaseDC(HWND hwnd, HDC hdc)
     auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd));
     if (store && dc->hasSystemClip)
     {
-        const Region shown = dc->systemClip & Region(RECT{0, 0, store->pixels.Width(), store->pixels.Height()});
+        const Region shown =
+            dc->systemClip & Region(RECT{0, 0, store->pixels.Width(), store->pixels.Height()});
         if (!shown.IsEmpty())
         {
             const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
@@ -125,6 +126,16 @@ BackingStore* BackingFor(HWND hwnd)
         store->drawn = Intersected(store->drawn, inside);
     }
     return store;
+}
+
+bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use)
+{
+    std::lock_guard lock(TableLock());
+    auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd));
+    if (!store || store->pixels.IsNull())
+        return false;
+    use(store->pixels);
+    return true;
 }
 
 Region TakeUnshown(HWND hwnd)

@@ -144,7 +144,8 @@ TEST_F(UpdateRegions, InvalidatingAndValidatingKeepTheExactRegion)
                  InvalidateRect(h, &r, FALSE);
              }
          },
-         [] {
+         []
+         {
              std::vector<RECT> v;
              for (int i = 0; i < 40; ++i)
                  v.push_back(RECT{i * 5, 0, i * 5 + 2, 2});

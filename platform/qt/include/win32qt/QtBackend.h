@@ -49,7 +49,8 @@ void PresentNow();
 // Tests: `observer` hears of each window a display frame flushed to the screen: the frame's number
 // (windows flushed together share it), the window and the region flushed (client coordinates).
 // User-interface thread; an empty function stops it. Dropped with the driver (StopUi).
-void SetFrameObserver(std::function<void(unsigned frame, HWND hwnd, const kel::gdi::Region& region)> observer);
+void SetFrameObserver(
+    std::function<void(unsigned frame, HWND hwnd, const kel::gdi::Region& region)> observer);
 
 // Tests: drags local files (UTF-8 paths) onto the widget of hwnd at clientPt and drops them there,
 // as the window system would deliver it. True when the drop was accepted.

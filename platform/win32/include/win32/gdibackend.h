@@ -9,6 +9,7 @@
 #include "win32/imagelist.h"
 #include "win32/uidriver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
 // The window's backing store, created or resized to its client area (a grown part starts in the
 // window colour); nullptr for a bad window.
 BackingStore* BackingFor(HWND hwnd);
+// Runs `use` on the window's backing image with the drawing core's lock held, so no other thread
+// draws on it meanwhile; false for a window without one.
+bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use);
 // Takes what the window's backing image holds and the screen does not show yet (client
 // coordinates; empty for a bad window); it then counts as shown. For the backend's frames.
 Region TakeUnshown(HWND hwnd);
