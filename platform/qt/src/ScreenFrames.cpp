@@ -157,7 +157,6 @@ void ScreenFrames::Present()
     }
     if (windows.empty())
         return;
-    lastFrameNs_ = clock_.nsecsElapsed();
     ++frame_;
     // The windows' changed regions, gathered by top-level window.
     std::vector<std::pair<QWidget*, std::vector<Part>>> tops;
@@ -188,6 +187,8 @@ void ScreenFrames::Present()
             if (!part.region.isEmpty())
                 part.widget->update(part.region);
     }
+    // The next frame is a whole frame after this one is done.
+    lastFrameNs_ = clock_.nsecsElapsed();
 }
 
 void ScreenFrames::PresentNow()

@@ -1,7 +1,9 @@
 // The Qt backend end to end: surfaces, input encodings, the paint cycle, the merged event loop,
 // popup menus, cursors and capture.
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
@@ -20,6 +22,7 @@
 #include "windows.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -433,6 +436,30 @@ TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
     DeleteObject(green);
     ReleaseDC(child, onChild);
     ReleaseDC(top, onTop);
+}
+
+TEST_F(QtWindowTest, FramesComeNoFasterThanTheDisplayRefreshes)
+{
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&] { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+    HDC dc = GetDC(child);
+    for (int i = 0; i < 4; ++i)
+    {
+        // Drawn as soon as the last drawing is on the screen.
+        SetPixel(dc, i, 0, RGB(0, 200, 0));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return flushes.Flushes().size() == size_t(i + 1); }));
+    }
+    ReleaseDC(child, dc);
+    const std::vector<kel::testkit::Flush> seen = flushes.Flushes();
+    const double frameMs = 1000.0 / QGuiApplication::primaryScreen()->refreshRate();
+    for (size_t i = 1; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].frame, seen[i - 1].frame + 1);
+        const std::chrono::duration<double, std::milli> apart = seen[i].at - seen[i - 1].at;
+        EXPECT_GE(apart.count(), frameMs - 1) << i;
+    }
 }
 
 TEST_F(QtWindowTest, DrawingUnderASiblingStaysUnderIt)

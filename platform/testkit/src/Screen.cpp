@@ -30,7 +30,7 @@ FlushRecorder::FlushRecorder() : flushes_(std::make_shared<std::vector<Flush>>()
     if (auto observe = Backend().observe)
         observe(
             [flushes = flushes_](unsigned frame, HWND hwnd, const kel::gdi::Region& region) {
-                flushes->push_back(Flush{frame, hwnd, region.Rects()});
+                flushes->push_back(Flush{frame, hwnd, region.Rects(), std::chrono::steady_clock::now()});
             });
 }
 

@@ -8,6 +8,7 @@
 
 #include "win32/gdiregion.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@ struct Flush
     unsigned frame = 0;      // windows flushed together share it
     HWND hwnd = nullptr;     // the window whose pixels went
     std::vector<RECT> rects; // the region flushed, client coordinates (banded, disjoint)
+    std::chrono::steady_clock::time_point at; // when it was flushed
 };
 
 // Notes every flush while it lives (one recorder at a time; user-interface thread).
