@@ -19,9 +19,9 @@ namespace kel::testkit
 // One window's part of a display frame.
 struct Flush
 {
-    unsigned frame = 0;      // windows flushed together share it
-    HWND hwnd = nullptr;     // the window whose pixels went
-    std::vector<RECT> rects; // the region flushed, client coordinates (banded, disjoint)
+    unsigned frame = 0;                       // windows flushed together share it
+    HWND hwnd = nullptr;                      // the window whose pixels went
+    std::vector<RECT> rects;                  // the region flushed, client coordinates (banded, disjoint)
     std::chrono::steady_clock::time_point at; // when it was flushed
 };
 
