@@ -20,6 +20,8 @@ public:
     // The pixels drawing may reach: the target within the clip's bounds (may be empty).
     const RECT& Bounds() const { return bounds_; }
     void Span(int y, int x0, int x1) override;
+    // Every pixel of the rectangle within Bounds() and the clip, each once.
+    void Fill(const RECT& rect);
 
 private:
     void Write(int y, int x0, int x1);

@@ -8,6 +8,34 @@
 
 using kel::gdi::Region;
 
+namespace
+{
+// Bands of an update region a paint's DC clips to exactly.
+constexpr size_t kPaintClipBands = 16;
+
+int64_t Area(const Region& r)
+{
+    int64_t area = 0;
+    for (const RECT& p : r.Rects())
+        area += int64_t(p.right - p.left) * (p.bottom - p.top);
+    return area;
+}
+
+// What a paint's DC is clipped to: the update region. One of very many pieces (a sweep over a bar
+// chart) is clipped to a coarser region holding it, and pieces that fill most of their bounding box
+// to the box: clipping to that costs far less than it saves, and what the window paints in the few
+// pixels more is what is there already.
+Region PaintClip(const Region& update)
+{
+    Region clip = update.Coarsened(kPaintClipBands);
+    const RECT box = clip.Bounds();
+    if (clip.RectCount() > kPaintClipBands &&
+        Area(clip) * 2 > int64_t(box.right - box.left) * (box.bottom - box.top))
+        clip = Region(box);
+    return clip;
+}
+} // namespace
+
 namespace kel::ui
 {
 namespace
@@ -26,13 +54,44 @@ void SetDcFactory(const DcFactory& factory)
     g_dcs = factory;
 }
 
+void UpdateRegion::Add(const Region& r)
+{
+    added_.insert(added_.end(), r.Rects().begin(), r.Rects().end());
+    // Thousands of invalidations with no paint between: keep the list short.
+    if (added_.size() > 4096)
+        Get();
+}
+
+void UpdateRegion::Subtract(const Region& r)
+{
+    Get();
+    region_ -= r;
+}
+
+void UpdateRegion::Clear()
+{
+    region_ = Region();
+    added_.clear();
+}
+
+const Region& UpdateRegion::Get()
+{
+    if (!added_.empty())
+    {
+        added_.insert(added_.end(), region_.Rects().begin(), region_.Rects().end());
+        region_ = Region::OfRects(std::move(added_));
+        added_.clear();
+    }
+    return region_;
+}
+
 void AddUpdateLocked(Window& w, const Region& in, bool erase)
 {
     const Region r = in & Region(ClientRectLocked(w));
     if (r.IsEmpty())
         return;
     const bool wasEmpty = w.update.IsEmpty() && !w.internalPaint;
-    w.update |= r;
+    w.update.Add(r);
     w.erase = w.erase || erase;
     if (wasEmpty)
         if (auto q = QueueOf(w.tid))
@@ -45,7 +104,7 @@ void AddUpdateLocked(Window& w, const Region& in, bool erase)
 void ClearUpdateLocked(Window& w)
 {
     const bool had = !w.update.IsEmpty() || w.internalPaint;
-    w.update = Region();
+    w.update.Clear();
     w.erase = false;
     w.internalPaint = false;
     if (had)
@@ -53,9 +112,9 @@ void ClearUpdateLocked(Window& w)
             --q->paintWindows;
 }
 
-bool UpdateBoundsLocked(const Window& w, RECT* bounds)
+bool UpdateBoundsLocked(Window& w, RECT* bounds)
 {
-    const RECT b = w.update.Bounds();
+    const RECT b = w.update.Get().Bounds();
     if (bounds)
         *bounds = b;
     return !RectEmpty(b);
@@ -156,7 +215,7 @@ void Validate(HWND hwnd, const std::optional<Region>& area)
                    }
                    if (w.update.IsEmpty())
                        return;
-                   w.update -= *area;
+                   w.update.Subtract(*area);
                    if (!w.update.IsEmpty())
                        return;
                    w.erase = false;
@@ -244,7 +303,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 int GetUpdateRgn(HWND hwnd, HRGN hrgn, BOOL erase)
 {
     Region update;
-    if (!WithWindow(hwnd, [&](Window& w) { update = w.update; }))
+    if (!WithWindow(hwnd, [&](Window& w) { update = w.update.Get(); }))
         return ERROR;
     auto set = Dcs().setRegion;
     if (!set || !set(hrgn, update))
@@ -313,16 +372,17 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
-                        update = w.update;
+                        update = w.update.Get();
                         erase = w.erase;
                         ClearUpdateLocked(w);
                     }))
         return nullptr;
     *ps = PAINTSTRUCT{};
     ps->rcPaint = update.Bounds();
+    const Region clip = PaintClip(update);
     HDC dc = nullptr;
     if (auto get = Dcs().getDC)
-        dc = get(hwnd, DcKind::Paint, &update);
+        dc = get(hwnd, DcKind::Paint, &clip);
     ps->hdc = dc;
     // fErase tells the window it still has to erase (WM_ERASEBKGND returned 0).
     ps->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
