@@ -212,24 +212,28 @@ int main()
         // The figures are medians: on a busy machine the mean also counts the other programs.
         met = met && scroll.median <= 5 && xy.median <= 5;
         std::printf("  %5d points per screen:\n", points);
-        std::printf("    scroll graph: %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
-                    "%.1f x a segment); jump %.0f us; %.3f us over all; full repaint %.0f us\n",
-                    scroll.median, scroll.sample, scroll.drawn, scroll.median / segment, scroll.big,
-                    scroll.amortised, repaint);
-        std::printf("    XY graph:     %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
-                    "%.1f x a segment); drop-off %.0f us; %.3f us over all; full repaint %.0f us\n",
-                    xy.median, xy.sample, xy.drawn, xy.median / segment, xy.big, xy.amortised, xyRepaint);
+        std::printf(
+            "    scroll graph: %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
+            "%.1f x a segment); jump %.0f us; %.3f us over all; full repaint %.0f us\n",
+            scroll.median, scroll.sample, scroll.drawn, scroll.median / segment, scroll.big, scroll.amortised,
+            repaint);
+        std::printf(
+            "    XY graph:     %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
+            "%.1f x a segment); drop-off %.0f us; %.3f us over all; full repaint %.0f us\n",
+            xy.median, xy.sample, xy.drawn, xy.median / segment, xy.big, xy.amortised, xyRepaint);
         std::printf("BENCH graphs/scroll/%d %.3f us %.2f figure<=5\n", points, scroll.median,
                     scroll.median / segment);
         std::printf("BENCH graphs/xy/%d %.3f us %.2f figure<=5\n", points, xy.median, xy.median / segment);
         if (points == 10000)
         {
-            std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f figure<=1000\n", repaint, repaint / segment);
+            std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f figure<=1000\n", repaint,
+                        repaint / segment);
             std::printf("BENCH graphs/repaint/xy/10000 %.0f us %.0f figure<=1000\n", xyRepaint,
                         xyRepaint / segment);
         }
         if (points == 32700)
-            std::printf("BENCH graphs/jump/32700 %.0f us %.0f figure<=1000\n", scroll.big, scroll.big / segment);
+            std::printf("BENCH graphs/jump/32700 %.0f us %.0f figure<=1000\n", scroll.big,
+                        scroll.big / segment);
         (void)number;
     }
     // The history view of a ring of 256,000 values.

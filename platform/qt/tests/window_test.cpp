@@ -441,7 +441,8 @@ TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
 TEST_F(QtWindowTest, FramesComeNoFasterThanTheDisplayRefreshes)
 {
     ASSERT_TRUE(UiTest::PumpUntil(
-        [&] { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
     kel::qt::PresentNow();
     kel::testkit::FlushRecorder flushes;
     HDC dc = GetDC(child);
