@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel::qt
 {
@@ -85,6 +86,28 @@ QRegion Uncovered(const SurfaceWidget& widget)
     return r;
 }
 
+// Copies the region (client coordinates) of a backing image into the store's image at `offset`;
+// returns what it copied (what lies in both images).
+QRegion CopyPixels(const kel::gdi::Pixmap& pixels, const QRegion& region, QImage& store, QPoint offset)
+{
+    const QRect inBoth = QRect(0, 0, pixels.Width(), pixels.Height()) & store.rect().translated(-offset);
+    QRegion copied;
+    for (const QRect& r : region)
+    {
+        const QRect c = r & inBoth;
+        for (int y = c.top(); y <= c.bottom(); ++y)
+        {
+            auto* to = reinterpret_cast<uint32_t*>(store.scanLine(y + offset.y())) + c.left() + offset.x();
+            std::memcpy(to, pixels.Row(y) + c.left(), static_cast<size_t>(c.width()) * 4);
+            // The screen's pixels are opaque whatever raster operations left in the alpha byte.
+            for (int x = 0; x < c.width(); ++x)
+                to[x] |= 0xFF000000u;
+        }
+        copied += c;
+    }
+    return copied;
+}
+
 // Copies the windows' changed pixels straight into the top-level window's backing store and flushes
 // them there, once for all; what cannot go that way (a covered part, a scaled screen, a store of
 // another pixel format) is left to Qt's repaint of the widgets, which gets it back in `parts`.
@@ -113,31 +136,13 @@ void CopyToScreen(QWidget& top, std::vector<Part>& parts)
     if (fits)
         for (size_t i = 0; i < parts.size(); ++i)
         {
-            const QPoint client = parts[i].widget->ClientOffset();
-            const QPoint at = parts[i].widget->mapTo(&top, QPoint());
+            // From client coordinates to the store's.
+            const QPoint offset = parts[i].widget->mapTo(&top, parts[i].widget->ClientOffset());
+            const QRegion client = direct[i].translated(-parts[i].widget->ClientOffset());
             QRegion copied;
-            kel::gdi::WithBackingImage(parts[i].hwnd,
-                                       [&](const kel::gdi::Pixmap& pixels)
-                                       {
-                                           const QRect source(0, 0, pixels.Width(), pixels.Height());
-                                           const QRect target = image->rect().translated(-at - client);
-                                           for (const QRect& r : direct[i])
-                                           {
-                                               // Client coordinates within the backing image and the store.
-                                               const QRect c = r.translated(-client) & source & target;
-                                               for (int y = c.top(); y <= c.bottom(); ++y)
-                                               {
-                                                   const uint32_t* from = pixels.Row(y) + c.left();
-                                                   auto* to = reinterpret_cast<uint32_t*>(
-                                                                  image->scanLine(y + at.y() + client.y())) +
-                                                              c.left() + at.x() + client.x();
-                                                   for (int x = 0; x < c.width(); ++x)
-                                                       to[x] = from[x] | 0xFF000000u;
-                                               }
-                                               copied += c.translated(client);
-                                           }
-                                       });
-            parts[i].region -= copied;
+            kel::gdi::WithBackingImage(parts[i].hwnd, [&](const kel::gdi::Pixmap& pixels)
+                                       { copied = CopyPixels(pixels, client, *image, offset); });
+            parts[i].region -= copied.translated(parts[i].widget->ClientOffset());
         }
     store->endPaint();
     if (fits)
