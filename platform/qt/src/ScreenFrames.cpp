@@ -13,7 +13,6 @@
 #include "win32/gdibackend.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace kel::qt

@@ -22,9 +22,9 @@ int64_t Area(const Region& r)
 }
 
 // What a paint's DC is clipped to: the update region. One of very many pieces (a sweep over a bar
-// chart) is clipped to a coarser region holding it, and pieces that fill most of their bounding box
-// to the box: clipping to that costs far less than it saves, and what the window paints in the few
-// pixels more is what is there already.
+// chart) gives way to a coarser region holding it, and pieces that fill most of their bounding box
+// to the box: clipping to that costs far less than it saves, and in the pixels more the window
+// paints what it shows there anyway. GetUpdateRgn and rcPaint still tell the exact region.
 Region PaintClip(const Region& update)
 {
     Region clip = update.Coarsened(kPaintClipBands);
