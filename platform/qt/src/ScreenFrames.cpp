@@ -90,6 +90,7 @@ QRegion Uncovered(const SurfaceWidget& widget)
 QRegion CopyPixels(const kel::gdi::Pixmap& pixels, const QRegion& region, QImage& store, QPoint offset)
 {
     const QRect inBoth = QRect(0, 0, pixels.Width(), pixels.Height()) & store.rect().translated(-offset);
+    const bool setAlpha = store.format() != QImage::Format_RGB32;
     QRegion copied;
     for (const QRect& r : region)
     {
@@ -98,9 +99,11 @@ QRegion CopyPixels(const kel::gdi::Pixmap& pixels, const QRegion& region, QImage
         {
             auto* to = reinterpret_cast<uint32_t*>(store.scanLine(y + offset.y())) + c.left() + offset.x();
             std::memcpy(to, pixels.Row(y) + c.left(), static_cast<size_t>(c.width()) * 4);
-            // The screen's pixels are opaque whatever raster operations left in the alpha byte.
-            for (int x = 0; x < c.width(); ++x)
-                to[x] |= 0xFF000000u;
+            // A store with alpha gets opaque pixels whatever raster operations left in the alpha
+            // byte (one without takes them as Qt's own blit does).
+            if (setAlpha)
+                for (int x = 0; x < c.width(); ++x)
+                    to[x] |= 0xFF000000u;
         }
         copied += c;
     }
