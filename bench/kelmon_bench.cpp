@@ -9,7 +9,10 @@
 //    display drawing every point; points per second against the serial line's 720 points/s;
 //  - user-interface latency during that scan: another thread posts a timestamped message every few
 //    milliseconds, the UI thread notes how late it handles each (worst and 95th percentile), with
-//    the same measured on an idle UI thread as the reference.
+//    the same measured on an idle UI thread as the reference;
+//  - idle: the real program with its one new document left alone, the wake-ups of all its threads
+//    over 10 s against the timer messages of its own timers (an idle program sleeps: every other
+//    wake-up is the layer's).
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
@@ -41,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -111,13 +115,35 @@ int RunBareWindow(int argc, char** argv)
     return 0;
 }
 
-// Seconds from exec of args until the child prints each of lines (negative for a line it did not
-// print within timeoutMs). The child is ended once every line came or the time is up.
-std::vector<double> TimeToLines(const std::vector<std::string>& args,
-                                const std::vector<std::string>& extraEnv,
-                                const std::vector<const char*>& lines, int timeoutMs = 30000)
+// A program started with its standard output on a pipe (and its standard error too, when asked for).
+struct Child
 {
-    std::vector<double> seconds(lines.size(), -1.0);
+    pid_t pid = 0;
+    int out = -1;
+    int err = -1;
+    explicit operator bool() const { return pid > 0; }
+    // Ends the program.
+    void End()
+    {
+        for (int* fd : {&out, &err})
+            if (*fd >= 0)
+            {
+                close(*fd);
+                *fd = -1;
+            }
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            pid = 0;
+        }
+    }
+};
+
+// Starts args with this environment plus extraEnv (which replaces variables of the same names).
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool keepErrors)
+{
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
     {
@@ -140,34 +166,63 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int out[2];
+    Child child;
+    int out[2], err[2] = {-1, -1};
     if (pipe(out) != 0)
-        return seconds;
+        return child;
+    if (keepErrors && pipe(err) != 0)
+    {
+        close(out[0]);
+        close(out[1]);
+        return child;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    if (keepErrors)
+    {
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+    }
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    if (keepErrors)
+        close(err[1]);
+    child.out = out[0];
+    child.err = err[0];
     if (spawned != 0)
     {
-        close(out[0]);
-        return seconds;
+        child.pid = 0;
+        child.End();
     }
+    return child;
+}
+
+// Seconds from exec of args until the child prints each of lines (negative for a line it did not
+// print within timeoutMs). The child is ended once every line came or the time is up.
+std::vector<double> TimeToLines(const std::vector<std::string>& args,
+                                const std::vector<std::string>& extraEnv,
+                                const std::vector<const char*>& lines, int timeoutMs = 30000)
+{
+    std::vector<double> seconds(lines.size(), -1.0);
+    const auto start = Clock::now();
+    Child child = Spawn(args, extraEnv, false);
+    if (!child)
+        return seconds;
     std::string text;
     size_t seen = 0;
     while (seen < lines.size())
     {
         const int left = timeoutMs - static_cast<int>(Seconds(Clock::now() - start) * 1000.0);
-        pollfd fd{out[0], POLLIN, 0};
+        pollfd fd{child.out, POLLIN, 0};
         if (left <= 0 || poll(&fd, 1, left) <= 0)
             break;
         char buffer[256];
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        const ssize_t n = read(child.out, buffer, sizeof buffer);
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
@@ -179,10 +234,7 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
                 ++seen;
             }
     }
-    close(out[0]);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    child.End();
     return seconds;
 }
 
@@ -244,6 +296,119 @@ StartTimes MeasureStart(const char* self, int runs)
     times.kelmon = MedianOfAll(kelmon, runs);
     times.bare = MedianOfAll(bare, runs);
     return times;
+}
+
+// ---- Idle ------------------------------------------------------------------------------------------
+
+// How often each thread of a process went to sleep (voluntary context switches: one per wake-up),
+// by thread id, with the thread's name.
+std::map<std::string, std::pair<std::string, long>> ThreadSleeps(pid_t pid)
+{
+    std::map<std::string, std::pair<std::string, long>> sleeps;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sleeps[task.path().filename().string()] = {name, std::atol(line.c_str() + 24)};
+    }
+    return sleeps;
+}
+
+struct IdleFigures
+{
+    bool ok = false;
+    double seconds = 0.0;
+    long wakeups = 0;   // of every thread of the program
+    long timers = 0;    // timer messages the program's own timers brought
+    std::vector<std::string> threads; // "name: wake-ups" of each thread that woke
+};
+
+constexpr int kIdleSettleSeconds = 75;
+
+// kelmon started as its user starts it (one new document), left alone: once its main window has
+// painted and kIdleSettleSeconds have passed, the wake-ups of its threads over `seconds`, and how
+// many timer messages it handled meanwhile (its message trace tells).
+IdleFigures MeasureIdle(double seconds)
+{
+    IdleFigures figures;
+    kel::testkit::TempDir home("kelmon-bench-idle-");
+    std::filesystem::create_directories(home.path() / "config");
+    std::filesystem::create_directories(home.path() / "runtime");
+    std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
+    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KEL_ANNOUNCE_FIRST_PAINT=1",
+                                       "KEL_TRACE_MESSAGES=1", "HOME=" + home.path().string(),
+                                       "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+                                       "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
+    Child child = Spawn({KELMON_PATH}, env, true);
+    if (!child)
+        return figures;
+    std::string out, err;
+    long timers = 0;
+    bool painted = false;
+    // Reads what the program prints until `until`, counting the timer messages of its trace.
+    auto readUntil = [&](Clock::time_point until, bool untilPainted)
+    {
+        while (Clock::now() < until && !(untilPainted && painted))
+        {
+            pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+            if (poll(fds, 2, std::max(left, 1)) < 0)
+                return;
+            char buffer[4096];
+            if (fds[0].revents & POLLIN)
+            {
+                const ssize_t n = read(child.out, buffer, sizeof buffer);
+                if (n > 0)
+                    out.append(buffer, static_cast<size_t>(n));
+                painted = out.find(kKelmonLine) != std::string::npos;
+            }
+            if (fds[1].revents & POLLIN)
+            {
+                const ssize_t n = read(child.err, buffer, sizeof buffer);
+                if (n > 0)
+                    err.append(buffer, static_cast<size_t>(n));
+                for (size_t end; (end = err.find('\n')) != std::string::npos; err.erase(0, end + 1))
+                {
+                    unsigned message = 0;
+                    if (std::sscanf(err.c_str(), "[msg] %*s %x", &message) == 1 && message == WM_TIMER)
+                        ++timers;
+                }
+            }
+            if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR))
+                return;
+        }
+    };
+    readUntil(Clock::now() + std::chrono::seconds(30), true);
+    if (!painted)
+    {
+        child.End();
+        return figures;
+    }
+    // What the start left to do is done by then, Qt's font cache included: after the start has
+    // realized many fonts it trims itself every 10 s for a minute or so, then every 5 minutes.
+    readUntil(Clock::now() + std::chrono::seconds(kIdleSettleSeconds), false);
+    const auto before = ThreadSleeps(child.pid);
+    const long timersBefore = timers;
+    const auto start = Clock::now();
+    readUntil(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000)), false);
+    const auto after = ThreadSleeps(child.pid);
+    figures.seconds = Seconds(Clock::now() - start);
+    figures.timers = timers - timersBefore;
+    for (const auto& [tid, thread] : after)
+    {
+        const auto was = before.find(tid);
+        const long woke = thread.second - (was != before.end() ? was->second.second : 0);
+        figures.wakeups += woke;
+        if (woke > 0)
+            figures.threads.push_back(thread.first + " (" + tid + "): " + std::to_string(woke));
+    }
+    figures.ok = true;
+    child.End();
+    return figures;
 }
 
 // ---- Live analog display and UI latency ---------------------------------------------------------
@@ -463,15 +628,29 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
         return RunBareWindow(argc, argv);
 
-    // --sweeps N and --starts N shorten a run by hand (0 starts: the display part only).
-    int sweeps = 20;
+    // --sweeps N, --starts N and --idle S shorten a run by hand (0 starts: no start times; 0 s: no
+    // idle count).
+    // A hundred sweeps take about half a second at the goal's rate: long enough to be timed well.
+    int sweeps = 100;
     int starts = 10;
+    double idleSeconds = 10.0;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp(argv[i], "--sweeps") == 0)
             sweeps = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--starts") == 0)
             starts = std::max(0, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--idle") == 0)
+            idleSeconds = std::max(0.0, std::atof(argv[i + 1]));
+    }
+    const IdleFigures idle = idleSeconds > 0 ? MeasureIdle(idleSeconds) : IdleFigures{};
+    if (idleSeconds > 0)
+    {
+        std::printf("kelmon_bench: idle kelmon with one document, %.1f s offscreen: %ld wake-ups of its threads, "
+                    "%ld timer messages of its own timers\n",
+                    idle.seconds, idle.wakeups, idle.timers);
+        for (const std::string& thread : idle.threads)
+            std::printf("  %s\n", thread.c_str());
     }
     const StartTimes start = starts > 0 ? MeasureStart(argv[0], starts) : StartTimes{};
     if (starts > 0)
@@ -521,14 +700,21 @@ int main(int argc, char** argv)
         std::printf("BENCH kelmon_start_through_splash %.3f s %.2f -\n", start.throughSplash,
                     start.throughSplash / start.bare);
     }
+    if (idle.ok)
+    {
+        // Every wake-up beyond the program's own timers is the layer's (or its window system's).
+        const double layer = static_cast<double>(std::max(0L, idle.wakeups - idle.timers)) * 10.0 / idle.seconds;
+        std::printf("BENCH kelmon_idle_wakeups %.0f per_10s %.2f figure<1\n", layer,
+                    layer / std::max(1.0, static_cast<double>(idle.timers) * 10.0 / idle.seconds));
+    }
     if (display.ok)
     {
-        std::printf("BENCH kelmon_live_analog %.0f points/s %.1f ratio>=20\n", rate,
+        std::printf("BENCH kelmon_live_analog %.0f points/s %.1f ratio>=200\n", rate,
                     rate / kLinePointsPerSecond);
         const double idle = std::max(display.idleP95, 1e-3);
         std::printf("BENCH kelmon_ui_latency_p95 %.2f ms %.1f figure<50\n", display.p95, display.p95 / idle);
         std::printf("BENCH kelmon_ui_latency_worst %.2f ms %.1f -\n", display.worst,
                     display.worst / std::max(display.idleWorst, 1e-3));
     }
-    return (starts == 0 || startsOk) && display.ok ? 0 : 1;
+    return (starts == 0 || startsOk) && (idleSeconds == 0 || idle.ok) && display.ok ? 0 : 1;
 }

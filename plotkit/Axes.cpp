@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace plotkit
 {
@@ -198,33 +199,68 @@ struct Painter
     HPEN axisPen = nullptr;
     HPEN majorPen = nullptr;
     HPEN minorPen = nullptr;
+    // On the screen the ticks and grid lines are gathered and drawn at the end, one call a pen:
+    // the grid lines first, then the ticks, which keeps each tick over its own grid line, the only
+    // ones that meet (printers and metafiles get a line at a time).
+    bool gather = false;
+    mutable std::vector<POINT> ticks = {}, majorGrid = {}, minorGrid = {};
 
-    void Segment(int along, int from, int to) const
+    void Line(std::vector<POINT>* into, POINT a, POINT b) const
+    {
+        if (gather)
+        {
+            into->push_back(a);
+            into->push_back(b);
+            return;
+        }
+        MoveToEx(dc, a.x, a.y, nullptr);
+        LineTo(dc, b.x, b.y);
+    }
+    void Segment(int along, int from, int to) const { Segment(&ticks, along, from, to); }
+    void Segment(std::vector<POINT>* into, int along, int from, int to) const
     {
         if (g.x)
-        {
-            MoveToEx(dc, along, from, nullptr);
-            LineTo(dc, along, to);
-        }
+            Line(into, POINT{along, from}, POINT{along, to});
         else
-        {
-            MoveToEx(dc, from, along, nullptr);
-            LineTo(dc, to, along);
-        }
+            Line(into, POINT{from, along}, POINT{to, along});
     }
     void Grid(int along, bool major) const
     {
         HPEN pen = major ? majorPen : minorPen;
         if (pen == nullptr)
             return;
+        std::vector<POINT>* into = major ? &majorGrid : &minorGrid;
+        if (gather)
+        {
+            Segment(into, along, g.x ? plot.top : plot.left, g.x ? plot.bottom : plot.right);
+            return;
+        }
         SelectObject(dc, pen);
         const int mode = SetBkMode(dc, TRANSPARENT);
-        if (g.x)
-            Segment(along, plot.top, plot.bottom);
-        else
-            Segment(along, plot.left, plot.right);
+        Segment(into, along, g.x ? plot.top : plot.left, g.x ? plot.bottom : plot.right);
         SetBkMode(dc, mode);
         SelectObject(dc, axisPen);
+    }
+    // What was gathered, drawn.
+    void Flush() const
+    {
+        auto draw = [&](const std::vector<POINT>& lines)
+        {
+            if (lines.empty())
+                return;
+            const std::vector<DWORD> twos(lines.size() / 2, 2);
+            PolyPolyline(dc, lines.data(), twos.data(), static_cast<DWORD>(twos.size()));
+        };
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        for (const auto& [pen, lines] : {std::pair{majorPen, &majorGrid}, std::pair{minorPen, &minorGrid}})
+            if (pen && !lines->empty())
+            {
+                SelectObject(dc, pen);
+                draw(*lines);
+            }
+        SetBkMode(dc, mode);
+        SelectObject(dc, axisPen);
+        draw(ticks);
     }
 };
 
@@ -349,6 +385,7 @@ void DrawAxis(GrDesc* graph, HDC dc)
     SetBkMode(dc, a->head.line.style == PS_SOLID ? OPAQUE : TRANSPARENT);
     const LOGPEN axisPen = PenOf(a->head.line);
     Painter p{dc, g, pr};
+    p.gather = RasterScreen(graph, dc);
     p.axisPen = SelectPenIndirect(graph, dc, &axisPen);
     if (p.axisPen == nullptr)
         return;
@@ -388,6 +425,7 @@ void DrawAxis(GrDesc* graph, HDC dc)
             DrawLog(a, g, p, t, crossing);
         else if (step > 0)
             DrawLinear(a, g, p, t, step, crossing);
+        p.Flush();
     }
     SetROP2(dc, R2_COPYPEN);
     for (HPEN pen : {p.majorPen, p.minorPen})

@@ -1,6 +1,9 @@
 // Curve drawing: the curve object (type 1) shows one data set as a line, a line with markers,
 // markers alone or bars. Its points are computed once in logical units through the curve's axes and
-// reused until an axis or the data change.
+// reused until an axis or the data change. A plain line on the screen is drawn straight from its
+// data instead, mapped and thinned per pixel column in one pass (ColumnThinning.h); its points are
+// computed only when a pick or an erase asks for them.
+#include "ColumnThinning.h"
 #include "PlotkitInternal.h"
 
 #include <algorithm>
@@ -50,10 +53,8 @@ void DropPoints(CurveDesc* c)
 
 int ClampLog(double v)
 {
-    if (!(v >= kMinLog)) // also NaN
-        return kMinLog;
-    if (v > kMaxLog)
-        return kMaxLog;
+    v = v > kMinLog ? v : kMinLog; // also NaN
+    v = v < kMaxLog ? v : kMaxLog;
     return static_cast<int>(v);
 }
 
@@ -126,6 +127,71 @@ bool RefuseLogValue(GrDesc* graph, CurveDesc* c, bool x, int index)
     return false;
 }
 
+// A data point in logical units; false for a zero or negative value on a logarithmic axis.
+struct PointMapper
+{
+    Scale sx, sy;
+    const DataSetDesc* data;
+    size_t step;
+
+    PointMapper(GrDesc* graph, const CurveDesc* c, const DataSetDesc* set)
+        : sx(MakeScale(graph, c, true)), sy(MakeScale(graph, c, false)), data(set),
+          step(static_cast<size_t>(std::max(1, static_cast<int>(set->yPerX))))
+    {
+    }
+    bool Map(int i, POINT& p) const
+    {
+        const double x = data->x[i], y = data->y[static_cast<size_t>(i) * step];
+        if ((sx.log && !(x > 0)) || (sy.log && !(y > 0)))
+            return false;
+        p = POINT{ClampLog(sx.Map(x)), ClampLog(sy.Map(y))};
+        return true;
+    }
+    // Points from .. from + count - 1 into `out`; false when one is refused.
+    bool MapBlock(int from, int count, POINT* out) const
+    {
+        if (sx.log || sy.log || step != 1)
+        {
+            for (int k = 0; k < count; ++k)
+                if (!Map(from + k, out[k]))
+                    return false;
+            return true;
+        }
+        MapLinear(data->x + from, data->y + from, count, sx, sy, out);
+        return true;
+    }
+
+    // Linear both ways: the same sums as Map, in a loop the compiler widens, for the widest vectors
+    // the processor has (the same operations give the same results at any width).
+    __attribute__((target_clones("avx2", "default"))) static void
+    MapLinear(const float* xs, const float* ys, int count, const Scale& sx, const Scale& sy, POINT* out)
+    {
+        const double xOrigin = sx.origin, xFrom = sx.from, xFactor = sx.factor;
+        const double yOrigin = sy.origin, yFrom = sy.from, yFactor = sy.factor;
+        for (int k = 0; k < count; ++k)
+            out[k] = POINT{ClampLog(xOrigin + (double(xs[k]) - xFrom) * xFactor),
+                           ClampLog(yOrigin + (double(ys[k]) - yFrom) * yFactor)};
+    }
+};
+
+// What the computed points give the curve: its extent (their bounding box) and the baseline.
+void SetExtentAndBaseline(GrDesc* graph, CurveDesc* c, const RECT& box)
+{
+    c->head.extent = box;
+    // Baseline: the X axis line.
+    const RECT& p = graph->plot;
+    const AxisDesc* xAxis = AxisAt(graph, c->head.xAxis);
+    const AxisDesc* yAxis = AxisAt(graph, c->head.yAxis);
+    if (yAxis && yAxis->scale == 1)
+        c->baseline = xAxis && xAxis->yIntercept > yAxis->logMin ? p.top : p.bottom;
+    else if (xAxis && c->yMax != c->yMin)
+        c->baseline =
+            ClampLog(p.bottom - (p.bottom - p.top) * (static_cast<double>(xAxis->yIntercept) - c->yMin) /
+                                    (static_cast<double>(c->yMax) - c->yMin));
+    else
+        c->baseline = p.bottom;
+}
+
 bool ComputePoints(GrDesc* graph, HDC dc, CurveDesc* c)
 {
     const DataSetDesc* data = DataOf(c);
@@ -147,31 +213,26 @@ bool ComputePoints(GrDesc* graph, HDC dc, CurveDesc* c)
         return false;
     }
     auto* pts = static_cast<POINT*>(GlobalLock(block));
-    const int step = std::max(1, static_cast<int>(data->yPerX));
     const bool marks = HasMarks(data);
     bool done = false, stopped = false;
     // At most one restart per direction: a refused logarithmic axis turns linear.
     for (int pass = 0; pass < 3 && !done && !stopped; ++pass)
     {
-        const Scale sx = MakeScale(graph, c, true), sy = MakeScale(graph, c, false);
+        const PointMapper mapper(graph, c, data);
         done = true;
         for (int i = 0; i < n; ++i)
         {
-            const double x = data->x[i], y = data->y[static_cast<size_t>(i) * step];
-            if ((sx.log && !(x > 0)) || (sy.log && !(y > 0)))
+            if (mapper.Map(i, pts[i]))
+                continue;
+            if (marks && !IsGoodPoint(data, i))
             {
-                if (marks && !IsGoodPoint(data, i))
-                {
-                    pts[i] = POINT{kMinLog, kMinLog};
-                    continue;
-                }
-                const bool onX = sx.log && !(x > 0);
-                stopped = RefuseLogValue(graph, c, onX, i);
-                done = false;
-                break;
+                pts[i] = POINT{kMinLog, kMinLog};
+                continue;
             }
-            pts[i].x = ClampLog(sx.Map(x));
-            pts[i].y = ClampLog(sy.Map(y));
+            const bool onX = mapper.sx.log && !(data->x[i] > 0);
+            stopped = RefuseLogValue(graph, c, onX, i);
+            done = false;
+            break;
         }
     }
     if (n >= kWaitCursorPoints)
@@ -189,19 +250,7 @@ bool ComputePoints(GrDesc* graph, HDC dc, CurveDesc* c)
         box.top = std::min(box.top, pts[i].y);
         box.bottom = std::max(box.bottom, pts[i].y);
     }
-    c->head.extent = box;
-    // Baseline: the X axis line.
-    const RECT& p = graph->plot;
-    const AxisDesc* xAxis = AxisAt(graph, c->head.xAxis);
-    const AxisDesc* yAxis = AxisAt(graph, c->head.yAxis);
-    if (yAxis && yAxis->scale == 1)
-        c->baseline = xAxis && xAxis->yIntercept > yAxis->logMin ? p.top : p.bottom;
-    else if (xAxis && c->yMax != c->yMin)
-        c->baseline =
-            ClampLog(p.bottom - (p.bottom - p.top) * (static_cast<double>(xAxis->yIntercept) - c->yMin) /
-                                    (static_cast<double>(c->yMax) - c->yMin));
-    else
-        c->baseline = p.bottom;
+    SetExtentAndBaseline(graph, c, box);
     c->points = block;
     c->pointsValid = n;
     if (c->spline && c->head.subKind == 3 && dc)
@@ -211,57 +260,49 @@ bool ComputePoints(GrDesc* graph, HDC dc, CurveDesc* c)
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-bool RasterScreen(const GrDesc* graph, HDC dc)
+// A plain line: one solid pen, no marks, no fill, no spline.
+bool PlainLine(const GrDesc* graph, const CurveDesc* c, const DataSetDesc* data, HDC dc)
 {
-    return !graph->printCopy && !RecordsMetafile(graph) && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+    return c->head.subKind == 3 && !c->fillArea && !c->spline && !HasMarks(data) &&
+           c->head.line.style == PS_SOLID && RasterScreen(graph, dc);
 }
 
-// Per device pixel column only the first, the lowest, the highest and the last point of a run of
-// points in that column change what a line draws: the lines between them are vertical, so any path
-// from the first over both extremes to the last covers the same pixels. The nearer extreme comes
-// first, which writes fewer pixels twice.
-std::vector<POINT> DecimateByColumn(HDC dc, const POINT* pts, int n)
+// The points of a plain line on a raster screen straight from the data, each mapped and thinned
+// per pixel column in the same pass, with no array of all the points; the curve's extent and
+// baseline as computing its points gives them. False, with nothing changed, when a point needs the
+// full computation (a zero or negative value on a logarithmic axis).
+bool ThinFromData(GrDesc* graph, HDC dc, CurveDesc* c, const DataSetDesc* data, std::vector<POINT>& thinned)
 {
-    // The device column of every logical x the points use, mapped once by the layer: far fewer
-    // values than points on a dense curve. Device y is not needed: the mapping keeps the order.
-    LONG minX = pts[0].x, maxX = pts[0].x;
-    for (int i = 1; i < n; ++i)
+    const int n = data->count;
+    // The wait cursor while the points are due (not at each repaint that maps them again).
+    const bool wait = n >= kWaitCursorPoints && c->recompute;
+    HCURSOR previous = nullptr;
+    if (wait)
+        previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const PointMapper mapper(graph, c, data);
+    POINT block[kThinBlock];
+    auto source = [&](int from, int count) { return mapper.MapBlock(from, count, block) ? block : nullptr; };
+    thinned.reserve(static_cast<size_t>(std::min(n, 8192)));
+    RECT box{};
+    const bool mapped = ThinByColumn(DeviceColumns(dc), n, source, thinned, &box);
+    if (wait)
+        SetCursor(previous);
+    if (!mapped)
+        return false;
+    SetExtentAndBaseline(graph, c, box);
+    return true;
+}
+
+// One polyline through the points (a lone point: its pixel).
+void DrawLine(HDC dc, const POINT* pts, int n, COLORREF color)
+{
+    if (n == 1)
     {
-        minX = std::min(minX, pts[i].x);
-        maxX = std::max(maxX, pts[i].x);
+        SetPixel(dc, pts[0].x, pts[0].y, color);
+        return;
     }
-    std::vector<POINT> columns(static_cast<size_t>(maxX - minX) + 1);
-    for (size_t k = 0; k < columns.size(); ++k)
-        columns[k] = POINT{static_cast<LONG>(minX + static_cast<LONG>(k)), 0};
-    LPtoDP(dc, columns.data(), static_cast<int>(columns.size()));
-    auto column = [&](int i) { return columns[static_cast<size_t>(pts[i].x - minX)].x; };
-    std::vector<POINT> kept;
-    kept.reserve(static_cast<size_t>(std::min(n, 8192)));
-    int i = 0;
-    while (i < n)
-    {
-        const LONG here = column(i);
-        int j = i, lo = i, hi = i;
-        while (j + 1 < n && column(j + 1) == here)
-        {
-            ++j;
-            if (pts[j].y < pts[lo].y)
-                lo = j;
-            if (pts[j].y > pts[hi].y)
-                hi = j;
-        }
-        const bool lowFirst = std::abs(pts[i].y - pts[lo].y) <= std::abs(pts[i].y - pts[hi].y);
-        const int a = lowFirst ? lo : hi, b = lowFirst ? hi : lo;
-        kept.push_back(pts[i]);
-        if (a != i)
-            kept.push_back(pts[a]);
-        if (b != a)
-            kept.push_back(pts[b]);
-        if (j != i && j != b)
-            kept.push_back(pts[j]);
-        i = j + 1;
-    }
-    return kept;
+    for (int start = 0; start < n - 1; start += kPolylineRun - 1)
+        Polyline(dc, pts + start, std::min(kPolylineRun, n - start));
 }
 
 void DrawPolyline(GrDesc* graph, CurveDesc* c, HDC dc, const POINT* pts, int n, const DataSetDesc* skipBad)
@@ -293,20 +334,14 @@ void DrawPolyline(GrDesc* graph, CurveDesc* c, HDC dc, const POINT* pts, int n, 
         return;
     }
     SetBkMode(dc, TRANSPARENT);
-    std::vector<POINT> decimated;
+    std::vector<POINT> thinned;
     if (n > 4 && c->head.line.style == PS_SOLID && RasterScreen(graph, dc))
     {
-        decimated = DecimateByColumn(dc, pts, n);
-        pts = decimated.data();
-        n = static_cast<int>(decimated.size());
+        thinned = ThinnedPolyline(dc, pts, n);
+        pts = thinned.data();
+        n = static_cast<int>(thinned.size());
     }
-    if (n == 1)
-    {
-        SetPixel(dc, pts[0].x, pts[0].y, c->head.line.color);
-        return;
-    }
-    for (int start = 0; start < n - 1; start += kPolylineRun - 1)
-        Polyline(dc, pts + start, std::min(kPolylineRun, n - start));
+    DrawLine(dc, pts, n, c->head.line.color);
 }
 
 HPEN CurvePen(GrDesc* graph, HDC dc, const LineDesc& line)
@@ -331,6 +366,11 @@ bool Vertical(const CurveDesc* c)
 }
 
 } // namespace
+
+bool RasterScreen(const GrDesc* graph, HDC dc)
+{
+    return !graph->printCopy && !RecordsMetafile(graph) && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+}
 
 // Bar width in logical units; the baseline (value 0 line, clamped to the plot) and the half width.
 int BarGeometry(HDC dc, CurveDesc* c, GrDesc* graph, int* baseline, int* half)
@@ -593,7 +633,18 @@ void DrawCurve(GrDesc* graph, HDC dc)
         return;
     }
     const bool overData = graph->page->top && graph->page->top->gridOrder == 0 && c->head.subKind != 5;
-    if (c->points == nullptr || graph->building)
+    // A plain line whose points are due is drawn straight from the data; its points are computed
+    // only when something asks for them (a pick, an erase).
+    std::vector<POINT> thinned;
+    const bool fromData = c->points == nullptr && !graph->building && data->count > 0 &&
+                          PlainLine(graph, c, data, dc) && ThinFromData(graph, dc, c, data, thinned);
+    if (fromData)
+    {
+        if (overData)
+            HoldAxes(graph);
+        c->recompute = 0;
+    }
+    else if (c->points == nullptr || graph->building)
     {
         if (overData && c->points == nullptr)
             HoldAxes(graph);
@@ -603,8 +654,8 @@ void DrawCurve(GrDesc* graph, HDC dc)
     }
     if (graph->building)
         return;
-    POINT* pts = Points(c);
-    const int n = c->pointsValid;
+    POINT* pts = fromData ? thinned.data() : Points(c);
+    const int n = fromData ? static_cast<int>(thinned.size()) : c->pointsValid;
     if (pts == nullptr || n == 0)
         return;
     SetROP2(dc, c->head.flash ? R2_NOTCOPYPEN : R2_COPYPEN);
@@ -636,6 +687,11 @@ void DrawCurve(GrDesc* graph, HDC dc)
         else if (c->spline && c->splinePoints)
             DrawPolyline(graph, c, dc, static_cast<POINT*>(GlobalLock(c->splinePoints)), c->splineCount,
                          nullptr);
+        else if (fromData)
+        {
+            SetBkMode(dc, TRANSPARENT);
+            DrawLine(dc, pts, n, c->head.line.color);
+        }
         else
             DrawPolyline(graph, c, dc, pts, n, HasMarks(data) ? data : nullptr);
         if (kind == 4)
@@ -716,10 +772,18 @@ int CurvePointAt(const POINT* pts, int n, POINT p, int t, bool lineMode, int ext
     return -1;
 }
 
+// The computed points, computed now when the curve was drawn straight from its data.
+POINT* EnsurePoints(GrDesc* graph, CurveDesc* c)
+{
+    if (c->points == nullptr && !graph->building && DataOf(c))
+        ComputePoints(graph, nullptr, c);
+    return Points(c);
+}
+
 BOOL HitCurve(GrDesc* graph, ObjDesc* o, POINT p)
 {
     auto* c = reinterpret_cast<CurveDesc*>(o);
-    const POINT* pts = Points(c);
+    const POINT* pts = EnsurePoints(graph, c);
     int n = c->pointsValid;
     if (pts == nullptr)
         return FALSE;
@@ -782,18 +846,27 @@ void DropComputed(ObjDesc* o)
 void EraseCurve(GrDesc* graph, ObjDesc* o)
 {
     auto* c = reinterpret_cast<CurveDesc*>(o);
-    const POINT* pts = Points(c);
-    if (c->head.subKind != 3 || pts == nullptr || c->pointsValid < 2 || graph->window == nullptr)
+    if (c->head.subKind != 3 || graph->window == nullptr)
         return;
     HDC dc = GetMappedDC(graph);
-    ClipToPlot(graph, dc);
-    LineDesc wipe = c->head.line;
-    wipe.color = graph->plotBackground;
-    HPEN pen = CurvePen(graph, dc, wipe);
-    for (int start = 0; start < c->pointsValid - 1; start += kPolylineRun - 1)
-        Polyline(dc, pts + start, std::min(kPolylineRun, c->pointsValid - start));
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(pen);
+    // A plain line drawn straight from its data is wiped the way it was drawn, thinned.
+    std::vector<POINT> thinned;
+    const DataSetDesc* data = DataOf(c);
+    const bool fromData = c->points == nullptr && data && data->count > 1 && PlainLine(graph, c, data, dc) &&
+                          ThinFromData(graph, dc, c, data, thinned);
+    const POINT* pts = fromData ? thinned.data() : EnsurePoints(graph, c);
+    const int n = fromData ? static_cast<int>(thinned.size()) : c->pointsValid;
+    if (pts && n >= 2)
+    {
+        ClipToPlot(graph, dc);
+        LineDesc wipe = c->head.line;
+        wipe.color = graph->plotBackground;
+        HPEN pen = CurvePen(graph, dc, wipe);
+        for (int start = 0; start < n - 1; start += kPolylineRun - 1)
+            Polyline(dc, pts + start, std::min(kPolylineRun, n - start));
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
     ReleaseDC(graph->window, dc);
 }
 

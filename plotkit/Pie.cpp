@@ -59,7 +59,9 @@ int Decimals(float value)
 
 std::string ValueText(int mode, float value, double total)
 {
-    char buffer[64] = {};
+    // Room for the longest text: a value of up to 46 characters ("%.5f" of -FLT_MAX) and a share of
+    // up to 89 (slices that cancel out leave a total as small as the least float).
+    char buffer[140] = {};
     const double percent = total != 0 ? value * 100.0 / total : 0;
     switch (mode)
     {

@@ -102,6 +102,9 @@ void ClipToPlot(GrDesc* graph, HDC dc);
 void ClipToGraph(GrDesc* graph, HDC dc);
 // True while the graph records into a metafile (objects made while drawing are deleted after use).
 bool RecordsMetafile(const GrDesc* graph);
+// Whether the graph draws on a raster screen (not a print copy, not a metafile): there drawing may
+// take shortcuts that light the same pixels.
+bool RasterScreen(const GrDesc* graph, HDC dc);
 
 // Axes around data: a plot that draws its data holds the axes back (they compute their geometry
 // only) and draws them over its data afterwards, so grids lie on top of curves.

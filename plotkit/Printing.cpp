@@ -261,7 +261,7 @@ bool optionsOpen = false;
 
 void ShowOffsets(HWND dialog, float left, float top)
 {
-    char text[32];
+    char text[48]; // "%.1f" of -FLT_MAX * 100 takes 44
     std::snprintf(text, sizeof(text), "%.1f", left * 100.0);
     SetDlgItemText(dialog, IDC_PRINT_LEFT, text);
     std::snprintf(text, sizeof(text), "%.1f", top * 100.0);

@@ -243,17 +243,20 @@ void DrawBar(HDC dc, int direction, bool thin, int catLow, int catHigh, int valL
         Rectangle(dc, valLow, catLow, valHigh, catHigh);
 }
 
-// Invalidates the strip of a bar between two value coordinates (with the pixels the drawing adds at
-// the far end), across the bar's width clipped to the plot.
-void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, int before, int after,
-                         bool bordered)
+// The strip (device pixels) of a bar between two value coordinates (with the pixels the drawing
+// adds at the far end), across the bar's width clipped to the plot; false when there is none. A
+// filled bar without a border or pen covers no pixel beyond its width, so its strip leaves the bars
+// beside it out.
+bool BarChangeRect(GrDesc* graph, int direction, int catLow, int catHigh, int before, int after, bool bordered,
+                   bool thin, RECT* out)
 {
     if (graph->buildDc == nullptr || graph->window == nullptr)
-        return;
+        return false;
     const RECT& plot = graph->plot;
     const int px = graph->unitsPerPixelX, py = graph->unitsPerPixelY;
     const int unit = direction == 1 ? py : px;
-    const int cross = direction == 1 ? px : py;
+    const bool exact = !bordered && !thin;
+    const int cross = exact ? 0 : (direction == 1 ? px : py);
     int low = std::min(before, after) - unit;
     int high = std::max(before, after) + 3 * unit + 1;
     catLow -= cross;
@@ -266,14 +269,26 @@ void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, 
         r = RECT{low, std::max(catLow, static_cast<int>(plot.top)), high,
                  std::min(catHigh, static_cast<int>(plot.bottom))};
     if (r.right <= r.left || r.bottom <= r.top)
-        return;
+        return false;
     LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&r), 2);
     r = RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
              std::max(r.top, r.bottom)};
-    GrowRect(&r, 1, 1);
+    if (exact)
+        GrowRect(&r, direction == 1 ? 0 : 1, direction == 1 ? 1 : 0);
+    else
+        GrowRect(&r, 1, 1);
     if (bordered)
         GrowRect(&r, 1, 1);
-    InvalidateGraphRect(graph, &r);
+    *out = r;
+    return true;
+}
+
+void InvalidateBarChange(GrDesc* graph, int direction, int catLow, int catHigh, int before, int after,
+                         bool bordered, bool thin)
+{
+    RECT r{};
+    if (BarChangeRect(graph, direction, catLow, catHigh, before, after, bordered, thin, &r))
+        InvalidateGraphRect(graph, &r);
 }
 
 // ---- Dynamic bargraph ----------------------------------------------------------------------------
@@ -353,13 +368,33 @@ void BargraphPaint(GrDesc* graph, HDC dc)
     const int direction = b->r.direction;
     const bool thin = IsThin(graph, direction, b->g.barWidth);
     BarTools tools(dc);
+    const int px = std::max(graph->unitsPerPixelX, 1), py = std::max(graph->unitsPerPixelY, 1);
+    // A repaint of a few bars' strips (a sweep that changed them) draws those bars only. A filled bar
+    // without a pen covers nothing beyond its width; snapping its edges to pixels moves them by less
+    // than a pixel, so a bar the clip leaves out even a pixel wider is passed over before that.
+    const int unit = std::max(px, py);
+    auto shown = [&](int catLow, int catHigh, int valLow, int valHigh, int across)
+    {
+        const int reach = 2 * unit;
+        RECT extent = direction == 1 ? RECT{std::min(catLow, catHigh), valLow, std::max(catLow, catHigh), valHigh}
+                                     : RECT{valLow, std::min(catLow, catHigh), valHigh, std::max(catLow, catHigh)};
+        GrowRect(&extent, direction == 1 ? across : reach, direction == 1 ? reach : across);
+        return RectVisible(dc, &extent) != FALSE;
+    };
     for (int i = 0; i < b->count; ++i)
     {
-        if (!tools.Select(BorderOf(b, i), b->fills[i], b->hatches[i], thin, graph->plotBackground))
-            continue;
         int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-        BarSpan(graph, direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
         ValueSpan(graph, direction, b->g.base, b->values[i], &valLow, &valHigh);
+        const LineDesc* border = BorderOf(b, i);
+        const int across = border || thin ? (border ? border->widthX : 0) + 2 * unit : 0;
+        BarSpan(graph, direction, b->edges[i], b->g.barWidth, nullptr, &catLow, &catHigh);
+        if (!shown(catLow, catHigh, valLow, valHigh, across + unit))
+            continue;
+        BarSpan(graph, direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+        if (!shown(catLow, catHigh, valLow, valHigh, across))
+            continue;
+        if (!tools.Select(border, b->fills[i], b->hatches[i], thin, graph->plotBackground))
+            continue;
         DrawBar(dc, direction, thin, catLow, catHigh, valLow, valHigh);
     }
     SetGraphClip(graph, dc);
@@ -381,15 +416,29 @@ void BargraphUpdate(GrDesc* graph, RtObjDesc* object)
         return;
     }
     HDC dc = graph->buildDc;
+    // Most bars changed: one rectangle holding their strips is cheaper to repaint than the strips.
+    int changed = 0;
+    for (int i = 0; i < b->count; ++i)
+        changed += b->previous[i] != b->values[i] ? 1 : 0;
+    const bool whole = 2 * changed > b->count;
+    RECT all{0, 0, 0, 0};
     for (int i = 0; i < b->count; ++i)
     {
         if (b->previous[i] == b->values[i])
             continue;
         int catLow = 0, catHigh = 0;
         BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
-        InvalidateBarChange(graph, b->r.direction, catLow, catHigh, b->previous[i], b->values[i],
-                            BorderOf(b, i) != nullptr);
+        RECT r{};
+        if (!BarChangeRect(graph, b->r.direction, catLow, catHigh, b->previous[i], b->values[i],
+                           BorderOf(b, i) != nullptr, IsThin(graph, b->r.direction, b->g.barWidth), &r))
+            continue;
+        if (!whole)
+            InvalidateGraphRect(graph, &r);
+        else
+            all = all.right > all.left ? UnitedRect(all, r) : r;
     }
+    if (whole && all.right > all.left)
+        InvalidateGraphRect(graph, &all);
 }
 
 void ReleaseBars(GrDesc*, RtObjDesc* object)
@@ -562,14 +611,15 @@ void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
             int catLow = 0, catHigh = 0;
             TimeSpan(s, TimeAt(s, i), &catLow, &catHigh);
             if (static_cast<long long>(before - s->barBase) * (after - s->barBase) >= 0)
-                InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, after, ScrollBorder(s));
+                InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, after, ScrollBorder(s),
+                                    IsThin(graph, s->r.direction, s->barWidth));
             else
             {
                 // The bar crosses its base: both sides change.
                 InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, s->barBase,
-                                    ScrollBorder(s));
+                                    ScrollBorder(s), IsThin(graph, s->r.direction, s->barWidth));
                 InvalidateBarChange(graph, s->r.direction, catLow, catHigh, s->barBase, after,
-                                    ScrollBorder(s));
+                                    ScrollBorder(s), IsThin(graph, s->r.direction, s->barWidth));
             }
         }
         s->start = newStart;

@@ -1,6 +1,7 @@
 // Dynamic data sets: the slot table, definition and freeing, sample updates with their history ring
 // and the fan-out to the bound objects of every page, the bit word of logic graphs and messages, and
 // the history readers.
+#include "ScrollGraph.h"
 #include "TrendkitInternal.h"
 
 #include <algorithm>
@@ -104,6 +105,8 @@ void UpdateDynObjectsBlock(GrDesc* graph, DynDataSetDesc* set, const float* samp
             continue;
         if (object->head.type == RT_TYPE_SCROLL || object->head.type == RT_TYPE_XY)
         {
+            if (object->head.type == RT_TYPE_XY && XYGraphUpdateBlock(graph, object, samples, n, stride, floats))
+                continue;
             for (int i = 0; i < n; ++i)
             {
                 std::memcpy(set->current, samples + static_cast<size_t>(i) * stride, floats * sizeof(float));

@@ -2,13 +2,17 @@
 // and the background band or sector) is drawn once per paint; on the screen it is kept as a bitmap of
 // the meter's rectangle, drawn over a copy of what the graph shows there, so that the corners around
 // a round or rounded face keep the graph's own pixels whatever colour the face has. The moving layer
-// (needles, value sector or band, read-out) is drawn over a copy of that bitmap and put on the
-// screen in one copy, so an update repaints the meter's rectangle and nothing else, without flicker.
-// Printing and metafiles get both layers straight, in the same order.
+// (needles, value sector or band, read-out) is drawn over a copy of that bitmap kept beside it and
+// put on the screen from there, without flicker. A needle meter's update touches only where its
+// needles and read-out were and are: the face comes back there in the copy, the layer is drawn anew
+// and those parts go to the screen. Printing and metafiles get both layers straight, in the same
+// order.
 #include "Meters.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -372,36 +376,49 @@ void DrawMeterStatic(GrDesc* graph, HDC dc, MeterDesc* m, bool screen)
     }
 }
 
-void DrawMeterReadout(GrDesc* graph, HDC dc, MeterDesc* m)
+// The read-out's text (null: none) and the baseline it is centred on.
+const char* ReadoutText(const MeterDesc* m, int* y)
 {
     const DynDataSetDesc* set = m->rt.dataSet;
     if (set == nullptr)
-        return;
+        return nullptr;
     const int index = std::max<int>(m->valueIndex, 0);
-    const char* text = ftoa(set->current[index], m->readoutDecimals, 0);
+    const int h = m->capHeight;
+    const bool arc = m->rt.head.subKind == METER_ARC;
+    if (UpperHalf(m))
+        *y = arc ? m->centre.y : m->centre.y + 2 * h;
+    else
+        *y = m->centre.y - (m->units ? 3 * h : h) + (arc ? 2 * h : 0);
+    return ftoa(set->current[index], m->readoutDecimals, 0);
+}
+
+void DrawMeterReadout(GrDesc* graph, HDC dc, MeterDesc* m)
+{
+    int y = 0;
+    const char* text = ReadoutText(m, &y);
     if (text == nullptr)
         return;
     MeterFont(graph, dc, m, false);
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, m->face);
     SetTextAlign(dc, TA_CENTER | TA_BASELINE);
-    const int h = m->capHeight;
-    const bool arc = m->rt.head.subKind == METER_ARC;
-    int y = 0;
-    if (UpperHalf(m))
-        y = arc ? m->centre.y : m->centre.y + 2 * h;
-    else
-        y = m->centre.y - (m->units ? 3 * h : h) + (arc ? 2 * h : 0);
     TextOutA(dc, m->centre.x, y, text, static_cast<int>(std::strlen(text)));
+}
+
+// The needles' centre as DrawNeedles takes it.
+POINT NeedleCentre(HDC dc, const MeterDesc* m, bool screen)
+{
+    POINT c = m->centre;
+    if (screen)
+        WGExactPixel(dc, reinterpret_cast<int*>(&c.x), reinterpret_cast<int*>(&c.y));
+    return c;
 }
 
 void DrawNeedles(GrDesc* graph, HDC dc, MeterDesc* m, bool screen)
 {
     int first = 0, last = -1;
     MeterValueRange(m, &first, &last);
-    POINT c = m->centre;
-    if (screen)
-        WGExactPixel(dc, reinterpret_cast<int*>(&c.x), reinterpret_cast<int*>(&c.y));
+    const POINT c = NeedleCentre(dc, m, screen);
     const int px = PixelX(graph);
     const int style = m->needleStyle;
     for (int v = last; v >= first; --v)
@@ -531,6 +548,111 @@ void DrawMovingInto(GrDesc* graph, HDC dc, MeterDesc* m, bool screen)
     }
 }
 
+// Device pixels of a copy of size `size`: the box from a to b grown by `margin` pixels each way.
+RECT PixelBox(POINT a, POINT b, int margin, SIZE size)
+{
+    return RECT{std::max<LONG>(std::min(a.x, b.x) - margin, 0), std::max<LONG>(std::min(a.y, b.y) - margin, 0),
+                std::min<LONG>(std::max(a.x, b.x) + margin + 1, size.cx),
+                std::min<LONG>(std::max(a.y, b.y) + margin + 1, size.cy)};
+}
+
+// The rectangles (device pixels of `dc`, a copy of size `size`) that hold the moving layer of a
+// needle meter, generously: a row of them along each needle from its wide end to its tip, as wide
+// as the needle is there, one around its hub and one around the read-out; -1 for the other kinds.
+int MovingRects(GrDesc* graph, HDC dc, MeterDesc* m, SIZE size, RECT* out)
+{
+    if (m->rt.head.subKind != METER_NEEDLE)
+        return -1;
+    int count = 0;
+    int first = 0, last = -1;
+    MeterValueRange(m, &first, &last);
+    const POINT c = NeedleCentre(dc, m, true);
+    const int px = PixelX(graph);
+    // Device pixels per logical unit, rounded up.
+    POINT unit[2] = {{0, 0}, {1024, 1024}};
+    LPtoDP(dc, unit, 2);
+    const double scale = std::max(std::abs(unit[1].x - unit[0].x), std::abs(unit[1].y - unit[0].y)) / 1024.0;
+    auto pixels = [&](double logical) { return static_cast<int>(std::ceil(logical * scale)) + 2; };
+    const int style = m->needleStyle;
+    // The half widths of the needle at its wide end and of its hub (logical units), the pen's within.
+    const double pen = m->bandWidth / 2.0 + px;
+    const double base = style >= 2 ? (m->hubSize + px) / 2.0 : 0.0;
+    const double hub = style == 1 ? m->radius * 0.05 : (style >= 4 ? 2.0 * m->hubSize / 3 : m->hubSize / 2.0);
+    for (int v = first; v <= last; ++v)
+    {
+        const MeterNeedle& n = m->needles[v - first];
+        const bool tailed = style >= 4;
+        POINT ends[3] = {{tailed ? c.x - static_cast<LONG>(std::trunc(n.tail * n.cosine)) : c.x,
+                          tailed ? c.y + static_cast<LONG>(std::trunc(n.tail * n.sine)) : c.y},
+                         At(c, n.length, n.sine, n.cosine),
+                         c};
+        LPtoDP(dc, ends, 3);
+        POINT from = ends[0];
+        for (int k = 1; k <= METER_NEEDLE_PIECES; ++k)
+        {
+            const POINT to{ends[0].x + (ends[1].x - ends[0].x) * k / METER_NEEDLE_PIECES,
+                           ends[0].y + (ends[1].y - ends[0].y) * k / METER_NEEDLE_PIECES};
+            const double wide = base * (int{METER_NEEDLE_PIECES} - k + 1) / int{METER_NEEDLE_PIECES};
+            out[count++] = PixelBox(from, to, pixels(wide + pen), size);
+            from = to;
+        }
+        if (v == first)
+            out[count++] = PixelBox(ends[2], ends[2], pixels(hub + pen), size);
+    }
+    int y = 0;
+    const char* text = m->readout ? ReadoutText(m, &y) : nullptr;
+    if (text != nullptr)
+    {
+        MeterFont(graph, dc, m, false);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+        POINT box[2] = {{m->centre.x - extent.cx / 2 - extent.cy, y - 2 * extent.cy},
+                        {m->centre.x + extent.cx / 2 + extent.cy, y + 2 * extent.cy}};
+        LPtoDP(dc, box, 2);
+        out[count++] = PixelBox(box[0], box[1], 2, size);
+    }
+    return count;
+}
+
+// Where the pixels of a copy of the meter (`copy`, mapped by MeterDC) land on `dc` when the copy's
+// rectangle is put there: false when they do not land one to one.
+bool OneToOne(HDC dc, HDC copy, const Place& place, POINT* offset)
+{
+    auto pixels = [&](HDC on)
+    {
+        POINT p[2] = {place.origin, {place.origin.x + place.logical.cx, place.origin.y + place.logical.cy}};
+        LPtoDP(on, p, 2);
+        return RECT{std::min(p[0].x, p[1].x + 1), std::min(p[0].y, p[1].y + 1), std::max(p[1].x, p[0].x + 1),
+                    std::max(p[1].y, p[0].y + 1)};
+    };
+    const RECT to = pixels(dc), from = pixels(copy);
+    if (to.right - to.left != from.right - from.left || to.bottom - to.top != from.bottom - from.top)
+        return false;
+    *offset = POINT{to.left - from.left, to.top - from.top};
+    return true;
+}
+
+// Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies).
+void CopyRects(HDC to, POINT offset, HDC from, const RECT* rects, int count)
+{
+    const int savedTo = SaveDC(to), savedFrom = SaveDC(from);
+    for (HDC dc : {to, from})
+    {
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const RECT& r = rects[i];
+        if (r.right > r.left && r.bottom > r.top)
+            BitBlt(to, r.left + offset.x, r.top + offset.y, r.right - r.left, r.bottom - r.top, from, r.left, r.top,
+                   SRCCOPY);
+    }
+    RestoreDC(from, savedFrom);
+    RestoreDC(to, savedTo);
+}
+
 } // namespace
 
 void PaintMeter(GrDesc* graph, HDC dc)
@@ -590,6 +712,7 @@ void PaintMeter(GrDesc* graph, HDC dc)
     DrawMeterStatic(graph, memory, m, true);
     FreeMeterDC(memory);
     m->background = bitmap;
+    m->movedCount = -1;
     DrawMeterMoving(graph, dc, m);
 }
 
@@ -603,22 +726,47 @@ void DrawMeterMoving(GrDesc* graph, HDC dc, MeterDesc* m)
     Place place{};
     if (m->background == nullptr || !PlaceOf(dc, m->rt.head.extent, &place))
         return;
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, place.device.cx, place.device.cy);
-    if (bitmap == nullptr)
-        return;
-    HDC source = MeterDC(graph, dc, m->background, place.origin);
-    HDC target = source ? MeterDC(graph, dc, bitmap, place.origin) : nullptr;
-    if (target)
+    BITMAP kept{};
+    if (m->scratch &&
+        (!GetObject(m->scratch, sizeof kept, &kept) || kept.bmWidth != place.device.cx || kept.bmHeight != place.device.cy))
     {
-        BitBlt(target, place.origin.x, place.origin.y, place.logical.cx, place.logical.cy, source,
-               place.origin.x, place.origin.y, SRCCOPY);
-        DrawMovingInto(graph, target, m, true);
-        BitBlt(dc, place.origin.x, place.origin.y, place.logical.cx, place.logical.cy, target, place.origin.x,
-               place.origin.y, SRCCOPY);
+        DeleteObject(m->scratch);
+        m->scratch = nullptr;
     }
-    FreeMeterDC(target);
-    FreeMeterDC(source);
-    DeleteObject(bitmap);
+    if (m->scratch == nullptr)
+    {
+        m->scratch = CreateCompatibleBitmap(dc, place.device.cx, place.device.cy);
+        m->movedCount = -1;
+        if (m->scratch == nullptr)
+            return;
+    }
+    HDC face = MeterDC(graph, dc, m->background, place.origin);
+    HDC copy = face ? MeterDC(graph, dc, m->scratch, place.origin) : nullptr;
+    if (copy)
+    {
+        RECT now[std::size(m->moved)];
+        const int count = MovingRects(graph, copy, m, place.device, now);
+        POINT offset{};
+        if (count >= 0 && m->movedCount >= 0 && OneToOne(dc, copy, place, &offset))
+        {
+            CopyRects(copy, POINT{0, 0}, face, m->moved, m->movedCount);
+            DrawMovingInto(graph, copy, m, true);
+            CopyRects(dc, offset, copy, m->moved, m->movedCount);
+            CopyRects(dc, offset, copy, now, count);
+        }
+        else
+        {
+            BitBlt(copy, place.origin.x, place.origin.y, place.logical.cx, place.logical.cy, face, place.origin.x,
+                   place.origin.y, SRCCOPY);
+            DrawMovingInto(graph, copy, m, true);
+            BitBlt(dc, place.origin.x, place.origin.y, place.logical.cx, place.logical.cy, copy, place.origin.x,
+                   place.origin.y, SRCCOPY);
+        }
+        m->movedCount = count;
+        std::copy(now, now + std::max(count, 0), m->moved);
+    }
+    FreeMeterDC(copy);
+    FreeMeterDC(face);
 }
 
 } // namespace trendkit

@@ -179,15 +179,20 @@ void UpdateMeter(GrDesc* graph, RtObjDesc* object)
 void ReleaseMeter(GrDesc*, RtObjDesc* object)
 {
     auto* m = reinterpret_cast<MeterDesc*>(object);
-    if (m->background)
-        DeleteObject(m->background);
-    m->background = nullptr;
+    for (HBITMAP* bitmap : {&m->background, &m->scratch})
+    {
+        if (*bitmap)
+            DeleteObject(*bitmap);
+        *bitmap = nullptr;
+    }
 }
 
 BOOL CopyMeter(GrDesc*, const RtObjDesc*, RtObjDesc* copy)
 {
     // The copy draws its own background when it is painted.
-    reinterpret_cast<MeterDesc*>(copy)->background = nullptr;
+    auto* m = reinterpret_cast<MeterDesc*>(copy);
+    m->background = m->scratch = nullptr;
+    m->movedCount = -1;
     return TRUE;
 }
 

@@ -14,6 +14,7 @@ enum
     METER_PIE = 1,
     METER_ARC = 2,
     METER_MAX_NEEDLES = 5,
+    METER_NEEDLE_PIECES = 4, // rectangles along a needle that hold what it covers on the screen
 };
 
 struct MeterNeedle
@@ -70,6 +71,12 @@ struct MeterDesc
     BYTE zones;
     BYTE fullCircle;
     signed char direction;
+    // On the screen (see MeterDraw.cpp): the face with the moving layer drawn over it, kept from one
+    // update to the next, and the rectangles of it (its device pixels) the moving layer covers now;
+    // movedCount -1 when they are not known.
+    HBITMAP scratch;
+    RECT moved[METER_MAX_NEEDLES * METER_NEEDLE_PIECES + 2];
+    INT movedCount;
 };
 
 // The record of a meter, null for anything else.

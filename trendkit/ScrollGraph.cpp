@@ -3,8 +3,10 @@
 // full repaint, the redraw at a jump, rescaling to a new time range and the scroll accessors.
 //
 // Drawing is incremental: each sample draws one segment per channel; only a jump (the screen is
-// full) erases and redraws the trace, and only a paint draws it whole.
+// full) erases and redraws the trace, and only a paint draws it whole. On the screen those draw a
+// trace of a solid pen thinned per pixel column (ColumnThinning.h), the same pixels as every point.
 #include "Bargraphs.h"
+#include "ColumnThinning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -680,6 +682,11 @@ void FreezeAttachedLabels(GrDesc* graph, ScrollDesc* s, bool frozen)
             TimeLabels().freeze(graph, labels, frozen);
 }
 
+bool ThinsOnScreen(GrDesc* graph, HDC dc)
+{
+    return !IsCopying(graph) && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+}
+
 void AdvanceRing(ScrollDesc* s)
 {
     s->previous = s->ringIndex;
@@ -789,7 +796,12 @@ void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int c
             line[n++] = At(s, time, value);
             lastValue = value;
         }
-        if (n >= 2)
+        if (n > 4 && (erase || desc.style == PS_SOLID) && ThinsOnScreen(graph, dc))
+        {
+            const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc, line, static_cast<int>(n));
+            Polyline(dc, thinned.data(), static_cast<int>(thinned.size()));
+        }
+        else if (n >= 2)
             Polyline(dc, line, static_cast<int>(n));
         if (pen && dc == graph->metafileDc)
         {

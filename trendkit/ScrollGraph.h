@@ -103,6 +103,10 @@ void AdvanceTimeLabels(GrDesc* graph, ScrollDesc* s, float delta);
 void ShiftAttachedLabels(GrDesc* graph, ScrollDesc* s, float delta);
 void FreezeAttachedLabels(GrDesc* graph, ScrollDesc* s, bool frozen);
 
+// Whether traces drawn whole on `dc` may be thinned per pixel column (ColumnThinning.h): on the
+// screen, not into a print or a metafile.
+bool ThinsOnScreen(GrDesc* graph, HDC dc);
+
 // Advances ring index and ring count for a new sample.
 void AdvanceRing(ScrollDesc* s);
 void StoreSample(ScrollDesc* s, int slot);
@@ -131,6 +135,11 @@ void InstallScrollCallbacks(ScrollDesc* s);
 void RescaleVarScroll(GrDesc* graph, ScrollDesc* s, float oldSpan, float oldHigh);
 // The variable scroll graph's time and value coordinates after a change of the axes.
 void RecomputeVarScroll(GrDesc* graph, ScrollDesc* s);
+
+// An XY graph's update for a block of n samples (`stride` floats apart, `floats` of each taken as the
+// set's current values, as the fan-out does sample by sample), drawn at once. False when the graph
+// draws sample by sample (nothing done then).
+bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, int n, int stride, int floats);
 
 // Registration of the family's types (run at load).
 void RegisterScrollTypes();

@@ -1,11 +1,14 @@
 // XY graphs (type 104): the newest N samples of a data set drawn as traces of (x, y) pairs, value i
 // and value channels + i of each sample. Each sample adds one segment per trace; once N samples are
 // on screen the oldest ones drop off. The ascending kind breaks a trace where its x falls back.
+#include "ColumnThinning.h"
 #include "ScrollGraph.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace trendkit
 {
@@ -48,9 +51,21 @@ void DropPen(GrDesc* graph, HDC dc, HPEN pen)
     }
 }
 
-// Draws positions [from, to) of a trace from ring slot `start`, one Polyline per joined run.
-void DrawTraceRuns(ScrollDesc* s, HDC dc, int trace, int from, int to, POINT* line)
+// Draws positions [from, to) of a trace from ring slot `start`, one Polyline per joined run; on the
+// screen a solid pen's runs are thinned per pixel column.
+void DrawTraceRuns(GrDesc* graph, ScrollDesc* s, HDC dc, int trace, int from, int to, POINT* line)
 {
+    const bool thin = s->pens[trace].style == PS_SOLID && ThinsOnScreen(graph, dc);
+    auto draw = [&](int n)
+    {
+        if (thin && n > 4)
+        {
+            const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc, line, n);
+            Polyline(dc, thinned.data(), static_cast<int>(thinned.size()));
+        }
+        else if (n >= 2)
+            Polyline(dc, line, n);
+    };
     int n = 0;
     TracePoint last{};
     for (int i = from; i < to; ++i)
@@ -58,15 +73,13 @@ void DrawTraceRuns(ScrollDesc* s, HDC dc, int trace, int from, int to, POINT* li
         const TracePoint p = PointOf(s, (s->start + i) % s->points, trace);
         if (n > 0 && !Joined(s, last, p))
         {
-            if (n >= 2)
-                Polyline(dc, line, n);
+            draw(n);
             n = 0;
         }
         line[n++] = POINT{p.x, p.y};
         last = p;
     }
-    if (n >= 2)
-        Polyline(dc, line, n);
+    draw(n);
 }
 
 bool Meets(const RECT& box, TracePoint a, TracePoint b)
@@ -194,6 +207,141 @@ void XYGraphUpdate(GrDesc* graph, RtObjDesc* object)
     SetGraphClip(graph, dc);
 }
 
+// Connected segments as few polylines: a run goes on while each segment starts where the one before
+// it ended.
+class Runs
+{
+public:
+    void Add(TracePoint a, TracePoint b)
+    {
+        if (m_points.empty() || m_points.back().x != a.x || m_points.back().y != a.y)
+        {
+            m_starts.push_back(m_points.size());
+            m_points.push_back(POINT{a.x, a.y});
+        }
+        m_points.push_back(POINT{b.x, b.y});
+    }
+    bool Empty() const { return m_points.empty(); }
+    void Draw(HDC dc) const
+    {
+        for (size_t r = 0; r < m_starts.size(); ++r)
+        {
+            const size_t from = m_starts[r], to = r + 1 < m_starts.size() ? m_starts[r + 1] : m_points.size();
+            Polyline(dc, m_points.data() + from, static_cast<int>(to - from));
+        }
+    }
+    POINT Last() const { return m_points.back(); }
+
+private:
+    std::vector<POINT> m_points;
+    std::vector<size_t> m_starts;
+};
+
+} // namespace
+
+// A block of samples at once. It moves the ring exactly as XYGraphUpdate does sample by sample,
+// but draws once: the segments that dropped off erased, then the segments left on screen that
+// one of those erasures touched drawn again, then the new segments. With one trace in a solid pen
+// copied onto the screen that is the picture the samples one by one leave, since each pixel ends
+// as the last of those steps that touched it: the trace where a segment on screen covers it, else
+// the background where an erasure did. Anything else goes sample by sample.
+bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, int n, int stride, int floats)
+{
+    auto* s = reinterpret_cast<ScrollDesc*>(object);
+    HDC dc = DrawingDC(graph);
+    if (object->update != XYGraphUpdate || !object->head.visible || s->frozen || dc == nullptr ||
+        s->xPixels == nullptr || IsCopying(graph) || n < 2 || n > s->kept || s->channels != 1 ||
+        s->pens[0].style != PS_SOLID || GetROP2(dc) != R2_COPYPEN)
+        return false;
+    DynDataSetDesc* set = object->dataSet;
+    const LineDesc& line = s->pens[0];
+    const int px = std::max(graph->unitsPerPixelX, 1), py = std::max(graph->unitsPerPixelY, 1);
+    const int grow = std::max(line.widthX, 1) + 1;
+
+    FollowAxes(graph, s);
+    Runs erased, added;
+    std::vector<RECT> boxes;
+    for (int i = 0; i < n; ++i)
+    {
+        std::memcpy(set->current, samples + static_cast<size_t>(i) * stride, floats * sizeof(float));
+        AdvanceRing(s);
+        StoreSample(s, s->ringIndex);
+        if (s->position >= s->points)
+        {
+            s->scrolled = 1;
+            const int oldStart = s->start;
+            const int dropped = s->points - s->kept - 1;
+            RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+            for (int d = 0; d < dropped; ++d)
+            {
+                const TracePoint a = PointOf(s, (oldStart + d) % s->points, 0);
+                const TracePoint b = PointOf(s, (oldStart + d + 1) % s->points, 0);
+                if (!Joined(s, a, b))
+                    continue;
+                erased.Add(a, b);
+                box = RECT{std::min({box.left, a.x, b.x}), std::min({box.top, a.y, b.y}),
+                           std::max({box.right, a.x, b.x}), std::max({box.bottom, a.y, b.y})};
+            }
+            if (box.left <= box.right)
+            {
+                GrowRect(&box, grow * px, grow * py);
+                boxes.push_back(box);
+            }
+            s->start = (oldStart + dropped) % s->points;
+            s->position = s->kept + 1;
+        }
+        SampleToPixels(graph, s, s->ringIndex);
+        if (s->previous >= 0 && s->position > 0)
+        {
+            const TracePoint a = PointOf(s, s->previous, 0), b = PointOf(s, s->ringIndex, 0);
+            if (Joined(s, a, b))
+                added.Add(a, b);
+        }
+        ++s->position;
+    }
+
+    SetPlotClip(graph, dc);
+    if (!erased.Empty())
+    {
+        LOGPEN background{PS_SOLID, {line.widthX, 0}, graph->plotBackground};
+        CreateSelectPen(dc, &background);
+        SetBkMode(dc, OPAQUE);
+        erased.Draw(dc);
+    }
+    // The segments on screen before this block that an erasure touched (the new ones are drawn next).
+    RECT all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const RECT& box : boxes)
+        all = UnitedRect(all, box);
+    Runs touched;
+    for (int p = 0; p + 1 < s->position - n; ++p)
+    {
+        const TracePoint a = PointOf(s, (s->start + p) % s->points, 0);
+        const TracePoint b = PointOf(s, (s->start + p + 1) % s->points, 0);
+        if (Joined(s, a, b) && Meets(all, a, b) &&
+            std::any_of(boxes.begin(), boxes.end(), [&](const RECT& box) { return Meets(box, a, b); }))
+            touched.Add(a, b);
+    }
+    if (!touched.Empty())
+    {
+        HPEN pen = nullptr;
+        SelectTracePen(graph, s, dc, 0, &pen);
+        touched.Draw(dc);
+    }
+    if (!added.Empty())
+    {
+        SetBkMode(dc, OPAQUE);
+        const LOGPEN pen = PenOfLine(line);
+        CreateSelectPen(dc, &pen);
+        added.Draw(dc);
+        MoveToEx(dc, added.Last().x, added.Last().y, nullptr);
+    }
+    SetGraphClip(graph, dc);
+    return true;
+}
+
+namespace
+{
+
 void XYGraphPaint(GrDesc* graph, HDC dc)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(graph->currentObject);
@@ -210,7 +358,7 @@ void XYGraphPaint(GrDesc* graph, HDC dc)
     {
         HPEN pen = nullptr;
         SelectTracePen(graph, s, dc, c, &pen);
-        DrawTraceRuns(s, dc, c, 0, s->position, line);
+        DrawTraceRuns(graph, s, dc, c, 0, s->position, line);
         DropPen(graph, dc, pen);
     }
     SetGraphClip(graph, dc);

@@ -1303,9 +1303,10 @@ int CSerialStream::WritePrintf(const char* format, ...)
     va_start(args, format);
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n < 0)
+    // A command cut short must not reach the head: a text the buffer cannot hold is not sent.
+    if (n < 0 || n >= int(sizeof buffer))
         return COMM_GENERAL_ERROR;
-    return WriteBytes(buffer, std::min<int>(n, int(sizeof buffer) - 1));
+    return WriteBytes(buffer, n);
 }
 
 int CSerialStream::WriteBytes(const void* buffer, int n)

@@ -354,7 +354,8 @@ public:
     // Writes text and a terminator: -3 CR LF, -2 LF, -1 none, 0..255 that byte. Returns the bytes
     // written; 0 for a null text or a code outside -3..255.
     int WriteString(const char* text, int terminatorCode);
-    // Formats (at most 511 bytes) and writes; bytes written or -801 when formatting fails.
+    // Formats (at most 511 bytes) and writes; bytes written, or -801 (nothing written) when
+    // formatting fails or the text is longer.
     int WritePrintf(const char* format, ...);
     // Bytes written (0 for a null buffer).
     int WriteBytes(const void* buffer, int n);

@@ -359,6 +359,16 @@ TEST_F(HeadLineTest, WriteStringTerminators)
     EXPECT_EQ(comm.GetStream()->WriteString(nullptr, -3), 0);
 }
 
+TEST_F(HeadLineTest, WritePrintfSendsTheWholeTextOrNothing)
+{
+    OpenLine(comm);
+    // One byte more than the buffer holds: refused, and not a byte of it goes out.
+    EXPECT_EQ(comm.GetStream()->WritePrintf("%s%c", std::string(511, 'A').c_str(), 'B'), -801);
+    EXPECT_EQ(comm.GetStream()->WritePrintf("MI%d\r", 10), 5);
+    EXPECT_EQ(modem.Read(5, 1000), "MI10\r");
+    EXPECT_EQ(modem.ReadAvailable(), "");
+}
+
 TEST_F(HeadLineTest, HeldLineFillsTheQueueAndNeverHangs)
 {
     OpenLine(comm);

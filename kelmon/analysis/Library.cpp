@@ -112,7 +112,8 @@ std::string ParseHeader(const CString& line, GasFields& gas)
     if (close - 1 > CGas::kMaxName)
         return "the gas name is longer than 19 characters";
     gas.name = line.Mid(1, close - 1);
-    const std::vector<std::string> fields = SplitFields(line.Mid(close + 1));
+    const CString rest = line.Mid(close + 1);
+    const std::vector<std::string> fields = SplitFields(rest);
     if (fields.empty())
         return "no value follows the gas name";
     double* values[2] = {&gas.value1, &gas.value2};
@@ -124,7 +125,14 @@ std::string ParseHeader(const CString& line, GasFields& gas)
             return "header value " + fields[i] + " is outside 0.1..100";
     }
     if (fields.size() < 2)
+    {
+        // The line end belongs to the last field: a blank behind a lone value leaves the line end
+        // as a second value of its own, which reads as 0.
+        const char last = rest[rest.GetLength() - 1];
+        if (last == ' ' || last == '\t')
+            return "header value " + fields[0] + " is followed by a blank but no second value";
         gas.value2 = 0.0;
+    }
     return "";
 }
 

@@ -15,3 +15,10 @@ void CBaseScheduleDlg::NotifyScheduleChanged()
 {
     kel::basedlg::PostToMainWindow(WM_KEL_SCHEDULECHANGED);
 }
+
+void CBaseScheduleDlg::FinishApply()
+{
+    NotifyScheduleChanged();
+    if (m_bModal)
+        EndDialog(IDOK);
+}

@@ -14,6 +14,9 @@ public:
     virtual void ReloadSchedule() {}
 
     void NotifyScheduleChanged();
+    // Apply has written the values to the scan: the main window is told; a dialog run modally
+    // (the acquisition-frequency command) then ends with IDOK, a modeless one stays open.
+    void FinishApply();
 
     static CDlgPlacement s_placement; // shared by all schedule dialogs
 };

@@ -244,7 +244,10 @@ void CCollapsibleDlg::RestorePlacement()
 
 void CCollapsibleDlg::NotifyClosed()
 {
-    PostToMainWindow(m_closedMessage);
+    // A modal run (a document command's) is not the floating window whose shown state the main
+    // window keeps.
+    if (!m_bModal)
+        PostToMainWindow(m_closedMessage);
 }
 
 LRESULT CCollapsibleDlg::OnNcActivate(WPARAM wParam, LPARAM lParam)

@@ -63,7 +63,7 @@ public:
     // Moves to the recorded offset from the parent (the main window when there is none; each axis
     // falls back to its edge when the result is off the full screen) and takes the recorded state.
     virtual void RestorePlacement();
-    // Posts the closed notice to the main window.
+    // Posts the closed notice to the main window; nothing when the dialog runs modally.
     void NotifyClosed();
 
     BOOL OnInitDialog() override;

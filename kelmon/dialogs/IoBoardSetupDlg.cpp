@@ -14,7 +14,7 @@ CIoBoardSetupDlg::CIoBoardSetupDlg(CWnd* pParent)
 {
 }
 
-BOOL CIoBoardSetupDlg::CanOpen(const CCbBoard& board)
+BOOL CIoBoardSetupDlg::IsInstalled()
 {
     char value[4];
     if (::GetEnvironmentVariable("CBDIREC", value, sizeof value) == 0)
@@ -22,6 +22,11 @@ BOOL CIoBoardSetupDlg::CanOpen(const CCbBoard& board)
         AfxMessageBox(IDS_IO_NO_INSTALLATION, MB_ICONEXCLAMATION);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CIoBoardSetupDlg::CanOpen(const CCbBoard& board)
+{
     if (!board.GetEnableAndLock() && CCbBoard::IsBoardLocked())
     {
         AfxMessageBox(IDS_IO_LOCKED_ELSEWHERE, MB_ICONEXCLAMATION);

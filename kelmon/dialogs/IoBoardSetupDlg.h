@@ -21,8 +21,11 @@ public:
 
     explicit CIoBoardSetupDlg(CWnd* pParent = nullptr);
 
-    // The I/O board command may open the dialog: the card's installation left its environment
-    // variable, and no other document holds the program's board. Tells the user otherwise.
+    // The card's installation left its environment variable. Tells the user otherwise.
+    static BOOL IsInstalled();
+    // The I/O board command may open the dialog over this document's board: no other document
+    // holds the program's board. A board this document locked opens again, so that its user can
+    // unlock it. Tells the user otherwise.
     static BOOL CanOpen(const CCbBoard& board);
 
     int m_bEnableLock = 0;

@@ -157,7 +157,7 @@ void CLeakTestScheduleDlg::OnOK()
     m_fLoadedSeconds = seconds;
     m_nLoadedPeriod = m_nPeriod;
     m_nLoadedUnits = m_nPeriodUnits;
-    NotifyScheduleChanged();
+    FinishApply();
 }
 
 void CLeakTestScheduleDlg::OnClose()

@@ -241,16 +241,20 @@ void CAnalogDisplay::FeedPoint(float mass, float value)
         WRUpdateData(m_nDataSet, point, m_pGraph);
 }
 
-void CAnalogDisplay::UpdateData(void* record, int /*flag*/)
+void CAnalogDisplay::FeedTrace(const float* points, int count)
+{
+    if (m_nDataSet == 0 || count <= 0)
+        return;
+    // A block hands the trace each sample with the pair after it (a trace's sample is read as two
+    // pairs wide), so the last point goes alone.
+    if (count > 1)
+        WRUpdateBlockData(m_nDataSet, points, count - 1, m_pGraph);
+    WRUpdateData(m_nDataSet, points + 2 * (count - 1), m_pGraph);
+}
+
+void CAnalogDisplay::NotePoint(const float* point)
 {
     const CAnalogData* s = Settings();
-    if (record == nullptr || s == nullptr || s->m_pointCount <= 0)
-        return;
-    auto* point = static_cast<const float*>(record);
-    // The point count may have changed under the display (new parameters): the array follows it.
-    SizeValues();
-    if (m_nDataSet != 0)
-        WRUpdateData(m_nDataSet, point, m_pGraph);
     m_values[m_nWriteIndex] = point[1];
     ++m_nPointsReceived;
     ++m_nWriteIndex;
@@ -259,20 +263,83 @@ void CAnalogDisplay::UpdateData(void* record, int /*flag*/)
     if (m_nPointsReceived == s->m_pointCount || m_nWriteIndex >= s->m_pointCount)
         m_nWriteIndex = 0;
     m_bHasData = 1;
-    if (m_pGraph == nullptr)
-        return;
-    if (m_bCursorShown)
+}
+
+int CAnalogDisplay::CursorPoint() const
+{
+    const CAnalogData* s = Settings();
+    return static_cast<int>((m_fCursorX - s->m_startMass) * s->m_pointsPerAmu);
+}
+
+bool CAnalogDisplay::SweepCursorDue() const
+{
+    return m_nWriteIndex == 0 || ::GetTickCount() - m_dwSweepCursorMoved >= kSweepCursorMs;
+}
+
+void CAnalogDisplay::FollowPoints(bool cursorPoint, bool sweepCursor)
+{
+    if (cursorPoint)
+        TrackMouseCursor(m_pGraph, 0, 0);
+    if (sweepCursor)
     {
-        const int i = static_cast<int>((m_fCursorX - s->m_startMass) * s->m_pointsPerAmu);
-        if (i == 0 || i == m_nWriteIndex - 1)
-            TrackMouseCursor(m_pGraph, 0, 0);
-    }
-    const DWORD now = ::GetTickCount();
-    if (m_nWriteIndex == 0 || now - m_dwSweepCursorMoved >= kSweepCursorMs)
-    {
-        m_dwSweepCursorMoved = now;
+        const CAnalogData* s = Settings();
+        m_dwSweepCursorMoved = ::GetTickCount();
         WGMoveDataCursor(m_pGraph, m_sweepCursor, s->m_startMass + m_nWriteIndex * m_fXStep, 1.0f, TRUE);
     }
+}
+
+void CAnalogDisplay::UpdateData(void* record, int /*flag*/)
+{
+    const CAnalogData* s = Settings();
+    if (record == nullptr || s == nullptr || s->m_pointCount <= 0)
+        return;
+    auto* point = static_cast<const float*>(record);
+    // The point count may have changed under the display (new parameters): the array follows it.
+    SizeValues();
+    FeedTrace(point, 1);
+    NotePoint(point);
+    if (m_pGraph == nullptr)
+        return;
+    const int cursor = CursorPoint();
+    FollowPoints(m_bCursorShown && (cursor == 0 || cursor == m_nWriteIndex - 1), SweepCursorDue());
+}
+
+void CAnalogDisplay::UpdateBatch(const void* records, int count, int recordSize)
+{
+    const CAnalogData* s = Settings();
+    if (recordSize != 2 * static_cast<int>(sizeof(float)))
+    {
+        CDisplay::UpdateBatch(records, count, recordSize);
+        return;
+    }
+    if (records == nullptr || count <= 0 || s == nullptr || s->m_pointCount <= 0)
+        return;
+    const auto* points = static_cast<const float*>(records);
+    SizeValues();
+    // The trace takes the points together up to each one after which a cursor moves, so every
+    // cursor is drawn over what the points before it drew, as one by one. A read-out cursor on the
+    // first mass is refreshed after every point, but only its first refresh here and the one after
+    // its own point can change anything: the others read the same value again.
+    int fed = 0;
+    bool refreshed = false;
+    for (int k = 0; k < count; ++k)
+    {
+        NotePoint(points + 2 * k);
+        if (m_pGraph == nullptr)
+            continue;
+        const int cursor = CursorPoint();
+        const bool cursorPoint =
+            m_bCursorShown && ((cursor == 0 && !refreshed) || cursor == m_nWriteIndex - 1);
+        const bool sweepCursor = SweepCursorDue();
+        refreshed = refreshed || cursorPoint;
+        if (cursorPoint || sweepCursor)
+        {
+            FeedTrace(points + 2 * fed, k + 1 - fed);
+            fed = k + 1;
+            FollowPoints(cursorPoint, sweepCursor);
+        }
+    }
+    FeedTrace(points + 2 * fed, count - fed);
 }
 
 int CAnalogDisplay::ReadData(float* values, int capacity)

@@ -30,6 +30,7 @@ public:
     ~CAnalogDisplay() override;
 
     void UpdateData(void* record, int flag) override;
+    void UpdateBatch(const void* records, int count, int recordSize) override;
     int ReadData(float* values, int capacity) override;
     int OnUnitsChanged(int flag) override;
     float GetCurrentValue() override;
@@ -95,7 +96,6 @@ public:
     const std::vector<float>& Values() const { return m_values; }
     float GetCursorX() const { return m_fCursorX; }
     float GetCursorY() const { return m_fCursorY; }
-    int HasData() const { return m_bHasData; }
 
     // Object numbers, from the painter.
     int m_nDataSet = 0;
@@ -118,6 +118,15 @@ private:
     CSpectrumPlotEditor PlotEditor();
 
     void FeedPoint(float mass, float value);
+    // Points (mass and value pairs, back to back) to the trace, drawn together.
+    void FeedTrace(const float* points, int count);
+    // A point's place in the sweep: the value array, the counters. Then the cursors that follow the
+    // points: the point the read-out cursor reads, whether the sweep cursor moves now, and both
+    // moved.
+    void NotePoint(const float* point);
+    int CursorPoint() const;
+    bool SweepCursorDue() const;
+    void FollowPoints(bool cursorPoint, bool sweepCursor);
     void SizeValues();
     int ComputeMassRange(float from, float to, float* start, float* end, float* spacing);
     float MassOf(int index) const;

@@ -62,7 +62,6 @@ public:
     // Masses the display holds: the settings' point count, at most 300.
     int PointCount() const;
     const float* Values() const { return m_values; }
-    int HasData() const { return m_bHasData; }
     int RowCount() const { return m_rows.rowCount; }
     const BarRowList& Rows() const { return m_rows; }
     int CurrentBar() const { return m_nCurrentBar; }

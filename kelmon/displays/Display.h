@@ -49,6 +49,14 @@ public:
     virtual int RefreshReadout() { return 0; }
     // Takes one record (a point of a scan, or a LibraryBarRecord from the gas library with arg 0).
     virtual void UpdateData(void* record, int arg) = 0;
+    // Takes the records of points that came together (count records of recordSize bytes, back to
+    // back, in order), as UpdateData would one by one.
+    virtual void UpdateBatch(const void* records, int count, int recordSize)
+    {
+        const auto* record = static_cast<const unsigned char*>(records);
+        for (int i = 0; i < count; ++i, record += recordSize)
+            UpdateData(const_cast<unsigned char*>(record), 0);
+    }
     // Copies the values of the current sweep (one float per point received so far; one per channel
     // for the channel kinds) into values, at most capacity of them; returns how many it holds.
     virtual int ReadData(float* values, int capacity) = 0;
@@ -79,6 +87,7 @@ public:
     // ---- Scale, zoom and data
     // Whether the display holds scan data.
     virtual BOOL IsAutoScale() { return m_bHasData; }
+    int HasData() const { return m_bHasData; }
     virtual float GetCurrentValue() { return 0.0f; }
     virtual int IsLogScale() { return 1; }
     virtual int SetLogScale(int /*log*/) { return 1; }

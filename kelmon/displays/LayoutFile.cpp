@@ -3,10 +3,10 @@
 #include "displays/Display.h"
 #include "displays/GraphLayoutChart.h"
 
+#include <mfc/MirrorFile.h>
 #include <mfc/ModuleState.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -47,8 +47,9 @@ std::istringstream RestOfLine(std::istream& in)
 
 void Message(const char* format, LPCTSTR path)
 {
-    char text[1200];
-    std::snprintf(text, sizeof text, format, path);
+    // The path may be the over-long one that could not be opened: it is shown whole.
+    CString text;
+    text.Format(format, path);
     AfxMessageBox(text, MB_OK);
 }
 
@@ -395,17 +396,25 @@ int CLayoutFile::WriteTo(std::ostream& out)
 
 int CLayoutFile::Write(LPCTSTR path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    // The old file keeps its place until the new one is whole on the disk.
+    CMirrorFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
         Message("Failed to create file \n %s", path);
         return 0;
     }
-    WriteTo(out);
-    out.close();
-    // A full disk shows only when the buffered lines are written out.
-    if (!out)
+    std::ostringstream text;
+    WriteTo(text);
+    const std::string bytes = text.str();
+    try
     {
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    }
+    catch (CFileException* e)
+    {
+        e->Delete();
+        file.Abort();
         Message("Failed to write file \n %s", path);
         return 0;
     }

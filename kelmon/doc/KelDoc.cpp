@@ -302,11 +302,12 @@ int32_t ReadInt(CArchive& ar)
 CKelDoc::CKelDoc()
 {
     m_hScanEvent = ::CreateEvent(NULL, FALSE, TRUE, NULL);
-    if (!m_pLibrary && CreateGasLibrary())
-    {
-        InitLogSettings();
-        m_nHeadSetting = CAppUiState::GetInstance()->m_nNewObjectOption;
-    }
+    // A gas library file that cannot be read has been reported and costs only the library: the
+    // log folders and the head setting do not hang on it.
+    if (!m_pLibrary)
+        CreateGasLibrary();
+    InitLogSettings();
+    m_nHeadSetting = CAppUiState::GetInstance()->m_nNewObjectOption;
 }
 
 CKelDoc::~CKelDoc()

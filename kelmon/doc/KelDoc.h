@@ -484,8 +484,13 @@ private:
     void MakeSplitSettings(const SplitLayout& layout);
     void ApplyTableCoupling(const SplitLayout& layout);
     // The spectrum settings' scan-speed index and the head's CEM state (as last queried) into the
-    // table's coupling words.
-    void CopySpeedAndCemToTable(const CAnalogData& spectrum);
+    // table's common speed and CEM state.
+    void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table);
+    // The table whose channels the layout shows: in a split layout the table pane's (the layout's
+    // copy unless the split works on the document's own), otherwise the document's.
+    CTable* PaneTable();
+    // The open channel dialog that edits table shows it again.
+    void RefreshTableEditor(const CTable* table);
     CSplitDisplay* ShowSplitDisplay(const SplitLayout& layout, CObject* settings[2]);
     // Deletes the split display, then frees its settings copies; the library lets go of both.
     void DropSplitDisplay();

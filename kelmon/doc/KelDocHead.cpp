@@ -306,12 +306,14 @@ void CKelDoc::OnCemSettings()
     if (m_pHead == nullptr)
         return;
     m_pHead->RunCemDialog();
-    if (m_pTable)
-        m_pTable->m_moreWords[0] = m_pHead->GetHighVoltageState() ? 1 : 0;
+    CTable* table = PaneTable();
+    if (table != nullptr)
+        table->m_bCommonCem = m_pHead->GetHighVoltageState() ? 1 : 0;
     // A table below an analog or histogram pane shows the CEM state in its channels.
     if (m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == 7 && m_nSecondMode == 2 &&
         (m_nMode == 0 || m_nMode == 1))
         m_pCurrentDisplay->Rebuild();
+    RefreshTableEditor(table);
 }
 
 void CKelDoc::OnUpdateCemSettings(CCmdUI* pCmdUI)

@@ -61,9 +61,6 @@ bool ClearsCouplingFirst(int mode)
     return mode == CKelDoc::kModeTable || mode == CKelDoc::kModePvsT || mode == CKelDoc::kModeAnnunciator;
 }
 
-// The table word that says an analog or histogram pane drives the table's timing.
-constexpr int kTableCouplingWord = 5;
-
 // A display whose page could not be made in the document's view is of no use.
 CDisplay* KeepIfBuilt(CDisplay* display)
 {
@@ -130,7 +127,7 @@ void CKelDoc::DropLibraryDialog()
 void CKelDoc::ClearTableCoupling()
 {
     if (m_pTable)
-        m_pTable->m_displayWords[kTableCouplingWord] = 0;
+        m_pTable->m_bAnalogCoupled = 0;
 }
 
 bool CKelDoc::LeaveCurrentDisplay(int kind, bool clearCoupling)

@@ -185,8 +185,13 @@ void CKelDoc::ResyncScan()
 
 void CKelDoc::FollowSpectrumInTable(const CAnalogData& spectrum)
 {
-    if (m_nSecondMode == kModeTable || m_nSecondMode == kModePvsT)
-        CopySpeedAndCemToTable(spectrum);
+    if (m_nSecondMode != kModeTable && m_nSecondMode != kModePvsT)
+        return;
+    CTable* table = PaneTable();
+    if (table == nullptr)
+        return;
+    CopySpeedAndCemToTable(spectrum, *table);
+    RefreshTableEditor(table);
 }
 
 void CKelDoc::OnAnalogParameters()
@@ -327,21 +332,24 @@ void CKelDoc::OnTableParameters()
     dlg.m_bAutoComplete = m_nWord3;
     if (m_pHead)
         dlg.m_nHighestMass = m_pHead->GetMassRange();
-    dlg.SetTable(m_pTable.get(), m_hViewWnd);
+    // In a split layout the channels of the table pane, which its half of the split scan runs.
+    CTable* table = PaneTable();
+    dlg.SetTable(table, m_hViewWnd);
     // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
     const bool spectrumAbove = m_nMode == kModeAnalog || m_nMode == kModeHistogram;
     if (KindOf(m_pCurrentDisplay) == kSplit && spectrumAbove &&
         (m_nSecondMode == kModeTable || m_nSecondMode == kModePvsT))
     {
-        m_pTable->m_displayWords[CTable::kWordCoupled] = 1;
+        table->m_bAnalogCoupled = 1;
         CopySpeedAndCemToTable(
-            *PaneSettings(m_pCurrentDisplay, 0, GetAnalogSettings(m_nMode == kModeAnalog ? 0 : 2)));
+            *PaneSettings(m_pCurrentDisplay, 0, GetAnalogSettings(m_nMode == kModeAnalog ? 0 : 2)), *table);
     }
     if (dlg.DoModal() != IDOK)
         return;
     m_nWord3 = dlg.m_bAutoComplete;
-    m_pTable->CollectEnabledChannels();
+    table->CollectEnabledChannels();
     ResyncScan();
+    RefreshTableEditor(table);
 }
 
 void CKelDoc::OnUpdateTableParameters(CCmdUI* pCmdUI)
@@ -699,12 +707,8 @@ void CKelDoc::OnUpdatePressureReduction(CCmdUI* pCmdUI)
 
 void CKelDoc::OnOutputCard()
 {
-    char value[4];
-    if (::GetEnvironmentVariable("CBDIREC", value, sizeof value) == 0)
-    {
-        AfxMessageBox(IDS_IO_NO_INSTALLATION, MB_ICONEXCLAMATION);
+    if (!CIoBoardSetupDlg::IsInstalled())
         return;
-    }
     if (IsScanBusy())
         return OfferStop(*this);
     if (!m_pIoBoard)
@@ -715,11 +719,8 @@ void CKelDoc::OnOutputCard()
     }
     if (m_pScan)
         m_pScan->SetIoBoardSignal(m_pIoBoard.get());
-    if (!m_pIoBoard->IsEnabled() && CCbBoard::IsBoardLocked())
-    {
-        AfxMessageBox(IDS_IO_LOCKED_ELSEWHERE, MB_ICONEXCLAMATION);
+    if (!CIoBoardSetupDlg::CanOpen(*m_pIoBoard))
         return;
-    }
     CIoBoardSetupDlg dlg;
     dlg.m_pBoard = m_pIoBoard.get();
     dlg.DoModal();

@@ -176,17 +176,37 @@ void CKelDoc::ApplyTableCoupling(const SplitLayout& layout)
             m_pTable->SetDisplayFloat(PvsTWords::kPointTime, spectrum->m_sweepTime);
         }
     }
-    m_pTable->m_displayWords[CTable::kWordCoupled] = 1;
-    CopySpeedAndCemToTable(*spectrum);
+    m_pTable->m_bAnalogCoupled = 1;
+    CopySpeedAndCemToTable(*spectrum, *m_pTable);
 }
 
-void CKelDoc::CopySpeedAndCemToTable(const CAnalogData& spectrum)
+void CKelDoc::CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table)
 {
-    if (!m_pTable)
-        return;
-    m_pTable->m_displayWords[CTable::kWordCoupledSpeed] = static_cast<uint32_t>(spectrum.m_noiseFloor);
-    m_pTable->m_displayWords[CTable::kWordCoupledCem] =
-        m_pHead != nullptr ? static_cast<uint32_t>(m_pHead->GetHighVoltageState() ? 1 : 0) : 0;
+    table.m_nCommonSpeed = spectrum.m_noiseFloor;
+    table.m_bCommonCem = m_pHead != nullptr && m_pHead->GetHighVoltageState() ? 1 : 0;
+}
+
+CTable* CKelDoc::PaneTable()
+{
+    if (m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == kSplitKind)
+        for (CDisplay* pane : {m_pCurrentDisplay->m_pTopDisplay, m_pCurrentDisplay->m_pBottomDisplay})
+            if (auto* table = pane != nullptr ? dynamic_cast<CTable*>(pane->m_pSettings) : nullptr)
+                return table;
+    return m_pTable.get();
+}
+
+void CKelDoc::RefreshTableEditor(const CTable* table)
+{
+    auto* split = dynamic_cast<CSplitScan*>(m_pScan.get());
+    CScan* scans[2] = {split != nullptr ? split->GetChild(0) : m_pScan.get(),
+                       split != nullptr ? split->GetChild(1) : nullptr};
+    for (CScan* scan : scans)
+    {
+        if (scan == nullptr || table == nullptr || scan->GetSettings() != table)
+            continue;
+        if (CBaseParameterDlg* dlg = scan->m_pParameterDlg; dlg != nullptr && ::IsWindow(dlg->GetSafeHwnd()))
+            dlg->RefreshControls();
+    }
 }
 
 // ---- The commands

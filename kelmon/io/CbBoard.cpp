@@ -19,6 +19,12 @@ CCbBoard::CCbBoard(CTable* table) : m_pTable(table)
         m_linePorts[i] = 10 + i;
 }
 
+CCbBoard::~CCbBoard()
+{
+    if (m_enableAndLock)
+        SetBoardLocked(FALSE);
+}
+
 void CCbBoard::Serialize(CArchive&) {}
 
 BOOL CCbBoard::ListBoards()

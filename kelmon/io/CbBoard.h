@@ -24,6 +24,9 @@ public:
     CCbBoard() = default;
     // The document's board for its table (not owned): every word at its initial value.
     explicit CCbBoard(CTable* table);
+    // A board that holds the program-wide lock frees it as it goes: the lock lives no longer than
+    // the document (window) whose board took it.
+    ~CCbBoard() override;
 
     // Stores and loads nothing.
     void Serialize(CArchive& ar) override;
@@ -56,7 +59,8 @@ public:
     void SetEnableAndLock(int on) { m_enableAndLock = on; }
     CTable* GetTable() const { return m_pTable; }
 
-    // Some document of this program has enabled and locked its board.
+    // Some document of this program has enabled and locked its board. At most one board holds it:
+    // the one whose enable-and-lock is set.
     static BOOL IsBoardLocked() { return s_boardLocked.load(); }
     static void SetBoardLocked(BOOL locked) { s_boardLocked = locked ? 1 : 0; }
 

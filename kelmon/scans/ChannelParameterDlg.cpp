@@ -15,13 +15,6 @@
 
 #include <cstring>
 
-namespace
-{
-// The all-channels fields among the table's words.
-constexpr int kCommonCemWord = 0;
-constexpr int kCommonSpeedWord = 1;
-} // namespace
-
 const int CChannelParameterDlg::kEnableIds[kRows] = {
     IDC_CHAN_ENABLE1, IDC_CHAN_ENABLE2, IDC_CHAN_ENABLE3, IDC_CHAN_ENABLE4, IDC_CHAN_ENABLE5,
     IDC_CHAN_ENABLE6, IDC_CHAN_ENABLE7, IDC_CHAN_ENABLE8, IDC_CHAN_ENABLE9, IDC_CHAN_ENABLE10};
@@ -110,8 +103,8 @@ void CChannelParameterDlg::LoadFromTable()
         row.scale = channel.m_calFactor;
         m_bShown[k] = m_pTable->m_flags[k] ? 1 : 0;
     }
-    m_bAllCem = m_pTable->m_moreWords[kCommonCemWord] ? 1 : 0;
-    m_nAllSpeed = m_pTable->m_moreWords[kCommonSpeedWord];
+    m_bAllCem = m_pTable->m_bCommonCem ? 1 : 0;
+    m_nAllSpeed = m_pTable->m_nCommonSpeed;
 }
 
 void CChannelParameterDlg::DoDataExchange(CDataExchange* pDX)
@@ -319,7 +312,7 @@ void CChannelParameterDlg::OnParamMessage(CParamMessage* pMessage)
     if (words[1])
     {
         if (m_pTable)
-            m_pTable->m_moreWords[kCommonSpeedWord] = words[0];
+            m_pTable->m_nCommonSpeed = words[0];
         m_nAllSpeed = words[0];
         if (m_hWnd)
         {
@@ -331,7 +324,7 @@ void CChannelParameterDlg::OnParamMessage(CParamMessage* pMessage)
     if (words[3])
     {
         if (m_pTable)
-            m_pTable->m_moreWords[kCommonCemWord] = words[2] ? 1 : 0;
+            m_pTable->m_bCommonCem = words[2] ? 1 : 0;
         m_bAllCem = words[2] ? 1 : 0;
         if (m_hWnd)
         {
@@ -362,9 +355,9 @@ void CChannelParameterDlg::OnOK()
             channel.m_calFactor = row.scale;
             kel::CopyToField(channel.m_szGasName, kel::FieldText(row.name)); // limited by the exchange above
         }
-        m_pTable->m_moreWords[kCommonCemWord] = m_bAllCem;
+        m_pTable->m_bCommonCem = m_bAllCem;
         if (m_nAllSpeed >= 0)
-            m_pTable->m_moreWords[kCommonSpeedWord] = m_nAllSpeed;
+            m_pTable->m_nCommonSpeed = m_nAllSpeed;
     }
     CAppUiState::GetInstance()->m_nChannelOption = m_bAutoComplete;
     UpdateRowStates();
@@ -429,6 +422,20 @@ void CChannelScan::EditParameters()
     }
     static_cast<CChannelParameterDlg*>(m_pParameterDlg)
         ->SetTable(m_pTable, site ? site->GetViewWindow() : nullptr);
+}
+
+BOOL CChannelScan::PassCemToDialog(int cem)
+{
+    if (!m_pTable)
+        return FALSE;
+    m_pTable->m_bCommonCem = cem ? 1 : 0;
+    if (!m_pTable->m_bAnalogCoupled || !m_pParameterDlg)
+        return FALSE;
+    // The CEM pair of the message alone: the channels keep their speeds.
+    const int32_t words[4] = {0, 0, m_pTable->m_bCommonCem, 1};
+    CScanMessage message(words);
+    m_pParameterDlg->OnParamMessage(&message);
+    return TRUE;
 }
 
 BOOL CChannelScan::ShowParameterDialog()

@@ -3,7 +3,6 @@
 #include "KelException.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
-#include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
@@ -628,23 +627,12 @@ void CChannelScan::ApplySchedule()
 
 void CChannelScan::EditSchedule(CScan* owner)
 {
-    if (!m_pScheduleDlg)
-    {
-        auto* dialog = new CScanScheduleDlg();
-        dialog->m_nKindValue = ScheduleKindValue();
-        m_pScheduleDlg = dialog;
-    }
-    static_cast<CScanScheduleDlg*>(m_pScheduleDlg)->m_pScan = owner ? owner : this;
+    CScanScheduleDlg::Prepare(m_pScheduleDlg, this, owner, ScheduleKindValue());
 }
 
 BOOL CChannelScan::ShowScheduleDialog(CScan* owner)
 {
-    EditSchedule(owner);
-    if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && !m_pScheduleDlg->Create(IDD_SCAN_SCHEDULE, nullptr))
-        return 0;
-    m_pScheduleDlg->RestorePlacement();
-    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
-    return 1;
+    return CScanScheduleDlg::Show(m_pScheduleDlg, this, owner, ScheduleKindValue());
 }
 
 // =============================================================================================

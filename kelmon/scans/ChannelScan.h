@@ -138,6 +138,10 @@ protected:
     virtual int LoggingFolder() = 0;
 
     // ---- Shared steps ----
+    // The head's CEM state (on: non-zero) becomes the table's common CEM state; while an analog or
+    // histogram pane drives the table, the channel dialog takes it too, in its all-channels check
+    // and every row. TRUE when the dialog took it.
+    BOOL PassCemToDialog(int cem);
     // Rebuilds the channel order from the table's active channels and CEM count.
     void BuildChannelOrder();
     // The readiness test, time stamp, flags, the units' scan range and the factors; FALSE when

@@ -1,6 +1,9 @@
 #include "scans/HistogramScan.h"
 
+#include "displays/Display.h"
 #include "head/Head.h"
+
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CHistogramScan, CSpectrumScan, 1)
 
@@ -28,4 +31,12 @@ BOOL CHistogramScan::StartHeadScan(int n)
 void CHistogramScan::SendValue(int, float value)
 {
     SendPoint(&value);
+}
+
+int CHistogramScan::ReadDisplayData(float* buffer, int capacity)
+{
+    const int read = CSpectrumScan::ReadDisplayData(buffer, capacity);
+    if (read == 0 && m_pDisplay && m_pDisplay->HasData())
+        return std::min(capacity, GetPointCount());
+    return read;
 }

@@ -13,6 +13,10 @@ public:
     CHistogramScan(CAnalogData* settings, CHead* head, CDisplay* display);
 
     int GetScanKind() override { return SCAN_KIND_HISTOGRAM; }
+    // The bar display names the bar under way and 0 again once its sweep is whole: a whole sweep
+    // is counted here by its points, as the analog display counts them, for everything that asks
+    // for the displayed sweep (background, analysis, export, a coupled table pane).
+    int ReadDisplayData(float* buffer, int capacity) override;
 
 protected:
     BOOL QueryHeadPoints(int& points) override;

@@ -46,6 +46,9 @@ public:
     // next reading. Taken again: the display is cleared.
     BOOL AcquireBackground() override;
     BOOL RemoveBackground() override;
+    // The split scan's CEM switch: the channel dialog of a trend driven by a spectrum pane takes
+    // the state.
+    void SetMessageObject(int cem) override { PassCemToDialog(cem); }
     BOOL Step() override;
     BOOL StepTimed(CScan* source, int sourceKind) override;
     // The display's history as text: one line per sample.

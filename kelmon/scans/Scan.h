@@ -141,6 +141,8 @@ public:
     virtual void EditLoggingSettings(CWnd* /*parent*/) {}
     // 1 when the scan's masses lie within the head's range.
     virtual BOOL CheckMassRange() { return 1; }
+    // Head > CEM switched the multiplier (flag: on); only the split scan passes it on, to its
+    // second child's SetMessageObject.
     virtual void OnCemSwitched(int /*flag*/) {}
     virtual void SetMessageObject(int /*message*/) {}
     // The display's ReadData into buffer (at most capacity values); 0 without a display.

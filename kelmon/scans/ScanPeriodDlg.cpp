@@ -124,7 +124,7 @@ void CScanPeriodDlg::OnOK()
     m_pScan->SetKindValue(seconds);
     m_pScan->SetScanMode(SCAN_MODE_TRIGGERED);
     m_nLoadedSeconds = seconds;
-    NotifyScheduleChanged();
+    FinishApply();
 }
 
 void CScanPeriodDlg::OnClose()

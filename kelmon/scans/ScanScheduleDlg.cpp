@@ -3,7 +3,6 @@
 #include "dialogs/PeriodMinutes.h"
 #include "foundation/AppUiState.h"
 #include "scans/Scan.h"
-#include "scans/SpectrumScan.h"
 
 #include <cmath>
 
@@ -169,7 +168,7 @@ void CScanScheduleDlg::OnOK()
     else if (m_bNScans)
         m_pScan->SetScanMode(m_nKindValue == kKindWithoutNScans ? SCAN_MODE_CONTINUOUS : SCAN_MODE_NSCANS);
     m_pScan->SetNumberOfScans(static_cast<int>(m_nScans));
-    NotifyScheduleChanged();
+    FinishApply();
 }
 
 void CScanScheduleDlg::OnCancel()
@@ -186,25 +185,27 @@ void CScanScheduleDlg::OnHelp()
         app->WinHelp(0x20000 + IDD_SCAN_SCHEDULE);
 }
 
-// ---- The spectrum scans' side ------------------------------------------------------------------
+// ---- The scans' side ---------------------------------------------------------------------------
 
-void CSpectrumScan::EditSchedule(CScan* owner)
+CScanScheduleDlg* CScanScheduleDlg::Prepare(CBaseScheduleDlg*& slot, CScan* scan, CScan* owner, int kindValue)
 {
-    if (!m_pScheduleDlg)
+    if (!slot)
     {
-        auto* dialog = new CScanScheduleDlg();
-        dialog->m_nKindValue = IsHistogram() ? 1 : 0;
-        m_pScheduleDlg = dialog;
+        auto* made = new CScanScheduleDlg();
+        made->m_nKindValue = owner && owner != scan ? kKindWithoutNScans : kindValue;
+        slot = made;
     }
-    static_cast<CScanScheduleDlg*>(m_pScheduleDlg)->m_pScan = owner ? owner : this;
+    auto* dialog = static_cast<CScanScheduleDlg*>(slot);
+    dialog->m_pScan = owner ? owner : scan;
+    return dialog;
 }
 
-BOOL CSpectrumScan::ShowScheduleDialog(CScan* owner)
+BOOL CScanScheduleDlg::Show(CBaseScheduleDlg*& slot, CScan* scan, CScan* owner, int kindValue)
 {
-    EditSchedule(owner);
-    if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && !m_pScheduleDlg->Create(IDD_SCAN_SCHEDULE, nullptr))
+    CScanScheduleDlg* dialog = Prepare(slot, scan, owner, kindValue);
+    if (!::IsWindow(dialog->GetSafeHwnd()) && !dialog->Create(IDD_SCAN_SCHEDULE, nullptr))
         return FALSE;
-    m_pScheduleDlg->RestorePlacement();
-    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
+    dialog->RestorePlacement();
+    dialog->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
     return TRUE;
 }

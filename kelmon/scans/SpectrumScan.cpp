@@ -16,6 +16,7 @@
 #include "scans/AveragingWeight.h"
 #include "scans/LoggingDialog.h"
 #include "scans/ScanLogSaverFactory.h"
+#include "scans/ScanScheduleDlg.h"
 #include "scans/ScanSite.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
@@ -626,21 +627,21 @@ BOOL CSpectrumScan::OpenScanLog()
         m_bLoggingOn = 0;
         return FALSE;
     }
-    m_logSettings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
-    if (!m_logSettings.m_enabled)
+    // A copy: the scan's own settings keep the analysis log's name rule and file name.
+    const CScanLogSettings settings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
+    if (!settings.m_enabled)
     {
         m_bLoggingOn = 0;
         return FALSE;
     }
     m_bLoggingOn = 1;
-    m_nLogMaximum = m_logSettings.m_maxSaved;
-    m_nLogEvery = m_logSettings.GetLogEvery() >= 1 ? m_logSettings.GetLogEvery() : 1;
+    m_nLogMaximum = settings.m_maxSaved;
+    m_nLogEvery = settings.GetLogEvery() >= 1 ? settings.GetLogEvery() : 1;
     m_nSweepsSinceLogging = 0;
-    m_bLogEverySweep = m_logSettings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
+    m_bLogEverySweep = settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
     m_nLogRecordIndex = 0;
-    CString name = m_logSettings.m_nameRule == CScanLogSettings::kNameDocumentTitle
-                       ? site->GetTitle()
-                       : m_logSettings.m_fileName;
+    CString name =
+        settings.m_nameRule == CScanLogSettings::kNameDocumentTitle ? site->GetTitle() : settings.m_fileName;
     if (m_bChild)
     {
         CString prefix;
@@ -649,7 +650,7 @@ BOOL CSpectrumScan::OpenScanLog()
     }
     name += "_" + m_strFileStamp + (IsHistogram() ? ".hst" : ".ana");
     // Two runs started in the same second keep both logs.
-    m_strLogPath = MakeUniquePath(JoinPath(std::string(m_logSettings.m_folder), std::string(name)).c_str());
+    m_strLogPath = MakeUniquePath(JoinPath(std::string(settings.m_folder), std::string(name)).c_str());
     return WriteLogHeader();
 }
 
@@ -1079,6 +1080,16 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         OpenAnalysisLog();
     UpdateAnalysis();
     return TRUE;
+}
+
+void CSpectrumScan::EditSchedule(CScan* owner)
+{
+    CScanScheduleDlg::Prepare(m_pScheduleDlg, this, owner, IsHistogram() ? 1 : 0);
+}
+
+BOOL CSpectrumScan::ShowScheduleDialog(CScan* owner)
+{
+    return CScanScheduleDlg::Show(m_pScheduleDlg, this, owner, IsHistogram() ? 1 : 0);
 }
 
 void CSpectrumScan::SelectAnalysisGases(CWnd* parent)

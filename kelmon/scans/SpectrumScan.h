@@ -133,7 +133,7 @@ public:
     std::unique_ptr<CAnalyse> m_pAnalysis;
     int m_nSaveAsChoice = 0;
     int m_nSavedViewIndex = 0;
-    CScanLogSettings m_logSettings; // the copy taken when the automatic log opened
+    CScanLogSettings m_logSettings; // the analysis log's name rule and file name (gas selection)
     std::unique_ptr<CTextLogFile> m_pAnalysisLog;
     int m_nAnalysisLogCounter = 0;
     CString m_strFileText;

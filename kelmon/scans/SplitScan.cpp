@@ -74,6 +74,9 @@ CSplitScan::CSplitScan(CHead* head, CDisplay* parts[2], CObject* settings[2], co
 
 CSplitScan::~CSplitScan()
 {
+    // The dialogs named here are the children's: they go with them.
+    m_pParameterDlg = nullptr;
+    m_pScheduleDlg = nullptr;
     delete m_pFirst;
     delete m_pSecond;
 }
@@ -296,6 +299,17 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
     return 0;
 }
 
+void CSplitScan::SelectAnalysisGases(CWnd* parent)
+{
+    for (CScan* child : {m_pFirst, m_pSecond})
+        if (child &&
+            (child->GetScanKind() == SCAN_KIND_ANALOG || child->GetScanKind() == SCAN_KIND_HISTOGRAM))
+        {
+            child->SelectAnalysisGases(parent);
+            return;
+        }
+}
+
 BOOL CSplitScan::CloseAnalysis()
 {
     Both([](CScan* c) { c->CloseAnalysis(); });
@@ -418,6 +432,7 @@ void CSplitScan::StampStartTime()
 BOOL CSplitScan::DestroyParameterDialog()
 {
     Both([](CScan* c) { c->DestroyParameterDialog(); });
+    m_pParameterDlg = nullptr;
     return 1;
 }
 
@@ -431,12 +446,18 @@ bool CSplitScan::SharesOneTable() const
 
 BOOL CSplitScan::ShowParameterDialog()
 {
+    // The upper pane's dialog stands for the block: its placement is the block's.
     if (SharesOneTable())
-        return m_pFirst->ShowParameterDialog();
+    {
+        const BOOL shown = m_pFirst->ShowParameterDialog();
+        m_pParameterDlg = m_pFirst->m_pParameterDlg;
+        return shown;
+    }
     Both([](CScan* c) { c->EditParameters(); });
     if (!m_pFirst || !m_pSecond || !m_pFirst->m_pParameterDlg || !m_pSecond->m_pParameterDlg)
         return 0;
     CBaseParameterDlg::DockSubDialog(m_pFirst->m_pParameterDlg, m_pSecond->m_pParameterDlg);
+    m_pParameterDlg = m_pFirst->m_pParameterDlg;
     return 1;
 }
 
@@ -447,9 +468,15 @@ void CSplitScan::ShowParameterWindow(int show)
         m_pFirst->ShowParameterWindow(show);
         return;
     }
-    Both([&](CScan* c) { c->ShowParameterWindow(show); });
-    if (show && m_pFirst && m_pFirst->m_pParameterDlg && ::IsWindow(m_pFirst->m_pParameterDlg->GetSafeHwnd()))
-        m_pFirst->m_pParameterDlg->RefreshControls();
+    CBaseParameterDlg* upper = m_pFirst ? m_pFirst->m_pParameterDlg : nullptr;
+    const bool hasWindow = upper && ::IsWindow(upper->GetSafeHwnd());
+    if (m_pFirst)
+        m_pFirst->ShowParameterWindow(show);
+    // The lower pane's dialog hangs below the upper's: it shows only while the block is expanded.
+    if (m_pSecond)
+        m_pSecond->ShowParameterWindow(show && hasWindow && upper->m_bExpanded ? show : SW_HIDE);
+    if (show && hasWindow)
+        upper->RefreshControls();
 }
 
 void CSplitScan::EnableParameterDialog(int enable)
@@ -478,14 +505,17 @@ BOOL CSplitScan::ShowScheduleDialog(CScan*)
     if (!owner)
         return 0;
     const BOOL shown = owner->ShowScheduleDialog(this);
-    m_pScheduleDlg = nullptr; // the owner's, never this scan's to delete
+    m_pScheduleDlg = owner->m_pScheduleDlg; // the owner's, never this scan's to delete
     return shown;
 }
 
 void CSplitScan::EditSchedule(CScan*)
 {
     if (CScan* owner = ScheduleOwner())
+    {
         owner->EditSchedule(this);
+        m_pScheduleDlg = owner->m_pScheduleDlg;
+    }
 }
 
 BOOL CSplitScan::DestroyScheduleDialog()

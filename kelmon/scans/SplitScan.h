@@ -67,6 +67,8 @@ public:
     int GetNumberOfScans() override;
     void SetKindValue(int value) override;
     BOOL OpenAnalysis(CLibrary* library, const int32_t* gases) override;
+    // The gas selection of the upper spectrum pane (the lower one's when the upper is none).
+    void SelectAnalysisGases(CWnd* parent) override;
     BOOL CloseAnalysis() override;
     BOOL HasAnalysis() override;
     BOOL IsAnalysisVisible() override;
@@ -91,11 +93,13 @@ public:
     void StampStartTime() override;
     BOOL DestroyParameterDialog() override;
     // The panes' parameter dialogs as one block: the lower pane's docked below the upper's; a
-    // table with a P-vs-T pane shares one table, so only the upper pane's dialog shows.
+    // table with a P-vs-T pane shares one table, so only the upper pane's dialog shows. The upper
+    // pane's dialog is named as this scan's (placement, activation), owned by its pane.
     BOOL ShowParameterDialog() override;
     void ShowParameterWindow(int show) override;
     void EnableParameterDialog(int enable) override;
     void ApplyParameters() override;
+    // The schedule owner's dialog, made for this scan and named as this scan's, owned by the pane.
     BOOL ShowScheduleDialog(CScan* owner) override;
     void EditSchedule(CScan* owner) override;
     BOOL DestroyScheduleDialog() override;

@@ -200,9 +200,9 @@ void CTable::SetDefaults()
     SetDisplayFloat(kWordHalf, 0.5f);
     static const int32_t kAlarmColors[8] = {0, 4, 1, 12, 9, 12, 12, 12};
     std::memcpy(m_alarmColors, kAlarmColors, sizeof m_alarmColors);
-    m_moreWords[0] = 0;
-    m_moreWords[1] = 3;
-    m_moreWords[2] = 0;
+    m_bAnalogCoupled = 0;
+    m_nCommonSpeed = 3;
+    m_bCommonCem = 0;
     m_totalPressureFlag = 0;
     m_strSoundFile = JoinPath(ProgramFolder(), kSoundFileName).c_str();
     StopAlarmSound();
@@ -439,7 +439,9 @@ CTable* CTable::Clone() const
     std::memcpy(copy->m_szDisplayText, m_szDisplayText, sizeof m_szDisplayText);
     std::memcpy(copy->m_displayWords3, m_displayWords3, sizeof m_displayWords3);
     std::memcpy(copy->m_alarmColors, m_alarmColors, sizeof m_alarmColors);
-    std::memcpy(copy->m_moreWords, m_moreWords, sizeof m_moreWords);
+    copy->m_bAnalogCoupled = m_bAnalogCoupled;
+    copy->m_nCommonSpeed = m_nCommonSpeed;
+    copy->m_bCommonCem = m_bCommonCem;
     copy->m_cemCount = m_cemCount;
     copy->m_totalPressureFlag = m_totalPressureFlag;
     std::memcpy(copy->m_alarmWords, m_alarmWords, sizeof m_alarmWords);
@@ -540,7 +542,9 @@ void CTable::SerializeBody(CArchive& ar)
     SerializeText(ar, m_szDisplayText);
     SerializeWords(ar, m_displayWords3);
     SerializeWords(ar, m_alarmColors);
-    SerializeWords(ar, m_moreWords);
+    SerializeWord(ar, m_bAnalogCoupled);
+    SerializeWord(ar, m_nCommonSpeed);
+    SerializeWord(ar, m_bCommonCem);
     SerializeWord(ar, m_cemCount);
     SerializeWord(ar, m_totalPressureFlag);
     // Items 15, 16, 12.

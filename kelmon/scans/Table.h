@@ -126,7 +126,12 @@ public:
     char m_szDisplayText[32] = {};
     int32_t m_displayWords3[3] = {};
     int32_t m_alarmColors[8] = {}; // normal, high, low, high-high, low-low, three more
-    int32_t m_moreWords[3] = {}; // the channel dialog's common CEM state and common speed, a word
+    // The channels' common speed and CEM state (the channel dialog's all-channels group). While an
+    // analog or histogram pane above the table drives it in a split layout (coupled), they are
+    // that pane's speed and the head's CEM state.
+    int32_t m_bAnalogCoupled = 0;
+    int32_t m_nCommonSpeed = 3;
+    int32_t m_bCommonCem = 0;
     int32_t m_cemCount = 0;
     int32_t m_totalPressureFlag = 0; // measure total pressure at the start of each sweep
     // Item 10: the audible alarm.
@@ -156,14 +161,6 @@ public:
         kWordTimeTick = 2,     // float: one tenth of the stored span
         kWordHistory = 3,      // 256000 samples of history
         kWordHalf = 4          // float 0.5
-    };
-    // Display words of the coupling to a spectrum pane in a split layout: set while the pane drives
-    // the table's timing, the pane's scan-speed index and the CEM state.
-    enum : int
-    {
-        kWordCoupled = 5,
-        kWordCoupledSpeed = 6,
-        kWordCoupledCem = 7
     };
     float GetDisplayFloat(int index) const;
     void SetDisplayFloat(int index, float value);

@@ -91,14 +91,9 @@ void CTableScans::StopLogging()
     CChannelScan::StopLogging();
 }
 
-void CTableScans::SetMessageObject(int message)
+void CTableScans::SetMessageObject(int cem)
 {
-    if (!m_pTable)
-        return;
-    m_pTable->m_displayWords[CTable::kWordCoupledCem] = static_cast<uint32_t>(message);
-    if (m_pTable->m_displayWords[CTable::kWordCoupled] == 0)
-        return;
-    if (m_pParameterDlg)
+    if (PassCemToDialog(cem))
         ApplyParameters();
 }
 
@@ -217,8 +212,8 @@ CTableLogHeader CTableScans::MakeLogHeader() const
 
 BOOL CTableScans::CreateBinaryLog(int maximum, int every, int everySweep)
 {
-    CFileDialog dialog(FALSE, "tbl", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
-                       kLogFilter);
+    CFileDialog dialog(FALSE, "tbl", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP, kLogFilter);
     if (dialog.DoModal() != IDOK)
         return TRUE;
     return CreateBinaryLogAt(dialog.GetPathName(), maximum, every, everySweep);
@@ -278,8 +273,8 @@ void CTableScans::CloseBinaryLog()
 
 BOOL CTableScans::OpenLogForView()
 {
-    CFileDialog dialog(TRUE, nullptr, m_strLogPath, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_SHOWHELP,
-                       kLogFilter);
+    CFileDialog dialog(TRUE, nullptr, m_strLogPath,
+                       OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_SHOWHELP, kLogFilter);
     if (dialog.DoModal() != IDOK)
     {
         m_bViewingLog = 0;

@@ -23,7 +23,9 @@ public:
     BOOL StepTimed(CScan* source, int sourceKind) override;
     BOOL AcquireBackground() override;
     BOOL RemoveBackground() override;
-    void SetMessageObject(int message) override;
+    // The split scan's CEM switch: the channel dialog of a table driven by a spectrum pane takes
+    // the state, and the channels are applied again.
+    void SetMessageObject(int cem) override;
     void StopLogging() override;
 
     // ---- The .tbl log ----

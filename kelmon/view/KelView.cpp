@@ -269,9 +269,7 @@ LRESULT CKelView::OnScanBatch(WPARAM wParam, LPARAM lParam)
     const auto* batch = reinterpret_cast<const ScanPointBatch*>(wParam);
     if (display == nullptr || batch == nullptr || batch->records == nullptr)
         return 0;
-    const auto* record = static_cast<const unsigned char*>(batch->records);
-    for (int i = 0; i < batch->count; ++i, record += batch->recordSize)
-        display->UpdateData(const_cast<unsigned char*>(record), 0);
+    display->UpdateBatch(batch->records, batch->count, batch->recordSize);
     return 0;
 }
 

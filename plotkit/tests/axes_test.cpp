@@ -160,6 +160,26 @@ TEST_F(AxesTest, LinearTicksAndGridsSitOnTheirPixels)
     EXPECT_EQ(WGGetAxisScale(graph, yAxis), 0);
 }
 
+TEST_F(AxesTest, TicksAcrossThePlotLieOverTheirGridLines)
+{
+    // Ticks and grid lines meet where ticks cross into the plot: the tick is drawn last, whether the
+    // screen gathers them or they come a line at a time.
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            const int xAxis = WGDrawXAxis(g, dc, 1, 1, 3);
+            WGSetLineStyle(g, dc, 0, 1, 8);
+            WGDrawGrid(g, xAxis, 2);
+        });
+    ASSERT_NE(graph, nullptr);
+    const Image image = Show(graph);
+    // Two rows above the axis line: every tick, major and minor, black over its grey grid line.
+    EXPECT_EQ(Columns(image, 430, 66, 600, kBlack).size(), 16u);
+    EXPECT_EQ(Columns(image, 430, 66, 600, kGray), std::vector<int>{});
+    // Higher up only the grid lines remain.
+    EXPECT_EQ(Columns(image, 300, 66, 600, kGray).size(), 16u);
+}
+
 TEST_F(AxesTest, LogarithmicAxisDrawsDecadesAndEightMinorTicksEach)
 {
     int yAxis = 0;

@@ -5,6 +5,7 @@
 #include "testkit/RecordingDevice.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 namespace plotkit::test
@@ -162,6 +163,34 @@ TEST_F(PieTest, ValueTextsAndLabels)
         const std::vector<std::string> texts = Texts(g);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front(), c.text) << c.mode << " " << c.value;
+    }
+}
+
+TEST_F(PieTest, TheLongestValueTextsAreDrawnWhole)
+{
+    // Two slices that cancel out leave the least float as the whole: the largest float's share is
+    // FLT_MAX x 100 x 2^149 per cent, 86 digits.
+    const std::string share =
+        "24283359705420497920040831040656673724431237322276935695140604628516503466150985728000.0%";
+    const std::string value = "340282346638528859811704183484516925440.0";
+    struct Case
+    {
+        int mode;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {1, {share, "-" + share, "100.0%"}},
+        {3, {value + " (" + share + ")", "-" + value + " (-" + share + ")", "0.00000 (100.0%)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        GrDesc* graph = PieGraph({FLT_MAX, -FLT_MAX, FLT_TRUE_MIN}, 0, c.mode);
+        std::vector<std::string> texts = Texts(graph);
+        std::vector<std::string> expected = c.texts;
+        std::sort(texts.begin(), texts.end()); // drawn back to front
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected);
     }
 }
 

@@ -33,9 +33,10 @@ class PlotsTest : public PlotkitTest
 {
 protected:
     // A graph over the whole 640 x 480 anisotropic page whose plot runs from pixel 64 to 576 across
-    // and 48 to 432 down, x 0..8 and y 0..4 unless given, with both axes; `plots` adds the curves.
+    // and 48 to 432 down, x 0..8 and y 0..4 unless given, with both axes (linear unless asked);
+    // `plots` adds the curves.
     GrDesc* Graph(std::function<void(GrDesc*, HDC)> plots, float y0 = 0, float y1 = 4,
-                  const char* name = "plots")
+                  const char* name = "plots", float x0 = 0, float x1 = 8, bool logX = false, bool logY = false)
     {
         PgDesc* page = MakePage(name, 8);
         return MakeGraph(page, 0, 0, 1, 1,
@@ -43,8 +44,9 @@ protected:
                          {
                              HDC dc = g->buildDc;
                              WGSetPlotArea(g, dc, 0.1f, 0.1f, 0.9f, 0.9f, 19);
-                             WGScalePlotArea(g, 0, y0, 8, y1);
-                             WGSetXYIntercepts(g, 0, y0);
+                             WGSetAxesScale(g, logX, logY);
+                             WGScalePlotArea(g, x0, y0, x1, y1);
+                             WGSetXYIntercepts(g, x0, y0);
                              WGDrawXAxis(g, dc, 1, 0, 0);
                              WGDrawYAxis(g, dc, 1, 0, 1);
                              plots(g, dc);
@@ -349,43 +351,105 @@ Series Walk(int n)
     return s;
 }
 
+// A sine with noise that jumps up and down from point to point, between 0.2 and 3.8.
+Series NoisySine(int n)
+{
+    Series s;
+    uint32_t state = 12345;
+    for (int i = 0; i < n; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double u = state / 2147483648.0 - 1;
+        s.x.push_back(8.0f * i / (n - 1));
+        s.y.push_back(static_cast<float>(2 + 1.6 * std::sin(i * 6.0 / n * 3.14159) + 0.2 * u));
+    }
+    return s;
+}
+
 TEST_F(PlotsTest, DenseCurvesDrawTheSamePixelsThinnedPerColumn)
 {
-    Series walk = Walk(100000);
-    Define(walk);
-    int curve = 0;
-    GrDesc* graph = Graph(
-        [&](GrDesc* g, HDC dc)
-        {
-            WGSetLineStyle(g, dc, 0, 1, 12);
-            curve = WGLinePlot(g, dc, walk.number, FALSE, FALSE);
-        });
-    ASSERT_NE(curve, 0);
-    const Image thinned = Show(graph, "_thinned");
+    // On the screen a plain line is mapped and thinned per pixel column in one pass from the data;
+    // it must light exactly the pixels of a polyline through every one of its points.
+    struct Case
+    {
+        const char* name;
+        Series data;
+        bool logX, logY;
+        int width; // pen width in pixels
+    };
+    // The last column ends on the row its highest point reached before: the end of a polyline is
+    // not drawn, so there only every point in its order gives the picture.
+    Series endsHigh;
+    for (float x : {0.0f, 2.0f, 4.0f, 6.0f, 7.99f})
+        endsHigh.x.push_back(x), endsHigh.y.push_back(1);
+    for (float y : {1.0f, 3.0f, 2.0f, 3.0f})
+        endsHigh.x.push_back(8), endsHigh.y.push_back(y);
+    auto shifted = [](Series s, float dx, float dy)
+    {
+        for (float& x : s.x)
+            x += dx;
+        for (float& y : s.y)
+            y += dy;
+        return s;
+    };
+    const Case cases[] = {
+        {"dense walk", Walk(100000), false, false, 1},
+        {"dense noisy sine", NoisySine(60000), false, false, 1},
+        {"sparse noisy sine", NoisySine(300), false, false, 1},
+        {"a few points a column", NoisySine(1500), false, false, 1},
+        {"logarithmic y", NoisySine(40000), false, true, 1},
+        {"logarithmic x", shifted(NoisySine(40000), 0.5f, 0), true, false, 1},
+        {"wide pen", NoisySine(20000), false, false, 3},
+        {"last column ends on its highest row", endsHigh, false, false, 1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Series data = test.data;
+        Define(data);
+        int curve = 0;
+        GrDesc* graph = Graph(
+            [&](GrDesc* g, HDC dc)
+            {
+                WGSetLineStyle(g, dc, 0, test.width, 12);
+                curve = WGLinePlot(g, dc, data.number, FALSE, FALSE);
+            },
+            test.logY ? 0.1f : 0, test.logY ? 10 : 4, test.name, test.logX ? 0.4f : 0, test.logX ? 9 : 8,
+            test.logX, test.logY);
+        ASSERT_NE(curve, 0);
+        auto* c = reinterpret_cast<CurveDesc*>(ObjectAt(graph, curve));
+        WGRedrawGraph(graph, TRUE);
+        const Image thinned = Show(graph, "_thinned");
+        EXPECT_EQ(c->points, nullptr) << "no array of every point";
 
-    // The same points as one plain polyline through the layer, every point drawn.
-    auto* c = reinterpret_cast<CurveDesc*>(ObjectAt(graph, curve));
-    ASSERT_EQ(c->pointsValid, 100000);
-    HDC dc = GetMappedDC(graph);
-    HBRUSH background = CreateSolidBrush(kCream);
-    const RECT plot = graph->plot;
-    FillRect(dc, &plot, background);
-    DeleteObject(background);
-    ClipToPlot(graph, dc);
-    HPEN pen = CreatePen(PS_SOLID, 0, kRed);
-    HGDIOBJ old = SelectObject(dc, pen);
-    Polyline(dc, static_cast<POINT*>(GlobalLock(c->points)), c->pointsValid);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-    ClipToGraph(graph, dc);
-    DrawAxesOver(graph, dc);
-    ReleaseDC(graph->window, dc);
-    const Image full = kel::testkit::CaptureWindow(graph->page->window);
-
-    const int curvePixels = full.CountColor(kRed, 0, 0, full.width, full.height);
-    EXPECT_GT(curvePixels, 20000); // the walk covers much of the plot
-    const int differing = kel::testkit::CountDifferences(thinned, full, 0);
-    EXPECT_LE(differing, full.width * full.height / 1000);
+        // What a pick does: the curve computes its points. Then every point as one polyline.
+        FindObjectType(PK_TYPE_CURVE)->hitTest(graph, &c->head, POINT{0, 0});
+        ASSERT_EQ(c->pointsValid, static_cast<int>(data.x.size()));
+        HDC dc = GetMappedDC(graph);
+        HBRUSH background = CreateSolidBrush(kCream);
+        const RECT plot = graph->plot;
+        FillRect(dc, &plot, background);
+        DeleteObject(background);
+        ClipToPlot(graph, dc);
+        const LOGPEN line{PS_SOLID, {c->head.line.widthX, 0}, c->head.line.color};
+        HPEN pen = CreatePenIndirect(&line);
+        HGDIOBJ old = SelectObject(dc, pen);
+        Polyline(dc, static_cast<POINT*>(GlobalLock(c->points)), c->pointsValid);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        ClipToGraph(graph, dc);
+        DrawAxesOver(graph, dc);
+        ReleaseDC(graph->window, dc);
+        const Image full = kel::testkit::CaptureWindow(graph->page->window);
+        EXPECT_GT(full.CountColor(kRed, 0, 0, full.width, full.height), 500);
+        EXPECT_EQ(kel::testkit::CountDifferences(thinned, full, 0), 0);
+        // Drawn again from the points it now keeps, thinned the same way.
+        EXPECT_EQ(kel::testkit::CountDifferences(Show(graph, "_kept"), full, 0), 0);
+        HWND page = graph->page->window;
+        KillGraphPage(graph->page->number);
+        DestroyWindow(page);
+        WGFreeDataSet(data.number, FALSE);
+    }
 }
 
 TEST_F(PlotsTest, PrintersAndMetafilesGetEveryPoint)

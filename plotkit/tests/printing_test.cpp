@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -372,6 +373,22 @@ TEST_F(PrintingTest, PrintOptionsAndTheirDialog)
     Lib().top = &top;
     EXPECT_EQ(WGGetLastError(), 6);
     EXPECT_EQ(top.printStyle, 2);
+}
+
+TEST_F(PrintingTest, TheDialogShowsTheLargestOffsetsWhole)
+{
+    WGSetPrintOptions(FALSE, FALSE, FALSE, FALSE, 2, -FLT_MAX, 1e30f);
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("", kel::PromptKind::Dialog)
+        .Drive(
+            [](kel::testkit::DialogDriver& d)
+            {
+                EXPECT_EQ(d.GetText(IDC_PRINT_LEFT), "-34028234663852885981170418348451692544000.0");
+                // 1e30f is 1000000015047466219876688855040.
+                EXPECT_EQ(d.GetText(IDC_PRINT_TOP), "100000001504746621987668885504000.0");
+                d.Click(IDCANCEL);
+            });
+    EXPECT_EQ(WGPrintOptionsDlg(), 0);
 }
 
 } // namespace

@@ -209,6 +209,73 @@ TEST_F(BargraphsTest, UpdatesRepaintOnlyTheChangedStripAndMatchAFullRepaint)
     EXPECT_GT(ExtentOf(image, kRed).count, 0);
 }
 
+// A filled bar without a border covers nothing beyond its width: its change repaints none of the
+// bars standing right beside it, up and down, in either orientation.
+TEST_F(BargraphsTest, AChangedBarLeavesTheBarsBesideItAlone)
+{
+    for (const int orientation : {0, 1})
+    {
+        SCOPED_TRACE(orientation == 0 ? "bars along X" : "bars along Y");
+        const int slot = DefineSet(10);
+        const COLORREF fills[10] = {kRed, kGreen, kRed, kGreen, kRed, kGreen, kRed, kGreen, kRed, kGreen};
+        WORD number = 0;
+        GrDesc* graph = BarGraph(0, 11, 0, 11,
+                                 [&](GrDesc* g)
+                                 { number = WRSetBargraph(g, slot, 0, orientation, 1, 10, 1, fills, nullptr, nullptr); });
+        ASSERT_NE(number, 0);
+        float levels[10];
+        std::fill(std::begin(levels), std::end(levels), 5.0f);
+        WRUpdateData(slot, levels, graph);
+        const Image before = Shown(graph);
+        // Across the bars, halfway up them: bar 4's pixels and where its neighbours begin, a pixel or
+        // two away.
+        const RECT plot = PlotPixels(graph);
+        const int across = orientation == 0 ? plot.bottom - (plot.bottom - plot.top) * 2 / 11
+                                            : plot.left + (plot.right - plot.left) * 2 / 11;
+        const int length = orientation == 0 ? before.width : before.height;
+        auto at = [&](int t) { return orientation == 0 ? before.Pixel(t, across) : before.Pixel(across, t); };
+        const int centre = orientation == 0 ? plot.left + (plot.right - plot.left) * 5 / 11
+                                            : plot.bottom - (plot.bottom - plot.top) * 5 / 11;
+        ASSERT_EQ(at(centre), kRed);
+        int first = centre, last = centre;
+        while (first > 0 && at(first - 1) == kRed)
+            --first;
+        while (last + 1 < length && at(last + 1) == kRed)
+            ++last;
+        int previous = first - 1, next = last + 1;
+        while (previous > first - 3 && at(previous) != kGreen)
+            --previous;
+        while (next < last + 3 && at(next) != kGreen)
+            ++next;
+        ASSERT_EQ(at(previous), kGreen);
+        ASSERT_EQ(at(next), kGreen);
+        for (const float level : {9.0f, 2.0f})
+        {
+            MarkPlot(graph);
+            levels[4] = level;
+            WRUpdateData(slot, levels, graph);
+            const Image image = Shown(graph);
+            for (int y = plot.top + 1; y < plot.bottom - 1; ++y)
+                for (int x = plot.left + 1; x < plot.right - 1; ++x)
+                    if (image.Pixel(x, y) != kMarker)
+                    {
+                        const int t = orientation == 0 ? x : y;
+                        ASSERT_GT(t, previous) << x << ", " << y;
+                        ASSERT_LT(t, next) << x << ", " << y;
+                    }
+        }
+        // And what the changes draw is what a repaint draws.
+        Repainted(graph);
+        for (const float level : {7.0f, 3.0f})
+        {
+            levels[4] = level;
+            levels[5] = 10 - level;
+            WRUpdateData(slot, levels, graph);
+            ExpectLikeRepaint(graph, "bars_beside_" + std::to_string(orientation));
+        }
+    }
+}
+
 TEST_F(BargraphsTest, BarsFollowAResizedPageAndTheHistoryView)
 {
     const int slot = DefineSet(4, 500);

@@ -4,10 +4,13 @@
 #include "ScrollGraph.h"
 #include "TrendkitFixture.h"
 #include "testkit/Image.h"
+#include "testkit/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +233,93 @@ TEST_F(GraphsTest, XYGraphDropsTheOldestLikeARepaint)
     EXPECT_LE(s->position, 100);
 }
 
+// Samples handed over in blocks draw what the same samples one by one draw, pixel for pixel: sweeps
+// across the plot with the oldest sweep dropping off under the new one and lines drawn over the
+// traces meanwhile (a segment drawn again without need would show), thin and wide
+// traces, plain and ascending graphs, and the kinds a block draws sample by sample (two traces,
+// a dashed pen).
+TEST_F(GraphsTest, XYGraphFedInBlocksDrawsWhatSampleBySampleDraws)
+{
+    struct Case
+    {
+        const char* name;
+        bool ascending;
+        int traces;
+        int style;
+        int width;
+    };
+    for (const Case c : {Case{"ascending", true, 1, 0, 0}, Case{"ascending_wide", true, 1, 0, 3},
+                         Case{"plain", false, 1, 0, 0}, Case{"two_traces", true, 2, 0, 0},
+                         Case{"dashed", true, 1, 1, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        const int styles[] = {c.style, c.style}, widths[] = {c.width, c.width};
+        const int values = 2 * c.traces;
+        WORD number = 0;
+        auto make = [&](int slot)
+        {
+            return WhiteGraph(
+                [&](GrDesc* g)
+                {
+                    number = c.ascending ? WRSetAscendXYGraph(g, static_cast<UINT>(slot), 60, kRedIndex, styles, widths)
+                                         : WRSetXYGraph(g, static_cast<UINT>(slot), 60, kRedIndex, styles, widths);
+                });
+        };
+        const int oneSet = DefineSet(values), blockSet = DefineSet(values);
+        GrDesc* oneByOne = make(oneSet);
+        GrDesc* inBlocks = make(blockSet);
+        ASSERT_NE(number, 0);
+
+        // Sweeps of 45 points over x 5..93 (with one more sample after the last: a block reads the
+        // pair after its last sample too).
+        constexpr int kSamples = 230;
+        std::vector<float> samples((kSamples + 1) * values);
+        for (int i = 0; i < kSamples; ++i)
+            for (int t = 0; t < c.traces; ++t)
+            {
+                samples[i * values + t] = static_cast<float>(5 + (i % 45) * 2);
+                samples[i * values + c.traces + t] = Wave(i + 7 * (i / 45)) - 20.0f * t;
+            }
+        // Lines drawn over the traces between the sweeps stay where no erasure reaches them.
+        auto overdraw = [](GrDesc* graph)
+        {
+            HDC dc = graph->buildDc;
+            HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 255));
+            HGDIOBJ old = SelectObject(dc, pen);
+            for (int y = graph->plot.top; y < graph->plot.bottom; y += (graph->plot.bottom - graph->plot.top) / 9)
+            {
+                MoveToEx(dc, graph->plot.left, y, nullptr);
+                LineTo(dc, graph->plot.right, y);
+            }
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        };
+        for (int from : {0, 100})
+        {
+            const int to = from == 0 ? 100 : kSamples;
+            for (int i = from; i < to; ++i)
+                WRUpdateData(oneSet, &samples[i * values], oneByOne);
+            for (int i = from, size = 0; i < to; i += size)
+            {
+                size = std::min(to - i, 1 + (i * 7) % 17);
+                WRUpdateBlockData(blockSet, &samples[i * values], size, inBlocks);
+            }
+            if (from == 0)
+            {
+                overdraw(oneByOne);
+                overdraw(inBlocks);
+            }
+        }
+
+        const Image expected = Shown(oneByOne), drawn = Shown(inBlocks);
+        Keep(expected, std::string("xy_blocks_") + c.name + "_expected");
+        Keep(drawn, std::string("xy_blocks_") + c.name);
+        EXPECT_GT(ExtentOf(drawn, kRed).count, 200);
+        EXPECT_EQ(kel::testkit::CountDifferences(expected, drawn, 0), 0);
+        EXPECT_EQ(Record(inBlocks, number)->position, Record(oneByOne, number)->position);
+    }
+}
+
 TEST_F(GraphsTest, AscendingXYGraphLeavesNoLineBackAcrossThePlot)
 {
     const int slot = DefineSet(2);
@@ -414,6 +504,85 @@ TEST_F(GraphsTest, DenseSweepGraphsDrawLikeARepaint)
         }
         for (size_t k = 0; k < graphs.size(); ++k)
             ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
+    }
+}
+
+// A slow wave with noise that jumps up and down from sample to sample.
+float NoisyWave(int i)
+{
+    uint32_t state = 12345u + static_cast<uint32_t>(i) * 2654435761u;
+    state = state * 1664525u + 1013904223u;
+    return 50 + 30 * static_cast<float>(std::sin(i * 0.002)) + 10 * (state / 4294967296.0f - 0.5f);
+}
+
+TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColumn)
+{
+    // Thousands of samples across a few hundred pixels: a full repaint (and the jump's erase and
+    // redraw) draws a trace thinned per pixel column, and lights exactly the pixels its segments lit
+    // one by one.
+    const int one = DefineSet(1), pairs = DefineSet(2);
+    const int points = 6000;
+    struct Case
+    {
+        const char* name;
+        bool xy;
+        int lineMode; // scroll graphs
+        int width;
+    } cases[] = {
+        {"dense_scroll", false, 0, 0}, {"dense_scroll_steps", false, 1, 0},
+        {"dense_scroll_wide", false, 0, 2}, {"dense_xy", true, 0, 0},
+    };
+    std::vector<GrDesc*> graphs;
+    for (const Case& c : cases)
+    {
+        const int widths[] = {c.width};
+        WORD number = 0;
+        graphs.push_back(WhiteGraph(
+            [&](GrDesc* g)
+            {
+                number = c.xy ? WRSetXYGraph(g, pairs, points, kRedIndex, kStyles, widths)
+                              : WRSetScrollGraph(g, one, 100.0f / (points - 1), 0.5f, 1,
+                                                 static_cast<WORD>(c.lineMode), kStyles, widths, kRedIndex);
+            }));
+        ASSERT_NE(number, 0);
+    }
+    int fed = 0;
+    for (int stage : {2500, points, points + 1, points + 1800})
+    {
+        for (; fed < stage; ++fed)
+        {
+            // XY: x sweeps the plot, back to the left every `points` samples.
+            const float v[2] = {NoisyWave(fed), 100.0f * (fed % points) / points};
+            const float xy[2] = {v[1], v[0]};
+            WRUpdateData(one, v, nullptr);
+            WRUpdateData(pairs, xy, nullptr);
+        }
+        for (size_t k = 0; k < graphs.size(); ++k)
+            ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
+    }
+    // What a repaint hands the device: at most four points a pixel column of the plot (and the
+    // last column whole), not one per sample.
+    for (size_t k = 0; k < graphs.size(); ++k)
+    {
+        SCOPED_TRACE(cases[k].name);
+        kel::testkit::RecordingDevices recording;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateBitmap(640, 480, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        MapGraph(graphs[k], dc);
+        ObjectInterpreter(graphs[k], dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        size_t drawn = 0;
+        for (const std::string& line : recording.Lines())
+            if (line.rfind("polyline pen solid", 0) == 0 && line.find("#ff0000") != std::string::npos)
+            {
+                const std::string points = line.substr(0, line.find(" clip "));
+                drawn += static_cast<size_t>(std::count(points.begin(), points.end(), ','));
+            }
+        EXPECT_GT(drawn, 500u);
+        EXPECT_LT(drawn, 4u * 640 + 100);
     }
 }
 

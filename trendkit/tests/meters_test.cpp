@@ -237,6 +237,61 @@ TEST_F(MetersTest, NeedlePieAndArcMetersDrawTheirValuesAndUpdatesMatchARepaint)
     }
 }
 
+// A needle meter's update puts the face back only where its needles and read-out were and draws them
+// anew: after updates one after another (no repaint between them) the screen shows what a repaint
+// shows, in every needle style, with one needle and with five crossing each other. What lies in the
+// meter's rectangle away from the needles stays as it is.
+TEST_F(MetersTest, NeedleUpdatesTouchOnlyTheNeedlesAndEndAsARepaint)
+{
+    const int colours[5] = {12, 9, 10, 11, 13};
+    for (int style = 0; style <= 5; ++style)
+        for (const int index : {0, -1})
+        {
+            SCOPED_TRACE("style " + std::to_string(style) + (index < 0 ? ", five needles" : ", one needle"));
+            const int slot = DefineSet(5);
+            WORD number = 0;
+            GrDesc* graph = MeterGraph(
+                [&](GrDesc* g)
+                {
+                    number = WRSetMeter(g, slot, index, 0, 100, 0.5f, 0.5f, 0.6f, 20, 160, style, colours, 0.05f,
+                                        20, 1, 0, 4, 0, 1, 2, 1, 0, 0, 0, nullptr);
+                });
+            ASSERT_NE(number, 0);
+            MeterDesc* m = Meter(graph, number);
+            // A mark in a corner of the meter's rectangle, where no needle ever goes.
+            RECT e = m->rt.head.extent;
+            LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&e), 2);
+            const POINT mark{std::min(e.left, e.right) + 3, std::max(e.top, e.bottom) - 4};
+            for (int i = 0; i < 12; ++i)
+            {
+                float values[5];
+                for (int v = 0; v < 5; ++v)
+                    values[v] = 50 + 49 * static_cast<float>(std::sin(0.9 * i + 1.7 * v));
+                WRUpdateData(slot, values, graph);
+                if (i == 0)
+                {
+                    HDC dc = GetDC(graph->window);
+                    SetPixel(dc, mark.x, mark.y, RGB(1, 2, 3));
+                    ReleaseDC(graph->window, dc);
+                }
+            }
+            UpdateWindow(graph->window);
+            EXPECT_EQ(kel::testkit::CaptureWindow(graph->window).Pixel(mark.x, mark.y), RGB(1, 2, 3));
+            InvalidateRect(graph->window, nullptr, FALSE);
+            UpdateWindow(graph->window);
+            const float last[5] = {};
+            WRUpdateData(slot, last, graph);
+            for (int i = 0; i < 12; ++i)
+            {
+                float values[5];
+                for (int v = 0; v < 5; ++v)
+                    values[v] = 50 + 49 * static_cast<float>(std::sin(0.7 * i + 2.3 * v));
+                WRUpdateData(slot, values, graph);
+            }
+            ExpectLikeRepaint(graph, "meter_needles_" + std::to_string(style) + (index < 0 ? "_five" : ""));
+        }
+}
+
 TEST_F(MetersTest, ARoundBlackFaceLeavesTheGraphAroundItAndABlackBorderShows)
 {
     const int slot = DefineSet(1);

@@ -294,10 +294,10 @@ TEST_F(HeadCommandsTest, CemSettingsCopiesTheCemStateIntoTheTableSettings)
 {
     m_head.SetHighVoltage(1);
     Command(ID_HEAD_CEM_SETTINGS);
-    EXPECT_EQ(m_doc->GetTable()->m_moreWords[0], 1);
+    EXPECT_EQ(m_doc->GetTable()->m_bCommonCem, 1);
     m_head.HighVoltageOff();
     Command(ID_HEAD_CEM_SETTINGS);
-    EXPECT_EQ(m_doc->GetTable()->m_moreWords[0], 0);
+    EXPECT_EQ(m_doc->GetTable()->m_bCommonCem, 0);
 }
 
 TEST_F(HeadCommandsTest, TheCemCommandSwitchesTheHighVoltageAndTellsWhenTheFilamentIsOff)

@@ -121,7 +121,7 @@ TEST_F(ModeSwitchTest, EachModeFromEachOtherGivesItsDisplayAndScanAndKeepsTheDis
             SCOPED_TRACE(std::string(from.name) + " -> " + to.name);
             Command(from.command);
             ExpectIn(from);
-            m_doc->GetTable()->m_displayWords[5] = 1; // the table coupled to an analog pane
+            m_doc->GetTable()->m_bAnalogCoupled = 1; // the table coupled to an analog pane
             CScan* scan = m_doc->GetCurrentScan();
             CDisplay* display = m_doc->GetCurrentDisplay();
             Command(to.command);
@@ -132,7 +132,7 @@ TEST_F(ModeSwitchTest, EachModeFromEachOtherGivesItsDisplayAndScanAndKeepsTheDis
                 // The mode in force: nothing is rebuilt.
                 EXPECT_EQ(m_doc->GetCurrentScan(), scan);
                 EXPECT_EQ(now, display);
-                EXPECT_EQ(m_doc->GetTable()->m_displayWords[5], 1u);
+                EXPECT_EQ(m_doc->GetTable()->m_bAnalogCoupled, 1);
                 continue;
             }
             // A new scan for the new display, none in library mode; the coupling ends.
@@ -140,7 +140,7 @@ TEST_F(ModeSwitchTest, EachModeFromEachOtherGivesItsDisplayAndScanAndKeepsTheDis
             {
                 EXPECT_EQ(m_doc->GetCurrentScan()->m_pDisplay, now);
             }
-            EXPECT_EQ(m_doc->GetTable()->m_displayWords[5], 0u);
+            EXPECT_EQ(m_doc->GetTable()->m_bAnalogCoupled, 0);
             // One display per kind, kept while the document lives.
             EXPECT_EQ(built.emplace(to.kind, now).first->second, now);
             EXPECT_EQ(m_doc->GetDisplayOfKind(to.kind), now);

@@ -736,10 +736,7 @@ protected:
                       },
                       "11")
                 : Off(ID_UTIL_ANALYZE),
-            !spectrumOnTop ? Off(ID_UTIL_ANALYZE_SETTINGS)
-            : l.SplitScan()
-                ? Idle(ID_UTIL_ANALYZE_SETTINGS, "the split scan hands the gas selection to neither pane")
-                : Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION),
+            spectrumOnTop ? Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION) : Off(ID_UTIL_ANALYZE_SETTINGS),
             Changes(
                 ID_UTIL_LIBRARY_SEARCH,
                 [this] {
@@ -1168,6 +1165,12 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             if (auto* settings = dynamic_cast<CAnalogData*>(pane->m_pSettings))
             {
                 kel::e2e::SetShortContinuousSweep(settings);
+                // A trend fed from the spectrum's sweep finds its first channel (nitrogen) in it.
+                if (l.second == 3)
+                {
+                    settings->m_stopMass = 30;
+                    settings->UpdateDerived();
+                }
                 pane->Rebuild();
             }
     // The library shows a gas whose bars stand clear of the axes.
@@ -1193,13 +1196,24 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
         BackingOut user;
         Command(ID_SCAN_START);
         // A whole sweep of a spectrum, a few readings of a trend.
-        const auto fed = [](CDisplay* pane)
+        // Bars: a whole sweep is in once the bar being measured has gone back to the first.
+        std::map<CDisplay*, int> barNow;
+        std::set<CDisplay*> sweptBars;
+        const auto fed = [&](CDisplay* pane)
         {
+            if (pane->GetKind() == kBar)
+            {
+                const int bar = pane->ReadData(nullptr, 0);
+                if (pane->IsAutoScale() && barNow.count(pane) && bar < barNow[pane])
+                    sweptBars.insert(pane);
+                barNow[pane] = bar;
+                return sweptBars.count(pane) != 0;
+            }
             if (auto* a = dynamic_cast<CAnalogDisplay*>(pane))
                 return a->GetPointsReceived() >= a->Settings()->m_pointCount;
             if (pane->GetKind() == kPvsT || pane->GetKind() == kLeak)
                 return pane->GetHistoryCount() >= 3;
-            return pane->GetKind() != kBar || pane->IsAutoScale() != 0;
+            return true;
         };
         ASSERT_TRUE(UiTest::PumpUntil(
             [&]
@@ -1211,6 +1225,11 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             },
             30000));
         StopScan(doc);
+        // A trend's values fill its height, as the user's autoscale makes them, so that its trace
+        // stands clear of the time axis.
+        for (CDisplay* pane : Panes())
+            if (pane->GetKind() == kPvsT)
+                pane->AutoScale();
         UiTest::Pump(0);
     }
     // The chart's highlight of the clicked object waits on the clock.

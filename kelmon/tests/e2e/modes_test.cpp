@@ -2,7 +2,8 @@
 // simulated head: Mode > Histogram runs a histogram scan whose bars reach the bar display, and the
 // document comes back from its file in that mode; Mode > Library shows the gas that the spectrum
 // analysis of an analog sweep found most of, and the document keeps the library view. The trend
-// modes (P vs T, leak test) start each run on an empty trend.
+// modes (P vs T, leak test) start each run on an empty trend. A whole histogram sweep is what its
+// text export writes and what its background takes.
 #include "KelmonE2eTest.h"
 #include "analysis/AnalysisDlg.h"
 #include "analysis/Library.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,53 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     // Mode > Histogram again: the mode is in force, nothing is rebuilt.
     Click(ID_MODE_HISTOGRAM);
     EXPECT_EQ(opened->GetCurrentDisplay(), back);
+}
+
+// A whole histogram sweep is the sweep the scan reads back from the bar display: File > Save ASCII
+// Data writes a line per mass, and Background Setup takes the sweep as the background.
+TEST_F(ModesE2eTest, AWholeHistogramSweepIsExportedAndTakenAsTheBackground)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    CAnalogData* s = doc->GetAnalogSettings(2);
+    s->m_startMass = 1;
+    s->m_stopMass = 20;
+    s->m_noiseFloor = 7;
+    s->m_scanMode = SCAN_MODE_SINGLE;
+    s->UpdateDerived();
+    Click(ID_MODE_HISTOGRAM, 100);
+    auto* bars = dynamic_cast<CBarDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(bars, nullptr);
+    doc->GetLogSettings(SCAN_KIND_HISTOGRAM).m_folder = files.path().string().c_str();
+    // From here on every prompt is one the test expects.
+    prompts.emplace();
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return bars->HasData() != 0; }, 20000));
+    ASSERT_TRUE(Stopped(doc));
+    ASSERT_EQ(bars->CurrentBar(), 0) << "the sweep is whole";
+
+    const auto text = files / "histogram.txt";
+    prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(text.string());
+    Click(ID_FILE_SAVE_ASCII);
+    std::ifstream in(text);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        lines += line.find("E") != std::string::npos && line.find(",  ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 20) << "a line per mass";
+
+    prompts->Expect(IDD_BACKGROUND_SETUP)
+        .Drive(
+            [](kel::testkit::DialogDriver& d)
+            {
+                d.Check(IDC_BKG_ENABLE);
+                d.Click(IDOK);
+            });
+    Click(ID_UTIL_BACKGROUND);
+    EXPECT_TRUE(doc->GetCurrentScan()->HasBackground());
+    doc->SetModifiedFlag(FALSE);
 }
 
 // The analysis window the program opens, kept so the test can read its rows.

@@ -160,7 +160,7 @@ TEST_F(PvsTModeTest, TheLegendTheUserDragsStaysThereWhenTheScanPeriodBuildsThePa
     // Scan > Frequency, OK: the page is built anew (a title changed on the chart alone is gone)
     // and its legend stands where the user left it.
     WGChangeString(display->GetGraph(), display->m_graphTitle, "not the table's title", 0);
-    prompts->Expect(IDD_SCAN_PERIOD).Reply(IDOK);
+    prompts->Expect(IDD_SCAN_PERIOD).Drive([](kel::testkit::DialogDriver& d) { d.Click(IDOK); });
     Frame()->SendMessage(WM_COMMAND, ID_SCAN_FREQUENCY, 0);
     ASSERT_EQ(Display(doc), display);
     EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_graphTitle, 0), doc->GetTable()->m_szPvsTTitle);

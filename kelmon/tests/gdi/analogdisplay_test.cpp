@@ -9,6 +9,7 @@
 #include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
 #include "scans/AnalogScan.h"
+#include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -277,6 +278,56 @@ TEST_F(ChartTest, ReadOutOnTheFirstMassFollowsEachSweep)
     feed(1, 7e-8f);
     EXPECT_EQ(readOut(), "X = 1.0 Y = 3.00e-09");
     EXPECT_FLOAT_EQ(display->GetCursorY(), 3e-9f);
+}
+
+// Points that come together reach the display as one batch (a fast head's): they leave the picture
+// and the values the same points leave one by one, with the read-out cursor on the first mass (it
+// follows every point) and on a mass of its own, as the second sweep draws over the first.
+TEST_F(ChartTest, ABatchOfPointsDrawsWhatThePointsOneByOneDraw)
+{
+    kel::testkit::FakeClock clock(5000); // the sweep cursor moves by the clock: it stands still here
+    OpenDocument();
+    const CAnalogData& s = *m_doc->GetAnalogSettings(0);
+    std::vector<AnalogPointRecord> points;
+    for (int i = 0; i < s.m_pointCount * 3 / 2; ++i)
+    {
+        const float mass = s.m_startMass + static_cast<float>(i % s.m_pointCount) / s.m_pointsPerAmu;
+        points.push_back({mass, Spectrum(mass) * (i < s.m_pointCount ? 1.0f : 0.3f)});
+    }
+    for (const int cursorSteps : {0, 170})
+    {
+        SCOPED_TRACE(cursorSteps);
+        std::vector<kel::testkit::Image> pictures;
+        std::vector<std::vector<float>> values;
+        for (const bool batched : {false, true})
+        {
+            m_doc->DeleteDisplays(); // each run on a page of its own
+            CAnalogDisplay* display = NewDisplay();
+            ASSERT_NE(display->GetGraph(), nullptr);
+            display->ToggleCursor();
+            display->ToggleCursor();
+            ASSERT_TRUE(display->IsCursorShown());
+            for (int i = 0; i < cursorSteps; ++i)
+                display->OnChartKeyDown(VK_RIGHT, 0, 0);
+            UpdateWindow(display->GetGraph()->window);
+            if (batched)
+                for (size_t i = 0, n = 0; i < points.size(); i += n)
+                {
+                    n = std::min<size_t>(points.size() - i, 1 + (i * 13) % 64);
+                    display->UpdateBatch(&points[i], static_cast<int>(n), sizeof(AnalogPointRecord));
+                }
+            else
+                for (AnalogPointRecord& point : points)
+                    display->UpdateData(&point, 0);
+            UpdateWindow(display->GetGraph()->window);
+            pictures.push_back(kel::testkit::CaptureWindow(display->GetGraph()->window));
+            values.push_back(display->Values());
+        }
+        Keep(pictures[1], cursorSteps == 0 ? "analog_batched_first_mass" : "analog_batched");
+        ASSERT_FALSE(pictures[0].Empty());
+        EXPECT_EQ(kel::testkit::CountDifferences(pictures[0], pictures[1], 0), 0);
+        EXPECT_EQ(values[0], values[1]);
+    }
 }
 
 TEST_F(ChartTest, WholeSweepsCursorZoomAndScales)

@@ -11,6 +11,7 @@
 #include "displays/LibDisplay.h"
 #include "displays/TableDisplay.h"
 #include "doc/AnalogData.h"
+#include "testkit/Faults.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -320,27 +322,45 @@ TEST_P(EachDisplayLayout, EachItemHidesAndShowsItsChartObject)
 
 // ---- Failures and the P-vs-T legend
 
-TEST_F(GraphLayoutTest, AWriteThatFailsIsReportedAndNotTakenForDone)
+TEST_F(GraphLayoutTest, AWriteThatFailsIsReportedAndLeavesTheOldFileWhole)
 {
     ThreeChannels();
     CPvsTDisplay* d = NewDisplay();
+    const auto kept = m_dir / "kept.lay";
+    ASSERT_EQ(Layout(d).Write(kept.c_str()), 1);
+    std::ifstream in(kept, std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(before.size(), 100u);
     const struct
     {
         std::filesystem::path path;
         const char* message;
+        uint64_t room; // bytes a file may hold (0: no limit)
     } cases[] = {
-        {m_dir / "no" / "such" / "folder.lay", "Failed to create file"},
-        {"/dev/full", "Failed to write file"}, // opens, but nothing written reaches it
+        {m_dir / "no" / "such" / "folder.lay", "Failed to create file", 0},
+        {kept, "Failed to write file", 40}, // a full disk half-way through
+        // A name far too long to open: the message still names it whole.
+        {m_dir / std::string(1300, 'n'), "Failed to create file", 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path.string());
         ScriptedPrompts prompts;
         prompts.Expect(c.message).Reply(IDOK);
-        EXPECT_EQ(Layout(d).Write(c.path.c_str()), 0);
+        {
+            std::optional<kel::testkit::FileSizeLimit> limit;
+            if (c.room != 0)
+                limit.emplace(c.room);
+            EXPECT_EQ(Layout(d).Write(c.path.c_str()), 0);
+        }
         ASSERT_EQ(prompts.Prompts().size(), 1u);
         EXPECT_NE(prompts.Prompts()[0].text.find(c.path.string()), std::string::npos) << "the path is named";
     }
+    std::ifstream again(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), before)
+        << "the layout written before is still there, whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
 }
 
 TEST_F(GraphLayoutTest, TheLegendKeepsThePlaceItWasGivenWhenThePageIsBuiltAgain)

@@ -468,7 +468,7 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         CKelDoc* doc = m_doc;
         ShowKind(c.fromKind);
         CTable* table = doc->GetTable();
-        table->m_displayWords[5] = 0;
+        table->m_bAnalogCoupled = 0;
         CAnalogData* spectrum = doc->GetAnalogSettings(c.mode == 1 ? 2 : 0);
         spectrum->m_scanMode = 0;
         spectrum->m_noiseFloor = 5;
@@ -479,10 +479,10 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         }
         EXPECT_EQ(doc->m_nMode, c.mode) << what;
         EXPECT_EQ(doc->m_nSecondMode, c.secondMode) << what;
-        EXPECT_EQ(table->m_displayWords[5], c.coupled != 0 ? 1u : 0u) << what;
+        EXPECT_EQ(table->m_bAnalogCoupled, c.coupled != 0 ? 1 : 0) << what;
         if (c.coupled != 0)
         {
-            EXPECT_EQ(table->m_displayWords[6], 5u) << what; // the spectrum's scan speed
+            EXPECT_EQ(table->m_nCommonSpeed, 5) << what; // the spectrum's scan speed
         }
         // Full coupling triggers the spectrum's sweeps.
         EXPECT_EQ(spectrum->m_scanMode, c.coupled == 2 ? 2 : 0) << what;

@@ -283,8 +283,8 @@ TEST_F(ChannelParameterDlgTest, SetAllAndTheScanParameterDialogsCommonValues)
         EXPECT_EQ(Sel(d, Dlg::kSpeedIds[k]), 3) << k;
         EXPECT_FALSE(d.IsChecked(Dlg::kCemIds[k])) << k;
     }
-    EXPECT_EQ(m_table.m_moreWords[1], 3) << "the table's common speed";
-    EXPECT_EQ(m_table.m_moreWords[0], 0) << "the table's common detector";
+    EXPECT_EQ(m_table.m_nCommonSpeed, 3) << "the table's common speed";
+    EXPECT_EQ(m_table.m_bCommonCem, 0) << "the table's common detector";
 
     // A message whose flags are both clear changes nothing.
     const int32_t words[4] = {5, 0, 1, 0};

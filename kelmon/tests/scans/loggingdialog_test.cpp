@@ -1,6 +1,6 @@
 // The logging dialogs, driven as a user would: filled from the record, the edits their radio
-// buttons allow, the limits with the field left in focus, OK and Cancel, and the scans' use of
-// the analog and histogram dialog.
+// buttons (and the scan logging dialog's enable box) allow, the limits with the field left in
+// focus, OK and Cancel, and the scans' use of the analog and histogram dialog.
 #include "ScanFakes.h"
 
 #include "doc/AnalogData.h"
@@ -8,6 +8,7 @@
 #include "scans/DynamicLoggingDialog.h"
 #include "scans/HistogramScan.h"
 #include "scans/LoggingDialog.h"
+#include "scans/ScanLoggingDialog.h"
 #include "settings/AppSettings.h"
 
 #include "testkit/Image.h"
@@ -162,8 +163,98 @@ TEST_F(LoggingDialogTest, HistogramScanEditsItsDocumentsSettingsAndTakesTheInter
     CAppSettings::DestroyInstance();
 }
 
-// screenshots/logging_dialog.png and logging_dialog_realtime.png in the folder the test runs in,
-// to look at.
+TEST_F(LoggingDialogTest, ScanLoggingOffersTheSaveChoicesWhileEnabledAndTakesThemOnOkOnly)
+{
+    for (int button : {IDOK, IDCANCEL})
+    {
+        SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+        CScanLogSettings settings;
+        settings.m_enabled = 0;
+        settings.m_maxSaved = 12;
+        settings.m_folder = "/data/logs";
+        ScriptedPrompts prompts;
+        prompts.Expect(IDD_SCAN_LOGGING)
+            .Drive(
+                [&](DialogDriver& d)
+                {
+                    const auto enabled = [&](int id) { return IsWindowEnabled(d.Item(id)) != FALSE; };
+                    EXPECT_FALSE(d.IsChecked(IDC_LOG_ENABLE));
+                    EXPECT_TRUE(d.IsChecked(IDC_LOG_SAVE_EVERY_SCAN));
+                    EXPECT_EQ(d.GetText(IDC_LOG_EVERY_N), "2");
+                    EXPECT_EQ(d.GetText(IDC_LOG_MAX_SAVED), "12");
+                    EXPECT_FALSE(enabled(IDC_LOG_SAVE_EVERY_SCAN)) << "logging off: no save choice";
+                    EXPECT_FALSE(enabled(IDC_LOG_SAVE_EVERY_N));
+                    EXPECT_FALSE(enabled(IDC_LOG_EVERY_N));
+                    d.Click(IDC_LOG_ENABLE);
+                    EXPECT_TRUE(enabled(IDC_LOG_SAVE_EVERY_SCAN));
+                    EXPECT_TRUE(enabled(IDC_LOG_SAVE_EVERY_N));
+                    EXPECT_FALSE(enabled(IDC_LOG_EVERY_N)) << "every scan: no count";
+                    d.Click(IDC_LOG_SAVE_EVERY_N);
+                    EXPECT_TRUE(enabled(IDC_LOG_EVERY_N));
+                    d.SetText(IDC_LOG_EVERY_N, "1");
+                    d.SetText(IDC_LOG_MAX_SAVED, "10000");
+                    d.Click(button);
+                });
+        CScanLoggingDialog dialog;
+        EXPECT_EQ(dialog.Edit(settings), button);
+        if (button == IDOK)
+        {
+            EXPECT_EQ(settings.m_enabled, 1);
+            EXPECT_EQ(settings.m_saveMode, CScanLogSettings::kSaveEveryN);
+            EXPECT_EQ(settings.m_everyN, 1) << "one scan in one is a valid count here";
+            EXPECT_EQ(settings.GetLogEvery(), 1);
+            EXPECT_EQ(settings.m_maxSaved, 10000);
+        }
+        else
+        {
+            EXPECT_EQ(settings.m_enabled, 0);
+            EXPECT_EQ(settings.m_saveMode, CScanLogSettings::kSaveEveryScan);
+            EXPECT_EQ(settings.m_everyN, 2);
+            EXPECT_EQ(settings.m_maxSaved, 12);
+        }
+        EXPECT_EQ(std::string(settings.m_folder), "/data/logs") << "not the dialog's field";
+    }
+}
+
+TEST_F(LoggingDialogTest, ScanLoggingRefusesCountsOutOfRangeOnTheirField)
+{
+    const struct
+    {
+        int field;
+        const char* text;
+        const char* message;
+    } cases[] = {{IDC_LOG_EVERY_N, "0", "between 1 and 500"},
+                 {IDC_LOG_EVERY_N, "501", "between 1 and 500"},
+                 {IDC_LOG_MAX_SAVED, "0", "between 1 and 10000"},
+                 {IDC_LOG_MAX_SAVED, "10001", "between 1 and 10000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CScanLogSettings settings;
+        settings.m_saveMode = CScanLogSettings::kSaveEveryN;
+        ScriptedPrompts prompts;
+        prompts.Expect(c.message).Reply(IDOK);
+        prompts.Expect(IDD_SCAN_LOGGING)
+            .Drive([&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); });
+        CScanLoggingDialog dialog;
+        EXPECT_EQ(dialog.Edit(settings), IDCANCEL);
+        EXPECT_EQ(settings.m_everyN, 2);
+        EXPECT_EQ(settings.m_maxSaved, 50);
+    }
+    // With logging off the greyed count is left alone.
+    CScanLogSettings settings;
+    settings.m_enabled = 0;
+    settings.m_saveMode = CScanLogSettings::kSaveEveryN;
+    settings.m_everyN = 1000;
+    ScriptedPrompts prompts;
+    prompts.Expect(IDD_SCAN_LOGGING).Drive([](DialogDriver& d) { d.Click(IDOK); });
+    CScanLoggingDialog dialog;
+    EXPECT_EQ(dialog.Edit(settings), IDOK);
+    EXPECT_EQ(settings.m_everyN, 1000);
+}
+
+// screenshots/logging_dialog.png, logging_dialog_realtime.png and scan_logging_dialog.png in the
+// folder the test runs in, to look at.
 TEST_F(LoggingDialogTest, Screenshots)
 {
     std::filesystem::create_directories("screenshots");
@@ -187,11 +278,24 @@ TEST_F(LoggingDialogTest, Screenshots)
                                                   "screenshots/logging_dialog_realtime.png"));
                 d.Click(IDCANCEL);
             });
+    prompts.Expect(IDD_SCAN_LOGGING)
+        .Drive(
+            [](DialogDriver& d)
+            {
+                d.Click(IDC_LOG_SAVE_EVERY_N);
+                d.SetText(IDC_LOG_EVERY_N, "500");
+                Pump();
+                EXPECT_TRUE(kel::testkit::SavePng(kel::testkit::CaptureWindow(d.Dialog()),
+                                                  "screenshots/scan_logging_dialog.png"));
+                d.Click(IDCANCEL);
+            });
     CLoggingDialog analog;
     analog.Edit(m_settings, "Analog scan logging settings", m_remembered);
     CDynamicLoggingDialog realTime;
     realTime.m_nLayoutMode = 1;
     realTime.Edit(m_settings, "Pressure vs time scan logging settings", m_remembered);
+    CScanLoggingDialog scanLogging;
+    scanLogging.Edit(m_settings);
 }
 
 TEST(ScanLogSettingsTest, NewRecordLogsEveryScanUpToFifty)

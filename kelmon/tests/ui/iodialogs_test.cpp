@@ -70,9 +70,10 @@ TEST_F(IoDialogTest, TheBoardCommandNeedsTheInstallationAndAFreeBoard)
                 "You need to run the I/O board installation software first.\n\nError: CBDIREC environment "
                 "variable not found.")
             .Reply(IDOK);
-        EXPECT_FALSE(CIoBoardSetupDlg::CanOpen(board));
+        EXPECT_FALSE(CIoBoardSetupDlg::IsInstalled());
     }
     ScopedEnv env("CBDIREC", "/opt/cb");
+    EXPECT_TRUE(CIoBoardSetupDlg::IsInstalled());
     EXPECT_TRUE(CIoBoardSetupDlg::CanOpen(board));
     CCbBoard::SetBoardLocked(TRUE); // another document's
     prompts.Expect("I/O board is locked and being used by another KEL window.").Reply(IDOK);

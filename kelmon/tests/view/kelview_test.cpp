@@ -457,15 +457,33 @@ TEST_F(KelViewTest, TheAcquisitionFrequencyDialogRebuildsTheDisplayOnOk)
     m_doc->SetModifiedFlag(FALSE);
     m_display->ClearCalls();
 
-    m_prompts.Expect(CScanScheduleDlg::IDD).Reply(IDCANCEL);
+    // The user picks a triggered run every 30 s in the real dialog, then leaves it by Escape or OK.
+    const auto triggeredEvery30 = [](UINT key)
+    {
+        return [key](DialogDriver& d)
+        {
+            d.Click(IDC_SCHEDULE_TRIGGERED);
+            d.SetText(IDC_SCHEDULE_PERIOD, "30");
+            if (key == IDOK)
+                d.Click(IDOK);
+            else
+                d.Press(VK_ESCAPE);
+            EXPECT_FALSE(d.IsOpen());
+        };
+    };
+    m_prompts.Expect(CScanScheduleDlg::IDD).Drive(triggeredEvery30(IDCANCEL));
     Command(ID_SCAN_FREQUENCY);
     EXPECT_TRUE(m_display->CallsStartingWith("Rebuild").empty());
     EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(Scan()->GetScanMode(), SCAN_MODE_SINGLE);
+    EXPECT_FLOAT_EQ(Scan()->GetTriggerPeriod(), 2.0f);
 
-    m_prompts.Expect(CScanScheduleDlg::IDD).Reply(IDOK);
+    m_prompts.Expect(CScanScheduleDlg::IDD).Drive(triggeredEvery30(IDOK));
     Command(ID_SCAN_FREQUENCY);
     EXPECT_EQ(m_display->CallsStartingWith("Rebuild").size(), 1u);
     EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(Scan()->GetScanMode(), SCAN_MODE_TRIGGERED);
+    EXPECT_FLOAT_EQ(Scan()->GetTriggerPeriod(), 30.0f);
 
     m_prompts.Expect("You must exit the Peak Tuning").Reply(IDOK);
     m_doc->m_bPeakTuning = 1;

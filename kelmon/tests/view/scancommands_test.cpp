@@ -425,8 +425,7 @@ TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
         Show(c.kind, c.mode, c.second);
         m_doc->GetAnalogSettings(0)->m_noiseFloor = 5;
         m_doc->GetAnalogSettings(2)->m_noiseFloor = 6;
-        for (int word : {CTable::kWordCoupled, CTable::kWordCoupledSpeed, CTable::kWordCoupledCem})
-            table.m_displayWords[word] = U;
+        table.m_bAnalogCoupled = table.m_nCommonSpeed = table.m_bCommonCem = U;
         if (c.cem)
             m_doc->m_pHead->SetHighVoltage(1);
         else
@@ -442,9 +441,9 @@ TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
                         d.Click(IDOK);
                     });
         Command(c.command);
-        EXPECT_EQ(table.m_displayWords[CTable::kWordCoupled], uint32_t(c.coupled));
-        EXPECT_EQ(table.m_displayWords[CTable::kWordCoupledSpeed], uint32_t(c.speed));
-        EXPECT_EQ(table.m_displayWords[CTable::kWordCoupledCem], uint32_t(c.speed == U ? U : c.cem));
+        EXPECT_EQ(table.m_bAnalogCoupled, c.coupled);
+        EXPECT_EQ(table.m_nCommonSpeed, c.speed);
+        EXPECT_EQ(table.m_bCommonCem, c.speed == U ? U : c.cem);
     }
 }
 

@@ -12,7 +12,6 @@
 #include "win32/resources.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -254,8 +253,8 @@ void CRecentFileList::ReadList()
     int n = 0;
     for (int i = 0; i < m_nSize; ++i)
     {
-        char entry[64];
-        std::snprintf(entry, sizeof entry, m_strEntryFormat.GetString(), i + 1);
+        CString entry;
+        entry.Format(m_strEntryFormat.GetString(), i + 1);
         CString value = pApp->GetProfileString(m_strSectionName, entry, "");
         // Blank and repeated entries of a hand-edited store are skipped.
         if (value.IsEmpty() ||
@@ -274,8 +273,8 @@ void CRecentFileList::WriteList()
         return;
     for (int i = 0; i < m_nSize; ++i)
     {
-        char entry[64];
-        std::snprintf(entry, sizeof entry, m_strEntryFormat.GetString(), i + 1);
+        CString entry;
+        entry.Format(m_strEntryFormat.GetString(), i + 1);
         const CString& name = m_arrNames[static_cast<size_t>(i)];
         pApp->WriteProfileString(m_strSectionName, entry, name.IsEmpty() ? nullptr : name.GetString());
     }

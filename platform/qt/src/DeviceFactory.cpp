@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
+#include <QtGui/QTextLayout>
 #include <QtPrintSupport/QPrinter>
 
 #include "GdiPrint.h"
@@ -50,7 +51,7 @@ public:
     FontMetrics Metrics(const Font& font) override { return Realized(font).gdiMetrics; }
     int TextWidth(const Font& font, std::u16string_view text) override
     {
-        return Realized(font).metrics.horizontalAdvance(QStringOf(text));
+        return Realized(font).Width(text);
     }
     std::u16string ElideRight(const Font& font, std::u16string_view text, int width) override
     {
@@ -107,7 +108,7 @@ QFont FontFromLog(const LOGFONT& lf)
     return font;
 }
 
-QtFont::QtFont(const LOGFONT& lf) : font(FontFromLog(lf)), metrics(font)
+QtFont::QtFont(const LOGFONT& lf) : log(lf), font(FontFromLog(lf)), metrics(font)
 {
     gdiMetrics.height = metrics.height();
     gdiMetrics.ascent = metrics.ascent();
@@ -117,6 +118,102 @@ QtFont::QtFont(const LOGFONT& lf) : font(FontFromLog(lf)), metrics(font)
     gdiMetrics.maxCharWidth = metrics.maxWidth();
     gdiMetrics.pixelSize = font.pixelSize();
     gdiMetrics.fixedPitch = QFontInfo(font).fixedPitch();
+}
+
+int QtFont::Width(std::u16string_view text) const
+{
+    return TextMemos::Get().Width(*this, text);
+}
+
+QList<QGlyphRun> QtFont::Glyphs(std::u16string_view text) const
+{
+    return TextMemos::Get().Glyphs(*this, text);
+}
+
+TextMemos& TextMemos::Get()
+{
+    static TextMemos memos;
+    return memos;
+}
+
+TextMemos::Memo& TextMemos::Of(const QtFont& font, std::u16string_view text)
+{
+    std::string key(reinterpret_cast<const char*>(&font.log), sizeof font.log);
+    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    if (auto it = memos_.find(key); it != memos_.end())
+        return it->second;
+    if (memos_.size() >= 2048)
+        memos_.clear();
+    return memos_[key];
+}
+
+int TextMemos::Width(const QtFont& font, std::u16string_view text)
+{
+    std::lock_guard lock(lock_);
+    Memo& memo = Of(font, text);
+    if (memo.width < 0)
+        memo.width = font.metrics.horizontalAdvance(QStringOf(text));
+    return memo.width;
+}
+
+QList<QGlyphRun> TextMemos::Glyphs(const QtFont& font, std::u16string_view text)
+{
+    std::lock_guard lock(lock_);
+    Memo& memo = Of(font, text);
+    if (memo.laidOut)
+        return memo.glyphs;
+    QTextLayout layout(QStringOf(text), font.font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid())
+    {
+        line.setPosition(QPointF(0, 0));
+        // Glyph positions come relative to the line's top: moved up by its ascent onto the baseline.
+        for (QGlyphRun run : line.glyphRuns())
+        {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& at : positions)
+                at.ry() -= line.ascent();
+            run.setPositions(positions);
+            memo.glyphs.push_back(run);
+        }
+    }
+    memo.laidOut = true;
+    return memo.glyphs;
+}
+
+std::optional<QRect> TextMemos::InkBox(const QtFont& font, std::u16string_view text)
+{
+    std::lock_guard lock(lock_);
+    return Of(font, text).ink;
+}
+
+void TextMemos::SetInkBox(const QtFont& font, std::u16string_view text, QRect box)
+{
+    std::lock_guard lock(lock_);
+    Of(font, text).ink = box;
+}
+
+std::shared_ptr<const TextStamp> TextMemos::Stamp(const QtFont& font, std::u16string_view text, uint32_t color,
+                                                  uint32_t background)
+{
+    std::lock_guard lock(lock_);
+    const uint64_t key = uint64_t(color) << 32 | background;
+    for (const auto& [colours, stamp] : Of(font, text).stamps)
+        if (colours == key)
+            return stamp;
+    return nullptr;
+}
+
+void TextMemos::Keep(const QtFont& font, std::u16string_view text, uint32_t color, uint32_t background,
+                     std::shared_ptr<const TextStamp> stamp)
+{
+    std::lock_guard lock(lock_);
+    auto& stamps = Of(font, text).stamps;
+    if (stamps.size() >= 4)
+        stamps.erase(stamps.begin());
+    stamps.emplace_back(uint64_t(color) << 32 | background, std::move(stamp));
 }
 
 const QtFont& Realized(const Font& font)

@@ -2,9 +2,13 @@
 // antialiasing, so raster operations are exact on images.
 #include "PainterDevice.h"
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 using namespace kel::gdi;
 
@@ -242,11 +246,117 @@ void PainterDevice::Points(const DrawContext& c, const POINT* points, size_t cou
     p->drawPoints(PolygonOf(points, count));
 }
 
+namespace
+{
+
+// The text's glyphs as laid out once, drawn where drawText draws them (`at`: the text's top-left).
+void DrawGlyphs(QPainter& p, const QtFont& font, QPoint at, const TextRun& run)
+{
+    for (const QGlyphRun& glyphs : font.Glyphs(run.text))
+        p.drawGlyphRun(QPointF(at.x(), at.y() + run.ascent), glyphs);
+}
+
+// Where the text's glyphs may put pixels, from its top-left corner, in any colours: worked out once
+// per font and text from the text drawn white on black, and a pixel more all round.
+QRect InkBox(const QtFont& font, const TextRun& run)
+{
+    TextMemos& memos = TextMemos::Get();
+    if (const std::optional<QRect> known = memos.InkBox(font, run.text))
+        return *known;
+    const int height = std::max(font.metrics.height(), 1), pad = height + 4;
+    QImage scratch(std::max(font.Width(run.text), 1) + 2 * pad, height + 2 * pad, QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    {
+        QPainter p(&scratch);
+        p.setFont(font.font);
+        p.setPen(Qt::white);
+        DrawGlyphs(p, font, QPoint(pad, pad), run);
+    }
+    QRect box;
+    for (int y = 0; y < scratch.height(); ++y)
+    {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width(); ++x)
+            if (row[x] != 0xFF000000u)
+                box |= QRect(x, y, 1, 1);
+    }
+    if (!box.isNull())
+        box = box.adjusted(-1, -1, 1, 1).translated(-pad, -pad);
+    memos.SetInkBox(font, run.text, box);
+    return box;
+}
+
+} // namespace
+
+bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const DrawContext& c, const TextRun& run)
+{
+    Pixmap& target = *c.target;
+    const QRect ink = InkBox(font, run);
+    if (ink.isNull())
+        return true; // blanks: nothing to draw
+    const QRect box = ink.translated(at);
+    QRect open(0, 0, target.Width(), target.Height());
+    if (c.clip && c.clip->RectCount() != 1)
+        return false;
+    if (c.clip)
+        open &= QRectOf(c.clip->Rects()[0]);
+    if (!open.contains(box))
+        return false;
+    // A plain background under the whole box (differences gathered row by row, without a branch a
+    // pixel).
+    const uint32_t background = target.Pixel(box.left(), box.top());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+    {
+        const uint32_t* row = target.Row(y) + box.left();
+        uint32_t differs = 0;
+        for (int x = 0; x < box.width(); ++x)
+            differs |= row[x] ^ background;
+        if (differs != 0)
+            return false;
+    }
+    TextMemos& memos = TextMemos::Get();
+    const size_t width = static_cast<size_t>(box.width());
+    if (std::shared_ptr<const TextStamp> stamp = memos.Stamp(font, run.text, c.textColor, background))
+    {
+        for (int y = 0; y < box.height(); ++y)
+            std::memcpy(target.Row(box.top() + y) + box.left(), stamp->pixels.data() + y * width,
+                        width * sizeof(uint32_t));
+        return true;
+    }
+    // The first time over this background: drawn, and kept as it came out.
+    p.setFont(font.font);
+    p.setPen(ColorOf(c.textColor));
+    DrawGlyphs(p, font, at, run);
+    auto stamp = std::make_shared<TextStamp>();
+    stamp->box = ink;
+    stamp->pixels.resize(width * static_cast<size_t>(box.height()));
+    for (int y = 0; y < box.height(); ++y)
+        std::memcpy(stamp->pixels.data() + y * width, target.Row(box.top() + y) + box.left(),
+                    width * sizeof(uint32_t));
+    memos.Keep(font, run.text, c.textColor, background, std::move(stamp));
+    return true;
+}
+
 void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const DrawContext& c,
                              const TextRun& run)
 {
     if (run.opaque)
         p.fillRect(QRect(at.x(), at.y(), run.width, run.height), ColorOf(c.bkColor));
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    if (!run.advances && raster && !font.font.underline() && !font.font.strikeOut() &&
+        std::none_of(run.text.begin(), run.text.end(), [](char16_t ch) { return ch < 0x20; }))
+    {
+        // On images the same texts come again and again (labels of charts): their glyphs are laid
+        // out once and drawn where drawText would draw them; over a plain background, upright, a
+        // text is copied from what it looked like the first time.
+        if (c.target && !run.opaque && !run.clipTo && run.escapement == 0 && c.rop2 == R2_COPYPEN &&
+            p.transform().isIdentity() && StampText(p, font, at, c, run))
+            return;
+        p.setFont(font.font);
+        p.setPen(ColorOf(c.textColor));
+        DrawGlyphs(p, font, at, run);
+        return;
+    }
     p.setFont(font.font);
     p.setPen(ColorOf(c.textColor));
     const QString text = QString::fromUtf16(run.text.data(), static_cast<qsizetype>(run.text.size()));

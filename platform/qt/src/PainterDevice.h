@@ -45,6 +45,10 @@ private:
     const QPen& PenOf(const kel::gdi::DevicePen& pen);
     QBrush BrushOf(const kel::gdi::DeviceBrush& brush);
     const QPolygon& PolygonOf(const POINT* points, size_t count);
+    // A text drawn over a plain background on the target's pixels by copying it; false when it
+    // cannot be (the caller draws it).
+    bool StampText(QPainter& p, const QtFont& font, QPoint at, const kel::gdi::DrawContext& context,
+                   const kel::gdi::TextRun& run);
     void TextLine(QPainter& p, const QtFont& font, QPoint at, const kel::gdi::DrawContext& context,
                   const kel::gdi::TextRun& run);
 

@@ -100,6 +100,9 @@ void QtDriver::ProcessEvents(DWORD timeoutMs)
         timeoutMs == INFINITE ? INT64_MAX : kel::ClockNowNs() + static_cast<int64_t>(timeoutMs) * 1000000;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a few milliseconds early, which costs one more wake-up to reach the
+    // deadline.
+    timer.setTimerType(Qt::PreciseTimer);
     while (!wakePending_.exchange(false))
     {
         const int64_t now = kel::ClockNowNs();

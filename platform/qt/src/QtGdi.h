@@ -7,9 +7,11 @@
 // (Device::Release), and Qt code that paints on a DC's pixels itself goes through DrawPixmapAt.
 #pragma once
 
+#include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
 
@@ -17,6 +19,13 @@
 #include "win32/gdidevice.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -48,9 +57,54 @@ QFont FontFromLog(const LOGFONT& lf);
 struct QtFont : kel::gdi::FontRealization
 {
     explicit QtFont(const LOGFONT& lf);
+    // The advance of a text, remembered (TextMemos).
+    int Width(std::u16string_view text) const;
+    // A text laid out once in glyphs, placed with its baseline at y = 0 (what drawText draws).
+    QList<QGlyphRun> Glyphs(std::u16string_view text) const;
+    LOGFONT log;
     QFont font;
     QFontMetrics metrics;
     kel::gdi::FontMetrics gdiMetrics;
+};
+
+// A text as drawn over a plain background: the pixels of its ink box, which lies at `box` from the
+// text's top-left corner (its glyphs stand on the baseline `ascent` below that corner).
+struct TextStamp
+{
+    QRect box;
+    std::vector<uint32_t> pixels; // box.width() x box.height(), row by row
+};
+
+// What the backend remembers of the texts it measured and drew, by font (its LOGFONT) and text:
+// charts measure and draw the same labels at every paint, often with a font made afresh each time.
+// Calls from any thread; a bounded number of texts is kept.
+class TextMemos
+{
+public:
+    static TextMemos& Get();
+    int Width(const QtFont& font, std::u16string_view text);
+    QList<QGlyphRun> Glyphs(const QtFont& font, std::u16string_view text);
+    // The box the text's ink may reach from its top-left corner (null: not known yet).
+    std::optional<QRect> InkBox(const QtFont& font, std::u16string_view text);
+    void SetInkBox(const QtFont& font, std::u16string_view text, QRect box);
+    // The text in `color` over `background`, as kept (null: not kept yet).
+    std::shared_ptr<const TextStamp> Stamp(const QtFont& font, std::u16string_view text, uint32_t color,
+                                           uint32_t background);
+    void Keep(const QtFont& font, std::u16string_view text, uint32_t color, uint32_t background,
+              std::shared_ptr<const TextStamp> stamp);
+
+private:
+    struct Memo
+    {
+        int width = -1;
+        bool laidOut = false;
+        QList<QGlyphRun> glyphs;
+        std::optional<QRect> ink;
+        std::vector<std::pair<uint64_t, std::shared_ptr<const TextStamp>>> stamps; // colour << 32 | background
+    };
+    Memo& Of(const QtFont& font, std::u16string_view text); // under lock_
+    std::mutex lock_;
+    std::unordered_map<std::string, Memo> memos_;
 };
 const QtFont& Realized(const kel::gdi::Font& font);
 

@@ -2,9 +2,14 @@
 // are exact.
 #include <gtest/gtest.h>
 
+#include "QtGdi.h"
 #include "testkit/Canvas.h"
 #include "win32/gdi.h"
 #include "win32/user.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -203,6 +208,80 @@ TEST_F(GdiDrawTest, TextAtEscapement900RunsUpwards)
     EXPECT_LE(right, 32) << "glyphs stand left of the baseline";
     SelectObject(dc, previous);
     DeleteObject(font);
+}
+
+TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
+{
+    // Images lay a text out once, keep its glyphs and copy it where it comes again over the same plain
+    // background: every drawing must still be what Qt's own drawText gives, upright or turned,
+    // smoothed or not, over white, over grey and over both.
+    struct Case
+    {
+        const char* text;
+        const char* face;
+        int height, escapement, weight;
+        BYTE italic, quality;
+    };
+    const Case cases[] = {
+        {"0.25", "Arial", -14, 0, FW_NORMAL, 0, DEFAULT_QUALITY},
+        {"Hello, World", "Times New Roman", -20, 0, FW_BOLD, 1, DEFAULT_QUALITY},
+        {"-1.2E-005", "Courier New", -13, 0, FW_NORMAL, 0, DEFAULT_QUALITY},
+        {"Axis (mbar)", "Arial", -16, 0, FW_NORMAL, 0, NONANTIALIASED_QUALITY},
+        {"MMMM", "Arial", -16, 900, FW_NORMAL, 0, DEFAULT_QUALITY},
+        {"\xC4 tilted \xE9", "Arial", -15, 300, FW_NORMAL, 0, DEFAULT_QUALITY},
+    };
+    const int w = 260, h = 200;
+    const COLORREF grey = RGB(0xE0, 0xE0, 0xE0);
+    // White on the left, grey from x = 130; the third text straddles the edge.
+    const POINT places[] = {{10, 40}, {12, 100}, {110, 150}, {150, 40}, {140, 100}, {10, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        kel::testkit::Canvas canvas(w, h);
+        const RECT right{130, 0, w, h};
+        HBRUSH brush = CreateSolidBrush(grey);
+        FillRect(canvas.Dc(), &right, brush);
+        DeleteObject(brush);
+        HFONT font = CreateFont(c.height, 0, c.escapement, c.escapement, c.weight, c.italic, 0, 0, ANSI_CHARSET,
+                                0, 0, c.quality, 0, c.face);
+        HGDIOBJ previous = SelectObject(canvas.Dc(), font);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        LOGFONT lf{};
+        GetObject(font, sizeof lf, &lf);
+        const std::string text = c.text;
+        for (const POINT& at : places)
+            TextOut(canvas.Dc(), at.x, at.y, text.data(), static_cast<int>(text.size()));
+        SelectObject(canvas.Dc(), previous);
+        DeleteObject(font);
+
+        QImage expected(w, h, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.fillRect(QRect(130, 0, w - 130, h), QColor(0xE0, 0xE0, 0xE0));
+            const QFont qfont = kel::qt::FontFromLog(lf);
+            p.setFont(qfont);
+            p.setPen(Qt::black);
+            const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+            for (const POINT& at : places)
+            {
+                p.save();
+                p.translate(at.x, at.y);
+                p.rotate(-c.escapement / 10.0);
+                p.drawText(QPoint(0, QFontMetrics(qfont).ascent()), shown);
+                p.restore();
+            }
+        }
+        int differing = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+            {
+                const QRgb q = expected.pixel(px, py);
+                differing += canvas.At(px, py) != RGB(qRed(q), qGreen(q), qBlue(q));
+            }
+        EXPECT_LT(canvas.Count(kWhite) + canvas.Count(grey), w * h - 50) << "the texts are drawn";
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(GdiDrawTest, AFontsHeightIsTakenThroughTheMappingMode)
@@ -483,6 +562,35 @@ TEST_F(GdiDrawTest, BitBltCombinesSourcePatternAndDestinationByTheRasterOp)
     for (HGDIOBJ o : {HGDIOBJ(srcBitmap), HGDIOBJ(sBrush), HGDIOBJ(dBrush), HGDIOBJ(pBrush)})
         EXPECT_TRUE(DeleteObject(o));
     DeleteDC(src);
+}
+
+// A copy of the same size puts each source pixel on its place (the source mapped with an origin of
+// its own), only within the clip; a copy mirrored by a negative width comes out mirrored.
+TEST_F(GdiDrawTest, ASameSizeCopyTakesTheSourcePixelsWhereTheClipLetsIt)
+{
+    kel::testkit::Canvas source(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            SetPixel(source.Dc(), x, y, RGB(x * 6, y * 8, 200));
+    HRGN clip = CreateEllipticRgn(10, 8, 50, 44);
+    SelectClipRgn(dc, clip);
+    SetWindowOrgEx(source.Dc(), 100, 200, nullptr); // logical (100, 200) is the source's pixel (0, 0)
+    ASSERT_TRUE(BitBlt(dc, 12, 10, 36, 26, source.Dc(), 102, 201, SRCCOPY));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const bool copied = x >= 12 && x < 48 && y >= 10 && y < 36 && PtInRegion(clip, x, y);
+            ASSERT_EQ(canvas.At(x, y), copied ? RGB((x - 10) * 6, (y - 9) * 8, 200) : kWhite) << x << ", " << y;
+        }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    ASSERT_TRUE(StretchBlt(dc, 10, 50, 4, 2, source.Dc(), 100, 200, 4, 2, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(dc, 14, 55, -4, 2, source.Dc(), 100, 200, 4, 2, SRCCOPY));
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(canvas.At(10 + x, 51), RGB(x * 6, 8, 200));
+        EXPECT_EQ(canvas.At(11 + x, 55), RGB((3 - x) * 6, 0, 200)) << "mirrored, from 14 back to 11";
+    }
 }
 
 TEST_F(GdiDrawTest, DrawEdgeUsesTheThreeDColoursAndAdjustsTheRectangle)

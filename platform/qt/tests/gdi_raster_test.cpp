@@ -6,6 +6,8 @@
 #include "win32/gdi.h"
 #include "win32/user.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +95,8 @@ TEST(RasterLines, DrawTheStartPointAndLeaveOutTheEndInEveryDirection)
         {"y-major tie backwards", {{1, 4}, {0, 0}}, {"..", "#.", "#.", ".#", ".#"}},
         {"shallow slope", {{0, 0}, {7, 2}}, {"##......", "..####..", "......#."}},
         {"polyline joints once", {{0, 0}, {3, 0}, {3, 2}, {0, 2}}, {"####", "...#", ".###"}},
+        {"up and down one column", {{1, 1}, {1, 5}, {1, 2}, {1, 6}, {3, 6}},
+         {"....", ".#..", ".#..", ".#..", ".#..", ".#..", ".##.", "...."}},
     };
     for (const LineCase& c : cases)
     {
@@ -100,6 +104,62 @@ TEST(RasterLines, DrawTheStartPointAndLeaveOutTheEndInEveryDirection)
         Canvas canvas(16, 8);
         Polyline(canvas.Dc(), c.points.data(), static_cast<int>(c.points.size()));
         EXPECT_EQ(canvas.Rows(0, 0, static_cast<int>(c.rows[0].size()), static_cast<int>(c.rows.size())), c.rows);
+    }
+}
+
+// The pixels the rule gives a one-pixel line from a to b: one per step along the longer axis (x when
+// both are as long), the pixel nearest the line, a half going to the smaller coordinate; a is drawn,
+// b is not.
+std::vector<POINT> RulePixels(POINT a, POINT b)
+{
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t length = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const int64_t along = xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
+    const int64_t from = xMajor ? a.y : a.x, drift = xMajor ? dy : dx;
+    auto ceilDiv = [](int64_t p, int64_t q) { return p >= 0 ? (p + q - 1) / q : -((-p) / q); };
+    std::vector<POINT> pixels;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        // The minor coordinate from + drift * i / length, rounded half down: ceil(v - 1/2).
+        const int64_t minor = ceilDiv(2 * (from * length + drift * i) - length, 2 * length);
+        const int64_t major = (xMajor ? a.x : a.y) + along * i;
+        pixels.push_back(xMajor ? POINT{static_cast<LONG>(major), static_cast<LONG>(minor)}
+                                : POINT{static_cast<LONG>(minor), static_cast<LONG>(major)});
+    }
+    return pixels;
+}
+
+TEST(RasterLines, SolidLinesLightTheNearestPixelOfEachStepAlsoWhenClipped)
+{
+    // From the middle of a 48 x 48 canvas to every point of a larger square, long and short, steep
+    // and shallow, partly off the canvas; and again within a clip rectangle.
+    for (const bool clipped : {false, true})
+    {
+        SCOPED_TRACE(clipped ? "clipped to 10,6 - 37,41" : "on the whole canvas");
+        const RECT clip = clipped ? Box(10, 6, 37, 41) : Box(0, 0, 48, 48);
+        int lines = 0, wrong = 0;
+        for (int ey = -60; ey <= 108 && wrong == 0; ey += 3)
+            for (int ex = -60; ex <= 108 && wrong == 0; ex += 5)
+            {
+                Canvas canvas(48, 48);
+                if (clipped)
+                    IntersectClipRect(canvas.Dc(), clip.left, clip.top, clip.right, clip.bottom);
+                const POINT a{24, 21}, b{ex, ey};
+                MoveToEx(canvas.Dc(), a.x, a.y, nullptr);
+                LineTo(canvas.Dc(), b.x, b.y);
+                Canvas expected(48, 48);
+                for (const POINT& p : RulePixels(a, b))
+                    if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
+                        SetPixel(expected.Dc(), p.x, p.y, kBlack);
+                ++lines;
+                if (canvas.Rows(0, 0, 48, 48) != expected.Rows(0, 0, 48, 48))
+                {
+                    ++wrong;
+                    ADD_FAILURE() << "line to " << ex << "," << ey;
+                }
+            }
+        EXPECT_GT(lines, 1000);
     }
 }
 
@@ -114,6 +174,10 @@ TEST(RasterLines, XorLinesBackAndForthAndAcrossCancelExactly)
     const POINT there[] = {{2, 2}, {9, 2}, {2, 2}};
     Polyline(dc, there, 3);
     EXPECT_EQ(canvas.Rows(0, 2, 12, 1), Rows{"..#......#.."});
+    // The same down a column and back.
+    const POINT down[] = {{0, 2}, {0, 9}, {0, 2}};
+    Polyline(dc, down, 3);
+    EXPECT_EQ(canvas.Rows(0, 1, 1, 10), (Rows{".", "#", ".", ".", ".", ".", ".", ".", "#", "."}));
     // Crossing lines drawn each way invert their crossing twice.
     for (const auto& [a, b] : {std::pair{POINT{20, 5}, POINT{12, 5}}, std::pair{POINT{16, 9}, POINT{16, 1}}})
     {

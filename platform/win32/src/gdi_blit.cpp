@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 
 using namespace kel::gdi;
@@ -249,6 +250,32 @@ std::pair<int, int> SourceSpan(int length, int whole, int partStart, int partEnd
     return {from, std::max(to, from + 1)};
 }
 
+// A copy of the same size from one colour image onto another goes from row to row within the clip,
+// the pixels as the device copies them, with no image in between. False when it is no such copy.
+bool CopyRows(DeviceContext* dst, const RECT& target, const Pixmap& from, const RECT& srcRect)
+{
+    Pixmap* image = dst->Target();
+    if (!image || image == &from || image->Format() != PixelFormat::Rgb32 || from.Format() != PixelFormat::Rgb32 ||
+        Width(target) != Width(srcRect) || Height(target) != Height(srcRect) || srcRect.left < 0 ||
+        srcRect.top < 0 || srcRect.right > from.Width() || srcRect.bottom > from.Height())
+        return false;
+    Drawing d(dst, false);
+    if (!d.Active())
+        return true;
+    Region area(Intersected(target, d.Context().target->Rect()));
+    if (const Region* clip = d.Context().clip)
+        area &= *clip;
+    for (const RECT& part : area.Rects())
+    {
+        const size_t bytes = static_cast<size_t>(Width(part)) * sizeof(uint32_t);
+        for (int y = part.top; y < part.bottom; ++y)
+            std::memcpy(d.Context().target->Row(y) + part.left,
+                        from.Row(y - target.top + srcRect.top) + (part.left - target.left + srcRect.left), bytes);
+    }
+    d.Touch(target);
+    return true;
+}
+
 // Scales `srcRect` of `from` onto device rectangle `target` and blits it by the raster op. A
 // target too large to hold, or far larger than the device (it would cost its whole size), is cut to
 // the device first, with the source part it shows.
@@ -275,6 +302,9 @@ BOOL StretchPixels(DeviceContext* dst, RECT target, const Pixmap& from, bool fro
         srcRect = RECT{srcRect.left + x0, srcRect.top + y0, srcRect.left + x1, srcRect.top + y1};
         target = shown;
     }
+    if (rop == SRCCOPY && !mirrorX && !mirrorY && fromMono == IsMonochrome(dst) && !dst->recorder &&
+        CopyRows(dst, target, from, srcRect))
+        return TRUE;
     const Pixmap pixels = SourcePixels(dst, from, fromMono, fromBk, srcRect,
                                        SIZE{Width(target), Height(target)}, mirrorX, mirrorY);
     return Blit(dst, target, &pixels, rop);

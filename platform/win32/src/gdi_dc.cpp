@@ -22,6 +22,14 @@ std::map<uintptr_t, std::unique_ptr<DeviceContext>>& Dcs()
     return dcs;
 }
 
+// The DC looked up last: a drawing loop asks for the same one call after call.
+struct LastDc
+{
+    uintptr_t handle = 0;
+    DeviceContext* dc = nullptr;
+};
+LastDc g_lastDc; // guarded by TableLock()
+
 // Which DC's device may keep state (an open painter) on a pixmap: one at a time.
 std::map<const Pixmap*, DeviceContext*>& Holders()
 {
@@ -100,9 +108,22 @@ Pixmap* DeviceContext::Target()
         auto* bitmap = Lookup<BitmapObject>(state.bitmap, OBJ_BITMAP);
         return bitmap && !bitmap->pixels.IsNull() ? &bitmap->pixels : nullptr;
     }
-    // A window's backing image, looked up at each call so a resize in between is seen.
-    BackingStore* store = hwnd ? BackingFor(hwnd) : nullptr;
+    BackingStore* store = Store();
     return store && !store->pixels.IsNull() ? &store->pixels : nullptr;
+}
+
+BackingStore* DeviceContext::Store()
+{
+    if (!hwnd)
+        return nullptr;
+    // The serial is read first: a change while the store is looked up makes the next call look again.
+    const uint64_t serial = kel::ui::WindowGeometrySerial();
+    if (serial != storeSerial_)
+    {
+        store_ = BackingFor(hwnd);
+        storeSerial_ = store_ ? serial : 0;
+    }
+    return store_;
 }
 
 Pixmap* DeviceContext::Acquire()
@@ -166,13 +187,13 @@ void DeviceContext::Touched(const RECT& rect)
     if (IsEmpty(touched))
         return;
     // The bounding box is all a flush uses; a union of many small rectangles would cost more.
-    if (auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd)))
-    {
-        const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
-        store->drawn = United(store->drawn, touched);
-        if (first)
-            kel::ui::GetDriver().BackingImageChanged(hwnd);
-    }
+    BackingStore* store = Store();
+    if (!store)
+        return;
+    const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
+    store->drawn = United(store->drawn, touched);
+    if (first)
+        kel::ui::GetDriver().BackingImageChanged(hwnd);
 }
 
 SIZE DeviceContext::PixelSize()
@@ -208,8 +229,14 @@ HDC CreateDc(std::unique_ptr<Device> device, HWND window, Pixmap* pixels)
 DeviceContext* LookupDc(HDC hdc)
 {
     std::lock_guard lock(TableLock());
-    auto it = Dcs().find(reinterpret_cast<uintptr_t>(hdc));
-    return it == Dcs().end() ? nullptr : it->second.get();
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(hdc);
+    if (handle == g_lastDc.handle && handle != 0)
+        return g_lastDc.dc;
+    auto it = Dcs().find(handle);
+    if (it == Dcs().end())
+        return nullptr;
+    g_lastDc = LastDc{handle, it->second.get()};
+    return g_lastDc.dc;
 }
 
 BOOL DestroyDc(HDC hdc)
@@ -220,6 +247,8 @@ BOOL DestroyDc(HDC hdc)
         return FALSE;
     std::unique_ptr<DeviceContext> dc = std::move(it->second);
     Dcs().erase(it);
+    if (g_lastDc.handle == reinterpret_cast<uintptr_t>(hdc))
+        g_lastDc = LastDc{};
     dc.reset();
     return TRUE;
 }

@@ -242,8 +242,7 @@ void StrokePolyline(Drawing& d, const POINT* points, size_t count)
 std::vector<POINT> DevicePoints(const DcState& s, const POINT* apt, size_t n)
 {
     std::vector<POINT> points(n);
-    for (size_t i = 0; i < n; ++i)
-        points[i] = s.ToDevice(apt[i].x, apt[i].y);
+    s.ToDevice(apt, points.data(), n);
     return points;
 }
 

@@ -44,7 +44,17 @@ inline int SumOf(int a, int b)
 // Windows rounds half up in its transforms.
 int Round(double v);
 // Round(v) saturated to [-limit, limit] (NaN gives limit).
-int RoundWithin(double v, int limit);
+inline int RoundWithin(double v, int limit)
+{
+    if (v >= -limit && v <= limit) [[likely]]
+    {
+        // floor(v + 0.5) without a library call: v + 0.5 lies well within int here.
+        const double r = v + 0.5;
+        const int t = static_cast<int>(r);
+        return t - (static_cast<double>(t) > r ? 1 : 0);
+    }
+    return v < 0 ? -limit : limit;
+}
 
 inline RECT Grown(const RECT& r, int by)
 {
@@ -245,6 +255,8 @@ struct DcState
     Region clip;          // device coordinates
 
     POINT ToDevice(int x, int y) const;
+    // ToDevice of n points, the scale worked out once.
+    void ToDevice(const POINT* in, POINT* out, size_t n) const;
     POINT ToLogical(int x, int y) const;
     // A logical length along x (pen widths, advances) in device pixels.
     int WidthToDevice(int w) const;
@@ -316,9 +328,15 @@ public:
     unsigned clipSerial = 1;          // 0 stands for "unclipped" in DrawContext
 
 private:
+    // A window DC's backing store, looked up again only when some window's geometry changed since
+    // (a resize makes a new image).
+    BackingStore* Store();
+
     Pixmap* holding_ = nullptr; // what the device may keep state on
     Region effective_;
     bool effectiveValid_ = false;
+    BackingStore* store_ = nullptr;
+    uint64_t storeSerial_ = 0;
 };
 
 // A live DC, nullptr for a bad handle.

@@ -14,13 +14,6 @@ int Round(double v)
     return static_cast<int>(std::floor(v + 0.5));
 }
 
-int RoundWithin(double v, int limit)
-{
-    if (std::fabs(v) <= limit) [[likely]]
-        return Round(v);
-    return v < 0 ? -limit : limit;
-}
-
 namespace
 {
 
@@ -83,6 +76,22 @@ POINT DcState::ToDevice(int x, int y) const
     const double sy = windowExt.cy ? double(viewportExt.cy) / windowExt.cy : 1.0;
     return POINT{RoundWithin((double(x) - windowOrg.x) * sx + viewportOrg.x, kDeviceLimit),
                  RoundWithin((double(y) - windowOrg.y) * sy + viewportOrg.y, kDeviceLimit)};
+}
+
+void DcState::ToDevice(const POINT* in, POINT* out, size_t n) const
+{
+    if (mapMode == MM_TEXT)
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = ToDevice(in[i].x, in[i].y);
+        return;
+    }
+    // The same sums as one point's, term by term, so both give the same pixels.
+    const double sx = windowExt.cx ? double(viewportExt.cx) / windowExt.cx : 1.0;
+    const double sy = windowExt.cy ? double(viewportExt.cy) / windowExt.cy : 1.0;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = POINT{RoundWithin((double(in[i].x) - windowOrg.x) * sx + viewportOrg.x, kDeviceLimit),
+                       RoundWithin((double(in[i].y) - windowOrg.y) * sy + viewportOrg.y, kDeviceLimit)};
 }
 
 POINT DcState::ToLogical(int x, int y) const
@@ -272,10 +281,8 @@ BOOL ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz)
 BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c)
 {
     KEL_DC(hdc, FALSE);
-    for (int i = 0; lppt && i < c; ++i)
-    {
-        lppt[i] = dc->state.ToDevice(lppt[i].x, lppt[i].y);
-    }
+    if (lppt && c > 0)
+        dc->state.ToDevice(lppt, lppt, static_cast<size_t>(c));
     return lppt != nullptr;
 }
 

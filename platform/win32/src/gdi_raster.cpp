@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 
 namespace kel::gdi
 {
@@ -44,6 +45,20 @@ inline uint32_t Combine(int rop, uint32_t p, uint32_t d)
         if (code >> i & 1)
             out |= ((i & 2) ? p : ~p) & ((i & 1) ? d : ~d);
     return out | 0xFF000000u;
+}
+
+// n pixels of one colour: wmemset writes 32-bit units with the C library's widest stores, well
+// faster on long rows (backgrounds) than a plain loop.
+inline void FillPixels(uint32_t* pixels, int n, uint32_t color)
+{
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    if (n < 16)
+    {
+        for (int i = 0; i < n; ++i)
+            pixels[i] = color;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(color), static_cast<size_t>(n));
 }
 
 // A premultiplied tile pixel over an opaque one.
@@ -136,13 +151,35 @@ void Painter::Fill(const RECT& rect)
     }
 }
 
+void Painter::Column(int x, int y0, int y1)
+{
+    if (x < bounds_.left || x >= bounds_.right)
+        return;
+    y0 = std::max(y0, static_cast<int>(bounds_.top));
+    y1 = std::min(y1, static_cast<int>(bounds_.bottom));
+    if (y0 >= y1)
+        return;
+    if (clip_ && clip_->RectCount() != 1)
+        return SpanSink::Column(x, y0, y1);
+    if (tile_ || rop_ != R2_COPYPEN)
+    {
+        for (int y = y0; y < y1; ++y)
+            Write(y, x, x + 1);
+        return;
+    }
+    uint32_t* pixel = target_->Row(y0) + x;
+    const size_t stride = static_cast<size_t>(target_->Stride());
+    for (int y = y0; y < y1; ++y, pixel += stride)
+        *pixel = color_;
+}
+
 void Painter::Write(int y, int x0, int x1)
 {
     uint32_t* row = target_->Row(y);
     if (!tile_)
     {
         if (rop_ == R2_COPYPEN)
-            std::fill(row + x0, row + x1, color_);
+            FillPixels(row + x0, x1 - x0, color_);
         else
             for (int x = x0; x < x1; ++x)
                 row[x] = Combine(rop_, color_, row[x]);
@@ -212,53 +249,68 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
     const int64_t start = position;
     position += length;
 
-    // Only the steps that land within the bounds.
-    const int64_t amin = xMajor ? bounds.left : bounds.top, amax = (xMajor ? bounds.right : bounds.bottom) - 1;
-    const int64_t cmin = xMajor ? bounds.top : bounds.left, cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
-    if (amin > amax || cmin > cmax)
-        return;
-    int64_t first = sMajor > 0 ? amin - a0 : a0 - amax;
-    int64_t last = sMajor > 0 ? amax - a0 : a0 - amin;
-    first = std::max<int64_t>(first, 0);
-    last = std::min(last, length - 1);
-    const int64_t rlo = sMinor > 0 ? cmin - c0 : c0 - cmax, rhi = sMinor > 0 ? cmax - c0 : c0 - cmin;
-    if (m == 0)
+    // Only the steps that land within the bounds (all of them when both ends lie inside).
+    auto within = [&](POINT v)
+    { return v.x >= bounds.left && v.x < bounds.right && v.y >= bounds.top && v.y < bounds.bottom; };
+    int64_t first = 0, last = length - 1, r = 0, err = bias;
+    if (!within(p) || !within(q))
     {
-        if (rlo > 0 || rhi < 0)
+        const int64_t amin = xMajor ? bounds.left : bounds.top, amax = (xMajor ? bounds.right : bounds.bottom) - 1;
+        const int64_t cmin = xMajor ? bounds.top : bounds.left, cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
+        if (amin > amax || cmin > cmax)
             return;
+        first = std::max<int64_t>(sMajor > 0 ? amin - a0 : a0 - amax, 0);
+        last = std::min(sMajor > 0 ? amax - a0 : a0 - amin, length - 1);
+        const int64_t rlo = sMinor > 0 ? cmin - c0 : c0 - cmax, rhi = sMinor > 0 ? cmax - c0 : c0 - cmin;
+        if (m == 0)
+        {
+            if (rlo > 0 || rhi < 0)
+                return;
+        }
+        else
+        {
+            first = std::max(first, -FloorDiv(-(2 * length * rlo - bias), 2 * m));
+            last = std::min(last, FloorDiv(2 * length * (rhi + 1) - bias - 1, 2 * m));
+        }
+        if (first > last)
+            return;
+        r = FloorDiv(2 * first * m + bias, 2 * length);
+        err = 2 * first * m + bias - 2 * length * r;
     }
-    else
-    {
-        first = std::max(first, -FloorDiv(-(2 * length * rlo - bias), 2 * m));
-        last = std::min(last, FloorDiv(2 * length * (rhi + 1) - bias - 1, 2 * m));
-    }
-    if (first > last)
-        return;
-
-    int64_t r = FloorDiv(2 * first * m + bias, 2 * length);
-    int64_t err = 2 * first * m + bias - 2 * length * r;
     auto pixel = [&](int64_t i, scan::SpanSink& sink)
     {
         const int a = static_cast<int>(a0 + sMajor * i), c = static_cast<int>(c0 + sMinor * r);
         xMajor ? sink.Span(c, a, a + 1) : sink.Span(a, c, c + 1);
     };
-    if (dashes.period == 0 && xMajor)
+    if (dashes.period == 0)
     {
-        // Solid x-major lines as runs along their rows.
-        int64_t runStart = first;
-        for (int64_t i = first; i <= last; ++i)
+        // Solid lines as runs: along their rows for x-major lines, down their columns for y-major
+        // ones. A run ends at the step after which the minor coordinate moves on; on lines near an
+        // axis its end is worked out at once rather than step by step.
+        const bool longRuns = length >= 4 * m;
+        for (int64_t i = first; i <= last;)
         {
-            const bool step = i == last || err + 2 * m >= 2 * length;
-            if (step)
+            int64_t end = last;
+            if (longRuns && m > 0)
             {
-                const int64_t x0 = a0 + sMajor * runStart, x1 = a0 + sMajor * i;
-                on.Span(static_cast<int>(c0 + sMinor * r), static_cast<int>(std::min(x0, x1)),
-                        static_cast<int>(std::max(x0, x1) + 1));
-                runStart = i + 1;
+                // Steps to the next move of the minor coordinate (32-bit division when it fits).
+                const int64_t num = 2 * length - err + 2 * m - 1, den = 2 * m;
+                const int64_t steps = (num | den) >> 31 ? num / den
+                                                        : int64_t(uint32_t(num) / uint32_t(den));
+                end = std::min(last, i + steps - 1);
             }
-            err += 2 * m;
+            else if (!longRuns)
+                for (end = i; end < last && err + 2 * m * (end - i + 1) < 2 * length; ++end)
+                {
+                }
+            const int64_t from = a0 + sMajor * i, to = a0 + sMajor * end;
+            const int across = static_cast<int>(c0 + sMinor * r);
+            const int low = static_cast<int>(std::min(from, to)), high = static_cast<int>(std::max(from, to) + 1);
+            xMajor ? on.Span(across, low, high) : on.Column(across, low, high);
+            err += 2 * m * (end - i + 1);
             if (err >= 2 * length)
                 err -= 2 * length, ++r;
+            i = end + 1;
         }
         return;
     }
@@ -306,12 +358,51 @@ void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
 } // namespace
 
 void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
-                   scan::SpanSink* gaps)
+                   scan::SpanSink* gaps, bool mergeColumns)
 {
     const Dashes dashes = DashesOf(style);
     int64_t position = 0;
+    // Consecutive vertical lines down one column (a thinned dense curve is mostly such lines) make
+    // one run of pixels, written once: each starts where the one before ended, so together they
+    // cover an unbroken run.
+    mergeColumns = mergeColumns && dashes.period == 0;
+    bool pending = false;
+    LONG runX = 0;
+    int64_t runTop = 0, runBottom = 0; // rows, bottom exclusive
+    auto flush = [&]
+    {
+        if (pending && runX >= bounds.left && runX < bounds.right)
+        {
+            const int64_t top = std::max<int64_t>(runTop, bounds.top), bottom = std::min<int64_t>(runBottom, bounds.bottom);
+            if (top < bottom)
+                on.Column(static_cast<int>(runX), static_cast<int>(top), static_cast<int>(bottom));
+        }
+        pending = false;
+    };
     for (size_t i = 0; i + 1 < count; ++i)
-        CosmeticLine(points[i], points[i + 1], dashes, position, bounds, on, gaps);
+    {
+        const POINT p = points[i], q = points[i + 1];
+        if (mergeColumns && p.x == q.x && p.y != q.y)
+        {
+            // p drawn, q not.
+            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1, bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
+            if (pending && runX == p.x && top <= runBottom && bottom >= runTop)
+            {
+                runTop = std::min(runTop, top);
+                runBottom = std::max(runBottom, bottom);
+                continue;
+            }
+            flush();
+            pending = true;
+            runX = p.x;
+            runTop = top;
+            runBottom = bottom;
+            continue;
+        }
+        flush();
+        CosmeticLine(p, q, dashes, position, bounds, on, gaps);
+    }
+    flush();
 }
 
 void FillRounded(const scan::RoundedBox& box, const RECT& bounds, scan::SpanSink& out)
@@ -430,7 +521,9 @@ void StrokeSpans(const DrawContext& c, const POINT* points, size_t count, bool c
             points = loop.data();
             count = loop.size();
         }
-        CosmeticLines(points, count, c.pen.style, bounds, on, gaps);
+        // Pixels written twice come out the same with these ops: lines down one column merge.
+        CosmeticLines(points, count, c.pen.style, bounds, on, gaps,
+                      c.rop2 == R2_COPYPEN || c.rop2 == R2_NOTCOPYPEN);
         return;
     }
     std::vector<PointF> path(count);

@@ -20,6 +20,7 @@ public:
     // The pixels drawing may reach: the target within the clip's bounds (may be empty).
     const RECT& Bounds() const { return bounds_; }
     void Span(int y, int x0, int x1) override;
+    void Column(int x, int y0, int y1) override;
     // Every pixel of the rectangle within Bounds() and the clip, each once.
     void Fill(const RECT& rect);
 
@@ -37,9 +38,10 @@ private:
 
 // Connected one-pixel lines through the points (see win32/gdiraster.h), the last point left out.
 // Pixels of styled pens' dashes go to `on`, those of their gaps to `gaps` (null: none); only pixels
-// within `bounds` are worked out.
+// within `bounds` are worked out. mergeColumns: a pixel may be handed over once however many lines
+// light it (`on` gives the same result for it either way).
 void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
-                   scan::SpanSink* gaps);
+                   scan::SpanSink* gaps, bool mergeColumns = false);
 
 // A point in pixels, not necessarily whole.
 struct PointF

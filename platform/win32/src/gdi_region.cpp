@@ -266,12 +266,16 @@ bool Region::Intersects(const RECT& rect) const
 {
     if (rect.left >= rect.right || rect.top >= rect.bottom)
         return false;
-    for (const RECT& r : rects_)
+    // Bands above the rectangle, and in each band the pieces left of it, are passed over by halving:
+    // bottoms grow band by band, and a band's pieces lie left to right.
+    auto band = std::partition_point(rects_.begin(), rects_.end(), [&](const RECT& r) { return r.bottom <= rect.top; });
+    while (band != rects_.end() && band->top < rect.bottom)
     {
-        if (r.top >= rect.bottom)
-            break;
-        if (r.bottom > rect.top && r.left < rect.right && r.right > rect.left)
+        const auto end = std::partition_point(band, rects_.end(), [&](const RECT& r) { return r.top == band->top; });
+        const auto piece = std::partition_point(band, end, [&](const RECT& r) { return r.right <= rect.left; });
+        if (piece != end && piece->left < rect.right)
             return true;
+        band = end;
     }
     return false;
 }

@@ -18,6 +18,12 @@ class SpanSink
 public:
     virtual ~SpanSink() = default;
     virtual void Span(int y, int x0, int x1) = 0;
+    // Pixel x of rows [y0, y1): a steep line's run down one column.
+    virtual void Column(int x, int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            Span(y, x, x + 1);
+    }
 };
 
 // Spans collected, then merged so each pixel appears once (a union of shapes drawn by a raster op

@@ -137,18 +137,20 @@ std::string FormatInsert(const std::string& given, const DWORD_PTR value, const 
         const char* s = reinterpret_cast<const char*>(value);
         return s ? std::string(s) : std::string("(null)");
     }
-    char buffer[128];
-    if (fmt.back() == 'p')
-        snprintf(buffer, sizeof buffer, fmt.c_str(), reinterpret_cast<void*>(value));
-    else if (type.wide)
-        snprintf(buffer, sizeof buffer, fmt.c_str(), static_cast<unsigned long long>(value));
-    else
+    // The insert's own width or precision sets its length: the text is made as long as it asks.
+    const auto printed = [&fmt](auto v)
     {
-        // A 32-bit value: a Windows "l" would make the C library read a 64-bit long here.
-        fmt.erase(std::remove(fmt.begin(), fmt.end(), 'l'), fmt.end());
-        snprintf(buffer, sizeof buffer, fmt.c_str(), static_cast<unsigned int>(value));
-    }
-    return buffer;
+        std::string text(static_cast<size_t>(std::max(0, snprintf(nullptr, 0, fmt.c_str(), v))), '\0');
+        snprintf(text.data(), text.size() + 1, fmt.c_str(), v);
+        return text;
+    };
+    if (fmt.back() == 'p')
+        return printed(reinterpret_cast<void*>(value));
+    if (type.wide)
+        return printed(static_cast<unsigned long long>(value));
+    // A 32-bit value: a Windows "l" would make the C library read a 64-bit long here.
+    fmt.erase(std::remove(fmt.begin(), fmt.end(), 'l'), fmt.end());
+    return printed(static_cast<unsigned int>(value));
 }
 
 // Parses "%<n>[!fmt!]" at text[i] (text[i] == '%', a digit follows). Returns the index after it.

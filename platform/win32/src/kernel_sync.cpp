@@ -149,6 +149,13 @@ std::unordered_map<DWORD, ServiceState>& Services()
 }
 
 thread_local std::function<void()> t_waitService;
+
+// Guarded by KernelLock().
+WaitBlockCounts& Counts()
+{
+    static WaitBlockCounts counts;
+    return counts;
+}
 } // namespace
 
 // Registers a waiter with its objects for the lifetime of one wait; KernelLock() must be held
@@ -192,6 +199,12 @@ size_t SettledWaitCount()
     std::lock_guard<std::mutex> lk(KernelLock());
     return static_cast<size_t>(
         std::count_if(AllWaiters().begin(), AllWaiters().end(), [](const Waiter* w) { return w->settled; }));
+}
+
+WaitBlockCounts GetWaitBlockCounts()
+{
+    std::lock_guard<std::mutex> lk(KernelLock());
+    return Counts();
 }
 
 void SetWaitService(std::function<void()> serve)
@@ -291,16 +304,25 @@ DWORD Wait(std::vector<std::shared_ptr<KernelObject>> objects, bool all, int64_t
             continue;
         }
 
-        int64_t slice = INT64_C(100000000);
-        if (finite)
+        // A wait without a time-out sleeps until something wakes it: a signal, a moved clock, a
+        // request for the thread's service. One with a time-out sleeps until its deadline at most.
+        if (!finite)
+        {
+            w.settled = true;
+            ++Counts().untimedBlocks;
+            w.cv.wait(lk);
+        }
+        else
         {
             const int64_t now = ClockNowNs();
             if (now >= deadline)
                 return WAIT_TIMEOUT;
-            slice = std::min(ClockRealWaitNs(deadline - now), INT64_C(250000000));
+            w.settled = true;
+            ++Counts().timedBlocks;
+            const int64_t real = std::max<int64_t>(ClockRealWaitNs(deadline - now), 1000);
+            w.cv.wait_for(lk, std::chrono::nanoseconds(real));
         }
-        w.settled = true;
-        w.cv.wait_for(lk, std::chrono::nanoseconds(std::max<int64_t>(slice, 1000)));
+        ++Counts().wakeups;
     }
 }
 

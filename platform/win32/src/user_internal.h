@@ -205,6 +205,8 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Screen position of the client origin (KernelLock() held).
 POINT ClientOriginLocked(const Window& w);
 RECT ClientRectLocked(const Window& w);
+// A window's rectangle, frame or surface data changed, or a window went (see WindowGeometrySerial).
+void GeometryChanged();
 // Adds to/clears the update region (KernelLock() held); keeps the queue's paint count right. The
 // part of `r` outside the client area is dropped.
 void AddUpdateLocked(Window& w, const kel::gdi::Region& r, bool erase);

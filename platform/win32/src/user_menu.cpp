@@ -554,7 +554,10 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
             return FALSE;
         w->menu = menu;
         if (had != has)
+        {
             w->insets.top += has ? barHeight : -barHeight;
+            GeometryChanged();
+        }
         client = ClientRectLocked(*w);
         surface = w->surface;
     }

@@ -62,6 +62,13 @@ bool Trace()
     return on;
 }
 
+void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (Trace())
+        std::fprintf(stderr, "[msg] %p %04x %llx %llx\n", static_cast<void*>(hwnd), msg,
+                     static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
+}
+
 void CompleteLocked(SentMessage& sm, LRESULT result)
 {
     if (sm.done)
@@ -423,9 +430,7 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         proc = w->proc;
     }
-    if (Trace())
-        std::fprintf(stderr, "[msg] %p %04x %llx %llx\n", static_cast<void*>(hwnd), msg,
-                     static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
+    TraceMessage(hwnd, msg, wParam, lParam);
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
@@ -1219,7 +1224,10 @@ LRESULT DispatchMessage(const MSG* msg)
                                { return t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc; });
         }
         if (live)
+        {
+            TraceMessage(msg->hwnd, WM_TIMER, msg->wParam, msg->lParam);
             proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        }
         return 0;
     }
     if (!msg->hwnd)

@@ -94,6 +94,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
                {
                    w.rect = newRect;
                    w.insets = insets;
+                   GeometryChanged();
                    if (clientSized)
                        w.needSize = false;
                    // A minimized or maximized window keeps its normal rectangle.

@@ -5,6 +5,7 @@
 #include "win32/resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace kel::ui
@@ -310,6 +311,21 @@ HWND WindowFromSurface(NativeSurface surface)
     return nullptr;
 }
 
+namespace
+{
+std::atomic<uint64_t> g_geometrySerial{1};
+}
+
+void GeometryChanged()
+{
+    g_geometrySerial.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t WindowGeometrySerial()
+{
+    return g_geometrySerial.load(std::memory_order_acquire);
+}
+
 bool SetWindowSurfaceData(HWND hwnd, std::unique_ptr<WindowSurfaceData> data)
 {
     std::unique_ptr<WindowSurfaceData> old;
@@ -319,6 +335,7 @@ bool SetWindowSurfaceData(HWND hwnd, std::unique_ptr<WindowSurfaceData> data)
         return false;
     old = std::move(w->surfaceData);
     w->surfaceData = std::move(data);
+    GeometryChanged();
     return true;
 }
 
@@ -359,6 +376,7 @@ static void RemoveWindow(HWND hwnd)
         w.dead = true;
         gone = std::move(it->second);
         T().windows.erase(it);
+        GeometryChanged();
     }
     if (surface)
         GetDriver().DestroySurface(hwnd, surface);
@@ -692,6 +710,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         }
         w->rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
         w->normal = w->rect;
+        GeometryChanged();
         // A top-level window hears of its size and place when it is first shown.
         w->needSize = !(style & WS_CHILD) && !messageOnly;
         Window& ref = *w;
@@ -733,6 +752,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         {
             w->surface = s;
             w->insets = insets;
+            GeometryChanged();
         }
     }
 
@@ -761,6 +781,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                 w->rect.right = w->rect.left + wcx;
                 w->rect.bottom = w->rect.top + wcy;
                 w->normal = w->rect;
+                GeometryChanged();
             }
         }
     }
@@ -795,6 +816,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         {
             w->insets = insets;
             surface = w->surface;
+            GeometryChanged();
         }
     }
     // The frame around the client area is the backend's to draw (a top-level's caption and borders

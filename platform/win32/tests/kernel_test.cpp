@@ -13,6 +13,7 @@ using kel::testkit::WaitForSettledWaits;
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -160,6 +161,63 @@ TEST(Waits, BadHandlesFailWithoutCrashing)
     Handle mutex{CreateMutex(nullptr, FALSE, nullptr)};
     EXPECT_FALSE(SetEvent(mutex)) << "a mutex is no event";
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// An idle infinite wait sleeps until what it waits for wakes it: it goes to sleep once, with no time
+// limit (so nothing brings it back to look meanwhile), on the real clock and on a test clock alike,
+// and the signal, the end of the thread waited for or a pulse ends it with the right result.
+TEST(Waits, InfiniteWaitSleepsUntilItsObjectWakesIt)
+{
+    enum class Wake
+    {
+        Set,
+        Pulse,
+        ThreadEnd
+    };
+    struct Case
+    {
+        const char* what;
+        Wake wake;
+        bool fakeClock;
+    };
+    for (const Case c : {Case{"event set", Wake::Set, false}, Case{"event set", Wake::Set, true},
+                         Case{"event pulsed", Wake::Pulse, false}, Case{"thread ended", Wake::ThreadEnd, false},
+                         Case{"thread ended", Wake::ThreadEnd, true}})
+    {
+        SCOPED_TRACE(std::string(c.what) + (c.fakeClock ? " (fake clock)" : ""));
+        std::optional<kel::testkit::FakeClock> clock;
+        if (c.fakeClock)
+            clock.emplace();
+        Handle event{CreateEvent(nullptr, FALSE, FALSE, nullptr)};
+        Handle release{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+        const bool onThread = c.wake == Wake::ThreadEnd;
+        const size_t idle = kel::SettledWaitCount();
+        const kel::WaitBlockCounts before = kel::GetWaitBlockCounts();
+        Worker ending([&] { return WaitForSingleObject(release, INFINITE) == WAIT_OBJECT_0 ? 7u : 0u; });
+        const HANDLE waitedFor = onThread ? ending.Handle() : HANDLE(event);
+        Worker waiter([&] { return WaitForSingleObject(waitedFor, INFINITE); });
+        ASSERT_TRUE(WaitForSettledWaits(idle + 2)) << "both threads wait";
+        const kel::WaitBlockCounts asleep = kel::GetWaitBlockCounts();
+        EXPECT_EQ(asleep.untimedBlocks - before.untimedBlocks, 2u) << "each went to sleep once";
+        EXPECT_EQ(asleep.timedBlocks, before.timedBlocks) << "with no time limit";
+        EXPECT_EQ(asleep.wakeups, before.wakeups);
+        EXPECT_FALSE(waiter.Finished());
+
+        if (onThread)
+            SetEvent(release);
+        else if (c.wake == Wake::Pulse)
+            PulseEvent(event);
+        else
+            SetEvent(event);
+        ASSERT_TRUE(waiter.WaitForRealTime(5000ms));
+        DWORD code = 0;
+        GetExitCodeThread(waiter.Handle(), &code);
+        EXPECT_EQ(code, static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(kel::GetWaitBlockCounts().timedBlocks, asleep.timedBlocks);
+        EXPECT_GE(kel::GetWaitBlockCounts().wakeups, asleep.wakeups + 1);
+        SetEvent(release);
+        ending.Join();
+    }
 }
 
 TEST(Mutexes, RecursiveOwnershipAndReleaseByOwnerOnly)
@@ -555,6 +613,13 @@ TEST(FormatMessage, InsertsFromVaListAndArray)
     FormatMessage(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, "keep %1 as is", 0, 0, text,
                   sizeof text, nullptr);
     EXPECT_STREQ(text, "keep %1 as is");
+}
+
+TEST(FormatMessage, AnInsertAsWideAsItsFormatAsksIsWrittenWhole)
+{
+    char text[512];
+    FormatWithVaList(text, sizeof text, "[%1!300d!] [%2!.200u!]", -12, 7u);
+    EXPECT_STREQ(text, ("[" + std::string(297, ' ') + "-12] [" + std::string(199, '0') + "7]").c_str());
 }
 
 TEST(LastError, IsPerThread)

@@ -5,6 +5,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/RecordingWaveSink.h"
 #include "testkit/TempDir.h"
+#include "win32/kobject.h"
 #include "win32/wavefile.h"
 
 #include <gtest/gtest.h>
@@ -149,10 +150,13 @@ TEST_F(WaveSound, ASoundPlaysOnceOrLoopsUntilStopped)
     // Looping, on the fake clock: the sound goes out again each time it has played.
     m_sink.Clear();
     kel::testkit::FakeClock clock;
+    const size_t idle = kel::SettledWaitCount();
     ASSERT_TRUE(kel::PlayWaveSound({beep, nullptr, SND_ASYNC | SND_LOOP}));
     ASSERT_TRUE(BuffersReach(1));
     for (size_t played = 2; played <= 3; ++played)
     {
+        // The player waits for its buffer and the device for the buffer's end: time may move.
+        ASSERT_TRUE(kel::testkit::WaitForSettledWaits(idle + 2));
         clock.Advance(50);
         ASSERT_TRUE(BuffersReach(played)) << "looping";
     }

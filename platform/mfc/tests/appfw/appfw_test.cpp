@@ -628,6 +628,25 @@ TEST_F(AppFwTest, RecentFilesPersistInTheSettingsStore)
     EXPECT_EQ(m_app->GetProfileString("Recent File List", "File2", "none"), "none");
 }
 
+TEST_F(AppFwTest, RecentFileEntriesAreStoredUnderTheirWholeNames)
+{
+    StartApp();
+    const std::string entry = "Layout file the chart pages of the program read and write last, number ";
+    ASSERT_GT(entry.size(), 64u);
+    {
+        CRecentFileList list(0, "Recent Layouts", (entry + "%d").c_str(), 2);
+        list.Add("/d/a");
+        list.Add("/d/b");
+        list.WriteList();
+    }
+    EXPECT_EQ(m_app->GetProfileString("Recent Layouts", (entry + "1").c_str(), "none"), "/d/b");
+    EXPECT_EQ(m_app->GetProfileString("Recent Layouts", (entry + "2").c_str(), "none"), "/d/a");
+    CRecentFileList again(0, "Recent Layouts", (entry + "%d").c_str(), 2);
+    again.ReadList();
+    EXPECT_EQ(again[0], "/d/b");
+    EXPECT_EQ(again[1], "/d/a");
+}
+
 TEST(RecentFileListTest, NewestFirstWithoutRepeatsUpToItsSize)
 {
     CRecentFileList list(0, "Recent File List", "File%d", 3);

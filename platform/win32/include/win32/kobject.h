@@ -107,6 +107,17 @@ void WakeThreadWaits(DWORD tid);
 // on waiting.
 size_t SettledWaitCount();
 
+// How the process's blocked waits have slept since it started: how often one went to sleep without
+// a time limit (it wakes only when woken) and with one (a time-out), and how often one woke up.
+// Tests learn from them that an idle wait sleeps instead of polling.
+struct WaitBlockCounts
+{
+    uint64_t untimedBlocks = 0;
+    uint64_t timedBlocks = 0;
+    uint64_t wakeups = 0;
+};
+WaitBlockCounts GetWaitBlockCounts();
+
 // Registers the opener CreateFile uses for device names. A later registration replaces an
 // earlier one; an empty function removes it. Returns the opener it replaced.
 DeviceOpener SetDeviceOpener(DeviceOpener opener);

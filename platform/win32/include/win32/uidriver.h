@@ -221,6 +221,10 @@ HWND WindowFromSurface(NativeSurface surface);
 // Attaches drawing state to a window (replacing and deleting earlier state). False for a bad window.
 bool SetWindowSurfaceData(HWND hwnd, std::unique_ptr<WindowSurfaceData> data);
 WindowSurfaceData* GetWindowSurfaceData(HWND hwnd);
+// Changes whenever a window's rectangle or frame changes, a window goes or its surface data is
+// replaced: what was read of a window's client size and surface data stays good while this stays
+// the same.
+uint64_t WindowGeometrySerial();
 
 // ---- The drawing side's seam -----------------------------------------------------------------------------
 

@@ -1,0 +1,50 @@
+// QCustomPlot (the Debian package's Qt 6 build) drawing the charts of the plot benchmarks, so that
+// plotkit and trendkit can be timed side by side with it. Benchmarks only: nothing else links it.
+// Qt stays behind this header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kel::qt
+{
+
+// The static plot: one one-pixel curve of n points without antialiasing over axes of the given
+// ranges with tick labels and a light-grey major grid, width x height pixels. Replot() draws it
+// whole into the widget's own off-screen buffer, as QCustomPlot's replot does.
+class QcpCurvePlot
+{
+public:
+    QcpCurvePlot(const float* x, const float* y, int n, double xMin, double xMax, double yMin, double yMax,
+                 int width, int height);
+    ~QcpCurvePlot();
+    QcpCurvePlot(const QcpCurvePlot&) = delete;
+    QcpCurvePlot& operator=(const QcpCurvePlot&) = delete;
+    void Replot();
+    bool SavePng(const std::string& path);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+// Real time: the newest `held` samples at one per time unit, the x range following the newest.
+// Append() adds a sample, drops the oldest and replots, as QCustomPlot's real-time charts do.
+class QcpStrip
+{
+public:
+    QcpStrip(int held, double yMin, double yMax, int width, int height);
+    ~QcpStrip();
+    QcpStrip(const QcpStrip&) = delete;
+    QcpStrip& operator=(const QcpStrip&) = delete;
+    // The first n samples, without drawing.
+    void Fill(const float* values, int n);
+    void Append(double value);
+    bool SavePng(const std::string& path);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace kel::qt
