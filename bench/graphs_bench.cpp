@@ -1,8 +1,9 @@
-// One sample appended to a scroll graph and to an XY graph, drawn incrementally into the graph
-// window's backing image, at 2,000, 10,000 and 32,700 points per screen: the cost of a sample must not
-// grow with the length of the screen. Also the scroll graph's jump when the screen fills, and
-// WRShowHist on a history ring of 256,000 values. The reference, timed in the same run, is the bare
-// drawing of one segment on the same window (a pen made and selected, MoveToEx, LineTo).
+// One sample appended to a scroll graph and to an XY graph at 2,000, 10,000 and 32,700 points per
+// screen, timed from WRUpdateData until its pixels are on the screen (the flush of the changed
+// region and Qt's composite included): the cost of a sample must not grow with the length of the
+// screen. Also the scroll graph's jump when the screen fills, a full repaint of a graph of 10,000
+// points, and WRShowHist on a history ring of 256,000 values. The reference, timed in the same run,
+// is the bare drawing of one segment on the same window (a pen made and selected, MoveToEx, LineTo).
 #include "trendkit.h"
 #include "win32qt/QtBackend.h"
 
@@ -44,10 +45,42 @@ double SegmentMicros(GrDesc* graph)
     return Micros(Clock::now() - start) / n;
 }
 
+// What a host's message loop does after a sample: paints what was invalidated, and the screen
+// takes what changed (here at once rather than at the next display frame).
+void ToScreen(GrDesc* graph)
+{
+    UpdateWindow(graph->window);
+    kel::qt::PresentNow();
+}
+
+// Runs the window system's events for a while, so a new page is shown (exposed) and painted before
+// anything is timed on it.
+GrDesc* Shown(GrDesc* graph)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(100);
+    while (Clock::now() < until)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    ToScreen(graph);
+    return graph;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 struct Costs
 {
-    double sample = 0;    // mean of the samples that only add a segment
-    double big = 0;       // mean of the samples that jump or drop the oldest
+    double sample = 0;    // mean of the samples that only add a segment, until on the screen
+    double median = 0;    // their median (the figure)
+    double drawn = 0;     // mean of those samples into the backing image only (nothing flushed)
+    double big = 0;       // mean of the samples that jump or drop the oldest, until on the screen
     double amortised = 0; // over every sample
 };
 
@@ -76,13 +109,32 @@ Costs Feed(int slot, GrDesc* graph, int points, float keptFraction, int total, b
         value(i);
         WRUpdateData(slot, v.data(), graph);
     }
-    double small = 0, big = 0, all = 0;
-    int smallCount = 0, bigCount = 0;
+    ToScreen(graph);
+    // Into the backing image only: what the sample costs before anything reaches the screen.
+    double drawn = 0;
+    int drawnCount = 0;
     for (int i = points; i < points + total; ++i)
     {
         value(i);
         const auto start = Clock::now();
         WRUpdateData(slot, v.data(), graph);
+        const double us = Micros(Clock::now() - start);
+        if ((i - points) % every != 0)
+        {
+            drawn += us;
+            ++drawnCount;
+        }
+    }
+    ToScreen(graph);
+    double big = 0, all = 0;
+    std::vector<double> small;
+    int bigCount = 0;
+    for (int i = points + total; i < points + 2 * total; ++i)
+    {
+        value(i);
+        const auto start = Clock::now();
+        WRUpdateData(slot, v.data(), graph);
+        ToScreen(graph);
         const double us = Micros(Clock::now() - start);
         all += us;
         if ((i - points) % every == 0)
@@ -91,12 +143,32 @@ Costs Feed(int slot, GrDesc* graph, int points, float keptFraction, int total, b
             ++bigCount;
         }
         else
-        {
-            small += us;
-            ++smallCount;
-        }
+            small.push_back(us);
     }
-    return {smallCount ? small / smallCount : 0, bigCount ? big / bigCount : 0, all / total};
+    double smallSum = 0;
+    for (double us : small)
+        smallSum += us;
+    Costs c;
+    c.sample = small.empty() ? 0 : smallSum / small.size();
+    c.median = Median(small);
+    c.drawn = drawnCount ? drawn / drawnCount : 0;
+    c.big = bigCount ? big / bigCount : 0;
+    c.amortised = all / total;
+    return c;
+}
+
+// A whole repaint of the graph (invalidated, painted, on the screen), median of `n`.
+double RepaintMicros(GrDesc* graph, int n)
+{
+    std::vector<double> times;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto start = Clock::now();
+        InvalidateRect(graph->window, nullptr, FALSE);
+        ToScreen(graph);
+        times.push_back(Micros(Clock::now() - start));
+    }
+    return Median(times);
 }
 
 } // namespace
@@ -115,9 +187,9 @@ int main()
         std::printf("graphs_bench: the libraries did not start\n");
         return 1;
     }
-    GrDesc* plain = Graph({});
+    GrDesc* plain = Shown(Graph({}));
     const double segment = SegmentMicros(plain);
-    std::printf("graphs_bench: one sample drawn into the window's backing image (800 x 600)\n");
+    std::printf("graphs_bench: one sample from WRUpdateData until on the screen (800 x 600)\n");
     std::printf("  reference: one bare segment (pen, MoveToEx, LineTo): %.3f us\n", segment);
     std::fflush(stdout);
     bool met = true;
@@ -125,27 +197,43 @@ int main()
     {
         const int set = WRDefineDynDataSet("scroll", 1, nullptr, nullptr, 0);
         WORD number = 0;
-        GrDesc* graph = Graph(
+        GrDesc* graph = Shown(Graph(
             [&](GrDesc* g) {
                 number =
                     WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr);
-            });
+            }));
         const Costs scroll = Feed(set, graph, points, 0.5f, 3 * points, false);
+        const double repaint = RepaintMicros(graph, 30);
         const int pairs = WRDefineDynDataSet("xy", 2, nullptr, nullptr, 0);
         GrDesc* xyGraph =
-            Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); });
+            Shown(Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); }));
         const Costs xy = Feed(pairs, xyGraph, points, 0.999f, 3 * points, true);
-        met = met && scroll.sample <= 5 && xy.sample <= 5;
+        const double xyRepaint = RepaintMicros(xyGraph, 30);
+        // The figures are medians: on a busy machine the mean also counts the other programs.
+        met = met && scroll.median <= 5 && xy.median <= 5;
         std::printf("  %5d points per screen:\n", points);
         std::printf(
-            "    scroll graph: %.3f us per sample (%.1f x a segment); jump %.0f us; %.3f us over all\n",
-            scroll.sample, scroll.sample / segment, scroll.big, scroll.amortised);
+            "    scroll graph: %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
+            "%.1f x a segment); jump %.0f us; %.3f us over all; full repaint %.0f us\n",
+            scroll.median, scroll.sample, scroll.drawn, scroll.median / segment, scroll.big, scroll.amortised,
+            repaint);
         std::printf(
-            "    XY graph:     %.3f us per sample (%.1f x a segment); drop-off %.0f us; %.3f us over all\n",
-            xy.sample, xy.sample / segment, xy.big, xy.amortised);
-        std::printf("BENCH graphs/scroll/%d %.3f us %.2f figure<=5\n", points, scroll.sample,
-                    scroll.sample / segment);
-        std::printf("BENCH graphs/xy/%d %.3f us %.2f figure<=5\n", points, xy.sample, xy.sample / segment);
+            "    XY graph:     %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
+            "%.1f x a segment); drop-off %.0f us; %.3f us over all; full repaint %.0f us\n",
+            xy.median, xy.sample, xy.drawn, xy.median / segment, xy.big, xy.amortised, xyRepaint);
+        std::printf("BENCH graphs/scroll/%d %.3f us %.2f figure<=5\n", points, scroll.median,
+                    scroll.median / segment);
+        std::printf("BENCH graphs/xy/%d %.3f us %.2f figure<=5\n", points, xy.median, xy.median / segment);
+        if (points == 10000)
+        {
+            std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f figure<=1000\n", repaint,
+                        repaint / segment);
+            std::printf("BENCH graphs/repaint/xy/10000 %.0f us %.0f figure<=1000\n", xyRepaint,
+                        xyRepaint / segment);
+        }
+        if (points == 32700)
+            std::printf("BENCH graphs/jump/32700 %.0f us %.0f figure<=1000\n", scroll.big,
+                        scroll.big / segment);
         (void)number;
     }
     // The history view of a ring of 256,000 values.

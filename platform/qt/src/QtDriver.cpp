@@ -347,19 +347,6 @@ HCURSOR QtDriver::StandardCursor(LPCSTR id)
     return nullptr;
 }
 
-void QtDriver::FlushBackingImage(HWND hwnd, kel::ui::NativeSurface surface, const RECT& clientRect)
-{
-    const QRect r(QPoint(clientRect.left, clientRect.top),
-                  QPoint(clientRect.right - 1, clientRect.bottom - 1));
-    if (auto* store = static_cast<kel::gdi::BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd)))
-    {
-        store->painted |= kel::gdi::Region(clientRect);
-        store->dirty -= kel::gdi::Region(clientRect);
-    }
-    if (SurfaceWidget* widget = Widget(surface))
-        widget->update(r.translated(widget->ClientOffset()));
-}
-
 bool QtDriver::SystemMetric(int index, int* value)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -720,6 +707,18 @@ void StopUi()
     RemovePromptService();
     kel::ui::Shutdown();
     StartedDriver().reset();
+}
+
+void PresentNow()
+{
+    if (auto* driver = dynamic_cast<QtDriver*>(StartedDriver().get()))
+        driver->frames.PresentNow();
+}
+
+void SetFrameObserver(std::function<void(unsigned frame, HWND hwnd, const kel::gdi::Region& region)> observer)
+{
+    if (auto* driver = dynamic_cast<QtDriver*>(StartedDriver().get()))
+        driver->frames.SetObserver(std::move(observer));
 }
 
 void EndQt()

@@ -9,6 +9,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include "ScreenFrames.h"
+
 #include "win32/uidriver.h"
 
 #include <atomic>
@@ -139,7 +141,7 @@ public:
     void FocusSurface(kel::ui::NativeSurface surface) override;
     void CaptureMouse(kel::ui::NativeSurface surface) override;
     void SetCursorShape(HCURSOR cursor) override;
-    void FlushBackingImage(HWND hwnd, kel::ui::NativeSurface surface, const RECT& clientRect) override;
+    void BackingImageChanged(HWND hwnd) override { frames.Changed(hwnd); }
 
     bool SystemMetric(int index, int* value) override;
     bool GetCursorPos(POINT* pt) override;
@@ -171,6 +173,8 @@ public:
     // deleted only after the handler returns.
     int dispatchDepth = 0;
     QPointer<QWidget> lastMouseWidget;
+    // What windows drew goes to the screen at its frames.
+    ScreenFrames frames;
 
 private:
     // Fills `menu` from `hmenu`; with postCommands, choosing an item posts WM_COMMAND to owner.

@@ -166,6 +166,9 @@ void SurfaceWidget::paintEvent(QPaintEvent* e)
     }
     painter.drawImage(area.topLeft(), ImageOver(store->pixels), area);
     // A part the window never drew (first show, grown area) is asked of the window.
+    const RECT box{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    if (store->painted.RectCount() == 1 && (kel::gdi::Region(box) - store->painted).IsEmpty())
+        return;
     const QRegion missing = region - RegionOf(store->painted);
     if (!missing.isEmpty())
     {

@@ -1,7 +1,9 @@
 // The Qt backend end to end: surfaces, input encodings, the paint cycle, the merged event loop,
 // popup menus, cursors and capture.
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
@@ -12,12 +14,15 @@
 
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
+#include "testkit/Screen.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
 #include "win32/uidriver.h"
+#include "win32qt/QtBackend.h"
 #include "windows.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -341,6 +346,149 @@ TEST_F(QtWindowTest, DrawingOutsidePaintShowsAfterReleaseDC)
     DeleteObject(green);
     EXPECT_TRUE(
         UiTest::PumpUntil([&] { return kel::testkit::CaptureWindow(child).Pixel(9, 9) == RGB(0, 200, 0); }));
+}
+
+TEST_F(QtWindowTest, TwoSeparateInvalidRectanglesArePaintedAndFlushedAlone)
+{
+    // The child is on the screen in red, with nothing left to flush.
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+
+    g_paintColor = RGB(0, 0, 255);
+    const RECT a{5, 5, 20, 15}, b{40, 30, 60, 50};
+    InvalidateRect(child, &a, FALSE);
+    InvalidateRect(child, &b, FALSE);
+    // Nothing but the message loop runs: the paint comes, and its result reaches the screen.
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !flushes.Of(child).empty(); }));
+    EXPECT_EQ(g_lastPaint.left, 5);
+    EXPECT_EQ(g_lastPaint.top, 5);
+    EXPECT_EQ(g_lastPaint.right, 60);
+    EXPECT_EQ(g_lastPaint.bottom, 50);
+    // Whatever else were pending would go now: there is nothing.
+    kel::qt::PresentNow();
+    const std::vector<kel::testkit::Flush> seen = flushes.Flushes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hwnd, child);
+    ASSERT_EQ(seen[0].rects.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const RECT& got = seen[0].rects[i];
+        const RECT& want = i == 0 ? a : b;
+        EXPECT_TRUE(got.left == want.left && got.top == want.top && got.right == want.right &&
+                    got.bottom == want.bottom)
+            << i << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+    }
+
+    // On the screen the two rectangles turned blue; every other pixel, the gap between them too,
+    // is as it was.
+    const kel::testkit::Image shown = kel::testkit::ScreenImage(child);
+    ASSERT_EQ(shown.width, 80);
+    ASSERT_EQ(shown.height, 60);
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+        {
+            const bool inside = (x >= a.left && x < a.right && y >= a.top && y < a.bottom) ||
+                                (x >= b.left && x < b.right && y >= b.top && y < b.bottom);
+            wrong += shown.Pixel(x, y) != (inside ? RGB(0, 0, 255) : RGB(255, 0, 0));
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
+{
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+    // Outside any paint, through DCs kept and never released, as a chart draws its samples.
+    HDC onTop = GetDC(top);
+    HDC onChild = GetDC(child);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    for (int i = 0; i < 10; ++i)
+    {
+        const RECT r{100 + i, 5, 101 + i, 6}, c{i, 50, i + 1, 51};
+        FillRect(onTop, &r, green);
+        FillRect(onChild, &c, green);
+    }
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return flushes.Flushes().size() >= 2; }));
+    kel::qt::PresentNow();
+    const std::vector<kel::testkit::Flush> seen = flushes.Flushes();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].frame, seen[1].frame);
+    EXPECT_NE(seen[0].hwnd, seen[1].hwnd);
+    for (const kel::testkit::Flush& f : seen)
+    {
+        // The bounding box of what was drawn, nothing more.
+        ASSERT_EQ(f.rects.size(), 1u);
+        const RECT want = f.hwnd == top ? RECT{100, 5, 110, 6} : RECT{0, 50, 10, 51};
+        EXPECT_EQ(f.rects[0].left, want.left);
+        EXPECT_EQ(f.rects[0].top, want.top);
+        EXPECT_EQ(f.rects[0].right, want.right);
+        EXPECT_EQ(f.rects[0].bottom, want.bottom);
+    }
+    EXPECT_EQ(kel::testkit::ScreenImage(top).CountColor(RGB(0, 200, 0), 100, 5, 110, 6), 10);
+    EXPECT_EQ(kel::testkit::ScreenImage(child).CountColor(RGB(0, 200, 0), 0, 50, 10, 51), 10);
+    DeleteObject(green);
+    ReleaseDC(child, onChild);
+    ReleaseDC(top, onTop);
+}
+
+TEST_F(QtWindowTest, FramesComeNoFasterThanTheDisplayRefreshes)
+{
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+    HDC dc = GetDC(child);
+    for (int i = 0; i < 4; ++i)
+    {
+        // Drawn as soon as the last drawing is on the screen.
+        SetPixel(dc, i, 0, RGB(0, 200, 0));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return flushes.Flushes().size() == size_t(i + 1); }));
+    }
+    ReleaseDC(child, dc);
+    const std::vector<kel::testkit::Flush> seen = flushes.Flushes();
+    const double frameMs = 1000.0 / QGuiApplication::primaryScreen()->refreshRate();
+    for (size_t i = 1; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].frame, seen[i - 1].frame + 1);
+        const std::chrono::duration<double, std::milli> apart = seen[i].at - seen[i - 1].at;
+        EXPECT_GE(apart.count(), frameMs - 1) << i;
+    }
+}
+
+TEST_F(QtWindowTest, DrawingUnderASiblingStaysUnderIt)
+{
+    // A sibling above the child covers its lower right part.
+    g_paintColor = RGB(0, 0, 255);
+    HWND above = CreateWindowEx(0, "KelTestPlain", "", WS_CHILD | WS_VISIBLE, 50, 40, 60, 40, top, (HMENU)8,
+                                GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(above, nullptr);
+    UpdateWindow(above);
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(top).CountColor(RGB(0, 0, 255), 50, 40, 110, 80) == 60 * 40; }));
+    kel::testkit::FlushRecorder flushes;
+    // The child fills all of its client area, outside any paint.
+    HDC dc = GetDC(child);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    const RECT all{0, 0, 80, 60};
+    FillRect(dc, &all, green);
+    ReleaseDC(child, dc);
+    DeleteObject(green);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !flushes.Of(child).empty(); }));
+    kel::qt::PresentNow();
+    // On the screen (top's client coordinates) the child is green where it shows and the sibling
+    // keeps its part.
+    const kel::testkit::Image shown = kel::testkit::ScreenImage(top);
+    EXPECT_EQ(shown.CountColor(RGB(0, 200, 0), 10, 20, 90, 80), 80 * 60 - 40 * 40);
+    EXPECT_EQ(shown.CountColor(RGB(0, 0, 255), 50, 40, 110, 80), 60 * 40);
 }
 
 TEST_F(QtWindowTest, GetMessageReturnsAWorkersPostWhileQtEventsFlow)

@@ -2,10 +2,14 @@
 // image helpers' Qt side.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QBackingStore>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include "QtDriver.h"
+
 #include "testkit/Image.h"
+#include "testkit/Screen.h"
 #include "testkit/UiTest.h"
 #include "win32/user.h"
 #include "win32qt/Prompt.h"
@@ -53,6 +57,21 @@ Image Capture(HWND hwnd)
     return FromQImage(widget->grab().toImage());
 }
 
+// The client area as the top-level window's backing store holds it: what was last composited and
+// flushed to the screen.
+Image Shown(HWND hwnd)
+{
+    auto* widget = static_cast<kel::qt::SurfaceWidget*>(kel::ui::GetSurface(hwnd));
+    QWidget* top = widget ? widget->window() : nullptr;
+    QBackingStore* store = top ? top->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || !widget->isVisible())
+        return Image{};
+    const auto* image = static_cast<const QImage*>(device);
+    const QRect client = widget->ClientRect().translated(widget->mapTo(top, QPoint()));
+    return FromQImage(image->copy(client));
+}
+
 class QtEnvironment : public ::testing::Environment
 {
 public:
@@ -70,9 +89,15 @@ public:
             return image.load(QString::fromStdString(path), "PNG") ? FromQImage(image) : Image{};
         };
         SetImageBackend(std::move(backend));
+        ScreenBackend screen;
+        screen.observe = [](std::function<void(unsigned, HWND, const kel::gdi::Region&)> observer)
+        { kel::qt::SetFrameObserver(std::move(observer)); };
+        screen.capture = Shown;
+        SetScreenBackend(std::move(screen));
     }
     void TearDown() override
     {
+        SetScreenBackend(ScreenBackend{});
         SetImageBackend(ImageBackend{});
         kel::qt::EndQt();
     }

@@ -178,7 +178,8 @@ void DeviceContext::ClipChanged()
 
 void DeviceContext::Touched(const RECT& rect)
 {
-    if (!ShowsTouched())
+    // A paint's DC shows its whole update region when it is released.
+    if (!ShowsTouched() || hasSystemClip)
         return;
     RECT touched = rect;
     if (const Region* clip = EffectiveClip())
@@ -189,11 +190,10 @@ void DeviceContext::Touched(const RECT& rect)
     BackingStore* store = Store();
     if (!store)
         return;
-    const RECT bounds = store->dirty.Bounds();
-    if (store->dirty.RectCount() == 1 && touched.left >= bounds.left && touched.top >= bounds.top &&
-        touched.right <= bounds.right && touched.bottom <= bounds.bottom)
-        return;
-    store->dirty = Region(United(bounds, touched));
+    const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
+    store->drawn = United(store->drawn, touched);
+    if (first)
+        kel::ui::GetDriver().BackingImageChanged(hwnd);
 }
 
 SIZE DeviceContext::PixelSize()

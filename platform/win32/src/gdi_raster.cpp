@@ -107,12 +107,48 @@ void Painter::Span(int y, int x0, int x1)
         return;
     if (!clip_ || clip_->RectCount() == 1)
         return Write(y, x0, x1);
-    // The band of the clip holding row y (bands are sorted and share their top and bottom).
+    // The band of the clip holding row y (bands are sorted and share their top and bottom; spans
+    // within a band are sorted and apart), and in it the first span reaching past x0.
     const std::vector<RECT>& rects = clip_->Rects();
-    auto it = std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
-    for (; it != rects.end() && it->top <= y && it->left < x1; ++it)
-        if (it->right > x0)
-            Write(y, std::max(x0, static_cast<int>(it->left)), std::min(x1, static_cast<int>(it->right)));
+    const auto band =
+        std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
+    const auto bandEnd = std::partition_point(band, rects.end(), [y](const RECT& r) { return r.top <= y; });
+    auto it = std::partition_point(band, bandEnd, [x0](const RECT& r) { return r.right <= x0; });
+    for (; it != bandEnd && it->left < x1; ++it)
+        Write(y, std::max(x0, static_cast<int>(it->left)), std::min(x1, static_cast<int>(it->right)));
+}
+
+void Painter::Fill(const RECT& rect)
+{
+    const RECT r = Intersected(rect, bounds_);
+    if (IsEmpty(r))
+        return;
+    if (!clip_ || clip_->RectCount() == 1)
+    {
+        for (int y = r.top; y < r.bottom; ++y)
+            Write(y, r.left, r.right);
+        return;
+    }
+    // Band by band (the clip's rectangles are disjoint, so each pixel is written once), and in a
+    // band only the spans that meet the rectangle's columns.
+    const std::vector<RECT>& rects = clip_->Rects();
+    auto band =
+        std::partition_point(rects.begin(), rects.end(), [&](const RECT& c) { return c.bottom <= r.top; });
+    while (band != rects.end() && band->top < r.bottom)
+    {
+        const LONG top = band->top;
+        const auto bandEnd =
+            std::partition_point(band, rects.end(), [top](const RECT& c) { return c.top <= top; });
+        const int y0 = std::max(r.top, band->top), y1 = std::min(r.bottom, band->bottom);
+        for (auto it = std::partition_point(band, bandEnd, [&](const RECT& c) { return c.right <= r.left; });
+             it != bandEnd && it->left < r.right; ++it)
+        {
+            const int x0 = std::max(r.left, it->left), x1 = std::min(r.right, it->right);
+            for (int y = y0; y < y1; ++y)
+                Write(y, x0, x1);
+        }
+        band = bandEnd;
+    }
 }
 
 void Painter::Column(int x, int y0, int y1)
@@ -547,9 +583,7 @@ void Rasterizer::FillRect(const DrawContext& c, const RECT& rect, const DeviceBr
     Painter p(c);
     if (!p.UseBrush(brush))
         return;
-    const RECT r = Intersected(rect, p.Bounds());
-    for (int y = r.top; y < r.bottom; ++y)
-        p.Span(y, r.left, r.right);
+    p.Fill(rect);
 }
 
 void Rasterizer::Points(const DrawContext& c, const POINT* points, size_t count, COLORREF color)

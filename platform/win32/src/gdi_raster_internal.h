@@ -21,6 +21,8 @@ public:
     const RECT& Bounds() const { return bounds_; }
     void Span(int y, int x0, int x1) override;
     void Column(int x, int y0, int y1) override;
+    // Every pixel of the rectangle within Bounds() and the clip, each once.
+    void Fill(const RECT& rect);
 
 private:
     void Write(int y, int x0, int x1);

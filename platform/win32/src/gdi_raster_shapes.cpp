@@ -160,12 +160,7 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
 {
     const RECT& b = shape.box;
     const RECT& bounds = pen.Bounds();
-    auto fillRect = [&](Painter& p, const RECT& r)
-    {
-        const RECT part = Intersected(r, bounds);
-        for (int y = part.top; y < part.bottom; ++y)
-            p.Span(y, part.left, part.right);
-    };
+    auto fillRect = [&](Painter& p, const RECT& r) { p.Fill(Intersected(r, bounds)); };
     if (c.pen.style == PS_NULL)
     {
         if (filled)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace kel::gdi
 {
@@ -57,12 +58,127 @@ void Normalize(std::vector<int>& spans)
     }
 }
 
+// The rows where the bands of a region start and end, in order (each once).
+void BandEdges(const std::vector<RECT>& rects, std::vector<int>& out)
+{
+    out.clear();
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (i == 0 || rects[i].top != rects[i - 1].top)
+        {
+            if (out.empty() || out.back() != rects[i].top)
+                out.push_back(rects[i].top);
+            out.push_back(rects[i].bottom);
+        }
+}
+
 } // namespace
 
 Region::Region(const RECT& rect)
 {
     if (rect.left < rect.right && rect.top < rect.bottom)
+    {
         rects_.push_back(rect);
+        bounds_ = rect;
+    }
+}
+
+Region Region::OfRects(std::vector<RECT> rects)
+{
+    std::erase_if(rects, [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; });
+    if (rects.size() <= 1)
+        return rects.empty() ? Region() : Region(rects.front());
+    std::vector<int> ys;
+    for (const RECT& r : rects)
+    {
+        ys.push_back(r.top);
+        ys.push_back(r.bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    // A sweep down the rows: the rectangles that cover each stretch give its spans. The active ones
+    // are kept in order of their left edges, so a stretch's spans merge in one pass.
+    Region out;
+    std::vector<const RECT*> active;
+    std::vector<int> spans;
+    size_t next = 0;
+    for (size_t k = 0; k + 1 < ys.size(); ++k)
+    {
+        const int y = ys[k];
+        std::erase_if(active, [y](const RECT* r) { return r->bottom <= y; });
+        for (; next < rects.size() && rects[next].top <= y; ++next)
+        {
+            const RECT* r = &rects[next];
+            active.insert(std::upper_bound(active.begin(), active.end(), r,
+                                           [](const RECT* a, const RECT* b) { return a->left < b->left; }),
+                          r);
+        }
+        if (active.empty())
+            continue;
+        spans.clear();
+        for (const RECT* r : active)
+        {
+            if (!spans.empty() && r->left <= spans.back())
+                spans.back() = std::max<int>(spans.back(), r->right);
+            else
+            {
+                spans.push_back(r->left);
+                spans.push_back(r->right);
+            }
+        }
+        out.AddBand(y, ys[k + 1], spans);
+    }
+    return out;
+}
+
+Region Region::Coarsened(size_t maxBands) const
+{
+    // Where each band starts in the list.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < rects_.size(); ++i)
+        if (i == 0 || rects_[i].top != rects_[i - 1].top)
+            starts.push_back(i);
+    if (maxBands == 0 || starts.size() <= maxBands)
+        return *this;
+    starts.push_back(rects_.size());
+    const size_t bands = starts.size() - 1, per = (bands + maxBands - 1) / maxBands;
+    Region out;
+    std::vector<int> spans, merged;
+    for (size_t first = 0; first < bands; first += per)
+    {
+        const size_t last = std::min(first + per, bands); // bands [first, last) become one
+        spans.clear();
+        for (size_t b = first; b < last; ++b)
+        {
+            // The union of two sorted lists of spans, in one pass.
+            merged.clear();
+            auto add = [&](int left, int right)
+            {
+                if (!merged.empty() && left <= merged.back())
+                    merged.back() = std::max(merged.back(), right);
+                else
+                {
+                    merged.push_back(left);
+                    merged.push_back(right);
+                }
+            };
+            size_t i = 0, j = starts[b];
+            while (i < spans.size() || j < starts[b + 1])
+                if (j == starts[b + 1] || (i < spans.size() && spans[i] <= rects_[j].left))
+                {
+                    add(spans[i], spans[i + 1]);
+                    i += 2;
+                }
+                else
+                {
+                    add(rects_[j].left, rects_[j].right);
+                    ++j;
+                }
+            spans.swap(merged);
+        }
+        out.AddBand(rects_[starts[first]].top, rects_[starts[last] - 1].bottom, spans);
+    }
+    return out;
 }
 
 Region Region::Ellipse(const RECT& box)
@@ -132,15 +248,7 @@ Region Region::Polygons(const POINT* points, const int* counts, int polygons, bo
 
 RECT Region::Bounds() const
 {
-    if (rects_.empty())
-        return RECT{0, 0, 0, 0};
-    RECT box{rects_.front().left, rects_.front().top, rects_.front().right, rects_.back().bottom};
-    for (const RECT& r : rects_)
-    {
-        box.left = std::min(box.left, r.left);
-        box.right = std::max(box.right, r.right);
-    }
-    return box;
+    return bounds_;
 }
 
 bool Region::Contains(int x, int y) const
@@ -177,10 +285,13 @@ void Region::Offset(int dx, int dy)
     for (RECT& r : rects_)
         r = RECT{Clamped(int64_t(r.left) + dx), Clamped(int64_t(r.top) + dy), Clamped(int64_t(r.right) + dx),
                  Clamped(int64_t(r.bottom) + dy)};
-    // Saturation can squash rectangles flat: keep the form.
+    // Saturation can squash rectangles flat and bands together: keep the form.
     if (std::any_of(rects_.begin(), rects_.end(),
                     [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }))
-        *this = *this | Region();
+        *this = OfRects(std::move(rects_));
+    else if (!rects_.empty())
+        bounds_ = RECT{Clamped(int64_t(bounds_.left) + dx), Clamped(int64_t(bounds_.top) + dy),
+                       Clamped(int64_t(bounds_.right) + dx), Clamped(int64_t(bounds_.bottom) + dy)};
 }
 
 Region Region::Offsetted(int dx, int dy) const
@@ -220,28 +331,68 @@ bool Region::operator==(const Region& other) const
                       });
 }
 
+namespace
+{
+bool Covers(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+bool Apart(const RECT& a, const RECT& b)
+{
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+} // namespace
+
 Region Region::Combine(const Region& a, const Region& b, Op op)
 {
+    // Where one side is empty or a rectangle that covers or misses the other, the answer is at hand:
+    // clips, update regions and the parts of backing images are mostly single rectangles.
+    if (a.rects_.empty() || b.rects_.empty())
+        return op == Op::Intersect ? Region() : op == Op::Subtract ? a : (a.rects_.empty() ? b : a);
+    const RECT boxA = a.Bounds(), boxB = b.Bounds();
+    if (Apart(boxA, boxB) && (op == Op::Intersect || op == Op::Subtract))
+        return op == Op::Intersect ? Region() : a;
+    const bool rectA = a.rects_.size() == 1, rectB = b.rects_.size() == 1;
+    switch (op)
+    {
+    case Op::Intersect:
+        if (rectA && Covers(boxA, boxB))
+            return b;
+        if (rectB && Covers(boxB, boxA))
+            return a;
+        if (rectA && rectB)
+            return Region(RECT{std::max(boxA.left, boxB.left), std::max(boxA.top, boxB.top),
+                               std::min(boxA.right, boxB.right), std::min(boxA.bottom, boxB.bottom)});
+        break;
+    case Op::Union:
+        if (rectA && Covers(boxA, boxB))
+            return a;
+        if (rectB && Covers(boxB, boxA))
+            return b;
+        break;
+    case Op::Subtract:
+        if (rectB && Covers(boxB, boxA))
+            return Region();
+        break;
+    case Op::Xor:
+        break;
+    }
     // Every row where either region changes starts a stretch over which both are constant.
-    std::vector<int> ys;
-    for (const Region* r : {&a, &b})
-        for (const RECT& rect : r->rects_)
-            if (rect.left < rect.right && rect.top < rect.bottom)
-            {
-                ys.push_back(rect.top);
-                ys.push_back(rect.bottom);
-            }
-    std::sort(ys.begin(), ys.end());
+    std::vector<int> edgesA, edgesB, ys;
+    BandEdges(a.rects_, edgesA);
+    BandEdges(b.rects_, edgesB);
+    std::merge(edgesA.begin(), edgesA.end(), edgesB.begin(), edgesB.end(), std::back_inserter(ys));
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region out;
     std::vector<int> sa, sb, spans;
     size_t ia = 0, ib = 0;
     for (size_t k = 0; k + 1 < ys.size(); ++k)
     {
+        // A band's spans are sorted, disjoint and apart already.
         SpansAt(a.rects_, ia, ys[k], sa);
         SpansAt(b.rects_, ib, ys[k], sb);
-        Normalize(sa);
-        Normalize(sb);
         // Sweep the x boundaries of both, keeping where the operation holds.
         spans.clear();
         bool inA = false, inB = false, in = false;
@@ -281,9 +432,18 @@ void Region::AddBand(int top, int bottom, const std::vector<int>& spans)
         {
             for (size_t i = first; i < rects_.size(); ++i)
                 rects_[i].bottom = bottom;
+            bounds_.bottom = bottom;
             return;
         }
     }
+    if (spans.size() < 2)
+        return;
+    // Bands come top to bottom, their spans left to right.
+    if (rects_.empty())
+        bounds_ = RECT{spans.front(), top, spans[spans.size() - 1], bottom};
+    else
+        bounds_ = RECT{std::min<int>(bounds_.left, spans.front()), bounds_.top,
+                       std::max<int>(bounds_.right, spans[spans.size() - 1]), bottom};
     for (size_t i = 0; i + 1 < spans.size(); i += 2)
         rects_.push_back(RECT{spans[i], top, spans[i + 1], bottom});
 }

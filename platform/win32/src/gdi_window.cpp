@@ -16,7 +16,7 @@ namespace
 std::atomic<DeviceFactory*> g_factory{nullptr};
 
 // The window manager's seam: DCs on windows' backing images.
-HDC SeamGetDC(HWND hwnd, kel::ui::DcKind kind, const RECT* clip)
+HDC SeamGetDC(HWND hwnd, kel::ui::DcKind kind, const Region* clip)
 {
     if (!hwnd)
         return AddDc(nullptr, nullptr, nullptr, false);
@@ -28,7 +28,7 @@ HDC SeamGetDC(HWND hwnd, kel::ui::DcKind kind, const RECT* clip)
     {
         DeviceContext* dc = LookupDc(hdc);
         dc->hasSystemClip = true;
-        dc->systemClip = Region(*clip);
+        dc->systemClip = *clip;
         dc->ClipChanged();
     }
     return hdc;
@@ -41,12 +41,44 @@ int SeamReleaseDC(HWND hwnd, HDC hdc)
     if (!dc || dc->hwnd != hwnd || dc->memoryDc)
         return 0;
     dc->ReleaseDevice();
-    // What was drawn outside a paint shows now, as on a Windows screen DC.
-    if (auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd));
-        store && !store->dirty.IsEmpty())
-        kel::ui::GetDriver().FlushBackingImage(hwnd, kel::ui::GetSurface(hwnd), store->dirty.Bounds());
+    // A paint has drawn its whole update region: the screen takes exactly that. Other DCs told the
+    // screen as they drew.
+    auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd));
+    if (store && dc->hasSystemClip)
+    {
+        const Region shown =
+            dc->systemClip & Region(RECT{0, 0, store->pixels.Width(), store->pixels.Height()});
+        if (!shown.IsEmpty())
+        {
+            const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
+            store->dirty |= shown;
+            store->painted |= shown;
+            if (first)
+                kel::ui::GetDriver().BackingImageChanged(hwnd);
+        }
+    }
     DestroyDc(hdc);
     return 1;
+}
+
+bool SeamRegionOf(HRGN hrgn, Region* out)
+{
+    std::lock_guard lock(TableLock());
+    auto* rgn = Lookup<RegionObject>(hrgn, OBJ_REGION);
+    if (!rgn)
+        return false;
+    *out = rgn->region;
+    return true;
+}
+
+bool SeamSetRegion(HRGN hrgn, const Region& region)
+{
+    std::lock_guard lock(TableLock());
+    auto* rgn = Lookup<RegionObject>(hrgn, OBJ_REGION);
+    if (!rgn)
+        return false;
+    rgn->region = region;
+    return true;
 }
 
 HWND SeamWindowFromDC(HDC hdc)
@@ -88,11 +120,40 @@ BackingStore* BackingFor(HWND hwnd)
         for (int y = 0; y < std::min(height, store->pixels.Height()); ++y)
             std::copy(store->pixels.Row(y), store->pixels.Row(y) + keepWidth, pixels.Row(y));
         store->pixels = std::move(pixels);
-        const Region inside(RECT{0, 0, width, height});
-        store->painted &= inside;
-        store->dirty &= inside;
+        const RECT inside{0, 0, width, height};
+        store->painted &= Region(inside);
+        store->dirty &= Region(inside);
+        store->drawn = Intersected(store->drawn, inside);
     }
     return store;
+}
+
+bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use)
+{
+    std::lock_guard lock(TableLock());
+    auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd));
+    if (!store || store->pixels.IsNull())
+        return false;
+    use(store->pixels);
+    return true;
+}
+
+Region TakeUnshown(HWND hwnd)
+{
+    std::lock_guard lock(TableLock());
+    auto* store = static_cast<BackingStore*>(kel::ui::GetWindowSurfaceData(hwnd));
+    if (!store)
+        return Region();
+    // Drawing may have reached past the image: only the image's pixels are shown.
+    const RECT image = store->pixels.Rect();
+    Region unshown = std::move(store->dirty);
+    store->dirty = Region();
+    if (!IsEmpty(store->drawn))
+        unshown |= Region(Intersected(store->drawn, image));
+    store->drawn = RECT{};
+    unshown &= Region(image);
+    store->painted |= unshown;
+    return unshown;
 }
 
 void SetDeviceFactory(DeviceFactory* factory)
@@ -104,6 +165,8 @@ void SetDeviceFactory(DeviceFactory* factory)
     seam.fillRect = ::FillRect;
     seam.windowFromDC = SeamWindowFromDC;
     seam.sysColorBrush = ::GetSysColorBrush;
+    seam.regionOf = SeamRegionOf;
+    seam.setRegion = SeamSetRegion;
     kel::ui::SetDcFactory(seam);
 }
 

@@ -39,6 +39,23 @@ struct WndClass
     int windows = 0; // live windows of the class
 };
 
+// A window's update region (client coordinates). Invalidating only notes the rectangles; the region
+// is worked out in one sweep when it is read, so a burst of small invalidations (a bar chart's
+// strips) costs little.
+class UpdateRegion
+{
+public:
+    bool IsEmpty() const { return region_.IsEmpty() && added_.empty(); }
+    void Add(const kel::gdi::Region& r);
+    void Subtract(const kel::gdi::Region& r);
+    void Clear();
+    const kel::gdi::Region& Get();
+
+private:
+    kel::gdi::Region region_;
+    std::vector<RECT> added_; // not yet in region_
+};
+
 struct Window
 {
     HWND hwnd = nullptr;
@@ -71,7 +88,7 @@ struct Window
     bool dead = false;       // out of the table
 
     // Painting
-    std::vector<RECT> update; // disjoint-ish rectangles, client coordinates
+    UpdateRegion update;
     bool erase = false;
     bool internalPaint = false;
 
@@ -190,10 +207,11 @@ POINT ClientOriginLocked(const Window& w);
 RECT ClientRectLocked(const Window& w);
 // A window's rectangle, frame or surface data changed, or a window went (see WindowGeometrySerial).
 void GeometryChanged();
-// Adds/removes update rectangles (KernelLock() held); keeps the queue's paint count right.
-void AddUpdateLocked(Window& w, const RECT& r, bool erase);
+// Adds to/clears the update region (KernelLock() held); keeps the queue's paint count right. The
+// part of `r` outside the client area is dropped.
+void AddUpdateLocked(Window& w, const kel::gdi::Region& r, bool erase);
 void ClearUpdateLocked(Window& w);
-bool UpdateBoundsLocked(const Window& w, RECT* bounds);
+bool UpdateBoundsLocked(Window& w, RECT* bounds);
 // Frame sizes around the client area of a window of this style, scroll bars not counted: what
 // DefWindowProc's WM_NCCALCSIZE and AdjustWindowRectEx take away.
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenu);

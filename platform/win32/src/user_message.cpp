@@ -296,10 +296,10 @@ bool Look(Queue& q, MSG* out, HWND hwnd, UINT min, UINT max, UINT flags)
             for (HWND h : WindowsOfThread(q.tid))
             {
                 Window* w = FindWindowLocked(h);
-                if (w && (!w->update.empty() || w->internalPaint) && FilterWindow(hwnd, h))
+                if (w && (!w->update.IsEmpty() || w->internalPaint) && FilterWindow(hwnd, h))
                 {
                     // Taking the message ends an internal paint; an update region stays until validated.
-                    if (remove && w->update.empty())
+                    if (remove && w->update.IsEmpty())
                         ClearUpdateLocked(*w);
                     else if (remove)
                         w->internalPaint = false;

@@ -1,7 +1,40 @@
 // Update regions, the paint cycle, DCs through the drawing side's seam, window scroll bars.
 #include "user_internal.h"
 
+#include "win32/gdi.h"
+
 #include <algorithm>
+#include <optional>
+
+using kel::gdi::Region;
+
+namespace
+{
+// Bands of an update region a paint's DC clips to exactly.
+constexpr size_t kPaintClipBands = 16;
+
+int64_t Area(const Region& r)
+{
+    int64_t area = 0;
+    for (const RECT& p : r.Rects())
+        area += int64_t(p.right - p.left) * (p.bottom - p.top);
+    return area;
+}
+
+// What a paint's DC is clipped to: the update region. One of very many pieces (a sweep over a bar
+// chart) gives way to a coarser region holding it, and pieces that fill most of their bounding box
+// to the box: clipping to that costs far less than it saves, and in the pixels more the window
+// paints what it shows there anyway. GetUpdateRgn and rcPaint still tell the exact region.
+Region PaintClip(const Region& update)
+{
+    Region clip = update.Coarsened(kPaintClipBands);
+    const RECT box = clip.Bounds();
+    if (clip.RectCount() > kPaintClipBands &&
+        Area(clip) * 2 > int64_t(box.right - box.left) * (box.bottom - box.top))
+        clip = Region(box);
+    return clip;
+}
+} // namespace
 
 namespace kel::ui
 {
@@ -21,27 +54,44 @@ void SetDcFactory(const DcFactory& factory)
     g_dcs = factory;
 }
 
-void AddUpdateLocked(Window& w, const RECT& in, bool erase)
+void UpdateRegion::Add(const Region& r)
 {
-    RECT r;
-    if (!RectIntersect(in, ClientRectLocked(w), &r))
-        return;
-    const bool wasEmpty = w.update.empty() && !w.internalPaint;
-    for (const RECT& u : w.update)
-        if (u.left <= r.left && u.top <= r.top && u.right >= r.right && u.bottom >= r.bottom)
-        {
-            w.erase = w.erase || erase;
-            return;
-        }
-    w.update.push_back(r);
-    if (w.update.size() > 16)
+    added_.insert(added_.end(), r.Rects().begin(), r.Rects().end());
+    // Thousands of invalidations with no paint between: keep the list short.
+    if (added_.size() > 4096)
+        Get();
+}
+
+void UpdateRegion::Subtract(const Region& r)
+{
+    Get();
+    region_ -= r;
+}
+
+void UpdateRegion::Clear()
+{
+    region_ = Region();
+    added_.clear();
+}
+
+const Region& UpdateRegion::Get()
+{
+    if (!added_.empty())
     {
-        // Many small pieces: one bounding rectangle serves as well.
-        RECT b{0, 0, 0, 0};
-        for (const RECT& u : w.update)
-            b = RectUnion(b, u);
-        w.update.assign(1, b);
+        added_.insert(added_.end(), region_.Rects().begin(), region_.Rects().end());
+        region_ = Region::OfRects(std::move(added_));
+        added_.clear();
     }
+    return region_;
+}
+
+void AddUpdateLocked(Window& w, const Region& in, bool erase)
+{
+    const Region r = in & Region(ClientRectLocked(w));
+    if (r.IsEmpty())
+        return;
+    const bool wasEmpty = w.update.IsEmpty() && !w.internalPaint;
+    w.update.Add(r);
     w.erase = w.erase || erase;
     if (wasEmpty)
         if (auto q = QueueOf(w.tid))
@@ -53,8 +103,8 @@ void AddUpdateLocked(Window& w, const RECT& in, bool erase)
 
 void ClearUpdateLocked(Window& w)
 {
-    const bool had = !w.update.empty() || w.internalPaint;
-    w.update.clear();
+    const bool had = !w.update.IsEmpty() || w.internalPaint;
+    w.update.Clear();
     w.erase = false;
     w.internalPaint = false;
     if (had)
@@ -62,11 +112,9 @@ void ClearUpdateLocked(Window& w)
             --q->paintWindows;
 }
 
-bool UpdateBoundsLocked(const Window& w, RECT* bounds)
+bool UpdateBoundsLocked(Window& w, RECT* bounds)
 {
-    RECT b{0, 0, 0, 0};
-    for (const RECT& u : w.update)
-        b = RectUnion(b, u);
+    const RECT b = w.update.Get().Bounds();
     if (bounds)
         *bounds = b;
     return !RectEmpty(b);
@@ -93,29 +141,104 @@ template <class F> bool WithWindow(HWND hwnd, F f)
     return true;
 }
 
-void Invalidate(HWND hwnd, const RECT* rect, bool erase, bool children)
+// The pixels of a region object; false for a bad handle (or no drawing side to ask).
+bool RegionOfHandle(HRGN hrgn, Region* out)
+{
+    auto get = Dcs().regionOf;
+    return get && get(hrgn, out);
+}
+
+// What a call names: the region when given, else the rectangle, else the whole client area (an
+// empty optional). False for a bad region handle.
+bool NamedArea(const RECT* rect, HRGN hrgn, std::optional<Region>* area)
+{
+    if (hrgn)
+    {
+        Region r;
+        if (!RegionOfHandle(hrgn, &r))
+            return false;
+        *area = std::move(r);
+    }
+    else if (rect)
+        *area = Region(*rect);
+    else
+        area->reset();
+    return true;
+}
+
+// The region's type as the region calls return it.
+int Complexity(const Region& r)
+{
+    return r.IsEmpty() ? NULLREGION : r.RectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// area: client coordinates; none: the whole client area.
+void Invalidate(HWND hwnd, const std::optional<Region>& area, bool erase, bool children)
 {
     NativeSurface surface = nullptr;
-    RECT r{};
+    RECT bounds{};
     std::vector<HWND> kids;
     WithWindow(hwnd,
                [&](Window& w)
                {
-                   r = rect ? *rect : ClientRectLocked(w);
+                   const Region r = area ? *area : Region(ClientRectLocked(w));
                    AddUpdateLocked(w, r, erase);
+                   bounds = r.Bounds();
                    surface = w.surface;
                    if (children)
                        kids = w.children;
                });
-    if (surface)
-        GetDriver().RequestRepaint(surface, r);
+    if (surface && !RectEmpty(bounds))
+        GetDriver().RequestRepaint(surface, bounds);
     for (HWND c : kids)
     {
-        // Children get the part of the rectangle they cover, in their own coordinates.
-        RECT cr = r;
-        MapWindowPoints(hwnd, c, reinterpret_cast<POINT*>(&cr), 2);
-        Invalidate(c, &cr, erase, true);
+        // Children get the part they cover, in their own coordinates.
+        POINT origin{0, 0};
+        MapWindowPoints(c, hwnd, &origin, 1);
+        std::optional<Region> part;
+        if (area)
+            part = area->Offsetted(-origin.x, -origin.y);
+        Invalidate(c, part, erase, true);
     }
+}
+
+// Takes `area` (none: everything) out of the update region.
+void Validate(HWND hwnd, const std::optional<Region>& area)
+{
+    WithWindow(hwnd,
+               [&](Window& w)
+               {
+                   if (!area)
+                   {
+                       ClearUpdateLocked(w);
+                       return;
+                   }
+                   if (w.update.IsEmpty())
+                       return;
+                   w.update.Subtract(*area);
+                   if (!w.update.IsEmpty())
+                       return;
+                   w.erase = false;
+                   // An internal paint still asks for WM_PAINT.
+                   if (!w.internalPaint)
+                       if (auto q = QueueOf(w.tid))
+                           --q->paintWindows;
+               });
+}
+
+// Sends WM_ERASEBKGND when the update region still wants erasing and `erase` asks for it.
+void EraseIfPending(HWND hwnd, bool erase)
+{
+    bool needErase = false;
+    WithWindow(hwnd, [&](Window& w) { needErase = !w.update.IsEmpty() && w.erase; });
+    if (!erase || !needErase)
+        return;
+    HDC dc = GetDC(hwnd);
+    bool erased = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+    if (dc)
+        ReleaseDC(hwnd, dc);
+    if (erased)
+        WithWindow(hwnd, [](Window& w) { w.erase = false; });
 }
 } // namespace
 
@@ -125,77 +248,68 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
         return TRUE; // the whole screen: nothing of ours to do
     if (!IsWindow(hwnd))
         return FALSE;
-    Invalidate(hwnd, rect, erase, false);
+    std::optional<Region> area;
+    NamedArea(rect, nullptr, &area);
+    Invalidate(hwnd, area, erase, false);
     return TRUE;
 }
 
-BOOL InvalidateRgn(HWND hwnd, HRGN, BOOL erase)
+BOOL InvalidateRgn(HWND hwnd, HRGN hrgn, BOOL erase)
 {
-    // Regions are the drawing side's; the bounding rectangle of the client area is invalidated.
-    return InvalidateRect(hwnd, nullptr, erase);
+    if (!hwnd)
+        return TRUE;
+    std::optional<Region> area;
+    if (!IsWindow(hwnd) || !NamedArea(nullptr, hrgn, &area))
+        return FALSE;
+    Invalidate(hwnd, area, erase, false);
+    return TRUE;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect)
 {
-    return WithWindow(hwnd,
-                      [&](Window& w)
-                      {
-                          RECT b;
-                          if (!rect || !UpdateBoundsLocked(w, &b) ||
-                              (rect->left <= b.left && rect->top <= b.top && rect->right >= b.right &&
-                               rect->bottom >= b.bottom))
-                          {
-                              ClearUpdateLocked(w);
-                              return;
-                          }
-                          // Drop the pieces the rectangle covers wholly; the rest stays to paint.
-                          std::erase_if(w.update,
-                                        [&](const RECT& u) {
-                                            return rect->left <= u.left && rect->top <= u.top &&
-                                                   rect->right >= u.right && rect->bottom >= u.bottom;
-                                        });
-                          if (w.update.empty())
-                          {
-                              w.update.push_back(RECT{0, 0, 0, 0});
-                              ClearUpdateLocked(w);
-                          }
-                      });
+    std::optional<Region> area;
+    NamedArea(rect, nullptr, &area);
+    if (!IsWindow(hwnd))
+        return FALSE;
+    Validate(hwnd, area);
+    return TRUE;
 }
 
-BOOL ValidateRgn(HWND hwnd, HRGN)
+BOOL ValidateRgn(HWND hwnd, HRGN hrgn)
 {
-    return ValidateRect(hwnd, nullptr);
+    std::optional<Region> area;
+    if (!IsWindow(hwnd) || !NamedArea(nullptr, hrgn, &area))
+        return FALSE;
+    Validate(hwnd, area);
+    return TRUE;
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 {
-    bool any = false, needErase = false;
+    bool any = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         RECT b;
                         any = UpdateBoundsLocked(w, &b);
-                        needErase = w.erase;
                         if (rect)
-                            *rect = any ? b : RECT{0, 0, 0, 0};
+                            *rect = b;
                     }))
         return FALSE;
-    if (any && erase && needErase)
-    {
-        HDC dc = GetDC(hwnd);
-        bool erased = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
-        if (dc)
-            ReleaseDC(hwnd, dc);
-        if (erased)
-            WithWindow(hwnd, [](Window& w) { w.erase = false; });
-    }
+    EraseIfPending(hwnd, erase);
     return any;
 }
 
-int GetUpdateRgn(HWND hwnd, HRGN, BOOL erase)
+int GetUpdateRgn(HWND hwnd, HRGN hrgn, BOOL erase)
 {
-    RECT r;
-    return GetUpdateRect(hwnd, &r, erase) ? 2 /*SIMPLEREGION*/ : 1 /*NULLREGION*/;
+    Region update;
+    if (!WithWindow(hwnd, [&](Window& w) { update = w.update.Get(); }))
+        return ERROR;
+    auto set = Dcs().setRegion;
+    if (!set || !set(hrgn, update))
+        return ERROR;
+    EraseIfPending(hwnd, erase);
+    return Complexity(update);
 }
 
 BOOL UpdateWindow(HWND hwnd)
@@ -205,7 +319,7 @@ BOOL UpdateWindow(HWND hwnd)
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
-                        pending = !w.update.empty() || w.internalPaint;
+                        pending = !w.update.IsEmpty() || w.internalPaint;
                         kids = w.children;
                     }))
         return FALSE;
@@ -219,18 +333,22 @@ BOOL UpdateWindow(HWND hwnd)
     return TRUE;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN hrgn, UINT flags)
 {
     if (!hwnd || !IsWindow(hwnd))
         return FALSE;
+    // A region wins over the rectangle; neither names the whole client area.
+    std::optional<Region> area;
+    if ((flags & (RDW_INVALIDATE | RDW_VALIDATE)) && !NamedArea(rect, hrgn, &area))
+        return FALSE;
     const bool children = flags & RDW_ALLCHILDREN;
     if (flags & RDW_INVALIDATE)
-        Invalidate(hwnd, rect, (flags & RDW_ERASE) != 0, children);
+        Invalidate(hwnd, area, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_INTERNALPAINT)
         WithWindow(hwnd,
                    [](Window& w)
                    {
-                       if (w.update.empty() && !w.internalPaint)
+                       if (w.update.IsEmpty() && !w.internalPaint)
                            if (auto q = QueueOf(w.tid))
                            {
                                ++q->paintWindows;
@@ -239,7 +357,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
                        w.internalPaint = true;
                    });
     if (flags & RDW_VALIDATE)
-        ValidateRect(hwnd, rect);
+        Validate(hwnd, area);
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
         UpdateWindow(hwnd);
     return TRUE;
@@ -249,21 +367,22 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
     if (!ps)
         return nullptr;
-    RECT bounds{};
+    Region update;
     bool erase = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
-                        UpdateBoundsLocked(w, &bounds);
+                        update = w.update.Get();
                         erase = w.erase;
                         ClearUpdateLocked(w);
                     }))
         return nullptr;
     *ps = PAINTSTRUCT{};
-    ps->rcPaint = bounds;
+    ps->rcPaint = update.Bounds();
+    const Region clip = PaintClip(update);
     HDC dc = nullptr;
     if (auto get = Dcs().getDC)
-        dc = get(hwnd, DcKind::Paint, &bounds);
+        dc = get(hwnd, DcKind::Paint, &clip);
     ps->hdc = dc;
     // fErase tells the window it still has to erase (WM_ERASEBKGND returned 0).
     ps->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
@@ -274,11 +393,9 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
     if (!ps)
         return FALSE;
+    // Releasing the paint DC puts what was painted on the screen.
     if (ps->hdc && Dcs().releaseDC)
         Dcs().releaseDC(hwnd, ps->hdc);
-    NativeSurface surface = GetSurface(hwnd);
-    if (!RectEmpty(ps->rcPaint))
-        GetDriver().FlushBackingImage(hwnd, surface, ps->rcPaint);
     return TRUE;
 }
 
@@ -302,14 +419,10 @@ HDC GetWindowDC(HWND hwnd)
 
 int ReleaseDC(HWND hwnd, HDC dc)
 {
+    // What the DC drew reaches the screen by itself, at the next display frame.
     if (!dc || !Dcs().releaseDC)
         return 0;
-    int r = Dcs().releaseDC(hwnd, dc);
-    // What was drawn outside WM_PAINT shows at once.
-    RECT client;
-    if (hwnd && GetClientRect(hwnd, &client))
-        GetDriver().FlushBackingImage(hwnd, GetSurface(hwnd), client);
-    return r;
+    return Dcs().releaseDC(hwnd, dc);
 }
 
 HWND WindowFromDC(HDC dc)

@@ -99,6 +99,56 @@ TEST(GdiRegion, SetOperationsMatchThePixelsTheyStandFor)
     }
 }
 
+TEST(GdiRegion, ManyRectanglesInOneSweepMakeTheUnionOfThem)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(-6, 40), side(0, 12), count(0, 30);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<RECT> rects;
+        Region one;
+        for (int i = 0, n = count(random); i < n; ++i)
+        {
+            const int x = coordinate(random), y = coordinate(random);
+            rects.push_back(RECT{x, y, x + side(random), y + side(random)}); // some have no pixels
+            one |= Region(rects.back());
+        }
+        const Region swept = Region::OfRects(rects);
+        ExpectBanded(swept);
+        EXPECT_EQ(swept, one);
+    }
+}
+
+TEST(GdiRegion, ACoarsenedRegionHoldsTheRegionInFewBands)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coordinate(-6, 60), side(1, 12), count(0, 40);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<RECT> rects;
+        for (int i = 0, n = count(random); i < n; ++i)
+        {
+            const int x = coordinate(random), y = coordinate(random);
+            rects.push_back(RECT{x, y, x + side(random), y + side(random)});
+        }
+        const Region exact = Region::OfRects(rects);
+        const Region coarse = exact.Coarsened(4);
+        ExpectBanded(coarse);
+        EXPECT_TRUE((exact - coarse).IsEmpty()) << "every pixel is held";
+        std::set<LONG> tops;
+        for (const RECT& r : coarse.Rects())
+            tops.insert(r.top);
+        EXPECT_LE(tops.size(), 4u);
+        const RECT a = exact.Bounds(), b = coarse.Bounds();
+        EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+            << "no pixel outside the bounds";
+        if (exact.Coarsened(1000) != exact)
+            ADD_FAILURE() << "a region of few bands stays as it is";
+    }
+}
+
 TEST(GdiRegion, EqualSetsHaveEqualListsWhateverTheyWereBuiltFrom)
 {
     // An L shape three ways: rectangles in either order, and a square less a corner.

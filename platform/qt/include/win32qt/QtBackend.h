@@ -4,6 +4,7 @@
 
 #include "win32/uidriver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ void InstallDrawing();
 // machine without a sound output plays silently). RemoveAudio ends the audio thread (StopUi does it).
 void InstallAudio();
 void RemoveAudio();
+
+// What windows draw reaches the screen at the display's frame rate, by itself. PresentNow puts what
+// is pending there at once and lets Qt composite it before returning (benchmarks time a drawing until
+// it is on the screen this way). User-interface thread; nothing without the Qt driver.
+void PresentNow();
+// Tests: `observer` hears of each window a display frame flushed to the screen: the frame's number
+// (windows flushed together share it), the window and the region flushed (client coordinates).
+// User-interface thread; an empty function stops it. Dropped with the driver (StopUi).
+void SetFrameObserver(
+    std::function<void(unsigned frame, HWND hwnd, const kel::gdi::Region& region)> observer);
 
 // Tests: drags local files (UTF-8 paths) onto the widget of hwnd at clientPt and drops them there,
 // as the window system would deliver it. True when the drop was accepted.

@@ -9,6 +9,7 @@
 #include "win32/imagelist.h"
 #include "win32/uidriver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,19 +18,26 @@ namespace kel::gdi
 {
 
 // A window's backing image, kept across repaints; the window's surface shows it. Window DCs draw
-// on `pixels`.
+// on `pixels`. What the screen does not show yet is `dirty` and `drawn` (drawing core's table lock).
 class BackingStore : public kel::ui::WindowSurfaceData
 {
 public:
     ~BackingStore() override;
     Pixmap pixels;  // client-area sized, Rgb32
     Region painted; // the part holding what the window drew (the rest is asked for again)
-    Region dirty;   // drawn since the last flush to the screen
+    Region dirty;   // update regions painted since the screen last took the image
+    RECT drawn{};   // bounding box of what DCs drew outside paints since then
 };
 
 // The window's backing store, created or resized to its client area (a grown part starts in the
 // window colour); nullptr for a bad window.
 BackingStore* BackingFor(HWND hwnd);
+// Runs `use` on the window's backing image with the drawing core's lock held, so no other thread
+// draws on it meanwhile; false for a window without one.
+bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use);
+// Takes what the window's backing image holds and the screen does not show yet (client
+// coordinates; empty for a bad window); it then counts as shown. For the backend's frames.
+Region TakeUnshown(HWND hwnd);
 
 // A copy of a bitmap's pixels; null for a bad handle.
 Pixmap PixmapOfBitmap(HBITMAP bitmap);

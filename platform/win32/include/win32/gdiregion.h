@@ -21,6 +21,8 @@ public:
     // The rectangle's pixels; empty when it has no width or height.
     explicit Region(const RECT& rect);
 
+    // The pixels of all the rectangles (empty ones count for nothing), in one sweep.
+    static Region OfRects(std::vector<RECT> rects);
     // The pixels whose centres lie inside the ellipse that fills `box` (right and bottom exclusive),
     // row by row.
     static Region Ellipse(const RECT& box);
@@ -32,8 +34,12 @@ public:
     // (even-odd) or the winding rule.
     static Region Polygons(const POINT* points, const int* counts, int polygons, bool winding);
 
+    // A region of at most maxBands bands holding every pixel of this one (consecutive bands merged,
+    // with the rows between them); this one when it has no more.
+    Region Coarsened(size_t maxBands) const;
+
     bool IsEmpty() const { return rects_.empty(); }
-    // The smallest rectangle holding every pixel; all zero when empty.
+    // The smallest rectangle holding every pixel; all zero when empty. Constant time.
     RECT Bounds() const;
     const std::vector<RECT>& Rects() const { return rects_; }
     size_t RectCount() const { return rects_.size(); }
@@ -70,6 +76,7 @@ private:
     void AddBand(int top, int bottom, const std::vector<int>& spans);
 
     std::vector<RECT> rects_;
+    RECT bounds_{0, 0, 0, 0}; // kept as bands are added
 };
 
 } // namespace kel::gdi

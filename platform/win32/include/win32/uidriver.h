@@ -5,6 +5,7 @@
 // work with it. Not for the system's own code: only backends, the drawing side and tests use this.
 #pragma once
 
+#include "win32/gdiregion.h"
 #include "win32/user.h"
 #include "win32/prompt.h"
 
@@ -41,8 +42,8 @@ public:
     virtual ~WindowSurfaceData() = default;
 };
 
-// What the window manager asks of a backend. Every call but Wake comes from the user-interface
-// thread. Defaults do nothing, so a backend overrides what it supports.
+// What the window manager asks of a backend. Every call but Wake and BackingImageChanged comes from
+// the user-interface thread. Defaults do nothing, so a backend overrides what it supports.
 class Driver
 {
 public:
@@ -104,11 +105,10 @@ public:
     {
         (void)surface, (void)clientRect;
     }
-    // The window finished drawing this part (client coordinates) of its backing image: show it.
-    virtual void FlushBackingImage(HWND hwnd, NativeSurface surface, const RECT& clientRect)
-    {
-        (void)hwnd, (void)surface, (void)clientRect;
-    }
+    // Any thread (the drawing side calls it with its table lock held): the window's backing image
+    // has pixels the screen does not show yet. The backend takes them (kel::gdi::TakeUnshown) and
+    // shows them at its next display frame, every window changed by then in the same frame.
+    virtual void BackingImageChanged(HWND hwnd) { (void)hwnd; }
     // Frame sizes around the client area for a style: left, top, right, bottom (caption and menu
     // bar included in top). The null driver has no frames.
     virtual RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu)
@@ -232,14 +232,15 @@ enum class DcKind
 {
     Client, // GetDC
     Window, // GetWindowDC
-    Paint   // BeginPaint: clipped to `clip` (client coordinates)
+    Paint   // BeginPaint: clipped to `clip`, the update region (client coordinates)
 };
 
 // Installed by the drawing side. Any pointer may be null: GetDC/BeginPaint then return NULL and
 // erasing does nothing.
 struct DcFactory
 {
-    HDC (*getDC)(HWND hwnd, DcKind kind, const RECT* clip) = nullptr;
+    HDC (*getDC)(HWND hwnd, DcKind kind, const kel::gdi::Region* clip) = nullptr;
+    // Releasing a paint DC tells the screen its clip region was painted anew.
     int (*releaseDC)(HWND hwnd, HDC hdc) = nullptr;
     // Fills a rectangle with a brush (or a COLOR_*+1 value), for WM_ERASEBKGND.
     int (*fillRect)(HDC hdc, const RECT* rect, HBRUSH brush) = nullptr;
@@ -248,6 +249,10 @@ struct DcFactory
     // The stock brush of a system colour (default WM_CTLCOLOR* answers); without it the
     // COLOR_*+1 value stands for the brush.
     HBRUSH (*sysColorBrush)(int index) = nullptr;
+    // The pixels of a region object (false for a bad handle), and a region object set to pixels
+    // (false for a bad handle): InvalidateRgn, ValidateRgn and GetUpdateRgn.
+    bool (*regionOf)(HRGN hrgn, kel::gdi::Region* out) = nullptr;
+    bool (*setRegion)(HRGN hrgn, const kel::gdi::Region& region) = nullptr;
 };
 void SetDcFactory(const DcFactory& factory);
 
