@@ -7,7 +7,7 @@
 //   append, drop of the oldest and replot.
 // Prints each pair of medians and their ratio; the goal is a ratio of at most 1 everywhere.
 
-#include "QcpReference.h"
+#include "win32qt/QcpReference.h"
 #include "SinePlot.h"
 #include "trendkit.h"
 #include "win32qt/QtBackend.h"

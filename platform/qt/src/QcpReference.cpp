@@ -1,4 +1,4 @@
-#include "QcpReference.h"
+#include "win32qt/QcpReference.h"
 
 #include <qcustomplot.h>
 
