@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps run kelterm test test-load build dev bench tsan fuzz fuzz-build clean
+.PHONY: all deps run kelterm test test-load build dev bench tsan fuzz fuzz-build winref-refs clean
 
 all: dev
 
@@ -85,6 +85,12 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@tools/run-benchmarks build/release/bench
+
+# The reference harness's stored outputs (tests/winref/ref), regenerated from its Windows build run
+# under Wine: `make winref-refs` for every area, `make winref-refs AREAS=draw` for one.
+winref-refs:
+	@tools/install-deps --winref
+	tools/winref/regen $(AREAS)
 
 clean:
 	rm -rf build

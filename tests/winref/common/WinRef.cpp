@@ -1,0 +1,420 @@
+// The harness's runner: the case list, the outputs' text form, and the comparison with references.
+#include "WinRef.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace winref
+{
+
+namespace
+{
+
+std::vector<Case>& Cases()
+{
+    static std::vector<Case> cases;
+    return cases;
+}
+
+using Lines = std::vector<std::string>;
+
+// Pixels as text: "pixels W H", "palette N", N colours as RRGGBB, then one line per row of runs
+// "INDEX" or "INDEX*COUNT". Small, diffable, and read back here without an image library.
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> rgb; // 0xRRGGBB, row by row from the top
+};
+
+Lines PixelLines(const Pixels& p)
+{
+    std::map<unsigned, int> index;
+    std::vector<unsigned> palette;
+    for (unsigned c : p.rgb)
+        if (index.emplace(c, static_cast<int>(palette.size())).second)
+            palette.push_back(c);
+    Lines out;
+    char text[64];
+    std::snprintf(text, sizeof text, "pixels %d %d", p.width, p.height);
+    out.emplace_back(text);
+    std::snprintf(text, sizeof text, "palette %d", static_cast<int>(palette.size()));
+    out.emplace_back(text);
+    for (unsigned c : palette)
+    {
+        std::snprintf(text, sizeof text, "%06X", c);
+        out.emplace_back(text);
+    }
+    for (int y = 0; y < p.height; ++y)
+    {
+        std::string row;
+        const unsigned* line = p.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(p.width);
+        for (int x = 0; x < p.width;)
+        {
+            int run = 1;
+            while (x + run < p.width && line[x + run] == line[x])
+                ++run;
+            if (!row.empty())
+                row += ' ';
+            if (run == 1)
+                std::snprintf(text, sizeof text, "%d", index[line[x]]);
+            else
+                std::snprintf(text, sizeof text, "%d*%d", index[line[x]], run);
+            row += text;
+            x += run;
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+bool ParsePixels(const Lines& lines, Pixels& p)
+{
+    int colours = 0;
+    if (lines.size() < 2 || std::sscanf(lines[0].c_str(), "pixels %d %d", &p.width, &p.height) != 2 ||
+        std::sscanf(lines[1].c_str(), "palette %d", &colours) != 1 || p.width <= 0 || p.height <= 0 ||
+        p.width > 4096 || p.height > 4096 || colours < 0 ||
+        lines.size() != 2 + static_cast<size_t>(colours) + static_cast<size_t>(p.height))
+        return false;
+    std::vector<unsigned> palette;
+    for (int i = 0; i < colours; ++i)
+        palette.push_back(static_cast<unsigned>(std::strtoul(lines[2 + static_cast<size_t>(i)].c_str(), nullptr, 16)));
+    for (int y = 0; y < p.height; ++y)
+    {
+        const char* s = lines[2 + static_cast<size_t>(colours) + static_cast<size_t>(y)].c_str();
+        int filled = 0;
+        while (*s)
+        {
+            char* end = nullptr;
+            const long i = std::strtol(s, &end, 10);
+            if (end == s || i < 0 || i >= colours)
+                return false;
+            long run = 1;
+            s = end;
+            if (*s == '*')
+            {
+                run = std::strtol(s + 1, &end, 10);
+                s = end;
+            }
+            if (run < 1 || filled + run > p.width)
+                return false;
+            p.rgb.insert(p.rgb.end(), static_cast<size_t>(run), palette[static_cast<size_t>(i)]);
+            filled += static_cast<int>(run);
+            while (*s == ' ')
+                ++s;
+        }
+        if (filled != p.width)
+            return false;
+    }
+    return true;
+}
+
+Lines Run(const Case& c)
+{
+    if (c.logged)
+    {
+        Log log;
+        c.logged(log);
+        return log.Lines();
+    }
+    // A white top-down 32-bit DIB section selected into a memory DC: the case draws on it as it is.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = -c.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Pixels p;
+    if (!dc || !bitmap || !bits)
+    {
+        std::fprintf(stderr, "%s: no DIB section\n", c.name);
+        return {"no DIB section"};
+    }
+    std::memset(bits, 0xFF, static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    c.draw(dc);
+    GdiFlush();
+    p.width = c.width;
+    p.height = c.height;
+    const auto* px = static_cast<const unsigned*>(bits);
+    for (int i = 0; i < c.width * c.height; ++i)
+        p.rgb.push_back(px[i] & 0xFFFFFFu);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return PixelLines(p);
+}
+
+std::string PathOf(const std::string& dir, const char* name)
+{
+    return dir + "/" + name + ".txt";
+}
+
+bool WriteLines(const std::string& path, const Lines& lines)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    for (const auto& line : lines)
+        std::fprintf(f, "%s\n", line.c_str());
+    return std::fclose(f) == 0;
+}
+
+bool ReadLines(const std::string& path, Lines& lines)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string line;
+    for (int ch; (ch = std::fgetc(f)) != EOF;)
+    {
+        if (ch == '\n')
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        else if (ch != '\r')
+            line += static_cast<char>(ch);
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    std::fclose(f);
+    return true;
+}
+
+// A unified diff of two line lists (longest common subsequence; the outputs are short).
+void PrintDiff(const Lines& a, const Lines& b)
+{
+    const size_t n = a.size(), m = b.size();
+    std::vector<std::vector<unsigned>> l(n + 1, std::vector<unsigned>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            l[i][j] = a[i] == b[j] ? l[i + 1][j + 1] + 1 : std::max(l[i + 1][j], l[i][j + 1]);
+    struct Op
+    {
+        char kind;
+        const std::string* text;
+    };
+    std::vector<Op> ops;
+    size_t i = 0, j = 0;
+    while (i < n || j < m)
+    {
+        if (i < n && j < m && a[i] == b[j])
+            ops.push_back({' ', &a[i++]}), ++j;
+        else if (i < n && (j == m || l[i + 1][j] >= l[i][j + 1]))
+            ops.push_back({'-', &a[i++]});
+        else
+            ops.push_back({'+', &b[j++]});
+    }
+    std::printf("  --- reference\n  +++ ours\n");
+    const size_t context = 2;
+    bool skipped = false, shown = false;
+    for (size_t k = 0; k < ops.size(); ++k)
+    {
+        bool changeNear = false;
+        for (size_t d = k >= context ? k - context : 0; d < ops.size() && d <= k + context; ++d)
+            changeNear = changeNear || ops[d].kind != ' ';
+        if (!changeNear)
+        {
+            skipped = true;
+            continue;
+        }
+        if (skipped && shown)
+            std::printf("  @@\n");
+        std::printf("  %c%s\n", ops[k].kind, ops[k].text->c_str());
+        skipped = false;
+        shown = true;
+    }
+}
+
+void PutLe(FILE* f, unsigned value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
+}
+
+// REF | OURS | DIFF (differing pixels red on grey), each scaled up so single pixels show.
+void WriteDiffPicture(const std::string& path, const Pixels& ref, const Pixels& ours)
+{
+    const int scale = std::max(1, std::min(8, 256 / std::max(ref.width, ref.height)));
+    const int w = ref.width * scale, h = ref.height * scale, gap = 4;
+    const int total = 3 * w + 2 * gap;
+    std::vector<unsigned> image(static_cast<size_t>(total) * static_cast<size_t>(h), 0x404040u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t s = static_cast<size_t>(y / scale) * static_cast<size_t>(ref.width) + static_cast<size_t>(x / scale);
+            const unsigned r = ref.rgb[s], o = ours.rgb[s];
+            unsigned* row = image.data() + static_cast<size_t>(y) * static_cast<size_t>(total);
+            row[x] = r;
+            row[w + gap + x] = o;
+            row[2 * (w + gap) + x] = r == o ? 0xC0C0C0u : 0xFF0000u;
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    const unsigned stride = (static_cast<unsigned>(total) * 3u + 3u) & ~3u;
+    const unsigned size = 54u + stride * static_cast<unsigned>(h);
+    std::fputs("BM", f);
+    PutLe(f, size, 4), PutLe(f, 0, 4), PutLe(f, 54, 4);
+    PutLe(f, 40, 4), PutLe(f, static_cast<unsigned>(total), 4), PutLe(f, static_cast<unsigned>(h), 4);
+    PutLe(f, 1, 2), PutLe(f, 24, 2), PutLe(f, 0, 4), PutLe(f, stride * static_cast<unsigned>(h), 4);
+    PutLe(f, 2835, 4), PutLe(f, 2835, 4), PutLe(f, 0, 4), PutLe(f, 0, 4);
+    for (int y = h; y-- > 0;)
+    {
+        for (int x = 0; x < total; ++x)
+            PutLe(f, image[static_cast<size_t>(y) * static_cast<size_t>(total) + static_cast<size_t>(x)], 3);
+        for (unsigned pad = static_cast<unsigned>(total) * 3u; pad < stride; ++pad)
+            std::fputc(0, f);
+    }
+    std::fclose(f);
+}
+
+// Compares one case's output with its reference; prints the verdict. True when they are the same.
+bool Compare(const Case& c, const Lines& ref, const Lines& ours, const std::string& outDir)
+{
+    if (ref == ours)
+    {
+        std::printf("%-40s same\n", c.name);
+        return true;
+    }
+    Pixels r, o;
+    if (c.draw && ParsePixels(ref, r) && ParsePixels(ours, o) && r.width == o.width && r.height == o.height)
+    {
+        size_t differ = 0;
+        for (size_t i = 0; i < r.rgb.size(); ++i)
+            differ += r.rgb[i] != o.rgb[i];
+        const std::string picture = outDir + "/" + c.name + ".diff.bmp";
+        WriteDiffPicture(picture, r, o);
+        std::printf("%-40s DIFFERS: %zu of %zu pixels (%.1f%%), %s\n", c.name, differ, r.rgb.size(),
+                    100.0 * static_cast<double>(differ) / static_cast<double>(r.rgb.size()), picture.c_str());
+        return false;
+    }
+    std::printf("%-40s DIFFERS:\n", c.name);
+    PrintDiff(ref, ours);
+    return false;
+}
+
+std::map<std::string, std::string> ReadExceptions(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    Lines lines;
+    if (path.empty() || !ReadLines(path, lines))
+        return out;
+    for (const auto& line : lines)
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t space = line.find(' ');
+        out[line.substr(0, space)] = space == std::string::npos ? std::string() : line.substr(space + 1);
+    }
+    return out;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: winref --list | --write DIR [CASE...] | --check REFDIR OUTDIR [--exceptions FILE] [CASE...]\n");
+    return 2;
+}
+
+} // namespace
+
+void Log::operator()(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    lines_.emplace_back(text);
+}
+
+Registrar::Registrar(const char* name, DrawFunction draw, int width, int height)
+{
+    Cases().push_back({name, draw, nullptr, width, height});
+}
+
+Registrar::Registrar(const char* name, LogFunction logged)
+{
+    Cases().push_back({name, nullptr, logged, 0, 0});
+}
+
+int Main(int argc, char** argv)
+{
+    std::vector<Case> cases = Cases();
+    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return std::strcmp(a.name, b.name) < 0; });
+    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0)
+    {
+        for (const auto& c : cases)
+            std::printf("%s\n", c.name);
+        return 0;
+    }
+    const bool check = argc >= 4 && std::strcmp(argv[1], "--check") == 0;
+    const bool write = argc >= 3 && std::strcmp(argv[1], "--write") == 0;
+    if (!check && !write)
+        return Usage();
+    const std::string refDir = check ? argv[2] : "";
+    const std::string outDir = check ? argv[3] : argv[2];
+    int next = check ? 4 : 3;
+    std::string exceptionsPath;
+    if (check && next < argc && std::strcmp(argv[next], "--exceptions") == 0)
+    {
+        if (next + 1 >= argc)
+            return Usage();
+        exceptionsPath = argv[next + 1];
+        next += 2;
+    }
+    const std::vector<std::string> only(argv + next, argv + argc);
+    CreateDirectoryA(outDir.c_str(), nullptr);
+    const auto exceptions = ReadExceptions(exceptionsPath);
+
+    int same = 0, excepted = 0, failed = 0;
+    for (const auto& c : cases)
+    {
+        if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end())
+            continue;
+        const Lines ours = Run(c);
+        if (!WriteLines(PathOf(outDir, c.name), ours))
+        {
+            std::printf("%-40s cannot write %s\n", c.name, PathOf(outDir, c.name).c_str());
+            ++failed;
+            continue;
+        }
+        if (!check)
+            continue;
+        Lines ref;
+        if (!ReadLines(PathOf(refDir, c.name), ref))
+        {
+            std::printf("%-40s NO REFERENCE (%s)\n", c.name, PathOf(refDir, c.name).c_str());
+            ++failed;
+            continue;
+        }
+        const auto exception = exceptions.find(c.name);
+        if (Compare(c, ref, ours, outDir))
+        {
+            ++same;
+            if (exception != exceptions.end())
+                std::printf("  (listed as an exception, but now the same: the exception can go)\n");
+        }
+        else if (exception != exceptions.end())
+        {
+            std::printf("  exception: %s\n", exception->second.c_str());
+            ++excepted;
+        }
+        else
+            ++failed;
+    }
+    std::fflush(stdout);
+    if (check)
+        std::printf("%d same, %d documented exceptions, %d differ\n", same, excepted, failed);
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace winref

@@ -1,0 +1,76 @@
+// The reference harness: cases written once against the Win32 API, built twice from the same source
+// (for Windows with mingw-w64, run under an independent Windows-compatible implementation, and
+// natively against our platform layer). Each case writes one output: the pixels it drew, or the
+// lines it logged (message sequences, what a serial call returned). The Windows build's outputs are
+// stored as references; the native build checks its own against them.
+//
+// A case is a function registered by name:
+//
+//   WINREF_DRAW(DashedLine, 64, 48) { ...draw on dc... }     // a white 64x48 32-bit DIB section
+//   WINREF_CASE(ButtonClick) { log("WM_COMMAND %d", id); }   // lines of text
+//
+// Only the Win32 API and the C++ standard library belong in a case: the same text must compile for
+// both builds.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace winref
+{
+
+// The lines a case logs. Values must not depend on the run: no handles, addresses or times.
+class Log
+{
+public:
+    void operator()(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+using DrawFunction = void (*)(HDC dc);
+using LogFunction = void (*)(Log& log);
+
+struct Case
+{
+    const char* name;
+    DrawFunction draw;  // pixel cases
+    LogFunction logged; // text cases
+    int width;
+    int height;
+};
+
+// Adds a case to the program's list (cases run in the order of their names).
+struct Registrar
+{
+    Registrar(const char* name, DrawFunction draw, int width, int height);
+    Registrar(const char* name, LogFunction logged);
+};
+
+// The program's entry: `<program> --write DIR [CASE...]` writes each case's output to DIR/CASE.txt;
+// `<program> --check REFDIR OUTDIR [--exceptions FILE] [CASE...]` writes them to OUTDIR and compares
+// each with REFDIR/CASE.txt: prints per case "same", or the difference (pixels: how many and which
+// share, with a picture REF | OURS | DIFF in OUTDIR/CASE.diff.bmp; lines: a unified diff). A case
+// named in the exceptions file (lines "CASE reason") may differ. Exit code 0 when every case is the
+// same or an exception; `--list` prints the names.
+int Main(int argc, char** argv);
+
+} // namespace winref
+
+#define WINREF_DRAW(name, width, height)                                                                    \
+    static void winref_draw_##name(HDC dc);                                                                 \
+    static const ::winref::Registrar winref_reg_##name(#name, &winref_draw_##name, width, height);          \
+    static void winref_draw_##name([[maybe_unused]] HDC dc)
+
+#define WINREF_CASE(name)                                                                                   \
+    static void winref_case_##name(::winref::Log& log);                                                     \
+    static const ::winref::Registrar winref_reg_##name(#name, &winref_case_##name);                         \
+    static void winref_case_##name([[maybe_unused]] ::winref::Log& log)
