@@ -1,5 +1,508 @@
-// Serial line settings and calls.
+// Serial line settings and calls, on COM1 whose far end is the peer (SerialPeer.cpp): the case
+// asks it for bytes and what it received through step lines on stdout, answered on stdin. Waits
+// are bounded; what a wait ended with is logged, never how long it took.
 #include "WinRef.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+const char* const kPort = "\\\\.\\COM1";
+
+// One step of the peer; returns its answer after "ok" (or what went wrong).
+std::string Peer(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+std::string Peer(const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::printf("@peer %s\n", text);
+    std::fflush(stdout);
+    char answer[4096];
+    if (!std::fgets(answer, sizeof answer, stdin))
+        return "no peer";
+    std::string out = answer;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    if (out == "ok")
+        return "";
+    return out.compare(0, 3, "ok ") == 0 ? out.substr(3) : "peer: " + out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    char two[4];
+    for (unsigned char c : bytes)
+    {
+        std::snprintf(two, sizeof two, "%02X", c);
+        out += two;
+    }
+    return out;
+}
+
+// Bytes as the peer shows them: \r, \n, \xNN for the unprintable.
+std::string Text(const char* data, DWORD n)
+{
+    std::string out;
+    for (DWORD i = 0; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        char hex[8];
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 32 || c >= 127 || c == '\\')
+            std::snprintf(hex, sizeof hex, "\\x%02X", c), out += hex;
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// The peer sends bytes; they are in the port's input queue when this returns.
+void Send(const std::string& bytes)
+{
+    Peer("send %s", Hex(bytes).c_str());
+}
+
+// The peer sends bytes ms from now.
+void SendLater(int ms, const std::string& bytes)
+{
+    Peer("sendlater %d %s", ms, Hex(bytes).c_str());
+}
+
+// What the peer received: up to n bytes, waiting up to ms for them.
+std::string Expect(int n, int ms)
+{
+    return Peer("expect %d %d", n, ms);
+}
+
+// "TRUE", or "FALSE error N" with the error the call left.
+std::string Result(BOOL ok)
+{
+    if (ok)
+        return "TRUE";
+    char text[48];
+    std::snprintf(text, sizeof text, "FALSE error %lu", static_cast<unsigned long>(GetLastError()));
+    return text;
+}
+
+// A fresh line from the peer, then COM1 opened and set to 9600 8N1 without flow control and
+// with no time-outs. Returns INVALID_HANDLE_VALUE after logging why.
+HANDLE Open(winref::Log& log, DWORD flags = 0)
+{
+    Peer("reset");
+    HANDLE h = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+    {
+        log("open COM1: %s", Result(FALSE).c_str());
+        return h;
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
+    dcb.EvtChar = 0;
+    if (!SetCommState(h, &dcb))
+        log("setting up COM1: %s", Result(FALSE).c_str());
+    COMMTIMEOUTS none{};
+    SetCommTimeouts(h, &none);
+    return h;
+}
+
+void SetTimeouts(HANDLE h, DWORD interval, DWORD multiplier, DWORD constant)
+{
+    COMMTIMEOUTS t{interval, multiplier, constant, 0, 0};
+    SetCommTimeouts(h, &t);
+}
+
+// An OVERLAPPED with its own manual-reset event.
+struct Overlapped
+{
+    OVERLAPPED ov{};
+    Overlapped() { ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+    ~Overlapped() { CloseHandle(ov.hEvent); }
+    Overlapped(const Overlapped&) = delete;
+    Overlapped& operator=(const Overlapped&) = delete;
+
+    // Whether the operation ended within ms.
+    const char* Wait(DWORD ms) const
+    {
+        return WaitForSingleObject(ov.hEvent, ms) == WAIT_OBJECT_0 ? "ended" : "still pending";
+    }
+};
+
+// Reads up to n bytes as the line's time-outs say and logs what came.
+void LogRead(winref::Log& log, HANDLE h, DWORD n, const char* what)
+{
+    char buffer[256] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, n, &got, nullptr);
+    log("%s: ReadFile(%lu) %s, %lu bytes \"%s\"", what, static_cast<unsigned long>(n), Result(ok).c_str(),
+        static_cast<unsigned long>(got), Text(buffer, got).c_str());
+}
+
+void LogWrite(winref::Log& log, HANDLE h, const std::string& bytes)
+{
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    log("WriteFile(\"%s\") %s, %lu written", Text(bytes.data(), static_cast<DWORD>(bytes.size())).c_str(),
+        Result(ok).c_str(), static_cast<unsigned long>(written));
+}
+
+void LogQueues(winref::Log& log, HANDLE h, const char* when)
+{
+    DWORD errors = 0xFFFF;
+    COMSTAT stat{};
+    const BOOL ok = ClearCommError(h, &errors, &stat);
+    log("%s: ClearCommError %s, errors %lu, in %lu, out %lu", when, Result(ok).c_str(),
+        static_cast<unsigned long>(errors), static_cast<unsigned long>(stat.cbInQue),
+        static_cast<unsigned long>(stat.cbOutQue));
+}
+
+void LogDcb(winref::Log& log, const DCB& d)
+{
+    log("baud %lu, data %d, parity %d, stop %d, binary %d, check parity %d", static_cast<unsigned long>(d.BaudRate),
+        d.ByteSize, d.Parity, d.StopBits, static_cast<int>(d.fBinary), static_cast<int>(d.fParity));
+    log("CTS out %d, DSR out %d, DTR %d, DSR sensitive %d, TX on XOFF %d, XON out %d, XON in %d, RTS %d",
+        static_cast<int>(d.fOutxCtsFlow), static_cast<int>(d.fOutxDsrFlow), static_cast<int>(d.fDtrControl),
+        static_cast<int>(d.fDsrSensitivity), static_cast<int>(d.fTXContinueOnXoff), static_cast<int>(d.fOutX),
+        static_cast<int>(d.fInX), static_cast<int>(d.fRtsControl));
+    log("error char %d, null %d, abort on error %d, XON %02X, XOFF %02X, error %02X, eof %02X, event %02X",
+        static_cast<int>(d.fErrorChar), static_cast<int>(d.fNull), static_cast<int>(d.fAbortOnError),
+        static_cast<unsigned char>(d.XonChar), static_cast<unsigned char>(d.XoffChar),
+        static_cast<unsigned char>(d.ErrorChar), static_cast<unsigned char>(d.EofChar),
+        static_cast<unsigned char>(d.EvtChar));
+}
+
+// Sets the line from a DCB changed by change, and logs what reading it back gives.
+template <class Change> void RoundTrip(winref::Log& log, HANDLE h, const char* what, Change change)
+{
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    change(dcb);
+    const BOOL set = SetCommState(h, &dcb);
+    DCB back{};
+    back.DCBlength = sizeof back;
+    const BOOL got = GetCommState(h, &back);
+    log("%s: SetCommState %s, GetCommState %s", what, Result(set).c_str(), Result(got).c_str());
+    LogDcb(log, back);
+}
+
+// Starts an overlapped WaitCommEvent and logs how it started.
+BOOL StartWait(winref::Log& log, HANDLE h, DWORD* events, Overlapped& o)
+{
+    const BOOL ok = WaitCommEvent(h, events, &o.ov);
+    log("WaitCommEvent %s", Result(ok).c_str());
+    return ok;
+}
+
+// Logs how an overlapped operation ended, waiting for it up to ms first.
+void LogEnd(winref::Log& log, HANDLE h, Overlapped& o, DWORD ms, const char* what)
+{
+    const char* waited = o.Wait(ms);
+    DWORD moved = 0;
+    const BOOL ok = GetOverlappedResult(h, &o.ov, &moved, FALSE);
+    log("%s %s: GetOverlappedResult %s", what, waited, Result(ok).c_str());
+}
+
+// The line sequence of a head: the command goes out with CR LF, the reply comes back ending in
+// CR. Reads take what is queued; with nothing there they wait for the first byte, up to waitMs
+// in all. Returns the reply without its CR, or what the read ended with.
+std::string Ask(HANDLE h, const std::string& command, DWORD waitMs, std::string* sent)
+{
+    Overlapped o;
+    const std::string line = command + "\r\n";
+    DWORD written = 0;
+    if (!WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, &o.ov))
+    {
+        if (GetLastError() != ERROR_IO_PENDING)
+            return "write failed";
+        GetOverlappedResult(h, &o.ov, &written, TRUE);
+    }
+    if (sent)
+        *sent = Expect(static_cast<int>(line.size()), 2000);
+    std::string reply;
+    for (;;)
+    {
+        COMSTAT stat{};
+        DWORD errors = 0;
+        ClearCommError(h, &errors, &stat);
+        COMMTIMEOUTS t{MAXDWORD, 0, 0, 0, 0};
+        if (stat.cbInQue == 0)
+            t = {MAXDWORD, MAXDWORD, waitMs, 0, 0};
+        SetCommTimeouts(h, &t);
+        char c[64];
+        DWORD got = 0;
+        ResetEvent(o.ov.hEvent);
+        if (!ReadFile(h, c, stat.cbInQue ? (stat.cbInQue < sizeof c ? stat.cbInQue : sizeof c) : 1, &got, &o.ov))
+        {
+            if (GetLastError() != ERROR_IO_PENDING)
+                return "read failed";
+            if (WaitForSingleObject(o.ov.hEvent, waitMs + 2000) != WAIT_OBJECT_0)
+            {
+                CancelIo(h);
+                GetOverlappedResult(h, &o.ov, &got, TRUE);
+                return "read still pending";
+            }
+            GetOverlappedResult(h, &o.ov, &got, FALSE);
+        }
+        if (got == 0)
+            return "time-out after \"" + Text(reply.data(), static_cast<DWORD>(reply.size())) + "\"";
+        for (DWORD i = 0; i < got; ++i)
+        {
+            if (c[i] == '\r')
+                return reply;
+            reply += c[i];
+        }
+    }
+}
+
+} // namespace
+
+// ---- Opening ----
+
+WINREF_CASE(OpenMissingPort)
+{
+    const char* names[] = {"\\\\.\\COM9", "\\\\.\\COM0", "\\\\.\\COMX"};
+    for (const char* name : names)
+    {
+        HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        log("%s: %s", name + 4, h == INVALID_HANDLE_VALUE ? Result(FALSE).c_str() : "opened");
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+}
+
+WINREF_CASE(OpenBusyPort)
+{
+    HANDLE h = Open(log);
+    HANDLE second = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    log("second open: %s", second == INVALID_HANDLE_VALUE ? Result(FALSE).c_str() : "opened");
+    if (second != INVALID_HANDLE_VALUE)
+        CloseHandle(second);
+    CloseHandle(h);
+}
+
+WINREF_CASE(OpenAgainAfterClose)
+{
+    HANDLE h = Open(log);
+    log("close: %s", Result(CloseHandle(h)).c_str());
+    h = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    log("open again: %s", h == INVALID_HANDLE_VALUE ? Result(FALSE).c_str() : "opened");
+    log("close: %s", Result(CloseHandle(h)).c_str());
+}
+
+// ---- Line settings ----
+
+WINREF_CASE(DcbAfterOpenSettings)
+{
+    HANDLE h = Open(log);
+    RoundTrip(log, h, "9600 8N1", [](DCB&) {});
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbBaudRates)
+{
+    HANDLE h = Open(log);
+    const DWORD rates[] = {110, 300, 1200, 2400, 4800, 9600, 19200, 28800, 38400, 57600, 115200};
+    for (DWORD rate : rates)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        GetCommState(h, &dcb);
+        dcb.BaudRate = rate;
+        const BOOL set = SetCommState(h, &dcb);
+        DCB back{};
+        back.DCBlength = sizeof back;
+        GetCommState(h, &back);
+        log("%lu: %s, reads back %lu", static_cast<unsigned long>(rate), Result(set).c_str(),
+            static_cast<unsigned long>(back.BaudRate));
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbParities)
+{
+    HANDLE h = Open(log);
+    for (BYTE parity = NOPARITY; parity <= SPACEPARITY; ++parity)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        GetCommState(h, &dcb);
+        dcb.Parity = parity;
+        dcb.fParity = parity != NOPARITY;
+        const BOOL set = SetCommState(h, &dcb);
+        DCB back{};
+        back.DCBlength = sizeof back;
+        GetCommState(h, &back);
+        log("parity %d: %s, reads back %d", parity, Result(set).c_str(), back.Parity);
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbDataAndStopBits)
+{
+    HANDLE h = Open(log);
+    const struct
+    {
+        BYTE data, stop;
+    } forms[] = {{8, ONESTOPBIT}, {8, TWOSTOPBITS}, {7, ONESTOPBIT}, {7, TWOSTOPBITS}, {6, ONESTOPBIT}, {5, ONESTOPBIT}, {5, ONE5STOPBITS}};
+    for (const auto& f : forms)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        GetCommState(h, &dcb);
+        dcb.ByteSize = f.data;
+        dcb.StopBits = f.stop;
+        const BOOL set = SetCommState(h, &dcb);
+        DCB back{};
+        back.DCBlength = sizeof back;
+        GetCommState(h, &back);
+        log("%d data, stop %d: %s, reads back %d data, stop %d", f.data, f.stop, Result(set).c_str(), back.ByteSize,
+            back.StopBits);
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbInvalidSettings)
+{
+    HANDLE h = Open(log);
+    const struct
+    {
+        const char* what;
+        void (*change)(DCB&);
+    } changes[] = {
+        {"data 9", [](DCB& d) { d.ByteSize = 9; }},
+        {"data 4", [](DCB& d) { d.ByteSize = 4; }},
+        {"parity 5", [](DCB& d) { d.Parity = 5; }},
+        {"stop 3", [](DCB& d) { d.StopBits = 3; }},
+        {"XON = XOFF", [](DCB& d) { d.XonChar = d.XoffChar = 0x11; }},
+    };
+    for (const auto& c : changes)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        GetCommState(h, &dcb);
+        c.change(dcb);
+        log("%s: %s", c.what, Result(SetCommState(h, &dcb)).c_str());
+    }
+    DCB back{};
+    back.DCBlength = sizeof back;
+    GetCommState(h, &back);
+    log("still baud %lu, data %d, parity %d, stop %d", static_cast<unsigned long>(back.BaudRate), back.ByteSize,
+        back.Parity, back.StopBits);
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbHardwareHandshake)
+{
+    HANDLE h = Open(log);
+    RoundTrip(log, h, "RTS/CTS",
+              [](DCB& d)
+              {
+                  d.fOutxCtsFlow = TRUE;
+                  d.fRtsControl = RTS_CONTROL_HANDSHAKE;
+              });
+    RoundTrip(log, h, "none again",
+              [](DCB& d)
+              {
+                  d.fOutxCtsFlow = FALSE;
+                  d.fRtsControl = RTS_CONTROL_ENABLE;
+              });
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbDtrDsrFields)
+{
+    HANDLE h = Open(log);
+    RoundTrip(log, h, "DTR handshake, DSR out",
+              [](DCB& d)
+              {
+                  d.fOutxDsrFlow = TRUE;
+                  d.fDtrControl = DTR_CONTROL_HANDSHAKE;
+              });
+    RoundTrip(log, h, "DTR off, RTS off",
+              [](DCB& d)
+              {
+                  d.fOutxDsrFlow = FALSE;
+                  d.fDtrControl = DTR_CONTROL_DISABLE;
+                  d.fRtsControl = RTS_CONTROL_DISABLE;
+              });
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbXonXoff)
+{
+    HANDLE h = Open(log);
+    RoundTrip(log, h, "XON/XOFF both ways",
+              [](DCB& d)
+              {
+                  d.fOutX = TRUE;
+                  d.fInX = TRUE;
+                  d.XonChar = 0x11;
+                  d.XoffChar = 0x13;
+              });
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbCharacters)
+{
+    HANDLE h = Open(log);
+    RoundTrip(log, h, "event CR, eof 1A",
+              [](DCB& d)
+              {
+                  d.EvtChar = '\r';
+                  d.EofChar = 0x1A;
+              });
+    CloseHandle(h);
+}
+
+WINREF_CASE(DcbHeadSettings)
+{
+    // What the head's port asks for: 19200 8N1, DTR on, RTS off, queue limits from its sizes.
+    HANDLE h = Open(log);
+    RoundTrip(log, h, "head",
+              [](DCB& d)
+              {
+                  d.BaudRate = 19200;
+                  d.fDtrControl = DTR_CONTROL_ENABLE;
+                  d.fRtsControl = RTS_CONTROL_DISABLE;
+                  d.XonChar = 17;
+                  d.XoffChar = 19;
+                  d.XonLim = 2500;
+                  d.XoffLim = 128;
+              });
+    CloseHandle(h);
+}
 
 WINREF_CASE(BuildCommDcbFromText)
 {
@@ -12,4 +515,767 @@ WINREF_CASE(BuildCommDcbFromText)
         log("%s -> %d baud=%lu parity=%d bits=%d stop=%d", text, ok, static_cast<unsigned long>(dcb.BaudRate),
             dcb.Parity, dcb.ByteSize, dcb.StopBits);
     }
+}
+
+WINREF_CASE(BuildCommDcbForms)
+{
+    const char* texts[] = {"96,n,8,1", "COM1: baud=115200 parity=e data=7 stop=2", "9600,n,8,1,x", "9600,n,8,1,p",
+                           "baud=28800 parity=n data=8 stop=1 xon=on dtr=hs rts=off", "baud=110"};
+    for (const char* text : texts)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        const BOOL ok = BuildCommDCBA(text, &dcb);
+        log("%s: %s", text, Result(ok).c_str());
+        LogDcb(log, dcb);
+    }
+}
+
+WINREF_CASE(BuildCommDcbBadTexts)
+{
+    const char* texts[] = {"", "baud=", "9600,q,8,1", "9600,n,9,1", "9600,n,8,3", "parity=x", "speed=9600"};
+    for (const char* text : texts)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        dcb.BaudRate = 4800;
+        const BOOL ok = BuildCommDCBA(text, &dcb);
+        log("\"%s\": %s, baud %lu", text, Result(ok).c_str(), static_cast<unsigned long>(dcb.BaudRate));
+    }
+}
+
+WINREF_CASE(BuildCommDcbThenSet)
+{
+    HANDLE h = Open(log);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    log("BuildCommDCB: %s", Result(BuildCommDCBA("baud=19200 parity=e data=7 stop=2", &dcb)).c_str());
+    RoundTrip(log, h, "built", [&dcb](DCB& d) { d = dcb; });
+    CloseHandle(h);
+}
+
+// ---- Queues and time-outs ----
+
+WINREF_CASE(SetupCommSizes)
+{
+    HANDLE h = Open(log);
+    log("SetupComm(10000, 256): %s", Result(SetupComm(h, 10000, 256)).c_str());
+    log("SetupComm(4096, 4096): %s", Result(SetupComm(h, 4096, 4096)).c_str());
+    LogQueues(log, h, "after");
+    CloseHandle(h);
+}
+
+WINREF_CASE(TimeoutsRoundTrip)
+{
+    HANDLE h = Open(log);
+    const COMMTIMEOUTS forms[] = {{0, 0, 0, 0, 0}, {MAXDWORD, 0, 0, 0, 0}, {MAXDWORD, MAXDWORD, 500, 0, 0}, {20, 10, 1000, 5, 200}};
+    for (COMMTIMEOUTS t : forms)
+    {
+        const BOOL set = SetCommTimeouts(h, &t);
+        COMMTIMEOUTS back{};
+        const BOOL got = GetCommTimeouts(h, &back);
+        log("set %s, get %s: %lu %lu %lu %lu %lu", Result(set).c_str(), Result(got).c_str(),
+            static_cast<unsigned long>(back.ReadIntervalTimeout), static_cast<unsigned long>(back.ReadTotalTimeoutMultiplier),
+            static_cast<unsigned long>(back.ReadTotalTimeoutConstant),
+            static_cast<unsigned long>(back.WriteTotalTimeoutMultiplier),
+            static_cast<unsigned long>(back.WriteTotalTimeoutConstant));
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadTotalTimeoutNoData)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, 0, 0, 100);
+    LogRead(log, h, 10, "nothing sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadTotalTimeoutPartial)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, 0, 0, 200);
+    Send("abc");
+    LogRead(log, h, 10, "3 of 10 sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadMultiplierTimeout)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, 0, 20, 0);
+    LogRead(log, h, 5, "nothing sent");
+    Send("12");
+    LogRead(log, h, 5, "2 of 5 sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadIntervalAfterPartialData)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, 50, 0, 0);
+    Send("abc");
+    LogRead(log, h, 10, "3 of 10 sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadIntervalWithTotal)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, 50, 0, 5000);
+    Send("xyz12");
+    LogRead(log, h, 20, "5 of 20 sent");
+    SetTimeouts(h, 50, 0, 100);
+    LogRead(log, h, 20, "nothing sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadImmediateEmpty)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    LogRead(log, h, 10, "nothing sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadImmediateTakesQueued)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    Send("hello");
+    LogRead(log, h, 3, "first");
+    LogRead(log, h, 10, "second");
+    LogRead(log, h, 10, "third");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadFirstByteNoData)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, MAXDWORD, MAXDWORD, 100);
+    LogRead(log, h, 10, "nothing sent");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadFirstByteQueued)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, MAXDWORD, MAXDWORD, 3000);
+    Send("xy");
+    LogRead(log, h, 10, "2 queued");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadFirstByteArrivesLater)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, MAXDWORD, MAXDWORD, 5000);
+    SendLater(100, "late");
+    LogRead(log, h, 10, "sent while waiting");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadWithoutTimeoutsWaitsForAll)
+{
+    HANDLE h = Open(log);
+    Send("1234567");
+    LogRead(log, h, 5, "7 sent");
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    LogRead(log, h, 10, "rest");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ReadZeroBytes)
+{
+    HANDLE h = Open(log);
+    SetTimeouts(h, 0, 0, 100);
+    LogRead(log, h, 0, "nothing asked");
+    CloseHandle(h);
+}
+
+// ---- Writing, queues ----
+
+WINREF_CASE(WriteReachesPeer)
+{
+    HANDLE h = Open(log);
+    LogWrite(log, h, "hello\r\n");
+    log("peer got \"%s\"", Expect(7, 2000).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(WriteZeroBytes)
+{
+    HANDLE h = Open(log);
+    LogWrite(log, h, "");
+    log("peer got \"%s\"", Expect(1, 100).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(WriteBinaryBytes)
+{
+    HANDLE h = Open(log);
+    LogWrite(log, h, std::string("\x00\x01\x7F\x80\xFF\x11\x13\r\n", 9));
+    log("peer got \"%s\"", Expect(9, 2000).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(FlushFileBuffersAfterWrite)
+{
+    HANDLE h = Open(log);
+    LogWrite(log, h, "RDA\r\n");
+    log("FlushFileBuffers: %s", Result(FlushFileBuffers(h)).c_str());
+    LogQueues(log, h, "flushed");
+    log("peer got \"%s\"", Expect(5, 2000).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(TransmitCommCharReachesPeer)
+{
+    HANDLE h = Open(log);
+    log("TransmitCommChar: %s", Result(TransmitCommChar(h, 'A')).c_str());
+    log("peer got \"%s\"", Expect(1, 2000).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(ClearCommErrorCounts)
+{
+    HANDLE h = Open(log);
+    LogQueues(log, h, "empty");
+    Send("12345");
+    LogQueues(log, h, "5 sent");
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    LogRead(log, h, 2, "take 2");
+    LogQueues(log, h, "after reading 2");
+    LogQueues(log, h, "again");
+    CloseHandle(h);
+}
+
+WINREF_CASE(ClearCommErrorNullArguments)
+{
+    HANDLE h = Open(log);
+    Send("ab");
+    log("no arguments: %s", Result(ClearCommError(h, nullptr, nullptr)).c_str());
+    COMSTAT stat{};
+    log("status only: %s, in %lu", Result(ClearCommError(h, nullptr, &stat)).c_str(),
+        static_cast<unsigned long>(stat.cbInQue));
+    CloseHandle(h);
+}
+
+WINREF_CASE(PurgeReceiveQueue)
+{
+    HANDLE h = Open(log);
+    Send("abc");
+    LogQueues(log, h, "3 sent");
+    log("PurgeComm(RXCLEAR): %s", Result(PurgeComm(h, PURGE_RXCLEAR)).c_str());
+    LogQueues(log, h, "purged");
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    LogRead(log, h, 10, "after purge");
+    Send("d");
+    LogRead(log, h, 10, "sent after purge");
+    CloseHandle(h);
+}
+
+WINREF_CASE(PurgeFlags)
+{
+    HANDLE h = Open(log);
+    const DWORD flags[] = {PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR, PURGE_TXCLEAR, PURGE_RXABORT, 0, 0x10, 0x100};
+    for (DWORD f : flags)
+        log("PurgeComm(0x%lX): %s", static_cast<unsigned long>(f), Result(PurgeComm(h, f)).c_str());
+    CloseHandle(h);
+}
+
+// ---- Events ----
+
+WINREF_CASE(CommMaskRoundTrip)
+{
+    HANDLE h = Open(log);
+    const DWORD masks[] = {0, EV_RXCHAR, EV_RXCHAR | EV_RXFLAG | EV_TXEMPTY, EV_CTS | EV_DSR | EV_RLSD | EV_ERR | EV_BREAK | EV_RING};
+    for (DWORD m : masks)
+    {
+        DWORD back = 0xDEAD;
+        const BOOL set = SetCommMask(h, m);
+        const BOOL got = GetCommMask(h, &back);
+        log("0x%04lX: set %s, get %s 0x%04lX", static_cast<unsigned long>(m), Result(set).c_str(),
+            Result(got).c_str(), static_cast<unsigned long>(back));
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitRxChar)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("%s", o.Wait(200));
+        Send("a");
+        LogEnd(log, h, o, 3000, "after a byte");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitRxCharAlreadyQueued)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Send("q");
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+        LogEnd(log, h, o, 3000, "byte came before the wait");
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitRxFlagEventChar)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.EvtChar = '\r';
+    SetCommState(h, &dcb);
+    SetCommMask(h, EV_RXFLAG);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        Send("abc");
+        log("without the event character: %s", o.Wait(300));
+        Send("\r");
+        LogEnd(log, h, o, 3000, "with it");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitRxCharAndRxFlag)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.EvtChar = '\r';
+    SetCommState(h, &dcb);
+    SetCommMask(h, EV_RXCHAR | EV_RXFLAG);
+    Send("ok\r");
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+        LogEnd(log, h, o, 3000, "line came before the wait");
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitTxEmpty)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_TXEMPTY);
+    Overlapped o, w;
+    DWORD events = 0xDEAD;
+    const BOOL started = StartWait(log, h, &events, o);
+    DWORD written = 0;
+    if (!WriteFile(h, "out", 3, &written, &w.ov) && GetLastError() == ERROR_IO_PENDING)
+        GetOverlappedResult(h, &w.ov, &written, TRUE);
+    log("written %lu", static_cast<unsigned long>(written));
+    if (!started)
+        LogEnd(log, h, o, 3000, "after writing");
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    log("peer got \"%s\"", Expect(3, 2000).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitWithEmptyMask)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, 0);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o) && GetLastError() == ERROR_IO_PENDING)
+    {
+        SetCommMask(h, EV_RXCHAR);
+        LogEnd(log, h, o, 3000, "mask set");
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitPendingResultWithoutWaiting)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD, moved = 0;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("no wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &moved, FALSE)).c_str());
+        SendLater(100, "z");
+        log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &moved, TRUE)).c_str());
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitSecondWhilePending)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped first, second;
+    DWORD events1 = 0xDEAD, events2 = 0xDEAD;
+    StartWait(log, h, &events1, first);
+    const BOOL again = WaitCommEvent(h, &events2, &second.ov);
+    log("second WaitCommEvent %s", Result(again).c_str());
+    Send("s");
+    LogEnd(log, h, first, 3000, "first");
+    if (!again && GetLastError() == ERROR_IO_PENDING)
+        LogEnd(log, h, second, 300, "second");
+    log("events 0x%lX", static_cast<unsigned long>(events1));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitEndedBySetCommMask)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("SetCommMask: %s", Result(SetCommMask(h, EV_RXCHAR | EV_TXEMPTY)).c_str());
+        LogEnd(log, h, o, 3000, "after SetCommMask");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitEndedByCancelIo)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("CancelIo: %s", Result(CancelIo(h)).c_str());
+        LogEnd(log, h, o, 3000, "after CancelIo");
+    }
+    // The port waits again as before.
+    Overlapped again;
+    if (!StartWait(log, h, &events, again))
+    {
+        Send("n");
+        LogEnd(log, h, again, 3000, "after a byte");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+WINREF_CASE(WaitEndedByClose)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("CloseHandle: %s", Result(CloseHandle(h)).c_str());
+        log("the wait %s", o.Wait(3000));
+    }
+    else
+        CloseHandle(h);
+}
+
+WINREF_CASE(WaitSynchronousRxChar)
+{
+    // Without FILE_FLAG_OVERLAPPED the wait blocks: the byte comes while it does. Should it never
+    // end, a watchdog ends it by setting the mask again.
+    HANDLE h = Open(log);
+    SetCommMask(h, EV_RXCHAR);
+    struct Watch
+    {
+        HANDLE port;
+        HANDLE done;
+        bool fired;
+    } watch{h, CreateEventA(nullptr, TRUE, FALSE, nullptr), false};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD
+        {
+            auto* w = static_cast<Watch*>(p);
+            if (WaitForSingleObject(w->done, 5000) != WAIT_OBJECT_0)
+            {
+                w->fired = true;
+                SetCommMask(w->port, EV_RXCHAR);
+            }
+            return 0;
+        },
+        &watch, 0, nullptr);
+    SendLater(100, "w");
+    DWORD events = 0xDEAD;
+    log("WaitCommEvent %s", Result(WaitCommEvent(h, &events, nullptr)).c_str());
+    SetEvent(watch.done);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(watch.done);
+    log("events 0x%lX%s", static_cast<unsigned long>(events), watch.fired ? ", ended by the watchdog" : "");
+    CloseHandle(h);
+}
+
+// ---- Overlapped reads and writes ----
+
+WINREF_CASE(OverlappedReadPending)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
+    log("ReadFile %s", Result(ok).c_str());
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+    {
+        log("no wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &got, FALSE)).c_str());
+        Send("ab");
+        log("2 of 4: %s", o.Wait(300));
+        Send("cd");
+        log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &got, TRUE)).c_str());
+    }
+    log("%lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadQueuedData)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    Send("abc");
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, 10, &got, &o.ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+        GetOverlappedResult(h, &o.ov, &got, TRUE);
+    else
+        log("ReadFile %s", Result(ok).c_str());
+    DWORD result = 0;
+    GetOverlappedResult(h, &o.ov, &result, FALSE);
+    log("%lu bytes \"%s\", result %lu", static_cast<unsigned long>(got), Text(buffer, got).c_str(),
+        static_cast<unsigned long>(result));
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadTimeout)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, 0, 0, 100);
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    if (!ReadFile(h, buffer, 10, &got, &o.ov) && GetLastError() == ERROR_IO_PENDING)
+        log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &got, TRUE)).c_str());
+    log("%lu bytes", static_cast<unsigned long>(got));
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadFirstByte)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, MAXDWORD, MAXDWORD, 5000);
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, 10, &got, &o.ov);
+    log("ReadFile %s", Result(ok).c_str());
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+    {
+        Send("first");
+        LogEnd(log, h, o, 3000, "after bytes");
+        GetOverlappedResult(h, &o.ov, &got, FALSE);
+    }
+    log("%lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadCancelIo)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
+    log("ReadFile %s", Result(ok).c_str());
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+    {
+        log("CancelIo: %s", Result(CancelIo(h)).c_str());
+        LogEnd(log, h, o, 3000, "after CancelIo");
+    }
+    // Bytes that come later are there for the next read.
+    Send("late");
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    Overlapped next;
+    if (!ReadFile(h, buffer, 10, &got, &next.ov) && GetLastError() == ERROR_IO_PENDING)
+        GetOverlappedResult(h, &next.ov, &got, TRUE);
+    log("next read: %lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadEndedByPurge)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
+    log("ReadFile %s", Result(ok).c_str());
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+    {
+        log("PurgeComm(RXABORT): %s", Result(PurgeComm(h, PURGE_RXABORT)).c_str());
+        LogEnd(log, h, o, 3000, "after PurgeComm");
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadEndedByClose)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Overlapped o;
+    char buffer[16] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
+    log("ReadFile %s", Result(ok).c_str());
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+    {
+        log("CloseHandle: %s", Result(CloseHandle(h)).c_str());
+        log("the read %s", o.Wait(3000));
+    }
+    else
+        CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedWrite)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Overlapped o;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, "12345", 5, &written, &o.ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+        log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &written, TRUE)).c_str());
+    else
+        log("WriteFile %s", Result(ok).c_str());
+    log("%lu written, peer got \"%s\"", static_cast<unsigned long>(written), Expect(5, 2000).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(OverlappedReadAndWaitTogether)
+{
+    // The reader of a terminal: a wait for received bytes and a read, both outstanding.
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped wait;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, wait))
+    {
+        Send("line\r");
+        LogEnd(log, h, wait, 3000, "after a line");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    Overlapped read;
+    char buffer[16] = {};
+    DWORD got = 0;
+    if (!ReadFile(h, buffer, sizeof buffer, &got, &read.ov) && GetLastError() == ERROR_IO_PENDING)
+        GetOverlappedResult(h, &read.ov, &got, TRUE);
+    log("%lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
+    CloseHandle(h);
+}
+
+// ---- Lines ----
+
+WINREF_CASE(EscapeInvalidFunction)
+{
+    HANDLE h = Open(log);
+    log("EscapeCommFunction(0): %s", Result(EscapeCommFunction(h, 0)).c_str());
+    log("EscapeCommFunction(99): %s", Result(EscapeCommFunction(h, 99)).c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(EscapeXoffHoldsOutput)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    log("SETXOFF: %s", Result(EscapeCommFunction(h, SETXOFF)).c_str());
+    log("SETXON: %s", Result(EscapeCommFunction(h, SETXON)).c_str());
+    Overlapped o;
+    DWORD written = 0;
+    if (!WriteFile(h, "go", 2, &written, &o.ov) && GetLastError() == ERROR_IO_PENDING)
+        GetOverlappedResult(h, &o.ov, &written, TRUE);
+    log("peer got \"%s\"", Expect(2, 2000).c_str());
+    CloseHandle(h);
+}
+
+// ---- The head's line sequence ----
+
+WINREF_CASE(HeadAskAndReply)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetupComm(h, 10000, 256);
+    SetCommMask(h, 0);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    std::string sent;
+    SendLater(100, "RDA 1.23\r");
+    const std::string reply = Ask(h, "RDA", 3000, &sent);
+    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(HeadReplyInPieces)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetupComm(h, 10000, 256);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    SendLater(50, "ID KEL");
+    SendLater(150, "-200 ");
+    SendLater(250, "V3\r");
+    std::string sent;
+    const std::string reply = Ask(h, "ID", 3000, &sent);
+    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(HeadRepliesBackToBack)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    const char* commands[] = {"MO 0", "FL 1.0", "SC 12"};
+    for (const char* command : commands)
+    {
+        SendLater(50, std::string(command) + " OK\r");
+        std::string sent;
+        const std::string reply = Ask(h, command, 3000, &sent);
+        log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
+    }
+    CloseHandle(h);
+}
+
+WINREF_CASE(HeadNoReply)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    std::string sent;
+    const std::string reply = Ask(h, "RDA", 200, &sent);
+    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
+    CloseHandle(h);
+}
+
+WINREF_CASE(HeadReplyCutShort)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    SetTimeouts(h, MAXDWORD, 0, 0);
+    SendLater(50, "RDA 1.");
+    std::string sent;
+    const std::string reply = Ask(h, "RDA", 300, &sent);
+    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
+    CloseHandle(h);
 }
