@@ -130,6 +130,23 @@ public:
         return KernelObject::GetOverlappedResult(ov, transferred, wait);
     }
 
+    // Waits until the transmit queue and the device have sent everything.
+    BOOL Flush() override
+    {
+        m_device->Kick();
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            const uint64_t seen = m_txProgress;
+            lock.unlock();
+            const size_t pending = m_device->OutPending();
+            lock.lock();
+            if (m_closed || (m_tx.empty() && pending == 0))
+                return TRUE;
+            WaitUntil(lock, kNever, [&] { return m_txProgress != seen || m_closed; });
+        }
+    }
+
     BOOL CancelIo() override
     {
         std::lock_guard lock(m_mutex);
@@ -367,6 +384,7 @@ public:
     // A completed wait counts the event mask's size as the bytes it moved.
     BOOL WaitEvent(DWORD* events, OVERLAPPED* ov)
     {
+        m_device->Pump(); // bytes already received count as events already there
         bool ready;
         {
             std::lock_guard lock(m_mutex);
@@ -891,12 +909,17 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     DCB dcb = *lpDCB;
-    // Flow control is off unless the text asks for it: DTR and RTS simply on.
-    dcb.fOutX = dcb.fInX = 0;
-    dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = 0;
-    dcb.fDsrSensitivity = 0;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    const bool isNamed = text.find('=') != std::string::npos;
+    // The short form ("9600,n,8,1") turns flow control off unless its last field asks for it:
+    // DTR and RTS simply on. The named form changes only what it names.
+    if (!isNamed)
+    {
+        dcb.fOutX = dcb.fInX = 0;
+        dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = 0;
+        dcb.fDsrSensitivity = 0;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    }
     bool stopGiven = false;
 
     auto baud = [&](const std::string& v)
@@ -1011,7 +1034,6 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
         return false;
     };
 
-    const bool isNamed = text.find('=') != std::string::npos;
     std::vector<std::string> parts;
     size_t start = 0;
     while (start < text.size())
@@ -1026,6 +1048,8 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
             parts.push_back(part);
         start = end + 1;
     }
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return TRUE; // nothing to change
     if (parts.empty() || (!isNamed && parts[0].empty()) || (!isNamed && parts.size() > 5))
         return Fail(ERROR_INVALID_PARAMETER);
     for (size_t i = 0; i < parts.size(); ++i)

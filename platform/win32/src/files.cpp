@@ -478,7 +478,10 @@ BOOL FlushFileBuffers(HANDLE hFile)
 {
     auto file = kel::File(hFile);
     if (!file)
-        return FALSE;
+    {
+        auto object = kel::LookupHandle(hFile);
+        return object ? object->Flush() : FALSE;
+    }
     if (fsync(file->Fd()) != 0 && errno != EINVAL)
         return kel::FailErrno(errno);
     return TRUE;

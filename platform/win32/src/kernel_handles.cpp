@@ -47,6 +47,11 @@ BOOL KernelObject::Write(const void*, DWORD, DWORD*, _OVERLAPPED*)
     return Fail(ERROR_INVALID_HANDLE);
 }
 
+BOOL KernelObject::Flush()
+{
+    return Fail(ERROR_INVALID_HANDLE);
+}
+
 bool KernelObject::IsSignaled(DWORD) const
 {
     return false;

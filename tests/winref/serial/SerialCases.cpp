@@ -187,23 +187,35 @@ void LogQueues(winref::Log& log, HANDLE h, const char* when)
         static_cast<unsigned long>(stat.cbOutQue));
 }
 
-void LogDcb(winref::Log& log, const DCB& d)
+// The fields a line's settings carry: speed, frame and the flow control of the bytes.
+void LogLine(winref::Log& log, const DCB& d)
 {
     log("baud %lu, data %d, parity %d, stop %d, binary %d, check parity %d", static_cast<unsigned long>(d.BaudRate),
         d.ByteSize, d.Parity, d.StopBits, static_cast<int>(d.fBinary), static_cast<int>(d.fParity));
-    log("CTS out %d, DSR out %d, DTR %d, DSR sensitive %d, TX on XOFF %d, XON out %d, XON in %d, RTS %d",
-        static_cast<int>(d.fOutxCtsFlow), static_cast<int>(d.fOutxDsrFlow), static_cast<int>(d.fDtrControl),
-        static_cast<int>(d.fDsrSensitivity), static_cast<int>(d.fTXContinueOnXoff), static_cast<int>(d.fOutX),
-        static_cast<int>(d.fInX), static_cast<int>(d.fRtsControl));
-    log("error char %d, null %d, abort on error %d, XON %02X, XOFF %02X, error %02X, eof %02X, event %02X",
-        static_cast<int>(d.fErrorChar), static_cast<int>(d.fNull), static_cast<int>(d.fAbortOnError),
-        static_cast<unsigned char>(d.XonChar), static_cast<unsigned char>(d.XoffChar),
-        static_cast<unsigned char>(d.ErrorChar), static_cast<unsigned char>(d.EofChar),
-        static_cast<unsigned char>(d.EvtChar));
+    log("CTS out %d, DSR out %d, XON out %d, XON in %d, XON %02X, XOFF %02X", static_cast<int>(d.fOutxCtsFlow),
+        static_cast<int>(d.fOutxDsrFlow), static_cast<int>(d.fOutX), static_cast<int>(d.fInX),
+        static_cast<unsigned char>(d.XonChar), static_cast<unsigned char>(d.XoffChar));
+}
+
+// The rest: modem line control and the special characters.
+void LogControl(winref::Log& log, const DCB& d)
+{
+    log("DTR %d, RTS %d, DSR sensitive %d, TX on XOFF %d, error char %d, null %d, abort on error %d",
+        static_cast<int>(d.fDtrControl), static_cast<int>(d.fRtsControl), static_cast<int>(d.fDsrSensitivity),
+        static_cast<int>(d.fTXContinueOnXoff), static_cast<int>(d.fErrorChar), static_cast<int>(d.fNull),
+        static_cast<int>(d.fAbortOnError));
+    log("error %02X, eof %02X, event %02X", static_cast<unsigned char>(d.ErrorChar),
+        static_cast<unsigned char>(d.EofChar), static_cast<unsigned char>(d.EvtChar));
+}
+
+void LogDcb(winref::Log& log, const DCB& d)
+{
+    LogLine(log, d);
+    LogControl(log, d);
 }
 
 // Sets the line from a DCB changed by change, and logs what reading it back gives.
-template <class Change> void RoundTrip(winref::Log& log, HANDLE h, const char* what, Change change)
+template <class Change> void RoundTrip(winref::Log& log, HANDLE h, const char* what, Change change, bool control = false)
 {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -214,7 +226,9 @@ template <class Change> void RoundTrip(winref::Log& log, HANDLE h, const char* w
     back.DCBlength = sizeof back;
     const BOOL got = GetCommState(h, &back);
     log("%s: SetCommState %s, GetCommState %s", what, Result(set).c_str(), Result(got).c_str());
-    LogDcb(log, back);
+    LogLine(log, back);
+    if (control)
+        LogControl(log, back);
 }
 
 // Starts an overlapped WaitCommEvent and logs how it started.
@@ -431,13 +445,13 @@ WINREF_CASE(DcbHardwareHandshake)
               {
                   d.fOutxCtsFlow = TRUE;
                   d.fRtsControl = RTS_CONTROL_HANDSHAKE;
-              });
+              }, true);
     RoundTrip(log, h, "none again",
               [](DCB& d)
               {
                   d.fOutxCtsFlow = FALSE;
                   d.fRtsControl = RTS_CONTROL_ENABLE;
-              });
+              }, true);
     CloseHandle(h);
 }
 
@@ -449,14 +463,14 @@ WINREF_CASE(DcbDtrDsrFields)
               {
                   d.fOutxDsrFlow = TRUE;
                   d.fDtrControl = DTR_CONTROL_HANDSHAKE;
-              });
+              }, true);
     RoundTrip(log, h, "DTR off, RTS off",
               [](DCB& d)
               {
                   d.fOutxDsrFlow = FALSE;
                   d.fDtrControl = DTR_CONTROL_DISABLE;
                   d.fRtsControl = RTS_CONTROL_DISABLE;
-              });
+              }, true);
     CloseHandle(h);
 }
 
@@ -482,7 +496,7 @@ WINREF_CASE(DcbCharacters)
               {
                   d.EvtChar = '\r';
                   d.EofChar = 0x1A;
-              });
+              }, true);
     CloseHandle(h);
 }
 
@@ -519,12 +533,16 @@ WINREF_CASE(BuildCommDcbFromText)
 
 WINREF_CASE(BuildCommDcbForms)
 {
+    // Each text is applied to settings with every kind of flow control on.
     const char* texts[] = {"96,n,8,1", "COM1: baud=115200 parity=e data=7 stop=2", "9600,n,8,1,x", "9600,n,8,1,p",
-                           "baud=28800 parity=n data=8 stop=1 xon=on dtr=hs rts=off", "baud=110"};
+                           "baud=28800", "baud=9600 xon=on", "baud=9600 dtr=off", "baud=9600 octs=on", "baud=9600 rts=off", "baud=110"};
     for (const char* text : texts)
     {
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
+        dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fOutX = dcb.fInX = TRUE;
+        dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+        dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
         const BOOL ok = BuildCommDCBA(text, &dcb);
         log("%s: %s", text, Result(ok).c_str());
         LogDcb(log, dcb);

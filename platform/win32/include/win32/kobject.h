@@ -41,6 +41,9 @@ public:
     virtual BOOL GetOverlappedResult(_OVERLAPPED* ov, DWORD* transferred, BOOL wait);
     // CancelIo: ends the caller's pending operations on the object. Nothing to do by default.
     virtual BOOL CancelIo() { return TRUE; }
+    // FlushFileBuffers of an object that is no file (a serial port): returns once what it buffers
+    // went out. Fails with ERROR_INVALID_HANDLE by default.
+    virtual BOOL Flush();
 
     // Waitable interface. All three are called with KernelLock() held.
     // Waitable: whether WaitFor* accepts the object at all.
