@@ -680,7 +680,7 @@ TEST(CommBuildDcb, ParsesBothTextForms)
         {"9600,n,8,1,x,7", false, 0, 0, 0, 0},
         {"baud=", false, 0, 0, 0, 0},
         {"baud=9600 xon=maybe", false, 0, 0, 0, 0},
-        {"", false, 0, 0, 0, 0},
+        {"", true, 1, NOPARITY, 0, ONESTOPBIT}, // nothing to change
     };
     for (const Case& c : cases)
     {
@@ -700,7 +700,7 @@ TEST(CommBuildDcb, ParsesBothTextForms)
     }
 }
 
-TEST(CommBuildDcb, FlowControlIsResetUnlessTheTextAsksForIt)
+TEST(CommBuildDcb, TheShortFormResetsFlowControlTheNamedFormChangesWhatItNames)
 {
     struct Flow
     {
@@ -714,8 +714,8 @@ TEST(CommBuildDcb, FlowControlIsResetUnlessTheTextAsksForIt)
         {"9600,n,8,1", {0, 0, 0, 0, DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE}},
         {"9600,n,8,1,x", {1, 1, 0, 0, DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE}},
         {"9600,n,8,1,p", {0, 0, 1, 1, DTR_CONTROL_HANDSHAKE, RTS_CONTROL_HANDSHAKE}},
-        {"baud=9600 xon=on", {1, 1, 0, 0, DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE}},
-        {"baud=9600 octs=on rts=hs dtr=off", {0, 0, 1, 0, DTR_CONTROL_DISABLE, RTS_CONTROL_HANDSHAKE}},
+        {"baud=9600 xon=on", {1, 1, 1, 1, DTR_CONTROL_HANDSHAKE, RTS_CONTROL_TOGGLE}},
+        {"baud=9600 xon=off rts=hs dtr=off", {0, 0, 1, 1, DTR_CONTROL_DISABLE, RTS_CONTROL_HANDSHAKE}},
     };
     for (const Case& c : cases)
     {
