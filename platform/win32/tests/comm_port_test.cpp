@@ -658,6 +658,32 @@ TEST_F(CommPortTest, TransmitCommCharGoesAheadOfTheQueue)
     EXPECT_EQ(modem.Read(5, 1000), "!data");
 }
 
+TEST_F(CommPortTest, FlushFileBuffersReturnsOnceTheQueueIsSent)
+{
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    dcb.fOutxCtsFlow = 1;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    modem.SetRts(false); // hold the queue
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(port, "data", 4, &n, nullptr));
+    BOOL flushed = FALSE;
+    DWORD leftAfter = 99;
+    std::thread flusher(
+        [&]
+        {
+            flushed = FlushFileBuffers(port);
+            COMSTAT stat{};
+            ClearCommError(port, nullptr, &stat);
+            leftAfter = stat.cbOutQue;
+        });
+    modem.SetRts(true);
+    flusher.join();
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(leftAfter, 0u);
+    EXPECT_EQ(modem.ReadAvailable(), "data");
+}
+
 TEST(CommBuildDcb, ParsesBothTextForms)
 {
     struct Case
