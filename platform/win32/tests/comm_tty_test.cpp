@@ -141,6 +141,20 @@ TEST_F(PtyPortTest, BytesCrossBothWays)
     EXPECT_EQ(std::string(buffer, n), "PONG\r");
 }
 
+TEST_F(PtyPortTest, AnOverlappedWaitForBytesAlreadyReceivedEndsAtOnce)
+{
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+    ASSERT_EQ(write(master, "Q", 1), 1);
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    DWORD bits = 0;
+    EXPECT_TRUE(WaitCommEvent(port, &bits, &ov)) << GetLastError();
+    EXPECT_EQ(bits, DWORD(EV_RXCHAR));
+    DWORD moved = 0;
+    GetOverlappedResult(port, &ov, &moved, TRUE);
+    CloseHandle(ov.hEvent);
+}
+
 TEST_F(PtyPortTest, ModemLinesReadAsOn)
 {
     DWORD status = 0;
