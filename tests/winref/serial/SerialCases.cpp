@@ -190,11 +190,13 @@ void LogQueues(winref::Log& log, HANDLE h, const char* when)
 // The fields a line's settings carry: speed, frame and the flow control of the bytes.
 void LogLine(winref::Log& log, const DCB& d)
 {
-    log("baud %lu, data %d, parity %d, stop %d, binary %d, check parity %d", static_cast<unsigned long>(d.BaudRate),
-        d.ByteSize, d.Parity, d.StopBits, static_cast<int>(d.fBinary), static_cast<int>(d.fParity));
-    log("CTS out %d, DSR out %d, XON out %d, XON in %d, XON %02X, XOFF %02X", static_cast<int>(d.fOutxCtsFlow),
-        static_cast<int>(d.fOutxDsrFlow), static_cast<int>(d.fOutX), static_cast<int>(d.fInX),
-        static_cast<unsigned char>(d.XonChar), static_cast<unsigned char>(d.XoffChar));
+    log("baud %lu, data %d, parity %d, stop %d, binary %d, check parity %d",
+        static_cast<unsigned long>(d.BaudRate), d.ByteSize, d.Parity, d.StopBits, static_cast<int>(d.fBinary),
+        static_cast<int>(d.fParity));
+    log("CTS out %d, DSR out %d, XON out %d, XON in %d, XON %02X, XOFF %02X",
+        static_cast<int>(d.fOutxCtsFlow), static_cast<int>(d.fOutxDsrFlow), static_cast<int>(d.fOutX),
+        static_cast<int>(d.fInX), static_cast<unsigned char>(d.XonChar),
+        static_cast<unsigned char>(d.XoffChar));
 }
 
 // The rest: modem line control and the special characters.
@@ -215,7 +217,8 @@ void LogDcb(winref::Log& log, const DCB& d)
 }
 
 // Sets the line from a DCB changed by change, and logs what reading it back gives.
-template <class Change> void RoundTrip(winref::Log& log, HANDLE h, const char* what, Change change, bool control = false)
+template <class Change>
+void RoundTrip(winref::Log& log, HANDLE h, const char* what, Change change, bool control = false)
 {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -277,7 +280,8 @@ std::string Ask(HANDLE h, const std::string& command, DWORD waitMs, std::string*
         char c[64];
         DWORD got = 0;
         ResetEvent(o.ov.hEvent);
-        if (!ReadFile(h, c, stat.cbInQue ? (stat.cbInQue < sizeof c ? stat.cbInQue : sizeof c) : 1, &got, &o.ov))
+        if (!ReadFile(h, c, stat.cbInQue ? (stat.cbInQue < sizeof c ? stat.cbInQue : sizeof c) : 1, &got,
+                      &o.ov))
         {
             if (GetLastError() != ERROR_IO_PENDING)
                 return "read failed";
@@ -330,7 +334,8 @@ WINREF_CASE(OpenAgainAfterClose)
 {
     HANDLE h = Open(log);
     log("close: %s", Result(CloseHandle(h)).c_str());
-    h = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    h = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                    nullptr);
     log("open again: %s", h == INVALID_HANDLE_VALUE ? Result(FALSE).c_str() : "opened");
     log("close: %s", Result(CloseHandle(h)).c_str());
 }
@@ -389,7 +394,8 @@ WINREF_CASE(DcbDataAndStopBits)
     const struct
     {
         BYTE data, stop;
-    } forms[] = {{8, ONESTOPBIT}, {8, TWOSTOPBITS}, {7, ONESTOPBIT}, {7, TWOSTOPBITS}, {6, ONESTOPBIT}, {5, ONESTOPBIT}, {5, ONE5STOPBITS}};
+    } forms[] = {{8, ONESTOPBIT}, {8, TWOSTOPBITS}, {7, ONESTOPBIT},  {7, TWOSTOPBITS},
+                 {6, ONESTOPBIT}, {5, ONESTOPBIT},  {5, ONE5STOPBITS}};
     for (const auto& f : forms)
     {
         DCB dcb{};
@@ -401,8 +407,8 @@ WINREF_CASE(DcbDataAndStopBits)
         DCB back{};
         back.DCBlength = sizeof back;
         GetCommState(h, &back);
-        log("%d data, stop %d: %s, reads back %d data, stop %d", f.data, f.stop, Result(set).c_str(), back.ByteSize,
-            back.StopBits);
+        log("%d data, stop %d: %s, reads back %d data, stop %d", f.data, f.stop, Result(set).c_str(),
+            back.ByteSize, back.StopBits);
     }
     CloseHandle(h);
 }
@@ -432,45 +438,53 @@ WINREF_CASE(DcbInvalidSettings)
     DCB back{};
     back.DCBlength = sizeof back;
     GetCommState(h, &back);
-    log("still baud %lu, data %d, parity %d, stop %d", static_cast<unsigned long>(back.BaudRate), back.ByteSize,
-        back.Parity, back.StopBits);
+    log("still baud %lu, data %d, parity %d, stop %d", static_cast<unsigned long>(back.BaudRate),
+        back.ByteSize, back.Parity, back.StopBits);
     CloseHandle(h);
 }
 
 WINREF_CASE(DcbHardwareHandshake)
 {
     HANDLE h = Open(log);
-    RoundTrip(log, h, "RTS/CTS",
-              [](DCB& d)
-              {
-                  d.fOutxCtsFlow = TRUE;
-                  d.fRtsControl = RTS_CONTROL_HANDSHAKE;
-              }, true);
-    RoundTrip(log, h, "none again",
-              [](DCB& d)
-              {
-                  d.fOutxCtsFlow = FALSE;
-                  d.fRtsControl = RTS_CONTROL_ENABLE;
-              }, true);
+    RoundTrip(
+        log, h, "RTS/CTS",
+        [](DCB& d)
+        {
+            d.fOutxCtsFlow = TRUE;
+            d.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        },
+        true);
+    RoundTrip(
+        log, h, "none again",
+        [](DCB& d)
+        {
+            d.fOutxCtsFlow = FALSE;
+            d.fRtsControl = RTS_CONTROL_ENABLE;
+        },
+        true);
     CloseHandle(h);
 }
 
 WINREF_CASE(DcbDtrDsrFields)
 {
     HANDLE h = Open(log);
-    RoundTrip(log, h, "DTR handshake, DSR out",
-              [](DCB& d)
-              {
-                  d.fOutxDsrFlow = TRUE;
-                  d.fDtrControl = DTR_CONTROL_HANDSHAKE;
-              }, true);
-    RoundTrip(log, h, "DTR off, RTS off",
-              [](DCB& d)
-              {
-                  d.fOutxDsrFlow = FALSE;
-                  d.fDtrControl = DTR_CONTROL_DISABLE;
-                  d.fRtsControl = RTS_CONTROL_DISABLE;
-              }, true);
+    RoundTrip(
+        log, h, "DTR handshake, DSR out",
+        [](DCB& d)
+        {
+            d.fOutxDsrFlow = TRUE;
+            d.fDtrControl = DTR_CONTROL_HANDSHAKE;
+        },
+        true);
+    RoundTrip(
+        log, h, "DTR off, RTS off",
+        [](DCB& d)
+        {
+            d.fOutxDsrFlow = FALSE;
+            d.fDtrControl = DTR_CONTROL_DISABLE;
+            d.fRtsControl = RTS_CONTROL_DISABLE;
+        },
+        true);
     CloseHandle(h);
 }
 
@@ -491,12 +505,14 @@ WINREF_CASE(DcbXonXoff)
 WINREF_CASE(DcbCharacters)
 {
     HANDLE h = Open(log);
-    RoundTrip(log, h, "event CR, eof 1A",
-              [](DCB& d)
-              {
-                  d.EvtChar = '\r';
-                  d.EofChar = 0x1A;
-              }, true);
+    RoundTrip(
+        log, h, "event CR, eof 1A",
+        [](DCB& d)
+        {
+            d.EvtChar = '\r';
+            d.EofChar = 0x1A;
+        },
+        true);
     CloseHandle(h);
 }
 
@@ -520,7 +536,8 @@ WINREF_CASE(DcbHeadSettings)
 
 WINREF_CASE(BuildCommDcbFromText)
 {
-    const char* texts[] = {"baud=9600 parity=N data=8 stop=1", "19200,e,7,2", "baud=1200 parity=O data=7 stop=1.5"};
+    const char* texts[] = {"baud=9600 parity=N data=8 stop=1", "19200,e,7,2",
+                           "baud=1200 parity=O data=7 stop=1.5"};
     for (const char* text : texts)
     {
         DCB dcb{};
@@ -534,8 +551,11 @@ WINREF_CASE(BuildCommDcbFromText)
 WINREF_CASE(BuildCommDcbForms)
 {
     // Each text is applied to settings with every kind of flow control on.
-    const char* texts[] = {"96,n,8,1", "COM1: baud=115200 parity=e data=7 stop=2", "9600,n,8,1,x", "9600,n,8,1,p",
-                           "baud=28800", "baud=9600 xon=on", "baud=9600 dtr=off", "baud=9600 octs=on", "baud=9600 rts=off", "baud=110"};
+    const char* texts[] = {"96,n,8,1",          "COM1: baud=115200 parity=e data=7 stop=2",
+                           "9600,n,8,1,x",      "9600,n,8,1,p",
+                           "baud=28800",        "baud=9600 xon=on",
+                           "baud=9600 dtr=off", "baud=9600 octs=on",
+                           "baud=9600 rts=off", "baud=110"};
     for (const char* text : texts)
     {
         DCB dcb{};
@@ -587,14 +607,16 @@ WINREF_CASE(SetupCommSizes)
 WINREF_CASE(TimeoutsRoundTrip)
 {
     HANDLE h = Open(log);
-    const COMMTIMEOUTS forms[] = {{0, 0, 0, 0, 0}, {MAXDWORD, 0, 0, 0, 0}, {MAXDWORD, MAXDWORD, 500, 0, 0}, {20, 10, 1000, 5, 200}};
+    const COMMTIMEOUTS forms[] = {
+        {0, 0, 0, 0, 0}, {MAXDWORD, 0, 0, 0, 0}, {MAXDWORD, MAXDWORD, 500, 0, 0}, {20, 10, 1000, 5, 200}};
     for (COMMTIMEOUTS t : forms)
     {
         const BOOL set = SetCommTimeouts(h, &t);
         COMMTIMEOUTS back{};
         const BOOL got = GetCommTimeouts(h, &back);
         log("set %s, get %s: %lu %lu %lu %lu %lu", Result(set).c_str(), Result(got).c_str(),
-            static_cast<unsigned long>(back.ReadIntervalTimeout), static_cast<unsigned long>(back.ReadTotalTimeoutMultiplier),
+            static_cast<unsigned long>(back.ReadIntervalTimeout),
+            static_cast<unsigned long>(back.ReadTotalTimeoutMultiplier),
             static_cast<unsigned long>(back.ReadTotalTimeoutConstant),
             static_cast<unsigned long>(back.WriteTotalTimeoutMultiplier),
             static_cast<unsigned long>(back.WriteTotalTimeoutConstant));
@@ -797,7 +819,12 @@ WINREF_CASE(PurgeReceiveQueue)
 WINREF_CASE(PurgeFlags)
 {
     HANDLE h = Open(log);
-    const DWORD flags[] = {PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR, PURGE_TXCLEAR, PURGE_RXABORT, 0, 0x10, 0x100};
+    const DWORD flags[] = {PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR,
+                           PURGE_TXCLEAR,
+                           PURGE_RXABORT,
+                           0,
+                           0x10,
+                           0x100};
     for (DWORD f : flags)
         log("PurgeComm(0x%lX): %s", static_cast<unsigned long>(f), Result(PurgeComm(h, f)).c_str());
     CloseHandle(h);
@@ -808,7 +835,8 @@ WINREF_CASE(PurgeFlags)
 WINREF_CASE(CommMaskRoundTrip)
 {
     HANDLE h = Open(log);
-    const DWORD masks[] = {0, EV_RXCHAR, EV_RXCHAR | EV_RXFLAG | EV_TXEMPTY, EV_CTS | EV_DSR | EV_RLSD | EV_ERR | EV_BREAK | EV_RING};
+    const DWORD masks[] = {0, EV_RXCHAR, EV_RXCHAR | EV_RXFLAG | EV_TXEMPTY,
+                           EV_CTS | EV_DSR | EV_RLSD | EV_ERR | EV_BREAK | EV_RING};
     for (DWORD m : masks)
     {
         DWORD back = 0xDEAD;

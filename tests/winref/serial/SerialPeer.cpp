@@ -194,7 +194,8 @@ int main(int argc, char** argv)
         unlink(com1.c_str());
         if (symlink(slave.c_str(), link.c_str()) != 0 || symlink(link.c_str(), com1.c_str()) != 0)
         {
-            std::fprintf(stderr, "winref_serial_peer: cannot map %s: %s\n", com1.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "winref_serial_peer: cannot map %s: %s\n", com1.c_str(),
+                         std::strerror(errno));
             return 3;
         }
     }
@@ -227,7 +228,8 @@ int main(int argc, char** argv)
         int wait = 100;
         for (const Pending& p : later)
         {
-            long long left = std::chrono::duration_cast<std::chrono::milliseconds>(p.at - Clock::now()).count();
+            long long left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(p.at - Clock::now()).count();
             wait = std::min(wait, static_cast<int>(std::max(0LL, left)));
         }
         pollfd p{fromChild[0], POLLIN, 0};
