@@ -242,12 +242,13 @@ BOOL StartWait(winref::Log& log, HANDLE h, DWORD* events, Overlapped& o)
     return ok;
 }
 
-// Logs how an overlapped operation ended, waiting for it up to ms first.
+// Logs how an overlapped operation ended, waiting for it up to ms first. Once its event is set
+// the result is taken with bWait TRUE: the status may be published just after the event.
 void LogEnd(winref::Log& log, HANDLE h, Overlapped& o, DWORD ms, const char* what)
 {
     const char* waited = o.Wait(ms);
     DWORD moved = 0;
-    const BOOL ok = GetOverlappedResult(h, &o.ov, &moved, FALSE);
+    const BOOL ok = GetOverlappedResult(h, &o.ov, &moved, std::strcmp(waited, "ended") == 0);
     log("%s %s: GetOverlappedResult %s", what, waited, Result(ok).c_str());
 }
 
