@@ -165,13 +165,17 @@ WINREF_DRAW(FillHatchStyles, 80, 48)
     }
 }
 
-// Hatched shapes: a rectangle and a polygon with a pen, the hatch's background opaque.
+// Hatched shapes with a pen: a rectangle with the hatch's background opaque, a polygon with it
+// transparent (a brush of its own: the mode is set before the brush is first drawn with).
 WINREF_DRAW(FillHatchShapes, 64, 40)
 {
     SetBkColor(dc, RGB(255, 200, 200));
-    Selected brush(dc, CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0)));
-    Rectangle(dc, 3, 3, 30, 36);
+    {
+        Selected brush(dc, CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0)));
+        Rectangle(dc, 3, 3, 30, 36);
+    }
     SetBkMode(dc, TRANSPARENT);
+    Selected brush(dc, CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0)));
     const POINT triangle[] = {{34, 36}, {48, 3}, {62, 36}};
     Polygon(dc, triangle, 3);
 }

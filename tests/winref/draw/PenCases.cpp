@@ -248,21 +248,24 @@ WINREF_DRAW(GridDashedOpaque, 64, 40)
 
 // ---- Wide pens
 
-// Widths 2 to 8 across and down.
-WINREF_DRAW(PenWideStraight, 64, 64)
+// Widths 2 to 8 across (either way) and down.
+WINREF_DRAW(PenWideStraight, 80, 64)
 {
+    int at = 4;
     for (int w = 2; w <= 8; ++w)
     {
         PenScope pen(dc, CreatePen(PS_SOLID, w, RGB(0, 0, 0)));
-        const int at = 4 + (w - 2) * 4 + (w * (w - 1)) / 6;
-        Line(dc, 4, at, 30, at);
-        Line(dc, 34 + (w - 2) * 4 + (w * (w - 1)) / 12, 4, 34 + (w - 2) * 4 + (w * (w - 1)) / 12, 30);
-        Line(dc, 60, 36 + (w - 2) * 4, 36, 36 + (w - 2) * 4);
+        if (w % 2)
+            Line(dc, 30, at, 6, at);
+        else
+            Line(dc, 6, at, 30, at);
+        Line(dc, 30 + at, 6 + w, 30 + at, 56 - w);
+        at += w + 4;
     }
 }
 
 // Widths 2 to 8 on slanted lines, shallow, diagonal and steep.
-WINREF_DRAW(PenWideSlanted, 80, 64)
+WINREF_DRAW(PenWideSlanted, 88, 64)
 {
     for (int w = 2; w <= 8; ++w)
     {
