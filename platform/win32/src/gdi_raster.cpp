@@ -343,6 +343,20 @@ void FillPolygon(std::initializer_list<PointF> points, const RECT& bounds, scan:
     scan::ScanPolygons(fixed, &count, 1, true, bounds.top, bounds.bottom, out);
 }
 
+// A wide line's two sides as whole-pixel offsets from its centre line, for a line going the unit
+// direction d: the side to the left (x < 0; across a level line, the upper one) lies half the width
+// away, rounded; the other as far again as the width across, each part rounded up. A slanted line
+// thus comes out a little wider than its pen rather than narrower, the same along its whole length.
+std::pair<PointF, PointF> SideOffsets(PointF d, int width)
+{
+    double hx = -d.y * width / 2.0, hy = d.x * width / 2.0;
+    if (hx > 0 || (hx == 0 && hy > 0))
+        hx = -hx, hy = -hy;
+    auto away = [](double v) { return std::copysign(std::ceil(std::fabs(v) - 1e-9), v); };
+    const PointF first{std::floor(hx + 0.5), std::floor(hy + 0.5)};
+    return {first, PointF{first.x - away(2 * hx), first.y - away(2 * hy)}};
+}
+
 // The pen's round end: the samples within half the width of the point. An even width's pixels
 // lie half a pixel up and left of the point, as the body of the line does.
 void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
@@ -457,9 +471,8 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
             if (i + 1 == segments)
                 b = PointF{b.x + d.x * half, b.y + d.y * half};
         }
-        const PointF nrm{-d.y * half, d.x * half};
-        FillPolygon({{a.x + nrm.x, a.y + nrm.y}, {b.x + nrm.x, b.y + nrm.y}, {b.x - nrm.x, b.y - nrm.y},
-                     {a.x - nrm.x, a.y - nrm.y}},
+        const auto [e, f] = SideOffsets(d, pen.width);
+        FillPolygon({{a.x + e.x, a.y + e.y}, {b.x + e.x, b.y + e.y}, {b.x + f.x, b.y + f.y}, {a.x + f.x, a.y + f.y}},
                     area, out);
     }
     // Ends and joints.
