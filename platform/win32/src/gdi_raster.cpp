@@ -472,8 +472,9 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
                 b = PointF{b.x + d.x * half, b.y + d.y * half};
         }
         const auto [e, f] = SideOffsets(d, pen.width);
-        FillPolygon({{a.x + e.x, a.y + e.y}, {b.x + e.x, b.y + e.y}, {b.x + f.x, b.y + f.y}, {a.x + f.x, a.y + f.y}},
-                    area, out);
+        FillPolygon(
+            {{a.x + e.x, a.y + e.y}, {b.x + e.x, b.y + e.y}, {b.x + f.x, b.y + f.y}, {a.x + f.x, a.y + f.y}},
+            area, out);
     }
     // Ends and joints.
     for (size_t i = 0; i < n; ++i)

@@ -102,7 +102,8 @@ WINREF_DRAW(RectGeometricPen, 64, 32)
         Selected pen(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, 4, &lb, 0, nullptr));
         Rectangle(dc, 4, 4, 28, 28);
     }
-    Selected pen(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_BEVEL | PS_ENDCAP_FLAT, 5, &lb, 0, nullptr));
+    Selected pen(dc,
+                 ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_BEVEL | PS_ENDCAP_FLAT, 5, &lb, 0, nullptr));
     Rectangle(dc, 36, 4, 60, 28);
 }
 
@@ -358,7 +359,8 @@ WINREF_DRAW(MarkerPolygons, 64, 32)
         const int d = h * 7 / 5;
         const POINT diamond[] = {{x + 30, 8 - d}, {x + 30 + d, 8}, {x + 30, 8 + d}, {x + 30 - d, 8}};
         Polygon(dc, diamond, 4);
-        const POINT open[] = {{x + 30, 23 - d}, {x + 30 + d, 23}, {x + 30, 23 + d}, {x + 30 - d, 23}, {x + 30, 23 - d}};
+        const POINT open[] = {
+            {x + 30, 23 - d}, {x + 30 + d, 23}, {x + 30, 23 + d}, {x + 30 - d, 23}, {x + 30, 23 - d}};
         Polyline(dc, open, 5);
         x += 10;
     }

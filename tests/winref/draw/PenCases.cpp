@@ -46,9 +46,9 @@ const int kStyles[] = {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
 WINREF_DRAW(LineOctants, 48, 48)
 {
     PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    const POINT ends[] = {{44, 24}, {44, 31}, {44, 44}, {31, 44}, {24, 44}, {17, 44}, {4, 44}, {4, 31},
-                          {4, 24},  {4, 17},  {4, 4},   {17, 4},  {24, 4},  {31, 4},  {44, 4}, {44, 17},
-                          {43, 30}, {9, 43},  {5, 11},  {37, 5}};
+    const POINT ends[] = {{44, 24}, {44, 31}, {44, 44}, {31, 44}, {24, 44}, {17, 44}, {4, 44},
+                          {4, 31},  {4, 24},  {4, 17},  {4, 4},   {17, 4},  {24, 4},  {31, 4},
+                          {44, 4},  {44, 17}, {43, 30}, {9, 43},  {5, 11},  {37, 5}};
     for (const POINT& e : ends)
         Line(dc, 24, 24, e.x, e.y);
 }
@@ -58,8 +58,8 @@ WINREF_DRAW(LineOctants, 48, 48)
 WINREF_DRAW(LineOctantsInward, 48, 48)
 {
     PenScope pen(dc, CreatePen(PS_SOLID, 0, RGB(0, 0, 160)));
-    const POINT ends[] = {{44, 26}, {44, 33}, {38, 44}, {27, 44}, {20, 44}, {4, 29}, {4, 20}, {4, 15},
-                          {13, 4},  {30, 4},  {44, 15}, {44, 21}};
+    const POINT ends[] = {{44, 26}, {44, 33}, {38, 44}, {27, 44}, {20, 44}, {4, 29},
+                          {4, 20},  {4, 15},  {13, 4},  {30, 4},  {44, 15}, {44, 21}};
     for (const POINT& e : ends)
         Line(dc, e.x, e.y, 24, 24);
 }
@@ -360,7 +360,8 @@ WINREF_DRAW(LineAxisTicks, 64, 48)
 WINREF_DRAW(PolyPolylineStrokes, 48, 32)
 {
     PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    const POINT points[] = {{2, 2}, {20, 2}, {20, 12}, {4, 28}, {30, 4}, {46, 20}, {30, 28}, {24, 20}, {40, 10}, {44, 14}};
+    const POINT points[] = {{2, 2},   {20, 2},  {20, 12}, {4, 28},  {30, 4},
+                            {46, 20}, {30, 28}, {24, 20}, {40, 10}, {44, 14}};
     const DWORD counts[] = {4, 4};
     PolyPolyline(dc, points, counts, 2);
     const DWORD pair[] = {2};
@@ -391,8 +392,8 @@ WINREF_DRAW(PolyPolygonModes, 64, 56)
     SelectObject(dc, GetStockObject(NULL_PEN));
     HBRUSH brush = CreateSolidBrush(RGB(0, 120, 200));
     HGDIOBJ old = SelectObject(dc, brush);
-    const POINT shapes[] = {{2, 2},   {20, 2},  {20, 20}, {2, 20},  {10, 10}, {28, 10}, {28, 26}, {10, 26},
-                            {36, 2},  {62, 2},  {62, 26}, {36, 26}, {42, 8},  {42, 20}, {56, 20}, {56, 8}};
+    const POINT shapes[] = {{2, 2},  {20, 2}, {20, 20}, {2, 20},  {10, 10}, {28, 10}, {28, 26}, {10, 26},
+                            {36, 2}, {62, 2}, {62, 26}, {36, 26}, {42, 8},  {42, 20}, {56, 20}, {56, 8}};
     const INT counts[] = {4, 4, 4, 4};
     for (int mode : {ALTERNATE, WINDING})
     {
