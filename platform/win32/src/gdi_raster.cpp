@@ -500,16 +500,24 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         const double side = turn > 0 ? -1 : 1;
         const PointF n1{-d1.y * half * side, d1.x * half * side}, n2{-d2.y * half * side, d2.x * half * side};
         const double cosine = (n1.x * n2.x + n1.y * n2.y) / (half * half);
-        if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02)
+        // The lines' outer sides as drawn (whole-pixel offsets).
+        auto outer = [&](PointF d, PointF normal)
+        {
+            const auto [e, f] = SideOffsets(d, pen.width);
+            return e.x * normal.x + e.y * normal.y > 0 ? e : f;
+        };
+        const PointF o1 = outer(d1, n1), o2 = outer(d2, n2);
+        // The miter's tip is where the outer sides meet.
+        const double t = turn == 0 ? 0 : ((o2.x - o1.x) * d2.y - (o2.y - o1.y) * d2.x) / turn;
+        if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02 && std::fabs(t) <= 10 * half)
         {
             // Miters up to ten times the half width; longer ones are bevelled.
-            const double k = 1 / (1 + cosine);
-            FillPolygon({v, {v.x + n1.x, v.y + n1.y}, {v.x + (n1.x + n2.x) * k, v.y + (n1.y + n2.y) * k},
-                         {v.x + n2.x, v.y + n2.y}},
+            FillPolygon({v, {v.x + o1.x, v.y + o1.y}, {v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t},
+                         {v.x + o2.x, v.y + o2.y}},
                         area, out);
         }
         else
-            FillPolygon({v, {v.x + n1.x, v.y + n1.y}, {v.x + n2.x, v.y + n2.y}}, area, out);
+            FillPolygon({v, {v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}}, area, out);
     }
 }
 
