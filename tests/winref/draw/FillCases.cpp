@@ -382,3 +382,21 @@ WINREF_DRAW(MarkerSeries, 64, 40)
         Rectangle(dc, p.x - 2, p.y - 2, p.x + 3, p.y + 3);
     }
 }
+
+// Rubber bands and selection frames as charts draw them: a dotted pen inverting what is under it,
+// its gaps drawn with the background colour by the same operation (opaque) or left alone.
+WINREF_DRAW(RopDottedFrames, 64, 40)
+{
+    Bands(dc, 64, 40);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Selected pen(dc, CreatePen(PS_DOT, 0, RGB(255, 255, 255)));
+    SetROP2(dc, R2_NOT);
+    Rectangle(dc, 2, 2, 20, 38);
+    SetROP2(dc, R2_XORPEN);
+    Rectangle(dc, 23, 2, 41, 38);
+    SetBkMode(dc, TRANSPARENT);
+    Rectangle(dc, 44, 2, 62, 38);
+    Rectangle(dc, 46, 4, 60, 36);
+    Rectangle(dc, 46, 4, 60, 36);
+    SetROP2(dc, R2_COPYPEN);
+}

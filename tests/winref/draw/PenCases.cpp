@@ -446,3 +446,33 @@ WINREF_DRAW(PenWideStyled, 64, 32)
         ++i;
     }
 }
+
+// Styled lines cut by a clip rectangle: the pattern is counted from where each line starts, not
+// from where it enters the clip.
+WINREF_DRAW(PenStyledClipped, 64, 40)
+{
+    SetBkMode(dc, TRANSPARENT);
+    IntersectClipRect(dc, 10, 6, 54, 34);
+    int i = 0;
+    for (int style : kStyles)
+    {
+        PenScope pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
+        Line(dc, 1 + i, 8 + 3 * i, 63, 8 + 3 * i);
+        Line(dc, 63, 22 + 3 * i, 3 * i, 22 + 3 * i);
+        Line(dc, 14 + 5 * i, 0, 30 + 7 * i, 40);
+        ++i;
+    }
+}
+
+// A wide styled pen round a rectangle, as a chart frames its area with the frame's own style.
+WINREF_DRAW(RectWideStyledPen, 64, 40)
+{
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    {
+        PenScope pen(dc, CreatePen(PS_DASH, 2, RGB(0, 0, 160)));
+        Rectangle(dc, 3, 3, 30, 37);
+    }
+    PenScope pen(dc, CreatePen(PS_DOT, 3, RGB(160, 0, 0)));
+    Rectangle(dc, 35, 3, 61, 37);
+}
