@@ -476,3 +476,48 @@ WINREF_DRAW(RectWideStyledPen, 64, 40)
     PenScope pen(dc, CreatePen(PS_DOT, 3, RGB(160, 0, 0)));
     Rectangle(dc, 35, 3, 61, 37);
 }
+
+// A dense curve as a chart draws a long series: a point per column, runs up and down the same
+// column, drawn over once with copy and once inverting (where every line's pixels count, so a pixel
+// two lines share is inverted twice).
+WINREF_DRAW(PolyDenseCurve, 64, 48)
+{
+    POINT points[124];
+    int n = 0;
+    for (int x = 2; x < 62; ++x)
+    {
+        const int y = 12 + (x * 7) % 11 - (x % 5 == 0 ? 8 : 0);
+        points[n++] = POINT{x, y};
+        if (x % 9 == 0)
+            points[n++] = POINT{x, y + 9};
+    }
+    {
+        PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+        Polyline(dc, points, n);
+    }
+    for (int i = 0; i < n; ++i)
+        points[i].y += 22;
+    SetROP2(dc, R2_XORPEN);
+    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 200, 255)));
+    Polyline(dc, points, n);
+    SetROP2(dc, R2_COPYPEN);
+}
+
+// Wide lines inverting what is under them: where the pieces of one line overlap (joins, a line
+// crossing itself) the pixels are inverted once.
+WINREF_DRAW(RopWidePolyline, 64, 40)
+{
+    const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0)};
+    for (int i = 0; i < 2; ++i)
+    {
+        const RECT r{32 * i, 0, 32 * (i + 1), 40};
+        HBRUSH b = CreateSolidBrush(colours[i]);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    SetROP2(dc, R2_XORPEN);
+    PenScope pen(dc, CreatePen(PS_SOLID, 5, RGB(255, 255, 255)));
+    const POINT path[] = {{6, 6}, {56, 34}, {56, 6}, {6, 34}, {30, 20}};
+    Polyline(dc, path, 5);
+    SetROP2(dc, R2_COPYPEN);
+}
