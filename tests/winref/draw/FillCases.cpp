@@ -400,3 +400,14 @@ WINREF_DRAW(RopDottedFrames, 64, 40)
     Rectangle(dc, 46, 4, 60, 36);
     SetROP2(dc, R2_COPYPEN);
 }
+
+// InvertRect over the bands, twice where two rectangles overlap; empty and reversed ones do nothing.
+WINREF_DRAW(FillInvertRect, 48, 32)
+{
+    Bands(dc, 48, 32);
+    const RECT a{2, 2, 20, 30}, b{12, 6, 30, 26}, empty{34, 2, 34, 30}, back{46, 30, 36, 2};
+    InvertRect(dc, &a);
+    InvertRect(dc, &b);
+    InvertRect(dc, &empty);
+    InvertRect(dc, &back);
+}
