@@ -357,16 +357,14 @@ std::pair<PointF, PointF> SideOffsets(PointF d, int width)
     return {first, PointF{first.x - away(2 * hx), first.y - away(2 * hy)}};
 }
 
-// The pen's round end: the samples within half the width of the point. An even width's pixels
-// lie half a pixel up and left of the point, as the body of the line does.
+// The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
+// whole pixel), as Ellipse draws it. An even width's pixels lie half a pixel up and left of the
+// point, as the body of the line does.
 void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
 {
-    const int64_t shift = width % 2 == 0 ? 1 : 0;
-    scan::RoundedBox disc;
-    disc.cx2 = std::llround(2 * c.x) - shift;
-    disc.cy2 = std::llround(2 * c.y) - shift;
-    disc.width = disc.height = disc.cornerW = disc.cornerH = width;
-    FillRounded(disc, bounds, out);
+    auto pixel = [](double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    const LONG left = pixel(c.x) - width / 2, top = pixel(c.y) - width / 2;
+    FillRounded(scan::RoundedBox::Of(RECT{left, top, left + width, top + width}, width, width), bounds, out);
 }
 
 } // namespace
