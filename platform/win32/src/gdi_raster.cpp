@@ -334,13 +334,19 @@ scan::FixedPoint Fixed(PointF p)
     return scan::FixedPoint{std::llround(p.x * scan::kFixed), std::llround(p.y * scan::kFixed)};
 }
 
-void FillPolygon(std::initializer_list<PointF> points, const RECT& bounds, scan::SpanSink& out)
+// A polygon of up to eight points.
+void FillPolygon(const PointF* points, size_t n, const RECT& bounds, scan::SpanSink& out)
 {
     scan::FixedPoint fixed[8];
     int count = 0;
-    for (const PointF& p : points)
-        fixed[count++] = Fixed(p);
+    for (size_t i = 0; i < n && i < 8; ++i)
+        fixed[count++] = Fixed(points[i]);
     scan::ScanPolygons(fixed, &count, 1, true, bounds.top, bounds.bottom, out);
+}
+
+void FillPolygon(std::initializer_list<PointF> points, const RECT& bounds, scan::SpanSink& out)
+{
+    FillPolygon(points.begin(), points.size(), bounds, out);
 }
 
 // A wide line's two sides as whole-pixel offsets from its centre line, for a line going the unit
@@ -498,24 +504,26 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         const double side = turn > 0 ? -1 : 1;
         const PointF n1{-d1.y * half * side, d1.x * half * side}, n2{-d2.y * half * side, d2.x * half * side};
         const double cosine = (n1.x * n2.x + n1.y * n2.y) / (half * half);
-        // The lines' outer sides as drawn (whole-pixel offsets).
-        auto outer = [&](PointF d, PointF normal)
+        // The joint covers both lines' end faces, their outer and inner corners as drawn, and
+        // between the outer corners a straight edge (bevel) or the point where the outer sides meet
+        // (miter): a convex shape, its corners taken in turn about the vertex.
+        auto face = [&](PointF d, PointF normal)
         {
             const auto [e, f] = SideOffsets(d, pen.width);
-            return e.x * normal.x + e.y * normal.y > 0 ? e : f;
+            return e.x * normal.x + e.y * normal.y > 0 ? std::pair{e, f} : std::pair{f, e};
         };
-        const PointF o1 = outer(d1, n1), o2 = outer(d2, n2);
-        // The miter's tip is where the outer sides meet.
+        const auto [o1, i1] = face(d1, n1);
+        const auto [o2, i2] = face(d2, n2);
+        PointF corners[5] = {{v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}, {v.x + i1.x, v.y + i1.y},
+                             {v.x + i2.x, v.y + i2.y}};
+        size_t count = 4;
+        // Miters up to ten times the half width; longer ones are bevelled.
         const double t = turn == 0 ? 0 : ((o2.x - o1.x) * d2.y - (o2.y - o1.y) * d2.x) / turn;
         if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02 && std::fabs(t) <= 10 * half)
-        {
-            // Miters up to ten times the half width; longer ones are bevelled.
-            FillPolygon({v, {v.x + o1.x, v.y + o1.y}, {v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t},
-                         {v.x + o2.x, v.y + o2.y}},
-                        area, out);
-        }
-        else
-            FillPolygon({v, {v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}}, area, out);
+            corners[count++] = PointF{v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t};
+        std::sort(corners, corners + count, [&](PointF a, PointF b)
+                  { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
+        FillPolygon(corners, count, area, out);
     }
 }
 
