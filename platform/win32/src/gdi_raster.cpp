@@ -349,6 +349,12 @@ void FillPolygon(std::initializer_list<PointF> points, const RECT& bounds, scan:
     FillPolygon(points.begin(), points.size(), bounds, out);
 }
 
+// v rounded away from nought (a hair's breadth short of a whole number counts as that number).
+double Away(double v)
+{
+    return std::copysign(std::ceil(std::fabs(v) - 1e-9), v);
+}
+
 // A wide line's two sides as whole-pixel offsets from its centre line, for a line going the unit
 // direction d: the side to the left (x < 0; across a level line, the upper one) lies half the width
 // away, rounded; the other as far again as the width across, each part rounded up. A slanted line
@@ -358,9 +364,19 @@ std::pair<PointF, PointF> SideOffsets(PointF d, int width)
     double hx = -d.y * width / 2.0, hy = d.x * width / 2.0;
     if (hx > 0 || (hx == 0 && hy > 0))
         hx = -hx, hy = -hy;
-    auto away = [](double v) { return std::copysign(std::ceil(std::fabs(v) - 1e-9), v); };
     const PointF first{std::floor(hx + 0.5), std::floor(hy + 0.5)};
-    return {first, PointF{first.x - away(2 * hx), first.y - away(2 * hy)}};
+    return {first, PointF{first.x - Away(2 * hx), first.y - Away(2 * hy)}};
+}
+
+// How far in whole pixels a square end reaches past the line's end, for g the half width along
+// the line pointing out of it: g rounded when it points up (or, level, left); otherwise twice g
+// rounded away from nought less g rounded.
+PointF SquareEnd(PointF g)
+{
+    const PointF rounded{std::floor(g.x + 0.5), std::floor(g.y + 0.5)};
+    if (g.y < 0 || (g.y == 0 && g.x < 0))
+        return rounded;
+    return PointF{Away(2 * g.x) - rounded.x, Away(2 * g.y) - rounded.y};
 }
 
 // The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
@@ -471,9 +487,15 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         if (!closed && pen.endCap == PS_ENDCAP_SQUARE)
         {
             if (i == 0)
-                a = PointF{a.x - d.x * half, a.y - d.y * half};
+            {
+                const PointF reach = SquareEnd(PointF{-d.x * half, -d.y * half});
+                a = PointF{a.x + reach.x, a.y + reach.y};
+            }
             if (i + 1 == segments)
-                b = PointF{b.x + d.x * half, b.y + d.y * half};
+            {
+                const PointF reach = SquareEnd(PointF{d.x * half, d.y * half});
+                b = PointF{b.x + reach.x, b.y + reach.y};
+            }
         }
         const auto [e, f] = SideOffsets(d, pen.width);
         FillPolygon(
