@@ -528,7 +528,8 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         const double cosine = (n1.x * n2.x + n1.y * n2.y) / (half * half);
         // The joint covers both lines' end faces, their outer and inner corners as drawn, and
         // between the outer corners a straight edge (bevel) or the point where the outer sides meet
-        // (miter): a convex shape, its corners taken in turn about the vertex.
+        // (miter, at the nearest whole pixel): a convex shape, its corners taken in turn about the
+        // vertex.
         auto face = [&](PointF d, PointF normal)
         {
             const auto [e, f] = SideOffsets(d, pen.width);
@@ -542,7 +543,7 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         // Miters up to ten times the half width; longer ones are bevelled.
         const double t = turn == 0 ? 0 : ((o2.x - o1.x) * d2.y - (o2.y - o1.y) * d2.x) / turn;
         if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02 && std::fabs(t) <= 10 * half)
-            corners[count++] = PointF{v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t};
+            corners[count++] = PointF{std::floor(v.x + o1.x + d1.x * t + 0.5), std::floor(v.y + o1.y + d1.y * t + 0.5)};
         std::sort(corners, corners + count, [&](PointF a, PointF b)
                   { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
         FillPolygon(corners, count, area, out);
