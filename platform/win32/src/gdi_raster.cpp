@@ -357,8 +357,9 @@ double Away(double v)
 
 // A wide line's two sides as whole-pixel offsets from its centre line, for a line going the unit
 // direction d: the side to the left (x < 0; across a level line, the upper one) lies half the width
-// away, rounded; the other as far again as the width across, each part rounded up. A slanted line
-// thus comes out a little wider than its pen rather than narrower, the same along its whole length.
+// away, rounded; the other lies the whole width across from it, the width's parts along x and y
+// each rounded away from nought. A slanted line thus comes out a little wider than its pen rather
+// than narrower, the same along its whole length.
 std::pair<PointF, PointF> SideOffsets(PointF d, int width)
 {
     double hx = -d.y * width / 2.0, hy = d.x * width / 2.0;
@@ -539,14 +540,17 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         const auto [o2, i2] = face(d2, n2);
         PointF corners[5] = {{v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}, {v.x + i1.x, v.y + i1.y},
                              {v.x + i2.x, v.y + i2.y}};
-        size_t count = 4;
+        size_t used = 4;
         // Miters up to ten times the half width; longer ones are bevelled.
         const double t = turn == 0 ? 0 : ((o2.x - o1.x) * d2.y - (o2.y - o1.y) * d2.x) / turn;
         if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02 && std::fabs(t) <= 10 * half)
-            corners[count++] = PointF{std::floor(v.x + o1.x + d1.x * t + 0.5), std::floor(v.y + o1.y + d1.y * t + 0.5)};
-        std::sort(corners, corners + count, [&](PointF a, PointF b)
+        {
+            const PointF tip{v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t};
+            corners[used++] = PointF{std::floor(tip.x + 0.5), std::floor(tip.y + 0.5)};
+        }
+        std::sort(corners, corners + used, [&](PointF a, PointF b)
                   { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
-        FillPolygon(corners, count, area, out);
+        FillPolygon(corners, used, area, out);
     }
 }
 
