@@ -254,10 +254,11 @@ RectF OutlineRect(const RECT& r, const DevicePen& pen)
     const double width = double(r.right) - r.left, height = double(r.bottom) - r.top;
     if (w <= 1)
         return RectF{double(r.left), double(r.top), width - 1, height - 1};
-    const bool inside = pen.style == PS_INSIDEFRAME;
-    const double inset = inside ? w / 2.0 : 0.0;
-    const double grow = inside ? 1 : 0;
-    return RectF{r.left + inset, r.top + inset, width - 1 - 2 * inset + grow, height - 1 - 2 * inset + grow};
+    if (pen.style != PS_INSIDEFRAME)
+        return RectF{double(r.left), double(r.top), width - 1, height - 1};
+    // Pulled in to whole pixels: an odd width's middle pixel lies on the outline.
+    const int inset = w / 2;
+    return RectF{double(r.left + inset), double(r.top + inset), width - w, height - w};
 }
 
 // Shapes bounded by a rectangle: Windows leaves a shape drawn without a pen one pixel smaller.

@@ -334,25 +334,60 @@ scan::FixedPoint Fixed(PointF p)
     return scan::FixedPoint{std::llround(p.x * scan::kFixed), std::llround(p.y * scan::kFixed)};
 }
 
-void FillPolygon(std::initializer_list<PointF> points, const RECT& bounds, scan::SpanSink& out)
+// A polygon of up to eight points.
+void FillPolygon(const PointF* points, size_t n, const RECT& bounds, scan::SpanSink& out)
 {
     scan::FixedPoint fixed[8];
     int count = 0;
-    for (const PointF& p : points)
-        fixed[count++] = Fixed(p);
+    for (size_t i = 0; i < n && i < 8; ++i)
+        fixed[count++] = Fixed(points[i]);
     scan::ScanPolygons(fixed, &count, 1, true, bounds.top, bounds.bottom, out);
 }
 
-// The pen's round end: the samples within half the width of the point. An even width's pixels
-// lie half a pixel up and left of the point, as the body of the line does.
+void FillPolygon(std::initializer_list<PointF> points, const RECT& bounds, scan::SpanSink& out)
+{
+    FillPolygon(points.begin(), points.size(), bounds, out);
+}
+
+// v rounded away from nought (a hair's breadth short of a whole number counts as that number).
+double Away(double v)
+{
+    return std::copysign(std::ceil(std::fabs(v) - 1e-9), v);
+}
+
+// A wide line's two sides as whole-pixel offsets from its centre line, for a line going the unit
+// direction d: the side to the left (x < 0; across a level line, the upper one) lies half the width
+// away, rounded; the other lies the whole width across from it, the width's parts along x and y
+// each rounded away from nought. A slanted line thus comes out a little wider than its pen rather
+// than narrower, the same along its whole length.
+std::pair<PointF, PointF> SideOffsets(PointF d, int width)
+{
+    double hx = -d.y * width / 2.0, hy = d.x * width / 2.0;
+    if (hx > 0 || (hx == 0 && hy > 0))
+        hx = -hx, hy = -hy;
+    const PointF first{std::floor(hx + 0.5), std::floor(hy + 0.5)};
+    return {first, PointF{first.x - Away(2 * hx), first.y - Away(2 * hy)}};
+}
+
+// How far in whole pixels a square end reaches past the line's end, for g the half width along
+// the line pointing out of it: g rounded when it points up (or, level, left); otherwise twice g
+// rounded away from nought less g rounded.
+PointF SquareEnd(PointF g)
+{
+    const PointF rounded{std::floor(g.x + 0.5), std::floor(g.y + 0.5)};
+    if (g.y < 0 || (g.y == 0 && g.x < 0))
+        return rounded;
+    return PointF{Away(2 * g.x) - rounded.x, Away(2 * g.y) - rounded.y};
+}
+
+// The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
+// whole pixel), as Ellipse draws it. An even width's pixels lie half a pixel up and left of the
+// point, as the body of the line does.
 void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
 {
-    const int64_t shift = width % 2 == 0 ? 1 : 0;
-    scan::RoundedBox disc;
-    disc.cx2 = std::llround(2 * c.x) - shift;
-    disc.cy2 = std::llround(2 * c.y) - shift;
-    disc.width = disc.height = disc.cornerW = disc.cornerH = width;
-    FillRounded(disc, bounds, out);
+    auto pixel = [](double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    const LONG left = pixel(c.x) - width / 2, top = pixel(c.y) - width / 2;
+    FillRounded(scan::RoundedBox::Of(RECT{left, top, left + width, top + width}, width, width), bounds, out);
 }
 
 } // namespace
@@ -453,14 +488,20 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         if (!closed && pen.endCap == PS_ENDCAP_SQUARE)
         {
             if (i == 0)
-                a = PointF{a.x - d.x * half, a.y - d.y * half};
+            {
+                const PointF reach = SquareEnd(PointF{-d.x * half, -d.y * half});
+                a = PointF{a.x + reach.x, a.y + reach.y};
+            }
             if (i + 1 == segments)
-                b = PointF{b.x + d.x * half, b.y + d.y * half};
+            {
+                const PointF reach = SquareEnd(PointF{d.x * half, d.y * half});
+                b = PointF{b.x + reach.x, b.y + reach.y};
+            }
         }
-        const PointF nrm{-d.y * half, d.x * half};
-        FillPolygon({{a.x + nrm.x, a.y + nrm.y}, {b.x + nrm.x, b.y + nrm.y}, {b.x - nrm.x, b.y - nrm.y},
-                     {a.x - nrm.x, a.y - nrm.y}},
-                    area, out);
+        const auto [e, f] = SideOffsets(d, pen.width);
+        FillPolygon(
+            {{a.x + e.x, a.y + e.y}, {b.x + e.x, b.y + e.y}, {b.x + f.x, b.y + f.y}, {a.x + f.x, a.y + f.y}},
+            area, out);
     }
     // Ends and joints.
     for (size_t i = 0; i < n; ++i)
@@ -486,16 +527,30 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         const double side = turn > 0 ? -1 : 1;
         const PointF n1{-d1.y * half * side, d1.x * half * side}, n2{-d2.y * half * side, d2.x * half * side};
         const double cosine = (n1.x * n2.x + n1.y * n2.y) / (half * half);
-        if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02)
+        // The joint covers both lines' end faces, their outer and inner corners as drawn, and
+        // between the outer corners a straight edge (bevel) or the point where the outer sides meet
+        // (miter, at the nearest whole pixel): a convex shape, its corners taken in turn about the
+        // vertex.
+        auto face = [&](PointF d, PointF normal)
         {
-            // Miters up to ten times the half width; longer ones are bevelled.
-            const double k = 1 / (1 + cosine);
-            FillPolygon({v, {v.x + n1.x, v.y + n1.y}, {v.x + (n1.x + n2.x) * k, v.y + (n1.y + n2.y) * k},
-                         {v.x + n2.x, v.y + n2.y}},
-                        area, out);
+            const auto [e, f] = SideOffsets(d, pen.width);
+            return e.x * normal.x + e.y * normal.y > 0 ? std::pair{e, f} : std::pair{f, e};
+        };
+        const auto [o1, i1] = face(d1, n1);
+        const auto [o2, i2] = face(d2, n2);
+        PointF corners[5] = {{v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}, {v.x + i1.x, v.y + i1.y},
+                             {v.x + i2.x, v.y + i2.y}};
+        size_t used = 4;
+        // Miters up to ten times the half width; longer ones are bevelled.
+        const double t = turn == 0 ? 0 : ((o2.x - o1.x) * d2.y - (o2.y - o1.y) * d2.x) / turn;
+        if (pen.join == PS_JOIN_MITER && 1 + cosine >= 0.02 && std::fabs(t) <= 10 * half)
+        {
+            const PointF tip{v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t};
+            corners[used++] = PointF{std::floor(tip.x + 0.5), std::floor(tip.y + 0.5)};
         }
-        else
-            FillPolygon({v, {v.x + n1.x, v.y + n1.y}, {v.x + n2.x, v.y + n2.y}}, area, out);
+        std::sort(corners, corners + used, [&](PointF a, PointF b)
+                  { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
+        FillPolygon(corners, used, area, out);
     }
 }
 

@@ -177,11 +177,12 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
             return fillRect(pen, b);
         if (filled)
             fillRect(fill, Grown(b, -1));
-        const POINT frame[] = {{b.left, b.top},
-                               {b.right - 1, b.top},
-                               {b.right - 1, b.bottom - 1},
+        // Counter-clockwise from the top right corner, as a styled pen's pattern runs round it.
+        const POINT frame[] = {{b.right - 1, b.top},
+                               {b.left, b.top},
                                {b.left, b.bottom - 1},
-                               {b.left, b.top}};
+                               {b.right - 1, b.bottom - 1},
+                               {b.right - 1, b.top}};
         Painter gaps(c);
         gaps.UseColor(c.bkColor);
         CosmeticLines(frame, 5, c.pen.style, bounds, pen, c.bkMode == OPAQUE ? &gaps : nullptr);
