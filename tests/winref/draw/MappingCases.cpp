@@ -2,6 +2,8 @@
 // and printed are.
 #include "WinRef.h"
 
+#include <cstdlib>
+
 namespace
 {
 
@@ -162,14 +164,33 @@ WINREF_CASE(MapModeSwitches)
     SetWindowOrgEx(dc, 7, 8, nullptr);
     log("SetWindowOrgEx previous: %d", SetWindowOrgEx(dc, 9, 10, &origin) != 0);
     log("  %ld %ld", static_cast<long>(origin.x), static_cast<long>(origin.y));
-    SetMapMode(dc, MM_ISOTROPIC);
+    // The device's size differs from machine to machine: the extents are logged against the
+    // metric mode's, or as ratios.
+    SIZE metricWindow{}, metricViewport{};
+    SetMapMode(dc, MM_LOMETRIC);
+    GetWindowExtEx(dc, &metricWindow);
+    GetViewportExtEx(dc, &metricViewport);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 300, 200, nullptr);
+    SetViewportExtEx(dc, 150, -100, nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
     GetWindowExtEx(dc, &size);
-    log("isotropic keeps window %ld x %ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
-    GetViewportExtEx(dc, &size);
-    log("  viewport %ld x %ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
+    log("anisotropic again keeps window %ld x %ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
+    SetMapMode(dc, MM_ISOTROPIC);
+    SIZE window{}, viewport{};
+    GetWindowExtEx(dc, &window);
+    GetViewportExtEx(dc, &viewport);
+    log("isotropic starts from the metric window: %d", window.cx == metricWindow.cx && window.cy == metricWindow.cy);
+    log("  viewport at the window's aspect, y up: %d %d",
+        viewport.cy < 0 && (viewport.cx == metricViewport.cx || viewport.cy == metricViewport.cy),
+        std::abs(double(viewport.cx) / viewport.cy * window.cy / window.cx) > 0.99 &&
+            std::abs(double(viewport.cx) / viewport.cy * window.cy / window.cx) < 1.01);
     log("zero extent refused: %d", SetWindowExtEx(dc, 0, 5, nullptr) != 0);
+    SetWindowExtEx(dc, 300, 200, nullptr);
+    SetViewportExtEx(dc, 150, -100, nullptr);
     ScaleViewportExtEx(dc, 2, 1, 3, 1, &size);
+    log("scaled from %ld x %ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
     GetViewportExtEx(dc, &size);
-    log("scaled viewport %ld x %ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
+    log("  to viewport %ld x %ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
     DeleteDC(dc);
 }

@@ -45,23 +45,26 @@ void EachShape(Paint paint)
     }
 }
 
-// A cross and a box drawn across the whole area, to show what a clip lets through.
+// A cross, a frame and a hatched box drawn across the whole area, to show what a clip lets through.
 void CrossAndBox(HDC dc, int width, int height)
 {
     HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
     RECT all{0, 0, width, height};
     FillRect(dc, &all, brush);
     DeleteObject(brush);
-    HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
     MoveToEx(dc, 0, 0, nullptr);
     LineTo(dc, width, height);
     MoveToEx(dc, width, 0, nullptr);
     LineTo(dc, 0, height);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Ellipse(dc, 4, 4, width - 4, height - 4);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 4, 4, width - 4, height - 4);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+    SelectObject(dc, hatch);
+    PatBlt(dc, width / 2, 0, width / 2, height / 2, PATCOPY);
+    SelectObject(dc, oldBrush);
     SelectObject(dc, old);
-    DeleteObject(pen);
+    DeleteObject(hatch);
 }
 
 const char* Complexity(int kind)

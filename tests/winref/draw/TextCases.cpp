@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -88,6 +89,18 @@ Metrics Measure(HDC dc)
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     return {static_cast<int>(size.cx), static_cast<int>(tm.tmHeight), static_cast<int>(tm.tmAscent)};
+}
+
+// A height in lines of the font's height, and what is left over.
+std::string Lines(int height, int lineHeight)
+{
+    char text[48];
+    const int rest = height % lineHeight;
+    if (rest == 0)
+        std::snprintf(text, sizeof text, "%d lines", height / lineHeight);
+    else
+        std::snprintf(text, sizeof text, "%d lines %+d", height / lineHeight, rest);
+    return text;
 }
 
 // Logs where the box in `drawn` lies against where it should by the font's extents (0 = as expected).
@@ -263,18 +276,21 @@ WINREF_CASE(TextDrawTextPlacement)
             LogBox(log, what, canvas.Drawn(), RECT{left, top, left + m.cx, top + m.height});
             log("  returned height %+d, rectangle kept %d", height - m.height, std::memcmp(&r, &given, sizeof r) == 0);
         }
-    // Text wider than the rectangle: clipped to it, unless DT_NOCLIP.
+    // Text larger than the rectangle: clipped to it, unless DT_NOCLIP; centred with an odd number of
+    // rows missing, the extra row above.
     const char many[] = "                ";
     SIZE size{};
     GetTextExtentPoint32(dc, many, 16, &size);
+    const int rows = m.height % 2 ? 6 : 5;
     for (UINT noclip : {0u, static_cast<UINT>(DT_NOCLIP)})
     {
         canvas.Clear();
-        RECT r{60, 40, 80, 45};
+        RECT r{60, 40, 80, 40 + rows};
+        const RECT given = r;
         DrawText(dc, many, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | noclip);
-        const int left = 70 - static_cast<int>(size.cx) / 2, top = 40 + (5 - m.height) / 2;
-        LogBox(log, noclip ? "wider, not clipped" : "wider, clipped", canvas.Drawn(),
-               noclip ? RECT{left, top, left + static_cast<int>(size.cx), top + m.height} : RECT{60, 40, 80, 45});
+        const int left = 70 - static_cast<int>(size.cx) / 2, top = 40 - (m.height - rows + 1) / 2;
+        LogBox(log, noclip ? "larger, not clipped" : "larger, clipped", canvas.Drawn(),
+               noclip ? RECT{left, top, left + static_cast<int>(size.cx), top + m.height} : given);
     }
 }
 
@@ -289,29 +305,29 @@ WINREF_CASE(TextDrawTextCalcRect)
         HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
         log(pass ? "a scalable font" : "the DC's own font");
         const Metrics m = Measure(dc);
-        SIZE line{}, word{};
-        GetTextExtentPoint32(dc, "ab cd", 5, &line);
-        GetTextExtentPoint32(dc, "efgh", 4, &word);
+        // Room for "ab cd" and a blank after it, not for "efgh" as well.
+        SIZE line{};
+        GetTextExtentPoint32(dc, "ab cd ", 6, &line);
         struct Measured
         {
             const char* name;
             const char* text;
             UINT format;
             int width;      // given width (the rectangle's right is left + width)
-            int lines;      // lines expected
             int textWidth;  // width expected
         };
         const Measured cases[] = {
-            {"single line", blanks, DT_SINGLELINE, 500, 1, m.cx},
-            {"single line, narrow rectangle", blanks, DT_SINGLELINE, 1, 1, m.cx},
-            {"three lines", "  \n  \n  ", 0, 500, 3, m.cx},
-            {"three lines, single line flag", "  \n  \n  ", DT_SINGLELINE, 500, 1, -1},
-            {"carriage return and line feed", "  \r\n  ", 0, 500, 2, m.cx},
-            {"trailing line feed", "  \n", 0, 500, 1, m.cx},
-            {"word break", "ab cd efgh", DT_WORDBREAK, static_cast<int>(line.cx), 2, -1},
-            {"word break, wide", "ab cd efgh", DT_WORDBREAK, 1000, 1, -1},
-            {"empty", "", 0, 500, 0, 0},
-            {"empty, single line", "", DT_SINGLELINE, 500, 0, 0},
+            {"single line", blanks, DT_SINGLELINE, 500, m.cx},
+            {"single line, narrow rectangle", blanks, DT_SINGLELINE, 1, m.cx},
+            {"three lines", "  \n  \n  ", 0, 500, m.cx},
+            {"three lines, single line flag", "  \n  \n  ", DT_SINGLELINE, 500, -1},
+            {"carriage return and line feed", "  \r\n  ", 0, 500, m.cx},
+            {"trailing line feed", "  \n", 0, 500, m.cx},
+            {"two trailing line feeds", "  \n\n", 0, 500, m.cx},
+            {"word break", "ab cd efgh", DT_WORDBREAK, static_cast<int>(line.cx) + 2, -1},
+            {"word break, wide", "ab cd efgh", DT_WORDBREAK, 1000, -1},
+            {"empty", "", 0, 500, 0},
+            {"empty, single line", "", DT_SINGLELINE, 500, 0},
         };
         for (const Measured& c : cases)
         {
@@ -320,9 +336,9 @@ WINREF_CASE(TextDrawTextCalcRect)
             char width[32] = "-";
             if (c.textWidth >= 0)
                 std::snprintf(width, sizeof width, "%+ld", static_cast<long>(r.right - r.left - c.textWidth));
-            log("%s: left %ld top %ld width %s, height %+ld, returned %+d", c.name, static_cast<long>(r.left),
-                static_cast<long>(r.top), width, static_cast<long>(r.bottom - r.top - c.lines * m.height),
-                height - c.lines * m.height);
+            log("%s: left %ld top %ld width %s, height %s, returned %s", c.name, static_cast<long>(r.left),
+                static_cast<long>(r.top), width, Lines(r.bottom - r.top, m.height).c_str(),
+                Lines(height, m.height).c_str());
         }
         log("nothing drawn: %d", canvas.Drawn().right == 0);
         if (font)
