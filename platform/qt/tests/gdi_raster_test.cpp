@@ -503,7 +503,8 @@ TEST(RasterExtents, NegativeAndMirroredExtentsCoverThePixelsMappedPointByPoint)
     EXPECT_EQ(mirrored.At(41, 45), RGB(255, 0, 0));
 }
 
-TEST(RasterBlits, ShrinkingMergesByTheStretchModeAndKeepsTheLastRowAndColumn)
+// COLORONCOLOR keeps the last column and the first row of each group of source pixels.
+TEST(RasterBlits, ShrinkingMergesByTheStretchModeOrKeepsOnePixelOfEachGroup)
 {
     struct Case
     {
@@ -514,7 +515,7 @@ TEST(RasterBlits, ShrinkingMergesByTheStretchModeAndKeepsTheLastRowAndColumn)
         {0, {"#.", ".#"}},
         {BLACKONWHITE, {"#.", ".#"}},
         {WHITEONBLACK, {"..", ".."}},
-        {COLORONCOLOR, {"..", ".#"}},
+        {COLORONCOLOR, {"#.", ".."}},
     };
     Canvas source(4, 4);
     SetPixel(source.Dc(), 1, 0, kBlack);
