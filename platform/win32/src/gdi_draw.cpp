@@ -275,7 +275,7 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
     shape.kind = kind;
     shape.box = DeviceRect(dc->state, left, top, right, bottom);
     const DrawContext& c = d.WithPenAndBrush();
-    if (c.pen.style == PS_NULL)
+    if (c.pen.style == PS_NULL && kind != Shape::Kind::Ellipse)
         shape.box.right -= 1, shape.box.bottom -= 1;
     if (IsEmpty(shape.box))
         return TRUE;
