@@ -297,7 +297,7 @@ TEST(RasterShapes, EllipsesCoverTheirBoxAsWindowsDrawsThem)
     const Case cases[] = {
         {"one-pixel pen: the whole box", Box(2, 2, 62, 42), PS_SOLID, 1, Box(2, 2, 62, 42)},
         {"odd box", Box(3, 5, 40, 30), PS_SOLID, 1, Box(3, 5, 40, 30)},
-        {"null pen: a pixel less each way", Box(2, 2, 62, 42), PS_NULL, 0, Box(2, 2, 61, 41)},
+        {"null pen: the pixels a one-pixel pen's covers", Box(2, 2, 62, 42), PS_NULL, 0, Box(2, 2, 62, 42)},
         {"small circle", Box(10, 10, 17, 17), PS_SOLID, 1, Box(10, 10, 17, 17)},
         {"wide pen: centred on the outline", Box(4, 4, 44, 34), PS_SOLID, 5, Box(2, 2, 46, 36)},
         {"inside-frame pen: within the box", Box(4, 4, 44, 34), PS_INSIDEFRAME, 5, Box(4, 4, 44, 34)},
@@ -419,6 +419,8 @@ TEST(RasterShapes, AOneByOneRectangleDrawsNothing)
 
 // ---- Regions
 
+// A penless round rectangle is a pixel smaller each way, a penless ellipse is not: an elliptic
+// region holds the pixels of a penless ellipse in a box a pixel smaller.
 TEST(RasterRegions, EllipticAndRoundRegionsHoldThePixelsAPenlessShapeFills)
 {
     struct Case
@@ -441,7 +443,7 @@ TEST(RasterRegions, EllipticAndRoundRegionsHoldThePixelsAPenlessShapeFills)
         SelectObject(drawn.Dc(), GetStockObject(NULL_PEN));
         SelectObject(drawn.Dc(), GetStockObject(BLACK_BRUSH));
         c.cw ? RoundRect(drawn.Dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.cw, c.ch)
-             : Ellipse(drawn.Dc(), c.box.left, c.box.top, c.box.right, c.box.bottom);
+             : Ellipse(drawn.Dc(), c.box.left, c.box.top, c.box.right - 1, c.box.bottom - 1);
         EXPECT_EQ(filled.Pixels().pixels, drawn.Pixels().pixels);
         // Clipping to the region shows the same pixels.
         Canvas clipped(48, 32);
