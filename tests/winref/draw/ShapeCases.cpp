@@ -224,3 +224,11 @@ WINREF_DRAW(RoundRectWidePen, 64, 32)
     Tools hollow(dc, PS_SOLID, 4, RGB(200, 0, 0), nullptr);
     RoundRect(dc, 34, 4, 61, 28, 8, 12);
 }
+
+// A flat ellipse: the radials to the top corners meet it away from the corners' own directions.
+WINREF_DRAW(ArcFlatEllipse, 64, 48)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Arc(dc, 0, 0, 61, 21, 60, 0, 0, 0);
+    Pie(dc, 0, 24, 61, 45, 60, 24, 0, 24);
+}
