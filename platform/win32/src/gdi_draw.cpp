@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace kel::gdi
 {
@@ -856,26 +857,26 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
     const RECT r = DeviceFillRect(dc->state, lprc->left, lprc->top, lprc->right, lprc->bottom);
     if (IsEmpty(r))
         return TRUE;
-    // Every other pixel of the frame, checkered from the device origin, inverted.
-    std::vector<POINT> dots;
-    auto dot = [&](int x, int y)
-    {
-        if (((x + y) & 1) == 0)
-            dots.push_back(POINT{x, y});
-    };
+    // A dotted frame inverted: every other pixel along the way round from the top-right corner,
+    // leftwards along the top, down the left side, along the bottom and up the right side (each
+    // side up to the next corner). Where a thin frame's path passes a pixel twice, it inverts it
+    // twice and leaves it as it was.
+    std::map<std::pair<int, int>, int> passes;
     const int right = r.right - 1, bottom = r.bottom - 1;
-    for (int x = r.left; x <= right; ++x)
+    const POINT corners[] = {{right, r.top}, {r.left, r.top}, {r.left, bottom}, {right, bottom}, {right, r.top}};
+    int step = 0;
+    for (int side = 0; side < 4; ++side)
     {
-        dot(x, r.top);
-        if (bottom != r.top)
-            dot(x, bottom);
+        const POINT from = corners[side], to = corners[side + 1];
+        const int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
+        for (POINT p = from; p.x != to.x || p.y != to.y; p.x += dx, p.y += dy, ++step)
+            if (step % 2 == 0)
+                ++passes[{p.x, p.y}];
     }
-    for (int y = r.top + 1; y < bottom; ++y)
-    {
-        dot(r.left, y);
-        if (right != r.left)
-            dot(right, y);
-    }
+    std::vector<POINT> dots;
+    for (const auto& [at, count] : passes)
+        if (count % 2)
+            dots.push_back(POINT{at.first, at.second});
     DrawContext c = d.Context();
     c.rop2 = R2_NOT;
     d.Dev().Points(c, dots.data(), dots.size(), RGB(0, 0, 0));
