@@ -390,18 +390,13 @@ TEST(RasterShapes, ArcsStartAndEndWhereTheRadialsMeetAFlatEllipse)
     // The arc starts on the outline's pixel at its first radial and stops short of the one at its
     // last: it is not symmetric.
     Arc(dc, 0, 0, 61, 21, 60, 0, 0, 0);
-    const RECT ink = canvas.InkBounds();
-    EXPECT_EQ(ink.right, 52);
-    EXPECT_GT(ink.left, 9);
-    EXPECT_LE(ink.left, 11);
-    EXPECT_EQ(ink.top, 0);
-    EXPECT_EQ(ink.bottom, 4);
+    EXPECT_TRUE(SameRect(canvas.InkBounds(), Box(11, 0, 52, 4))) << Text(canvas.InkBounds());
     // Pies close the arc through the centre, chords straight across.
     Canvas pie(64, 24);
     SelectObject(pie.Dc(), GetStockObject(NULL_BRUSH));
     Pie(pie.Dc(), 0, 0, 61, 21, 60, 0, 0, 0);
     EXPECT_EQ(pie.At(30, 10), kBlack);
-    EXPECT_TRUE(SameRect(pie.InkBounds(), Box(9, 0, 52, 11))) << Text(pie.InkBounds());
+    EXPECT_TRUE(SameRect(pie.InkBounds(), Box(10, 0, 52, 11))) << Text(pie.InkBounds());
     Canvas chord(64, 24);
     SelectObject(chord.Dc(), GetStockObject(BLACK_BRUSH));
     Chord(chord.Dc(), 0, 0, 61, 21, 60, 0, 0, 0);

@@ -140,7 +140,7 @@ POINT Rounded(PointF p)
 
 // The pixel of the one-pixel outline where the ray from the centre through p leaves the shape: the
 // first one at or counter-clockwise after the ray (after), or the last one at or before it.
-POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, bool after)
+POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, bool after, bool onRay)
 {
     const PointF at = OnEllipse(centres, p);
     const double cx = box.cx2 / 2.0, cy = box.cy2 / 2.0;
@@ -158,7 +158,7 @@ POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, b
                 // The turn from the ray to the pixel, counter-clockwise positive, as a sine.
                 const double px = x - cx, py = cy - y;
                 const double turn = (rx * py - ry * px) / std::hypot(px, py);
-                if (px * rx + py * ry <= 0 || (after ? turn < 0 : turn > 0))
+                if (px * rx + py * ry <= 0 || (after ? turn < 0 : turn > 0) || (!onRay && turn == 0))
                     continue;
                 if (!found || std::fabs(turn) < std::fabs(bestTurn))
                     best = POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, bestTurn = turn, found = true;
@@ -277,8 +277,8 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     const RectF centres{double(shape.box.left), double(shape.box.top), double(boxW - 1), double(boxH - 1)};
     const int64_t cx2 = box.cx2, cy2 = box.cy2;
     const bool clockwise = shape.span < 0; // from and to are then swapped: the sweep still runs from `from`
-    const POINT first = OutlinePixel(box, centres, shape.from, true);
-    const POINT last = OutlinePixel(box, centres, shape.to, false);
+    const POINT first = OutlinePixel(box, centres, shape.from, true, !clockwise);
+    const POINT last = OutlinePixel(box, centres, shape.to, false, clockwise);
     const Sweep sweep(cx2, cy2, first, last, !clockwise, clockwise);
     const PointF start{double(first.x), double(first.y)}, end{double(last.x), double(last.y)};
     // A chord keeps the side of the line from its end back to its start that the arc is on.
