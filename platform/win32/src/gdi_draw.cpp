@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <map>
 
 namespace kel::gdi
 {
@@ -859,24 +858,47 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
         return TRUE;
     // A dotted frame inverted: every other pixel along the way round from the top-right corner,
     // leftwards along the top, down the left side, along the bottom and up the right side (each
-    // side up to the next corner). Where a thin frame's path passes a pixel twice, it inverts it
-    // twice and leaves it as it was.
-    std::map<std::pair<int, int>, int> passes;
-    const int right = r.right - 1, bottom = r.bottom - 1;
-    const POINT corners[] = {{right, r.top}, {r.left, r.top}, {r.left, bottom}, {right, bottom}, {right, r.top}};
-    int step = 0;
-    for (int side = 0; side < 4; ++side)
-    {
-        const POINT from = corners[side], to = corners[side + 1];
-        const int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
-        for (POINT p = from; p.x != to.x || p.y != to.y; p.x += dx, p.y += dy, ++step)
-            if (step % 2 == 0)
-                ++passes[{p.x, p.y}];
-    }
+    // side up to the next corner). A frame one pixel thin is passed twice, back and forth: each
+    // pixel twice on the same beat, inverted and restored, except its two ends, passed once.
     std::vector<POINT> dots;
-    for (const auto& [at, count] : passes)
-        if (count % 2)
-            dots.push_back(POINT{at.first, at.second});
+    const int64_t right = r.right - 1, bottom = r.bottom - 1;
+    const SIZE size = dc->PixelSize();
+    const RECT shown{0, 0, size.cx, size.cy};
+    auto dot = [&](int64_t x, int64_t y)
+    {
+        if (x >= shown.left && x < shown.right && y >= shown.top && y < shown.bottom)
+            dots.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+    };
+    if (right == r.left || bottom == r.top)
+    {
+        const int64_t length = right - r.left + bottom - r.top; // steps from one end to the other
+        if (length > 0)
+        {
+            dot(right, r.top);
+            if (length % 2 == 0)
+                dot(r.left, bottom);
+        }
+    }
+    else
+    {
+        // Side by side, only the part that can show: [a, b) of a side whose first pixel is on step
+        // `first`, going down (dir -1) or up the coordinate.
+        auto side = [&](int64_t from, int64_t to, int64_t at, bool horizontal, int64_t first)
+        {
+            const int dir = to > from ? 1 : -1;
+            const int64_t lo = horizontal ? shown.left : shown.top, hi = horizontal ? shown.right : shown.bottom;
+            const int64_t low = std::max<int64_t>(std::min(from, to - dir), lo);
+            const int64_t high = std::min<int64_t>(std::max(from, to - dir), hi - 1);
+            for (int64_t v = low; v <= high; ++v)
+                if ((first + (v - from) * dir) % 2 == 0)
+                    horizontal ? dot(v, at) : dot(at, v);
+        };
+        const int64_t w = right - r.left, h = bottom - r.top;
+        side(right, r.left, r.top, true, 0);
+        side(r.top, bottom, r.left, false, w);
+        side(r.left, right, bottom, true, w + h);
+        side(bottom, r.top, right, false, 2 * w + h);
+    }
     DrawContext c = d.Context();
     c.rop2 = R2_NOT;
     d.Dev().Points(c, dots.data(), dots.size(), RGB(0, 0, 0));
