@@ -143,10 +143,19 @@ BOOL Blit(DeviceContext* dc, const RECT& target, const Pixmap* source, DWORD rop
     return TRUE;
 }
 
-// The pixels i of `length` that fall on target pixel k of `to` when shrinking: [first, second).
+// The pixels i of `length` that fall on target pixel k of `to` when shrinking: [first, second), the
+// bounds rounded to the nearest pixel, halves up.
 std::pair<int, int> Gathered(int k, int length, int to)
 {
-    return {static_cast<int>(int64_t(k) * length / to), static_cast<int>(int64_t(k + 1) * length / to)};
+    const auto bound = [&](int i) { return static_cast<int>((2 * int64_t(i) * length + to) / (2 * int64_t(to))); };
+    return {bound(k), bound(k + 1)};
+}
+
+// The pixel of `length` repeated on target pixel k of `to` when enlarging: the one under the target
+// pixel's centre, a centre on a boundary taking the pixel before it.
+int Spread(int k, int length, int to)
+{
+    return static_cast<int>(((2 * int64_t(k) + 1) * length - 1) / (2 * int64_t(to)));
 }
 
 // Pixels combined as a stretch mode merges the ones that fall on one: AND (BLACKONWHITE: black on
@@ -168,44 +177,46 @@ uint32_t Merged(int mode, const uint32_t* first, int count, int step)
     return out | 0xFF000000u;
 }
 
-// A blit's source brought to width x height. Enlarging repeats the nearest pixel; shrinking merges
-// the pixels that fall on one by the stretch mode, or keeps one of them (COLORONCOLOR), spread so
-// the first and the last row and column are always kept.
+// A blit's source brought to width x height. Enlarging repeats pixels (Spread); shrinking merges
+// the pixels that fall on one (Gathered) by the stretch mode, or keeps one of them (COLORONCOLOR):
+// the last of each group of columns and the first of each group of rows.
 Pixmap Resampled(const Pixmap& in, int width, int height, int mode)
 {
-    Pixmap part = in;
+    if (width <= 0 || height <= 0 || (width == in.Width() && height == in.Height()))
+        return in.Scaled(width, height);
     const bool keep = mode != BLACKONWHITE && mode != WHITEONBLACK && mode != HALFTONE;
-    if (width < part.Width() && width > 0)
+    const int length = in.Width();
+    Pixmap across(width, in.Height(), in.Format());
+    for (int y = 0; y < in.Height(); ++y)
     {
-        Pixmap out(width, part.Height(), part.Format());
-        const int length = part.Width();
-        for (int y = 0; y < part.Height(); ++y)
+        const uint32_t* row = in.Row(y);
+        for (int x = 0; x < width; ++x)
         {
-            const uint32_t* row = part.Row(y);
-            for (int x = 0; x < width; ++x)
+            if (width >= length)
             {
-                const auto [a, b] = Gathered(x, length, width);
-                out.SetPixel(x, y,
-                             keep ? row[width == 1 ? 0 : int64_t(x) * (length - 1) / (width - 1)]
-                                  : Merged(mode, row + a, b - a, 1));
+                across.SetPixel(x, y, row[Spread(x, length, width)]);
+                continue;
             }
+            const auto [a, b] = Gathered(x, length, width);
+            across.SetPixel(x, y, keep ? row[b - 1] : Merged(mode, row + a, b - a, 1));
         }
-        part = std::move(out);
     }
-    if (height < part.Height() && height > 0)
+    const int rows = across.Height(), stride = across.Stride();
+    Pixmap out(width, height, in.Format());
+    for (int y = 0; y < height; ++y)
     {
-        Pixmap out(part.Width(), height, part.Format());
-        const int length = part.Height(), stride = part.Stride();
-        for (int y = 0; y < height; ++y)
+        if (height >= rows)
         {
-            const auto [a, b] = Gathered(y, length, height);
-            const int kept = height == 1 ? 0 : static_cast<int>(int64_t(y) * (length - 1) / (height - 1));
-            for (int x = 0; x < part.Width(); ++x)
-                out.SetPixel(x, y, keep ? part.Pixel(x, kept) : Merged(mode, part.Row(a) + x, b - a, stride));
+            const int from = Spread(y, rows, height);
+            for (int x = 0; x < width; ++x)
+                out.SetPixel(x, y, across.Pixel(x, from));
+            continue;
         }
-        part = std::move(out);
+        const auto [a, b] = Gathered(y, rows, height);
+        for (int x = 0; x < width; ++x)
+            out.SetPixel(x, y, keep ? across.Pixel(x, a) : Merged(mode, across.Row(a) + x, b - a, stride));
     }
-    return part.Scaled(width, height);
+    return out;
 }
 
 // The source pixels of a blit: cut, scaled by the destination's stretch mode and colour-converted
@@ -359,6 +370,17 @@ BOOL StretchFrom(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
     const POINT s0 = src->state.ToDevice(xSrc, ySrc), s1 = src->state.ToDevice(xSrcEnd, ySrcEnd);
     const bool mirrorX = (d1.x < d0.x) != (s1.x < s0.x);
     const bool mirrorY = (d1.y < d0.y) != (s1.y < s0.y);
+    // A copy of the same size reads only the source bitmap's pixels: the destination that would take
+    // pixels from beyond it keeps its own.
+    if (!mirrorX && !mirrorY && Width(target) == Width(srcRect) && Height(target) == Height(srcRect))
+    {
+        const RECT kept = Intersected(srcRect, from->Rect());
+        if (IsEmpty(kept))
+            return TRUE;
+        const RECT moved{target.left + kept.left - srcRect.left, target.top + kept.top - srcRect.top,
+                         target.right + kept.right - srcRect.right, target.bottom + kept.bottom - srcRect.bottom};
+        return StretchPixels(dst, moved, *from, IsMonochrome(src), src->state.bkColor, kept, false, false, rop);
+    }
     return StretchPixels(dst, target, *from, IsMonochrome(src), src->state.bkColor, srcRect, mirrorX, mirrorY,
                          rop);
 }

@@ -559,14 +559,31 @@ BOOL GetCurrentPositionEx(HDC hdc, LPPOINT lppt)
 
 // ---- Device capabilities
 
+namespace kel::gdi
+{
+
+SIZE DeviceSize(DeviceContext* dc)
+{
+    SIZE size = dc->PixelSize();
+    // Memory DCs, information DCs and the screen DC report the screen, as on Windows.
+    if (size.cx <= 0 || size.cy <= 0 || dc->memoryDc || dc->device->Technology() == DT_RASDISPLAY)
+        size = ScreenSize();
+    return size;
+}
+
+SIZE DeviceMillimetres(DeviceContext* dc)
+{
+    const SIZE size = DeviceSize(dc);
+    return SIZE{Round(size.cx * 25.4 / dc->device->DpiX()), Round(size.cy * 25.4 / dc->device->DpiY())};
+}
+
+} // namespace kel::gdi
+
 int GetDeviceCaps(HDC hdc, int index)
 {
     KEL_DC(hdc, 0);
     Device& device = *dc->device;
-    SIZE size = dc->PixelSize();
-    // Memory DCs, information DCs and the screen DC report the screen, as on Windows.
-    if (size.cx <= 0 || size.cy <= 0 || dc->memoryDc || device.Technology() == DT_RASDISPLAY)
-        size = ScreenSize();
+    const SIZE size = DeviceSize(dc);
     const bool printer = device.Technology() == DT_RASPRINTER;
     switch (index)
     {
@@ -579,9 +596,9 @@ int GetDeviceCaps(HDC hdc, int index)
     case VERTRES:
         return size.cy;
     case HORZSIZE:
-        return Round(size.cx * 25.4 / device.DpiX());
+        return DeviceMillimetres(dc).cx;
     case VERTSIZE:
-        return Round(size.cy * 25.4 / device.DpiY());
+        return DeviceMillimetres(dc).cy;
     case BITSPIXEL:
         return 32;
     case PLANES:

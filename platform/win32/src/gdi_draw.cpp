@@ -276,7 +276,7 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
     shape.kind = kind;
     shape.box = DeviceRect(dc->state, left, top, right, bottom);
     const DrawContext& c = d.WithPenAndBrush();
-    if (c.pen.style == PS_NULL)
+    if (c.pen.style == PS_NULL && kind != Shape::Kind::Ellipse)
         shape.box.right -= 1, shape.box.bottom -= 1;
     if (IsEmpty(shape.box))
         return TRUE;
@@ -857,25 +857,48 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
     const RECT r = DeviceFillRect(dc->state, lprc->left, lprc->top, lprc->right, lprc->bottom);
     if (IsEmpty(r))
         return TRUE;
-    // Every other pixel of the frame, checkered from the device origin, inverted.
+    // A dotted frame inverted: every other pixel along the way round from the top-right corner,
+    // leftwards along the top, down the left side, along the bottom and up the right side (each
+    // side up to the next corner). A frame one pixel thin is passed twice, back and forth: each
+    // pixel twice on the same beat, inverted and restored, except its two ends, passed once.
     std::vector<POINT> dots;
-    auto dot = [&](int x, int y)
+    const int64_t right = r.right - 1, bottom = r.bottom - 1;
+    const SIZE size = dc->PixelSize();
+    const RECT shown{0, 0, size.cx, size.cy};
+    auto dot = [&](int64_t x, int64_t y)
     {
-        if (((x + y) & 1) == 0)
-            dots.push_back(POINT{x, y});
+        if (x >= shown.left && x < shown.right && y >= shown.top && y < shown.bottom)
+            dots.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
     };
-    const int right = r.right - 1, bottom = r.bottom - 1;
-    for (int x = r.left; x <= right; ++x)
+    if (right == r.left || bottom == r.top)
     {
-        dot(x, r.top);
-        if (bottom != r.top)
-            dot(x, bottom);
+        const int64_t length = right - r.left + bottom - r.top; // steps from one end to the other
+        if (length > 0)
+        {
+            dot(right, r.top);
+            if (length % 2 == 0)
+                dot(r.left, bottom);
+        }
     }
-    for (int y = r.top + 1; y < bottom; ++y)
+    else
     {
-        dot(r.left, y);
-        if (right != r.left)
-            dot(right, y);
+        // Side by side, only the part that can show: [a, b) of a side whose first pixel is on step
+        // `first`, going down (dir -1) or up the coordinate.
+        auto side = [&](int64_t from, int64_t to, int64_t at, bool horizontal, int64_t first)
+        {
+            const int dir = to > from ? 1 : -1;
+            const int64_t lo = horizontal ? shown.left : shown.top, hi = horizontal ? shown.right : shown.bottom;
+            const int64_t low = std::max<int64_t>(std::min(from, to - dir), lo);
+            const int64_t high = std::min<int64_t>(std::max(from, to - dir), hi - 1);
+            for (int64_t v = low; v <= high; ++v)
+                if ((first + (v - from) * dir) % 2 == 0)
+                    horizontal ? dot(v, at) : dot(at, v);
+        };
+        const int64_t w = right - r.left, h = bottom - r.top;
+        side(right, r.left, r.top, true, 0);
+        side(r.top, bottom, r.left, false, w);
+        side(r.left, right, bottom, true, w + h);
+        side(bottom, r.top, right, false, 2 * w + h);
     }
     DrawContext c = d.Context();
     c.rop2 = R2_NOT;

@@ -349,6 +349,9 @@ HDC CreatePrinterDc(LPCSTR device, LPCSTR port, const void* devmode, bool info);
 void ReleasePixmap(const Pixmap* pixmap);
 // The screen's size in pixels (what DCs without a size of their own report).
 SIZE ScreenSize();
+// A DC's size in pixels and in millimetres as GetDeviceCaps reports them (HORZRES, HORZSIZE ...).
+SIZE DeviceSize(DeviceContext* dc);
+SIZE DeviceMillimetres(DeviceContext* dc);
 
 // ---- Drawing
 

@@ -17,24 +17,32 @@ int Round(double v)
 namespace
 {
 
-// Logical units per inch of the fixed modes.
-int UnitsPerInch(int mode)
+// Logical units per 254 millimetres (ten inches) of the fixed modes.
+int UnitsPer254mm(int mode)
 {
     switch (mode)
     {
     case MM_LOMETRIC:
-        return 254;
-    case MM_HIMETRIC:
         return 2540;
+    case MM_HIMETRIC:
+        return 25400;
     case MM_LOENGLISH:
-        return 100;
-    case MM_HIENGLISH:
         return 1000;
+    case MM_HIENGLISH:
+        return 10000;
     case MM_TWIPS:
-        return 1440;
+        return 14400;
     default:
         return 0;
     }
+}
+
+// The fixed modes' extents: the device's size in their units against its size in pixels, y up.
+void FixedExtents(DeviceContext* dc, DcState& s, int units)
+{
+    const SIZE mm = DeviceMillimetres(dc), px = DeviceSize(dc);
+    s.windowExt = SIZE{Saturate(int64_t(mm.cx) * units / 254, INT32_MAX), Saturate(int64_t(mm.cy) * units / 254, INT32_MAX)};
+    s.viewportExt = SIZE{px.cx, -px.cy};
 }
 
 // Windows' isotropic rule: the viewport extent shrinks along the axis with the larger scale so one
@@ -66,16 +74,36 @@ void AdjustIsotropic(DcState& s)
 
 // ---- DC state
 
+namespace
+{
+
+// One axis of the mapping as Windows keeps it: a scale and an offset, each a single-precision
+// number, so that coordinates on half a pixel round as they do there.
+struct Axis
+{
+    double scale;
+    double offset;
+
+    Axis(int fromExt, int toExt, int fromOrg, int toOrg)
+    {
+        const float s = fromExt ? static_cast<float>(double(toExt) / fromExt) : 1.0f;
+        scale = s;
+        offset = static_cast<float>(toOrg - fromOrg * double(s));
+    }
+    double operator()(int v) const { return double(v) * scale + offset; }
+};
+
+} // namespace
+
 POINT DcState::ToDevice(int x, int y) const
 {
     // 64-bit sums: origins and coordinates may each be anywhere in the int range.
     if (mapMode == MM_TEXT)
         return POINT{Saturate(int64_t(x) - windowOrg.x + viewportOrg.x),
                      Saturate(int64_t(y) - windowOrg.y + viewportOrg.y)};
-    const double sx = windowExt.cx ? double(viewportExt.cx) / windowExt.cx : 1.0;
-    const double sy = windowExt.cy ? double(viewportExt.cy) / windowExt.cy : 1.0;
-    return POINT{RoundWithin((double(x) - windowOrg.x) * sx + viewportOrg.x, kDeviceLimit),
-                 RoundWithin((double(y) - windowOrg.y) * sy + viewportOrg.y, kDeviceLimit)};
+    const Axis ax(windowExt.cx, viewportExt.cx, windowOrg.x, viewportOrg.x);
+    const Axis ay(windowExt.cy, viewportExt.cy, windowOrg.y, viewportOrg.y);
+    return POINT{RoundWithin(ax(x), kDeviceLimit), RoundWithin(ay(y), kDeviceLimit)};
 }
 
 void DcState::ToDevice(const POINT* in, POINT* out, size_t n) const
@@ -86,12 +114,11 @@ void DcState::ToDevice(const POINT* in, POINT* out, size_t n) const
             out[i] = ToDevice(in[i].x, in[i].y);
         return;
     }
-    // The same sums as one point's, term by term, so both give the same pixels.
-    const double sx = windowExt.cx ? double(viewportExt.cx) / windowExt.cx : 1.0;
-    const double sy = windowExt.cy ? double(viewportExt.cy) / windowExt.cy : 1.0;
+    // The same sums as one point's, so both give the same pixels.
+    const Axis ax(windowExt.cx, viewportExt.cx, windowOrg.x, viewportOrg.x);
+    const Axis ay(windowExt.cy, viewportExt.cy, windowOrg.y, viewportOrg.y);
     for (size_t i = 0; i < n; ++i)
-        out[i] = POINT{RoundWithin((double(in[i].x) - windowOrg.x) * sx + viewportOrg.x, kDeviceLimit),
-                       RoundWithin((double(in[i].y) - windowOrg.y) * sy + viewportOrg.y, kDeviceLimit)};
+        out[i] = POINT{RoundWithin(ax(in[i].x), kDeviceLimit), RoundWithin(ay(in[i].y), kDeviceLimit)};
 }
 
 POINT DcState::ToLogical(int x, int y) const
@@ -99,10 +126,9 @@ POINT DcState::ToLogical(int x, int y) const
     if (mapMode == MM_TEXT)
         return POINT{Saturate(int64_t(x) - viewportOrg.x + windowOrg.x, INT32_MAX),
                      Saturate(int64_t(y) - viewportOrg.y + windowOrg.y, INT32_MAX)};
-    const double sx = viewportExt.cx ? double(windowExt.cx) / viewportExt.cx : 1.0;
-    const double sy = viewportExt.cy ? double(windowExt.cy) / viewportExt.cy : 1.0;
-    return POINT{RoundWithin((double(x) - viewportOrg.x) * sx + windowOrg.x, INT32_MAX),
-                 RoundWithin((double(y) - viewportOrg.y) * sy + windowOrg.y, INT32_MAX)};
+    const Axis ax(viewportExt.cx, windowExt.cx, viewportOrg.x, windowOrg.x);
+    const Axis ay(viewportExt.cy, windowExt.cy, viewportOrg.y, windowOrg.y);
+    return POINT{RoundWithin(ax(x), INT32_MAX), RoundWithin(ay(y), INT32_MAX)};
 }
 
 int DcState::WidthToDevice(int w) const
@@ -151,14 +177,14 @@ int SetMapMode(HDC hdc, int iMode)
     std::swap(s.mapMode, iMode);
     if (s.mapMode == MM_TEXT)
         s.windowExt = s.viewportExt = SIZE{1, 1};
-    else if (const int units = UnitsPerInch(s.mapMode))
+    else if (const int units = UnitsPer254mm(s.mapMode))
+        FixedExtents(dc, s, units);
+    else if (s.mapMode == MM_ISOTROPIC && iMode != MM_ISOTROPIC)
     {
-        // y grows upwards in the fixed modes.
-        s.windowExt = SIZE{units, units};
-        s.viewportExt = SIZE{dc->device->DpiX(), -dc->device->DpiY()};
+        // Isotropic starts from tenths of a millimetre; anisotropic keeps the extents it had.
+        FixedExtents(dc, s, UnitsPer254mm(MM_LOMETRIC));
+        AdjustIsotropic(s);
     }
-    else
-        AdjustIsotropic(s); // the scaling modes keep the extents they had
     return iMode;
 }
 

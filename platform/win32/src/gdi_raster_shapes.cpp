@@ -76,16 +76,16 @@ RowParts RingRow(const scan::RoundedBox& outer, const scan::RoundedBox& inner, i
     return parts;
 }
 
-// Which pixels an arc, pie or chord keeps, in coordinates doubled about the centre with y up.
+// Which pixels an arc, pie or chord keeps, in coordinates doubled about the centre with y up: those
+// counter-clockwise from the one at `first` to the one at `last`, each end kept or not.
 class Sweep
 {
 public:
-    // The sweep counter-clockwise from the ray through `from` to the ray through `to`; the whole
-    // turn when both rays are one.
-    Sweep(int64_t cx2, int64_t cy2, POINT from, POINT to) : cx2_(cx2), cy2_(cy2)
+    Sweep(int64_t cx2, int64_t cy2, POINT first, POINT last, bool keepFirst, bool keepLast)
+        : cx2_(cx2), cy2_(cy2), keepFirst_(keepFirst), keepLast_(keepLast)
     {
-        s_ = Doubled(from.x, from.y);
-        e_ = Doubled(to.x, to.y);
+        s_ = Doubled(first.x, first.y);
+        e_ = Doubled(last.x, last.y);
         if (s_.x == 0 && s_.y == 0)
             s_ = V{1, 0};
         if (e_.x == 0 && e_.y == 0)
@@ -99,7 +99,9 @@ public:
         if (whole_)
             return true;
         const V p = Doubled(x, y);
-        return reflex_ ? (Cross(s_, p) >= 0 || Cross(p, e_) >= 0) : (Cross(s_, p) >= 0 && Cross(p, e_) >= 0);
+        const Wide from = Cross(s_, p), to = Cross(p, e_);
+        const bool afterFirst = keepFirst_ ? from >= 0 : from > 0, beforeLast = keepLast_ ? to >= 0 : to > 0;
+        return reflex_ ? (afterFirst || beforeLast) : (afterFirst && beforeLast);
     }
     bool Whole() const { return whole_; }
 
@@ -113,6 +115,7 @@ private:
     static Wide Cross(const V& a, const V& b) { return Wide(a.x) * b.y - Wide(a.y) * b.x; }
 
     int64_t cx2_, cy2_;
+    bool keepFirst_, keepLast_;
     V s_{}, e_{};
     bool whole_ = false;
     bool reflex_ = false;
@@ -133,6 +136,35 @@ PointF OnEllipse(const RectF& o, POINT p)
 POINT Rounded(PointF p)
 {
     return POINT{static_cast<LONG>(std::floor(p.x + 0.5)), static_cast<LONG>(std::floor(p.y + 0.5))};
+}
+
+// The pixel of the one-pixel outline where the ray from the centre through p leaves the shape: the
+// first one at or counter-clockwise after the ray (after), or the last one at or before it.
+POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, bool after, bool onRay)
+{
+    const PointF at = OnEllipse(centres, p);
+    const double cx = box.cx2 / 2.0, cy = box.cy2 / 2.0;
+    const double rx = p.x - cx, ry = cy - p.y; // the ray, y up
+    POINT best = Rounded(at);
+    double bestTurn = 0;
+    bool found = false;
+    const int64_t y0 = std::llround(at.y) - 3, x0 = std::llround(at.x) - 3;
+    for (int64_t y = y0; y <= y0 + 6; ++y)
+    {
+        const RowParts parts = OutlineRow(box, y);
+        for (const Row& part : parts.pen)
+            for (int64_t x = std::max(part.first, x0); x < std::min(part.second, x0 + 7); ++x)
+            {
+                // The turn from the ray to the pixel, counter-clockwise positive, as a sine.
+                const double px = x - cx, py = cy - y;
+                const double turn = (rx * py - ry * px) / std::hypot(px, py);
+                if (px * rx + py * ry <= 0 || (after ? turn < 0 : turn > 0) || (!onRay && turn == 0))
+                    continue;
+                if (!found || std::fabs(turn) < std::fabs(bestTurn))
+                    best = POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, bestTurn = turn, found = true;
+            }
+    }
+    return best;
 }
 
 // Hands the part of [x0, x1) of row y that `keep` keeps to `out`, run by run.
@@ -239,11 +271,17 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     }
     const bool curved = shape.kind == Shape::Kind::Arc || shape.kind == Shape::Kind::Pie ||
                         shape.kind == Shape::Kind::Chord;
-    // Arcs' radials start at the centre of the ellipse through the outline's pixels.
+    // Arcs' radials start at the centre of the ellipse through the outline's pixels. An arc runs
+    // from the outline's pixel at its first radial up to, not including, the one at its second:
+    // counter-clockwise the first pixel at or after the start's radial and the last at or before
+    // the end's; clockwise the last at or before the start's and the first at or after the end's.
     const RectF centres{double(shape.box.left), double(shape.box.top), double(boxW - 1), double(boxH - 1)};
     const int64_t cx2 = box.cx2, cy2 = box.cy2;
-    const Sweep sweep(cx2, cy2, shape.from, shape.to);
-    const PointF start = OnEllipse(centres, shape.from), end = OnEllipse(centres, shape.to);
+    const bool clockwise = shape.span < 0; // from and to are then swapped: the sweep still runs from `from`
+    const POINT first = OutlinePixel(box, centres, shape.from, true, !clockwise);
+    const POINT last = OutlinePixel(box, centres, shape.to, false, clockwise);
+    const Sweep sweep(cx2, cy2, first, last, !clockwise, clockwise);
+    const PointF start{double(first.x), double(first.y)}, end{double(last.x), double(last.y)};
     // A chord keeps the side of the line from its end back to its start that the arc is on.
     auto chordSide = [&](int64_t x, int64_t y)
     {

@@ -88,7 +88,58 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
     b.height = int64_t(box.bottom) - box.top;
     b.cornerW = std::clamp<int64_t>(cw, 0, std::max<int64_t>(b.width, 0));
     b.cornerH = std::clamp<int64_t>(ch, 0, std::max<int64_t>(b.height, 0));
+    b.traced = b.cornerW == b.width && b.cornerH == b.height;
     return b;
+}
+
+// The ellipse through the centres of the box's outermost pixels, traced a pixel at a time from the
+// top of the box: across while the curve is flatter than 45 degrees, choosing for each column the
+// row nearer the curve (by which side of it the midpoint between them lies), then down, choosing
+// for each row the column nearer the curve. A row's pixels reach the outermost point traced in it.
+// In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so that centres
+// between pixels are whole numbers.
+const std::vector<int64_t>& RoundedBox::Trace() const
+{
+    static const std::vector<int64_t> none;
+    constexpr int64_t kLargest = int64_t(1) << 15; // keeps b^2 x^2 + a^2 y^2 within 63 bits
+    // Traced when the centre lies where the ellipse's own does: on a pixel for odd extents, between
+    // two for even ones.
+    if (!traced || cornerW != width || cornerH != height || IsEmpty() || width > kLargest || height > kLargest ||
+        (cx2 - width + 1) % 2 != 0 || (cy2 - height + 1) % 2 != 0)
+        return none;
+    if (trace_ && traceW_ == width && traceH_ == height)
+        return *trace_;
+    const int64_t a = width - 1, b = height - 1;
+    const auto outside = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
+    std::vector<int64_t> half(static_cast<size_t>(height), -1);
+    if (height <= 2)
+    {
+        // One or two rows are filled across; a single pixel is nothing.
+        if (width > 1 || height > 1)
+            std::fill(half.begin(), half.end(), a);
+    }
+    else
+    {
+        const auto point = [&](int64_t x, int64_t y)
+        { half[static_cast<size_t>(y)] = std::max(half[static_cast<size_t>(y)], x); };
+        int64_t x = width % 2 == 0 ? 1 : 0, y = b;
+        for (; b * b * x < a * a * y; x += 2)
+        {
+            point(x, y);
+            if (outside(x + 2, y - 1) >= 0)
+                y -= 2;
+        }
+        for (; y >= 0; y -= 2)
+        {
+            point(x, y);
+            if (outside(x + 1, y - 2) < 0)
+                x += 2;
+        }
+    }
+    trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));
+    traceW_ = width;
+    traceH_ = height;
+    return *trace_;
 }
 
 int64_t RoundedBox::Top() const
@@ -108,7 +159,13 @@ std::pair<int64_t, int64_t> RoundedBox::Row(int64_t y) const
         return {0, 0};
     int64_t half = width;
     const int64_t v = a - (height - cornerH);
-    if (v > 0 && cornerW > 0 && cornerH > 0)
+    if (const std::vector<int64_t>& trace = Trace(); !trace.empty())
+    {
+        half = a < height ? trace[static_cast<size_t>(a)] : -1;
+        if (half < 0)
+            return {0, 0};
+    }
+    else if (v > 0 && cornerW > 0 && cornerH > 0)
     {
         // The largest u with u^2 ch^2 <= cw^2 (ch^2 - v^2); products need 128 bits.
         using Wide = __int128;

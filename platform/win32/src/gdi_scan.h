@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -84,13 +85,18 @@ private:
 // width and height are the box's extents through the centre in pixels; the corners are quarters of
 // an ellipse cornerW by cornerH (the whole extent: an ellipse; 0: a rectangle). The box
 // [l, r) x [t, b) is cx2 = l + r - 1, width = r - l, and so on.
+//
+// A traced box whose corners make the whole box (an ellipse) takes its rows instead from the
+// ellipse through the centres of its outermost pixels traced point by point (see Row).
 struct RoundedBox
 {
     int64_t cx2 = 0, cy2 = 0;
     int64_t width = 0, height = 0;
     int64_t cornerW = 0, cornerH = 0;
+    bool traced = false;
 
-    // The box of pixels [box.left, box.right) x [box.top, box.bottom) with corners cw by ch.
+    // The box of pixels [box.left, box.right) x [box.top, box.bottom) with corners cw by ch, traced
+    // when they make an ellipse.
     static RoundedBox Of(const RECT& box, int64_t cw, int64_t ch);
     bool IsEmpty() const { return width <= 0 || height <= 0; }
     // Rows that may hold pixels: [Top(), Bottom()).
@@ -98,6 +104,13 @@ struct RoundedBox
     int64_t Bottom() const;
     // The pixels of row y inside, [first, second); empty (first >= second) when none.
     std::pair<int64_t, int64_t> Row(int64_t y) const;
+
+private:
+    // The traced ellipse's half extents, doubled, by doubled distance from the centre row; empty
+    // when the box is not traced.
+    const std::vector<int64_t>& Trace() const;
+    mutable std::shared_ptr<const std::vector<int64_t>> trace_;
+    mutable int64_t traceW_ = 0, traceH_ = 0;
 };
 
 // A point in 1/kFixed pixels.

@@ -239,6 +239,9 @@ std::vector<std::u16string> LinesOf(const Font& font, std::u16string all, UINT f
         for (size_t i = 0; i < all.size(); ++i)
             if (!(all[i] == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n'))
                 joined.push_back(all[i]);
+        // A break at the very end starts no line of its own.
+        if (!joined.empty() && joined.back() == u'\n')
+            joined.pop_back();
         for (const std::u16string& paragraph : split(joined, u'\n'))
         {
             if (!(format & DT_WORDBREAK))
@@ -358,6 +361,13 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
     const int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT)
     {
+        // No text measures no rectangle, on more lines than one; it still takes a line's height.
+        if (text.empty() && !(format & DT_SINGLELINE))
+        {
+            lprc->right = lprc->left;
+            lprc->bottom = lprc->top;
+            return lineHeight;
+        }
         const POINT size = dc->state.ToLogical(box.left + widest, box.top + height);
         lprc->right = size.x;
         lprc->bottom = size.y;
@@ -368,7 +378,7 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
     if (format & DT_SINGLELINE)
     {
         if (format & DT_VCENTER)
-            top = box.top + (box.bottom - box.top - lineHeight) / 2;
+            top = (box.top + box.bottom - lineHeight) / 2;
         else if (format & DT_BOTTOM)
             top = box.bottom - lineHeight;
     }

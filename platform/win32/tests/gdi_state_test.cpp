@@ -182,14 +182,22 @@ TEST(GdiMapping, ShapesReachTheDeviceMappedWithPensInDevicePixels)
              SelectObject(dc, GetStockObject(BLACK_PEN));
          },
          "polyline pen solid 4 #010203 1,2 11,17"},
-        {"without a pen a shape is a pixel smaller",
+        {"without a pen a rectangle is a pixel smaller",
+         [](HDC dc)
+         {
+             SelectObject(dc, GetStockObject(NULL_PEN));
+             Rectangle(dc, 0, 0, 5, 5);
+             SelectObject(dc, GetStockObject(BLACK_PEN));
+         },
+         "rectangle 1,2,10,16 pen none brush #ffffff"},
+        {"without a pen an ellipse covers what a thin pen's does",
          [](HDC dc)
          {
              SelectObject(dc, GetStockObject(NULL_PEN));
              Ellipse(dc, 0, 0, 5, 5);
              SelectObject(dc, GetStockObject(BLACK_PEN));
          },
-         "ellipse 1,2,10,16 pen none brush #ffffff"},
+         "ellipse 1,2,11,17 pen none brush #ffffff"},
         {"fills take the brush given",
          [](HDC dc)
          {

@@ -1,0 +1,234 @@
+// Ellipses, arcs, pies, chords and rounded rectangles: markers, meter faces and needles, pie charts.
+#include "WinRef.h"
+
+namespace
+{
+
+// Selects a pen and a brush for the lifetime of the object, then puts the DC's own back.
+class Tools
+{
+public:
+    Tools(HDC dc, int penStyle, int penWidth, COLORREF penColour, HBRUSH brush)
+        : dc_(dc), pen_(penStyle == PS_NULL ? nullptr : CreatePen(penStyle, penWidth, penColour))
+    {
+        oldPen_ = SelectObject(dc, pen_ ? static_cast<HGDIOBJ>(pen_) : GetStockObject(NULL_PEN));
+        oldBrush_ = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+    }
+    ~Tools()
+    {
+        SelectObject(dc_, oldPen_);
+        SelectObject(dc_, oldBrush_);
+        if (pen_)
+            DeleteObject(pen_);
+    }
+    Tools(const Tools&) = delete;
+    Tools& operator=(const Tools&) = delete;
+
+private:
+    HDC dc_;
+    HPEN pen_;
+    HGDIOBJ oldPen_;
+    HGDIOBJ oldBrush_;
+};
+
+HBRUSH Grey()
+{
+    return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+}
+
+// Ellipses 1..12 pixels wide in a row, square (top) and one pixel taller than wide (bottom).
+void SmallEllipses(HDC dc)
+{
+    int x = 1;
+    for (int size = 1; size <= 12; ++size)
+    {
+        Ellipse(dc, x, 1, x + size, 1 + size);
+        Ellipse(dc, x, 15, x + size, 15 + size + 1);
+        x += size + 2;
+    }
+}
+
+// Four shapes, one per quadrant of its own box: from 3 to 12 o'clock, 12 to 9, 9 to 6, 6 to 3
+// (counter-clockwise), each radial pair given on the box's axes.
+using ArcFunction = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+
+void Quadrants(HDC dc, ArcFunction shape, int size)
+{
+    const int step = size + 4;
+    for (int q = 0; q < 4; ++q)
+    {
+        const int left = 2 + (q % 2) * step, top = 2 + (q / 2) * step;
+        const int cx = left + size / 2, cy = top + size / 2;
+        const POINT axis[4] = {{left + size + 5, cy}, {cx, top - 5}, {left - 5, cy}, {cx, top + size + 5}};
+        const POINT from = axis[q], to = axis[(q + 1) % 4];
+        shape(dc, left, top, left + size, top + size, from.x, from.y, to.x, to.y);
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(EllipseSmallSizes, 104, 30)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    SmallEllipses(dc);
+}
+
+WINREF_DRAW(EllipseSmallHollow, 104, 30)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 160), nullptr);
+    SmallEllipses(dc);
+}
+
+WINREF_DRAW(EllipseSmallNullPen, 104, 30)
+{
+    Tools tools(dc, PS_NULL, 0, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SmallEllipses(dc);
+}
+
+WINREF_DRAW(EllipseSmallWidePen, 104, 30)
+{
+    Tools tools(dc, PS_SOLID, 3, RGB(160, 0, 0), Grey());
+    SmallEllipses(dc);
+}
+
+WINREF_DRAW(EllipseLarge, 64, 48)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Ellipse(dc, 3, 4, 60, 44);
+    Ellipse(dc, 20, 12, 44, 36);
+}
+
+WINREF_DRAW(EllipseWidePens, 72, 40)
+{
+    {
+        Tools tools(dc, PS_SOLID, 4, RGB(0, 128, 0), Grey());
+        Ellipse(dc, 3, 3, 33, 37);
+    }
+    Tools tools(dc, PS_SOLID, 5, RGB(0, 0, 200), nullptr);
+    Ellipse(dc, 38, 4, 69, 35);
+}
+
+WINREF_DRAW(EllipseInsideFrame, 72, 40)
+{
+    {
+        Tools tools(dc, PS_INSIDEFRAME, 4, RGB(0, 128, 0), Grey());
+        Ellipse(dc, 3, 3, 33, 37);
+    }
+    Tools tools(dc, PS_INSIDEFRAME, 5, RGB(0, 0, 200), nullptr);
+    Ellipse(dc, 38, 4, 69, 35);
+}
+
+// Corners given in any order describe the same box.
+WINREF_DRAW(EllipseReversedCorners, 48, 24)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Ellipse(dc, 20, 20, 2, 2);
+    Ellipse(dc, 45, 3, 25, 21);
+}
+
+WINREF_DRAW(ArcQuadrants, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), nullptr);
+    Quadrants(dc, Arc, 23);
+}
+
+WINREF_DRAW(ArcQuadrantsClockwise, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), nullptr);
+    SetArcDirection(dc, AD_CLOCKWISE);
+    Quadrants(dc, Arc, 23);
+}
+
+WINREF_DRAW(ArcWidePen, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 3, RGB(0, 0, 200), nullptr);
+    Quadrants(dc, Arc, 22);
+}
+
+// A meter's scale: a wide arc over the top of the dial, ends off the axes.
+WINREF_DRAW(ArcMeterScale, 64, 40)
+{
+    Tools tools(dc, PS_SOLID, 2, RGB(0, 0, 0), nullptr);
+    Arc(dc, 6, 6, 58, 58, 8, 40, 56, 40);
+    Arc(dc, 20, 20, 44, 44, 44, 20, 20, 20);
+}
+
+WINREF_DRAW(PieQuadrants, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Quadrants(dc, Pie, 23);
+}
+
+WINREF_DRAW(PieQuadrantsClockwise, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    SetArcDirection(dc, AD_CLOCKWISE);
+    Quadrants(dc, Pie, 23);
+}
+
+WINREF_DRAW(PieSmallNullPen, 40, 40)
+{
+    Tools tools(dc, PS_NULL, 0, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Quadrants(dc, Pie, 8);
+}
+
+// A pie chart: slices of one circle, each its own colour, meeting at the centre.
+WINREF_DRAW(PieChartSlices, 48, 48)
+{
+    const POINT ends[] = {{46, 24}, {24, 1}, {3, 12}, {6, 44}, {40, 45}, {46, 24}};
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200), RGB(200, 200, 0), RGB(0, 200, 200)};
+    for (int i = 0; i < 5; ++i)
+    {
+        HBRUSH brush = CreateSolidBrush(colours[i]);
+        {
+            Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), brush);
+            Pie(dc, 4, 4, 45, 45, ends[i].x, ends[i].y, ends[i + 1].x, ends[i + 1].y);
+        }
+        DeleteObject(brush);
+    }
+}
+
+// Start and end on the same radial: the whole ellipse.
+WINREF_DRAW(PieFullCircle, 32, 32)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Pie(dc, 3, 3, 29, 29, 30, 16, 30, 16);
+}
+
+WINREF_DRAW(ChordQuadrants, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Quadrants(dc, Chord, 23);
+}
+
+WINREF_DRAW(ChordQuadrantsClockwise, 56, 56)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    SetArcDirection(dc, AD_CLOCKWISE);
+    Quadrants(dc, Chord, 23);
+}
+
+WINREF_DRAW(RoundRectCorners, 96, 32)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    RoundRect(dc, 2, 2, 22, 30, 4, 4);
+    RoundRect(dc, 25, 2, 46, 29, 9, 6);
+    RoundRect(dc, 49, 3, 70, 30, 12, 12);
+    RoundRect(dc, 73, 2, 94, 30, 30, 40);
+}
+
+WINREF_DRAW(RoundRectWidePen, 64, 32)
+{
+    Tools tools(dc, PS_SOLID, 3, RGB(0, 0, 200), Grey());
+    RoundRect(dc, 3, 3, 29, 29, 10, 10);
+    Tools hollow(dc, PS_SOLID, 4, RGB(200, 0, 0), nullptr);
+    RoundRect(dc, 34, 4, 61, 28, 8, 12);
+}
+
+// A flat ellipse: the radials to the top corners meet it away from the corners' own directions.
+WINREF_DRAW(ArcFlatEllipse, 64, 48)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    Arc(dc, 0, 0, 61, 21, 60, 0, 0, 0);
+    Pie(dc, 0, 24, 61, 45, 60, 24, 0, 24);
+}
