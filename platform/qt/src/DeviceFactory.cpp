@@ -21,6 +21,11 @@ namespace kel::qt
 namespace
 {
 
+// The largest character or cell height a font is made at, in pixels: a glyph is rasterised whole
+// before it is clipped, so a height of the device's size (16384) costs a gigabyte a glyph. Twice a
+// 72-point title printed at 1200 dpi.
+constexpr int kMaxFontPixels = 2400;
+
 QString QStringOf(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -92,8 +97,8 @@ QFont FontFromLog(const LOGFONT& lf)
     if (lf.lfQuality == NONANTIALIASED_QUALITY)
         font.setStyleStrategy(QFont::NoAntialias);
     // Negative: character height (em); positive: cell height (ascent + descent); 0: a default size.
-    // Heights beyond kMaxSide pixels are saturated: no glyph that large is drawable.
-    const int height = std::clamp<int>(lf.lfHeight, -kMaxSide, kMaxSide);
+    // Larger heights are saturated (kMaxFontPixels).
+    const int height = std::clamp<int>(lf.lfHeight, -kMaxFontPixels, kMaxFontPixels);
     if (height < 0)
         font.setPixelSize(-height);
     else if (height > 0)

@@ -108,6 +108,8 @@ TEST_F(GdiExtremeTest, PrimitivesWithExtremeInputAreClippedOrRefused)
              return ok;
          },
          TRUE, kW * kH},
+        // The font is made at a height whose glyphs can be rasterised (a gigabyte a glyph at the
+        // device's largest side).
         {"font of INT_MIN height and extreme advances",
          [](HDC h)
          {
@@ -117,7 +119,7 @@ TEST_F(GdiExtremeTest, PrimitivesWithExtremeInputAreClippedOrRefused)
              SetBkMode(h, TRANSPARENT);
              TEXTMETRIC tm{};
              const BOOL ok = GetTextMetrics(h, &tm) && tm.tmHeight > 0 &&
-                             tm.tmHeight < 4 * kel::gdi::kMaxSide && TextOut(h, INT_MAX, INT_MIN, "ab", 2) &&
+                             tm.tmHeight < 4096 && TextOut(h, INT_MAX, INT_MIN, "ab", 2) &&
                              ExtTextOut(h, INT_MIN, INT_MAX, 0, nullptr, "abc", 3, wideDx);
              SelectObject(h, old);
              DeleteObject(font);
