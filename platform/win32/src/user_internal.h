@@ -85,12 +85,14 @@ struct Window
     // Life cycle
     bool created = false;    // WM_NCCREATE passed
     bool destroying = false; // WM_DESTROY sent or on its way
+    bool createFailed = false; // WM_CREATE refused it
     bool dead = false;       // out of the table
 
     // Painting
     UpdateRegion update;
     bool erase = false;
     bool internalPaint = false;
+    unsigned beginPaints = 0; // BeginPaint calls so far: did a WM_PAINT handler paint?
 
     // Placement
     bool minimized = false;

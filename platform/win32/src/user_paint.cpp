@@ -175,6 +175,8 @@ int Complexity(const Region& r)
 // area: client coordinates; none: the whole client area.
 void Invalidate(HWND hwnd, const std::optional<Region>& area, bool erase, bool children)
 {
+    if (!IsWindowVisible(hwnd))
+        return; // a window out of sight has nothing to update
     NativeSurface surface = nullptr;
     RECT bounds{};
     std::vector<HWND> kids;
@@ -315,18 +317,27 @@ int GetUpdateRgn(HWND hwnd, HRGN hrgn, BOOL erase)
 BOOL UpdateWindow(HWND hwnd)
 {
     bool pending = false;
+    unsigned paints = 0;
     std::vector<HWND> kids;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         pending = !w.update.IsEmpty() || w.internalPaint;
                         kids = w.children;
+                        paints = w.beginPaints;
                     }))
         return FALSE;
     if (pending)
     {
         SendMessage(hwnd, WM_PAINT, 0, 0);
-        WithWindow(hwnd, [](Window& w) { ClearUpdateLocked(w); });
+        // A window that painted keeps what was invalidated meanwhile (it paints again); one that
+        // ignored WM_PAINT would otherwise get it for ever.
+        WithWindow(hwnd,
+                   [&](Window& w)
+                   {
+                       if (w.beginPaints == paints)
+                           ClearUpdateLocked(w);
+                   });
     }
     for (HWND c : kids)
         UpdateWindow(c);
@@ -375,6 +386,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
                         update = w.update.Get();
                         erase = w.erase;
                         ClearUpdateLocked(w);
+                        ++w.beginPaints;
                     }))
         return nullptr;
     *ps = PAINTSTRUCT{};
