@@ -157,8 +157,8 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
         PushScrollBars(hwnd);
     if ((sized || insetsChanged) && !(flags & SWP_NOREDRAW))
         InvalidateRect(hwnd, nullptr, TRUE);
-    if (show)
-        InvalidateRect(hwnd, nullptr, TRUE); // a window coming into view paints
+    if (show) // a window coming into view paints, and its children with it
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (show && !child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
         ActivateImpl(hwnd); // before it hears it was shown
     if (moved || sized || show || hide || frameChanged)
@@ -435,8 +435,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         HWND capture = GetCapture();
         if (capture && IsChild(hwnd, capture))
             SendMessage(capture, WM_CANCELMODE, 0, 0);
-        HWND focus = GetFocus();
-        if (focus && (focus == hwnd || IsChild(hwnd, focus)))
+        // The focus leaves the disabled window itself (a focus further down stays where it is).
+        if (GetFocus() == hwnd)
             SetFocus(nullptr);
     }
     // The native widget belongs to the user-interface thread: a worker that enables a window (a

@@ -262,18 +262,18 @@ WINREF_CASE(EditCharsTyped)
 WINREF_CASE(ListBoxAddAndSelect)
 {
     HWND c = Make(log, "LISTBOX", "", LBS_NOTIFY | WS_VSCROLL, 100, 80);
-    wlog::Line("-- add %d %d %d", Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("pear")),
-               Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("apple")),
-               Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("fig")));
+    for (const char* s : {"pear", "apple", "fig"})
+        wlog::Line("-- add %s: %d", s, Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)));
     wlog::Line("-- count %d, cursel %d", Send(c, LB_GETCOUNT), Send(c, LB_GETCURSEL));
     wlog::Line("-- LB_SETCURSEL 1 -> %d", Send(c, LB_SETCURSEL, 1));
     wlog::Line("-- cursel %d", Send(c, LB_GETCURSEL));
     char text[32] = "";
-    wlog::Line("-- text of 1: %d \"%s\", length of 2: %d", Send(c, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text)),
-               text, Send(c, LB_GETTEXTLEN, 2));
-    wlog::Line("-- LB_SETCURSEL 7 -> %d, cursel %d", Send(c, LB_SETCURSEL, 7), Send(c, LB_GETCURSEL));
-    wlog::Line("-- LB_SETCURSEL -1 -> %d, cursel %d", Send(c, LB_SETCURSEL, static_cast<WPARAM>(-1)),
-               Send(c, LB_GETCURSEL));
+    const int got = Send(c, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
+    wlog::Line("-- text of 1: %d \"%s\", length of 2: %d", got, text, Send(c, LB_GETTEXTLEN, 2));
+    wlog::Line("-- LB_SETCURSEL 7 -> %d", Send(c, LB_SETCURSEL, 7));
+    wlog::Line("-- cursel %d", Send(c, LB_GETCURSEL));
+    wlog::Line("-- LB_SETCURSEL -1 -> %d", Send(c, LB_SETCURSEL, static_cast<WPARAM>(-1)));
+    wlog::Line("-- cursel %d", Send(c, LB_GETCURSEL));
     wlog::Line("-- text of 5: %d", Send(c, LB_GETTEXT, 5, reinterpret_cast<LPARAM>(text)));
     End(c);
 }
@@ -281,10 +281,8 @@ WINREF_CASE(ListBoxAddAndSelect)
 WINREF_CASE(ListBoxSorted)
 {
     HWND c = Make(log, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | WS_VSCROLL, 100, 80);
-    wlog::Line("-- add %d %d %d %d", Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("pear")),
-               Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Apple")),
-               Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("fig")),
-               Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("banana")));
+    for (const char* s : {"pear", "Apple", "fig", "banana"})
+        wlog::Line("-- add %s: %d", s, Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)));
     wlog::Line("-- insert at 0: %d", Send(c, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zebra")));
     for (int i = 0; i < Send(c, LB_GETCOUNT); ++i)
     {
@@ -292,14 +290,16 @@ WINREF_CASE(ListBoxSorted)
         Send(c, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
         wlog::Line("-- %d %s", i, text);
     }
-    wlog::Line("-- find \"f\" %d, \"APPLE\" exact %d, \"app\" exact %d",
-               Send(c, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("f")),
-               Send(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("APPLE")),
+    wlog::Line("-- find \"f\" %d", Send(c, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("f")));
+    wlog::Line("-- \"APPLE\" exact %d",
+               Send(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("APPLE")));
+    wlog::Line("-- \"app\" exact %d",
                Send(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("app")));
-    wlog::Line("-- select \"ba\" %d, cursel %d",
-               Send(c, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ba")),
-               Send(c, LB_GETCURSEL));
-    wlog::Line("-- delete 0 -> %d, cursel %d", Send(c, LB_DELETESTRING, 0), Send(c, LB_GETCURSEL));
+    wlog::Line("-- select \"ba\" %d",
+               Send(c, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ba")));
+    wlog::Line("-- cursel %d", Send(c, LB_GETCURSEL));
+    wlog::Line("-- delete 0 -> %d", Send(c, LB_DELETESTRING, 0));
+    wlog::Line("-- cursel %d", Send(c, LB_GETCURSEL));
     wlog::Line("-- delete 9 -> %d", Send(c, LB_DELETESTRING, 9));
     End(c);
 }
@@ -328,8 +328,8 @@ WINREF_CASE(ListBoxItemDataAndReset)
     HWND c = Make(log, "LISTBOX", "", LBS_NOTIFY, 100, 80);
     Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
     Send(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("b"));
-    wlog::Line("-- set data %d, data %d, data of 1 %d", Send(c, LB_SETITEMDATA, 0, 1234), Send(c, LB_GETITEMDATA, 0),
-               Send(c, LB_GETITEMDATA, 1));
+    wlog::Line("-- set data %d", Send(c, LB_SETITEMDATA, 0, 1234));
+    wlog::Line("-- data %d, data of 1 %d", Send(c, LB_GETITEMDATA, 0), Send(c, LB_GETITEMDATA, 1));
     Send(c, LB_SETCURSEL, 1);
     Send(c, LB_RESETCONTENT);
     wlog::Line("-- after reset: count %d cursel %d", Send(c, LB_GETCOUNT), Send(c, LB_GETCURSEL));
@@ -341,17 +341,16 @@ WINREF_CASE(ListBoxItemDataAndReset)
 WINREF_CASE(ComboDropListSelect)
 {
     HWND c = Make(log, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 100, 100);
-    wlog::Line("-- add %d %d %d", Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("red")),
-               Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("green")),
-               Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("blue")));
+    for (const char* s : {"red", "green", "blue"})
+        wlog::Line("-- add %s: %d", s, Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)));
     wlog::Line("-- cursel %d text \"%s\"", Send(c, CB_GETCURSEL), Text(c).c_str());
     wlog::Line("-- CB_SETCURSEL 2 -> %d", Send(c, CB_SETCURSEL, 2));
     wlog::Line("-- cursel %d text \"%s\"", Send(c, CB_GETCURSEL), Text(c).c_str());
     char text[32] = "";
-    wlog::Line("-- text of 1: %d \"%s\", length %d", Send(c, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text)), text,
-               Send(c, CB_GETLBTEXTLEN, 1));
-    wlog::Line("-- CB_SETCURSEL 9 -> %d, cursel %d text \"%s\"", Send(c, CB_SETCURSEL, 9), Send(c, CB_GETCURSEL),
-               Text(c).c_str());
+    const int got = Send(c, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+    wlog::Line("-- text of 1: %d \"%s\", length %d", got, text, Send(c, CB_GETLBTEXTLEN, 1));
+    wlog::Line("-- CB_SETCURSEL 9 -> %d", Send(c, CB_SETCURSEL, 9));
+    wlog::Line("-- cursel %d text \"%s\"", Send(c, CB_GETCURSEL), Text(c).c_str());
     End(c);
 }
 
@@ -383,9 +382,9 @@ WINREF_CASE(ComboDropDownEdit)
     wlog::Line("-- SetWindowText 25");
     SetWindowTextA(c, "25");
     wlog::Line("-- cursel %d text \"%s\"", Send(c, CB_GETCURSEL), Text(c).c_str());
-    wlog::Line("-- exact \"30\" %d, select \"1\" %d", Send(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                              reinterpret_cast<LPARAM>("30")),
-               Send(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("1")));
+    wlog::Line("-- exact \"30\" %d",
+               Send(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("30")));
+    wlog::Line("-- select \"1\" %d", Send(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("1")));
     wlog::Line("-- text \"%s\"", Text(c).c_str());
     End(c);
 }
@@ -393,13 +392,14 @@ WINREF_CASE(ComboDropDownEdit)
 WINREF_CASE(ComboSortedInsertDelete)
 {
     HWND c = Make(log, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 100, 100);
-    wlog::Line("-- add %d %d %d", Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("m")),
-               Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("c")),
-               Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")));
+    for (const char* s : {"m", "c", "x"})
+        wlog::Line("-- add %s: %d", s, Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)));
     wlog::Line("-- insert at 1: %d", Send(c, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("a")));
     Send(c, CB_SETCURSEL, 2);
-    wlog::Line("-- delete 0 -> %d, cursel %d", Send(c, CB_DELETESTRING, 0), Send(c, CB_GETCURSEL));
-    wlog::Line("-- item data %d %d", Send(c, CB_SETITEMDATA, 0, 77), Send(c, CB_GETITEMDATA, 0));
+    wlog::Line("-- delete 0 -> %d", Send(c, CB_DELETESTRING, 0));
+    wlog::Line("-- cursel %d", Send(c, CB_GETCURSEL));
+    wlog::Line("-- set item data %d", Send(c, CB_SETITEMDATA, 0, 77));
+    wlog::Line("-- item data %d", Send(c, CB_GETITEMDATA, 0));
     Send(c, CB_RESETCONTENT);
     wlog::Line("-- after reset: count %d cursel %d", Send(c, CB_GETCOUNT), Send(c, CB_GETCURSEL));
     End(c);
@@ -447,12 +447,15 @@ WINREF_CASE(ScrollBarControlMessages)
 {
     HWND c = Make(log, "SCROLLBAR", "", SBS_HORZ, 100, 16);
     wlog::Line("-- SBM_SETRANGE %d", Send(c, SBM_SETRANGE, 0, 50));
-    wlog::Line("-- SBM_SETPOS 30 -> %d, pos %d", Send(c, SBM_SETPOS, 30, TRUE), Send(c, SBM_GETPOS));
-    wlog::Line("-- SBM_SETPOS 80 -> %d, pos %d", Send(c, SBM_SETPOS, 80, TRUE), Send(c, SBM_GETPOS));
+    wlog::Line("-- SBM_SETPOS 30 -> %d", Send(c, SBM_SETPOS, 30, TRUE));
+    wlog::Line("-- pos %d", Send(c, SBM_GETPOS));
+    wlog::Line("-- SBM_SETPOS 80 -> %d", Send(c, SBM_SETPOS, 80, TRUE));
+    wlog::Line("-- pos %d", Send(c, SBM_GETPOS));
     INT lo = 0, hi = 0;
     Send(c, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
     wlog::Line("-- range %d..%d", lo, hi);
-    wlog::Line("-- SBM_SETRANGE 0..20 -> %d, pos %d", Send(c, SBM_SETRANGE, 0, 20), Send(c, SBM_GETPOS));
+    wlog::Line("-- SBM_SETRANGE 0..20 -> %d", Send(c, SBM_SETRANGE, 0, 20));
+    wlog::Line("-- pos %d", Send(c, SBM_GETPOS));
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_PAGE;
@@ -483,7 +486,8 @@ WINREF_CASE(TrackbarRangeClamps)
     Send(c, TBM_SETRANGEMIN, TRUE, 35);
     wlog::Line("-- min 35: range %d..%d pos %d", Send(c, TBM_GETRANGEMIN), Send(c, TBM_GETRANGEMAX),
                Send(c, TBM_GETPOS));
-    wlog::Line("-- page size was %d, now %d", Send(c, TBM_SETPAGESIZE, 0, 7), Send(c, TBM_GETPAGESIZE));
+    wlog::Line("-- page size was %d", Send(c, TBM_SETPAGESIZE, 0, 7));
+    wlog::Line("-- now %d", Send(c, TBM_GETPAGESIZE));
     End(c);
 }
 
@@ -513,10 +517,13 @@ WINREF_CASE(UpDownRangeClamps)
     LRESULT range = SendMessageA(c, UDM_GETRANGE, 0, 0);
     wlog::Line("-- initial range max %d min %d", static_cast<short>(LOWORD(range)), static_cast<short>(HIWORD(range)));
     Send(c, UDM_SETRANGE32, 0, 10);
-    wlog::Line("-- UDM_SETPOS32 20 -> %d, pos %d", Send(c, UDM_SETPOS32, 0, 20), Send(c, UDM_GETPOS32));
-    wlog::Line("-- UDM_SETPOS32 -4 -> %d, pos %d", Send(c, UDM_SETPOS32, 0, -4), Send(c, UDM_GETPOS32));
+    wlog::Line("-- UDM_SETPOS32 20 -> %d", Send(c, UDM_SETPOS32, 0, 20));
+    wlog::Line("-- pos %d", Send(c, UDM_GETPOS32));
+    wlog::Line("-- UDM_SETPOS32 -4 -> %d", Send(c, UDM_SETPOS32, 0, -4));
+    wlog::Line("-- pos %d", Send(c, UDM_GETPOS32));
     Send(c, UDM_SETRANGE32, 10, 0);
-    wlog::Line("-- reversed, UDM_SETPOS32 3 -> %d, pos %d", Send(c, UDM_SETPOS32, 0, 3), Send(c, UDM_GETPOS32));
+    wlog::Line("-- reversed, UDM_SETPOS32 3 -> %d", Send(c, UDM_SETPOS32, 0, 3));
+    wlog::Line("-- pos %d", Send(c, UDM_GETPOS32));
     int lo = 0, hi = 0;
     Send(c, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
     wlog::Line("-- range32 %d %d", lo, hi);

@@ -95,6 +95,20 @@ WINREF_CASE(FocusDestroyFocusedChild)
     wlog::Finish(t.host);
 }
 
+WINREF_CASE(FocusDestroyHiddenFocusedChild)
+{
+    wlog::Start(log);
+    TwoChildren t = MakeTwoChildren();
+    wlog::Mute(true);
+    HWND c = wlog::Create("c", WS_CHILD, 0, 0, 10, 10, t.host, 13);
+    wlog::Mute(false);
+    SetFocus(c);
+    wlog::Line("-- focus=%s; DestroyWindow(c)", wlog::NameOf(GetFocus()));
+    DestroyWindow(c);
+    wlog::Line("-- focus=%s", wlog::NameOf(GetFocus()));
+    wlog::Finish(t.host);
+}
+
 WINREF_CASE(FocusHideFocusedChild)
 {
     wlog::Start(log);

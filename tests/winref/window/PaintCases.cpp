@@ -189,6 +189,25 @@ WINREF_CASE(PaintRedrawWindow)
     End(p);
 }
 
+WINREF_CASE(PaintShowingParentPaintsChildren)
+{
+    wlog::Start(log);
+    wlog::SetHook(PaintHook);
+    wlog::LogPainting(true);
+    g_paint = Paint::Plain;
+    g_paints = 0;
+    HWND parent = wlog::Create("parent", WS_POPUP, 0, 0, 120, 100);
+    HWND p = wlog::Create("p", WS_CHILD | WS_VISIBLE, 10, 10, 80, 60, parent, 1);
+    LogUpdateRect(p);
+    wlog::Line("-- show parent");
+    ShowWindow(parent, SW_SHOWNOACTIVATE);
+    LogUpdateRect(p);
+    wlog::Line("-- pump");
+    wlog::Pump();
+    LogUpdateRect(p);
+    wlog::Finish(parent);
+}
+
 WINREF_CASE(PaintHiddenWindowKeepsNoUpdate)
 {
     HWND p = PaintedChild(log, Paint::Plain);
