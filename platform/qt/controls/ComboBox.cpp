@@ -257,6 +257,9 @@ public:
         case CB_GETCURSEL:
             return combo_->currentIndex() < 0 ? CB_ERR : combo_->currentIndex();
         case CB_SETCURSEL:
+            // -1 removes the selection; an index past the list changes nothing.
+            if (!Valid(wp) && static_cast<int>(wp) != -1)
+                return CB_ERR;
             SetCurSel(Valid(wp) ? static_cast<int>(wp) : -1);
             return Valid(wp) ? static_cast<LRESULT>(wp) : CB_ERR;
         case CB_GETLBTEXT:

@@ -55,6 +55,7 @@ public:
             line_ = new QLineEdit(parent);
             line_->setMaxLength(kMaxLimit); // the window's limit is kept here, not by the widget
             line_->setText(text);
+            line_->setCursorPosition(0); // the caret starts at the beginning, as after WM_SETTEXT
             if (style & ES_PASSWORD)
                 line_->setEchoMode(QLineEdit::Password);
             line_->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight

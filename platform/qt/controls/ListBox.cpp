@@ -192,7 +192,8 @@ public:
         case LB_GETCURSEL:
             return CurSel();
         case LB_SETCURSEL:
-            if (Multi())
+            // -1 removes the selection; an index past the list changes nothing.
+            if (Multi() || (!Valid(wp) && static_cast<int>(wp) != -1))
                 return LB_ERR;
             programmatic_ = true;
             list_->clearSelection();

@@ -93,6 +93,7 @@ struct Window
     bool erase = false;
     bool internalPaint = false;
     unsigned beginPaints = 0; // BeginPaint calls so far: did a WM_PAINT handler paint?
+    bool eraseUnhandled = false; // WM_ERASEBKGND came ahead of WM_PAINT and left the erasing to it
 
     // Placement
     bool minimized = false;

@@ -106,6 +106,7 @@ void ClearUpdateLocked(Window& w)
     const bool had = !w.update.IsEmpty() || w.internalPaint;
     w.update.Clear();
     w.erase = false;
+    w.eraseUnhandled = false;
     w.internalPaint = false;
     if (had)
         if (auto q = QueueOf(w.tid))
@@ -228,7 +229,8 @@ void Validate(HWND hwnd, const std::optional<Region>& area)
                });
 }
 
-// Sends WM_ERASEBKGND when the update region still wants erasing and `erase` asks for it.
+// Sends WM_ERASEBKGND when the update region still wants erasing and `erase` asks for it. The
+// erasing is done then: WM_PAINT's BeginPaint only reports whether the window left it undone.
 void EraseIfPending(HWND hwnd, bool erase)
 {
     bool needErase = false;
@@ -239,8 +241,12 @@ void EraseIfPending(HWND hwnd, bool erase)
     bool erased = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
     if (dc)
         ReleaseDC(hwnd, dc);
-    if (erased)
-        WithWindow(hwnd, [](Window& w) { w.erase = false; });
+    WithWindow(hwnd,
+               [&](Window& w)
+               {
+                   w.erase = false;
+                   w.eraseUnhandled = !erased;
+               });
 }
 } // namespace
 
@@ -369,8 +375,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN hrgn, UINT flags)
                    });
     if (flags & RDW_VALIDATE)
         Validate(hwnd, area);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+    if (flags & RDW_UPDATENOW)
         UpdateWindow(hwnd);
+    else if (flags & RDW_ERASENOW)
+        EraseIfPending(hwnd, true); // the window itself; WM_PAINT comes later
     return TRUE;
 }
 
@@ -379,12 +387,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     if (!ps)
         return nullptr;
     Region update;
-    bool erase = false;
+    bool erase = false, unhandled = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         update = w.update.Get();
                         erase = w.erase;
+                        unhandled = w.eraseUnhandled;
                         ClearUpdateLocked(w);
                         ++w.beginPaints;
                     }))
@@ -397,7 +406,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         dc = get(hwnd, DcKind::Paint, &clip);
     ps->hdc = dc;
     // fErase tells the window it still has to erase (WM_ERASEBKGND returned 0).
-    ps->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
+    ps->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : unhandled;
     return dc;
 }
 

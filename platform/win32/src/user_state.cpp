@@ -157,8 +157,15 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
         PushScrollBars(hwnd);
     if ((sized || insetsChanged) && !(flags & SWP_NOREDRAW))
         InvalidateRect(hwnd, nullptr, TRUE);
-    if (show) // a window coming into view paints, and its children with it
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // A window coming into view is erased at once and paints later, its children with it; a child
+    // going out of sight leaves its place in the parent to be erased and painted.
+    if (show)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
+    if (hide && child)
+        if (HWND parent = GetParent(hwnd); parent && IsWindowVisible(parent))
+        {
+            RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW); // parent's coordinates
+        }
     if (show && !child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
         ActivateImpl(hwnd); // before it hears it was shown
     if (moved || sized || show || hide || frameChanged)

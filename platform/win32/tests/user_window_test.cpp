@@ -725,9 +725,10 @@ TEST_F(UiWindows, DestroyingTheFocusedChildGivesTheFocusToItsParentFirst)
     SetFocus(a);
     Take();
     DestroyWindow(a);
-    // It is hidden first, which gives the focus away.
-    EXPECT_EQ(Take(), (std::vector<std::string>{"top:parentnotify destroy", "a:show 0", "a:killfocus to top",
-                                                "top:setfocus from a", "a:destroy", "a:ncdestroy"}));
+    // It is hidden first (its place in the parent erased), which gives the focus away.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"top:parentnotify destroy", "a:show 0", "top:erase",
+                                                "a:killfocus to top", "top:setfocus from a", "a:destroy",
+                                                "a:ncdestroy"}));
     EXPECT_EQ(GetFocus(), top);
 }
 
