@@ -626,8 +626,19 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             auto info = Info(hDlg, false);
             if (info && focus && IsChild(hDlg, focus))
                 info->focusSaved = focus;
+            return DefWindowProc(hDlg, msg, wParam, lParam);
         }
-        return DefWindowProc(hDlg, msg, wParam, lParam);
+        if (!IsIconic(hDlg))
+        {
+            // Active again: the focus goes straight back to the control that had it, never through the
+            // dialog itself (activated for a SetFocus to a control, that control takes it).
+            HWND focus = GetFocus();
+            auto info = Info(hDlg, false);
+            if ((!focus || (focus != hDlg && !IsChild(hDlg, focus))) && info && IsWindow(info->focusSaved) &&
+                IsChild(hDlg, info->focusSaved))
+                SetFocus(info->focusSaved);
+        }
+        return 0;
     case WM_SETFONT:
         if (auto info = Info(hDlg, false))
             info->font = reinterpret_cast<HFONT>(wParam);

@@ -183,7 +183,6 @@ public:
     HWND active = nullptr;
     HWND capture = nullptr;
     HWND leaveTrack = nullptr; // TrackMouseEvent(TME_LEAVE): gets WM_MOUSELEAVE when the pointer moves off
-    HWND focusActivating = nullptr; // SetFocus is activating this window's top-level for it
 };
 
 // ---- Tables (KernelLock() held) -----------------------------------------------------------------------
@@ -229,9 +228,6 @@ void SendSizeAndMove(HWND hwnd);
 // The window (hwnd, or a window of its tree) is going: activates another top-level of the thread,
 // its owner first, so focus and activation never stay on a hidden or dying window.
 void ActivateOtherWindow(HWND hwnd);
-// True while SetFocus is activating hwnd's top-level window for it: the activation must not move
-// the focus itself.
-bool FocusActivationOf(HWND hwnd);
 
 // Kills the window's timers and drops its queued messages (KernelLock() held).
 void ForgetWindowLocked(Window& w);

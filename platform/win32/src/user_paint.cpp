@@ -509,8 +509,10 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO in, BOOL)
                    SCROLLINFO& s = w.scroll[bar];
                    if (in->fMask & SIF_RANGE)
                    {
-                       s.nMin = in->nMin;
-                       s.nMax = in->nMax;
+                       // A minimum above the maximum is no range at all.
+                       const bool valid = in->nMin <= in->nMax;
+                       s.nMin = valid ? in->nMin : 0;
+                       s.nMax = valid ? in->nMax : 0;
                    }
                    if (in->fMask & SIF_PAGE)
                        s.nPage = in->nPage;

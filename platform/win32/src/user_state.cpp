@@ -247,13 +247,6 @@ void kel::ui::ActivateOtherWindow(HWND hwnd)
         SetFocus(nullptr);
 }
 
-bool kel::ui::FocusActivationOf(HWND hwnd)
-{
-    auto q = MyQueue();
-    std::lock_guard<std::mutex> lk(KernelLock());
-    return q->focusActivating && q->focusActivating == hwnd;
-}
-
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
     return ApplyPos(hwnd, after, x, y, cx, cy, flags, false);
@@ -582,17 +575,7 @@ HWND SetFocus(HWND hwnd)
             return nullptr;
         HWND top = TopLevelOf(hwnd);
         if (top && GetActiveWindow() != top)
-        {
-            HWND outer;
-            {
-                std::lock_guard<std::mutex> lk(KernelLock());
-                outer = q->focusActivating;
-                q->focusActivating = top;
-            }
             ActivateImpl(top);
-            std::lock_guard<std::mutex> lk(KernelLock());
-            q->focusActivating = outer;
-        }
     }
     HWND old;
     {
@@ -987,8 +970,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ACTIVATE:
-        // Activated by SetFocus on one of its windows: that window takes the focus, not this one.
-        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd) && !FocusActivationOf(hwnd))
+        // The window activated takes the focus unless it is inside already (activated by SetFocus on
+        // one of its windows, it has the focus first, then that window does).
+        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd))
         {
             HWND focus = GetFocus();
             if (!focus || (focus != hwnd && !IsChild(hwnd, focus)))
