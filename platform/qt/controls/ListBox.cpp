@@ -346,8 +346,8 @@ public:
             const int before = CurSel();
             ReplayKey(static_cast<UINT>(wp), msg == WM_KEYDOWN, false);
             // A moving key that leaves a single selection where it was still reports it.
-            const bool moves = wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT || wp == VK_HOME ||
-                               wp == VK_END || wp == VK_PRIOR || wp == VK_NEXT;
+            const bool moves = wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT ||
+                               wp == VK_HOME || wp == VK_END || wp == VK_PRIOR || wp == VK_NEXT;
             if (msg == WM_KEYDOWN && moves && !Multi() && Count() > 0 && CurSel() == before &&
                 (Style() & LBS_NOTIFY) && IsWindow(hwnd_))
                 Command(LBN_SELCHANGE);

@@ -346,7 +346,8 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
     if (reenable)
         EnableWindow(owner, FALSE);
 
-    HWND hDlg = CreateFromTemplate(hInstance, t, hWndParent, dlgProc, param, true, reenable ? owner : nullptr);
+    HWND hDlg =
+        CreateFromTemplate(hInstance, t, hWndParent, dlgProc, param, true, reenable ? owner : nullptr);
     if (!hDlg)
     {
         if (reenable)

@@ -92,7 +92,7 @@ struct Window
     UpdateRegion update;
     bool erase = false;
     bool internalPaint = false;
-    unsigned beginPaints = 0; // BeginPaint calls so far: did a WM_PAINT handler paint?
+    unsigned beginPaints = 0;    // BeginPaint calls so far: did a WM_PAINT handler paint?
     bool eraseUnhandled = false; // WM_ERASEBKGND came ahead of WM_PAINT and left the erasing to it
 
     // Placement

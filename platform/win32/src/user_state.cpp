@@ -161,11 +161,9 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
     // going out of sight leaves its place in the parent to be erased and painted.
     if (show)
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
-    if (hide && child)
+    if (hide && child) // `old` is in the parent's client coordinates
         if (HWND parent = GetParent(hwnd); parent && IsWindowVisible(parent))
-        {
-            RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW); // parent's coordinates
-        }
+            RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
     if (show && !child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
         ActivateImpl(hwnd); // before it hears it was shown
     if (moved || sized || show || hide || frameChanged)
@@ -290,9 +288,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     if (child || (show && !activate))
         flags |= SWP_NOZORDER | SWP_NOACTIVATE;
 
-    const bool plain = !(cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE ||
-                         cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE) &&
-                       !((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT) && (minimized || maximized));
+    const bool plain =
+        !(cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE ||
+          cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE) &&
+        !((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT) && (minimized || maximized));
     if (child && plain && !IsWindowVisible(GetParent(hwnd)))
     {
         // Out of sight anyway: only the style changes (and the backend's widget with it).

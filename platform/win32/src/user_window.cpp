@@ -855,7 +855,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
     {
         // The parent hears of its new child (its own ancestors do not).
-        SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, GetDlgCtrlID(hwnd)), reinterpret_cast<LPARAM>(hwnd));
+        SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, GetDlgCtrlID(hwnd)),
+                    reinterpret_cast<LPARAM>(hwnd));
     }
 
     if (style & WS_VISIBLE)

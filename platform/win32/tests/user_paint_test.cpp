@@ -81,8 +81,8 @@ protected:
         wc.lpszClassName = "KelTestUpdate";
         RegisterClass(&wc);
         // Visible: a window out of sight has no update region.
-        window = CreateWindowEx(0, "KelTestUpdate", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+        window = CreateWindowEx(0, "KelTestUpdate", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ValidateRect(window, nullptr);
         g_paint = PaintSeen{};

@@ -98,11 +98,12 @@ WINREF_CASE(ButtonAutoRadioGroup)
     const char* names[] = {"r1", "r2", "r3", "r4"};
     for (int i = 0; i < 4; ++i)
         r[i] = wlog::Control(names[i], "BUTTON", names[i],
-                             WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | ((i == 0 || i == 3) ? WS_GROUP : 0), 10,
-                             10 + 20 * i, 80, 16, host, 61 + i);
+                             WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | ((i == 0 || i == 3) ? WS_GROUP : 0),
+                             10, 10 + 20 * i, 80, 16, host, 61 + i);
     wlog::Settle();
     wlog::Mute(false);
-    auto checks = [&] {
+    auto checks = [&]
+    {
         wlog::Line("-- checks %d %d %d %d", static_cast<int>(SendMessageA(r[0], BM_GETCHECK, 0, 0)),
                    static_cast<int>(SendMessageA(r[1], BM_GETCHECK, 0, 0)),
                    static_cast<int>(SendMessageA(r[2], BM_GETCHECK, 0, 0)),
@@ -134,21 +135,16 @@ WINREF_CASE(ButtonDialogCodes)
         const char* className;
         DWORD style;
     } kinds[] = {
-        {"push", "BUTTON", BS_PUSHBUTTON},
-        {"default", "BUTTON", BS_DEFPUSHBUTTON},
-        {"check", "BUTTON", BS_AUTOCHECKBOX},
-        {"radio", "BUTTON", BS_AUTORADIOBUTTON},
-        {"group", "BUTTON", BS_GROUPBOX},
-        {"edit", "EDIT", ES_AUTOHSCROLL},
-        {"multiline", "EDIT", ES_MULTILINE},
-        {"static", "STATIC", SS_LEFT},
-        {"listbox", "LISTBOX", LBS_NOTIFY},
-        {"scrollbar", "SCROLLBAR", SBS_HORZ},
+        {"push", "BUTTON", BS_PUSHBUTTON},    {"default", "BUTTON", BS_DEFPUSHBUTTON},
+        {"check", "BUTTON", BS_AUTOCHECKBOX}, {"radio", "BUTTON", BS_AUTORADIOBUTTON},
+        {"group", "BUTTON", BS_GROUPBOX},     {"edit", "EDIT", ES_AUTOHSCROLL},
+        {"multiline", "EDIT", ES_MULTILINE},  {"static", "STATIC", SS_LEFT},
+        {"listbox", "LISTBOX", LBS_NOTIFY},   {"scrollbar", "SCROLLBAR", SBS_HORZ},
     };
     for (const auto& k : kinds)
     {
-        HWND c = CreateWindowExA(0, k.className, "x", WS_CHILD | WS_VISIBLE | k.style, 0, 0, 60, 20, host, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        HWND c = CreateWindowExA(0, k.className, "x", WS_CHILD | WS_VISIBLE | k.style, 0, 0, 60, 20, host,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         wlog::Line("-- %s: %#x", k.name, static_cast<unsigned>(SendMessageA(c, WM_GETDLGCODE, 0, 0)));
     }
     wlog::Finish(host);
@@ -187,17 +183,19 @@ WINREF_CASE(EditMultilineSetText)
     HWND c = Make(log, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL, 100, 60);
     wlog::Line("-- WM_SETTEXT");
     Send(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("one\r\ntwo"));
-    wlog::Line("-- lines %d, line 1 starts at %d, length %d", Send(c, EM_GETLINECOUNT), Send(c, EM_LINEINDEX, 1),
-               Send(c, EM_LINELENGTH, 5));
+    wlog::Line("-- lines %d, line 1 starts at %d, length %d", Send(c, EM_GETLINECOUNT),
+               Send(c, EM_LINEINDEX, 1), Send(c, EM_LINELENGTH, 5));
     End(c);
 }
 
 WINREF_CASE(EditSelection)
 {
     HWND c = Make(log, "EDIT", "abcdefgh", ES_AUTOHSCROLL);
-    auto sel = [&](const char* what) {
+    auto sel = [&](const char* what)
+    {
         DWORD start = 0, end = 0;
-        LRESULT r = SendMessageA(c, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        LRESULT r =
+            SendMessageA(c, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         wlog::Line("-- %s: %d,%d (%u,%u)", what, LOWORD(r), HIWORD(r), static_cast<unsigned>(start),
                    static_cast<unsigned>(end));
     };
@@ -290,7 +288,8 @@ WINREF_CASE(ListBoxSorted)
         Send(c, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
         wlog::Line("-- %d %s", i, text);
     }
-    wlog::Line("-- find \"f\" %d", Send(c, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("f")));
+    wlog::Line("-- find \"f\" %d",
+               Send(c, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("f")));
     wlog::Line("-- \"APPLE\" exact %d",
                Send(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("APPLE")));
     wlog::Line("-- \"app\" exact %d",
@@ -384,7 +383,8 @@ WINREF_CASE(ComboDropDownEdit)
     wlog::Line("-- cursel %d text \"%s\"", Send(c, CB_GETCURSEL), Text(c).c_str());
     wlog::Line("-- exact \"30\" %d",
                Send(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("30")));
-    wlog::Line("-- select \"1\" %d", Send(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("1")));
+    wlog::Line("-- select \"1\" %d",
+               Send(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("1")));
     wlog::Line("-- text \"%s\"", Text(c).c_str());
     End(c);
 }
@@ -413,13 +413,14 @@ WINREF_CASE(ScrollInfoClamps)
     HWND host = wlog::Host();
     HWND w = wlog::Create("w", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 100, host, 1);
     wlog::Settle();
-    auto show = [&](const char* what, int returned) {
+    auto show = [&](const char* what, int returned)
+    {
         SCROLLINFO si{};
         si.cbSize = sizeof si;
         si.fMask = SIF_ALL;
         GetScrollInfo(w, SB_VERT, &si);
-        wlog::Line("-- %s: returned %d, range %d..%d page %u pos %d", what, returned, si.nMin, si.nMax, si.nPage,
-                   si.nPos);
+        wlog::Line("-- %s: returned %d, range %d..%d page %u pos %d", what, returned, si.nMin, si.nMax,
+                   si.nPage, si.nPos);
     };
     SCROLLINFO si{};
     si.cbSize = sizeof si;
@@ -460,7 +461,8 @@ WINREF_CASE(ScrollBarControlMessages)
     si.cbSize = sizeof si;
     si.fMask = SIF_PAGE;
     si.nPage = 5;
-    wlog::Line("-- SBM_SETSCROLLINFO page 5 -> %d", Send(c, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si)));
+    wlog::Line("-- SBM_SETSCROLLINFO page 5 -> %d",
+               Send(c, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si)));
     si.fMask = SIF_ALL;
     Send(c, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&si));
     wlog::Line("-- range %d..%d page %u pos %d", si.nMin, si.nMax, si.nPage, si.nPos);
@@ -473,8 +475,9 @@ WINREF_CASE(ScrollBarControlMessages)
 WINREF_CASE(TrackbarRangeClamps)
 {
     HWND c = Make(log, TRACKBAR_CLASS, "", TBS_HORZ, 150, 30);
-    wlog::Line("-- initial range %d..%d pos %d page %d line %d", Send(c, TBM_GETRANGEMIN), Send(c, TBM_GETRANGEMAX),
-               Send(c, TBM_GETPOS), Send(c, TBM_GETPAGESIZE), Send(c, TBM_GETLINESIZE));
+    wlog::Line("-- initial range %d..%d pos %d page %d line %d", Send(c, TBM_GETRANGEMIN),
+               Send(c, TBM_GETRANGEMAX), Send(c, TBM_GETPOS), Send(c, TBM_GETPAGESIZE),
+               Send(c, TBM_GETLINESIZE));
     Send(c, TBM_SETRANGE, TRUE, MAKELPARAM(0, 50));
     Send(c, TBM_SETPOS, TRUE, 70);
     wlog::Line("-- pos 70 in 0..50: %d", Send(c, TBM_GETPOS));
@@ -515,7 +518,8 @@ WINREF_CASE(UpDownRangeClamps)
 {
     HWND c = Make(log, UPDOWN_CLASS, "", 0, 20, 30);
     LRESULT range = SendMessageA(c, UDM_GETRANGE, 0, 0);
-    wlog::Line("-- initial range max %d min %d", static_cast<short>(LOWORD(range)), static_cast<short>(HIWORD(range)));
+    wlog::Line("-- initial range max %d min %d", static_cast<short>(LOWORD(range)),
+               static_cast<short>(HIWORD(range)));
     Send(c, UDM_SETRANGE32, 0, 10);
     wlog::Line("-- UDM_SETPOS32 20 -> %d", Send(c, UDM_SETPOS32, 0, 20));
     wlog::Line("-- pos %d", Send(c, UDM_GETPOS32));
@@ -536,9 +540,10 @@ WINREF_CASE(UpDownBuddyAndKeys)
     wlog::LoadCommonControls();
     HWND host = wlog::Host();
     wlog::Mute(true);
-    HWND edit = wlog::Control("edit", "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 60, 20, host, 70);
-    HWND c = wlog::Control("c", UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, 80, 10,
-                           20, 20, host, 71);
+    HWND edit =
+        wlog::Control("edit", "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 60, 20, host, 70);
+    HWND c = wlog::Control("c", UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, 80,
+                           10, 20, 20, host, 71);
     wlog::Settle();
     wlog::Mute(false);
     SendMessageA(c, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);

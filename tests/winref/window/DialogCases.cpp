@@ -104,14 +104,22 @@ UINT ScanCode(UINT vk)
 {
     switch (vk)
     {
-    case VK_TAB: return 0x0F;
-    case VK_RETURN: return 0x1C;
-    case VK_ESCAPE: return 0x01;
-    case VK_UP: return 0x48;
-    case VK_DOWN: return 0x50;
-    case VK_LEFT: return 0x4B;
-    case VK_RIGHT: return 0x4D;
-    default: return 0;
+    case VK_TAB:
+        return 0x0F;
+    case VK_RETURN:
+        return 0x1C;
+    case VK_ESCAPE:
+        return 0x01;
+    case VK_UP:
+        return 0x48;
+    case VK_DOWN:
+        return 0x50;
+    case VK_LEFT:
+        return 0x4B;
+    case VK_RIGHT:
+        return 0x4D;
+    default:
+        return 0;
     }
 }
 
@@ -160,14 +168,16 @@ void LogChecks(HWND dlg, std::initializer_list<int> ids)
 WINREF_CASE(DialogStartAndEnd)
 {
     Script s;
-    s.steps = {[](HWND dlg) {
-        wlog::Line("-- active=%s owner=%s host enabled=%d visible=%d", wlog::NameOf(GetActiveWindow()),
-                   wlog::NameOf(GetWindow(dlg, GW_OWNER)), IsWindowEnabled(GetWindow(dlg, GW_OWNER)),
-                   IsWindowVisible(dlg));
-        LogDefId(dlg);
-        EndDialog(dlg, 5);
-        wlog::Line("-- after EndDialog: window=%d visible=%d", IsWindow(dlg), IsWindowVisible(dlg));
-    }};
+    s.steps = {[](HWND dlg)
+               {
+                   wlog::Line("-- active=%s owner=%s host enabled=%d visible=%d",
+                              wlog::NameOf(GetActiveWindow()), wlog::NameOf(GetWindow(dlg, GW_OWNER)),
+                              IsWindowEnabled(GetWindow(dlg, GW_OWNER)), IsWindowVisible(dlg));
+                   LogDefId(dlg);
+                   EndDialog(dlg, 5);
+                   wlog::Line("-- after EndDialog: window=%d visible=%d", IsWindow(dlg),
+                              IsWindowVisible(dlg));
+               }};
     RunDialog(log, IDD_BASIC, s);
 }
 
@@ -175,17 +185,19 @@ WINREF_CASE(DialogShownWhenIdle)
 {
     Script s;
     s.startWhenShown = true;
-    s.steps = {[](HWND dlg) {
-        wlog::Line("-- visible=%d", IsWindowVisible(dlg));
-        EndDialog(dlg, 4);
-    }};
+    s.steps = {[](HWND dlg)
+               {
+                   wlog::Line("-- visible=%d", IsWindowVisible(dlg));
+                   EndDialog(dlg, 4);
+               }};
     RunDialog(log, IDD_BASIC, s);
 }
 
 WINREF_CASE(DialogEndInInitDialog)
 {
     Script s;
-    s.init = [](HWND dlg) -> INT_PTR {
+    s.init = [](HWND dlg) -> INT_PTR
+    {
         EndDialog(dlg, 7);
         wlog::Line("-- ended in WM_INITDIALOG, visible=%d", IsWindowVisible(dlg));
         return TRUE;
@@ -196,7 +208,8 @@ WINREF_CASE(DialogEndInInitDialog)
 WINREF_CASE(DialogVisibleTemplate)
 {
     Script s;
-    s.init = [](HWND dlg) -> INT_PTR {
+    s.init = [](HWND dlg) -> INT_PTR
+    {
         wlog::Line("-- in WM_INITDIALOG, visible=%d", IsWindowVisible(dlg));
         return TRUE;
     };
@@ -214,7 +227,8 @@ WINREF_CASE(DialogFocusReturnsToOwner)
 WINREF_CASE(DialogInitDialogSetsFocus)
 {
     Script s;
-    s.init = [](HWND dlg) -> INT_PTR {
+    s.init = [](HWND dlg) -> INT_PTR
+    {
         SetFocus(GetDlgItem(dlg, IDC_BASIC_CHECK));
         return FALSE;
     };
@@ -225,14 +239,15 @@ WINREF_CASE(DialogInitDialogSetsFocus)
 WINREF_CASE(DialogDefIdAfterEndDialog)
 {
     Script s;
-    s.steps = {[](HWND dlg) {
-        LogDefId(dlg);
-        SendMessageA(dlg, DM_SETDEFID, IDCANCEL, 0);
-        LogDefId(dlg);
-        LogDefaultLook(dlg, {IDOK, IDCANCEL});
-        EndDialog(dlg, 3);
-        LogDefId(dlg);
-    }};
+    s.steps = {[](HWND dlg)
+               {
+                   LogDefId(dlg);
+                   SendMessageA(dlg, DM_SETDEFID, IDCANCEL, 0);
+                   LogDefId(dlg);
+                   LogDefaultLook(dlg, {IDOK, IDCANCEL});
+                   EndDialog(dlg, 3);
+                   LogDefId(dlg);
+               }};
     RunDialog(log, IDD_BASIC, s);
 }
 
@@ -267,11 +282,18 @@ WINREF_CASE(DialogEnterWithDisabledDefault)
 WINREF_CASE(DialogTabCycle)
 {
     Script s;
-    Step tab = [](HWND dlg) {
+    Step tab = [](HWND dlg)
+    {
         LogDefaultLook(dlg, {IDOK, IDCANCEL});
         Key(VK_TAB);
     };
-    s.steps = {tab, tab, tab, tab, tab, [](HWND dlg) {
+    s.steps = {tab,
+               tab,
+               tab,
+               tab,
+               tab,
+               [](HWND dlg)
+               {
                    LogDefaultLook(dlg, {IDOK, IDCANCEL});
                    LogDefId(dlg);
                    EndDialog(dlg, 9);
@@ -289,12 +311,15 @@ WINREF_CASE(DialogEnterOnFocusedButton)
 WINREF_CASE(DialogTabSelectsEditText)
 {
     Script s;
-    s.init = [](HWND dlg) -> INT_PTR {
+    s.init = [](HWND dlg) -> INT_PTR
+    {
         SetDlgItemTextA(dlg, IDC_BASIC_EDIT, "hello");
         SetFocus(GetDlgItem(dlg, IDOK));
         return FALSE;
     };
-    s.steps = {KeyStep(VK_TAB), KeyStep(VK_TAB), [](HWND dlg) {
+    s.steps = {KeyStep(VK_TAB), KeyStep(VK_TAB),
+               [](HWND dlg)
+               {
                    LRESULT sel = SendDlgItemMessageA(dlg, IDC_BASIC_EDIT, EM_GETSEL, 0, 0);
                    wlog::Line("-- selection %d,%d", LOWORD(sel), HIWORD(sel));
                    EndDialog(dlg, 9);
@@ -305,13 +330,21 @@ WINREF_CASE(DialogTabSelectsEditText)
 WINREF_CASE(DialogArrowsInRadioGroup)
 {
     Script s;
-    auto arrow = [](UINT vk) {
-        return [vk](HWND dlg) {
+    auto arrow = [](UINT vk)
+    {
+        return [vk](HWND dlg)
+        {
             LogChecks(dlg, {IDC_RADIO_ONE, IDC_RADIO_TWO, IDC_RADIO_THREE});
             Key(vk);
         };
     };
-    s.steps = {arrow(VK_DOWN), arrow(VK_DOWN), arrow(VK_DOWN), arrow(VK_UP), arrow(VK_RIGHT), [](HWND dlg) {
+    s.steps = {arrow(VK_DOWN),
+               arrow(VK_DOWN),
+               arrow(VK_DOWN),
+               arrow(VK_UP),
+               arrow(VK_RIGHT),
+               [](HWND dlg)
+               {
                    LogChecks(dlg, {IDC_RADIO_ONE, IDC_RADIO_TWO, IDC_RADIO_THREE});
                    EndDialog(dlg, 9);
                }};
@@ -328,46 +361,48 @@ WINREF_CASE(DialogButtonClickEnds)
 WINREF_CASE(DialogNextDlgCtl)
 {
     Script s;
-    s.steps = {[](HWND dlg) { SendMessageA(dlg, WM_NEXTDLGCTL, 0, FALSE); },
-               [](HWND dlg) { SendMessageA(dlg, WM_NEXTDLGCTL, 1, FALSE); },
-               [](HWND dlg) {
-                   SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDCANCEL)), TRUE);
-               },
-               [](HWND dlg) {
-                   LogDefaultLook(dlg, {IDOK, IDCANCEL});
-                   EndDialog(dlg, 9);
-               }};
+    s.steps = {
+        [](HWND dlg) { SendMessageA(dlg, WM_NEXTDLGCTL, 0, FALSE); },
+        [](HWND dlg) { SendMessageA(dlg, WM_NEXTDLGCTL, 1, FALSE); },
+        [](HWND dlg)
+        { SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDCANCEL)), TRUE); },
+        [](HWND dlg)
+        {
+            LogDefaultLook(dlg, {IDOK, IDCANCEL});
+            EndDialog(dlg, 9);
+        }};
     RunDialog(log, IDD_BASIC, s);
 }
 
 WINREF_CASE(DialogItemHelpers)
 {
     Script s;
-    s.steps = {[](HWND dlg) {
-        BOOL ok = FALSE;
-        SetDlgItemInt(dlg, IDC_ITEMS_NUMBER, static_cast<UINT>(-42), TRUE);
-        char text[32] = "";
-        GetDlgItemTextA(dlg, IDC_ITEMS_NUMBER, text, sizeof text);
-        int value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_NUMBER, &ok, TRUE));
-        wlog::Line("-- text \"%s\", signed %d ok=%d", text, value, ok);
-        value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_NUMBER, &ok, FALSE));
-        wlog::Line("-- unsigned %d ok=%d", value, ok);
-        SetDlgItemTextA(dlg, IDC_ITEMS_TEXT, " 12x");
-        value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_TEXT, &ok, TRUE));
-        wlog::Line("-- \" 12x\": %d ok=%d", value, ok);
-        SetDlgItemTextA(dlg, IDC_ITEMS_TEXT, "  77 ");
-        value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_TEXT, &ok, TRUE));
-        wlog::Line("-- \"  77 \": %d ok=%d", value, ok);
-        SetDlgItemTextA(dlg, IDC_ITEMS_TEXT, "abcdefgh");
-        UINT n = GetDlgItemTextA(dlg, IDC_ITEMS_TEXT, text, 4);
-        wlog::Line("-- short buffer: %u \"%s\"", n, text);
-        CheckRadioButton(dlg, IDC_ITEMS_A, IDC_ITEMS_C, IDC_ITEMS_B);
-        LogChecks(dlg, {IDC_ITEMS_A, IDC_ITEMS_B, IDC_ITEMS_C});
-        CheckDlgButton(dlg, IDC_ITEMS_C, BST_CHECKED);
-        LogChecks(dlg, {IDC_ITEMS_A, IDC_ITEMS_B, IDC_ITEMS_C});
-        CheckRadioButton(dlg, IDC_ITEMS_A, IDC_ITEMS_C, IDC_ITEMS_A);
-        LogChecks(dlg, {IDC_ITEMS_A, IDC_ITEMS_B, IDC_ITEMS_C});
-        EndDialog(dlg, 9);
-    }};
+    s.steps = {[](HWND dlg)
+               {
+                   BOOL ok = FALSE;
+                   SetDlgItemInt(dlg, IDC_ITEMS_NUMBER, static_cast<UINT>(-42), TRUE);
+                   char text[32] = "";
+                   GetDlgItemTextA(dlg, IDC_ITEMS_NUMBER, text, sizeof text);
+                   int value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_NUMBER, &ok, TRUE));
+                   wlog::Line("-- text \"%s\", signed %d ok=%d", text, value, ok);
+                   value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_NUMBER, &ok, FALSE));
+                   wlog::Line("-- unsigned %d ok=%d", value, ok);
+                   SetDlgItemTextA(dlg, IDC_ITEMS_TEXT, " 12x");
+                   value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_TEXT, &ok, TRUE));
+                   wlog::Line("-- \" 12x\": %d ok=%d", value, ok);
+                   SetDlgItemTextA(dlg, IDC_ITEMS_TEXT, "  77 ");
+                   value = static_cast<int>(GetDlgItemInt(dlg, IDC_ITEMS_TEXT, &ok, TRUE));
+                   wlog::Line("-- \"  77 \": %d ok=%d", value, ok);
+                   SetDlgItemTextA(dlg, IDC_ITEMS_TEXT, "abcdefgh");
+                   UINT n = GetDlgItemTextA(dlg, IDC_ITEMS_TEXT, text, 4);
+                   wlog::Line("-- short buffer: %u \"%s\"", n, text);
+                   CheckRadioButton(dlg, IDC_ITEMS_A, IDC_ITEMS_C, IDC_ITEMS_B);
+                   LogChecks(dlg, {IDC_ITEMS_A, IDC_ITEMS_B, IDC_ITEMS_C});
+                   CheckDlgButton(dlg, IDC_ITEMS_C, BST_CHECKED);
+                   LogChecks(dlg, {IDC_ITEMS_A, IDC_ITEMS_B, IDC_ITEMS_C});
+                   CheckRadioButton(dlg, IDC_ITEMS_A, IDC_ITEMS_C, IDC_ITEMS_A);
+                   LogChecks(dlg, {IDC_ITEMS_A, IDC_ITEMS_B, IDC_ITEMS_C});
+                   EndDialog(dlg, 9);
+               }};
     RunDialog(log, IDD_ITEMS, s);
 }

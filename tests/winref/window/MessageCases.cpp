@@ -17,12 +17,14 @@ WINREF_CASE(MessagePostAndSendOrder)
 WINREF_CASE(MessageSendResult)
 {
     wlog::Start(log);
-    wlog::SetHook([](HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-        if (message != WM_APP)
-            return false;
-        *result = static_cast<LRESULT>(wParam * 10 + lParam);
-        return true;
-    });
+    wlog::SetHook(
+        [](HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+        {
+            if (message != WM_APP)
+                return false;
+            *result = static_cast<LRESULT>(wParam * 10 + lParam);
+            return true;
+        });
     HWND w = wlog::Create("w", WS_POPUP, 0, 0, 50, 50);
     wlog::Line("-- result %d", static_cast<int>(SendMessageA(w, WM_APP, 4, 2)));
     DestroyWindow(w);
@@ -41,9 +43,11 @@ WINREF_CASE(MessagePeekFilters)
     PostMessageA(a, WM_APP + 3, 3, 0);
     PostMessageA(b, WM_USER + 5, 5, 0);
     MSG msg;
-    auto show = [&](const char* what, BOOL got) {
+    auto show = [&](const char* what, BOOL got)
+    {
         if (got)
-            wlog::Line("-- %s: %s %#x %d", what, wlog::NameOf(msg.hwnd), msg.message, static_cast<int>(msg.wParam));
+            wlog::Line("-- %s: %s %#x %d", what, wlog::NameOf(msg.hwnd), msg.message,
+                       static_cast<int>(msg.wParam));
         else
             wlog::Line("-- %s: none", what);
     };
@@ -110,14 +114,16 @@ WINREF_CASE(MessageThreadMessage)
 WINREF_CASE(MessageSentDuringDispatch)
 {
     wlog::Start(log);
-    wlog::SetHook([](HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT*) {
-        if (message == WM_APP + 1 && wParam == 1)
+    wlog::SetHook(
+        [](HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT*)
         {
-            PostMessageA(hwnd, WM_APP + 3, 3, 0);
-            SendMessageA(hwnd, WM_APP + 2, 2, 0);
-        }
-        return false;
-    });
+            if (message == WM_APP + 1 && wParam == 1)
+            {
+                PostMessageA(hwnd, WM_APP + 3, 3, 0);
+                SendMessageA(hwnd, WM_APP + 2, 2, 0);
+            }
+            return false;
+        });
     HWND w = wlog::Create("w", WS_POPUP, 0, 0, 50, 50);
     PostMessageA(w, WM_APP + 1, 1, 0);
     PostMessageA(w, WM_APP + 4, 4, 0);

@@ -6,10 +6,10 @@ namespace
 
 enum class Paint
 {
-    Plain,              // BeginPaint, EndPaint
-    InvalidateInside,   // the first paint invalidates between BeginPaint and EndPaint
-    InvalidateBefore,   // the first paint invalidates before BeginPaint
-    InvalidateAfter     // the first paint invalidates after EndPaint
+    Plain,            // BeginPaint, EndPaint
+    InvalidateInside, // the first paint invalidates between BeginPaint and EndPaint
+    InvalidateBefore, // the first paint invalidates before BeginPaint
+    InvalidateAfter   // the first paint invalidates after EndPaint
 };
 
 Paint g_paint = Paint::Plain;

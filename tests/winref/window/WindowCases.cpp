@@ -12,14 +12,22 @@ const char* Name(UINT message)
 {
     switch (message)
     {
-    case WM_NCCREATE: return "WM_NCCREATE";
-    case WM_CREATE: return "WM_CREATE";
-    case WM_DESTROY: return "WM_DESTROY";
-    case WM_NCDESTROY: return "WM_NCDESTROY";
-    case WM_SIZE: return "WM_SIZE";
-    case WM_MOVE: return "WM_MOVE";
-    case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
-    default: return nullptr;
+    case WM_NCCREATE:
+        return "WM_NCCREATE";
+    case WM_CREATE:
+        return "WM_CREATE";
+    case WM_DESTROY:
+        return "WM_DESTROY";
+    case WM_NCDESTROY:
+        return "WM_NCDESTROY";
+    case WM_SIZE:
+        return "WM_SIZE";
+    case WM_MOVE:
+        return "WM_MOVE";
+    case WM_SHOWWINDOW:
+        return "WM_SHOWWINDOW";
+    default:
+        return nullptr;
     }
 }
 
@@ -40,8 +48,8 @@ WINREF_CASE(WindowCreateAndDestroy)
     wc.lpszClassName = "WinRefLogging";
     RegisterClassA(&wc);
     g_log = &log;
-    HWND hwnd = CreateWindowA("WinRefLogging", "case", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    HWND hwnd = CreateWindowA("WinRefLogging", "case", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
+                              nullptr, wc.hInstance, nullptr);
     log("-- created");
     DestroyWindow(hwnd);
     g_log = nullptr;
@@ -129,12 +137,14 @@ WINREF_CASE(WindowOwnedDestroyOrder)
 WINREF_CASE(WindowCreateFailsInCreate)
 {
     wlog::Start(log);
-    wlog::SetHook([](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
-        if (message != WM_CREATE)
-            return false;
-        *result = -1;
-        return true;
-    });
+    wlog::SetHook(
+        [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result)
+        {
+            if (message != WM_CREATE)
+                return false;
+            *result = -1;
+            return true;
+        });
     HWND w = wlog::Create("w", WS_POPUP, 0, 0, 50, 50);
     wlog::Line("-- created=%d", w != nullptr);
     wlog::Stop();
@@ -149,7 +159,8 @@ WINREF_CASE(WindowShowChild)
     HWND a = wlog::Create("a", WS_CHILD, 5, 6, 50, 40, parent, 11);
     wlog::Line("-- show");
     BOOL was = ShowWindow(a, SW_SHOW);
-    wlog::Line("-- was=%d visible=%d style=%d", was, IsWindowVisible(a), (GetWindowLongA(a, GWL_STYLE) & WS_VISIBLE) != 0);
+    wlog::Line("-- was=%d visible=%d style=%d", was, IsWindowVisible(a),
+               (GetWindowLongA(a, GWL_STYLE) & WS_VISIBLE) != 0);
     wlog::Line("-- show again");
     was = ShowWindow(a, SW_SHOW);
     wlog::Line("-- was=%d", was);
@@ -232,15 +243,17 @@ WINREF_CASE(WindowPosChangedNotPassedOn)
 WINREF_CASE(WindowPosChangingAmends)
 {
     wlog::Start(log);
-    wlog::SetHook([](HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT*) {
-        if (message == WM_WINDOWPOSCHANGING && std::string(wlog::NameOf(hwnd)) == "a")
+    wlog::SetHook(
+        [](HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT*)
         {
-            auto* p = reinterpret_cast<WINDOWPOS*>(lParam);
-            if (!(p->flags & SWP_NOSIZE) && p->cx > 40)
-                p->cx = 40;
-        }
-        return false;
-    });
+            if (message == WM_WINDOWPOSCHANGING && std::string(wlog::NameOf(hwnd)) == "a")
+            {
+                auto* p = reinterpret_cast<WINDOWPOS*>(lParam);
+                if (!(p->flags & SWP_NOSIZE) && p->cx > 40)
+                    p->cx = 40;
+            }
+            return false;
+        });
     HWND parent = wlog::Create("parent", WS_POPUP, 0, 0, 200, 150);
     HWND a = wlog::Create("a", WS_CHILD | WS_VISIBLE, 5, 6, 30, 30, parent, 11);
     SetWindowPos(a, nullptr, 0, 0, 90, 50, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -258,11 +271,13 @@ WINREF_CASE(WindowPopupSetWindowPos)
     wlog::Line("-- hidden, move and size");
     SetWindowPos(w, nullptr, 30, 40, 100, 60, SWP_NOZORDER | SWP_NOACTIVATE);
     wlog::Line("-- show with SetWindowPos");
-    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     wlog::Pump();
     wlog::Line("-- visible=%d", IsWindowVisible(w));
     wlog::Line("-- hide with SetWindowPos");
-    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+    SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
     wlog::Line("-- visible=%d", IsWindowVisible(w));
     DestroyWindow(w);
     wlog::Stop();
@@ -277,7 +292,8 @@ WINREF_CASE(WindowVisibilityFollowsParent)
     ShowWindow(parent, SW_SHOWNOACTIVATE);
     wlog::Line("-- a visible=%d", IsWindowVisible(a));
     ShowWindow(parent, SW_HIDE);
-    wlog::Line("-- a visible=%d style=%d", IsWindowVisible(a), (GetWindowLongA(a, GWL_STYLE) & WS_VISIBLE) != 0);
+    wlog::Line("-- a visible=%d style=%d", IsWindowVisible(a),
+               (GetWindowLongA(a, GWL_STYLE) & WS_VISIBLE) != 0);
     DestroyWindow(parent);
     wlog::Stop();
 }

@@ -31,8 +31,8 @@ const char* const kClass = "WinRefLog";
 // The flags a program passes or reads; the rest are the system's own bookkeeping.
 UINT PosFlags(UINT flags)
 {
-    return flags & (SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW |
-                    SWP_HIDEWINDOW);
+    return flags & (SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
+                    SWP_SHOWWINDOW | SWP_HIDEWINDOW);
 }
 
 void LogPos(HWND hwnd, const char* name, LPARAM lParam)
@@ -167,19 +167,35 @@ void Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return;
     const char* n = NameOf(hwnd);
     const bool quiet = g_quiet.count(hwnd) != 0;
-    if (g_controls.count(hwnd) && message != WM_SETFOCUS && message != WM_KILLFOCUS && message != WM_KEYDOWN &&
-        message != WM_CHAR && message != WM_ENABLE && message != WM_DESTROY)
+    if (g_controls.count(hwnd) && message != WM_SETFOCUS && message != WM_KILLFOCUS &&
+        message != WM_KEYDOWN && message != WM_CHAR && message != WM_ENABLE && message != WM_DESTROY)
         return; // a control's own painting and bookkeeping are its business
     switch (message)
     {
-    case WM_NCCREATE: Line("%s: WM_NCCREATE", n); break;
-    case WM_CREATE: Line("%s: WM_CREATE", n); break;
-    case WM_DESTROY: Line("%s: WM_DESTROY", n); break;
-    case WM_NCDESTROY: Line("%s: WM_NCDESTROY", n); break;
-    case WM_CLOSE: Line("%s: WM_CLOSE", n); break;
-    case WM_SHOWWINDOW: Line("%s: WM_SHOWWINDOW %d %d", n, static_cast<int>(wParam), static_cast<int>(lParam)); break;
-    case WM_WINDOWPOSCHANGING: LogPos(hwnd, "WM_WINDOWPOSCHANGING", lParam); break;
-    case WM_WINDOWPOSCHANGED: LogPos(hwnd, "WM_WINDOWPOSCHANGED", lParam); break;
+    case WM_NCCREATE:
+        Line("%s: WM_NCCREATE", n);
+        break;
+    case WM_CREATE:
+        Line("%s: WM_CREATE", n);
+        break;
+    case WM_DESTROY:
+        Line("%s: WM_DESTROY", n);
+        break;
+    case WM_NCDESTROY:
+        Line("%s: WM_NCDESTROY", n);
+        break;
+    case WM_CLOSE:
+        Line("%s: WM_CLOSE", n);
+        break;
+    case WM_SHOWWINDOW:
+        Line("%s: WM_SHOWWINDOW %d %d", n, static_cast<int>(wParam), static_cast<int>(lParam));
+        break;
+    case WM_WINDOWPOSCHANGING:
+        LogPos(hwnd, "WM_WINDOWPOSCHANGING", lParam);
+        break;
+    case WM_WINDOWPOSCHANGED:
+        LogPos(hwnd, "WM_WINDOWPOSCHANGED", lParam);
+        break;
     case WM_SIZE:
         if (quiet)
             Line("%s: WM_SIZE", n);
@@ -190,14 +206,21 @@ void Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (quiet)
             Line("%s: WM_MOVE", n);
         else
-            Line("%s: WM_MOVE %d,%d", n, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            Line("%s: WM_MOVE %d,%d", n, static_cast<short>(LOWORD(lParam)),
+                 static_cast<short>(HIWORD(lParam)));
         break;
     case WM_ACTIVATE:
         Line("%s: WM_ACTIVATE %d other=%s", n, LOWORD(wParam), NameOf(reinterpret_cast<HWND>(lParam)));
         break;
-    case WM_SETFOCUS: Line("%s: WM_SETFOCUS from=%s", n, NameOf(reinterpret_cast<HWND>(wParam))); break;
-    case WM_KILLFOCUS: Line("%s: WM_KILLFOCUS to=%s", n, NameOf(reinterpret_cast<HWND>(wParam))); break;
-    case WM_ENABLE: Line("%s: WM_ENABLE %d", n, static_cast<int>(wParam)); break;
+    case WM_SETFOCUS:
+        Line("%s: WM_SETFOCUS from=%s", n, NameOf(reinterpret_cast<HWND>(wParam)));
+        break;
+    case WM_KILLFOCUS:
+        Line("%s: WM_KILLFOCUS to=%s", n, NameOf(reinterpret_cast<HWND>(wParam)));
+        break;
+    case WM_ENABLE:
+        Line("%s: WM_ENABLE %d", n, static_cast<int>(wParam));
+        break;
     case WM_COMMAND:
         Line("%s: WM_COMMAND id=%d code=%d from=%s", n, LOWORD(wParam), HIWORD(wParam),
              NameOf(reinterpret_cast<HWND>(lParam)));
@@ -216,7 +239,9 @@ void Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PARENTNOTIFY:
         Line("%s: WM_PARENTNOTIFY %d id=%d", n, LOWORD(wParam), HIWORD(wParam));
         break;
-    case WM_INITDIALOG: Line("%s: WM_INITDIALOG focus=%s", n, NameOf(reinterpret_cast<HWND>(wParam))); break;
+    case WM_INITDIALOG:
+        Line("%s: WM_INITDIALOG focus=%s", n, NameOf(reinterpret_cast<HWND>(wParam)));
+        break;
     case WM_PAINT:
         if (g_logPainting)
             Line("%s: WM_PAINT", n);
@@ -225,14 +250,26 @@ void Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (g_logPainting)
             Line("%s: WM_ERASEBKGND", n);
         break;
-    case WM_TIMER: Line("%s: WM_TIMER %d", n, static_cast<int>(wParam)); break;
-    case WM_ENTERIDLE: Line("%s: WM_ENTERIDLE %d from=%s", n, static_cast<int>(wParam), NameOf(reinterpret_cast<HWND>(lParam))); break;
-    case WM_KEYDOWN: Line("%s: WM_KEYDOWN %#x", n, static_cast<unsigned>(wParam)); break;
-    case WM_KEYUP: Line("%s: WM_KEYUP %#x", n, static_cast<unsigned>(wParam)); break;
-    case WM_CHAR: Line("%s: WM_CHAR %d", n, static_cast<int>(wParam)); break;
+    case WM_TIMER:
+        Line("%s: WM_TIMER %d", n, static_cast<int>(wParam));
+        break;
+    case WM_ENTERIDLE:
+        Line("%s: WM_ENTERIDLE %d from=%s", n, static_cast<int>(wParam),
+             NameOf(reinterpret_cast<HWND>(lParam)));
+        break;
+    case WM_KEYDOWN:
+        Line("%s: WM_KEYDOWN %#x", n, static_cast<unsigned>(wParam));
+        break;
+    case WM_KEYUP:
+        Line("%s: WM_KEYUP %#x", n, static_cast<unsigned>(wParam));
+        break;
+    case WM_CHAR:
+        Line("%s: WM_CHAR %d", n, static_cast<int>(wParam));
+        break;
     default:
         if (message >= WM_APP && message < WM_APP + 0x100)
-            Line("%s: WM_APP+%d %d %d", n, message - WM_APP, static_cast<int>(wParam), static_cast<int>(lParam));
+            Line("%s: WM_APP+%d %d %d", n, message - WM_APP, static_cast<int>(wParam),
+                 static_cast<int>(lParam));
         break;
     }
 }
@@ -241,7 +278,8 @@ HWND Create(const char* name, DWORD style, int x, int y, int cx, int cy, HWND pa
 {
     g_creating = name;
     HWND hwnd = CreateWindowExA(exStyle, kClass, name, style, x, y, cx, cy, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                nullptr);
     g_creating.clear();
     if (hwnd)
         g_names[hwnd] = name;
@@ -252,7 +290,8 @@ HWND Control(const char* name, const char* className, const char* text, DWORD st
              int cy, HWND parent, int id)
 {
     HWND hwnd = CreateWindowExA(0, className, text, style, x, y, cx, cy, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                nullptr);
     if (hwnd)
         Subclass(hwnd, name);
     return hwnd;
