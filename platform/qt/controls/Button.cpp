@@ -318,8 +318,13 @@ public:
             return 0;
         }
         case BM_CLICK:
+            // As a click with the mouse: the button takes the focus first.
             if (auto* b = Button(); b && IsWindowEnabled(hwnd_))
+            {
+                if (GetFocus() != hwnd_)
+                    SetFocus(hwnd_);
                 b->click();
+            }
             return 0;
         case BM_GETIMAGE:
             return reinterpret_cast<LRESULT>(wp == IMAGE_ICON ? icon_ : bitmap_);

@@ -11,6 +11,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QStylePainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kel::qt::controls
@@ -168,12 +169,18 @@ public:
             Quiet([&] { combo_->clear(); });
     }
 
-    // The user chose item i with the keyboard while the list is closed.
-    void KeySelect(int i)
+    // The user chose item i with the keyboard while the list is closed. An arrow past either end
+    // chooses the item at that end again, and says so; a letter that finds nothing chooses nothing.
+    void KeySelect(int i, bool arrow = false)
     {
-        if (i < 0 || i >= Count() || i == combo_->currentIndex())
+        if (Count() == 0)
             return;
-        SetCurSel(i);
+        if (arrow)
+            i = std::clamp(i, 0, Count() - 1);
+        else if (i < 0 || i >= Count() || i == combo_->currentIndex())
+            return;
+        if (i != combo_->currentIndex())
+            SetCurSel(i);
         Command(CBN_SELENDOK);
         if (IsWindow(hwnd_))
             Command(CBN_SELCHANGE);
@@ -250,6 +257,9 @@ public:
         case CB_GETCURSEL:
             return combo_->currentIndex() < 0 ? CB_ERR : combo_->currentIndex();
         case CB_SETCURSEL:
+            // -1 removes the selection; an index past the list changes nothing.
+            if (!Valid(wp) && static_cast<int>(wp) != -1)
+                return CB_ERR;
             SetCurSel(Valid(wp) ? static_cast<int>(wp) : -1);
             return Valid(wp) ? static_cast<LRESULT>(wp) : CB_ERR;
         case CB_GETLBTEXT:
@@ -292,7 +302,7 @@ public:
                 return CB_ERR;
             combo_->setItemData(static_cast<int>(wp),
                                 QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)), kDataRole);
-            return CB_OKAY;
+            return TRUE;
         case CB_GETITEMDATA:
             return Valid(wp)
                        ? static_cast<LRESULT>(combo_->itemData(static_cast<int>(wp), kDataRole).toULongLong())
@@ -418,7 +428,7 @@ public:
             if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN) && !dropped_)
             {
                 // Arrows step through the list and count as the user's choice.
-                KeySelect(combo_->currentIndex() + (wp == VK_DOWN ? 1 : -1));
+                KeySelect(combo_->currentIndex() + (wp == VK_DOWN ? 1 : -1), true);
                 return 0;
             }
             ReplayKey(static_cast<UINT>(wp), msg == WM_KEYDOWN, false);

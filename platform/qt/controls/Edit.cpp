@@ -55,6 +55,7 @@ public:
             line_ = new QLineEdit(parent);
             line_->setMaxLength(kMaxLimit); // the window's limit is kept here, not by the widget
             line_->setText(text);
+            line_->setCursorPosition(0); // the caret starts at the beginning, as after WM_SETTEXT
             if (style & ES_PASSWORD)
                 line_->setEchoMode(QLineEdit::Password);
             line_->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight
@@ -140,7 +141,8 @@ public:
         }
     }
 
-    // Replaces the selection with cp1252 text. user: typed or pasted (the limit applies, modified).
+    // Replaces the selection with cp1252 text, within the text limit (EN_MAXTEXT first when the
+    // text is cut). user: typed or pasted.
     bool ReplaceSelection(const QString& text, bool user)
     {
         int s, e;
@@ -150,16 +152,12 @@ public:
                     : text.left(text.indexOf(QLatin1Char('\r')) < 0 ? text.size()
                                                                     : text.indexOf(QLatin1Char('\r')));
         const int room = limit_ - (static_cast<int>(QtText().size()) - (ToQtPos(e) - ToQtPos(s)));
-        bool cut = false;
-        if (user && insert.size() > room)
+        if (insert.size() > room)
         {
             insert = insert.left(std::max(room, 0));
-            cut = true;
-        }
-        if (cut && insert.isEmpty())
-        {
             Command(EN_MAXTEXT);
-            return false;
+            if (insert.isEmpty())
+                return false;
         }
         userChange_ = user;
         if (line_)
@@ -167,18 +165,23 @@ public:
         else if (plain_)
             plain_->insertPlainText(insert);
         userChange_ = false;
-        if (cut)
-            Command(EN_MAXTEXT);
         return true;
     }
 
     void SetText(const QString& text)
     {
         programmatic_ = true;
+        // New text starts with the caret at its beginning and nothing selected.
         if (line_)
+        {
             line_->setText(text);
+            line_->setCursorPosition(0);
+        }
         else if (plain_)
+        {
             plain_->setPlainText(FromWin(text));
+            plain_->moveCursor(QTextCursor::Start);
+        }
         programmatic_ = false;
         modified_ = false;
         // Windows reports programmatic text changes too, except to multi-line edits.
@@ -370,7 +373,7 @@ public:
             ReplaceSelection(ToQt(lp ? reinterpret_cast<const char*>(lp) : ""), false);
             return 0;
         case EM_LIMITTEXT:
-            // The limit holds for typing and pasting only: WM_SETTEXT still sets any text.
+            // The limit holds for typing, pasting and EM_REPLACESEL: WM_SETTEXT still sets any text.
             limit_ = wp == 0 ? kMaxLimit : static_cast<int>(std::min<WPARAM>(wp, kMaxLimit));
             return 0;
         case EM_GETLIMITTEXT:

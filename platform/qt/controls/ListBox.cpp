@@ -192,7 +192,8 @@ public:
         case LB_GETCURSEL:
             return CurSel();
         case LB_SETCURSEL:
-            if (Multi())
+            // -1 removes the selection; an index past the list changes nothing.
+            if (Multi() || (!Valid(wp) && static_cast<int>(wp) != -1))
                 return LB_ERR;
             programmatic_ = true;
             list_->clearSelection();
@@ -341,7 +342,24 @@ public:
             return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:
+        {
+            const int before = CurSel();
             ReplayKey(static_cast<UINT>(wp), msg == WM_KEYDOWN, false);
+            // A moving key that leaves a single selection where it was still reports it.
+            const bool moves = wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT ||
+                               wp == VK_HOME || wp == VK_END || wp == VK_PRIOR || wp == VK_NEXT;
+            if (msg == WM_KEYDOWN && moves && !Multi() && Count() > 0 && CurSel() == before &&
+                (Style() & LBS_NOTIFY) && IsWindow(hwnd_))
+                Command(LBN_SELCHANGE);
+            return 0;
+        }
+        case WM_SETFOCUS:
+            Control::Proc(msg, wp, lp);
+            Command(LBN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            Control::Proc(msg, wp, lp);
+            Command(LBN_KILLFOCUS);
             return 0;
         default:
             break;

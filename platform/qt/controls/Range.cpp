@@ -56,6 +56,24 @@ public:
         return slider_;
     }
 
+    // The range as given (a minimum above the maximum stays so; the slider then has one position),
+    // the position kept inside it, and the page a fifth of it until one is set.
+    void SetRange(int min, int max)
+    {
+        min_ = min;
+        max_ = max;
+        const QSignalBlocker block(slider_);
+        slider_->setRange(min_, std::max(min_, max_));
+        if (!pageSet_)
+            SetPage((max_ - min_) / 5);
+    }
+
+    void SetPage(int page)
+    {
+        page_ = page;
+        slider_->setPageStep(std::max(page, 1));
+    }
+
     void Send(int code, int pos)
     {
         if (HWND parent = Parent())
@@ -84,9 +102,9 @@ public:
         case TBM_GETPOS:
             return slider_->value();
         case TBM_GETRANGEMIN:
-            return slider_->minimum();
+            return min_;
         case TBM_GETRANGEMAX:
-            return slider_->maximum();
+            return max_;
         case TBM_SETPOS:
         {
             const QSignalBlocker block(slider_);
@@ -94,21 +112,14 @@ public:
             return 0;
         }
         case TBM_SETRANGE:
-        {
-            const QSignalBlocker block(slider_);
-            slider_->setRange(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+            SetRange(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
             return 0;
-        }
         case TBM_SETRANGEMIN:
-        case TBM_SETRANGEMAX:
-        {
-            const QSignalBlocker block(slider_);
-            if (msg == TBM_SETRANGEMIN)
-                slider_->setMinimum(static_cast<int>(lp));
-            else
-                slider_->setMaximum(static_cast<int>(lp));
+            SetRange(static_cast<int>(lp), max_);
             return 0;
-        }
+        case TBM_SETRANGEMAX:
+            SetRange(min_, static_cast<int>(lp));
+            return 0;
         case TBM_SETTICFREQ:
             slider_->setTickInterval(std::max(1, static_cast<int>(wp)));
             return 0;
@@ -118,12 +129,13 @@ public:
             return TRUE;
         case TBM_SETPAGESIZE:
         {
-            const int old = slider_->pageStep();
-            slider_->setPageStep(static_cast<int>(lp));
+            const int old = page_;
+            pageSet_ = true;
+            SetPage(static_cast<int>(lp));
             return old;
         }
         case TBM_GETPAGESIZE:
-            return slider_->pageStep();
+            return page_;
         case TBM_SETLINESIZE:
         {
             const int old = slider_->singleStep();
@@ -201,6 +213,9 @@ protected:
 private:
     QSlider* slider_ = nullptr;
     bool pendingEnd_ = false;
+    int min_ = 0, max_ = 100; // the range as set
+    int page_ = 20;
+    bool pageSet_ = false; // TBM_SETPAGESIZE was used: the page no longer follows the range
 };
 
 // ---- Up-down: asks the parent (UDN_DELTAPOS), moves, updates the buddy, then WM_VSCROLL.
@@ -405,8 +420,7 @@ public:
                 MoveWindow(hwnd_, br.left, br.top, w, br.bottom - br.top, TRUE);
             }
         }
-        if (style & UDS_SETBUDDYINT)
-            WriteBuddy();
+        // The buddy's text changes with the position only (UDS_SETBUDDYINT), not here.
     }
 
     // The position, read back from the buddy's text when it shows the number.

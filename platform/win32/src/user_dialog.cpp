@@ -1,6 +1,7 @@
 // The dialog manager: dialogs from templates, the dialog class and its default procedure, modal
 // loops, EndDialog, and the dialog item helpers. Keyboard navigation is in user_dialog_nav.cpp.
 #include "user_dialog_internal.h"
+#include "user_internal.h"
 
 #include "win32/kernel.h"
 #include "win32/prompt.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #ifndef MSGF_DIALOGBOX
 #define MSGF_DIALOGBOX 0
@@ -181,7 +183,7 @@ namespace kel::ui::dlg
 {
 
 HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent, DLGPROC dlgProc,
-                        LPARAM param, bool modal)
+                        LPARAM param, bool modal, HWND disabledOwner)
 {
     const std::string name = TemplateName(t);
     if (!EnsureDialogClass())
@@ -251,6 +253,7 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
     info->baseX = metrics.baseX;
     info->baseY = metrics.baseY;
     info->modal = modal;
+    info->disabledOwner = disabledOwner;
     SetWindowLongPtr(hDlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(dlgProc));
     if (t.hasFont)
         SendMessage(hDlg, WM_SETFONT, reinterpret_cast<WPARAM>(metrics.font), FALSE);
@@ -299,8 +302,8 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
     LRESULT setFocus = SendMessage(hDlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(hDlg))
         return nullptr;
-    if (setFocus && first && !info->ended)
-        SetDlgFocus(hDlg, first);
+    if (setFocus && first)
+        SetDlgFocus(hDlg, first); // even when WM_INITDIALOG ended the dialog
     if (!modal && (t.style & WS_VISIBLE) && !info->ended)
         ShowWindow(hDlg, SW_SHOWNORMAL);
     return hDlg;
@@ -343,7 +346,8 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
     if (reenable)
         EnableWindow(owner, FALSE);
 
-    HWND hDlg = CreateFromTemplate(hInstance, t, hWndParent, dlgProc, param, true);
+    HWND hDlg =
+        CreateFromTemplate(hInstance, t, hWndParent, dlgProc, param, true, reenable ? owner : nullptr);
     if (!hDlg)
     {
         if (reenable)
@@ -352,8 +356,14 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
     }
     auto info = Info(hDlg, true);
     info->driven = static_cast<bool>(drive);
-    if (!info->ended)
+    // A dialog that is not visible by its template shows once its queue is idle (a dialog that
+    // ends at once never shows); a test's script works on a visible dialog.
+    bool shown = false;
+    if (((t.style & WS_VISIBLE) || drive) && !info->ended)
+    {
         ShowWindow(hDlg, SW_SHOWNORMAL);
+        shown = true;
+    }
     if (drive && !info->ended && IsWindow(hDlg))
         drive(hDlg);
 
@@ -363,6 +373,13 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
         MSG msg;
         if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
         {
+            if (!shown)
+            {
+                shown = true;
+                ShowWindow(hDlg, SW_SHOWNORMAL);
+                if (info->ended || !IsWindow(hDlg))
+                    break;
+            }
             if (info->driven)
             {
                 // A script that leaves its dialog open would wait for a person: nobody will come.
@@ -395,8 +412,8 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
         }
     }
     INT_PTR result = info->ended ? info->result.load() : IDCANCEL;
-    if (reenable && IsWindow(owner))
-        EnableWindow(owner, TRUE); // before the dialog goes, so activation returns to the owner
+    if (HWND disabled = std::exchange(info->disabledOwner, nullptr); disabled && IsWindow(disabled))
+        EnableWindow(disabled, TRUE); // before the dialog goes, so activation returns to the owner
     if (IsWindow(hDlg))
     {
         ShowWindow(hDlg, SW_HIDE);
@@ -504,7 +521,21 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
     info->result = nResult;
     info->ended = true;
     if (!info->modal)
-        ShowWindow(hDlg, SW_HIDE);    // a modeless dialog is only hidden; its owner destroys it
+        ShowWindow(hDlg, SW_HIDE); // a modeless dialog is only hidden; its owner destroys it
+    else
+    {
+        // A modal dialog goes out of sight at once: its owner is enabled again, the focus leaves
+        // the controls for the dialog, the dialog hides and the owner is activated; the loop
+        // destroys it when it sees the end.
+        if (HWND owner = std::exchange(info->disabledOwner, nullptr); owner && IsWindow(owner))
+            EnableWindow(owner, TRUE);
+        HWND focus = GetFocus();
+        if (focus && IsChild(hDlg, focus))
+            SetFocus(hDlg);
+        SetWindowPos(hDlg, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        kel::ui::ActivateOtherWindow(hDlg);
+    }
     PostMessage(hDlg, WM_NULL, 0, 0); // wakes a modal loop waiting for input
     return TRUE;
 }
@@ -553,7 +584,7 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case DM_GETDEFID:
     {
         auto info = Info(hDlg, false);
-        return info && info->defId ? MAKELRESULT(info->defId, DC_HASDEFID) : 0;
+        return info && info->defId && !info->ended ? MAKELRESULT(info->defId, DC_HASDEFID) : 0;
     }
     case DM_SETDEFID:
         SetDefaultId(hDlg, static_cast<UINT>(wParam));
@@ -572,8 +603,10 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     {
         // Focus given to the dialog goes back to the control that had it (no new selection), or
-        // to the first tab stop.
+        // to the first tab stop; an ended dialog keeps it itself until it goes.
         auto info = Info(hDlg, false);
+        if (info && info->ended)
+            return 0;
         HWND previous = reinterpret_cast<HWND>(wParam);
         HWND back = info && IsWindow(info->focusSaved) && IsChild(hDlg, info->focusSaved) ? info->focusSaved
                     : previous && IsChild(hDlg, previous)                                 ? previous
@@ -594,8 +627,19 @@ LRESULT DefaultDialogHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             auto info = Info(hDlg, false);
             if (info && focus && IsChild(hDlg, focus))
                 info->focusSaved = focus;
+            return DefWindowProc(hDlg, msg, wParam, lParam);
         }
-        return DefWindowProc(hDlg, msg, wParam, lParam);
+        if (!IsIconic(hDlg))
+        {
+            // Active again: the focus goes straight back to the control that had it, never through the
+            // dialog itself (activated for a SetFocus to a control, that control takes it).
+            HWND focus = GetFocus();
+            auto info = Info(hDlg, false);
+            if ((!focus || (focus != hDlg && !IsChild(hDlg, focus))) && info && IsWindow(info->focusSaved) &&
+                IsChild(hDlg, info->focusSaved))
+                SetFocus(info->focusSaved);
+        }
+        return 0;
     case WM_SETFONT:
         if (auto info = Info(hDlg, false))
             info->font = reinterpret_cast<HFONT>(wParam);

@@ -24,6 +24,7 @@ struct DialogInfo
     bool modal = false;
     bool driven = false;
     HWND focusSaved = nullptr;
+    HWND disabledOwner = nullptr; // the owner a modal dialog disabled, until it enables it again
     std::atomic<bool> ended{false};
     std::atomic<INT_PTR> result{0};
 };
@@ -33,8 +34,9 @@ std::shared_ptr<DialogInfo> Info(HWND hDlg, bool create);
 void Forget(HWND hDlg);
 
 // Creates a dialog and its controls and runs WM_INITDIALOG. NULL on failure (message on stderr).
+// disabledOwner: the owner a modal dialog disabled (EndDialog enables it again).
 HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent, DLGPROC dlgProc,
-                        LPARAM param, bool modal);
+                        LPARAM param, bool modal, HWND disabledOwner = nullptr);
 
 // Focus to a control of the dialog: selects an edit's text and moves the default push button.
 void SetDlgFocus(HWND hDlg, HWND ctl);

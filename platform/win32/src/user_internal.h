@@ -85,12 +85,15 @@ struct Window
     // Life cycle
     bool created = false;    // WM_NCCREATE passed
     bool destroying = false; // WM_DESTROY sent or on its way
+    bool createFailed = false; // WM_CREATE refused it
     bool dead = false;       // out of the table
 
     // Painting
     UpdateRegion update;
     bool erase = false;
     bool internalPaint = false;
+    unsigned beginPaints = 0;    // BeginPaint calls so far: did a WM_PAINT handler paint?
+    bool eraseUnhandled = false; // WM_ERASEBKGND came ahead of WM_PAINT and left the erasing to it
 
     // Placement
     bool minimized = false;
@@ -180,7 +183,6 @@ public:
     HWND active = nullptr;
     HWND capture = nullptr;
     HWND leaveTrack = nullptr; // TrackMouseEvent(TME_LEAVE): gets WM_MOUSELEAVE when the pointer moves off
-    HWND focusActivating = nullptr; // SetFocus is activating this window's top-level for it
 };
 
 // ---- Tables (KernelLock() held) -----------------------------------------------------------------------
@@ -226,9 +228,6 @@ void SendSizeAndMove(HWND hwnd);
 // The window (hwnd, or a window of its tree) is going: activates another top-level of the thread,
 // its owner first, so focus and activation never stay on a hidden or dying window.
 void ActivateOtherWindow(HWND hwnd);
-// True while SetFocus is activating hwnd's top-level window for it: the activation must not move
-// the focus itself.
-bool FocusActivationOf(HWND hwnd);
 
 // Kills the window's timers and drops its queued messages (KernelLock() held).
 void ForgetWindowLocked(Window& w);

@@ -1237,12 +1237,20 @@ LRESULT DispatchMessage(const MSG* msg)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    unsigned paints = 0;
+    if (msg->message == WM_PAINT)
+    {
+        std::lock_guard<std::mutex> lk(KernelLock());
+        if (Window* w = FindWindowLocked(msg->hwnd))
+            paints = w->beginPaints;
+    }
     LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT)
     {
-        // A window that ignored WM_PAINT would otherwise get it forever.
+        // A window that ignored WM_PAINT would otherwise get it for ever; one that painted keeps
+        // what was invalidated meanwhile, and paints again.
         std::lock_guard<std::mutex> lk(KernelLock());
-        if (Window* w = FindWindowLocked(msg->hwnd))
+        if (Window* w = FindWindowLocked(msg->hwnd); w && w->beginPaints == paints)
             ClearUpdateLocked(*w);
     }
     return r;

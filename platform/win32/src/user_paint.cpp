@@ -106,6 +106,7 @@ void ClearUpdateLocked(Window& w)
     const bool had = !w.update.IsEmpty() || w.internalPaint;
     w.update.Clear();
     w.erase = false;
+    w.eraseUnhandled = false;
     w.internalPaint = false;
     if (had)
         if (auto q = QueueOf(w.tid))
@@ -175,6 +176,8 @@ int Complexity(const Region& r)
 // area: client coordinates; none: the whole client area.
 void Invalidate(HWND hwnd, const std::optional<Region>& area, bool erase, bool children)
 {
+    if (!IsWindowVisible(hwnd))
+        return; // a window out of sight has nothing to update
     NativeSurface surface = nullptr;
     RECT bounds{};
     std::vector<HWND> kids;
@@ -226,7 +229,8 @@ void Validate(HWND hwnd, const std::optional<Region>& area)
                });
 }
 
-// Sends WM_ERASEBKGND when the update region still wants erasing and `erase` asks for it.
+// Sends WM_ERASEBKGND when the update region still wants erasing and `erase` asks for it. The
+// erasing is done then: WM_PAINT's BeginPaint only reports whether the window left it undone.
 void EraseIfPending(HWND hwnd, bool erase)
 {
     bool needErase = false;
@@ -237,8 +241,12 @@ void EraseIfPending(HWND hwnd, bool erase)
     bool erased = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
     if (dc)
         ReleaseDC(hwnd, dc);
-    if (erased)
-        WithWindow(hwnd, [](Window& w) { w.erase = false; });
+    WithWindow(hwnd,
+               [&](Window& w)
+               {
+                   w.erase = false;
+                   w.eraseUnhandled = !erased;
+               });
 }
 } // namespace
 
@@ -315,18 +323,27 @@ int GetUpdateRgn(HWND hwnd, HRGN hrgn, BOOL erase)
 BOOL UpdateWindow(HWND hwnd)
 {
     bool pending = false;
+    unsigned paints = 0;
     std::vector<HWND> kids;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         pending = !w.update.IsEmpty() || w.internalPaint;
                         kids = w.children;
+                        paints = w.beginPaints;
                     }))
         return FALSE;
     if (pending)
     {
         SendMessage(hwnd, WM_PAINT, 0, 0);
-        WithWindow(hwnd, [](Window& w) { ClearUpdateLocked(w); });
+        // A window that painted keeps what was invalidated meanwhile (it paints again); one that
+        // ignored WM_PAINT would otherwise get it for ever.
+        WithWindow(hwnd,
+                   [&](Window& w)
+                   {
+                       if (w.beginPaints == paints)
+                           ClearUpdateLocked(w);
+                   });
     }
     for (HWND c : kids)
         UpdateWindow(c);
@@ -358,8 +375,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN hrgn, UINT flags)
                    });
     if (flags & RDW_VALIDATE)
         Validate(hwnd, area);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+    if (flags & RDW_UPDATENOW)
         UpdateWindow(hwnd);
+    else if (flags & RDW_ERASENOW)
+        EraseIfPending(hwnd, true); // the window itself; WM_PAINT comes later
     return TRUE;
 }
 
@@ -368,13 +387,15 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     if (!ps)
         return nullptr;
     Region update;
-    bool erase = false;
+    bool erase = false, unhandled = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         update = w.update.Get();
                         erase = w.erase;
+                        unhandled = w.eraseUnhandled;
                         ClearUpdateLocked(w);
+                        ++w.beginPaints;
                     }))
         return nullptr;
     *ps = PAINTSTRUCT{};
@@ -385,7 +406,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         dc = get(hwnd, DcKind::Paint, &clip);
     ps->hdc = dc;
     // fErase tells the window it still has to erase (WM_ERASEBKGND returned 0).
-    ps->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
+    ps->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : unhandled;
     return dc;
 }
 
@@ -488,8 +509,10 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO in, BOOL)
                    SCROLLINFO& s = w.scroll[bar];
                    if (in->fMask & SIF_RANGE)
                    {
-                       s.nMin = in->nMin;
-                       s.nMax = in->nMax;
+                       // A minimum above the maximum is no range at all.
+                       const bool valid = in->nMin <= in->nMax;
+                       s.nMin = valid ? in->nMin : 0;
+                       s.nMax = valid ? in->nMax : 0;
                    }
                    if (in->fMask & SIF_PAGE)
                        s.nPage = in->nPage;

@@ -33,19 +33,22 @@ template <class F> bool WithWindow(HWND hwnd, F f)
     return true;
 }
 
+void ActivateImpl(HWND hwnd, bool fromDriver = false);
+
 // Applies a position change; sends WM_WINDOWPOSCHANGING/CHANGED. fromDriver: the backend already
 // shows the new geometry.
 BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, bool fromDriver)
 {
     WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
     RECT old{}, oldInsets{};
-    bool wasVisible = false;
+    bool wasVisible = false, child = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         old = w.rect;
                         oldInsets = w.insets;
                         wasVisible = w.style & WS_VISIBLE;
+                        child = w.style & WS_CHILD;
                     }))
         return FALSE;
     if (flags & SWP_NOMOVE)
@@ -60,6 +63,20 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
     }
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!(flags & SWP_NOZORDER) && !after)
+    {
+        // Brought to the top where it already is: no change of z-order.
+        std::lock_guard<std::mutex> lk(KernelLock());
+        if (Window* w = FindWindowLocked(hwnd); w && !w->messageOnly)
+        {
+            const std::vector<HWND>& sibs = w->parent ? FindWindowLocked(w->parent)->children : TopLevels();
+            if (!sibs.empty() && sibs.front() == hwnd)
+            {
+                flags |= SWP_NOZORDER;
+                wp.flags |= SWP_NOZORDER;
+            }
+        }
+    }
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
     const bool moved = wp.x != old.left || wp.y != old.top;
@@ -140,8 +157,15 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
         PushScrollBars(hwnd);
     if ((sized || insetsChanged) && !(flags & SWP_NOREDRAW))
         InvalidateRect(hwnd, nullptr, TRUE);
+    // A window coming into view is erased at once and paints later, its children with it; a child
+    // going out of sight leaves its place in the parent to be erased and painted.
     if (show)
-        InvalidateRect(hwnd, nullptr, TRUE); // a window coming into view paints
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
+    if (hide && child) // `old` is in the parent's client coordinates
+        if (HWND parent = GetParent(hwnd); parent && IsWindowVisible(parent))
+            RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+    if (show && !child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
+        ActivateImpl(hwnd); // before it hears it was shown
     if (moved || sized || show || hide || frameChanged)
         SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return TRUE;
@@ -161,7 +185,7 @@ HWND TopLevelOf(HWND hwnd)
 
 // fromDriver: the window system already made hwnd active; telling it again would start a
 // round trip that trades activation between two windows for ever.
-void ActivateImpl(HWND hwnd, bool fromDriver = false)
+void ActivateImpl(HWND hwnd, bool fromDriver)
 {
     auto q = MyQueue();
     HWND old;
@@ -221,13 +245,6 @@ void kel::ui::ActivateOtherWindow(HWND hwnd)
         SetFocus(nullptr);
 }
 
-bool kel::ui::FocusActivationOf(HWND hwnd)
-{
-    auto q = MyQueue();
-    std::lock_guard<std::mutex> lk(KernelLock());
-    return q->focusActivating && q->focusActivating == hwnd;
-}
-
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
     return ApplyPos(hwnd, after, x, y, cx, cy, flags, false);
@@ -254,17 +271,44 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                     }))
         return FALSE;
     const bool show = cmd != SW_HIDE;
+    // Hidden again, or shown again as it is: nothing happens.
+    if ((cmd == SW_HIDE && !wasVisible) || ((cmd == SW_SHOW || cmd == SW_SHOWNA) && wasVisible))
+        return wasVisible;
     if (show != wasVisible)
         SendMessage(hwnd, WM_SHOWWINDOW, show, 0);
     if (!IsWindow(hwnd))
         return wasVisible;
 
-    UINT flags = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     const bool activate = !child && show &&
                           (cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE ||
                            cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWDEFAULT);
-    if (!activate)
-        flags |= SWP_NOACTIVATE;
+    // A child, and a top-level shown without activation, keep their place in the z-order; a
+    // top-level shown active or hidden is placed at the top (where it usually already is).
+    if (child || (show && !activate))
+        flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+
+    const bool plain =
+        !(cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE ||
+          cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE) &&
+        !((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT) && (minimized || maximized));
+    if (child && plain && !IsWindowVisible(GetParent(hwnd)))
+    {
+        // Out of sight anyway: only the style changes (and the backend's widget with it).
+        NativeSurface surface = nullptr;
+        WithWindow(hwnd,
+                   [&](Window& w)
+                   {
+                       if (show)
+                           w.style |= WS_VISIBLE;
+                       else
+                           w.style &= ~WS_VISIBLE;
+                       surface = w.surface;
+                   });
+        if (surface)
+            GetDriver().ShowSurface(surface, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+        return wasVisible;
+    }
 
     const bool wantMax = cmd == SW_SHOWMAXIMIZED;
     const bool wantMin =
@@ -318,11 +362,11 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         SetActiveWindow(hwnd);
     if (!show && wasVisible && IsWindow(hwnd))
     {
-        // Neither activation nor the focus stays on a hidden window.
+        // Neither activation nor the focus stays on a hidden window (a focus further down the
+        // tree stays where it is).
         if (child)
         {
-            HWND focus = GetFocus();
-            if (focus && (focus == hwnd || IsChild(hwnd, focus)))
+            if (GetFocus() == hwnd)
                 SetFocus(GetParent(hwnd));
         }
         else
@@ -390,8 +434,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         HWND capture = GetCapture();
         if (capture && IsChild(hwnd, capture))
             SendMessage(capture, WM_CANCELMODE, 0, 0);
-        HWND focus = GetFocus();
-        if (focus && (focus == hwnd || IsChild(hwnd, focus)))
+        // The focus leaves the disabled window itself (a focus further down stays where it is).
+        if (GetFocus() == hwnd)
             SetFocus(nullptr);
     }
     // The native widget belongs to the user-interface thread: a worker that enables a window (a
@@ -530,17 +574,7 @@ HWND SetFocus(HWND hwnd)
             return nullptr;
         HWND top = TopLevelOf(hwnd);
         if (top && GetActiveWindow() != top)
-        {
-            HWND outer;
-            {
-                std::lock_guard<std::mutex> lk(KernelLock());
-                outer = q->focusActivating;
-                q->focusActivating = top;
-            }
             ActivateImpl(top);
-            std::lock_guard<std::mutex> lk(KernelLock());
-            q->focusActivating = outer;
-        }
     }
     HWND old;
     {
@@ -935,8 +969,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ACTIVATE:
-        // Activated by SetFocus on one of its windows: that window takes the focus, not this one.
-        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd) && !FocusActivationOf(hwnd))
+        // The window activated takes the focus unless it is inside already (activated by SetFocus on
+        // one of its windows, it has the focus first, then that window does).
+        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd))
         {
             HWND focus = GetFocus();
             if (!focus || (focus != hwnd && !IsChild(hwnd, focus)))

@@ -711,8 +711,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         w->rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
         w->normal = w->rect;
         GeometryChanged();
-        // A top-level window hears of its size and place when it is first shown.
-        w->needSize = !(style & WS_CHILD) && !messageOnly;
+        // An overlapped window hears of its size and place when it is first shown; popups and
+        // children right after WM_CREATE.
+        w->needSize = !(style & (WS_CHILD | WS_POPUP)) && !messageOnly;
         Window& ref = *w;
         T().windows[hwnd] = std::move(w);
         if (!messageOnly)
@@ -829,6 +830,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     if (CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
     {
+        {
+            // A window refused by WM_CREATE was never created: it hears WM_NCDESTROY only.
+            std::lock_guard<std::mutex> lk(KernelLock());
+            if (Window* w = FindWindowLocked(hwnd))
+                w->createFailed = true;
+        }
         DestroyWindow(hwnd);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -847,15 +854,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
     {
-        // Each ancestor hears of the new child until one that does not pass notifications up.
-        for (HWND p = parent; p; p = GetParent(p))
-        {
-            SendMessage(p, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, GetDlgCtrlID(hwnd)),
-                        reinterpret_cast<LPARAM>(hwnd));
-            if (!(GetWindowLongPtr(p, GWL_STYLE) & WS_CHILD) ||
-                (GetWindowLongPtr(p, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY))
-                break;
-        }
+        // The parent hears of its new child (its own ancestors do not).
+        SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, GetDlgCtrlID(hwnd)),
+                    reinterpret_cast<LPARAM>(hwnd));
     }
 
     if (style & WS_VISIBLE)
@@ -879,10 +880,11 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 
 namespace
 {
-// The window and its descendants, parent before children.
-void Subtree(HWND hwnd, std::vector<HWND>& out)
+// The window and its descendants, parent before children (or, postOrder, children before parent).
+void Subtree(HWND hwnd, std::vector<HWND>& out, bool postOrder = false)
 {
-    out.push_back(hwnd);
+    if (!postOrder)
+        out.push_back(hwnd);
     std::vector<HWND> children;
     {
         std::lock_guard<std::mutex> lk(KernelLock());
@@ -890,7 +892,9 @@ void Subtree(HWND hwnd, std::vector<HWND>& out)
             children = w->children;
     }
     for (HWND c : children)
-        Subtree(c, out);
+        Subtree(c, out, postOrder);
+    if (postOrder)
+        out.push_back(hwnd);
 }
 } // namespace
 
@@ -899,6 +903,7 @@ BOOL DestroyWindow(HWND hwnd)
     std::vector<HWND> owned;
     HWND parent = nullptr;
     DWORD exStyle = 0;
+    bool createFailed = false, visible = false;
     {
         std::lock_guard<std::mutex> lk(KernelLock());
         Window* w = FindWindowLocked(hwnd);
@@ -917,6 +922,8 @@ BOOL DestroyWindow(HWND hwnd)
         w->destroying = true;
         parent = w->parent;
         exStyle = w->exStyle;
+        createFailed = w->createFailed;
+        visible = (w->style & WS_VISIBLE) != 0;
         for (auto& [h, other] : T().windows)
             if (other->owner == hwnd && !other->dead)
                 owned.push_back(h);
@@ -924,23 +931,24 @@ BOOL DestroyWindow(HWND hwnd)
     for (HWND o : owned)
         DestroyWindow(o);
 
-    if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
+    if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY) && !createFailed)
         SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, GetDlgCtrlID(hwnd)),
                     reinterpret_cast<LPARAM>(hwnd));
 
-    // Focus and activation leave with their messages while the tree is still whole: the parent of
-    // a child takes the focus; another top-level window is activated for a top-level one.
-    if (parent)
-    {
-        HWND focus = GetFocus();
-        if (focus && (focus == hwnd || IsChild(hwnd, focus)))
-            SetFocus(parent);
-    }
-    else
+    // A visible window is hidden first, with its messages: a child as ShowWindow hides it (the
+    // focus on it goes to the parent), a top-level window quietly, then another one is activated.
+    // A focus further down the tree goes with the tree, unannounced.
+    if (visible && parent)
+        ShowWindow(hwnd, SW_HIDE);
+    else if (visible)
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    if (!parent)
         ActivateOtherWindow(hwnd);
 
-    std::vector<HWND> tree;
+    std::vector<HWND> tree, childrenFirst;
     Subtree(hwnd, tree);
+    Subtree(hwnd, childrenFirst, true);
     {
         // Hide quietly, release focus, capture and activation still held inside the tree.
         std::shared_ptr<Queue> q = MyQueue();
@@ -980,13 +988,14 @@ BOOL DestroyWindow(HWND hwnd)
     }
 
     for (HWND h : tree)
-        if (IsWindow(h))
+        if (IsWindow(h) && !(h == hwnd && createFailed))
             CallProc(h, WM_DESTROY, 0, 0);
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+    // Each child is gone before its parent, in the order of its siblings.
+    for (HWND h : childrenFirst)
     {
-        if (IsWindow(*it))
-            CallProc(*it, WM_NCDESTROY, 0, 0);
-        RemoveWindow(*it);
+        if (IsWindow(h))
+            CallProc(h, WM_NCDESTROY, 0, 0);
+        RemoveWindow(h);
     }
     return TRUE;
 }

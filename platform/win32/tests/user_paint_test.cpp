@@ -80,8 +80,9 @@ protected:
         wc.lpfnWndProc = PaintProc;
         wc.lpszClassName = "KelTestUpdate";
         RegisterClass(&wc);
-        window = CreateWindowEx(0, "KelTestUpdate", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                                nullptr);
+        // Visible: a window out of sight has no update region.
+        window = CreateWindowEx(0, "KelTestUpdate", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ValidateRect(window, nullptr);
         g_paint = PaintSeen{};

@@ -198,12 +198,13 @@ TEST_F(UiWindows, CreationSendsMessagesInWindowsOrder)
     EXPECT_TRUE(IsChild(top, child));
 }
 
-TEST_F(UiWindows, CreateReturningMinusOneFailsAndDestroys)
+TEST_F(UiWindows, CreateReturningMinusOneFailsAndOnlyNcDestroys)
 {
+    // A window refused by WM_CREATE was never created: no WM_DESTROY, only WM_NCDESTROY.
     EXPECT_EQ(Make("fail"), nullptr);
     auto log = Take();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "fail:destroy");
+    EXPECT_EQ(log[log.size() - 2], "fail:create");
     EXPECT_EQ(log.back(), "fail:ncdestroy");
 }
 
@@ -276,7 +277,8 @@ TEST_F(UiWindows, SubclassChainCallsThroughToTheOriginalProcedure)
 
 TEST_F(UiWindows, PaintCycleErasesThenPaintsTheUpdateBounds)
 {
-    HWND h = Make("w", WS_POPUP);
+    HWND h = Make("w", WS_POPUP | WS_VISIBLE); // only a visible window has something to update
+    ValidateRect(h, nullptr);
     Take();
     RECT r1{10, 10, 20, 20}, r2{30, 5, 40, 15};
     InvalidateRect(h, &r1, FALSE);
@@ -302,7 +304,8 @@ TEST_F(UiWindows, PaintCycleErasesThenPaintsTheUpdateBounds)
 
 TEST_F(UiWindows, PaintAndTimerComeAfterPostedMessages)
 {
-    HWND h = Make("w", WS_POPUP);
+    HWND h = Make("w", WS_POPUP | WS_VISIBLE);
+    ValidateRect(h, nullptr);
     Take();
     InvalidateRect(h, nullptr, FALSE);
     PostMessage(h, WM_USER + 1, 0, 0);
@@ -336,9 +339,9 @@ TEST_F(UiWindows, FocusAndCaptureSendPairedMessages)
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(Take(), (std::vector<std::string>{"b:capturechanged"}));
 
-    // Destroying the focus window leaves no dangling focus: its parent has it.
+    // Destroying the focus window leaves no dangling focus: a hidden one takes it along, unannounced.
     DestroyWindow(b);
-    EXPECT_EQ(GetFocus(), top);
+    EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(UiWindows, CoordinatesFollowTheParentChain)
@@ -722,8 +725,10 @@ TEST_F(UiWindows, DestroyingTheFocusedChildGivesTheFocusToItsParentFirst)
     SetFocus(a);
     Take();
     DestroyWindow(a);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"top:parentnotify destroy", "a:killfocus to top",
-                                                "top:setfocus from a", "a:destroy", "a:ncdestroy"}));
+    // It is hidden first (its place in the parent erased), which gives the focus away.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"top:parentnotify destroy", "a:show 0", "top:erase",
+                                                "a:killfocus to top", "top:setfocus from a", "a:destroy",
+                                                "a:ncdestroy"}));
     EXPECT_EQ(GetFocus(), top);
 }
 
