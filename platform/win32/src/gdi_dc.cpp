@@ -5,6 +5,7 @@
 
 #include "win32/user.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -167,6 +168,47 @@ const Region* DeviceContext::EffectiveClip()
     if (state.hasClip)
         return &state.clip;
     return hasSystemClip ? &systemClip : nullptr;
+}
+
+void DeviceContext::SetSystemClip(const Region& clip)
+{
+    hasSystemClip = true;
+    systemClip = clip;
+    systemColumnsValid_ = false;
+    ClipChanged();
+}
+
+bool DeviceContext::ClipMeets(const RECT& rect)
+{
+    const Region* clip = EffectiveClip();
+    if (!clip)
+        return true;
+    if (IsEmpty(Intersected(rect, clip->Bounds())))
+        return false;
+    // The clip lies within the system clip's columns: a rectangle between them misses it.
+    if (hasSystemClip && systemClip.RectCount() > 1)
+    {
+        if (!systemColumnsValid_)
+        {
+            systemColumns_.clear();
+            for (const RECT& r : systemClip.Rects())
+                systemColumns_.emplace_back(r.left, r.right);
+            std::sort(systemColumns_.begin(), systemColumns_.end());
+            size_t n = 0;
+            for (const auto& c : systemColumns_)
+                if (n > 0 && c.first <= systemColumns_[n - 1].second)
+                    systemColumns_[n - 1].second = std::max(systemColumns_[n - 1].second, c.second);
+                else
+                    systemColumns_[n++] = c;
+            systemColumns_.resize(n);
+            systemColumnsValid_ = true;
+        }
+        const auto c = std::partition_point(systemColumns_.begin(), systemColumns_.end(),
+                                            [&](const std::pair<int, int>& s) { return s.second <= rect.left; });
+        if (c == systemColumns_.end() || c->first >= rect.right)
+            return false;
+    }
+    return clip->Intersects(rect);
 }
 
 void DeviceContext::ClipChanged()

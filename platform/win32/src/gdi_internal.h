@@ -303,6 +303,10 @@ public:
     // region); null when nothing is clipped.
     bool Clipped() const { return state.hasClip || hasSystemClip; }
     const Region* EffectiveClip();
+    // Whether a device rectangle has a pixel inside that clip (true when nothing is clipped).
+    bool ClipMeets(const RECT& rect);
+    // Clips everything the DC draws to the region (a paint's update region).
+    void SetSystemClip(const Region& clip);
     // Called whenever the selected or system clip changes.
     void ClipChanged();
     // Whether what the DC draws is shown from its touched rectangles (a window's backing image).
@@ -321,7 +325,7 @@ public:
     Pixmap* pixels = nullptr;
     DcState state;
     std::vector<DcState> saved;
-    bool hasSystemClip = false;
+    bool hasSystemClip = false; // set by SetSystemClip
     Region systemClip;
     MetaRecorder* recorder = nullptr; // a metafile DC's device, as a recorder
     ABORTPROC abortProc = nullptr;    // printer DCs
@@ -335,6 +339,10 @@ private:
     Pixmap* holding_ = nullptr; // what the device may keep state on
     Region effective_;
     bool effectiveValid_ = false;
+    // The columns the system clip's pieces cover, as sorted, separate [left, right) spans: most
+    // rectangles a paint of many small pieces asks about (a bar chart's bars) miss them by column.
+    std::vector<std::pair<int, int>> systemColumns_;
+    bool systemColumnsValid_ = false;
     BackingStore* store_ = nullptr;
     uint64_t storeSerial_ = 0;
 };
