@@ -98,42 +98,62 @@ void ComputeBarGeometry(GrDesc* graph, RtRangedDesc* r, BarGeometry* g, float ba
     g->dirty = 0;
 }
 
-// The span of a bar across the category (or time) axis from its leading edge: [low, high).
-void BarSpan(GrDesc* graph, int direction, int edge, int width, HDC dc, int* low, int* high)
+// Coordinates moved to whole pixels of `dc`, along X (direction 1) or Y, as WGExactPixel moves one:
+// through device units and back, relative to the origin.
+void SnapToPixels(HDC dc, int direction, int* values, int n)
+{
+    POINT points[RT_MAX_VALUES + 1] = {};
+    n = std::min(n, static_cast<int>(RT_MAX_VALUES));
+    for (int i = 0; i < n; ++i)
+        points[i + 1] = direction == 1 ? POINT{values[i], 0} : POINT{0, values[i]};
+    LPtoDP(dc, points, n + 1);
+    DPtoLP(dc, points, n + 1);
+    for (int i = 0; i < n; ++i)
+        values[i] = direction == 1 ? points[i + 1].x - points[0].x : points[i + 1].y - points[0].y;
+}
+
+// A bar of positive width starts at an anchor near its leading edge, which a screen snaps to a
+// pixel; its span across the category (or time) axis then runs from the anchor: [low, high).
+int SpanAnchor(GrDesc* graph, int direction, int edge)
+{
+    return direction == 1 ? edge + graph->unitsPerPixelX / 2 : edge - graph->unitsPerPixelY / 2;
+}
+
+void SpanFromAnchor(GrDesc* graph, int direction, int edge, int anchor, int width, int* low, int* high)
 {
     if (direction == 1)
     {
-        const int px = graph->unitsPerPixelX;
         if (width > 0)
         {
-            int a = edge + px / 2;
-            if (Snaps(graph, dc))
-                WGExactPixel(dc, &a, nullptr);
-            *low = a;
-            *high = a + width;
+            *low = anchor;
+            *high = anchor + width;
         }
         else
         {
-            const int b = edge + px;
+            const int b = edge + graph->unitsPerPixelX;
             *low = b + width;
             *high = b;
         }
         return;
     }
-    const int py = graph->unitsPerPixelY;
     if (width > 0)
     {
-        int a = edge - py / 2;
-        if (Snaps(graph, dc))
-            WGExactPixel(dc, nullptr, &a);
-        *low = a - width;
-        *high = a;
+        *low = anchor - width;
+        *high = anchor;
     }
     else
     {
         *low = edge;
         *high = edge - width;
     }
+}
+
+void BarSpan(GrDesc* graph, int direction, int edge, int width, HDC dc, int* low, int* high)
+{
+    int anchor = SpanAnchor(graph, direction, edge);
+    if (width > 0 && Snaps(graph, dc))
+        SnapToPixels(dc, direction, &anchor, 1);
+    SpanFromAnchor(graph, direction, edge, anchor, width, low, high);
 }
 
 // The span along the value axis of a bar from `base` to `value` (the far end one pixel further), at
@@ -369,34 +389,56 @@ void BargraphPaint(GrDesc* graph, HDC dc)
     const bool thin = IsThin(graph, direction, b->g.barWidth);
     BarTools tools(dc);
     const int px = std::max(graph->unitsPerPixelX, 1), py = std::max(graph->unitsPerPixelY, 1);
-    // A repaint of a few bars' strips (a sweep that changed them) draws those bars only. A filled bar
-    // without a pen covers nothing beyond its width; snapping its edges to pixels moves them by less
-    // than a pixel, so a bar the clip leaves out even a pixel wider is passed over before that.
     const int unit = std::max(px, py);
-    auto shown = [&](int catLow, int catHigh, int valLow, int valHigh, int across)
+    // Each bar's spans, snapped to the DC's pixels as drawn, and the extent it draws in (a bordered
+    // or thin bar's pen reaches further across).
+    struct Bar
     {
-        const int reach = 2 * unit;
-        RECT extent = direction == 1 ? RECT{std::min(catLow, catHigh), valLow, std::max(catLow, catHigh), valHigh}
-                                     : RECT{valLow, std::min(catLow, catHigh), valHigh, std::max(catLow, catHigh)};
-        GrowRect(&extent, direction == 1 ? across : reach, direction == 1 ? reach : across);
-        return RectVisible(dc, &extent) != FALSE;
+        int catLow, catHigh, valLow, valHigh;
+        RECT extent;
     };
-    for (int i = 0; i < b->count; ++i)
+    Bar bars[RT_MAX_VALUES];
+    int anchors[RT_MAX_VALUES];
+    const int count = std::min<int>(b->count, RT_MAX_VALUES);
+    for (int i = 0; i < count; ++i)
+        anchors[i] = SpanAnchor(graph, direction, b->edges[i]);
+    if (b->g.barWidth > 0 && Snaps(graph, dc))
+        SnapToPixels(dc, direction, anchors, count);
+    for (int i = 0; i < count; ++i)
     {
-        int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-        ValueSpan(graph, direction, b->g.base, b->values[i], &valLow, &valHigh);
+        Bar& bar = bars[i];
+        SpanFromAnchor(graph, direction, b->edges[i], anchors[i], b->g.barWidth, &bar.catLow, &bar.catHigh);
+        ValueSpan(graph, direction, b->g.base, b->values[i], &bar.valLow, &bar.valHigh);
         const LineDesc* border = BorderOf(b, i);
         const int across = border || thin ? (border ? border->widthX : 0) + 2 * unit : 0;
-        BarSpan(graph, direction, b->edges[i], b->g.barWidth, nullptr, &catLow, &catHigh);
-        if (!shown(catLow, catHigh, valLow, valHigh, across + unit))
-            continue;
-        BarSpan(graph, direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
-        if (!shown(catLow, catHigh, valLow, valHigh, across))
-            continue;
-        if (!tools.Select(border, b->fills[i], b->hatches[i], thin, graph->plotBackground))
-            continue;
-        DrawBar(dc, direction, thin, catLow, catHigh, valLow, valHigh);
+        const int cat0 = std::min(bar.catLow, bar.catHigh), cat1 = std::max(bar.catLow, bar.catHigh);
+        bar.extent = direction == 1 ? RECT{cat0, bar.valLow, cat1, bar.valHigh}
+                                    : RECT{bar.valLow, cat0, bar.valHigh, cat1};
+        GrowRect(&bar.extent, direction == 1 ? across : 2 * unit, direction == 1 ? 2 * unit : across);
     }
+    // A repaint of a few bars' strips (a sweep that changed them) draws those bars only. The bars
+    // that did not change since they were last drawn go in runs: a run the clip leaves out (most of
+    // such a repaint) is passed over at once.
+    for (int i = 0; i < count;)
+    {
+        int end = i;
+        RECT run = bars[i].extent;
+        for (; end < count && !(b->changed >> end & 1); ++end)
+            run = UnitedRect(run, bars[end].extent);
+        if (end - i > 1 && !RectVisible(dc, &run))
+        {
+            i = end;
+            continue;
+        }
+        for (end = std::max(end, i + 1); i < end; ++i)
+        {
+            const Bar& bar = bars[i];
+            if (RectVisible(dc, &bar.extent) &&
+                tools.Select(BorderOf(b, i), b->fills[i], b->hatches[i], thin, graph->plotBackground))
+                DrawBar(dc, direction, thin, bar.catLow, bar.catHigh, bar.valLow, bar.valHigh);
+        }
+    }
+    b->changed = 0;
     SetGraphClip(graph, dc);
 }
 
@@ -426,6 +468,7 @@ void BargraphUpdate(GrDesc* graph, RtObjDesc* object)
     {
         if (b->previous[i] == b->values[i])
             continue;
+        b->changed |= 1u << i;
         int catLow = 0, catHigh = 0;
         BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
         RECT r{};

@@ -203,8 +203,9 @@ bool DeviceContext::ClipMeets(const RECT& rect)
             systemColumns_.resize(n);
             systemColumnsValid_ = true;
         }
-        const auto c = std::partition_point(systemColumns_.begin(), systemColumns_.end(),
-                                            [&](const std::pair<int, int>& s) { return s.second <= rect.left; });
+        const auto c =
+            std::partition_point(systemColumns_.begin(), systemColumns_.end(),
+                                 [&](const std::pair<int, int>& s) { return s.second <= rect.left; });
         if (c == systemColumns_.end() || c->first >= rect.right)
             return false;
     }

@@ -62,7 +62,8 @@ LRESULT CALLBACK PaintProc(HWND h, UINT m, WPARAM w, LPARAM l)
         for (const POINT& p : g_paint.probes)
             g_paint.visible.push_back(PtVisible(dc, p.x, p.y));
         if (g_paint.clip.right > g_paint.clip.left)
-            IntersectClipRect(dc, g_paint.clip.left, g_paint.clip.top, g_paint.clip.right, g_paint.clip.bottom);
+            IntersectClipRect(dc, g_paint.clip.left, g_paint.clip.top, g_paint.clip.right,
+                              g_paint.clip.bottom);
         g_paint.rectVisible.clear();
         for (const RECT& r : g_paint.rectProbes)
             g_paint.rectVisible.push_back(RectVisible(dc, &r));
