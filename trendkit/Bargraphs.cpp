@@ -102,8 +102,10 @@ void ComputeBarGeometry(GrDesc* graph, RtRangedDesc* r, BarGeometry* g, float ba
 // through device units and back, relative to the origin.
 void SnapToPixels(HDC dc, int direction, int* values, int n)
 {
-    POINT points[RT_MAX_VALUES + 1] = {};
     n = std::min(n, static_cast<int>(RT_MAX_VALUES));
+    if (n <= 0)
+        return;
+    POINT points[RT_MAX_VALUES + 1] = {};
     for (int i = 0; i < n; ++i)
         points[i + 1] = direction == 1 ? POINT{values[i], 0} : POINT{0, values[i]};
     LPtoDP(dc, points, n + 1);
@@ -112,48 +114,33 @@ void SnapToPixels(HDC dc, int direction, int* values, int n)
         values[i] = direction == 1 ? points[i + 1].x - points[0].x : points[i + 1].y - points[0].y;
 }
 
-// A bar of positive width starts at an anchor near its leading edge, which a screen snaps to a
-// pixel; its span across the category (or time) axis then runs from the anchor: [low, high).
-int SpanAnchor(GrDesc* graph, int direction, int edge)
+// The spans of bars which[0..n) across the category axis from their leading edges: [low, high). A
+// bar of positive width starts at an anchor by its edge, snapped to whole pixels on a screen (all
+// the bars' in one pass).
+void BarSpans(GrDesc* graph, const BarsDesc* b, HDC dc, const int* which, int n, int* low, int* high)
 {
-    return direction == 1 ? edge + graph->unitsPerPixelX / 2 : edge - graph->unitsPerPixelY / 2;
-}
-
-void SpanFromAnchor(GrDesc* graph, int direction, int edge, int anchor, int width, int* low, int* high)
-{
-    if (direction == 1)
+    const int direction = b->r.direction, width = b->g.barWidth;
+    const int px = graph->unitsPerPixelX, py = graph->unitsPerPixelY;
+    int anchors[RT_MAX_VALUES];
+    n = std::min(n, static_cast<int>(RT_MAX_VALUES));
+    for (int k = 0; k < n; ++k)
+        anchors[k] = direction == 1 ? b->edges[which[k]] + px / 2 : b->edges[which[k]] - py / 2;
+    if (width > 0 && Snaps(graph, dc))
+        SnapToPixels(dc, direction, anchors, n);
+    for (int k = 0; k < n; ++k)
     {
-        if (width > 0)
+        const int edge = b->edges[which[k]];
+        if (direction == 1)
         {
-            *low = anchor;
-            *high = anchor + width;
+            low[k] = width > 0 ? anchors[k] : edge + px + width;
+            high[k] = width > 0 ? anchors[k] + width : edge + px;
         }
         else
         {
-            const int b = edge + graph->unitsPerPixelX;
-            *low = b + width;
-            *high = b;
+            low[k] = width > 0 ? anchors[k] - width : edge;
+            high[k] = width > 0 ? anchors[k] : edge - width;
         }
-        return;
     }
-    if (width > 0)
-    {
-        *low = anchor - width;
-        *high = anchor;
-    }
-    else
-    {
-        *low = edge;
-        *high = edge - width;
-    }
-}
-
-void BarSpan(GrDesc* graph, int direction, int edge, int width, HDC dc, int* low, int* high)
-{
-    int anchor = SpanAnchor(graph, direction, edge);
-    if (width > 0 && Snaps(graph, dc))
-        SnapToPixels(dc, direction, &anchor, 1);
-    SpanFromAnchor(graph, direction, edge, anchor, width, low, high);
 }
 
 // The span along the value axis of a bar from `base` to `value` (the far end one pixel further), at
@@ -398,16 +385,16 @@ void BargraphPaint(GrDesc* graph, HDC dc)
         RECT extent;
     };
     Bar bars[RT_MAX_VALUES];
-    int anchors[RT_MAX_VALUES];
+    int all[RT_MAX_VALUES], catLow[RT_MAX_VALUES], catHigh[RT_MAX_VALUES];
     const int count = std::min<int>(b->count, RT_MAX_VALUES);
     for (int i = 0; i < count; ++i)
-        anchors[i] = SpanAnchor(graph, direction, b->edges[i]);
-    if (b->g.barWidth > 0 && Snaps(graph, dc))
-        SnapToPixels(dc, direction, anchors, count);
+        all[i] = i;
+    BarSpans(graph, b, dc, all, count, catLow, catHigh);
     for (int i = 0; i < count; ++i)
     {
         Bar& bar = bars[i];
-        SpanFromAnchor(graph, direction, b->edges[i], anchors[i], b->g.barWidth, &bar.catLow, &bar.catHigh);
+        bar.catLow = catLow[i];
+        bar.catHigh = catHigh[i];
         ValueSpan(graph, direction, b->g.base, b->values[i], &bar.valLow, &bar.valHigh);
         const LineDesc* border = BorderOf(b, i);
         const int across = border || thin ? (border ? border->widthX : 0) + 2 * unit : 0;
@@ -457,22 +444,24 @@ void BargraphUpdate(GrDesc* graph, RtObjDesc* object)
             InvalidatePlot(graph, graph->buildDc);
         return;
     }
-    HDC dc = graph->buildDc;
-    // Most bars changed: one rectangle holding their strips is cheaper to repaint than the strips.
-    int changed = 0;
-    for (int i = 0; i < b->count; ++i)
-        changed += b->previous[i] != b->values[i] ? 1 : 0;
-    const bool whole = 2 * changed > b->count;
+    // The changed bars' spans as drawn, then their strips. Most bars changed: one rectangle holding
+    // their strips is cheaper to repaint than the strips.
+    int changed[RT_MAX_VALUES] = {}, catLow[RT_MAX_VALUES] = {}, catHigh[RT_MAX_VALUES] = {};
+    int n = 0;
+    for (int i = 0; i < b->count && i < RT_MAX_VALUES; ++i)
+        if (b->previous[i] != b->values[i])
+        {
+            changed[n++] = i;
+            b->changed |= 1u << i;
+        }
+    BarSpans(graph, b, graph->buildDc, changed, n, catLow, catHigh);
+    const bool whole = 2 * n > b->count;
     RECT all{0, 0, 0, 0};
-    for (int i = 0; i < b->count; ++i)
+    for (int k = 0; k < n; ++k)
     {
-        if (b->previous[i] == b->values[i])
-            continue;
-        b->changed |= 1u << i;
-        int catLow = 0, catHigh = 0;
-        BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+        const int i = changed[k];
         RECT r{};
-        if (!BarChangeRect(graph, b->r.direction, catLow, catHigh, b->previous[i], b->values[i],
+        if (!BarChangeRect(graph, b->r.direction, catLow[k], catHigh[k], b->previous[i], b->values[i],
                            BorderOf(b, i) != nullptr, IsThin(graph, b->r.direction, b->g.barWidth), &r))
             continue;
         if (!whole)
@@ -596,7 +585,7 @@ void DrawScrollBar(GrDesc* graph, ScrollDesc* s, HDC dc, BarTools& tools, bool t
 RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
 {
     int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-    BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+    BarSpans(graph, b, dc, &i, 1, &catLow, &catHigh);
     ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
     return b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
                                : RECT{valLow, catLow, valHigh, catHigh};

@@ -258,6 +258,8 @@ struct DcState
     // ToDevice of n points, the scale worked out once.
     void ToDevice(const POINT* in, POINT* out, size_t n) const;
     POINT ToLogical(int x, int y) const;
+    // ToLogical of n points, the scale worked out once.
+    void ToLogical(const POINT* in, POINT* out, size_t n) const;
     // A logical length along x (pen widths, advances) in device pixels.
     int WidthToDevice(int w) const;
     int HeightToDevice(int h) const;
