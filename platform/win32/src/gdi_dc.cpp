@@ -190,23 +190,20 @@ bool DeviceContext::ClipMeets(const RECT& rect)
     {
         if (!systemColumnsValid_)
         {
-            systemColumns_.clear();
-            for (const RECT& r : systemClip.Rects())
-                systemColumns_.emplace_back(r.left, r.right);
-            std::sort(systemColumns_.begin(), systemColumns_.end());
-            size_t n = 0;
-            for (const auto& c : systemColumns_)
-                if (n > 0 && c.first <= systemColumns_[n - 1].second)
-                    systemColumns_[n - 1].second = std::max(systemColumns_[n - 1].second, c.second);
-                else
-                    systemColumns_[n++] = c;
-            systemColumns_.resize(n);
+            systemColumns_ = systemClip.Columns();
             systemColumnsValid_ = true;
         }
-        const auto c =
-            std::partition_point(systemColumns_.begin(), systemColumns_.end(),
-                                 [&](const std::pair<int, int>& s) { return s.second <= rect.left; });
-        if (c == systemColumns_.end() || c->first >= rect.right)
+        // The first column reaching past the rectangle's left edge.
+        size_t low = 0, high = systemColumns_.size() / 2;
+        while (low < high)
+        {
+            const size_t middle = (low + high) / 2;
+            if (systemColumns_[2 * middle + 1] <= rect.left)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (2 * low == systemColumns_.size() || systemColumns_[2 * low] >= rect.right)
             return false;
     }
     return clip->Intersects(rect);

@@ -341,9 +341,9 @@ private:
     Pixmap* holding_ = nullptr; // what the device may keep state on
     Region effective_;
     bool effectiveValid_ = false;
-    // The columns the system clip's pieces cover, as sorted, separate [left, right) spans: most
-    // rectangles a paint of many small pieces asks about (a bar chart's bars) miss them by column.
-    std::vector<std::pair<int, int>> systemColumns_;
+    // The columns of the system clip (Region::Columns): most rectangles a paint of many small pieces
+    // asks about (a bar chart's bars) miss them by column.
+    std::vector<int> systemColumns_;
     bool systemColumnsValid_ = false;
     BackingStore* store_ = nullptr;
     uint64_t storeSerial_ = 0;
