@@ -98,22 +98,6 @@ void ComputeBarGeometry(GrDesc* graph, RtRangedDesc* r, BarGeometry* g, float ba
     g->dirty = 0;
 }
 
-// Coordinates moved to whole pixels of `dc`, along X (direction 1) or Y, as WGExactPixel moves one:
-// through device units and back, relative to the origin.
-void SnapToPixels(HDC dc, int direction, int* values, int n)
-{
-    n = std::min(n, static_cast<int>(RT_MAX_VALUES));
-    if (n <= 0)
-        return;
-    POINT points[RT_MAX_VALUES + 1] = {};
-    for (int i = 0; i < n; ++i)
-        points[i + 1] = direction == 1 ? POINT{values[i], 0} : POINT{0, values[i]};
-    LPtoDP(dc, points, n + 1);
-    DPtoLP(dc, points, n + 1);
-    for (int i = 0; i < n; ++i)
-        values[i] = direction == 1 ? points[i + 1].x - points[0].x : points[i + 1].y - points[0].y;
-}
-
 // The spans of bars which[0..n) across the category axis from their leading edges: [low, high). A
 // bar of positive width starts at an anchor by its edge, snapped to whole pixels on a screen (all
 // the bars' in one pass).

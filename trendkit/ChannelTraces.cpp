@@ -1,0 +1,311 @@
+// A full drawing of a scroll graph's several channels. The updates drew them sample by sample, each
+// channel's segment after the one before it, so where traces cross, a later sample lies over an
+// earlier one and, of one sample, the later channel on top. On the screen with solid pens the traces
+// are drawn thinned per pixel column (ColumnThinning.h), one channel after the other, and then, in
+// the few places where two traces may light the same pixels (TraceOverlaps), the segments there are
+// drawn again in an order that leaves every pixel as the updates left it.
+#include "ColumnThinning.h"
+#include "ScrollGraph.h"
+#include "TraceOverlaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace trendkit
+{
+namespace
+{
+
+// One pen per channel (null where one could not be made).
+struct ChannelPens
+{
+    explicit ChannelPens(const ScrollDesc* s)
+    {
+        for (int c = 0; c < s->channels; ++c)
+        {
+            const LOGPEN pen = PenOfLine(s->pens[c]);
+            pens[c] = CreatePenIndirect(&pen);
+            if (pens[c] == nullptr)
+                RTErrHdlr(18, 0, nullptr);
+        }
+    }
+    ~ChannelPens()
+    {
+        for (HPEN pen : pens)
+            if (pen)
+                DeleteObject(pen);
+    }
+    ChannelPens(const ChannelPens&) = delete;
+    ChannelPens& operator=(const ChannelPens&) = delete;
+
+    HPEN pens[RT_MAX_VALUES] = {};
+};
+
+// Draws with the channels' pens, selecting one only when the channel changes.
+class ChannelPen
+{
+public:
+    ChannelPen(const ScrollDesc* s, HDC dc)
+        : s_(s), dc_(dc), pens_(s), original_(GetCurrentObject(dc, OBJ_PEN))
+    {
+    }
+    ~ChannelPen()
+    {
+        if (original_)
+            SelectObject(dc_, original_);
+    }
+    ChannelPen(const ChannelPen&) = delete;
+    ChannelPen& operator=(const ChannelPen&) = delete;
+
+    void Use(int c)
+    {
+        if (c == selected_)
+            return;
+        if (pens_.pens[c])
+            SelectObject(dc_, pens_.pens[c]);
+        SetBkMode(dc_, s_->pens[c].style == 0 ? OPAQUE : TRANSPARENT);
+        selected_ = c;
+    }
+
+private:
+    const ScrollDesc* s_;
+    HDC dc_;
+    ChannelPens pens_;
+    HGDIOBJ original_;
+    int selected_ = -1;
+};
+
+const INT* ValuesAt(const ScrollDesc* s, int firstSlot, int position)
+{
+    return s->pixels + static_cast<size_t>((firstSlot + position) % s->points) * s->channels;
+}
+
+// Appends the points the segment of channel c from position i - 1 to i goes through after its start.
+void AppendStep(const ScrollDesc* s, int firstSlot, int i, int c, std::vector<POINT>& points)
+{
+    const int before = ValuesAt(s, firstSlot, i - 1)[c], now = ValuesAt(s, firstSlot, i)[c];
+    const int t0 = TimeOf(s, i - 1), t1 = TimeOf(s, i);
+    if (s->lineMode == 1)
+        points.push_back(At(s, t0, now));
+    else if (s->lineMode == 2)
+        points.push_back(At(s, t1, before));
+    points.push_back(At(s, t1, now));
+}
+
+// The segments of every channel from position 0 to count - 1, sample by sample, as the updates drew
+// them.
+void DrawSampleBySample(const ScrollDesc* s, HDC dc, int firstSlot, int count)
+{
+    ChannelPen pen(s, dc);
+    for (int i = 1; i < count; ++i)
+    {
+        const INT* before = ValuesAt(s, firstSlot, i - 1);
+        const INT* now = ValuesAt(s, firstSlot, i);
+        const int t0 = TimeOf(s, i - 1), t1 = TimeOf(s, i);
+        for (int c = 0; c < s->channels; ++c)
+        {
+            pen.Use(c);
+            POINT p = At(s, t0, before[c]);
+            MoveToEx(dc, p.x, p.y, nullptr);
+            if (s->lineMode == 1)
+            {
+                p = At(s, t0, now[c]);
+                LineTo(dc, p.x, p.y);
+            }
+            else if (s->lineMode == 2)
+            {
+                p = At(s, t1, before[c]);
+                LineTo(dc, p.x, p.y);
+            }
+            p = At(s, t1, now[c]);
+            LineTo(dc, p.x, p.y);
+        }
+    }
+}
+
+// A segment that may light pixels of a place: step i (positions i - 1 to i) of channel c, and the
+// device box its pixels lie in (time lines t0..t1, values v0..v1).
+struct Segment
+{
+    int step, channel;
+    int64_t t0, t1, v0, v1;
+};
+
+// Draws the segments of one place (its pixels in the clip) so that each pixel ends as drawing them
+// sample by sample leaves it: a segment goes after every segment of another channel that came
+// before it and may share pixels with it. A channel's own segments may go in any order, so each turn
+// of a channel draws all of its segments that may go then, consecutive steps as one polyline.
+void DrawPlace(const ScrollDesc* s, HDC dc, ChannelPen& pen, int firstSlot,
+               const std::vector<Segment>& segments)
+{
+    const size_t n = segments.size();
+    auto meet = [](const Segment& a, const Segment& b)
+    { return a.t0 <= b.t1 && b.t0 <= a.t1 && a.v0 <= b.v1 && b.v0 <= a.v1; };
+    // waiting[k]: segments before segment k (in drawing order) it must follow; after[k]: those that
+    // must follow it.
+    std::vector<int> waiting(n, 0);
+    std::vector<std::vector<int>> after(n);
+    for (size_t k = 0; k < n; ++k)
+        for (size_t j = 0; j < k; ++j)
+            if (segments[j].channel != segments[k].channel && meet(segments[j], segments[k]))
+            {
+                ++waiting[k];
+                after[j].push_back(static_cast<int>(k));
+            }
+    std::vector<bool> drawn(n, false);
+    std::vector<POINT> points;
+    size_t left = n;
+    while (left > 0)
+    {
+        // The channel of the first segment free to go takes its turn.
+        size_t first = 0;
+        while (drawn[first] || waiting[first] > 0)
+            ++first;
+        const int c = segments[first].channel;
+        pen.Use(c);
+        std::vector<int> done;
+        int lastStep = -2;
+        auto flush = [&]
+        {
+            if (points.size() >= 2)
+            {
+                MoveToEx(dc, points[0].x, points[0].y, nullptr);
+                PolylineTo(dc, points.data() + 1, static_cast<DWORD>(points.size() - 1));
+            }
+            points.clear();
+        };
+        for (size_t k = first; k < n; ++k)
+        {
+            const Segment& g = segments[k];
+            if (g.channel != c || drawn[k] || waiting[k] > 0)
+                continue;
+            if (g.step != lastStep + 1)
+            {
+                flush();
+                points.push_back(At(s, TimeOf(s, g.step - 1), ValuesAt(s, firstSlot, g.step - 1)[c]));
+            }
+            AppendStep(s, firstSlot, g.step, c, points);
+            lastStep = g.step;
+            drawn[k] = true;
+            done.push_back(static_cast<int>(k));
+        }
+        flush();
+        left -= done.size();
+        for (int k : done)
+            for (int j : after[static_cast<size_t>(k)])
+                --waiting[static_cast<size_t>(j)];
+    }
+}
+
+// Thinned drawing with the overlapping places drawn again; false (nothing drawn) where the places
+// cannot be worked out.
+bool DrawThinned(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int count, POINT* line)
+{
+    // The steps that reach a place are found by halving: the positions' times must run one way.
+    const bool ascending = TimeOf(s, count - 1) >= TimeOf(s, 0);
+    for (int i = 1; i < count; ++i)
+        if (ascending ? TimeOf(s, i) < TimeOf(s, i - 1) : TimeOf(s, i) > TimeOf(s, i - 1))
+            return false;
+    const bool alongX = s->r.direction == 1;
+    const plotkit::DeviceAxis timeOf(dc, !alongX), valueOf(dc, alongX);
+    RECT box{};
+    if (GetClipBox(dc, &box) == ERROR)
+        return false;
+    // How far the widest pen lights beyond its line, in device pixels.
+    const plotkit::DeviceAxis xOf(dc, false);
+    double widest = 0;
+    for (int c = 0; c < s->channels; ++c)
+        widest = std::max(widest, std::fabs(PenOfLine(s->pens[c]).lopnWidth.x * xOf.Scale()));
+    const int reach = widest > 1 ? static_cast<int>(std::ceil(widest / 2)) + 1 : 0;
+    const int64_t a = timeOf(alongX ? box.left : box.top), b = timeOf(alongX ? box.right : box.bottom);
+    const int64_t first = std::min(a, b) - reach - 1, last = std::max(a, b) + reach + 1;
+    if (last - first > 1 << 16)
+        return false;
+    TraceOverlaps overlaps(s->channels, static_cast<int>(first), static_cast<int>(last), reach);
+    for (int c = 0; c < s->channels; ++c)
+    {
+        const LOGPEN logPen = PenOfLine(s->pens[c]);
+        SelectPenIndirect(graph, dc, &logPen);
+        SetBkMode(dc, OPAQUE);
+        const size_t n = TraceLine(s, c, firstSlot, count, line);
+        const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc, line, static_cast<int>(n));
+        Polyline(dc, thinned.data(), static_cast<int>(thinned.size()));
+        for (size_t k = 1; k < thinned.size(); ++k)
+        {
+            const POINT p = thinned[k - 1], q = thinned[k];
+            if (alongX)
+                overlaps.Add(c, timeOf(p.x), valueOf(p.y), timeOf(q.x), valueOf(q.y));
+            else
+                overlaps.Add(c, timeOf(p.y), valueOf(p.x), timeOf(q.y), valueOf(q.x));
+        }
+    }
+    const std::vector<RECT> places = overlaps.Overlaps();
+    if (places.empty())
+        return true;
+    // Time lines in the order of the positions.
+    const bool rising = timeOf(TimeOf(s, count - 1)) >= timeOf(TimeOf(s, 0));
+    auto key = [&](int i) { return rising ? timeOf(TimeOf(s, i)) : -timeOf(TimeOf(s, i)); };
+    ChannelPen pen(s, dc);
+    std::vector<Segment> segments;
+    // Each place is drawn clipped to itself within the clip the trace has.
+    HRGN kept = CreateRectRgn(0, 0, 0, 0);
+    const bool clipped = kept && GetClipRgn(dc, kept) == 1;
+    for (const RECT& place : places)
+    {
+        // The steps whose time lines (and the pens' reach) meet the place's, and of those the
+        // segments whose values do.
+        const int64_t from = rising ? place.left - reach : -(place.right - 1 + reach);
+        const int64_t to = rising ? place.right - 1 + reach : -(place.left - reach);
+        int low = 1, high = count;
+        while (low < high)
+        {
+            const int middle = (low + high) / 2;
+            if (key(middle) < from)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        segments.clear();
+        for (int i = low; i < count && key(i - 1) <= to; ++i)
+        {
+            const int64_t t0 = timeOf(TimeOf(s, i - 1)), t1 = timeOf(TimeOf(s, i));
+            const INT* before = ValuesAt(s, firstSlot, i - 1);
+            const INT* now = ValuesAt(s, firstSlot, i);
+            for (int c = 0; c < s->channels; ++c)
+            {
+                const int64_t v0 = valueOf(before[c]), v1 = valueOf(now[c]);
+                const Segment g{i,
+                                c,
+                                std::min(t0, t1) - reach,
+                                std::max(t0, t1) + reach,
+                                std::min(v0, v1) - reach,
+                                std::max(v0, v1) + reach};
+                if (g.v1 >= place.top && g.v0 < place.bottom)
+                    segments.push_back(g);
+            }
+        }
+        const RECT device = alongX ? place : RECT{place.top, place.left, place.bottom, place.right};
+        HRGN clip = CreateRectRgnIndirect(&device);
+        ExtSelectClipRgn(dc, clip, RGN_AND);
+        DeleteObject(clip);
+        DrawPlace(s, dc, pen, firstSlot, segments);
+        SelectClipRgn(dc, clipped ? kept : nullptr);
+    }
+    if (kept)
+        DeleteObject(kept);
+    return true;
+}
+
+} // namespace
+
+void DrawChannelTraces(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int count, POINT* line)
+{
+    bool solid = count > 2 && ThinsOnScreen(graph, dc);
+    for (int c = 0; c < s->channels && solid; ++c)
+        solid = s->pens[c].style == PS_SOLID;
+    if (!solid || !DrawThinned(graph, s, dc, firstSlot, count, line))
+        DrawSampleBySample(s, dc, firstSlot, count);
+}
+
+} // namespace trendkit
