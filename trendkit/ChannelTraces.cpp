@@ -124,77 +124,80 @@ void DrawSampleBySample(const ScrollDesc* s, HDC dc, int firstSlot, int count)
     }
 }
 
-// A segment that may light pixels of a place: step i (positions i - 1 to i) of channel c, and the
-// device box its pixels lie in (time lines t0..t1, values v0..v1).
+// A segment that may light pixels where traces meet: step i (positions i - 1 to i) of channel c, and
+// the device box its pixels lie in (time lines t0..t1, values v0..v1).
 struct Segment
 {
     int step, channel;
     int64_t t0, t1, v0, v1;
+
+    bool Meets(const Segment& o) const { return t0 <= o.t1 && o.t0 <= t1 && v0 <= o.v1 && o.v0 <= v1; }
 };
 
-// Draws the segments of one place (its pixels in the clip) so that each pixel ends as drawing them
-// sample by sample leaves it: a segment goes after every segment of another channel that came
-// before it and may share pixels with it. A channel's own segments may go in any order, so each turn
-// of a channel draws all of its segments that may go then, consecutive steps as one polyline.
-void DrawPlace(const ScrollDesc* s, HDC dc, ChannelPen& pen, int firstSlot,
-               const std::vector<Segment>& segments)
+// For each segment k, the segments it must follow: before[from[k]..from[k + 1]).
+struct Predecessors
+{
+    std::vector<int> before;
+    std::vector<size_t> from;
+};
+
+// Draws the segments (in the order of their steps and channels) so that each pixel they light ends
+// as drawing them sample by sample leaves it: a segment goes after every segment of another channel
+// that came before it and may share pixels with it (`follows`). A channel's own segments may go in
+// any order, so each turn of a channel draws all of its segments that may go then, consecutive steps
+// as one line.
+void DrawInOrder(const ScrollDesc* s, HDC dc, int firstSlot, const std::vector<Segment>& segments,
+                 const Predecessors& follows)
 {
     const size_t n = segments.size();
-    auto meet = [](const Segment& a, const Segment& b)
-    { return a.t0 <= b.t1 && b.t0 <= a.t1 && a.v0 <= b.v1 && b.v0 <= a.v1; };
-    // waiting[k]: segments before segment k (in drawing order) it must follow; after[k]: those that
-    // must follow it.
-    std::vector<int> waiting(n, 0);
-    std::vector<std::vector<int>> after(n);
-    for (size_t k = 0; k < n; ++k)
-        for (size_t j = 0; j < k; ++j)
-            if (segments[j].channel != segments[k].channel && meet(segments[j], segments[k]))
-            {
-                ++waiting[k];
-                after[j].push_back(static_cast<int>(k));
-            }
-    std::vector<bool> drawn(n, false);
+    std::vector<char> drawn(n, 0);
+    auto free = [&](size_t k)
+    {
+        for (size_t b = follows.from[k]; b < follows.from[k + 1]; ++b)
+            if (!drawn[static_cast<size_t>(follows.before[b])])
+                return false;
+        return true;
+    };
+    ChannelPen pen(s, dc);
     std::vector<POINT> points;
-    size_t left = n;
+    std::vector<DWORD> counts;
+    std::vector<size_t> done;
+    size_t left = n, first = 0;
     while (left > 0)
     {
         // The channel of the first segment free to go takes its turn.
-        size_t first = 0;
-        while (drawn[first] || waiting[first] > 0)
+        while (drawn[first])
             ++first;
-        const int c = segments[first].channel;
-        pen.Use(c);
-        std::vector<int> done;
+        size_t next = first;
+        while (drawn[next] || !free(next))
+            ++next;
+        const int c = segments[next].channel;
+        points.clear();
+        counts.clear();
+        done.clear();
         int lastStep = -2;
-        auto flush = [&]
-        {
-            if (points.size() >= 2)
-            {
-                MoveToEx(dc, points[0].x, points[0].y, nullptr);
-                PolylineTo(dc, points.data() + 1, static_cast<DWORD>(points.size() - 1));
-            }
-            points.clear();
-        };
-        for (size_t k = first; k < n; ++k)
+        for (size_t k = next; k < n; ++k)
         {
             const Segment& g = segments[k];
-            if (g.channel != c || drawn[k] || waiting[k] > 0)
+            if (g.channel != c || drawn[k] || !free(k))
                 continue;
             if (g.step != lastStep + 1)
             {
-                flush();
+                counts.push_back(1);
                 points.push_back(At(s, TimeOf(s, g.step - 1), ValuesAt(s, firstSlot, g.step - 1)[c]));
             }
+            const size_t start = points.size();
             AppendStep(s, firstSlot, g.step, c, points);
+            counts.back() += static_cast<DWORD>(points.size() - start);
             lastStep = g.step;
-            drawn[k] = true;
-            done.push_back(static_cast<int>(k));
+            done.push_back(k);
         }
-        flush();
+        // Marked only now: a segment of this turn never waits for another of it.
+        for (size_t k : done)
+            drawn[k] = 1;
         left -= done.size();
-        for (int k : done)
-            for (int j : after[static_cast<size_t>(k)])
-                --waiting[static_cast<size_t>(j)];
+        pen.Use(c);
+        PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
     }
 }
 
@@ -246,15 +249,12 @@ bool DrawThinned(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int 
     // Time lines in the order of the positions.
     const bool rising = timeOf(TimeOf(s, count - 1)) >= timeOf(TimeOf(s, 0));
     auto key = [&](int i) { return rising ? timeOf(TimeOf(s, i)) : -timeOf(TimeOf(s, i)); };
-    ChannelPen pen(s, dc);
-    std::vector<Segment> segments;
-    // Each place is drawn clipped to itself within the clip the trace has.
-    HRGN kept = CreateRectRgn(0, 0, 0, 0);
-    const bool clipped = kept && GetClipRgn(dc, kept) == 1;
+    // The segments that may light pixels of each place: those of the steps whose time lines (and the
+    // pens' reach) meet the place's and whose values do, by their number step x channels + channel.
+    std::vector<int> members;
+    std::vector<size_t> placeFrom{0};
     for (const RECT& place : places)
     {
-        // The steps whose time lines (and the pens' reach) meet the place's, and of those the
-        // segments whose values do.
         const int64_t from = rising ? place.left - reach : -(place.right - 1 + reach);
         const int64_t to = rising ? place.right - 1 + reach : -(place.left - reach);
         int low = 1, high = count;
@@ -266,34 +266,62 @@ bool DrawThinned(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int 
             else
                 high = middle;
         }
-        segments.clear();
         for (int i = low; i < count && key(i - 1) <= to; ++i)
         {
-            const int64_t t0 = timeOf(TimeOf(s, i - 1)), t1 = timeOf(TimeOf(s, i));
             const INT* before = ValuesAt(s, firstSlot, i - 1);
             const INT* now = ValuesAt(s, firstSlot, i);
             for (int c = 0; c < s->channels; ++c)
             {
                 const int64_t v0 = valueOf(before[c]), v1 = valueOf(now[c]);
-                const Segment g{i,
-                                c,
-                                std::min(t0, t1) - reach,
-                                std::max(t0, t1) + reach,
-                                std::min(v0, v1) - reach,
-                                std::max(v0, v1) + reach};
-                if (g.v1 >= place.top && g.v0 < place.bottom)
-                    segments.push_back(g);
+                if (std::max(v0, v1) + reach >= place.top && std::min(v0, v1) - reach < place.bottom)
+                    members.push_back(i * s->channels + c);
             }
         }
-        const RECT device = alongX ? place : RECT{place.top, place.left, place.bottom, place.right};
-        HRGN clip = CreateRectRgnIndirect(&device);
-        ExtSelectClipRgn(dc, clip, RGN_AND);
-        DeleteObject(clip);
-        DrawPlace(s, dc, pen, firstSlot, segments);
-        SelectClipRgn(dc, clipped ? kept : nullptr);
+        placeFrom.push_back(members.size());
     }
-    if (kept)
-        DeleteObject(kept);
+    // Each of them once, in the order of steps and channels. Outside the places a pixel belongs to one
+    // trace alone, so what these segments light there is drawn again in its own colour.
+    std::vector<int> index(static_cast<size_t>(count) * s->channels, -1);
+    for (const int number : members)
+        index[static_cast<size_t>(number)] = 0;
+    std::vector<Segment> segments;
+    for (size_t number = 0; number < index.size(); ++number)
+    {
+        if (index[number] < 0)
+            continue;
+        index[number] = static_cast<int>(segments.size());
+        const int i = static_cast<int>(number) / s->channels, c = static_cast<int>(number) % s->channels;
+        const int64_t t0 = timeOf(TimeOf(s, i - 1)), t1 = timeOf(TimeOf(s, i));
+        const int64_t v0 = valueOf(ValuesAt(s, firstSlot, i - 1)[c]),
+                      v1 = valueOf(ValuesAt(s, firstSlot, i)[c]);
+        segments.push_back(Segment{i, c, std::min(t0, t1) - reach, std::max(t0, t1) + reach,
+                                   std::min(v0, v1) - reach, std::max(v0, v1) + reach});
+    }
+    // Two segments that share a pixel share a place: the order between segments is settled place by
+    // place (a pair met in two places counts twice, to no harm).
+    std::vector<std::pair<int, int>> edges; // (segment, one it must follow)
+    for (size_t p = 0; p + 1 < placeFrom.size(); ++p)
+        for (size_t b = placeFrom[p]; b < placeFrom[p + 1]; ++b)
+            for (size_t a = placeFrom[p]; a < b; ++a)
+            {
+                const int j = index[static_cast<size_t>(members[a])],
+                          k = index[static_cast<size_t>(members[b])];
+                const Segment& g = segments[static_cast<size_t>(j)];
+                const Segment& h = segments[static_cast<size_t>(k)];
+                if (g.channel != h.channel && g.Meets(h))
+                    edges.emplace_back(k, j);
+            }
+    Predecessors follows;
+    follows.from.assign(segments.size() + 1, 0);
+    for (const auto& edge : edges)
+        ++follows.from[static_cast<size_t>(edge.first) + 1];
+    for (size_t k = 0; k < segments.size(); ++k)
+        follows.from[k + 1] += follows.from[k];
+    follows.before.resize(edges.size());
+    std::vector<size_t> at(follows.from.begin(), follows.from.end() - 1);
+    for (const auto& [k, j] : edges)
+        follows.before[at[static_cast<size_t>(k)]++] = j;
+    DrawInOrder(s, dc, firstSlot, segments, follows);
     return true;
 }
 

@@ -43,6 +43,18 @@ void TraceOverlaps::Add(int trace, int64_t t0, int64_t v0, int64_t t1, int64_t v
         std::swap(v0, v1);
     }
     const int64_t from = std::max<int64_t>(t0 - reach_, first_), to = std::min<int64_t>(t1 + reach_, last_);
+    if (t0 == t1 && reach_ == 0)
+    {
+        // Down one time line (most lines of a dense trace).
+        if (from <= to)
+        {
+            const size_t at =
+                static_cast<size_t>(t0 - first_) * static_cast<size_t>(traces_) + static_cast<size_t>(trace);
+            low_[at] = std::min(low_[at], static_cast<int>(std::min(v0, v1)));
+            high_[at] = std::max(high_[at], static_cast<int>(std::max(v0, v1)));
+        }
+        return;
+    }
     const double slope = t1 > t0 ? double(v1 - v0) / double(t1 - t0) : 0.0;
     for (int64_t t = from; t <= to; ++t)
     {
