@@ -201,129 +201,178 @@ void DrawInOrder(const ScrollDesc* s, HDC dc, int firstSlot, const std::vector<S
     }
 }
 
-// Thinned drawing with the overlapping places drawn again; false (nothing drawn) where the places
-// cannot be worked out.
-bool DrawThinned(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int count, POINT* line)
+// Device coordinates far off the screen count as where the layer saturates them.
+int64_t Near(int64_t v)
 {
-    // The steps that reach a place are found by halving: the positions' times must run one way.
-    const bool ascending = TimeOf(s, count - 1) >= TimeOf(s, 0);
-    for (int i = 1; i < count; ++i)
-        if (ascending ? TimeOf(s, i) < TimeOf(s, i - 1) : TimeOf(s, i) > TimeOf(s, i - 1))
-            return false;
-    const bool alongX = s->r.direction == 1;
-    const plotkit::DeviceAxis timeOf(dc, !alongX), valueOf(dc, alongX);
-    RECT box{};
-    if (GetClipBox(dc, &box) == ERROR)
-        return false;
-    // How far the widest pen lights beyond its line, in device pixels.
-    const plotkit::DeviceAxis xOf(dc, false);
-    double widest = 0;
-    for (int c = 0; c < s->channels; ++c)
-        widest = std::max(widest, std::fabs(PenOfLine(s->pens[c]).lopnWidth.x * xOf.Scale()));
-    const int reach = widest > 1 ? static_cast<int>(std::ceil(widest / 2)) + 1 : 0;
-    const int64_t a = timeOf(alongX ? box.left : box.top), b = timeOf(alongX ? box.right : box.bottom);
-    const int64_t first = std::min(a, b) - reach - 1, last = std::max(a, b) + reach + 1;
-    if (last - first > 1 << 16)
-        return false;
-    TraceOverlaps overlaps(s->channels, static_cast<int>(first), static_cast<int>(last), reach);
-    for (int c = 0; c < s->channels; ++c)
+    constexpr int64_t kFar = int64_t(1) << 30;
+    return std::clamp(v, -kFar, kFar);
+}
+
+// The traces of a record drawn whole on a raster DC: positions 0..count - 1 from ring slot firstSlot.
+class ThinnedTraces
+{
+public:
+    ThinnedTraces(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int count)
+        : graph_(graph), s_(s), dc_(dc), firstSlot_(firstSlot), count_(count), alongX_(s->r.direction == 1),
+          timeOf_(dc, !alongX_), valueOf_(dc, alongX_)
     {
-        const LOGPEN logPen = PenOfLine(s->pens[c]);
-        SelectPenIndirect(graph, dc, &logPen);
-        SetBkMode(dc, OPAQUE);
-        const size_t n = TraceLine(s, c, firstSlot, count, line);
-        const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc, line, static_cast<int>(n));
-        Polyline(dc, thinned.data(), static_cast<int>(thinned.size()));
-        for (size_t k = 1; k < thinned.size(); ++k)
-        {
-            const POINT p = thinned[k - 1], q = thinned[k];
-            if (alongX)
-                overlaps.Add(c, timeOf(p.x), valueOf(p.y), timeOf(q.x), valueOf(q.y));
-            else
-                overlaps.Add(c, timeOf(p.y), valueOf(p.x), timeOf(q.y), valueOf(q.x));
-        }
+        // How far the widest pen lights beyond its line, in device pixels.
+        const plotkit::DeviceAxis xOf(dc, false);
+        double widest = 0;
+        for (int c = 0; c < s->channels; ++c)
+            widest = std::max(widest, std::fabs(PenOfLine(s->pens[c]).lopnWidth.x * xOf.Scale()));
+        reach_ = widest > 1 ? static_cast<int>(std::ceil(widest / 2)) + 1 : 0;
+        rising_ = count > 0 && TimeLine(count - 1) >= TimeLine(0);
     }
-    const std::vector<RECT> places = overlaps.Overlaps();
-    if (places.empty())
-        return true;
-    // Time lines in the order of the positions.
-    const bool rising = timeOf(TimeOf(s, count - 1)) >= timeOf(TimeOf(s, 0));
-    auto key = [&](int i) { return rising ? timeOf(TimeOf(s, i)) : -timeOf(TimeOf(s, i)); };
-    // The segments that may light pixels of each place: those of the steps whose time lines (and the
-    // pens' reach) meet the place's and whose values do, by their number step x channels + channel.
-    std::vector<int> members;
-    std::vector<size_t> placeFrom{0};
-    for (const RECT& place : places)
+
+    // Each channel's trace thinned per pixel column, one after the other; returns the places where
+    // two traces may light the same pixels (TraceOverlaps), or false where they cannot be worked out
+    // (then nothing is drawn).
+    bool DrawEach(POINT* line, std::vector<RECT>* places)
     {
-        const int64_t from = rising ? place.left - reach : -(place.right - 1 + reach);
-        const int64_t to = rising ? place.right - 1 + reach : -(place.left - reach);
-        int low = 1, high = count;
+        // Places are found by halving the positions: their times must run one way.
+        const bool ascending = TimeOf(s_, count_ - 1) >= TimeOf(s_, 0);
+        for (int i = 1; i < count_; ++i)
+            if (ascending ? TimeOf(s_, i) < TimeOf(s_, i - 1) : TimeOf(s_, i) > TimeOf(s_, i - 1))
+                return false;
+        RECT box{};
+        if (GetClipBox(dc_, &box) == ERROR)
+            return false;
+        const int64_t a = Time(alongX_ ? box.left : box.top), b = Time(alongX_ ? box.right : box.bottom);
+        const int64_t first = std::min(a, b) - reach_ - 1, last = std::max(a, b) + reach_ + 1;
+        if (last - first > 1 << 16)
+            return false;
+        TraceOverlaps overlaps(s_->channels, static_cast<int>(first), static_cast<int>(last), reach_);
+        for (int c = 0; c < s_->channels; ++c)
+        {
+            const LOGPEN logPen = PenOfLine(s_->pens[c]);
+            SelectPenIndirect(graph_, dc_, &logPen);
+            SetBkMode(dc_, OPAQUE);
+            const size_t n = TraceLine(s_, c, firstSlot_, count_, line);
+            const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc_, line, static_cast<int>(n));
+            Polyline(dc_, thinned.data(), static_cast<int>(thinned.size()));
+            for (size_t k = 1; k < thinned.size(); ++k)
+            {
+                const POINT p = thinned[k - 1], q = thinned[k];
+                if (alongX_)
+                    overlaps.Add(c, Time(p.x), Value(p.y), Time(q.x), Value(q.y));
+                else
+                    overlaps.Add(c, Time(p.y), Value(p.x), Time(q.y), Value(q.x));
+            }
+        }
+        *places = overlaps.Overlaps();
+        return true;
+    }
+
+    // Draws again every segment that may light pixels of a place, so that there too each pixel ends as
+    // the updates left it. Outside the places a pixel belongs to one trace alone, so what these
+    // segments light there is drawn again in its own colour.
+    void DrawAgain(const std::vector<RECT>& places)
+    {
+        // The segments of each place, by their number step x channels + channel.
+        std::vector<int> members;
+        std::vector<size_t> placeFrom{0};
+        for (const RECT& place : places)
+        {
+            MembersOf(place, members);
+            placeFrom.push_back(members.size());
+        }
+        // Each of them once, in the order of steps and channels.
+        std::vector<int> index(static_cast<size_t>(count_) * s_->channels, -1);
+        for (const int number : members)
+            index[static_cast<size_t>(number)] = 0;
+        std::vector<Segment> segments;
+        for (size_t number = 0; number < index.size(); ++number)
+            if (index[number] >= 0)
+            {
+                index[number] = static_cast<int>(segments.size());
+                segments.push_back(SegmentOf(static_cast<int>(number) / s_->channels,
+                                             static_cast<int>(number) % s_->channels));
+            }
+        // Two segments that share a pixel share a place: their order is settled place by place (a pair
+        // met in two places counts twice, to no harm).
+        std::vector<std::pair<int, int>> edges; // (segment, one it must follow)
+        for (size_t p = 0; p + 1 < placeFrom.size(); ++p)
+            for (size_t b = placeFrom[p]; b < placeFrom[p + 1]; ++b)
+                for (size_t a = placeFrom[p]; a < b; ++a)
+                {
+                    const int j = index[static_cast<size_t>(members[a])],
+                              k = index[static_cast<size_t>(members[b])];
+                    const Segment& g = segments[static_cast<size_t>(j)];
+                    const Segment& h = segments[static_cast<size_t>(k)];
+                    if (g.channel != h.channel && g.Meets(h))
+                        edges.emplace_back(k, j);
+                }
+        Predecessors follows;
+        follows.from.assign(segments.size() + 1, 0);
+        for (const auto& edge : edges)
+            ++follows.from[static_cast<size_t>(edge.first) + 1];
+        for (size_t k = 0; k < segments.size(); ++k)
+            follows.from[k + 1] += follows.from[k];
+        follows.before.resize(edges.size());
+        std::vector<size_t> at(follows.from.begin(), follows.from.end() - 1);
+        for (const auto& [k, j] : edges)
+            follows.before[at[static_cast<size_t>(k)]++] = j;
+        DrawInOrder(s_, dc_, firstSlot_, segments, follows);
+    }
+
+private:
+    int64_t Time(LONG t) const { return Near(timeOf_(t)); }
+    int64_t Value(LONG v) const { return Near(valueOf_(v)); }
+    int64_t TimeLine(int position) const { return Time(TimeOf(s_, position)); }
+    // Time lines growing with the positions.
+    int64_t Key(int position) const { return rising_ ? TimeLine(position) : -TimeLine(position); }
+
+    // Appends the numbers of the segments whose steps' time lines (and the pens' reach) meet the
+    // place's and whose values do.
+    void MembersOf(const RECT& place, std::vector<int>& members) const
+    {
+        const int64_t from = rising_ ? place.left - reach_ : -(place.right - 1 + reach_);
+        const int64_t to = rising_ ? place.right - 1 + reach_ : -(place.left - reach_);
+        int low = 1, high = count_;
         while (low < high)
         {
             const int middle = (low + high) / 2;
-            if (key(middle) < from)
+            if (Key(middle) < from)
                 low = middle + 1;
             else
                 high = middle;
         }
-        for (int i = low; i < count && key(i - 1) <= to; ++i)
+        for (int i = low; i < count_ && Key(i - 1) <= to; ++i)
         {
-            const INT* before = ValuesAt(s, firstSlot, i - 1);
-            const INT* now = ValuesAt(s, firstSlot, i);
-            for (int c = 0; c < s->channels; ++c)
+            const INT* before = ValuesAt(s_, firstSlot_, i - 1);
+            const INT* now = ValuesAt(s_, firstSlot_, i);
+            for (int c = 0; c < s_->channels; ++c)
             {
-                const int64_t v0 = valueOf(before[c]), v1 = valueOf(now[c]);
-                if (std::max(v0, v1) + reach >= place.top && std::min(v0, v1) - reach < place.bottom)
-                    members.push_back(i * s->channels + c);
+                const int64_t v0 = Value(before[c]), v1 = Value(now[c]);
+                if (std::max(v0, v1) + reach_ >= place.top && std::min(v0, v1) - reach_ < place.bottom)
+                    members.push_back(i * s_->channels + c);
             }
         }
-        placeFrom.push_back(members.size());
     }
-    // Each of them once, in the order of steps and channels. Outside the places a pixel belongs to one
-    // trace alone, so what these segments light there is drawn again in its own colour.
-    std::vector<int> index(static_cast<size_t>(count) * s->channels, -1);
-    for (const int number : members)
-        index[static_cast<size_t>(number)] = 0;
-    std::vector<Segment> segments;
-    for (size_t number = 0; number < index.size(); ++number)
+
+    Segment SegmentOf(int i, int c) const
     {
-        if (index[number] < 0)
-            continue;
-        index[number] = static_cast<int>(segments.size());
-        const int i = static_cast<int>(number) / s->channels, c = static_cast<int>(number) % s->channels;
-        const int64_t t0 = timeOf(TimeOf(s, i - 1)), t1 = timeOf(TimeOf(s, i));
-        const int64_t v0 = valueOf(ValuesAt(s, firstSlot, i - 1)[c]),
-                      v1 = valueOf(ValuesAt(s, firstSlot, i)[c]);
-        segments.push_back(Segment{i, c, std::min(t0, t1) - reach, std::max(t0, t1) + reach,
-                                   std::min(v0, v1) - reach, std::max(v0, v1) + reach});
+        const int64_t t0 = TimeLine(i - 1), t1 = TimeLine(i);
+        const int64_t v0 = Value(ValuesAt(s_, firstSlot_, i - 1)[c]),
+                      v1 = Value(ValuesAt(s_, firstSlot_, i)[c]);
+        return Segment{i,
+                       c,
+                       std::min(t0, t1) - reach_,
+                       std::max(t0, t1) + reach_,
+                       std::min(v0, v1) - reach_,
+                       std::max(v0, v1) + reach_};
     }
-    // Two segments that share a pixel share a place: the order between segments is settled place by
-    // place (a pair met in two places counts twice, to no harm).
-    std::vector<std::pair<int, int>> edges; // (segment, one it must follow)
-    for (size_t p = 0; p + 1 < placeFrom.size(); ++p)
-        for (size_t b = placeFrom[p]; b < placeFrom[p + 1]; ++b)
-            for (size_t a = placeFrom[p]; a < b; ++a)
-            {
-                const int j = index[static_cast<size_t>(members[a])],
-                          k = index[static_cast<size_t>(members[b])];
-                const Segment& g = segments[static_cast<size_t>(j)];
-                const Segment& h = segments[static_cast<size_t>(k)];
-                if (g.channel != h.channel && g.Meets(h))
-                    edges.emplace_back(k, j);
-            }
-    Predecessors follows;
-    follows.from.assign(segments.size() + 1, 0);
-    for (const auto& edge : edges)
-        ++follows.from[static_cast<size_t>(edge.first) + 1];
-    for (size_t k = 0; k < segments.size(); ++k)
-        follows.from[k + 1] += follows.from[k];
-    follows.before.resize(edges.size());
-    std::vector<size_t> at(follows.from.begin(), follows.from.end() - 1);
-    for (const auto& [k, j] : edges)
-        follows.before[at[static_cast<size_t>(k)]++] = j;
-    DrawInOrder(s, dc, firstSlot, segments, follows);
-    return true;
-}
+
+    GrDesc* graph_;
+    const ScrollDesc* s_;
+    HDC dc_;
+    int firstSlot_, count_;
+    bool alongX_;
+    plotkit::DeviceAxis timeOf_, valueOf_;
+    int reach_ = 0;
+    bool rising_ = true;
+};
 
 } // namespace
 
@@ -332,8 +381,18 @@ void DrawChannelTraces(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot
     bool solid = count > 2 && ThinsOnScreen(graph, dc);
     for (int c = 0; c < s->channels && solid; ++c)
         solid = s->pens[c].style == PS_SOLID;
-    if (!solid || !DrawThinned(graph, s, dc, firstSlot, count, line))
-        DrawSampleBySample(s, dc, firstSlot, count);
+    if (solid)
+    {
+        ThinnedTraces traces(graph, s, dc, firstSlot, count);
+        std::vector<RECT> places;
+        if (traces.DrawEach(line, &places))
+        {
+            if (!places.empty())
+                traces.DrawAgain(places);
+            return;
+        }
+    }
+    DrawSampleBySample(s, dc, firstSlot, count);
 }
 
 } // namespace trendkit
