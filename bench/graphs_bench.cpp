@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -25,6 +26,17 @@ using namespace chartbench;
 float Wave(int i)
 {
     return 50 + 40 * static_cast<float>(std::sin(i * 0.01));
+}
+
+// Channel k of four whose traces cross: the wave a quarter turn after channel k - 1, and with noise
+// (uniform, +-3, from a 32-bit linear congruential generator) traces that overlap wherever they meet.
+float Channel(int i, int k, bool noisy)
+{
+    const float wave = 50 + 40 * static_cast<float>(std::sin(i * 0.01 + k * 1.5707963));
+    if (!noisy)
+        return wave;
+    const uint32_t u = (12345u + static_cast<uint32_t>(i * 4 + k) * 2654435761u) * 1664525u + 1013904223u;
+    return wave + 6 * (u / 4294967296.0f - 0.5f);
 }
 
 // The bare segment on the graph window, per call.
@@ -171,6 +183,24 @@ double RepaintMicros(GrDesc* graph, int n)
     return Median(times);
 }
 
+// A full repaint of a scroll graph of four channels (Channel) holding `points` samples each.
+double ChannelsRepaintMicros(int points, bool noisy)
+{
+    const int four = WRDefineDynDataSet("channels", 4, nullptr, nullptr, 0);
+    GrDesc* graph = Shown(
+        Graph([&](GrDesc* g)
+              { WRSetScrollGraph(g, four, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); }));
+    float v[4];
+    for (int i = 0; i < points; ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+            v[k] = Channel(i, k, noisy);
+        WRUpdateData(four, v, graph);
+    }
+    ToScreen(graph);
+    return RepaintMicros(graph, 30);
+}
+
 } // namespace
 
 int main()
@@ -226,8 +256,16 @@ int main()
         std::printf("BENCH graphs/xy/%d %.3f us %.2f figure<=5\n", points, xy.median, xy.median / segment);
         if (points == 10000)
         {
+            // The same repaint with four channels whose traces cross, and with noisy traces.
+            const double channels = ChannelsRepaintMicros(points, false);
+            const double noisy = ChannelsRepaintMicros(points, true);
+            std::printf("    scroll graph of four crossing channels: full repaint %.0f us (noisy: %.0f us)\n",
+                        channels, noisy);
             std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f figure<=1000\n", repaint,
                         repaint / segment);
+            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.0f figure<=1000\n", channels,
+                        channels / segment);
+            std::printf("BENCH graphs/repaint/scroll4noisy/10000 %.0f us %.0f -\n", noisy, noisy / segment);
             std::printf("BENCH graphs/repaint/xy/10000 %.0f us %.0f figure<=1000\n", xyRepaint,
                         xyRepaint / segment);
         }

@@ -19,12 +19,12 @@
 namespace plotkit
 {
 
-// The device column of a logical x under a DC's mapping, worked out from the DC's scale and offset
-// taken once, with the same sums and rounding the drawing layer maps points with (LPtoDP).
-class DeviceColumns
+// The device coordinate of a logical x (or y) under a DC's mapping, worked out from the DC's scale
+// and offset taken once, with the same sums and rounding the drawing layer maps points with (LPtoDP).
+class DeviceAxis
 {
 public:
-    explicit DeviceColumns(HDC dc)
+    DeviceAxis(HDC dc, bool vertical)
     {
         POINT windowOrg{0, 0}, viewportOrg{0, 0};
         SIZE windowExt{1, 1}, viewportExt{1, 1};
@@ -33,27 +33,39 @@ public:
         GetWindowExtEx(dc, &windowExt);
         GetViewportExtEx(dc, &viewportExt);
         text_ = GetMapMode(dc) == MM_TEXT;
-        windowOrg_ = windowOrg.x;
-        viewportOrg_ = viewportOrg.x;
-        scale_ = windowExt.cx ? double(viewportExt.cx) / windowExt.cx : 1.0;
+        windowOrg_ = vertical ? windowOrg.y : windowOrg.x;
+        viewportOrg_ = vertical ? viewportOrg.y : viewportOrg.x;
+        const LONG window = vertical ? windowExt.cy : windowExt.cx,
+                   viewport = vertical ? viewportExt.cy : viewportExt.cx;
+        scale_ = window ? double(viewport) / window : 1.0;
     }
 
-    int64_t operator()(LONG x) const
+    int64_t operator()(LONG v) const
     {
         if (text_)
-            return int64_t(x) - windowOrg_ + viewportOrg_;
-        // Far off the device the layer saturates; distinct columns there merely thin less.
-        const double v = (double(x) - windowOrg_) * scale_ + viewportOrg_ + 0.5;
-        if (!(v > -1e15 && v < 1e15))
-            return v < 0 ? INT64_MIN : INT64_MAX;
-        const int64_t t = static_cast<int64_t>(v);
-        return t - (static_cast<double>(t) > v ? 1 : 0);
+            return int64_t(v) - windowOrg_ + viewportOrg_;
+        // Far off the device the layer saturates; distinct coordinates there merely thin less.
+        const double d = (double(v) - windowOrg_) * scale_ + viewportOrg_ + 0.5;
+        if (!(d > -1e15 && d < 1e15))
+            return d < 0 ? INT64_MIN : INT64_MAX;
+        const int64_t t = static_cast<int64_t>(d);
+        return t - (static_cast<double>(t) > d ? 1 : 0);
     }
+
+    // Device units per logical unit (1 in MM_TEXT), negative where the axis runs the other way.
+    double Scale() const { return text_ ? 1.0 : scale_; }
 
 private:
     bool text_ = true;
     LONG windowOrg_ = 0, viewportOrg_ = 0;
     double scale_ = 1;
+};
+
+// The device column of a logical x.
+class DeviceColumns : public DeviceAxis
+{
+public:
+    explicit DeviceColumns(HDC dc) : DeviceAxis(dc, false) {}
 };
 
 // Points are handed over in blocks of at most this many.

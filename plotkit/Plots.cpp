@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace plotkit
 {
@@ -14,6 +15,25 @@ namespace
 int Truncated(double v)
 {
     return static_cast<int>(v);
+}
+
+// Whether the DC can draw nothing outside the plot: what it may draw lies inside the plot, a pixel
+// clear of its edges (a paint of what changed inside it).
+bool ClipInsidePlot(GrDesc* graph, HDC dc)
+{
+    RECT box{};
+    const int kind = GetClipBox(dc, &box);
+    if (kind == NULLREGION)
+        return true;
+    if (kind == ERROR)
+        return false;
+    int px = 1, py = 1;
+    GetAbsPix(graph, &px, &py);
+    px = std::max(1, std::abs(px));
+    py = std::max(1, std::abs(py));
+    const RECT p = Ordered(graph->plot);
+    return box.left >= p.left + px && box.right <= p.right - px && box.top >= p.top + py &&
+           box.bottom <= p.bottom - py;
 }
 
 // The paint of the plot area: the graph background around it, then the plot background.
@@ -30,7 +50,7 @@ void PaintBackgrounds(GrDesc* graph, HDC dc)
         HBRUSH brush = CreateSolidBrush(graph->background);
         if (!printing)
         {
-            if (graph->backgroundOn)
+            if (graph->backgroundOn && !ClipInsidePlot(graph, dc))
             {
                 // Around the plot only: the plot paints its own background below.
                 if (graph->plot.right != graph->plot.left && graph->plot.bottom != graph->plot.top)

@@ -98,41 +98,32 @@ void ComputeBarGeometry(GrDesc* graph, RtRangedDesc* r, BarGeometry* g, float ba
     g->dirty = 0;
 }
 
-// The span of a bar across the category (or time) axis from its leading edge: [low, high).
-void BarSpan(GrDesc* graph, int direction, int edge, int width, HDC dc, int* low, int* high)
+// The spans of bars which[0..n) across the category axis from their leading edges: [low, high). A
+// bar of positive width starts at an anchor by its edge, snapped to whole pixels on a screen (all
+// the bars' in one pass).
+void BarSpans(GrDesc* graph, const BarsDesc* b, HDC dc, const int* which, int n, int* low, int* high)
 {
-    if (direction == 1)
+    const int direction = b->r.direction, width = b->g.barWidth;
+    const int px = graph->unitsPerPixelX, py = graph->unitsPerPixelY;
+    int anchors[RT_MAX_VALUES];
+    n = std::min(n, static_cast<int>(RT_MAX_VALUES));
+    for (int k = 0; k < n; ++k)
+        anchors[k] = direction == 1 ? b->edges[which[k]] + px / 2 : b->edges[which[k]] - py / 2;
+    if (width > 0 && Snaps(graph, dc))
+        SnapToPixels(dc, direction, anchors, n);
+    for (int k = 0; k < n; ++k)
     {
-        const int px = graph->unitsPerPixelX;
-        if (width > 0)
+        const int edge = b->edges[which[k]];
+        if (direction == 1)
         {
-            int a = edge + px / 2;
-            if (Snaps(graph, dc))
-                WGExactPixel(dc, &a, nullptr);
-            *low = a;
-            *high = a + width;
+            low[k] = width > 0 ? anchors[k] : edge + px + width;
+            high[k] = width > 0 ? anchors[k] + width : edge + px;
         }
         else
         {
-            const int b = edge + px;
-            *low = b + width;
-            *high = b;
+            low[k] = width > 0 ? anchors[k] - width : edge;
+            high[k] = width > 0 ? anchors[k] : edge - width;
         }
-        return;
-    }
-    const int py = graph->unitsPerPixelY;
-    if (width > 0)
-    {
-        int a = edge - py / 2;
-        if (Snaps(graph, dc))
-            WGExactPixel(dc, nullptr, &a);
-        *low = a - width;
-        *high = a;
-    }
-    else
-    {
-        *low = edge;
-        *high = edge - width;
     }
 }
 
@@ -369,34 +360,56 @@ void BargraphPaint(GrDesc* graph, HDC dc)
     const bool thin = IsThin(graph, direction, b->g.barWidth);
     BarTools tools(dc);
     const int px = std::max(graph->unitsPerPixelX, 1), py = std::max(graph->unitsPerPixelY, 1);
-    // A repaint of a few bars' strips (a sweep that changed them) draws those bars only. A filled bar
-    // without a pen covers nothing beyond its width; snapping its edges to pixels moves them by less
-    // than a pixel, so a bar the clip leaves out even a pixel wider is passed over before that.
     const int unit = std::max(px, py);
-    auto shown = [&](int catLow, int catHigh, int valLow, int valHigh, int across)
+    // Each bar's spans, snapped to the DC's pixels as drawn, and the extent it draws in (a bordered
+    // or thin bar's pen reaches further across).
+    struct Bar
     {
-        const int reach = 2 * unit;
-        RECT extent = direction == 1 ? RECT{std::min(catLow, catHigh), valLow, std::max(catLow, catHigh), valHigh}
-                                     : RECT{valLow, std::min(catLow, catHigh), valHigh, std::max(catLow, catHigh)};
-        GrowRect(&extent, direction == 1 ? across : reach, direction == 1 ? reach : across);
-        return RectVisible(dc, &extent) != FALSE;
+        int catLow, catHigh, valLow, valHigh;
+        RECT extent;
     };
-    for (int i = 0; i < b->count; ++i)
+    Bar bars[RT_MAX_VALUES];
+    int all[RT_MAX_VALUES], catLow[RT_MAX_VALUES], catHigh[RT_MAX_VALUES];
+    const int count = std::min<int>(b->count, RT_MAX_VALUES);
+    for (int i = 0; i < count; ++i)
+        all[i] = i;
+    BarSpans(graph, b, dc, all, count, catLow, catHigh);
+    for (int i = 0; i < count; ++i)
     {
-        int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-        ValueSpan(graph, direction, b->g.base, b->values[i], &valLow, &valHigh);
+        Bar& bar = bars[i];
+        bar.catLow = catLow[i];
+        bar.catHigh = catHigh[i];
+        ValueSpan(graph, direction, b->g.base, b->values[i], &bar.valLow, &bar.valHigh);
         const LineDesc* border = BorderOf(b, i);
         const int across = border || thin ? (border ? border->widthX : 0) + 2 * unit : 0;
-        BarSpan(graph, direction, b->edges[i], b->g.barWidth, nullptr, &catLow, &catHigh);
-        if (!shown(catLow, catHigh, valLow, valHigh, across + unit))
-            continue;
-        BarSpan(graph, direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
-        if (!shown(catLow, catHigh, valLow, valHigh, across))
-            continue;
-        if (!tools.Select(border, b->fills[i], b->hatches[i], thin, graph->plotBackground))
-            continue;
-        DrawBar(dc, direction, thin, catLow, catHigh, valLow, valHigh);
+        const int cat0 = std::min(bar.catLow, bar.catHigh), cat1 = std::max(bar.catLow, bar.catHigh);
+        bar.extent = direction == 1 ? RECT{cat0, bar.valLow, cat1, bar.valHigh}
+                                    : RECT{bar.valLow, cat0, bar.valHigh, cat1};
+        GrowRect(&bar.extent, direction == 1 ? across : 2 * unit, direction == 1 ? 2 * unit : across);
     }
+    // A repaint of a few bars' strips (a sweep that changed them) draws those bars only. The bars
+    // that did not change since they were last drawn go in runs: a run the clip leaves out (most of
+    // such a repaint) is passed over at once.
+    for (int i = 0; i < count;)
+    {
+        int end = i;
+        RECT run = bars[i].extent;
+        for (; end < count && !(b->changed >> end & 1); ++end)
+            run = UnitedRect(run, bars[end].extent);
+        if (end - i > 1 && !RectVisible(dc, &run))
+        {
+            i = end;
+            continue;
+        }
+        for (end = std::max(end, i + 1); i < end; ++i)
+        {
+            const Bar& bar = bars[i];
+            if (RectVisible(dc, &bar.extent) &&
+                tools.Select(BorderOf(b, i), b->fills[i], b->hatches[i], thin, graph->plotBackground))
+                DrawBar(dc, direction, thin, bar.catLow, bar.catHigh, bar.valLow, bar.valHigh);
+        }
+    }
+    b->changed = 0;
     SetGraphClip(graph, dc);
 }
 
@@ -415,21 +428,24 @@ void BargraphUpdate(GrDesc* graph, RtObjDesc* object)
             InvalidatePlot(graph, graph->buildDc);
         return;
     }
-    HDC dc = graph->buildDc;
-    // Most bars changed: one rectangle holding their strips is cheaper to repaint than the strips.
-    int changed = 0;
-    for (int i = 0; i < b->count; ++i)
-        changed += b->previous[i] != b->values[i] ? 1 : 0;
-    const bool whole = 2 * changed > b->count;
+    // The changed bars' spans as drawn, then their strips. Most bars changed: one rectangle holding
+    // their strips is cheaper to repaint than the strips.
+    int changed[RT_MAX_VALUES] = {}, catLow[RT_MAX_VALUES] = {}, catHigh[RT_MAX_VALUES] = {};
+    int n = 0;
+    for (int i = 0; i < b->count && i < RT_MAX_VALUES; ++i)
+        if (b->previous[i] != b->values[i])
+        {
+            changed[n++] = i;
+            b->changed |= 1u << i;
+        }
+    BarSpans(graph, b, graph->buildDc, changed, n, catLow, catHigh);
+    const bool whole = 2 * n > b->count;
     RECT all{0, 0, 0, 0};
-    for (int i = 0; i < b->count; ++i)
+    for (int k = 0; k < n; ++k)
     {
-        if (b->previous[i] == b->values[i])
-            continue;
-        int catLow = 0, catHigh = 0;
-        BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+        const int i = changed[k];
         RECT r{};
-        if (!BarChangeRect(graph, b->r.direction, catLow, catHigh, b->previous[i], b->values[i],
+        if (!BarChangeRect(graph, b->r.direction, catLow[k], catHigh[k], b->previous[i], b->values[i],
                            BorderOf(b, i) != nullptr, IsThin(graph, b->r.direction, b->g.barWidth), &r))
             continue;
         if (!whole)
@@ -553,7 +569,7 @@ void DrawScrollBar(GrDesc* graph, ScrollDesc* s, HDC dc, BarTools& tools, bool t
 RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
 {
     int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
-    BarSpan(graph, b->r.direction, b->edges[i], b->g.barWidth, dc, &catLow, &catHigh);
+    BarSpans(graph, b, dc, &i, 1, &catLow, &catHigh);
     ValueSpan(graph, b->r.direction, b->g.base, b->values[i], &valLow, &valHigh);
     return b->r.direction == 1 ? RECT{catLow, valLow, catHigh, valHigh}
                                : RECT{valLow, catLow, valHigh, catHigh};

@@ -33,7 +33,10 @@ struct BarsDesc
     COLORREF fills[RT_MAX_VALUES];
     signed char hatches[RT_MAX_VALUES]; // -1 solid, else a hatch style
     SHORT current;                      // the bar the edit dialog works on
+    UINT changed;                       // bit i: bar i changed since the bars were last drawn
 };
+
+static_assert(RT_MAX_VALUES <= 32, "BarsDesc::changed has a bit per bar");
 
 BarsDesc* AsBars(ObjDesc* object);
 // The rectangle bar i is drawn in (graph logical units; `dc` null: not snapped to pixels).

@@ -141,6 +141,24 @@ void SetGraphClip(GrDesc* graph, HDC dc)
     IntersectClipRect(dc, 0, 0, graph->logWidth, graph->logHeight);
 }
 
+void SnapToPixels(HDC dc, int direction, int* values, int n)
+{
+    // In blocks, each with the origin in front.
+    constexpr int kBlock = 512;
+    POINT points[kBlock + 1];
+    for (int from = 0; from < n; from += kBlock)
+    {
+        const int count = std::min(kBlock, n - from);
+        points[0] = POINT{0, 0};
+        for (int i = 0; i < count; ++i)
+            points[i + 1] = direction == 1 ? POINT{values[from + i], 0} : POINT{0, values[from + i]};
+        LPtoDP(dc, points, count + 1);
+        DPtoLP(dc, points, count + 1);
+        for (int i = 0; i < count; ++i)
+            values[from + i] = direction == 1 ? points[i + 1].x - points[0].x : points[i + 1].y - points[0].y;
+    }
+}
+
 void InvalidateGraphRect(GrDesc* graph, const RECT* rect)
 {
     graph->layoutChanged = 0;

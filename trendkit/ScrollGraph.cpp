@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace trendkit
 {
@@ -27,17 +28,6 @@ int ClampPixel(double p)
     if (!(p >= -20000.0))
         return -20000;
     return p > 32000.0 ? 32000 : static_cast<int>(p);
-}
-
-POINT At(const ScrollDesc* s, int time, int value)
-{
-    return s->r.direction == 1 ? POINT{time, value} : POINT{value, time};
-}
-
-int TimeOf(const ScrollDesc* s, int position)
-{
-    const POINT& p = s->coords[position];
-    return s->r.direction == 1 ? p.x : p.y;
 }
 
 template <typename T> T* ZeroBlock(size_t n)
@@ -291,52 +281,6 @@ void ScrollGraphPaint(GrDesc* graph, HDC dc)
     SetGraphClip(graph, dc);
 }
 
-// Several channels are drawn sample by sample, as the updates drew them, so that where traces cross
-// the later channel lies on top exactly as it did on screen.
-void DrawInterleaved(const ScrollDesc* s, HDC dc, int firstSlot, int count)
-{
-    HPEN pens[RT_MAX_VALUES] = {};
-    for (int c = 0; c < s->channels; ++c)
-    {
-        const LOGPEN pen = PenOfLine(s->pens[c]);
-        pens[c] = CreatePenIndirect(&pen);
-        if (pens[c] == nullptr)
-            RTErrHdlr(18, 0, nullptr);
-    }
-    HGDIOBJ original = GetCurrentObject(dc, OBJ_PEN);
-    for (int i = 1; i < count; ++i)
-    {
-        const INT* before = s->pixels + static_cast<size_t>((firstSlot + i - 1) % s->points) * s->channels;
-        const INT* now = s->pixels + static_cast<size_t>((firstSlot + i) % s->points) * s->channels;
-        const int t0 = TimeOf(s, i - 1), t1 = TimeOf(s, i);
-        for (int c = 0; c < s->channels; ++c)
-        {
-            if (pens[c])
-                SelectObject(dc, pens[c]);
-            SetBkMode(dc, s->pens[c].style == 0 ? OPAQUE : TRANSPARENT);
-            POINT p = At(s, t0, before[c]);
-            MoveToEx(dc, p.x, p.y, nullptr);
-            if (s->lineMode == 1)
-            {
-                p = At(s, t0, now[c]);
-                LineTo(dc, p.x, p.y);
-            }
-            else if (s->lineMode == 2)
-            {
-                p = At(s, t1, before[c]);
-                LineTo(dc, p.x, p.y);
-            }
-            p = At(s, t1, now[c]);
-            LineTo(dc, p.x, p.y);
-        }
-    }
-    if (original)
-        SelectObject(dc, original);
-    for (HPEN pen : pens)
-        if (pen)
-            DeleteObject(pen);
-}
-
 // The band of trace c of a stacked or logic graph, across the object's rectangle.
 RECT BandOf(GrDesc* graph, const ScrollDesc* s, int c)
 {
@@ -517,8 +461,10 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
 void ComputeTimePositions(GrDesc* graph, ScrollDesc* s, HDC dc)
 {
     const RECT& plot = graph->plot;
-    if (s->coords == nullptr)
+    if (s->coords == nullptr || s->points <= 0)
         return;
+    // The positions along the time axis, all but the first snapped to the DC's pixels.
+    std::vector<int> times(static_cast<size_t>(s->points));
     if (s->r.direction == 1)
     {
         const int px = graph->unitsPerPixelX;
@@ -527,32 +473,26 @@ void ComputeTimePositions(GrDesc* graph, ScrollDesc* s, HDC dc)
             span > 0 ? (plot.right - plot.left - px) * static_cast<double>(s->interval) / span : 0;
         const bool ascending = s->r.xHigh > s->r.xLow;
         const int first = ascending ? plot.left + px : plot.right - px;
-        for (int i = 0; i < s->points; ++i)
-        {
-            int x = first;
-            if (i > 0)
-            {
-                x = ascending ? first + static_cast<int>(i * step) : plot.right - static_cast<int>(i * step);
-                if (dc)
-                    WGExactPixel(dc, &x, nullptr);
-            }
-            s->coords[i].x = x;
-        }
-        return;
+        times[0] = first;
+        for (int i = 1; i < s->points; ++i)
+            times[i] =
+                ascending ? first + static_cast<int>(i * step) : plot.right - static_cast<int>(i * step);
     }
-    const int py = graph->unitsPerPixelY;
-    const double span = std::fabs(s->r.ySpan);
-    const double step =
-        span > 0 ? (plot.bottom - plot.top - py) * static_cast<double>(s->interval) / span : 0;
-    const bool ascending = s->r.yHigh > s->r.yLow;
-    for (int i = 0; i < s->points; ++i)
+    else
     {
-        int y =
-            ascending ? plot.bottom - static_cast<int>(i * step) : plot.top + py + static_cast<int>(i * step);
-        if (i > 0 && dc)
-            WGExactPixel(dc, nullptr, &y);
-        s->coords[i].y = y;
+        const int py = graph->unitsPerPixelY;
+        const double span = std::fabs(s->r.ySpan);
+        const double step =
+            span > 0 ? (plot.bottom - plot.top - py) * static_cast<double>(s->interval) / span : 0;
+        const bool ascending = s->r.yHigh > s->r.yLow;
+        for (int i = 0; i < s->points; ++i)
+            times[i] = ascending ? plot.bottom - static_cast<int>(i * step)
+                                 : plot.top + py + static_cast<int>(i * step);
     }
+    if (dc)
+        SnapToPixels(dc, s->r.direction, times.data() + 1, s->points - 1);
+    for (int i = 0; i < s->points; ++i)
+        (s->r.direction == 1 ? s->coords[i].x : s->coords[i].y) = times[i];
 }
 
 void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot)
@@ -743,20 +683,40 @@ void DrawScrollSegment(GrDesc* graph, ScrollDesc* s, HDC dc)
     }
 }
 
+size_t TraceLine(const ScrollDesc* s, int c, int firstSlot, int count, POINT* line)
+{
+    size_t n = 0;
+    int lastValue = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int slot = (firstSlot + i) % s->points;
+        const int value = s->pixels[static_cast<size_t>(slot) * s->channels + c];
+        const int time = TimeOf(s, i);
+        if (i > 0 && s->lineMode == 1)
+            line[n++] = At(s, TimeOf(s, i - 1), value);
+        else if (i > 0 && s->lineMode == 2)
+            line[n++] = At(s, time, lastValue);
+        line[n++] = At(s, time, value);
+        lastValue = value;
+    }
+    return n;
+}
+
 void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count, bool erase)
 {
     count = std::min(count, s->points);
     if (count <= 0 || s->points <= 0)
         return;
-    if (!erase && s->channels > 1)
-    {
-        DrawInterleaved(s, dc, firstSlot, count);
-        return;
-    }
     const size_t most = 2 * static_cast<size_t>(count);
     POINT* line = ZeroBlock<POINT>(most);
     if (line == nullptr)
         return;
+    if (!erase && s->channels > 1)
+    {
+        DrawChannelTraces(graph, s, dc, firstSlot, count, line);
+        std::free(line);
+        return;
+    }
     int lastWidth = -1;
     HPEN erasePen = nullptr;
     for (int c = 0; c < s->channels; ++c)
@@ -782,20 +742,7 @@ void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int c
             pen = SelectPenIndirect(graph, dc, &logPen);
             SetBkMode(dc, desc.style == 0 ? OPAQUE : TRANSPARENT);
         }
-        size_t n = 0;
-        int lastValue = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const int slot = (firstSlot + i) % s->points;
-            const int value = s->pixels[static_cast<size_t>(slot) * s->channels + c];
-            const int time = TimeOf(s, i);
-            if (i > 0 && s->lineMode == 1)
-                line[n++] = At(s, TimeOf(s, i - 1), value);
-            else if (i > 0 && s->lineMode == 2)
-                line[n++] = At(s, time, lastValue);
-            line[n++] = At(s, time, value);
-            lastValue = value;
-        }
+        const size_t n = TraceLine(s, c, firstSlot, count, line);
         if (n > 4 && (erase || desc.style == PS_SOLID) && ThinsOnScreen(graph, dc))
         {
             const std::vector<POINT> thinned = plotkit::ThinnedPolyline(dc, line, static_cast<int>(n));

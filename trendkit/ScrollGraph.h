@@ -110,10 +110,25 @@ bool ThinsOnScreen(GrDesc* graph, HDC dc);
 // Advances ring index and ring count for a new sample.
 void AdvanceRing(ScrollDesc* s);
 void StoreSample(ScrollDesc* s, int slot);
-// The time coordinate of position i and the value coordinate of channel c of ring slot `slot`.
+// The time coordinate of position i.
+inline int TimeOf(const ScrollDesc* s, int position)
+{
+    return s->r.direction == 1 ? s->coords[position].x : s->coords[position].y;
+}
+// The point of a time and a value coordinate.
+inline POINT At(const ScrollDesc* s, int time, int value)
+{
+    return s->r.direction == 1 ? POINT{time, value} : POINT{value, time};
+}
 LOGPEN PenOfLine(const LineDesc& line);
 void DrawScrollSegment(GrDesc* graph, ScrollDesc* s, HDC dc);
 void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count, bool erase);
+// The polyline of channel c over positions 0..count - 1 from ring slot firstSlot, with the steps of
+// line modes 1 and 2; returns its number of points (line holds 2 x count).
+size_t TraceLine(const ScrollDesc* s, int c, int firstSlot, int count, POINT* line);
+// The traces of several channels drawn whole, pixel for pixel as the updates drew them sample by
+// sample (ChannelTraces.cpp); `line` holds 2 x count points.
+void DrawChannelTraces(GrDesc* graph, const ScrollDesc* s, HDC dc, int firstSlot, int count, POINT* line);
 // Erases the trace of positions 0..position-1 from slot `oldStart` and draws `newCount` positions from
 // `newStart`.
 void RedrawScrollTrace(GrDesc* graph, ScrollDesc* s, HDC dc, int oldStart, int oldCount, int newStart,

@@ -21,11 +21,6 @@ int TimeAt(const ScrollDesc* s, int position)
     return s->r.direction == 1 ? s->coords[position].x : s->coords[position].y;
 }
 
-POINT At(const ScrollDesc* s, int time, int value)
-{
-    return s->r.direction == 1 ? POINT{time, value} : POINT{value, time};
-}
-
 INT* Spare(ScrollDesc* s)
 {
     return s->pixels + static_cast<size_t>(s->points) * s->channels;

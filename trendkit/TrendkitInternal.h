@@ -141,6 +141,9 @@ void MapValuesToPixels(GrDesc* graph, RtRangedDesc* object, const float* values,
 void SetPlotClip(GrDesc* graph, HDC dc);
 void SetGraphClip(GrDesc* graph, HDC dc);
 void InvalidateGraphRect(GrDesc* graph, const RECT* rect);
+// Coordinates moved to whole pixels of `dc`, along X (direction 1) or Y, as WGExactPixel moves one
+// (through device units and back, relative to the origin), a few hundred to a call of the DC.
+void SnapToPixels(HDC dc, int direction, int* values, int n);
 // Rectangle arithmetic of graph logical units.
 void GrowRect(RECT* r, int dx, int dy);
 bool PointInRect(const RECT& r, POINT p); // right and bottom edges excluded, either orientation

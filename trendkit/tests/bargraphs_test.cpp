@@ -276,6 +276,88 @@ TEST_F(BargraphsTest, AChangedBarLeavesTheBarsBesideItAlone)
     }
 }
 
+// Sweeps over a page of bargraphs that change every tenth bar (the bars between pass over in runs)
+// draw what a repaint draws, for filled, bordered and hatched, thin and horizontal bars, also when
+// the window has more to repaint than the changed bars.
+TEST_F(BargraphsTest, SweepsOverManyBarsDrawWhatARepaintDraws)
+{
+    constexpr int kGraphs = 4, kBars = 30;
+    struct Case
+    {
+        const char* name;
+        int orientation;
+        bool borders;
+        float width; // 0: automatic
+    };
+    const Case cases[] = {
+        {"filled", 0, false, 0},
+        {"bordered and hatched", 0, true, 0},
+        {"thin", 0, false, 0.02f},
+        {"along Y", 1, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        COLORREF fills[kBars];
+        int hatches[kBars], borders[kBars];
+        for (int i = 0; i < kBars; ++i)
+        {
+            fills[i] = i % 2 ? kGreen : kRed;
+            hatches[i] = c.borders && i % 3 == 0 ? HS_DIAGCROSS : -1;
+            borders[i] = 1 + i % 2;
+        }
+        int slots[kGraphs];
+        const bool alongX = c.orientation == 0;
+        auto build = [&](GrDesc* g)
+        {
+            for (int k = 0; k < kGraphs; ++k)
+            {
+                slots[k] = DefineSet(kBars);
+                ASSERT_NE(WRSetBargraph(g, slots[k], 0, c.orientation, k * 10 + 0.2f, (k + 1) * 10 - 0.2f,
+                                        c.width, fills, c.borders ? hatches : nullptr,
+                                        c.borders ? borders : nullptr),
+                          0);
+            }
+        };
+        GrDesc* graph = alongX ? BarGraph(0, 40, 0, 100, build) : BarGraph(0, 100, 0, 40, build);
+        float levels[kGraphs][kBars];
+        for (auto& row : levels)
+            std::fill(std::begin(row), std::end(row), 50.0f);
+        for (int k = 0; k < kGraphs; ++k)
+            WRUpdateData(slots[k], levels[k], graph);
+        Repainted(graph);
+        for (int sweep = 0; sweep < 12; ++sweep)
+        {
+            for (int k = 0; k < kGraphs; ++k)
+            {
+                for (int i = sweep % 10; i < kBars; i += 10)
+                    levels[k][i] =
+                        50 + 45 * static_cast<float>(std::sin(0.37 * (k * kBars + i + 1) * (sweep + 1)));
+                WRUpdateData(slots[k], levels[k], graph);
+            }
+            if (sweep % 4 == 3)
+            {
+                // Something else drew over the middle bars of the second bargraph and asked for a
+                // repaint there.
+                const RECT plot = PlotPixels(graph);
+                const int w = plot.right - plot.left, h = plot.bottom - plot.top;
+                const RECT over =
+                    alongX
+                        ? RECT{plot.left + w * 12 / 40, plot.top, plot.left + w * 18 / 40, plot.bottom}
+                        : RECT{plot.left, plot.bottom - h * 18 / 40, plot.right, plot.bottom - h * 12 / 40};
+                HDC dc = GetDC(graph->window);
+                HBRUSH marker = CreateSolidBrush(kMarker);
+                FillRect(dc, &over, marker);
+                DeleteObject(marker);
+                ReleaseDC(graph->window, dc);
+                InvalidateRect(graph->window, &over, FALSE);
+            }
+            ExpectLikeRepaint(graph,
+                              "bars_sweeps_" + std::to_string(&c - cases) + "_" + std::to_string(sweep));
+        }
+    }
+}
+
 TEST_F(BargraphsTest, BarsFollowAResizedPageAndTheHistoryView)
 {
     const int slot = DefineSet(4, 500);

@@ -515,37 +515,50 @@ float NoisyWave(int i)
     return 50 + 30 * static_cast<float>(std::sin(i * 0.002)) + 10 * (state / 4294967296.0f - 0.5f);
 }
 
+// Channel k of three noisy waves that cross one another.
+float CrossingWave(int i, int k)
+{
+    return NoisyWave(i + 1000 * k) + 25 * static_cast<float>(std::sin(i * 0.003 + k * 2.1));
+}
+
 TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColumn)
 {
     // Thousands of samples across a few hundred pixels: a full repaint (and the jump's erase and
     // redraw) draws a trace thinned per pixel column, and lights exactly the pixels its segments lit
-    // one by one.
-    const int one = DefineSet(1), pairs = DefineSet(2);
-    const int points = 6000;
+    // one by one; where the traces of several channels cross, the later sample (and of one sample the
+    // later channel) still lies on top, dense or sparse.
+    const int one = DefineSet(1), pairs = DefineSet(2), three = DefineSet(3);
     struct Case
     {
         const char* name;
         bool xy;
+        int channels;
+        int points;
         int lineMode; // scroll graphs
         int width;
     } cases[] = {
-        {"dense_scroll", false, 0, 0}, {"dense_scroll_steps", false, 1, 0},
-        {"dense_scroll_wide", false, 0, 2}, {"dense_xy", true, 0, 0},
+        {"dense_scroll", false, 1, 6000, 0, 0},         {"dense_scroll_steps", false, 1, 6000, 1, 0},
+        {"dense_scroll_wide", false, 1, 6000, 0, 2},    {"dense_xy", true, 1, 6000, 0, 0},
+        {"dense_channels", false, 3, 6000, 0, 0},       {"dense_channels_steps", false, 3, 6000, 1, 0},
+        {"dense_channels_wide", false, 3, 6000, 0, 2},  {"sparse_channels", false, 3, 150, 0, 0},
+        {"sparse_channels_holds", false, 3, 150, 2, 0},
     };
     std::vector<GrDesc*> graphs;
     for (const Case& c : cases)
     {
-        const int widths[] = {c.width};
+        const int widths[] = {c.width, c.width, c.width};
         WORD number = 0;
         graphs.push_back(WhiteGraph(
             [&](GrDesc* g)
             {
-                number = c.xy ? WRSetXYGraph(g, pairs, points, kRedIndex, kStyles, widths)
-                              : WRSetScrollGraph(g, one, 100.0f / (points - 1), 0.5f, 1,
-                                                 static_cast<WORD>(c.lineMode), kStyles, widths, kRedIndex);
+                number =
+                    c.xy ? WRSetXYGraph(g, pairs, c.points, kRedIndex, kStyles, widths)
+                         : WRSetScrollGraph(g, c.channels == 3 ? three : one, 100.0f / (c.points - 1), 0.5f,
+                                            1, static_cast<WORD>(c.lineMode), kStyles, widths, kRedIndex);
             }));
         ASSERT_NE(number, 0);
     }
+    const int points = 6000;
     int fed = 0;
     for (int stage : {2500, points, points + 1, points + 1800})
     {
@@ -554,16 +567,21 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
             // XY: x sweeps the plot, back to the left every `points` samples.
             const float v[2] = {NoisyWave(fed), 100.0f * (fed % points) / points};
             const float xy[2] = {v[1], v[0]};
+            const float crossing[3] = {CrossingWave(fed, 0), CrossingWave(fed, 1), CrossingWave(fed, 2)};
             WRUpdateData(one, v, nullptr);
             WRUpdateData(pairs, xy, nullptr);
+            WRUpdateData(three, crossing, nullptr);
         }
         for (size_t k = 0; k < graphs.size(); ++k)
             ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
     }
-    // What a repaint hands the device: at most four points a pixel column of the plot (and the
-    // last column whole), not one per sample.
+    // What a repaint of a dense trace hands the device: at most four points a pixel column of the plot
+    // (and the last column whole), not one per sample; with several channels of one-pixel pens, a few
+    // more where their traces meet.
     for (size_t k = 0; k < graphs.size(); ++k)
     {
+        if (cases[k].points < points || (cases[k].channels > 1 && cases[k].width > 0))
+            continue;
         SCOPED_TRACE(cases[k].name);
         kel::testkit::RecordingDevices recording;
         HDC dc = CreateCompatibleDC(nullptr);
@@ -574,15 +592,19 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);
-        size_t drawn = 0;
+        size_t drawn = 0, all = 0;
         for (const std::string& line : recording.Lines())
-            if (line.rfind("polyline pen solid", 0) == 0 && line.find("#ff0000") != std::string::npos)
+            if (line.rfind("polyline pen solid", 0) == 0)
             {
                 const std::string points = line.substr(0, line.find(" clip "));
-                drawn += static_cast<size_t>(std::count(points.begin(), points.end(), ','));
+                const size_t n = static_cast<size_t>(std::count(points.begin(), points.end(), ','));
+                all += n;
+                if (line.find("#ff0000") != std::string::npos)
+                    drawn += n;
             }
         EXPECT_GT(drawn, 500u);
         EXPECT_LT(drawn, 4u * 640 + 100);
+        EXPECT_LT(all, cases[k].channels * (4u * 640 + 100));
     }
 }
 

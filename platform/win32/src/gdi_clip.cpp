@@ -65,9 +65,12 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
             return ERROR;
         if (auto* r = RecorderOf(dc))
             r->SelectClipRegion(nullptr, mode);
-        dc->state.hasClip = false;
-        dc->state.clip = Region();
-        dc->ClipChanged();
+        if (dc->state.hasClip)
+        {
+            dc->state.hasClip = false;
+            dc->state.clip = Region();
+            dc->ClipChanged();
+        }
         return ClipComplexity(dc);
     }
     auto* rgn = Lookup<RegionObject>(hrgn, OBJ_REGION);
@@ -122,9 +125,20 @@ int GetClipBox(HDC hdc, LPRECT lprect)
     SIZE size = dc->PixelSize();
     if (size.cx <= 0 || size.cy <= 0)
         size = ScreenSize();
-    Region visible(RECT{0, 0, size.cx, size.cy});
-    if (const Region* clip = dc->EffectiveClip())
-        visible &= *clip;
+    // A clip inside the device is what can be drawn as it stands.
+    const RECT device{0, 0, size.cx, size.cy};
+    const Region* clip = dc->EffectiveClip();
+    const RECT bounds = clip ? clip->Bounds() : device;
+    const bool inside = clip && bounds.left >= device.left && bounds.top >= device.top &&
+                        bounds.right <= device.right && bounds.bottom <= device.bottom;
+    Region clipped;
+    if (!inside)
+    {
+        clipped = Region(device);
+        if (clip)
+            clipped &= *clip;
+    }
+    const Region& visible = inside ? *clip : clipped;
     const RECT box = visible.Bounds();
     const POINT a = dc->state.ToLogical(box.left, box.top);
     const POINT b = dc->state.ToLogical(box.right, box.bottom);
@@ -157,7 +171,5 @@ BOOL RectVisible(HDC hdc, const RECT* lprect)
     KEL_DC(hdc, FALSE);
     if (!lprect)
         return FALSE;
-    const RECT r = DeviceRect(dc->state, lprect->left, lprect->top, lprect->right, lprect->bottom);
-    const Region* clip = dc->EffectiveClip();
-    return !clip || clip->Intersects(r);
+    return dc->ClipMeets(DeviceRect(dc->state, lprect->left, lprect->top, lprect->right, lprect->bottom));
 }

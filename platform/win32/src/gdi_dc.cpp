@@ -5,6 +5,7 @@
 
 #include "win32/user.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -167,6 +168,45 @@ const Region* DeviceContext::EffectiveClip()
     if (state.hasClip)
         return &state.clip;
     return hasSystemClip ? &systemClip : nullptr;
+}
+
+void DeviceContext::SetSystemClip(const Region& clip)
+{
+    hasSystemClip = true;
+    systemClip = clip;
+    systemColumnsValid_ = false;
+    ClipChanged();
+}
+
+bool DeviceContext::ClipMeets(const RECT& rect)
+{
+    const Region* clip = EffectiveClip();
+    if (!clip)
+        return true;
+    if (IsEmpty(Intersected(rect, clip->Bounds())))
+        return false;
+    // The clip lies within the system clip's columns: a rectangle between them misses it.
+    if (hasSystemClip && systemClip.RectCount() > 1)
+    {
+        if (!systemColumnsValid_)
+        {
+            systemColumns_ = systemClip.Columns();
+            systemColumnsValid_ = true;
+        }
+        // The first column reaching past the rectangle's left edge.
+        size_t low = 0, high = systemColumns_.size() / 2;
+        while (low < high)
+        {
+            const size_t middle = (low + high) / 2;
+            if (systemColumns_[2 * middle + 1] <= rect.left)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (2 * low == systemColumns_.size() || systemColumns_[2 * low] >= rect.right)
+            return false;
+    }
+    return clip->Intersects(rect);
 }
 
 void DeviceContext::ClipChanged()

@@ -258,6 +258,8 @@ struct DcState
     // ToDevice of n points, the scale worked out once.
     void ToDevice(const POINT* in, POINT* out, size_t n) const;
     POINT ToLogical(int x, int y) const;
+    // ToLogical of n points, the scale worked out once.
+    void ToLogical(const POINT* in, POINT* out, size_t n) const;
     // A logical length along x (pen widths, advances) in device pixels.
     int WidthToDevice(int w) const;
     int HeightToDevice(int h) const;
@@ -303,6 +305,10 @@ public:
     // region); null when nothing is clipped.
     bool Clipped() const { return state.hasClip || hasSystemClip; }
     const Region* EffectiveClip();
+    // Whether a device rectangle has a pixel inside that clip (true when nothing is clipped).
+    bool ClipMeets(const RECT& rect);
+    // Clips everything the DC draws to the region (a paint's update region).
+    void SetSystemClip(const Region& clip);
     // Called whenever the selected or system clip changes.
     void ClipChanged();
     // Whether what the DC draws is shown from its touched rectangles (a window's backing image).
@@ -321,7 +327,7 @@ public:
     Pixmap* pixels = nullptr;
     DcState state;
     std::vector<DcState> saved;
-    bool hasSystemClip = false;
+    bool hasSystemClip = false; // set by SetSystemClip
     Region systemClip;
     MetaRecorder* recorder = nullptr; // a metafile DC's device, as a recorder
     ABORTPROC abortProc = nullptr;    // printer DCs
@@ -335,6 +341,10 @@ private:
     Pixmap* holding_ = nullptr; // what the device may keep state on
     Region effective_;
     bool effectiveValid_ = false;
+    // The columns of the system clip (Region::Columns): most rectangles a paint of many small pieces
+    // asks about (a bar chart's bars) miss them by column.
+    std::vector<int> systemColumns_;
+    bool systemColumnsValid_ = false;
     BackingStore* store_ = nullptr;
     uint64_t storeSerial_ = 0;
 };

@@ -131,6 +131,22 @@ POINT DcState::ToLogical(int x, int y) const
     return POINT{RoundWithin(ax(x), INT32_MAX), RoundWithin(ay(y), INT32_MAX)};
 }
 
+void DcState::ToLogical(const POINT* in, POINT* out, size_t n) const
+{
+    if (mapMode == MM_TEXT)
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = ToLogical(in[i].x, in[i].y);
+        return;
+    }
+    // The same sums as one point's, term by term, so both give the same coordinates.
+    const double sx = viewportExt.cx ? double(windowExt.cx) / viewportExt.cx : 1.0;
+    const double sy = viewportExt.cy ? double(windowExt.cy) / viewportExt.cy : 1.0;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = POINT{RoundWithin((double(in[i].x) - viewportOrg.x) * sx + windowOrg.x, INT32_MAX),
+                       RoundWithin((double(in[i].y) - viewportOrg.y) * sy + windowOrg.y, INT32_MAX)};
+}
+
 int DcState::WidthToDevice(int w) const
 {
     if (mapMode == MM_TEXT || windowExt.cx == 0)
@@ -315,9 +331,7 @@ BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c)
 BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c)
 {
     KEL_DC(hdc, FALSE);
-    for (int i = 0; lppt && i < c; ++i)
-    {
-        lppt[i] = dc->state.ToLogical(lppt[i].x, lppt[i].y);
-    }
+    if (lppt && c > 0)
+        dc->state.ToLogical(lppt, lppt, static_cast<size_t>(c));
     return lppt != nullptr;
 }

@@ -58,6 +58,57 @@ void Normalize(std::vector<int>& spans)
     }
 }
 
+// Where each band of a region's rectangles starts, then the list's end.
+std::vector<size_t> BandStarts(const std::vector<RECT>& rects)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (i == 0 || rects[i].top != rects[i - 1].top)
+            starts.push_back(i);
+    starts.push_back(rects.size());
+    return starts;
+}
+
+// The spans (x pairs) of bands [first, last) together, each band taken in with one pass over it
+// (`merged` is room to work in).
+void UnionOfBands(const std::vector<RECT>& rects, const std::vector<size_t>& starts, size_t first,
+                  size_t last, std::vector<int>& spans, std::vector<int>& merged)
+{
+    spans.clear();
+    for (size_t b = first; b < last; ++b)
+    {
+        const RECT* r = rects.data() + starts[b];
+        const RECT* const end = rects.data() + starts[b + 1];
+        merged.resize(spans.size() + 2 * static_cast<size_t>(end - r));
+        int* const out = merged.data();
+        int* o = out;
+        auto add = [&](int left, int right)
+        {
+            if (o != out && left <= o[-1])
+                o[-1] = std::max(o[-1], right);
+            else
+            {
+                *o++ = left;
+                *o++ = right;
+            }
+        };
+        size_t i = 0;
+        while (i < spans.size() || r != end)
+            if (r == end || (i < spans.size() && spans[i] <= r->left))
+            {
+                add(spans[i], spans[i + 1]);
+                i += 2;
+            }
+            else
+            {
+                add(r->left, r->right);
+                ++r;
+            }
+        merged.resize(static_cast<size_t>(o - out));
+        spans.swap(merged);
+    }
+}
+
 // The rows where the bands of a region start and end, in order (each once).
 void BandEdges(const std::vector<RECT>& rects, std::vector<int>& out)
 {
@@ -133,52 +184,28 @@ Region Region::OfRects(std::vector<RECT> rects)
 
 Region Region::Coarsened(size_t maxBands) const
 {
-    // Where each band starts in the list.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < rects_.size(); ++i)
-        if (i == 0 || rects_[i].top != rects_[i - 1].top)
-            starts.push_back(i);
-    if (maxBands == 0 || starts.size() <= maxBands)
+    const std::vector<size_t> starts = BandStarts(rects_);
+    const size_t bands = starts.size() - 1;
+    if (maxBands == 0 || bands <= maxBands)
         return *this;
-    starts.push_back(rects_.size());
-    const size_t bands = starts.size() - 1, per = (bands + maxBands - 1) / maxBands;
+    const size_t per = (bands + maxBands - 1) / maxBands;
     Region out;
     std::vector<int> spans, merged;
     for (size_t first = 0; first < bands; first += per)
     {
         const size_t last = std::min(first + per, bands); // bands [first, last) become one
-        spans.clear();
-        for (size_t b = first; b < last; ++b)
-        {
-            // The union of two sorted lists of spans, in one pass.
-            merged.clear();
-            auto add = [&](int left, int right)
-            {
-                if (!merged.empty() && left <= merged.back())
-                    merged.back() = std::max(merged.back(), right);
-                else
-                {
-                    merged.push_back(left);
-                    merged.push_back(right);
-                }
-            };
-            size_t i = 0, j = starts[b];
-            while (i < spans.size() || j < starts[b + 1])
-                if (j == starts[b + 1] || (i < spans.size() && spans[i] <= rects_[j].left))
-                {
-                    add(spans[i], spans[i + 1]);
-                    i += 2;
-                }
-                else
-                {
-                    add(rects_[j].left, rects_[j].right);
-                    ++j;
-                }
-            spans.swap(merged);
-        }
+        UnionOfBands(rects_, starts, first, last, spans, merged);
         out.AddBand(rects_[starts[first]].top, rects_[starts[last] - 1].bottom, spans);
     }
     return out;
+}
+
+std::vector<int> Region::Columns() const
+{
+    const std::vector<size_t> starts = BandStarts(rects_);
+    std::vector<int> spans, merged;
+    UnionOfBands(rects_, starts, 0, starts.size() - 1, spans, merged);
+    return spans;
 }
 
 Region Region::Ellipse(const RECT& box)

@@ -26,10 +26,7 @@ HDC SeamGetDC(HWND hwnd, kel::ui::DcKind kind, const Region* clip)
     HDC hdc = AddDc(GetDeviceFactory().CreatePixelDevice(), hwnd, nullptr, true);
     if (kind == kel::ui::DcKind::Paint && clip)
     {
-        DeviceContext* dc = LookupDc(hdc);
-        dc->hasSystemClip = true;
-        dc->systemClip = *clip;
-        dc->ClipChanged();
+        LookupDc(hdc)->SetSystemClip(*clip);
     }
     return hdc;
 }

@@ -87,7 +87,14 @@ const Region& UpdateRegion::Get()
 
 void AddUpdateLocked(Window& w, const Region& in, bool erase)
 {
-    const Region r = in & Region(ClientRectLocked(w));
+    const RECT client = ClientRectLocked(w);
+    const RECT box = in.Bounds();
+    // A rectangle (what InvalidateRect names) is cut to the client area as a rectangle.
+    const Region r =
+        in.RectCount() == 1
+            ? Region(RECT{std::max(box.left, client.left), std::max(box.top, client.top),
+                          std::min(box.right, client.right), std::min(box.bottom, client.bottom)})
+            : in & Region(client);
     if (r.IsEmpty())
         return;
     const bool wasEmpty = w.update.IsEmpty() && !w.internalPaint;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct PaintSeen
     RECT rcPaint{};
     std::vector<POINT> probes; // points asked of the paint DC with PtVisible
     std::vector<BOOL> visible;
+    RECT clip{};                  // when not empty, selected into the paint DC with IntersectClipRect
+    std::vector<RECT> rectProbes; // rectangles asked of the paint DC with RectVisible
+    std::vector<BOOL> rectVisible;
     int after = 0; // GetUpdateRgn's answer after EndPaint
 } g_paint;
 
@@ -57,6 +61,12 @@ LRESULT CALLBACK PaintProc(HWND h, UINT m, WPARAM w, LPARAM l)
         g_paint.visible.clear();
         for (const POINT& p : g_paint.probes)
             g_paint.visible.push_back(PtVisible(dc, p.x, p.y));
+        if (g_paint.clip.right > g_paint.clip.left)
+            IntersectClipRect(dc, g_paint.clip.left, g_paint.clip.top, g_paint.clip.right,
+                              g_paint.clip.bottom);
+        g_paint.rectVisible.clear();
+        for (const RECT& r : g_paint.rectProbes)
+            g_paint.rectVisible.push_back(RectVisible(dc, &r));
         EndPaint(h, &ps);
         HRGN left = CreateRectRgn(0, 0, 0, 0);
         g_paint.after = GetUpdateRgn(h, left, FALSE);
@@ -254,6 +264,44 @@ TEST_F(UpdateRegions, PaintGetsTheRegionAndItsBoundingBoxAndDrawsOnlyInside)
     EXPECT_EQ(Text(g_paint.rcPaint), "10,10,70,60");
     EXPECT_EQ(g_paint.visible, (std::vector<BOOL>{TRUE, TRUE, FALSE, FALSE, FALSE}));
     EXPECT_EQ(g_paint.after, NULLREGION);
+}
+
+TEST_F(UpdateRegions, PaintOfManyStripsTellsExactlyWhichRectanglesMeetThem)
+{
+    // Eight strips 4 wide at staggered heights, as a sweep over a bar chart leaves them: 20 apart
+    // from x = 10, the k-th over rows 10 + 5k to 40 + 5k.
+    for (int k = 0; k < 8; ++k)
+    {
+        const RECT strip{10 + 20 * k, 10 + 5 * k, 14 + 20 * k, 40 + 5 * k};
+        InvalidateRect(window, &strip, FALSE);
+    }
+    struct Probe
+    {
+        const char* what;
+        RECT rect;
+        BOOL visible;
+    };
+    const Probe probes[] = {
+        {"a column between two strips, all rows", {16, 0, 28, 100}, FALSE},
+        {"touching the strips on either side", {14, 0, 30, 100}, FALSE},
+        {"in a strip's column above it", {30, 0, 34, 15}, FALSE},
+        {"in its column below it", {30, 45, 34, 100}, FALSE},
+        {"on its first pixel", {29, 14, 31, 16}, TRUE},
+        {"on its last pixel", {33, 44, 40, 50}, TRUE},
+        {"a row across the strips", {0, 30, 200, 31}, TRUE},
+        {"below them all, across their columns", {0, 80, 200, 100}, FALSE},
+        {"empty, inside a strip", {31, 20, 31, 30}, FALSE},
+        {"past the clip selected inside the paint", {110, 0, 200, 100}, FALSE},
+    };
+    for (const Probe& p : probes)
+        g_paint.rectProbes.push_back(p.rect);
+    g_paint.clip = RECT{0, 0, 100, 100};
+    UpdateWindow(window);
+
+    ASSERT_EQ(g_paint.count, 1);
+    ASSERT_EQ(g_paint.rectVisible.size(), std::size(probes));
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_EQ(g_paint.rectVisible[i], probes[i].visible) << probes[i].what;
 }
 
 TEST_F(UpdateRegions, BadHandlesAreRefused)

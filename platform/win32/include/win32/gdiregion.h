@@ -37,6 +37,8 @@ public:
     // A region of at most maxBands bands holding every pixel of this one (consecutive bands merged,
     // with the rows between them); this one when it has no more.
     Region Coarsened(size_t maxBands) const;
+    // The columns its pixels lie in: sorted, disjoint x pairs [left, right).
+    std::vector<int> Columns() const;
 
     bool IsEmpty() const { return rects_.empty(); }
     // The smallest rectangle holding every pixel; all zero when empty. Constant time.
