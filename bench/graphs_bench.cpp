@@ -256,14 +256,15 @@ int main()
         std::printf("BENCH graphs/xy/%d %.3f us %.2f figure<=5\n", points, xy.median, xy.median / segment);
         if (points == 10000)
         {
-            // The same repaint with four channels whose traces cross, and with noisy traces.
+            // The same repaint with four channels whose traces cross, and with noisy traces: the goal
+            // is the one-channel repaint's per channel.
             const double channels = ChannelsRepaintMicros(points, false);
             const double noisy = ChannelsRepaintMicros(points, true);
             std::printf("    scroll graph of four crossing channels: full repaint %.0f us (noisy: %.0f us)\n",
                         channels, noisy);
             std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f figure<=1000\n", repaint,
                         repaint / segment);
-            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.0f figure<=1000\n", channels,
+            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.0f figure<=4000\n", channels,
                         channels / segment);
             std::printf("BENCH graphs/repaint/scroll4noisy/10000 %.0f us %.0f -\n", noisy, noisy / segment);
             std::printf("BENCH graphs/repaint/xy/10000 %.0f us %.0f figure<=1000\n", xyRepaint,
