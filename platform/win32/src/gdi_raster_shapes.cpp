@@ -279,7 +279,8 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
                      static_cast<LONG>(std::lround(o.x + o.width) + 1), static_cast<LONG>(std::lround(o.y + o.height) + 1)};
     }
     const int64_t boxW = int64_t(frame.right) - frame.left, boxH = int64_t(frame.bottom) - frame.top;
-    const scan::RoundedBox box = scan::RoundedBox::Of(frame, round ? shape.cornerX : boxW, round ? shape.cornerY : boxH);
+    scan::RoundedBox box = scan::RoundedBox::Of(frame, round ? shape.cornerX : boxW, round ? shape.cornerY : boxH);
+    box.traced = true; // rounded corners are quarters of a traced ellipse, as an ellipse is one whole
     const bool curved = shape.kind == Shape::Kind::Arc || shape.kind == Shape::Kind::Pie ||
                         shape.kind == Shape::Kind::Chord;
     // Arcs' radials start at the centre of the ellipse through the outline's pixels. An arc runs
