@@ -312,7 +312,11 @@ TEST(RasterShapes, EllipsesCoverTheirBoxAsWindowsDrawsThem)
         SelectObject(dc, GetStockObject(c.style != PS_NULL ? NULL_BRUSH : BLACK_BRUSH));
         Ellipse(dc, c.box.left, c.box.top, c.box.right, c.box.bottom);
         EXPECT_TRUE(SameRect(canvas.InkBounds(), c.ink)) << Text(canvas.InkBounds());
-        EXPECT_TRUE(Symmetric(canvas, c.ink));
+        // A wide pen is a wide line through the outline's pixels in turn: not quite symmetric.
+        if (c.width <= 1)
+        {
+            EXPECT_TRUE(Symmetric(canvas, c.ink));
+        }
         EXPECT_EQ(LoosePixels(canvas), 0) << "no spikes";
         SelectObject(dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);

@@ -3,8 +3,9 @@
 //
 // A one-pixel outline of a curved shape is the set of the shape's pixels (see scan::RoundedBox)
 // that have a neighbour above, below, left or right outside it: a thin, gap-free ring on the box's
-// outermost pixels, symmetric about both axes. The interior is the rest. A wider pen covers the
-// pixels between the outline grown and shrunk by half the pen's width.
+// outermost pixels, symmetric about both axes. The interior is the rest. A wider pen strokes that
+// outline: a line with the pen's joins through its pixels in turn (an arc's, up to and including
+// its end pixel, with the pen's ends).
 #include "win32/gdiraster.h"
 
 #include "gdi_internal.h"
@@ -56,23 +57,6 @@ RowParts OutlineRow(const scan::RoundedBox& box, int64_t y)
     parts.pen[0] = Row{row.first, inner.first};
     parts.pen[1] = Row{inner.second, row.second};
     parts.fill = inner;
-    return parts;
-}
-
-// The ring between two rounded boxes (the inner one may be empty) and the inner box in row y.
-RowParts RingRow(const scan::RoundedBox& outer, const scan::RoundedBox& inner, int64_t y)
-{
-    RowParts parts{};
-    const Row out = outer.Row(y);
-    const Row in = inner.IsEmpty() ? Row{0, 0} : inner.Row(y);
-    if (Empty(in))
-    {
-        parts.pen[0] = out;
-        return parts;
-    }
-    parts.pen[0] = Row{out.first, std::min(in.first, out.second)};
-    parts.pen[1] = Row{std::max(in.second, out.first), out.second};
-    parts.fill = in;
     return parts;
 }
 
@@ -234,6 +218,38 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
     set.Flush(pen);
 }
 
+// The pixels in turn counter-clockwise about the centre (doubled coordinates cx2, cy2), from the
+// ray through `start`; pixels on one ray in rows from the top, then from the left.
+void SortAround(std::vector<POINT>& pixels, int64_t cx2, int64_t cy2, POINT start)
+{
+    struct V
+    {
+        int64_t x, y;
+    };
+    auto doubled = [&](POINT p) { return V{2 * int64_t(p.x) - cx2, cy2 - 2 * int64_t(p.y)}; };
+    V s = doubled(start);
+    if (s.x == 0 && s.y == 0)
+        s = V{1, 0};
+    // 0 for directions from the start's up to, not including, its opposite; 1 for the rest.
+    auto half = [&](const V& v)
+    {
+        const int64_t cross = s.x * v.y - s.y * v.x, dot = s.x * v.x + s.y * v.y;
+        return cross > 0 || (cross == 0 && dot >= 0) ? 0 : 1;
+    };
+    std::stable_sort(pixels.begin(), pixels.end(),
+                     [&](POINT pa, POINT pb)
+                     {
+                         const V a = doubled(pa), b = doubled(pb);
+                         const int ha = half(a), hb = half(b);
+                         if (ha != hb)
+                             return ha < hb;
+                         const int64_t cross = a.x * b.y - a.y * b.x;
+                         if (cross != 0)
+                             return cross > 0;
+                         return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+                     });
+}
+
 } // namespace
 
 void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
@@ -250,32 +266,28 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
 
     const bool hasPen = c.pen.style != PS_NULL;
     const int w = c.pen.width;
+    const bool wide = hasPen && w > 1;
     const bool round = shape.kind == Shape::Kind::RoundRect;
-    const int64_t boxW = int64_t(shape.box.right) - shape.box.left, boxH = int64_t(shape.box.bottom) - shape.box.top;
-    // The shape's own pixels and, for wide pens, the ring the pen covers about its outline.
-    const scan::RoundedBox box =
-        scan::RoundedBox::Of(shape.box, round ? shape.cornerX : boxW, round ? shape.cornerY : boxH);
-    scan::RoundedBox outer = box, inner;
-    if (hasPen && w > 1)
+    // A wide pen strokes the one-pixel outline of the box whose outermost pixels lie on the pen's
+    // centre line: the shape's own, or for an inside-frame pen the box pulled in so that the pen
+    // stays within the shape's (the corners keep their size).
+    RECT frame = shape.box;
+    if (wide)
     {
-        // The pen is centred on the one-pixel outline, or kept inside the box (inside-frame pens):
-        // its ring reaches `grow` pixels past the box and is w pixels wide.
-        const int64_t grow = c.pen.style == PS_INSIDEFRAME ? 0 : w - 1;
-        outer.width += grow, outer.height += grow, outer.cornerW += grow, outer.cornerH += grow;
-        inner = outer;
-        inner.width -= 2 * w, inner.height -= 2 * w;
-        inner.cornerW = std::max<int64_t>(inner.cornerW - 2 * w, 0);
-        inner.cornerH = std::max<int64_t>(inner.cornerH - 2 * w, 0);
-        if (inner.IsEmpty())
-            inner = scan::RoundedBox();
+        const RectF& o = shape.outline;
+        frame = RECT{static_cast<LONG>(std::lround(o.x)), static_cast<LONG>(std::lround(o.y)),
+                     static_cast<LONG>(std::lround(o.x + o.width) + 1), static_cast<LONG>(std::lround(o.y + o.height) + 1)};
     }
+    const int64_t boxW = int64_t(frame.right) - frame.left, boxH = int64_t(frame.bottom) - frame.top;
+    scan::RoundedBox box = scan::RoundedBox::Of(frame, round ? shape.cornerX : boxW, round ? shape.cornerY : boxH);
+    box.traced = true; // rounded corners are quarters of a traced ellipse, as an ellipse is one whole
     const bool curved = shape.kind == Shape::Kind::Arc || shape.kind == Shape::Kind::Pie ||
                         shape.kind == Shape::Kind::Chord;
     // Arcs' radials start at the centre of the ellipse through the outline's pixels. An arc runs
     // from the outline's pixel at its first radial up to, not including, the one at its second:
     // counter-clockwise the first pixel at or after the start's radial and the last at or before
     // the end's; clockwise the last at or before the start's and the first at or after the end's.
-    const RectF centres{double(shape.box.left), double(shape.box.top), double(boxW - 1), double(boxH - 1)};
+    const RectF centres{double(frame.left), double(frame.top), double(boxW - 1), double(boxH - 1)};
     const int64_t cx2 = box.cx2, cy2 = box.cy2;
     const bool clockwise = shape.span < 0; // from and to are then swapped: the sweep still runs from `from`
     const POINT first = OutlinePixel(box, centres, shape.from, true, !clockwise);
@@ -297,13 +309,20 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     };
 
     // Pies and chords close the arc with lines that cross the interior: their fill is painted
-    // around the pen's pixels.
+    // around the pen's pixels, as it is around a wide pen's.
     const bool closed = hasPen && !sweep.Whole() &&
                         (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord);
     scan::SpanSet penSet, fillSet;
-    scan::SpanSink& fillOut = closed ? static_cast<scan::SpanSink&>(fillSet) : fill;
-    const int64_t top = std::max<int64_t>(outer.Top(), bounds.top);
-    const int64_t bottom = std::min<int64_t>(outer.Bottom(), bounds.bottom);
+    scan::SpanSink& fillOut = closed || wide ? static_cast<scan::SpanSink&>(fillSet) : fill;
+    // A wide pen's outline pixels, those far enough outside the bounds to leave them untouched left
+    // out (skipped: some were).
+    std::vector<POINT> ring;
+    bool skipped = false;
+    const RECT reach = Grown(bounds, w + 1);
+    const RECT& rows = wide ? reach : bounds;
+    const int64_t top = std::max<int64_t>(box.Top(), rows.top);
+    const int64_t bottom = std::min<int64_t>(box.Bottom(), rows.bottom);
+    skipped = wide && (top > box.Top() || bottom < box.Bottom());
     for (int64_t y = top; y < bottom; ++y)
     {
         const int row = static_cast<int>(y);
@@ -311,16 +330,24 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         if (!hasPen)
             parts.fill = box.Row(y);
         else
-            parts = w > 1 ? RingRow(outer, inner, y) : OutlineRow(box, y);
+            parts = OutlineRow(box, y);
         for (const Row& part : parts.pen)
             if (!Empty(part))
             {
-                if (curved)
+                if (wide)
+                {
+                    const int64_t x0 = std::max<int64_t>(part.first, reach.left), x1 = std::min<int64_t>(part.second, reach.right);
+                    skipped = skipped || x0 > part.first || x1 < part.second;
+                    for (int64_t x = x0; x < x1; ++x)
+                        if (!curved || sweep.Keeps(x, y))
+                            ring.push_back(POINT{static_cast<LONG>(x), row});
+                }
+                else if (curved)
                     Kept(row, part, bounds, [&](int64_t x) { return sweep.Keeps(x, y); }, penSet);
                 else
                     Clipped(row, part, bounds, penSet);
             }
-        if (filled && !Empty(parts.fill))
+        if (filled && !Empty(parts.fill) && y >= bounds.top && y < bounds.bottom)
         {
             if (curved && !sweep.Whole())
                 Kept(row, parts.fill, bounds, [&](int64_t x) { return keepFill(x, y); }, fillOut);
@@ -328,23 +355,66 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
                 Clipped(row, parts.fill, bounds, fillOut);
         }
     }
-    // Pies close the arc with lines through the centre, chords straight across.
-    if (closed)
+    const PointF centre{std::floor(cx2 / 2.0 + 0.5), std::floor(cy2 / 2.0 + 0.5)};
+    if (wide)
     {
-        const PointF centre{cx2 / 2.0, cy2 / 2.0};
-        std::vector<PointF> lines{end};
-        if (shape.kind == Shape::Kind::Pie)
-            lines.push_back(centre);
-        lines.push_back(start);
-        if (w > 1)
-            WideLines(lines.data(), lines.size(), false, c.pen, bounds, penSet);
+        // An arc takes its end pixel too (whichever the sweep leaves out).
+        const POINT endPixel = clockwise ? first : last;
+        const bool arc = curved && !sweep.Whole();
+        if (arc && !sweep.Keeps(endPixel.x, endPixel.y) && endPixel.x >= reach.left && endPixel.x < reach.right &&
+            endPixel.y >= reach.top && endPixel.y < reach.bottom)
+            ring.push_back(endPixel);
+        // A box too small for a one-pixel outline of its own leaves the pen's dot.
+        if (ring.empty() && !skipped && boxW == 1 && boxH == 1)
+            ring.push_back(POINT{frame.left, frame.top});
+        SortAround(ring, cx2, cy2, curved ? first : POINT{frame.right, static_cast<LONG>(cy2 / 2)});
+        // Pies close through the centre, chords straight back, whole shapes on themselves, arcs
+        // not at all. Where pixels were left out the outline is stroked in pieces.
+        std::vector<PointF> path;
+        auto stroke = [&](bool closedPath)
+        {
+            if (!path.empty())
+                WideLines(path.data(), path.size(), closedPath, c.pen, bounds, penSet);
+            path.clear();
+        };
+        const bool throughCentre = shape.kind == Shape::Kind::Pie;
+        for (size_t i = 0; i < ring.size(); ++i)
+        {
+            if (skipped && i > 0 &&
+                (std::abs(ring[i].x - ring[i - 1].x) > 1 || std::abs(ring[i].y - ring[i - 1].y) > 1))
+                stroke(false);
+            path.push_back(PointF{double(ring[i].x), double(ring[i].y)});
+        }
+        if (!skipped)
+        {
+            if (throughCentre)
+                path.push_back(centre);
+            stroke(!(curved && shape.kind == Shape::Kind::Arc && !sweep.Whole()));
+        }
         else
         {
-            std::vector<POINT> points;
-            for (const PointF& p : lines)
-                points.push_back(Rounded(p));
-            CosmeticLines(points.data(), points.size(), PS_SOLID, bounds, penSet, nullptr);
+            stroke(false);
+            if (closed)
+            {
+                path = {end};
+                if (throughCentre)
+                    path.push_back(centre);
+                path.push_back(start);
+                stroke(false);
+            }
         }
+    }
+    else if (closed)
+    {
+        // Pies close the arc with lines through the centre, chords straight across.
+        std::vector<POINT> points{last};
+        if (shape.kind == Shape::Kind::Pie)
+            points.push_back(Rounded(PointF{cx2 / 2.0, cy2 / 2.0}));
+        points.push_back(first);
+        CosmeticLines(points.data(), points.size(), PS_SOLID, bounds, penSet, nullptr);
+    }
+    if (closed || wide)
+    {
         scan::SpanList penSpans;
         penSet.Flush(penSpans);
         scan::Outside around(penSpans, fill);

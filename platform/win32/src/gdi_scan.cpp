@@ -142,6 +142,14 @@ const std::vector<int64_t>& RoundedBox::Trace() const
     return *trace_;
 }
 
+const RoundedBox& RoundedBox::Corner() const
+{
+    if (!corner_ || corner_->width != cornerW || corner_->height != cornerH)
+        corner_ = std::make_shared<const RoundedBox>(
+            Of(RECT{0, 0, static_cast<LONG>(cornerW), static_cast<LONG>(cornerH)}, cornerW, cornerH));
+    return *corner_;
+}
+
 int64_t RoundedBox::Top() const
 {
     return CeilDiv<int64_t>(cy2 - height, 2);
@@ -164,6 +172,14 @@ std::pair<int64_t, int64_t> RoundedBox::Row(int64_t y) const
         half = a < height ? trace[static_cast<size_t>(a)] : -1;
         if (half < 0)
             return {0, 0};
+    }
+    else if (traced && v >= 0 && cornerW > 0 && cornerH > 0 && !Corner().Trace().empty())
+    {
+        // Traced corners: the quarters of the traced ellipse cornerW by cornerH.
+        const int64_t quarter = v < cornerH ? Corner().Trace()[static_cast<size_t>(v)] : -1;
+        if (quarter < 0)
+            return {0, 0};
+        half = width - cornerW + quarter;
     }
     else if (v > 0 && cornerW > 0 && cornerH > 0)
     {

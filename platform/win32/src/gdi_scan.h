@@ -87,7 +87,8 @@ private:
 // [l, r) x [t, b) is cx2 = l + r - 1, width = r - l, and so on.
 //
 // A traced box whose corners make the whole box (an ellipse) takes its rows instead from the
-// ellipse through the centres of its outermost pixels traced point by point (see Row).
+// ellipse through the centres of its outermost pixels traced point by point (see Row); a traced
+// box with smaller corners takes its corners' rows from the quarters of such an ellipse.
 struct RoundedBox
 {
     int64_t cx2 = 0, cy2 = 0;
@@ -109,7 +110,10 @@ private:
     // The traced ellipse's half extents, doubled, by doubled distance from the centre row; empty
     // when the box is not traced.
     const std::vector<int64_t>& Trace() const;
+    // The traced ellipse cornerW by cornerH whose quarters make a traced box's corners.
+    const RoundedBox& Corner() const;
     mutable std::shared_ptr<const std::vector<int64_t>> trace_;
+    mutable std::shared_ptr<const RoundedBox> corner_;
     mutable int64_t traceW_ = 0, traceH_ = 0;
 };
 

@@ -217,6 +217,16 @@ WINREF_DRAW(RoundRectCorners, 96, 32)
     RoundRect(dc, 73, 2, 94, 30, 30, 40);
 }
 
+// Circular corners of the sizes where a quarter of a traced circle and the exact curve part.
+WINREF_DRAW(RoundRectCircularCorners, 96, 32)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    RoundRect(dc, 2, 2, 22, 30, 6, 6);
+    RoundRect(dc, 25, 2, 46, 29, 10, 10);
+    RoundRect(dc, 49, 3, 70, 30, 13, 13);
+    RoundRect(dc, 73, 2, 94, 30, 16, 16);
+}
+
 WINREF_DRAW(RoundRectWidePen, 64, 32)
 {
     Tools tools(dc, PS_SOLID, 3, RGB(0, 0, 200), Grey());
