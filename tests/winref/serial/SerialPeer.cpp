@@ -283,7 +283,10 @@ int main(int argc, char** argv)
             else if (std::strcmp(command, "sendlater") == 0 && std::sscanf(args, "%ld %2047s", &a, hex) == 2)
                 later.push_back({Clock::now() + std::chrono::milliseconds(a), FromHex(hex)});
             else if (std::strcmp(command, "expect") == 0 && std::sscanf(args, "%ld %ld", &a, &b) == 2)
-                answer += " " + Escaped(Receive(static_cast<size_t>(a), b));
+            {
+                answer += ' ';
+                answer += Escaped(Receive(static_cast<size_t>(a), b));
+            }
             else
                 answer = "unknown step";
             std::fprintf(answers, "%s\n", answer.c_str());

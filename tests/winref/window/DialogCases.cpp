@@ -151,7 +151,7 @@ void LogDefaultLook(HWND dlg, std::initializer_list<int> ids)
     std::string text = "-- default look:";
     for (int id : ids)
         if ((GetWindowLongA(GetDlgItem(dlg, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            text += " id" + std::to_string(id);
+            text.append(" id").append(std::to_string(id));
     wlog::Line("%s", text.c_str());
 }
 
@@ -159,7 +159,7 @@ void LogChecks(HWND dlg, std::initializer_list<int> ids)
 {
     std::string text = "-- checked:";
     for (int id : ids)
-        text += " " + std::to_string(IsDlgButtonChecked(dlg, id));
+        text.append(" ").append(std::to_string(IsDlgButtonChecked(dlg, id)));
     wlog::Line("%s", text.c_str());
 }
 
