@@ -276,7 +276,12 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
     shape.kind = kind;
     shape.box = DeviceRect(dc->state, left, top, right, bottom);
     const DrawContext& c = d.WithPenAndBrush();
-    if (c.pen.style == PS_NULL && kind != Shape::Kind::Ellipse)
+    // An ellipse without a pen keeps its size, unless it is at most two pixels wide or high: then
+    // it is that smaller rectangle.
+    if (c.pen.style == PS_NULL && kind == Shape::Kind::Ellipse &&
+        (shape.box.right - shape.box.left <= 2 || shape.box.bottom - shape.box.top <= 2))
+        shape.kind = Shape::Kind::Rectangle;
+    if (c.pen.style == PS_NULL && shape.kind != Shape::Kind::Ellipse)
         shape.box.right -= 1, shape.box.bottom -= 1;
     if (IsEmpty(shape.box))
         return TRUE;

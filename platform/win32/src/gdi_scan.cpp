@@ -93,15 +93,18 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
 }
 
 // The ellipse through the centres of the box's outermost pixels, traced a pixel at a time from the
-// top of the box: across while the curve is flatter than 45 degrees, choosing for each column the
-// row nearer the curve (by which side of it the midpoint between them lies), then down, choosing
-// for each row the column nearer the curve. A row's pixels reach the outermost point traced in it.
-// In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so that centres
-// between pixels are whole numbers.
+// right end of its middle row up and to the left: each step moves left when the curve passes
+// through or left of the midpoint between the pixel above and the one above-left, and up when it
+// passes through or above the midpoint between the pixel left and the one above-left (both, a
+// diagonal step). The trace ends when it leaves the box at the top or passes the middle column,
+// so a narrow ellipse may stop short of its top row. A row's pixels reach the outermost point
+// traced in it. In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so
+// that centres between pixels are whole numbers; a midpoint's side is the sign of the sum of the
+// curve's equation at the two pixels.
 const std::vector<int64_t>& RoundedBox::Trace() const
 {
     static const std::vector<int64_t> none;
-    constexpr int64_t kLargest = int64_t(1) << 15; // keeps b^2 x^2 + a^2 y^2 within 63 bits
+    constexpr int64_t kLargest = int64_t(1) << 15; // keeps sums of b^2 x^2 + a^2 y^2 within 63 bits
     // Traced when the centre lies where the ellipse's own does: on a pixel for odd extents, between
     // two for even ones.
     if (!traced || cornerW != width || cornerH != height || IsEmpty() || width > kLargest || height > kLargest ||
@@ -110,30 +113,26 @@ const std::vector<int64_t>& RoundedBox::Trace() const
     if (trace_ && traceW_ == width && traceH_ == height)
         return *trace_;
     const int64_t a = width - 1, b = height - 1;
-    const auto outside = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
+    const auto curve = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
     std::vector<int64_t> half(static_cast<size_t>(height), -1);
-    if (height <= 2)
+    const int64_t filled = narrowFilled ? 2 : 1;
+    if (width <= filled || height <= filled)
     {
-        // One or two rows are filled across; a single pixel is nothing.
-        if (width > 1 || height > 1)
+        // A box this narrow is filled across; a single pixel is nothing.
+        if (width > 1 || height > 1 || !narrowFilled)
             std::fill(half.begin(), half.end(), a);
     }
     else
     {
-        const auto point = [&](int64_t x, int64_t y)
-        { half[static_cast<size_t>(y)] = std::max(half[static_cast<size_t>(y)], x); };
-        int64_t x = width % 2 == 0 ? 1 : 0, y = b;
-        for (; b * b * x < a * a * y; x += 2)
+        for (int64_t x = a, y = b % 2; x >= 0 && y <= b;)
         {
-            point(x, y);
-            if (outside(x + 2, y - 1) >= 0)
-                y -= 2;
-        }
-        for (; y >= 0; y -= 2)
-        {
-            point(x, y);
-            if (outside(x + 1, y - 2) < 0)
-                x += 2;
+            half[static_cast<size_t>(y)] = std::max(half[static_cast<size_t>(y)], x);
+            const int64_t up = curve(x, y + 2), diagonal = curve(x - 2, y + 2), left = curve(x - 2, y);
+            const bool moveLeft = up + diagonal >= 0, moveUp = left + diagonal <= 0;
+            if (!moveLeft && !moveUp)
+                break;
+            x -= moveLeft ? 2 : 0;
+            y += moveUp ? 2 : 0;
         }
     }
     trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));

@@ -87,13 +87,16 @@ private:
 // [l, r) x [t, b) is cx2 = l + r - 1, width = r - l, and so on.
 //
 // A traced box whose corners make the whole box (an ellipse) takes its rows instead from the
-// ellipse through the centres of its outermost pixels traced point by point (see Row).
+// ellipse through the centres of its outermost pixels traced point by point (see Row). A traced
+// box one pixel wide or high is filled; so is one two pixels wide or high when narrowFilled (as
+// ellipses are drawn; elliptic regions trace those).
 struct RoundedBox
 {
     int64_t cx2 = 0, cy2 = 0;
     int64_t width = 0, height = 0;
     int64_t cornerW = 0, cornerH = 0;
     bool traced = false;
+    bool narrowFilled = true;
 
     // The box of pixels [box.left, box.right) x [box.top, box.bottom) with corners cw by ch, traced
     // when they make an ellipse.
