@@ -88,11 +88,12 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
     b.height = int64_t(box.bottom) - box.top;
     b.cornerW = std::clamp<int64_t>(cw, 0, std::max<int64_t>(b.width, 0));
     b.cornerH = std::clamp<int64_t>(ch, 0, std::max<int64_t>(b.height, 0));
-    b.traced = b.cornerW == b.width && b.cornerH == b.height;
+    b.traced = (b.cornerW == b.width && b.cornerH == b.height) || (b.cornerW >= 2 && b.cornerH >= 2);
     return b;
 }
 
-// The ellipse through the centres of the box's outermost pixels, traced a pixel at a time from the
+// The ellipse through the centres of the outermost pixels of a box cornerW by cornerH (the whole
+// box for an ellipse; a round rectangle's corners are its quarters), traced a pixel at a time from the
 // right end of its middle row up and to the left: each step moves left when the curve passes
 // through or left of the midpoint between the pixel above and the one above-left, and up when it
 // passes through or above the midpoint between the pixel left and the one above-left (both, a
@@ -107,11 +108,13 @@ const std::vector<int64_t>& RoundedBox::Trace() const
     constexpr int64_t kLargest = int64_t(1) << 15; // keeps sums of b^2 x^2 + a^2 y^2 within 63 bits
     // Traced when the centre lies where the ellipse's own does: on a pixel for odd extents, between
     // two for even ones.
-    if (!traced || cornerW != width || cornerH != height || IsEmpty() || width > kLargest || height > kLargest ||
-        (cx2 - width + 1) % 2 != 0 || (cy2 - height + 1) % 2 != 0)
+    const bool ellipse = cornerW == width && cornerH == height;
+    if (!traced || (!ellipse && (cornerW < 2 || cornerH < 2)) || IsEmpty() || cornerW > kLargest ||
+        cornerH > kLargest || (cx2 - width + 1) % 2 != 0 || (cy2 - height + 1) % 2 != 0)
         return none;
-    if (trace_ && traceW_ == width && traceH_ == height)
+    if (trace_ && traceW_ == cornerW && traceH_ == cornerH)
         return *trace_;
+    const int64_t width = cornerW, height = cornerH; // the traced ellipse's box
     const int64_t a = width - 1, b = height - 1;
     const auto curve = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
     std::vector<int64_t> half(static_cast<size_t>(height), -1);
@@ -136,8 +139,8 @@ const std::vector<int64_t>& RoundedBox::Trace() const
         }
     }
     trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));
-    traceW_ = width;
-    traceH_ = height;
+    traceW_ = cornerW;
+    traceH_ = cornerH;
     return *trace_;
 }
 
@@ -160,9 +163,15 @@ std::pair<int64_t, int64_t> RoundedBox::Row(int64_t y) const
     const int64_t v = a - (height - cornerH);
     if (const std::vector<int64_t>& trace = Trace(); !trace.empty())
     {
-        half = a < height ? trace[static_cast<size_t>(a)] : -1;
-        if (half < 0)
-            return {0, 0};
+        // Rows between the corners are whole (an ellipse has none); a corner's rows are its
+        // ellipse's, moved out.
+        if (v > 0 || cornerH == height)
+        {
+            const int64_t corner = v < cornerH ? trace[static_cast<size_t>(v)] : -1;
+            if (corner < 0)
+                return {0, 0};
+            half = width - cornerW + corner;
+        }
     }
     else if (v > 0 && cornerW > 0 && cornerH > 0)
     {
