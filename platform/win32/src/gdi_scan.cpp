@@ -97,9 +97,8 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
 // right end of its middle row up and to the left: each step moves left when the curve passes
 // through or left of the midpoint between the pixel above and the one above-left, and up when it
 // passes through or above the midpoint between the pixel left and the one above-left (both, a
-// diagonal step). The trace ends when it leaves the box at the top or passes the middle column,
-// so a narrow ellipse may stop short of its top row. A row's pixels reach the outermost point
-// traced in it. In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so
+// diagonal step). The trace ends when it leaves the box at the top or passes the middle column.
+// A row's pixels reach the outermost point traced in it. In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so
 // that centres between pixels are whole numbers; a midpoint's side is the sign of the sum of the
 // curve's equation at the two pixels.
 const std::vector<int64_t>& RoundedBox::Trace() const
@@ -137,6 +136,11 @@ const std::vector<int64_t>& RoundedBox::Trace() const
             x -= moveLeft ? 2 : 0;
             y += moveUp ? 2 : 0;
         }
+        // A narrow, tall ellipse's trace passes the middle column below its top: the middle column
+        // goes on up to the box.
+        for (int64_t y = b % 2; y <= b; y += 2)
+            if (half[static_cast<size_t>(y)] < 0)
+                half[static_cast<size_t>(y)] = a % 2;
     }
     trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));
     traceW_ = cornerW;
