@@ -276,10 +276,18 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
     shape.kind = kind;
     shape.box = DeviceRect(dc->state, left, top, right, bottom);
     const DrawContext& c = d.WithPenAndBrush();
-    if (c.pen.style == PS_NULL && kind != Shape::Kind::Ellipse)
+    // An ellipse without a pen keeps its size, unless it is at most two pixels wide or high: then
+    // it is that smaller rectangle.
+    if (c.pen.style == PS_NULL && kind == Shape::Kind::Ellipse &&
+        (shape.box.right - shape.box.left <= 2 || shape.box.bottom - shape.box.top <= 2))
+        shape.kind = Shape::Kind::Rectangle;
+    if (c.pen.style == PS_NULL && shape.kind != Shape::Kind::Ellipse)
         shape.box.right -= 1, shape.box.bottom -= 1;
     if (IsEmpty(shape.box))
         return TRUE;
+    if (shape.kind == Shape::Kind::Ellipse && cornerX > 0 && cornerY > 0 &&
+        (cornerX < shape.box.right - shape.box.left || cornerY < shape.box.bottom - shape.box.top))
+        shape.kind = Shape::Kind::RoundRect;
     shape.outline = OutlineRect(shape.box, c.pen);
     shape.cornerX = cornerX;
     shape.cornerY = cornerY;
@@ -527,8 +535,22 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    return ShapeCall(hdc, Shape::Kind::Ellipse, left, top, right, bottom,
-                     [=](MetaRecorder& rec) { rec.Ellipse(left, top, right, bottom); });
+    // Scaled by a mapping mode, the ellipse's own size is its extents scaled and cut to whole
+    // pixels; where its box's corners round further apart, straight sides join its quarters.
+    int ew = 0, eh = 0;
+    {
+        KEL_DC(hdc, FALSE);
+        const DcState& s = dc->state;
+        if (s.mapMode != MM_TEXT && s.windowExt.cx != 0 && s.windowExt.cy != 0)
+        {
+            const auto cut = [](double v) { return static_cast<int>(std::min(std::fabs(v), double(kDeviceLimit))); };
+            ew = cut(double(right - left) * s.viewportExt.cx / s.windowExt.cx);
+            eh = cut(double(bottom - top) * s.viewportExt.cy / s.windowExt.cy);
+        }
+    }
+    return ShapeCall(
+        hdc, Shape::Kind::Ellipse, left, top, right, bottom,
+        [=](MetaRecorder& rec) { rec.Ellipse(left, top, right, bottom); }, ew, eh);
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)

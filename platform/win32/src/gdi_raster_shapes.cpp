@@ -122,9 +122,13 @@ POINT Rounded(PointF p)
     return POINT{static_cast<LONG>(std::floor(p.x + 0.5)), static_cast<LONG>(std::floor(p.y + 0.5))};
 }
 
+// Whether a pixel lying exactly on a radial counts, at (x, y) from the centre with y up.
+using OnRay = bool (*)(double x, double y);
+
 // The pixel of the one-pixel outline where the ray from the centre through p leaves the shape: the
-// first one at or counter-clockwise after the ray (after), or the last one at or before it.
-POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, bool after, bool onRay)
+// first one at or counter-clockwise after the ray (after), or the last one at or before it; a
+// pixel exactly on the ray when onRay says so.
+POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, bool after, OnRay onRay)
 {
     const PointF at = OnEllipse(centres, p);
     const double cx = box.cx2 / 2.0, cy = box.cy2 / 2.0;
@@ -142,7 +146,7 @@ POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, b
                 // The turn from the ray to the pixel, counter-clockwise positive, as a sine.
                 const double px = x - cx, py = cy - y;
                 const double turn = (rx * py - ry * px) / std::hypot(px, py);
-                if (px * rx + py * ry <= 0 || (after ? turn < 0 : turn > 0) || (!onRay && turn == 0))
+                if (px * rx + py * ry <= 0 || (after ? turn < 0 : turn > 0) || (turn == 0 && !onRay(px, py)))
                     continue;
                 if (!found || std::fabs(turn) < std::fabs(bestTurn))
                     best = POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, bestTurn = turn, found = true;
@@ -290,8 +294,16 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     const RectF centres{double(frame.left), double(frame.top), double(boxW - 1), double(boxH - 1)};
     const int64_t cx2 = box.cx2, cy2 = box.cy2;
     const bool clockwise = shape.span < 0; // from and to are then swapped: the sweep still runs from `from`
-    const POINT first = OutlinePixel(box, centres, shape.from, true, !clockwise);
-    const POINT last = OutlinePixel(box, centres, shape.to, false, clockwise);
+    // A pixel exactly on a radial (x, y from the centre, y up) counts as at or after it, or at or
+    // before it, by which half it lies in: counter-clockwise, the start's pixel may be on its radial
+    // when y >= 0 and the end's when y < 0 or right of the centre; clockwise, the end's (where the
+    // sweep begins) when y > 0 or right of the centre, and the start's when y <= 0.
+    const OnRay startOnRay = clockwise ? [](double x, double y) { return y > 0 || (y == 0 && x > 0); }
+                                       : [](double, double y) { return y >= 0; };
+    const OnRay endOnRay = clockwise ? [](double, double y) { return y <= 0; }
+                                     : [](double x, double y) { return y < 0 || (y == 0 && x > 0); };
+    const POINT first = OutlinePixel(box, centres, shape.from, true, startOnRay);
+    const POINT last = OutlinePixel(box, centres, shape.to, false, endOnRay);
     const Sweep sweep(cx2, cy2, first, last, !clockwise, clockwise);
     const PointF start{double(first.x), double(first.y)}, end{double(last.x), double(last.y)};
     // A chord keeps the side of the line from its end back to its start that the arc is on.
@@ -411,6 +423,10 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         if (shape.kind == Shape::Kind::Pie)
             points.push_back(Rounded(PointF{cx2 / 2.0, cy2 / 2.0}));
         points.push_back(first);
+        // The lines run on from where the arc ended, so the pixel the arc left out at its start
+        // (clockwise, `first`) ends no line.
+        if (clockwise)
+            std::reverse(points.begin(), points.end());
         CosmeticLines(points.data(), points.size(), PS_SOLID, bounds, penSet, nullptr);
     }
     if (closed || wide)

@@ -216,7 +216,8 @@ Region Region::Ellipse(const RECT& box)
 Region Region::RoundRect(const RECT& box, int cornerW, int cornerH)
 {
     Region out;
-    const scan::RoundedBox shape = scan::RoundedBox::Of(box, cornerW, cornerH);
+    scan::RoundedBox shape = scan::RoundedBox::Of(box, cornerW, cornerH);
+    shape.narrowFilled = false; // a region's ellipse two pixels across is traced like a wider one
     std::vector<int> spans(2);
     // Rows between the corners are all alike: one band.
     const int64_t straight = shape.height - shape.cornerH;

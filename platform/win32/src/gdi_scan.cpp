@@ -88,66 +88,64 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
     b.height = int64_t(box.bottom) - box.top;
     b.cornerW = std::clamp<int64_t>(cw, 0, std::max<int64_t>(b.width, 0));
     b.cornerH = std::clamp<int64_t>(ch, 0, std::max<int64_t>(b.height, 0));
-    b.traced = b.cornerW == b.width && b.cornerH == b.height;
+    b.traced = (b.cornerW == b.width && b.cornerH == b.height) || (b.cornerW >= 2 && b.cornerH >= 2);
     return b;
 }
 
-// The ellipse through the centres of the box's outermost pixels, traced a pixel at a time from the
-// top of the box: across while the curve is flatter than 45 degrees, choosing for each column the
-// row nearer the curve (by which side of it the midpoint between them lies), then down, choosing
-// for each row the column nearer the curve. A row's pixels reach the outermost point traced in it.
-// In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so that centres
-// between pixels are whole numbers.
+// The ellipse through the centres of the outermost pixels of a box cornerW by cornerH (the whole
+// box for an ellipse; a round rectangle's corners are its quarters), traced a pixel at a time from the
+// right end of its middle row up and to the left: each step moves left when the curve passes
+// through or left of the midpoint between the pixel above and the one above-left, and up when it
+// passes through or above the midpoint between the pixel left and the one above-left (both, a
+// diagonal step). The trace ends when it leaves the box at the top or passes the middle column.
+// A row's pixels reach the outermost point traced in it. In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so
+// that centres between pixels are whole numbers; a midpoint's side is the sign of the sum of the
+// curve's equation at the two pixels.
 const std::vector<int64_t>& RoundedBox::Trace() const
 {
     static const std::vector<int64_t> none;
-    constexpr int64_t kLargest = int64_t(1) << 15; // keeps b^2 x^2 + a^2 y^2 within 63 bits
+    constexpr int64_t kLargest = int64_t(1) << 15; // keeps sums of b^2 x^2 + a^2 y^2 within 63 bits
     // Traced when the centre lies where the ellipse's own does: on a pixel for odd extents, between
     // two for even ones.
-    if (!traced || cornerW != width || cornerH != height || IsEmpty() || width > kLargest || height > kLargest ||
-        (cx2 - width + 1) % 2 != 0 || (cy2 - height + 1) % 2 != 0)
+    const bool ellipse = cornerW == width && cornerH == height;
+    if (!traced || (!ellipse && (cornerW < 2 || cornerH < 2)) || IsEmpty() || cornerW > kLargest ||
+        cornerH > kLargest || (cx2 - width + 1) % 2 != 0 || (cy2 - height + 1) % 2 != 0)
         return none;
-    if (trace_ && traceW_ == width && traceH_ == height)
+    if (trace_ && traceW_ == cornerW && traceH_ == cornerH)
         return *trace_;
+    const int64_t width = cornerW, height = cornerH; // the traced ellipse's box
     const int64_t a = width - 1, b = height - 1;
-    const auto outside = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
+    const auto curve = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
     std::vector<int64_t> half(static_cast<size_t>(height), -1);
-    if (height <= 2)
+    const int64_t filled = narrowFilled ? 2 : 1;
+    if (width <= filled || height <= filled)
     {
-        // One or two rows are filled across; a single pixel is nothing.
-        if (width > 1 || height > 1)
+        // A box this narrow is filled across; a single pixel is nothing.
+        if (width > 1 || height > 1 || !narrowFilled)
             std::fill(half.begin(), half.end(), a);
     }
     else
     {
-        const auto point = [&](int64_t x, int64_t y)
-        { half[static_cast<size_t>(y)] = std::max(half[static_cast<size_t>(y)], x); };
-        int64_t x = width % 2 == 0 ? 1 : 0, y = b;
-        for (; b * b * x < a * a * y; x += 2)
+        for (int64_t x = a, y = b % 2; x >= 0 && y <= b;)
         {
-            point(x, y);
-            if (outside(x + 2, y - 1) >= 0)
-                y -= 2;
+            half[static_cast<size_t>(y)] = std::max(half[static_cast<size_t>(y)], x);
+            const int64_t up = curve(x, y + 2), diagonal = curve(x - 2, y + 2), left = curve(x - 2, y);
+            const bool moveLeft = up + diagonal >= 0, moveUp = left + diagonal <= 0;
+            if (!moveLeft && !moveUp)
+                break;
+            x -= moveLeft ? 2 : 0;
+            y += moveUp ? 2 : 0;
         }
-        for (; y >= 0; y -= 2)
-        {
-            point(x, y);
-            if (outside(x + 1, y - 2) < 0)
-                x += 2;
-        }
+        // A narrow, tall ellipse's trace passes the middle column below its top: the middle column
+        // goes on up to the box.
+        for (int64_t y = b % 2; y <= b; y += 2)
+            if (half[static_cast<size_t>(y)] < 0)
+                half[static_cast<size_t>(y)] = a % 2;
     }
     trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));
-    traceW_ = width;
-    traceH_ = height;
+    traceW_ = cornerW;
+    traceH_ = cornerH;
     return *trace_;
-}
-
-const RoundedBox& RoundedBox::Corner() const
-{
-    if (!corner_ || corner_->width != cornerW || corner_->height != cornerH)
-        corner_ = std::make_shared<const RoundedBox>(
-            Of(RECT{0, 0, static_cast<LONG>(cornerW), static_cast<LONG>(cornerH)}, cornerW, cornerH));
-    return *corner_;
 }
 
 int64_t RoundedBox::Top() const
@@ -169,17 +167,15 @@ std::pair<int64_t, int64_t> RoundedBox::Row(int64_t y) const
     const int64_t v = a - (height - cornerH);
     if (const std::vector<int64_t>& trace = Trace(); !trace.empty())
     {
-        half = a < height ? trace[static_cast<size_t>(a)] : -1;
-        if (half < 0)
-            return {0, 0};
-    }
-    else if (traced && v >= 0 && cornerW > 0 && cornerH > 0 && !Corner().Trace().empty())
-    {
-        // Traced corners: the quarters of the traced ellipse cornerW by cornerH.
-        const int64_t quarter = v < cornerH ? Corner().Trace()[static_cast<size_t>(v)] : -1;
-        if (quarter < 0)
-            return {0, 0};
-        half = width - cornerW + quarter;
+        // Rows between the corners are whole (an ellipse has none); a corner's rows are its
+        // ellipse's, moved out.
+        if (v > 0 || cornerH == height)
+        {
+            const int64_t corner = v < cornerH ? trace[static_cast<size_t>(v)] : -1;
+            if (corner < 0)
+                return {0, 0};
+            half = width - cornerW + corner;
+        }
     }
     else if (v > 0 && cornerW > 0 && cornerH > 0)
     {

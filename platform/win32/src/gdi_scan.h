@@ -88,13 +88,16 @@ private:
 //
 // A traced box whose corners make the whole box (an ellipse) takes its rows instead from the
 // ellipse through the centres of its outermost pixels traced point by point (see Row); a traced
-// box with smaller corners takes its corners' rows from the quarters of such an ellipse.
+// box with smaller corners takes its corners' rows from the quarters of such an ellipse. A traced
+// box one pixel wide or high is filled; so is one two pixels wide or high when narrowFilled (as
+// ellipses are drawn; elliptic regions trace those).
 struct RoundedBox
 {
     int64_t cx2 = 0, cy2 = 0;
     int64_t width = 0, height = 0;
     int64_t cornerW = 0, cornerH = 0;
     bool traced = false;
+    bool narrowFilled = true;
 
     // The box of pixels [box.left, box.right) x [box.top, box.bottom) with corners cw by ch, traced
     // when they make an ellipse.
@@ -110,10 +113,7 @@ private:
     // The traced ellipse's half extents, doubled, by doubled distance from the centre row; empty
     // when the box is not traced.
     const std::vector<int64_t>& Trace() const;
-    // The traced ellipse cornerW by cornerH whose quarters make a traced box's corners.
-    const RoundedBox& Corner() const;
     mutable std::shared_ptr<const std::vector<int64_t>> trace_;
-    mutable std::shared_ptr<const RoundedBox> corner_;
     mutable int64_t traceW_ = 0, traceH_ = 0;
 };
 

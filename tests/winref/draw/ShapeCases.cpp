@@ -73,6 +73,31 @@ WINREF_DRAW(EllipseSmallSizes, 104, 30)
     SmallEllipses(dc);
 }
 
+// Narrow ellipses, flat and tall.
+WINREF_DRAW(EllipseNarrowSizes, 72, 32)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    const int lengths[] = {8, 15, 22};
+    int x = 1;
+    for (int across = 1; across <= 5; ++across)
+        for (int length = 5; length <= 6; ++length)
+        {
+            Ellipse(dc, x, 1, x + across, 1 + length);
+            x += across + 2;
+        }
+    int y = 10;
+    for (int high = 1; high <= 5; ++high)
+    {
+        x = 1;
+        for (int length : lengths)
+        {
+            Ellipse(dc, x, y, x + length, y + high);
+            x += length + 2;
+        }
+        y += high + 1;
+    }
+}
+
 WINREF_DRAW(EllipseSmallHollow, 104, 30)
 {
     Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 160), nullptr);
