@@ -71,9 +71,11 @@ dev: deps
 # full build with its own instrumentation.
 # The leak-test and P-vs-T end-to-end runs are left out: they repaint their trend for every reading,
 # and with every pixel written under the sanitizer's eye the readings starve (their scans, tone
-# and display threads run under it in the scan, sound and view tests).
+# and display threads run under it in the scan, sound and view tests). So is the command table,
+# which draws every display kind and split layout through each of their commands: a few seconds a
+# layout without the sanitizer, six to eighteen minutes under it, hours in all.
 TSAN_LABELS ?= serial|head|ports|scan|sound|view|e2e|kelterm
-TSAN_EXCLUDE ?= LeakJobTest|PvsTModeTest
+TSAN_EXCLUDE ?= LeakJobTest|PvsTModeTest|CommandTableTest
 tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)

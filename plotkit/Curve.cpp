@@ -11,6 +11,15 @@
 #include <string>
 #include <vector>
 
+// A function built once per vector width, picked when the library is loaded. Not under the thread
+// sanitizer: it instruments the picking code, which then runs before the sanitizer is set up and
+// crashes the loader.
+#if defined(__SANITIZE_THREAD__)
+#define WIDEST_VECTORS
+#else
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace plotkit
 {
 namespace
@@ -163,7 +172,7 @@ struct PointMapper
 
     // Linear both ways: the same sums as Map, in a loop the compiler widens, for the widest vectors
     // the processor has (the same operations give the same results at any width).
-    __attribute__((target_clones("avx2", "default"))) static void
+    WIDEST_VECTORS static void
     MapLinear(const float* xs, const float* ys, int count, const Scale& sx, const Scale& sy, POINT* out)
     {
         const double xOrigin = sx.origin, xFrom = sx.from, xFactor = sx.factor;

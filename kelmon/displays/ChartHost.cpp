@@ -278,8 +278,11 @@ void ChartHostCleanup(BOOL freeArrays)
 
 void ChartHostCallOnPageThread(PgDesc* page, const std::function<void()>& call)
 {
-    HWND window = page != nullptr && WGIsPageDescValid(page) ? page->window : NULL;
-    if (window == NULL || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+    // The page's window is all another thread reads here: the page table and the descriptors
+    // change on the page's thread, and the call checks what it touches once it runs there.
+    HWND window = page != nullptr ? page->window : NULL;
+    const DWORD thread = window != NULL ? GetWindowThreadProcessId(window, nullptr) : 0;
+    if (thread == 0 || thread == GetCurrentThreadId())
     {
         call();
         return;

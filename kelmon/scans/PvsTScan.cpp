@@ -31,11 +31,19 @@ CPvsTScans::CPvsTScans(CTable* table, CHead* head, CDisplay* display) : CChannel
 
 void CPvsTScans::MakeTicks()
 {
-    m_pTicks.reset(new uint32_t[kBufferLength]);
+    std::unique_ptr<uint32_t[]> ticks(new uint32_t[kBufferLength]);
     const uint32_t period = m_pTable ? static_cast<uint32_t>(std::max(0.0f, m_pTable->m_currentPeriod)) : 1;
     for (int k = 0; k < kBufferLength; ++k)
-        m_pTicks[k] = static_cast<uint32_t>(k) * period * 1000u;
+        ticks[k] = static_cast<uint32_t>(k) * period * 1000u;
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    m_pTicks = std::move(ticks);
     m_nSampleIndex = 0;
+}
+
+int CPvsTScans::GetSampleIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    return m_nSampleIndex;
 }
 
 void CPvsTScans::Serialize(CArchive& ar)
@@ -75,8 +83,11 @@ BOOL CPvsTScans::AttachDocument(CScanSite* document)
 {
     if (!CChannelScan::AttachDocument(document))
         return 0;
-    m_nSampleIndex = 0;
-    m_pTicks[0] = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_samplesLock);
+        m_nSampleIndex = 0;
+        m_pTicks[0] = 0;
+    }
     StampStartTime();
     return 1;
 }
@@ -196,7 +207,12 @@ void CPvsTScans::RecordSample()
             row.emplace_back(t, m_sampleValues[k]);
         HandOffRow(std::move(row));
     }
-    if (++m_nSampleIndex >= kBufferLength)
+    int recorded = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_samplesLock);
+        recorded = ++m_nSampleIndex;
+    }
+    if (recorded >= kBufferLength)
         ThrowScanException(1);
 }
 
@@ -373,18 +389,23 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
         AfxMessageBox("Problem allocating PvsT buffers", MB_ICONSTOP);
         return FALSE;
     }
-    const int samples =
-        std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
-                   std::min(static_cast<int>(perChannel), m_nSampleIndex > 0 ? m_nSampleIndex : 0));
+    // The ticks of the samples recorded so far, as they stand while the trend may run on.
+    std::vector<uint32_t> ticks;
+    {
+        std::lock_guard<std::mutex> lock(m_samplesLock);
+        ticks.assign(m_pTicks.get(), m_pTicks.get() + std::clamp(m_nSampleIndex, 0, kBufferLength));
+    }
+    const int samples = std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
+                                   std::min(static_cast<int>(perChannel), static_cast<int>(ticks.size())));
     CString text = m_strCaption + FormatHeader();
     for (int i = 0; i < samples; ++i)
     {
         if (oldAscii)
             text.AppendFormat("%d,  ", i);
-        else if (m_pTicks[i] == 0 && i > 0)
+        else if (ticks[i] == 0 && i > 0)
             continue;
         else
-            text.AppendFormat("%2.3f,  ", (m_pTicks[i] - m_pTicks[0]) * 0.001);
+            text.AppendFormat("%2.3f,  ", (ticks[i] - ticks[0]) * 0.001);
         for (int k = 0; k < n; ++k)
             text.AppendFormat("% 1.2E,  ",
                               static_cast<double>(history[static_cast<size_t>(k) * perChannel + i]));

@@ -12,6 +12,7 @@
 #include "scans/ChannelScan.h"
 
 #include <memory>
+#include <mutex>
 
 class CPvsTScans : public CChannelScan
 {
@@ -63,12 +64,16 @@ public:
     // the logarithm of zero or less: such a value reads 0.
     float ApplyReference(int ch, float value);
 
-    int GetSampleIndex() const { return m_nSampleIndex; }
+    // The samples recorded in this run; any thread.
+    int GetSampleIndex() const;
     uint32_t GetSampleTick(int index) const { return m_pTicks[index]; }
 
     // ---- Fields after CChannelScan's ----
     float m_sampleValues[kChannels] = {};
     std::unique_ptr<uint32_t[]> m_pTicks; // one per sample: the tick it was taken at
+    // The samples recorded. The stepping thread writes a sample's tick, then counts the sample
+    // holding m_samplesLock; another thread (an export while the trend runs) reads the count and
+    // the ticks below it holding the lock.
     int m_nSampleIndex = 0;
     DWORD m_splitSourceTick = 0;
     // The 64-bit tick of sample 0: the sample ticks are 32-bit, so a trend ends before they wrap.
@@ -76,6 +81,8 @@ public:
     int m_nRestarts = 0;
 
 protected:
+    mutable std::mutex m_samplesLock;
+
     CString FormatHeader() override;
     const char* LoggingCaption() override { return "Pvst logging settings"; }
     int LoggingFolder() override;

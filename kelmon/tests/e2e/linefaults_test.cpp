@@ -190,7 +190,8 @@ protected:
         ui.DoUpdate(Frame(), FALSE);
         return ui;
     }
-    // What the run has put in its log so far: sweeps logged, cycles handed to the log, readings.
+    // What the run has put in its log so far, as the scan counts it once the run stopped: sweeps
+    // logged, cycles handed to the log, readings.
     int Logged() { return Logged(Scan()); }
     int Logged(CScan* scan)
     {
@@ -203,6 +204,35 @@ protected:
         if (auto* leak = dynamic_cast<CLeakScans*>(scan))
             return static_cast<int>(leak->m_nReadings);
         return scan->m_nLogRecordIndex;
+    }
+    // The same while the run goes on, from what this thread may read then: the whole sweeps in the
+    // log file, the readings on the display (a leak test logs those), the counts the other scans
+    // publish.
+    int LoggedWhileRunning() { return LoggedWhileRunning(Scan()); }
+    int LoggedWhileRunning(CScan* scan)
+    {
+        if (auto* split = dynamic_cast<CSplitScan*>(scan))
+            return std::min(LoggedWhileRunning(split->GetChild(0)), LoggedWhileRunning(split->GetChild(1)));
+        if (dynamic_cast<CLeakScans*>(scan))
+            return scan->m_pDisplay != nullptr ? scan->m_pDisplay->GetValueCount() : 0;
+        const auto [header, record] = SweepLog(scan);
+        if (record == 0)
+            return Logged(scan);
+        std::error_code error;
+        const auto size = static_cast<size_t>(std::filesystem::file_size(std::string(scan->m_strLogPath), error));
+        return !error && size > header ? static_cast<int>((size - header) / record) : 0;
+    }
+    // A spectrum scan's log: the size of its header and of a sweep's record; no record for the
+    // other kinds.
+    static std::pair<size_t, size_t> SweepLog(CScan* scan)
+    {
+        const int kind = scan->GetScanKind();
+        auto* settings = dynamic_cast<CAnalogData*>(scan->GetSettings());
+        if ((kind != SCAN_KIND_ANALOG && kind != SCAN_KIND_HISTOGRAM) || settings == nullptr)
+            return {0, 0};
+        return {CScanLogHeader::HeaderSize(kind == SCAN_KIND_ANALOG ? CScanLogHeader::kAnalog
+                                                                    : CScanLogHeader::kHistogram),
+                CScanLogHeader::RecordSize(settings->m_pointCount)};
     }
     // Every value the run logged before the line went is on disk, whole.
     void ExpectLogOnDisk(CScan* scan)
@@ -220,12 +250,8 @@ protected:
         if (kind == SCAN_KIND_ANALOG || kind == SCAN_KIND_HISTOGRAM)
         {
             const std::vector<char> bytes = ReadBytes(std::string(scan->m_strLogPath));
-            auto* settings = dynamic_cast<CAnalogData*>(scan->GetSettings());
-            ASSERT_NE(settings, nullptr);
-            const int points = settings->m_pointCount;
-            const size_t header = CScanLogHeader::HeaderSize(
-                kind == SCAN_KIND_ANALOG ? CScanLogHeader::kAnalog : CScanLogHeader::kHistogram);
-            const size_t record = CScanLogHeader::RecordSize(points);
+            const auto [header, record] = SweepLog(scan);
+            ASSERT_NE(record, 0u) << "the scan has its settings";
             ASSERT_GE(bytes.size(), header);
             EXPECT_EQ((bytes.size() - header) % record, 0u) << "whole sweeps only";
             EXPECT_EQ((bytes.size() - header) / record, static_cast<size_t>(scan->m_nLogRecordIndex))
@@ -271,7 +297,7 @@ protected:
     {
         m_lineGone = &prompts->Expect(kLineGone).Reply(IDOK);
         Click(ID_SCAN_START);
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && Logged() >= 2; }, 20000));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 2; }, 20000));
         Head().Unplug();
         ASSERT_TRUE(Stopped(m_doc));
         ASSERT_TRUE(UiTest::PumpUntil([&] { return m_lineGone->Calls() == 1; }, 5000)) << "the user is told";
@@ -327,7 +353,15 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
     const int logged = Logged();
     Click(ID_SCAN_START);
     ASSERT_TRUE(
-        UiTest::PumpUntil([&] { return Scan()->IsRunning() && Logged() >= 1 && Logged() != logged; }, 20000))
+        UiTest::PumpUntil(
+            [&]
+            {
+                if (!Scan()->IsRunning())
+                    return false;
+                const int now = LoggedWhileRunning();
+                return now >= 1 && now != logged;
+            },
+            20000))
         << "the run logs again";
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(m_doc));

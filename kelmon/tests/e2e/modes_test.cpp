@@ -333,7 +333,7 @@ const TrendMode kTrendModes[] = {
 class TrendRunsE2eTest : public ModesE2eTest, public ::testing::WithParamInterface<TrendMode>
 {
 protected:
-    // The samples the current run has sent to its display.
+    // The samples the current run has sent to its display, as the scan counts them once it stopped.
     static int RunSamples(CScan* scan)
     {
         if (auto* trend = dynamic_cast<CPvsTScans*>(scan))
@@ -342,13 +342,18 @@ protected:
             return static_cast<int>(leak->m_nReadings);
         return -1;
     }
-    // Scan > Start until the run has sent count samples, then Stop Now.
+    // What the trend holds, as the display reads it back for the history and the files.
+    static int Held(CDisplay* display)
+    {
+        std::vector<float> buffer(1 << 16);
+        return display->ReadData(buffer.data(), static_cast<int>(buffer.size()));
+    }
+    // Scan > Start until the display holds count samples of the run, then Stop Now.
     void Run(CKelDoc* doc, int count)
     {
         Click(ID_SCAN_START);
         ASSERT_TRUE(UiTest::PumpUntil(
-            [&] { return doc->GetCurrentScan()->IsRunning() && RunSamples(doc->GetCurrentScan()) >= count; },
-            30000));
+            [&] { return doc->GetCurrentScan()->IsRunning() && Held(doc->GetCurrentDisplay()) >= count; }, 30000));
         Click(ID_SCAN_STOPNOW);
         ASSERT_TRUE(Stopped(doc));
     }
@@ -369,14 +374,11 @@ TEST_P(TrendRunsE2eTest, ASecondRunStartsOnAnEmptyTrend)
     doc->GetLogSettings(GetParam().scanKind).m_folder = files.path().string().c_str();
     CDisplay* display = doc->GetCurrentDisplay();
     ASSERT_NE(display, nullptr);
-    // What the trend holds, as the display reads it back for the history and the files.
-    std::vector<float> buffer(1 << 16);
-    auto held = [&] { return display->ReadData(buffer.data(), static_cast<int>(buffer.size())); };
 
     Run(doc, 6);
     if (HasFatalFailure())
         return;
-    const int first = held();
+    const int first = Held(display);
     ASSERT_GE(first, 6) << "the first run's samples are on the trend";
 
     Run(doc, 2);
@@ -384,7 +386,7 @@ TEST_P(TrendRunsE2eTest, ASecondRunStartsOnAnEmptyTrend)
         return;
     const int second = RunSamples(doc->GetCurrentScan());
     ASSERT_GE(second, 2);
-    EXPECT_EQ(held(), second) << "the second run's samples alone, the first run's " << first << " gone";
+    EXPECT_EQ(Held(display), second) << "the second run's samples alone, the first run's " << first << " gone";
 }
 
 std::string TrendModeName(const ::testing::TestParamInfo<TrendMode>& info)
