@@ -106,20 +106,7 @@ void DrawSampleBySample(const ScrollDesc* s, HDC dc, int firstSlot, int count)
         for (int c = 0; c < s->channels; ++c)
         {
             pen.Use(c);
-            POINT p = At(s, t0, before[c]);
-            MoveToEx(dc, p.x, p.y, nullptr);
-            if (s->lineMode == 1)
-            {
-                p = At(s, t0, now[c]);
-                LineTo(dc, p.x, p.y);
-            }
-            else if (s->lineMode == 2)
-            {
-                p = At(s, t1, before[c]);
-                LineTo(dc, p.x, p.y);
-            }
-            p = At(s, t1, now[c]);
-            LineTo(dc, p.x, p.y);
+            DrawSegmentSteps(s, dc, t0, t1, before[c], now[c]);
         }
     }
 }

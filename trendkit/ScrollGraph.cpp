@@ -661,20 +661,7 @@ void DrawScrollSegment(GrDesc* graph, ScrollDesc* s, HDC dc)
         SetBkMode(dc, line.style == 0 ? OPAQUE : TRANSPARENT);
         const LOGPEN pen = PenOfLine(line);
         HPEN made = CreateSelectPen(dc, &pen);
-        POINT p = At(s, t0, before[c]);
-        MoveToEx(dc, p.x, p.y, nullptr);
-        if (s->lineMode == 1)
-        {
-            p = At(s, t0, now[c]);
-            LineTo(dc, p.x, p.y);
-        }
-        else if (s->lineMode == 2)
-        {
-            p = At(s, t1, before[c]);
-            LineTo(dc, p.x, p.y);
-        }
-        p = At(s, t1, now[c]);
-        LineTo(dc, p.x, p.y);
+        DrawSegmentSteps(s, dc, t0, t1, before[c], now[c]);
         if (made && dc == graph->metafileDc)
         {
             SelectObject(dc, GetStockObject(BLACK_PEN));

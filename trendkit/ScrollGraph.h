@@ -120,6 +120,25 @@ inline POINT At(const ScrollDesc* s, int time, int value)
 {
     return s->r.direction == 1 ? POINT{time, value} : POINT{value, time};
 }
+// Draws one channel's segment from value `before` at time t0 to `now` at t1 with the pen selected,
+// through the step of line modes 1 and 2, as MoveToEx and LineTo.
+inline void DrawSegmentSteps(const ScrollDesc* s, HDC dc, int t0, int t1, int before, int now)
+{
+    POINT p = At(s, t0, before);
+    MoveToEx(dc, p.x, p.y, nullptr);
+    if (s->lineMode == 1)
+    {
+        p = At(s, t0, now);
+        LineTo(dc, p.x, p.y);
+    }
+    else if (s->lineMode == 2)
+    {
+        p = At(s, t1, before);
+        LineTo(dc, p.x, p.y);
+    }
+    p = At(s, t1, now);
+    LineTo(dc, p.x, p.y);
+}
 LOGPEN PenOfLine(const LineDesc& line);
 void DrawScrollSegment(GrDesc* graph, ScrollDesc* s, HDC dc);
 void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count, bool erase);

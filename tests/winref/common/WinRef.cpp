@@ -121,16 +121,9 @@ Lines Run(const Case& c)
         return log.Lines();
     }
     // A white top-down 32-bit DIB section selected into a memory DC: the case draws on it as it is.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = c.width;
-    info.bmiHeader.biHeight = -c.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    unsigned* bits = nullptr;
+    HBITMAP bitmap = CreateDib32(dc, c.width, c.height, &bits);
     Pixels p;
     if (!dc || !bitmap || !bits)
     {
@@ -143,9 +136,8 @@ Lines Run(const Case& c)
     GdiFlush();
     p.width = c.width;
     p.height = c.height;
-    const auto* px = static_cast<const unsigned*>(bits);
     for (int i = 0; i < c.width * c.height; ++i)
-        p.rgb.push_back(px[i] & 0xFFFFFFu);
+        p.rgb.push_back(bits[i] & 0xFFFFFFu);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -334,6 +326,21 @@ void Log::operator()(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     lines_.emplace_back(text);
+}
+
+HBITMAP CreateDib32(HDC dc, int width, int height, unsigned** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    *bits = static_cast<unsigned*>(pixels);
+    return bitmap;
 }
 
 Registrar::Registrar(const char* name, DrawFunction draw, int width, int height)

@@ -48,6 +48,35 @@ struct Case
     int height;
 };
 
+// A top-down 32-bit DIB section; *bits points at its pixels, 0x00RRGGBB row by row from the top.
+HBITMAP CreateDib32(HDC dc, int width, int height, unsigned** bits);
+
+// Selects a GDI object into a DC for the scope, then selects the old one back and deletes it.
+class Selected
+{
+public:
+    Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), old_(SelectObject(dc, object)) {}
+    ~Selected()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(object_);
+    }
+    Selected(const Selected&) = delete;
+    Selected& operator=(const Selected&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ object_;
+    HGDIOBJ old_;
+};
+
+// MoveToEx then LineTo.
+inline void Line(HDC dc, int x0, int y0, int x1, int y1)
+{
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
 // Adds a case to the program's list (cases run in the order of their names).
 struct Registrar
 {

@@ -14,16 +14,8 @@ public:
     template <typename Colour>
     Source(int width, int height, Colour colour) : dc_(CreateCompatibleDC(nullptr))
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        auto* px = static_cast<unsigned*>(bits);
+        unsigned* px = nullptr;
+        bitmap_ = winref::CreateDib32(dc_, width, height, &px);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {

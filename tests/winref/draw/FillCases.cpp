@@ -4,30 +4,8 @@
 namespace
 {
 
-// Selects an object for the scope and deletes it after.
-class Selected
-{
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), old_(SelectObject(dc, object)) {}
-    ~Selected()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(object_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ object_;
-    HGDIOBJ old_;
-};
-
-void Line(HDC dc, int x0, int y0, int x1, int y1)
-{
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-}
+using winref::Line;
+using winref::Selected;
 
 // Four coloured bands to draw over, so raster operations show what they do with each colour.
 void Bands(HDC dc, int width, int height)

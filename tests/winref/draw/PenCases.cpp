@@ -5,30 +5,8 @@
 namespace
 {
 
-// Selects a pen for the scope and deletes it after.
-class PenScope
-{
-public:
-    PenScope(HDC dc, HPEN pen) : dc_(dc), pen_(pen), old_(SelectObject(dc, pen)) {}
-    ~PenScope()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(pen_);
-    }
-    PenScope(const PenScope&) = delete;
-    PenScope& operator=(const PenScope&) = delete;
-
-private:
-    HDC dc_;
-    HPEN pen_;
-    HGDIOBJ old_;
-};
-
-void Line(HDC dc, int x0, int y0, int x1, int y1)
-{
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-}
+using winref::Line;
+using winref::Selected;
 
 HPEN Geometric(DWORD style, DWORD width, COLORREF color)
 {
@@ -45,7 +23,7 @@ const int kStyles[] = {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
 // From the centre to points all round: both directions of every octant, the axes and diagonals.
 WINREF_DRAW(LineOctants, 48, 48)
 {
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     const POINT ends[] = {{44, 24}, {44, 31}, {44, 44}, {31, 44}, {24, 44}, {17, 44}, {4, 44},
                           {4, 31},  {4, 24},  {4, 17},  {4, 4},   {17, 4},  {24, 4},  {31, 4},
                           {44, 4},  {44, 17}, {43, 30}, {9, 43},  {5, 11},  {37, 5}};
@@ -57,7 +35,7 @@ WINREF_DRAW(LineOctants, 48, 48)
 // its ends' order where the minor step falls half way.
 WINREF_DRAW(LineOctantsInward, 48, 48)
 {
-    PenScope pen(dc, CreatePen(PS_SOLID, 0, RGB(0, 0, 160)));
+    Selected pen(dc, CreatePen(PS_SOLID, 0, RGB(0, 0, 160)));
     const POINT ends[] = {{44, 26}, {44, 33}, {38, 44}, {27, 44}, {20, 44}, {4, 29},
                           {4, 20},  {4, 15},  {13, 4},  {30, 4},  {44, 15}, {44, 21}};
     for (const POINT& e : ends)
@@ -68,7 +46,7 @@ WINREF_DRAW(LineOctantsInward, 48, 48)
 // length nought draws nothing.
 WINREF_DRAW(LineShortEnds, 32, 16)
 {
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     Line(dc, 2, 2, 3, 2);
     Line(dc, 6, 2, 6, 3);
     Line(dc, 9, 2, 10, 3);
@@ -88,7 +66,7 @@ WINREF_DRAW(LineShortEnds, 32, 16)
 // Lines whose minor step falls exactly half way between pixels, in every direction.
 WINREF_DRAW(LineHalfSteps, 40, 40)
 {
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(120, 0, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(120, 0, 0)));
     const POINT d[] = {{4, 1}, {4, -1}, {-4, 1}, {-4, -1}, {1, 4}, {-1, 4}, {1, -4}, {-1, -4},
                        {6, 3}, {-6, 3}, {6, -3}, {-6, -3}, {3, 6}, {3, -6}, {-3, 6}, {-3, -6}};
     int i = 0;
@@ -103,7 +81,7 @@ WINREF_DRAW(LineHalfSteps, 40, 40)
 // Lines that run off the bitmap on every side.
 WINREF_DRAW(LineOffBitmap, 40, 30)
 {
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 100, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 100, 0)));
     Line(dc, -10, -7, 50, 33);
     Line(dc, -5, 25, 45, 3);
     Line(dc, 20, -100, 23, 130);
@@ -121,7 +99,7 @@ WINREF_DRAW(PenStylesStraight, 64, 64)
     int i = 0;
     for (int style : kStyles)
     {
-        PenScope pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
         Line(dc, 1, 2 + 4 * i, 62, 2 + 4 * i);
         Line(dc, 62, 4 + 4 * i, 1, 4 + 4 * i);
         Line(dc, 34 + 4 * i, 18, 34 + 4 * i, 63);
@@ -137,7 +115,7 @@ WINREF_DRAW(PenStylesSlanted, 64, 64)
     int i = 0;
     for (int style : kStyles)
     {
-        PenScope pen(dc, CreatePen(style, 0, RGB(0, 0, 200)));
+        Selected pen(dc, CreatePen(style, 0, RGB(0, 0, 200)));
         Line(dc, 1, 1 + 6 * i, 62, 12 + 6 * i);
         Line(dc, 62, 40 + 5 * i, 3, 60 - 3 * i);
         Line(dc, 40 + 6 * i, 1, 50 + 3 * i, 34);
@@ -154,7 +132,7 @@ WINREF_DRAW(PenStylesOpaque, 64, 24)
     int i = 0;
     for (int style : kStyles)
     {
-        PenScope pen(dc, CreatePen(style, 1, RGB(200, 0, 0)));
+        Selected pen(dc, CreatePen(style, 1, RGB(200, 0, 0)));
         Line(dc, 2, 2 + 3 * i, 61, 2 + 3 * i);
         Line(dc, 3 + 2 * i, 14, 60 - 9 * i, 23);
         ++i;
@@ -169,7 +147,7 @@ WINREF_DRAW(PolyStyledContinues, 64, 48)
     int i = 0;
     for (int style : kStyles)
     {
-        PenScope pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
         POINT points[7];
         for (int k = 0; k < 7; ++k)
             points[k] = POINT{zigzag[k].x, zigzag[k].y + 10 * i};
@@ -183,7 +161,7 @@ WINREF_DRAW(PenStyledLineTo, 64, 32)
 {
     SetBkMode(dc, TRANSPARENT);
     {
-        PenScope pen(dc, CreatePen(PS_DASHDOT, 1, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(PS_DASHDOT, 1, RGB(0, 0, 0)));
         MoveToEx(dc, 1, 3, nullptr);
         for (int x = 8; x < 64; x += 7)
             LineTo(dc, x, 3);
@@ -191,7 +169,7 @@ WINREF_DRAW(PenStyledLineTo, 64, 32)
             Line(dc, x, 8, x + 7, 8);
     }
     {
-        PenScope pen(dc, CreatePen(PS_DOT, 1, RGB(0, 0, 255)));
+        Selected pen(dc, CreatePen(PS_DOT, 1, RGB(0, 0, 255)));
         MoveToEx(dc, 1, 14, nullptr);
         for (int x = 6; x < 64; x += 5)
             LineTo(dc, x, 14 + (x / 5) % 2 * 3);
@@ -221,10 +199,10 @@ WINREF_DRAW(GridDotted, 64, 48)
         counts[n] = 2;
     }
     {
-        PenScope pen(dc, CreatePen(PS_DOT, 0, RGB(128, 128, 128)));
+        Selected pen(dc, CreatePen(PS_DOT, 0, RGB(128, 128, 128)));
         PolyPolyline(dc, lines, counts, static_cast<DWORD>(n));
     }
-    PenScope frame(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Selected frame(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, 4, 4, 61, 41);
 }
@@ -235,11 +213,11 @@ WINREF_DRAW(GridDashedOpaque, 64, 40)
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, RGB(230, 230, 255));
     {
-        PenScope pen(dc, CreatePen(PS_DOT, 1, RGB(160, 160, 160)));
+        Selected pen(dc, CreatePen(PS_DOT, 1, RGB(160, 160, 160)));
         for (int x = 7; x < 60; x += 10)
             Line(dc, x, 2, x, 38);
     }
-    PenScope pen(dc, CreatePen(PS_DASH, 1, RGB(0, 0, 0)));
+    Selected pen(dc, CreatePen(PS_DASH, 1, RGB(0, 0, 0)));
     for (int x = 2; x < 60; x += 10)
         Line(dc, x, 2, x, 38);
     for (int y = 2; y < 40; y += 9)
@@ -254,7 +232,7 @@ WINREF_DRAW(PenWideStraight, 80, 64)
     int at = 4;
     for (int w = 2; w <= 8; ++w)
     {
-        PenScope pen(dc, CreatePen(PS_SOLID, w, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(PS_SOLID, w, RGB(0, 0, 0)));
         if (w % 2)
             Line(dc, 30, at, 6, at);
         else
@@ -269,7 +247,7 @@ WINREF_DRAW(PenWideSlanted, 88, 64)
 {
     for (int w = 2; w <= 8; ++w)
     {
-        PenScope pen(dc, CreatePen(PS_SOLID, w, RGB(0, 0, 150)));
+        Selected pen(dc, CreatePen(PS_SOLID, w, RGB(0, 0, 150)));
         const int x = 6 + (w - 2) * 11;
         Line(dc, x, 6, x + 7, 20);
         Line(dc, x, 26, x + 7, 33);
@@ -281,11 +259,11 @@ WINREF_DRAW(PenWideSlanted, 88, 64)
 WINREF_DRAW(PolyWideJoins, 64, 56)
 {
     {
-        PenScope pen(dc, CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
         const POINT points[] = {{4, 22}, {12, 4}, {20, 22}, {30, 12}, {44, 12}, {44, 22}, {60, 4}};
         Polyline(dc, points, 7);
     }
-    PenScope pen(dc, CreatePen(PS_SOLID, 6, RGB(0, 128, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 6, RGB(0, 128, 0)));
     const POINT points[] = {{5, 50}, {14, 30}, {24, 50}, {38, 36}, {58, 42}};
     Polyline(dc, points, 5);
 }
@@ -299,12 +277,12 @@ WINREF_DRAW(PenGeometricCaps, 72, 48)
     {
         for (int w : {4, 7})
         {
-            PenScope pen(dc, Geometric(PS_SOLID | cap, w, RGB(0, 0, 0)));
+            Selected pen(dc, Geometric(PS_SOLID | cap, w, RGB(0, 0, 0)));
             const int x = 6 + 24 * i + (w == 7 ? 10 : 0);
             Line(dc, x, 6, x, 20);
             Line(dc, x - 2, 28 + (w == 7 ? 10 : 0), x + 8, 28 + (w == 7 ? 10 : 0));
         }
-        PenScope pen(dc, Geometric(PS_SOLID | cap, 5, RGB(0, 0, 200)));
+        Selected pen(dc, Geometric(PS_SOLID | cap, 5, RGB(0, 0, 200)));
         Line(dc, 24 * i + 2, 44, 24 * i + 18, 34);
         ++i;
     }
@@ -317,7 +295,7 @@ WINREF_DRAW(PenGeometricJoins, 72, 48)
     int i = 0;
     for (DWORD join : joins)
     {
-        PenScope pen(dc, Geometric(PS_SOLID | PS_ENDCAP_FLAT | join, 5, RGB(0, 0, 0)));
+        Selected pen(dc, Geometric(PS_SOLID | PS_ENDCAP_FLAT | join, 5, RGB(0, 0, 0)));
         const int x = 6 + 23 * i;
         const POINT points[] = {{x, 20}, {x + 6, 5}, {x + 12, 20}, {x + 12, 40}, {x + 3, 40}, {x + 16, 30}};
         Polyline(dc, points, 6);
@@ -331,11 +309,11 @@ WINREF_DRAW(PolyGeometricClosed, 64, 40)
     SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
     const POINT a[] = {{6, 6}, {28, 10}, {20, 34}, {4, 28}};
     {
-        PenScope pen(dc, Geometric(PS_SOLID | PS_JOIN_MITER, 4, RGB(150, 0, 0)));
+        Selected pen(dc, Geometric(PS_SOLID | PS_JOIN_MITER, 4, RGB(150, 0, 0)));
         Polygon(dc, a, 4);
     }
     const POINT b[] = {{36, 6}, {60, 6}, {60, 34}, {36, 34}};
-    PenScope pen(dc, Geometric(PS_SOLID | PS_JOIN_ROUND, 6, RGB(0, 0, 150)));
+    Selected pen(dc, Geometric(PS_SOLID | PS_JOIN_ROUND, 6, RGB(0, 0, 150)));
     Polygon(dc, b, 4);
 }
 
@@ -343,11 +321,11 @@ WINREF_DRAW(PolyGeometricClosed, 64, 40)
 WINREF_DRAW(LineAxisTicks, 64, 48)
 {
     {
-        PenScope pen(dc, CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
         Line(dc, 8, 4, 8, 40);
         LineTo(dc, 60, 40);
     }
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     for (int y = 4; y <= 40; y += 6)
         Line(dc, 4, y, 8, y);
     for (int x = 8; x <= 60; x += 8)
@@ -359,7 +337,7 @@ WINREF_DRAW(LineAxisTicks, 64, 48)
 // PolyPolyline with strokes of several points, and one of a single line.
 WINREF_DRAW(PolyPolylineStrokes, 48, 32)
 {
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     const POINT points[] = {{2, 2},   {20, 2},  {20, 12}, {4, 28},  {30, 4},
                             {46, 20}, {30, 28}, {24, 20}, {40, 10}, {44, 14}};
     const DWORD counts[] = {4, 4};
@@ -372,7 +350,7 @@ WINREF_DRAW(PolyPolylineStrokes, 48, 32)
 WINREF_DRAW(PolyFillModes, 72, 36)
 {
     SelectObject(dc, GetStockObject(GRAY_BRUSH));
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     const POINT star[] = {{17, 2}, {27, 33}, {1, 14}, {33, 14}, {7, 33}};
     POINT moved[5];
     for (int mode : {ALTERNATE, WINDING})
@@ -426,7 +404,7 @@ WINREF_DRAW(PolyEdges, 64, 40)
 // A null pen draws no lines and no outline; a shape keeps only its fill.
 WINREF_DRAW(PenNull, 48, 24)
 {
-    PenScope pen(dc, CreatePen(PS_NULL, 3, RGB(255, 0, 0)));
+    Selected pen(dc, CreatePen(PS_NULL, 3, RGB(255, 0, 0)));
     Line(dc, 2, 2, 45, 20);
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     Rectangle(dc, 4, 4, 14, 12);
@@ -441,7 +419,7 @@ WINREF_DRAW(PenWideStyled, 64, 32)
     int i = 0;
     for (int style : kStyles)
     {
-        PenScope pen(dc, CreatePen(style, 2, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(style, 2, RGB(0, 0, 0)));
         Line(dc, 2, 3 + 7 * i, 61, 3 + 7 * i);
         ++i;
     }
@@ -456,7 +434,7 @@ WINREF_DRAW(PenStyledClipped, 64, 40)
     int i = 0;
     for (int style : kStyles)
     {
-        PenScope pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(style, 1, RGB(0, 0, 0)));
         Line(dc, 1 + i, 8 + 3 * i, 63, 8 + 3 * i);
         Line(dc, 63, 22 + 3 * i, 3 * i, 22 + 3 * i);
         Line(dc, 14 + 5 * i, 0, 30 + 7 * i, 40);
@@ -470,10 +448,10 @@ WINREF_DRAW(RectWideStyledPen, 64, 40)
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     {
-        PenScope pen(dc, CreatePen(PS_DASH, 2, RGB(0, 0, 160)));
+        Selected pen(dc, CreatePen(PS_DASH, 2, RGB(0, 0, 160)));
         Rectangle(dc, 3, 3, 30, 37);
     }
-    PenScope pen(dc, CreatePen(PS_DOT, 3, RGB(160, 0, 0)));
+    Selected pen(dc, CreatePen(PS_DOT, 3, RGB(160, 0, 0)));
     Rectangle(dc, 35, 3, 61, 37);
 }
 
@@ -492,13 +470,13 @@ WINREF_DRAW(PolyDenseCurve, 64, 48)
             points[n++] = POINT{x, y + 9};
     }
     {
-        PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+        Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
         Polyline(dc, points, n);
     }
     for (int i = 0; i < n; ++i)
         points[i].y += 22;
     SetROP2(dc, R2_XORPEN);
-    PenScope pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 200, 255)));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(0, 200, 255)));
     Polyline(dc, points, n);
     SetROP2(dc, R2_COPYPEN);
 }
@@ -516,7 +494,7 @@ WINREF_DRAW(RopWidePolyline, 64, 40)
         DeleteObject(b);
     }
     SetROP2(dc, R2_XORPEN);
-    PenScope pen(dc, CreatePen(PS_SOLID, 5, RGB(255, 255, 255)));
+    Selected pen(dc, CreatePen(PS_SOLID, 5, RGB(255, 255, 255)));
     const POINT path[] = {{6, 6}, {56, 34}, {56, 6}, {6, 34}, {30, 20}};
     Polyline(dc, path, 5);
     SetROP2(dc, R2_COPYPEN);
