@@ -632,6 +632,12 @@ bool OneToOne(HDC dc, HDC copy, const Place& place, POINT* offset)
     return true;
 }
 
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
 // Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies).
 void CopyRects(HDC to, POINT offset, HDC from, const RECT* rects, int count)
 {
@@ -751,8 +757,15 @@ void DrawMeterMoving(GrDesc* graph, HDC dc, MeterDesc* m)
         {
             CopyRects(copy, POINT{0, 0}, face, m->moved, m->movedCount);
             DrawMovingInto(graph, copy, m, true);
-            CopyRects(dc, offset, copy, m->moved, m->movedCount);
-            CopyRects(dc, offset, copy, now, count);
+            // What was and what is go to the screen in one pass; a rectangle already on its way
+            // (the hub's and the read-out's, mostly) goes once.
+            RECT changed[2 * std::size(m->moved)];
+            int n = static_cast<int>(std::copy(m->moved, m->moved + m->movedCount, changed) - changed);
+            for (int i = 0; i < count; ++i)
+                if (std::none_of(m->moved, m->moved + m->movedCount,
+                                 [&](const RECT& r) { return Contains(r, now[i]); }))
+                    changed[n++] = now[i];
+            CopyRects(dc, offset, copy, changed, n);
         }
         else
         {
