@@ -556,9 +556,49 @@ RECT PixelBox(POINT a, POINT b, int margin, SIZE size)
                 std::min<LONG>(std::max(a.y, b.y) + margin + 1, size.cy)};
 }
 
+// What copying a rectangle of pixels costs, roughly: each copy has its price and so has each row;
+// the pixels of a row cost little.
+long CopyCost(const RECT& r)
+{
+    const long w = r.right - r.left, h = r.bottom - r.top;
+    return 4000 + 60 * h + w * h / 8;
+}
+
+// Drops empty rectangles and puts two together as their bounding box where one copy of the box costs
+// less than the two copies (rectangles that overlap much, or one within the other); returns the count.
+int Coalesce(RECT* rects, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (rects[i].right > rects[i].left && rects[i].bottom > rects[i].top)
+            rects[n++] = rects[i];
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n;)
+            {
+                const RECT& a = rects[i];
+                const RECT& b = rects[j];
+                const RECT box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                               std::max(a.bottom, b.bottom)};
+                if (CopyCost(box) > CopyCost(a) + CopyCost(b))
+                {
+                    ++j;
+                    continue;
+                }
+                rects[i] = box;
+                rects[j] = rects[--n];
+                merged = true;
+            }
+    }
+    return n;
+}
+
 // The rectangles (device pixels of `dc`, a copy of size `size`) that hold the moving layer of a
 // needle meter, generously: a row of them along each needle from its wide end to its tip, as wide
-// as the needle is there, one around its hub and one around the read-out; -1 for the other kinds.
+// as the needle is there, one around its hub and one around the read-out, put together where one copy
+// costs less than two; -1 for the other kinds.
 int MovingRects(GrDesc* graph, HDC dc, MeterDesc* m, SIZE size, RECT* out)
 {
     if (m->rt.head.subKind != METER_NEEDLE)
@@ -611,7 +651,7 @@ int MovingRects(GrDesc* graph, HDC dc, MeterDesc* m, SIZE size, RECT* out)
         LPtoDP(dc, box, 2);
         out[count++] = PixelBox(box[0], box[1], 2, size);
     }
-    return count;
+    return Coalesce(out, count);
 }
 
 // Where the pixels of a copy of the meter (`copy`, mapped by MeterDC) land on `dc` when the copy's
@@ -630,12 +670,6 @@ bool OneToOne(HDC dc, HDC copy, const Place& place, POINT* offset)
         return false;
     *offset = POINT{to.left - from.left, to.top - from.top};
     return true;
-}
-
-bool Contains(const RECT& outer, const RECT& inner)
-{
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
 }
 
 // Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies).
@@ -757,15 +791,10 @@ void DrawMeterMoving(GrDesc* graph, HDC dc, MeterDesc* m)
         {
             CopyRects(copy, POINT{0, 0}, face, m->moved, m->movedCount);
             DrawMovingInto(graph, copy, m, true);
-            // What was and what is go to the screen in one pass; a rectangle already on its way
-            // (the hub's and the read-out's, mostly) goes once.
+            // What was and what is go to the screen in one pass.
             RECT changed[2 * std::size(m->moved)];
-            int n = static_cast<int>(std::copy(m->moved, m->moved + m->movedCount, changed) - changed);
-            for (int i = 0; i < count; ++i)
-                if (std::none_of(m->moved, m->moved + m->movedCount,
-                                 [&](const RECT& r) { return Contains(r, now[i]); }))
-                    changed[n++] = now[i];
-            CopyRects(dc, offset, copy, changed, n);
+            std::copy(now, now + count, std::copy(m->moved, m->moved + m->movedCount, changed));
+            CopyRects(dc, offset, copy, changed, Coalesce(changed, m->movedCount + count));
         }
         else
         {
