@@ -646,8 +646,9 @@ int MovingRects(GrDesc* graph, HDC dc, MeterDesc* m, SIZE size, RECT* out)
         MeterFont(graph, dc, m, false);
         SIZE extent{};
         GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
-        POINT box[2] = {{m->centre.x - extent.cx / 2 - extent.cy, y - 2 * extent.cy},
-                        {m->centre.x + extent.cx / 2 + extent.cy, y + 2 * extent.cy}};
+        // The text stands on its baseline, a text height above and below it holds it.
+        POINT box[2] = {{m->centre.x - extent.cx / 2 - extent.cy, y - extent.cy},
+                        {m->centre.x + extent.cx / 2 + extent.cy, y + extent.cy}};
         LPtoDP(dc, box, 2);
         out[count++] = PixelBox(box[0], box[1], 2, size);
     }
