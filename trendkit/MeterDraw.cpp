@@ -673,10 +673,11 @@ bool OneToOne(HDC dc, HDC copy, const Place& place, POINT* offset)
     return true;
 }
 
-// Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies).
+// Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies). `from`
+// is left mapped to its pixels.
 void CopyRects(HDC to, POINT offset, HDC from, const RECT* rects, int count)
 {
-    const int savedTo = SaveDC(to), savedFrom = SaveDC(from);
+    const int savedTo = SaveDC(to);
     for (HDC dc : {to, from})
     {
         SetMapMode(dc, MM_TEXT);
@@ -690,7 +691,6 @@ void CopyRects(HDC to, POINT offset, HDC from, const RECT* rects, int count)
             BitBlt(to, r.left + offset.x, r.top + offset.y, r.right - r.left, r.bottom - r.top, from, r.left, r.top,
                    SRCCOPY);
     }
-    RestoreDC(from, savedFrom);
     RestoreDC(to, savedTo);
 }
 
