@@ -556,9 +556,49 @@ RECT PixelBox(POINT a, POINT b, int margin, SIZE size)
                 std::min<LONG>(std::max(a.y, b.y) + margin + 1, size.cy)};
 }
 
+// What copying a rectangle of pixels costs, roughly: each copy has its price and so has each row;
+// the pixels of a row cost little.
+long CopyCost(const RECT& r)
+{
+    const long w = r.right - r.left, h = r.bottom - r.top;
+    return 4000 + 60 * h + w * h / 8;
+}
+
+// Drops empty rectangles and puts two together as their bounding box where one copy of the box costs
+// less than the two copies (rectangles that overlap much, or one within the other); returns the count.
+int Coalesce(RECT* rects, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (rects[i].right > rects[i].left && rects[i].bottom > rects[i].top)
+            rects[n++] = rects[i];
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n;)
+            {
+                const RECT& a = rects[i];
+                const RECT& b = rects[j];
+                const RECT box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                               std::max(a.bottom, b.bottom)};
+                if (CopyCost(box) > CopyCost(a) + CopyCost(b))
+                {
+                    ++j;
+                    continue;
+                }
+                rects[i] = box;
+                rects[j] = rects[--n];
+                merged = true;
+            }
+    }
+    return n;
+}
+
 // The rectangles (device pixels of `dc`, a copy of size `size`) that hold the moving layer of a
 // needle meter, generously: a row of them along each needle from its wide end to its tip, as wide
-// as the needle is there, one around its hub and one around the read-out; -1 for the other kinds.
+// as the needle is there, one around its hub and one around the read-out, put together where one copy
+// costs less than two; -1 for the other kinds.
 int MovingRects(GrDesc* graph, HDC dc, MeterDesc* m, SIZE size, RECT* out)
 {
     if (m->rt.head.subKind != METER_NEEDLE)
@@ -606,12 +646,13 @@ int MovingRects(GrDesc* graph, HDC dc, MeterDesc* m, SIZE size, RECT* out)
         MeterFont(graph, dc, m, false);
         SIZE extent{};
         GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
-        POINT box[2] = {{m->centre.x - extent.cx / 2 - extent.cy, y - 2 * extent.cy},
-                        {m->centre.x + extent.cx / 2 + extent.cy, y + 2 * extent.cy}};
+        // The text stands on its baseline, a text height above and below it holds it.
+        POINT box[2] = {{m->centre.x - extent.cx / 2 - extent.cy, y - extent.cy},
+                        {m->centre.x + extent.cx / 2 + extent.cy, y + extent.cy}};
         LPtoDP(dc, box, 2);
         out[count++] = PixelBox(box[0], box[1], 2, size);
     }
-    return count;
+    return Coalesce(out, count);
 }
 
 // Where the pixels of a copy of the meter (`copy`, mapped by MeterDC) land on `dc` when the copy's
@@ -632,10 +673,11 @@ bool OneToOne(HDC dc, HDC copy, const Place& place, POINT* offset)
     return true;
 }
 
-// Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies).
+// Copies device rectangles of `from` onto `to`, moved by offset (the clip of `to` applies). `from`
+// is left mapped to its pixels.
 void CopyRects(HDC to, POINT offset, HDC from, const RECT* rects, int count)
 {
-    const int savedTo = SaveDC(to), savedFrom = SaveDC(from);
+    const int savedTo = SaveDC(to);
     for (HDC dc : {to, from})
     {
         SetMapMode(dc, MM_TEXT);
@@ -649,7 +691,6 @@ void CopyRects(HDC to, POINT offset, HDC from, const RECT* rects, int count)
             BitBlt(to, r.left + offset.x, r.top + offset.y, r.right - r.left, r.bottom - r.top, from, r.left, r.top,
                    SRCCOPY);
     }
-    RestoreDC(from, savedFrom);
     RestoreDC(to, savedTo);
 }
 
@@ -751,8 +792,10 @@ void DrawMeterMoving(GrDesc* graph, HDC dc, MeterDesc* m)
         {
             CopyRects(copy, POINT{0, 0}, face, m->moved, m->movedCount);
             DrawMovingInto(graph, copy, m, true);
-            CopyRects(dc, offset, copy, m->moved, m->movedCount);
-            CopyRects(dc, offset, copy, now, count);
+            // What was and what is go to the screen in one pass.
+            RECT changed[2 * std::size(m->moved)];
+            std::copy(now, now + count, std::copy(m->moved, m->moved + m->movedCount, changed));
+            CopyRects(dc, offset, copy, changed, Coalesce(changed, m->movedCount + count));
         }
         else
         {

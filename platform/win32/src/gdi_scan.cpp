@@ -43,8 +43,49 @@ int Clamped(int64_t v)
 
 void SpanSet::Flush(SpanSink& out)
 {
-    std::sort(spans_.begin(), spans_.end(),
-              [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    const auto before = [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+    // Outlines come edge by edge, each edge's spans row after row up or down: a few runs in order,
+    // which merge in less time than a sort of the lot takes. Many runs are sorted as they are.
+    constexpr size_t kMaxRuns = 32;
+    size_t starts[kMaxRuns + 1];
+    size_t runs = 0;
+    const auto begin = spans_.begin();
+    for (size_t i = 0; i < spans_.size() && runs <= kMaxRuns;)
+    {
+        size_t j = i + 1;
+        if (j < spans_.size() && before(spans_[j], spans_[i]))
+        {
+            while (j < spans_.size() && before(spans_[j], spans_[j - 1]))
+                ++j;
+            std::reverse(begin + i, begin + j);
+        }
+        else
+            while (j < spans_.size() && !before(spans_[j], spans_[j - 1]))
+                ++j;
+        if (runs < kMaxRuns)
+            starts[runs] = i;
+        ++runs;
+        i = j;
+    }
+    if (runs > kMaxRuns)
+        std::sort(begin, spans_.end(), before);
+    else
+    {
+        starts[runs] = spans_.size();
+        while (runs > 1)
+        {
+            size_t merged = 0;
+            for (size_t r = 0; r + 1 < runs; r += 2)
+            {
+                std::inplace_merge(begin + starts[r], begin + starts[r + 1], begin + starts[r + 2], before);
+                starts[merged++] = starts[r];
+            }
+            if (runs % 2 == 1)
+                starts[merged++] = starts[runs - 1];
+            starts[merged] = spans_.size();
+            runs = merged;
+        }
+    }
     for (size_t i = 0; i < spans_.size();)
     {
         Item merged = spans_[i++];
