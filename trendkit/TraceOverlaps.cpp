@@ -97,8 +97,9 @@ std::vector<RECT> TraceOverlaps::Overlaps() const
         meets.resize(n);
         // Each goes on with a rectangle of the line before whose values it touches, or starts one.
         still.clear();
-        for (const auto& [top, bottom] : meets)
+        for (const auto& meet : meets)
         {
+            const auto top = meet.first, bottom = meet.second;
             auto run =
                 std::find_if(open.begin(), open.end(),
                              [&](const RECT& r)
