@@ -127,12 +127,16 @@ using OnRay = bool (*)(double x, double y);
 
 // The pixel of the one-pixel outline where the ray from the centre through p leaves the shape: the
 // first one at or counter-clockwise after the ray (after), or the last one at or before it; a
-// pixel exactly on the ray when onRay says so.
-POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, POINT p, bool after, OnRay onRay)
+// pixel exactly on the ray when onRay says so. A ray along an axis of the box's own centre, which
+// lies between two pixels when the box is even-sized, starts at axisCentre instead.
+POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, PointF axisCentre, POINT p, bool after,
+                   OnRay onRay)
 {
     const PointF at = OnEllipse(centres, p);
-    const double cx = box.cx2 / 2.0, cy = box.cy2 / 2.0;
-    const double rx = p.x - cx, ry = cy - p.y; // the ray, y up
+    const bool onAxis = 2 * int64_t(p.x) == box.cx2 + 1 || 2 * int64_t(p.y) == box.cy2 + 1;
+    const int64_t fromX2 = onAxis ? box.cx2 + 1 : box.cx2, fromY2 = onAxis ? box.cy2 + 1 : box.cy2;
+    const double cx = onAxis ? axisCentre.x : box.cx2 / 2.0, cy = onAxis ? axisCentre.y : box.cy2 / 2.0;
+    const double rx = 2.0 * p.x - double(fromX2), ry = double(fromY2) - 2.0 * p.y; // the ray, y up
     POINT best = Rounded(at);
     double bestTurn = 0;
     bool found = false;
@@ -298,12 +302,20 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     // before it, by which half it lies in: counter-clockwise, the start's pixel may be on its radial
     // when y >= 0 and the end's when y < 0 or right of the centre; clockwise, the end's (where the
     // sweep begins) when y > 0 or right of the centre, and the start's when y <= 0.
-    const OnRay startOnRay = clockwise ? [](double x, double y) { return y > 0 || (y == 0 && x > 0); }
-                                       : [](double, double y) { return y >= 0; };
-    const OnRay endOnRay = clockwise ? [](double, double y) { return y <= 0; }
-                                     : [](double x, double y) { return y < 0 || (y == 0 && x > 0); };
-    const POINT first = OutlinePixel(box, centres, shape.from, true, startOnRay);
-    const POINT last = OutlinePixel(box, centres, shape.to, false, endOnRay);
+    // On an even-sized box, whose centre lies between pixels, a radial along an axis starts at the
+    // pixel centre right of the box's centre, and counter-clockwise the one above, clockwise the one
+    // below; with an even height a pixel on the radial right of the centre is then at or after it
+    // only.
+    const bool evenHeight = (cy2 & 1) != 0;
+    const PointF rayCentre{std::ceil(cx2 / 2.0), clockwise ? std::ceil(cy2 / 2.0) : std::floor(cy2 / 2.0)};
+    const OnRay startOnRay = !clockwise ? OnRay([](double, double y) { return y >= 0; })
+                             : evenHeight ? OnRay([](double, double y) { return y > 0; })
+                                          : OnRay([](double x, double y) { return y > 0 || (y == 0 && x > 0); });
+    const OnRay endOnRay = clockwise ? OnRay([](double, double y) { return y <= 0; })
+                           : evenHeight ? OnRay([](double, double y) { return y < 0; })
+                                        : OnRay([](double x, double y) { return y < 0 || (y == 0 && x > 0); });
+    const POINT first = OutlinePixel(box, centres, rayCentre, shape.from, true, startOnRay);
+    const POINT last = OutlinePixel(box, centres, rayCentre, shape.to, false, endOnRay);
     const Sweep sweep(cx2, cy2, first, last, !clockwise, clockwise);
     const PointF start{double(first.x), double(first.y)}, end{double(last.x), double(last.y)};
     // A chord keeps the side of the line from its end back to its start that the arc is on.
