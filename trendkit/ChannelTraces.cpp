@@ -17,43 +17,28 @@ namespace trendkit
 namespace
 {
 
-// One pen per channel (null where one could not be made).
-struct ChannelPens
+// The channels' pens (null where one could not be made), selecting one only when the channel
+// changes; the DC's own pen is selected back at the end.
+class ChannelPen
 {
-    explicit ChannelPens(const ScrollDesc* s)
+public:
+    ChannelPen(const ScrollDesc* s, HDC dc) : s_(s), dc_(dc), original_(GetCurrentObject(dc, OBJ_PEN))
     {
         for (int c = 0; c < s->channels; ++c)
         {
             const LOGPEN pen = PenOfLine(s->pens[c]);
-            pens[c] = CreatePenIndirect(&pen);
-            if (pens[c] == nullptr)
+            pens_[c] = CreatePenIndirect(&pen);
+            if (pens_[c] == nullptr)
                 RTErrHdlr(18, 0, nullptr);
         }
-    }
-    ~ChannelPens()
-    {
-        for (HPEN pen : pens)
-            if (pen)
-                DeleteObject(pen);
-    }
-    ChannelPens(const ChannelPens&) = delete;
-    ChannelPens& operator=(const ChannelPens&) = delete;
-
-    HPEN pens[RT_MAX_VALUES] = {};
-};
-
-// Draws with the channels' pens, selecting one only when the channel changes.
-class ChannelPen
-{
-public:
-    ChannelPen(const ScrollDesc* s, HDC dc)
-        : s_(s), dc_(dc), pens_(s), original_(GetCurrentObject(dc, OBJ_PEN))
-    {
     }
     ~ChannelPen()
     {
         if (original_)
             SelectObject(dc_, original_);
+        for (HPEN pen : pens_)
+            if (pen)
+                DeleteObject(pen);
     }
     ChannelPen(const ChannelPen&) = delete;
     ChannelPen& operator=(const ChannelPen&) = delete;
@@ -62,8 +47,8 @@ public:
     {
         if (c == selected_)
             return;
-        if (pens_.pens[c])
-            SelectObject(dc_, pens_.pens[c]);
+        if (pens_[c])
+            SelectObject(dc_, pens_[c]);
         SetBkMode(dc_, s_->pens[c].style == 0 ? OPAQUE : TRANSPARENT);
         selected_ = c;
     }
@@ -71,8 +56,8 @@ public:
 private:
     const ScrollDesc* s_;
     HDC dc_;
-    ChannelPens pens_;
     HGDIOBJ original_;
+    HPEN pens_[RT_MAX_VALUES] = {};
     int selected_ = -1;
 };
 
