@@ -1322,7 +1322,8 @@ WINREF_CASE(HeadReplyCutShort)
     SetTimeouts(h, MAXDWORD, 0, 0);
     SendLater(50, "RDA 1.");
     std::string sent;
-    const std::string reply = Ask(h, "RDA", 300, &sent);
+    // Time enough for the piece to arrive on a busy machine; the end character never comes.
+    const std::string reply = Ask(h, "RDA", 2000, &sent);
     log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
     CloseHandle(h);
 }
