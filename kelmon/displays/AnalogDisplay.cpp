@@ -492,54 +492,27 @@ BOOL CAnalogDisplay::Redraw()
 
 BOOL CAnalogDisplay::ShowInfoText(int show, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    SetReadout(m_infoText, show ? (text != nullptr ? text : "") : nullptr, show ? TRUE : FALSE);
-    return 1;
-}
-
-BOOL CAnalogDisplay::ShowAlarmMessage(float* value)
-{
-    return UpdateAlarmMessage(value, nullptr);
+    return SetInfoText(m_infoText, show, text);
 }
 
 BOOL CAnalogDisplay::UpdateAlarmMessage(float* value, LPCTSTR suffix)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, suffix); });
-    if (m_nPosition == 2 || m_pGraph == nullptr)
-        return 1;
-    char text[64];
-    FormatAlarmValue(text, sizeof text, value != nullptr ? *value : 0.0f);
-    if (suffix != nullptr)
-        kel::AppendToField(text, suffix); // an 8-character value and a unit label fit
-    m_nAlarmState = m_nAlarmState ? 0 : 1;
-    WRChangeMessage(m_pGraph, m_alarmMessage, text, 0, m_nAlarmState);
-    WRSetBitExclusive(m_nDataSet, m_nAlarmState, m_pGraph);
-    return 1;
+    return SetPressureMessage(m_alarmMessage, m_nDataSet, m_nAlarmState, value, suffix);
 }
 
 void CAnalogDisplay::ShowLogStatus(int mode, int n, int limit)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { ShowLogStatus(mode, n, limit); });
     SetLogStatusText(m_averagingText, mode, n, limit);
 }
 
 void CAnalogDisplay::ShowLogProgress(int every, int n, int maximum, int on)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { ShowLogProgress(every, n, maximum, on); });
     SetLogProgressText(m_logProgressText, every, n, maximum, on);
 }
 
 void CAnalogDisplay::ShowScanCounter(int show, int index, int count)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { ShowScanCounter(show, index, count); });
-    char text[40];
-    std::snprintf(text, sizeof text, "Scan %d/%d", index + 1, count);
-    SetReadout(m_scanCounterText, show ? text : nullptr, show ? TRUE : FALSE);
+    SetScanCounterText(m_scanCounterText, show, index, count);
 }
 
 void CAnalogDisplay::UpdateXStep()
@@ -1053,28 +1026,6 @@ bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, floa
 void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
                      float* from, float* to)
 {
-    float intercept = 0.0f;
-    WGGetAxisRange(graph, xAxis, from, to, &intercept);
-    const float width = *to - *from;
-    const float shift = std::max(1.0f, fraction * width / 2.0f);
-    if (direction < 0)
-    {
-        *from -= shift;
-        *to -= shift;
-        if (*from < settings.m_startMass)
-        {
-            *from = static_cast<float>(settings.m_startMass);
-            *to = *from + width;
-        }
-    }
-    else
-    {
-        *from += shift;
-        *to += shift;
-        if (*to > settings.m_stopMass)
-        {
-            *to = static_cast<float>(settings.m_stopMass);
-            *from = *to - width;
-        }
-    }
+    PannedAxisRange(graph, xAxis, direction, fraction, static_cast<float>(settings.m_startMass),
+                    static_cast<float>(settings.m_stopMass), from, to);
 }

@@ -48,7 +48,6 @@ public:
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
-    BOOL ShowAlarmMessage(float* value) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int BuildPage() override;
     BOOL Rebuild() override { return RebuildOnPageThread(); }

@@ -348,32 +348,13 @@ void CBarDisplay::ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts)
 
 BOOL CBarDisplay::ShowInfoText(int show, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    SetReadout(m_infoText, show ? (text != nullptr ? text : "") : nullptr, show ? TRUE : FALSE);
-    return 1;
-}
-
-BOOL CBarDisplay::ShowAlarmMessage(float* value)
-{
-    return UpdateAlarmMessage(value, nullptr);
+    return SetInfoText(m_infoText, show, text);
 }
 
 BOOL CBarDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, text); });
-    if (m_nPosition == 2 || m_pGraph == nullptr)
-        return 1;
-    char message[64];
-    FormatAlarmValue(message, sizeof message, value != nullptr ? *value : 0.0f);
-    if (text != nullptr)
-        kel::AppendToField(message, text); // an 8-character value and a unit label fit
-    m_nMessageSlot = 1 - m_nMessageSlot;
-    WRChangeMessage(m_pGraph, m_pressureMessage, message, 0, m_nMessageSlot);
-    if (m_rows.rowCount > 0 && m_rowSets[0] != 0)
-        WRSetBitExclusive(m_rowSets[0], m_nMessageSlot, m_pGraph);
-    return 1;
+    // The status bit goes with the first row's data set (none while the page has no rows).
+    return SetPressureMessage(m_pressureMessage, m_rowSets[0], m_nMessageSlot, value, text);
 }
 
 int CBarDisplay::HasTotalPressure()
@@ -384,24 +365,16 @@ int CBarDisplay::HasTotalPressure()
 
 void CBarDisplay::ShowScanCounter(int show, int index, int total)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { ShowScanCounter(show, index, total); });
-    char text[40];
-    std::snprintf(text, sizeof text, "Scan %d/%d", index + 1, total);
-    SetReadout(m_scanCounterText, show ? text : nullptr, show ? TRUE : FALSE);
+    SetScanCounterText(m_scanCounterText, show, index, total);
 }
 
 void CBarDisplay::ShowLogStatus(int mode, int a, int b)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { ShowLogStatus(mode, a, b); });
     SetLogStatusText(m_logStatusText, mode, a, b);
 }
 
 void CBarDisplay::ShowLogProgress(int every, int a, int b, int show)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { ShowLogProgress(every, a, b, show); });
     SetLogProgressText(m_logProgressText, every, a, b, show);
 }
 

@@ -26,7 +26,6 @@ public:
     int EditMessageObject(GrDesc* graph, int object) override;
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
-    BOOL ShowAlarmMessage(float* value) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int HasTotalPressure() override;
     int BuildPage() override;

@@ -9,6 +9,7 @@
 #include "displays/LayoutFile.h"
 #include "doc/KelDoc.h"
 #include "settings/AppSettings.h"
+#include "win32/textfield.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -16,6 +17,7 @@
 #include <trendkit.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -536,6 +538,35 @@ void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size)
     WGChangeTextColor(graph, object, font.nColourIndex);
 }
 
+void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, float lowest, float highest,
+                     float* from, float* to)
+{
+    float intercept = 0.0f;
+    WGGetAxisRange(graph, axis, from, to, &intercept);
+    const float width = *to - *from;
+    const float shift = std::max(1.0f, fraction * width / 2.0f);
+    if (direction < 0)
+    {
+        *from -= shift;
+        *to -= shift;
+        if (*from < lowest)
+        {
+            *from = lowest;
+            *to = *from + width;
+        }
+    }
+    else
+    {
+        *from += shift;
+        *to += shift;
+        if (*to > highest)
+        {
+            *to = highest;
+            *from = *to - width;
+        }
+    }
+}
+
 CView* FindDisplayView(CKelDoc* document)
 {
     if (document != nullptr)
@@ -572,8 +603,10 @@ bool CDisplay::OnPageThread() const
     return m_pPage == nullptr || GetWindowThreadProcessId(m_pPage->window, nullptr) == GetCurrentThreadId();
 }
 
-void CDisplay::SetLogStatusText(int object, int mode, int n, int limit)
+void CDisplay::SetLogStatusText(const uint16_t& object, int mode, int n, int limit)
 {
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [&] { SetLogStatusText(object, mode, n, limit); });
     char text[64];
     if (mode == 1)
         std::snprintf(text, sizeof text, "<LIN> %d/%d", n, limit);
@@ -584,14 +617,51 @@ void CDisplay::SetLogStatusText(int object, int mode, int n, int limit)
     SetReadout(object, text, TRUE);
 }
 
-void CDisplay::SetLogProgressText(int object, int every, int n, int maximum, int on)
+void CDisplay::SetLogProgressText(const uint16_t& object, int every, int n, int maximum, int on)
 {
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [&] { SetLogProgressText(object, every, n, maximum, on); });
     char text[64];
     if (every == 1)
         std::snprintf(text, sizeof text, "Log every scan %d/%d", n, maximum);
     else
         std::snprintf(text, sizeof text, "Log every %d scan %d/%d", every, n, maximum);
     SetReadout(object, on ? text : nullptr, on ? TRUE : FALSE);
+}
+
+void CDisplay::SetScanCounterText(const uint16_t& object, int show, int index, int count)
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [&] { SetScanCounterText(object, show, index, count); });
+    char text[40];
+    std::snprintf(text, sizeof text, "Scan %d/%d", index + 1, count);
+    SetReadout(object, show ? text : nullptr, show ? TRUE : FALSE);
+}
+
+BOOL CDisplay::SetInfoText(const uint16_t& object, int show, LPCTSTR text)
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [&] { return SetInfoText(object, show, text); });
+    SetReadout(object, show ? text : nullptr, show && text != nullptr ? TRUE : FALSE);
+    return 1;
+}
+
+BOOL CDisplay::SetPressureMessage(const uint16_t& message, const int& dataSet, int& state, const float* value,
+                                  LPCTSTR suffix)
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [&] { return SetPressureMessage(message, dataSet, state, value, suffix); });
+    if (m_nPosition == 2 || m_pGraph == nullptr || value == nullptr)
+        return 1;
+    char text[64] = {};
+    FormatAlarmValue(text, sizeof text, *value);
+    if (suffix != nullptr)
+        kel::AppendToField(text, suffix); // an 8-character value and a unit label fit
+    state ^= 1;
+    WRChangeMessage(m_pGraph, message, text, 0, state);
+    if (dataSet != 0)
+        WRSetBitExclusive(dataSet, state, m_pGraph);
+    return 1;
 }
 
 void CDisplay::SetReadout(int object, const char* text, BOOL show)

@@ -121,7 +121,7 @@ public:
     virtual BOOL ShowInfoText(int /*show*/, LPCTSTR /*text*/) { return 1; }
     virtual int IsAvailable() { return 1; }
     // The total pressure read-out: the value alone, or a user unit's factor with the unit's name.
-    virtual BOOL ShowAlarmMessage(float* /*value*/) { return 1; }
+    virtual BOOL ShowAlarmMessage(float* value) { return UpdateAlarmMessage(value, nullptr); }
     virtual BOOL UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/) { return 1; }
     virtual int HasTotalPressure() { return 0; }
     // Values held in the history buffer (leak and P-vs-T displays).
@@ -331,10 +331,20 @@ protected:
     // is none).
     void BeginZoomBox(HWND graphWindow, int x, int y, int xAxis, int yAxis);
     BOOL EndZoomBox(float* x1, float* y1, float* x2, float* y2);
-    // The averaging status ("<LIN> n/limit", "<EXP> n" or blanks) and the logging progress texts
-    // in the given objects of the main graph.
-    void SetLogStatusText(int object, int mode, int n, int limit);
-    void SetLogProgressText(int object, int every, int n, int maximum, int on);
+    // The read-outs the scans write, in the given objects of the main graph. Each runs on the page's
+    // thread and reads the objects there (a rebuild on that thread renumbers them).
+    // The averaging status ("<LIN> n/limit", "<EXP> n" or blanks) and the logging progress texts.
+    void SetLogStatusText(const uint16_t& object, int mode, int n, int limit);
+    void SetLogProgressText(const uint16_t& object, int every, int n, int maximum, int on);
+    // "Scan %d/%d" (index counted from 0) while show is set, else hidden.
+    void SetScanCounterText(const uint16_t& object, int show, int index, int count);
+    // The info text while show is set and there is one, else hidden.
+    BOOL SetInfoText(const uint16_t& object, int show, LPCTSTR text);
+    // The total pressure: value (then suffix) in the real-time message object, flipping state, its
+    // blink state; the status bit of dataSet (when there is one) follows it. The lower pane of a
+    // split layout leaves the read-out to the upper one; without a value nothing changes.
+    BOOL SetPressureMessage(const uint16_t& message, const int& dataSet, int& state, const float* value,
+                            LPCTSTR suffix);
     // A read-out of the main graph changed, drawn and shown (or hidden). The texts are arranged
     // again when it appears or goes, or when it is longer than the room kept for it.
     void SetReadout(int object, const char* text, BOOL show);

@@ -32,6 +32,11 @@ template <class Dialog> void ApplyAxisLines(GrDesc* graph, int axis, const Dialo
 // colour on a text-bearing chart object.
 void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size);
 
+// The range the axis of graph shows, moved by fraction of half its width (at least 1) down (direction
+// < 0) or up, stopped at lowest or highest with its width kept.
+void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, float lowest, float highest,
+                     float* from, float* to);
+
 // Runs f on the thread of the page's window and returns its result (a scan's worker calls the
 // displays; the chart objects are only touched on the user-interface thread).
 template <class F> auto OnPageThreadOf(PgDesc* page, F&& f) -> decltype(f())

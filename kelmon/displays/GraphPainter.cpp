@@ -2,7 +2,7 @@
 #include "displays/Display.h"
 #include "displays/GraphBuilder.h"
 #include "doc/AnalogData.h"
-#include "displays/PvsTDisplay.h"
+#include "displays/PvsTWords.h"
 #include "scans/Table.h"
 #include "units/Units.h"
 #include "win32/textfield.h"

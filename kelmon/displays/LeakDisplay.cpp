@@ -829,39 +829,21 @@ int CLeakDisplay::Zoom(float factor)
 
 int CLeakDisplay::PanLeft(float fraction)
 {
-    const CLeakData* s = Settings();
-    if (m_pGraph == nullptr || s == nullptr)
-        return 0;
-    float start = 0.0f, end = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
-    const float width = end - start;
-    const float shift = std::max(1.0f, fraction * 0.5f * width);
-    start -= shift;
-    end -= shift;
-    if (start < L::XMinimum(*s))
-    {
-        start = L::XMinimum(*s);
-        end = start + width;
-    }
-    return SetTimeRange(start, end);
+    return PanTimeAxis(-1, fraction);
 }
 
 int CLeakDisplay::PanRight(float fraction)
 {
+    return PanTimeAxis(1, fraction);
+}
+
+int CLeakDisplay::PanTimeAxis(int direction, float fraction)
+{
     const CLeakData* s = Settings();
     if (m_pGraph == nullptr || s == nullptr)
         return 0;
-    float start = 0.0f, end = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
-    const float width = end - start;
-    const float shift = std::max(1.0f, fraction * 0.5f * width);
-    start += shift;
-    end += shift;
-    if (end > L::XMaximum(*s))
-    {
-        end = L::XMaximum(*s);
-        start = end - width;
-    }
+    float start = 0.0f, end = 0.0f;
+    PannedAxisRange(m_pGraph, m_xAxis, direction, fraction, L::XMinimum(*s), L::XMaximum(*s), &start, &end);
     return SetTimeRange(start, end);
 }
 

@@ -137,6 +137,8 @@ public:
     char m_szGraphName[40] = {};
 
 private:
+    // The time axis panned down (direction < 0) or up, kept inside the run.
+    int PanTimeAxis(int direction, float fraction);
     void TakeReading(float time, float value);
     // An accepted chart dialog changed the document (the display's own, else the active one).
     void MarkModified();

@@ -4,6 +4,7 @@
 
 #include "displays/DisplaySupport.h"
 #include "displays/PanelGraphPainters.h"
+#include "displays/TableDisplayRecord.h"
 #include "doc/KelDoc.h"
 #include "scans/ChannelScan.h"
 #include "scans/Table.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 IMPLEMENT_SERIAL(CPanelDisplay, CDisplay, 1)
@@ -376,25 +378,5 @@ int CPanelDisplay::EditDynamicText(GrDesc* graph, int /*object*/)
 
 void CPanelDisplay::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar.WriteObject(GetTable());
-        for (float value : m_lastValues)
-            ar << value;
-        CDisplay::Serialize(ar);
-        return;
-    }
-    // The table is the document's (read before the display); the document checks the reference.
-    CTable* table = nullptr;
-    CArchiveFieldReads fields(ar);
-    fields.Read(table, RUNTIME_CLASS(CTable));
-    if (table == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
-    float values[kChannels] = {};
-    for (float& value : values)
-        ar >> value;
-    CDisplay::Serialize(ar);
-    fields.Commit();
-    m_pSettings = table;
-    std::copy(values, values + kChannels, m_lastValues);
+    SerializeTableDisplay(ar, *this, m_lastValues, std::size(m_lastValues));
 }

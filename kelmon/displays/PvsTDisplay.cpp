@@ -47,30 +47,6 @@ int WholePart(float v)
 }
 } // namespace
 
-float PvsTWords::TimeTick(const CTable& t)
-{
-    const float tick = t.GetDisplayFloat(CTable::kWordTimeTick);
-    return tick > 0.0f ? tick : std::max(1.0f, t.m_timeSpan / 10.0f);
-}
-
-float PvsTWords::DefaultTop(const CTable& t)
-{
-    const float top = t.GetDisplayFloat(kDefaultTop);
-    return top > 0.0f ? top : 1e-5f;
-}
-
-COLORREF PvsTWords::PlotColour(const CTable& t)
-{
-    return t.m_colorB2 >= 0 && t.m_colorB2 < 20 ? WGGetRGBColor(t.m_colorB2)
-                                                : static_cast<COLORREF>(t.m_colorB2);
-}
-
-unsigned PvsTWords::HistoryCapacity(const CTable& t)
-{
-    const uint32_t words = t.m_displayWords[CTable::kWordHistory];
-    return std::clamp<uint32_t>(words, 2u, static_cast<uint32_t>(CPvsTScans::kBufferLength));
-}
-
 CPvsTDisplay::CPvsTDisplay()
 {
     m_nKind = 4;
@@ -565,25 +541,12 @@ BOOL CPvsTDisplay::ShowScanData(const float* values)
 
 BOOL CPvsTDisplay::ShowInfoText(int show, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    SetReadout(m_infoText, show ? text : nullptr, show && text != nullptr ? TRUE : FALSE);
-    return 1;
-}
-
-BOOL CPvsTDisplay::ShowAlarmMessage(float* value)
-{
-    return UpdateAlarmMessage(value, nullptr);
+    return SetInfoText(m_infoText, show, text);
 }
 
 BOOL CPvsTDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, text); });
-    // The lower pane of a split layout leaves the read-out to the upper one.
-    if (m_nPosition != 2 && m_pGraph != nullptr && value != nullptr)
-        ShowTotalPressure(m_pGraph, m_alarmMessage, m_nDataSet, m_nMessageState, *value, text);
-    return 1;
+    return SetPressureMessage(m_alarmMessage, m_nDataSet, m_nMessageState, value, text);
 }
 
 int CPvsTDisplay::HasTotalPressure()
@@ -852,39 +815,21 @@ int CPvsTDisplay::Zoom(float factor)
 
 int CPvsTDisplay::PanLeft(float fraction)
 {
-    if (m_pGraph == nullptr || Table() == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float range = hi - lo;
-    const float shift = std::max(1.0f, fraction * 0.5f * range);
-    lo -= shift;
-    hi -= shift;
-    const float start = static_cast<float>(Table()->m_timeStart);
-    if (lo < start)
-    {
-        lo = start;
-        hi = start + range;
-    }
-    return ApplyXRange(lo, hi);
+    return PanTimeAxis(-1, fraction);
 }
 
 int CPvsTDisplay::PanRight(float fraction)
 {
+    return PanTimeAxis(1, fraction);
+}
+
+int CPvsTDisplay::PanTimeAxis(int direction, float fraction)
+{
     if (m_pGraph == nullptr || Table() == nullptr)
         return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float range = hi - lo;
-    const float shift = std::max(1.0f, fraction * 0.5f * range);
-    lo += shift;
-    hi += shift;
-    const float end = Table()->m_timeSpan;
-    if (hi > end)
-    {
-        hi = end;
-        lo = end - range;
-    }
+    float lo = 0.0f, hi = 0.0f;
+    PannedAxisRange(m_pGraph, m_xAxis, direction, fraction, static_cast<float>(Table()->m_timeStart),
+                    Table()->m_timeSpan, &lo, &hi);
     return ApplyXRange(lo, hi);
 }
 
@@ -1360,24 +1305,6 @@ template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dial
 }
 } // namespace
 
-int PvsTWords::YLabelPrecision(const CTable& t)
-{
-    const uint32_t word = t.m_displayWords[kYLabelFormat];
-    return word & 0x10000u ? static_cast<int>(word & 0xFFu) : 1;
-}
-
-int PvsTWords::YLabelFormat(const CTable& t)
-{
-    const uint32_t word = t.m_displayWords[kYLabelFormat];
-    return word & 0x10000u ? static_cast<int>((word >> 8) & 0xFFu) : 1;
-}
-
-void PvsTWords::SetYLabelFormat(CTable& t, int precision, int format)
-{
-    t.m_displayWords[kYLabelFormat] = 0x10000u | (static_cast<uint32_t>(std::clamp(format, 0, 2)) << 8) |
-                                      static_cast<uint32_t>(std::clamp(precision, 0, 10));
-}
-
 void CPvsTDisplay::MarkModified()
 {
     if (CKelDoc* document = GetDocument())
@@ -1633,32 +1560,5 @@ void CPvsTDisplay::EditGraphBackground()
         Table()->m_colorB2 = colour;
         if (m_pGraph != nullptr)
             WGRedrawGraph(m_pGraph, FALSE);
-    }
-}
-
-void ShowTotalPressure(GrDesc* graph, int message, int dataSet, int& state, float value, LPCTSTR suffix)
-{
-    char text[64] = {};
-    FormatAlarmValue(text, sizeof text, value);
-    if (suffix != nullptr)
-        kel::AppendToField(text, suffix); // an 8-character value and a unit label fit
-    state ^= 1;
-    WRChangeMessage(graph, message, text, 0, state);
-    if (dataSet != 0)
-        WRSetBitExclusive(dataSet, state, graph);
-}
-
-void ToggleTotalPressure(CTable* table, GrDesc* graph, int caption, int value)
-{
-    if (table == nullptr ||
-        AfxMessageBox(IDS_TOGGLE_TOTAL_PRESSURE, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    uint32_t& shown = table->m_displayWords[PvsTWords::kTotalShown];
-    shown = shown ? 0 : 1;
-    if (graph != nullptr)
-    {
-        WGShowObject(graph, caption, shown ? TRUE : FALSE);
-        WGShowObject(graph, value, shown ? TRUE : FALSE);
-        WGRedrawGraph(graph, FALSE);
     }
 }

@@ -8,7 +8,8 @@
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "displays/PvsTDisplay.h"
+#include "displays/PvsTWords.h"
+#include "displays/TableDisplayRecord.h"
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 #include "scans/ChannelScan.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -469,25 +471,12 @@ int CTableDisplay::OnUnitsChanged(int /*flag*/)
 
 BOOL CTableDisplay::ShowInfoText(int show, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowInfoText(show, text); });
-    SetReadout(m_infoText, show ? text : nullptr, show && text != nullptr ? TRUE : FALSE);
-    return 1;
-}
-
-BOOL CTableDisplay::ShowAlarmMessage(float* value)
-{
-    return UpdateAlarmMessage(value, nullptr);
+    return SetInfoText(m_infoText, show, text);
 }
 
 BOOL CTableDisplay::UpdateAlarmMessage(float* value, LPCTSTR text)
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return UpdateAlarmMessage(value, text); });
-    // The lower pane of a split layout leaves the read-out to the upper one.
-    if (m_nPosition != 2 && m_pGraph != nullptr && value != nullptr)
-        ShowTotalPressure(m_pGraph, m_pressureValue, m_nPressureSet, m_nMessageState, *value, text);
-    return 1;
+    return SetPressureMessage(m_pressureValue, m_nPressureSet, m_nMessageState, value, text);
 }
 
 int CTableDisplay::HasTotalPressure()
@@ -722,25 +711,5 @@ void CTableDisplay::EditTotalPressure()
 
 void CTableDisplay::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar.WriteObject(Table());
-        for (float value : m_values)
-            ar << value;
-        CDisplay::Serialize(ar);
-        return;
-    }
-    // The table is the document's (read before the display); the document checks the reference.
-    CTable* table = nullptr;
-    CArchiveFieldReads fields(ar);
-    fields.Read(table, RUNTIME_CLASS(CTable));
-    if (table == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
-    float values[kChannels] = {};
-    for (float& value : values)
-        ar >> value;
-    CDisplay::Serialize(ar);
-    fields.Commit();
-    m_pSettings = table;
-    std::copy(std::begin(values), std::end(values), m_values);
+    SerializeTableDisplay(ar, *this, m_values, std::size(m_values));
 }

@@ -44,7 +44,6 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowScanData(const float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
-    BOOL ShowAlarmMessage(float* value) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int HasTotalPressure() override;
     int BuildPage() override;

@@ -1,6 +1,6 @@
 #include "displays/TableGraphPainter.h"
 
-#include "displays/PvsTDisplay.h"
+#include "displays/PvsTWords.h"
 #include "scans/Table.h"
 #include "units/Units.h"
 #include "win32/textfield.h"

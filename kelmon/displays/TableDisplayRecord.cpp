@@ -1,0 +1,32 @@
+#include "displays/TableDisplayRecord.h"
+
+#include "displays/Display.h"
+#include "scans/Table.h"
+
+#include <algorithm>
+#include <vector>
+
+void SerializeTableDisplay(CArchive& ar, CDisplay& display, float* values, size_t count)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObject(display.m_pSettings);
+        for (size_t i = 0; i < count; ++i)
+            ar << values[i];
+        display.CDisplay::Serialize(ar);
+        return;
+    }
+    // The table is the document's (read before the display); the document checks the reference.
+    CTable* table = nullptr;
+    CArchiveFieldReads fields(ar);
+    fields.Read(table, RUNTIME_CLASS(CTable));
+    if (table == nullptr)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+    std::vector<float> read(count);
+    for (float& value : read)
+        ar >> value;
+    display.CDisplay::Serialize(ar);
+    fields.Commit();
+    display.m_pSettings = table;
+    std::copy(read.begin(), read.end(), values);
+}
