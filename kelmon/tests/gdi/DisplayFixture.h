@@ -1,6 +1,7 @@
 // The display tests' common fixture: a frame with a view and (unless a fixture asks for none) a new
 // document on it, displays made the document's own as the Display menu and a loaded file make them,
-// the chart libraries shut down after each test, and the screenshots kept on request.
+// the chart libraries shut down after each test, and the screenshots kept on request; with what the
+// display tests do alike: documents through a file and back, and the total-pressure read-out.
 #pragma once
 
 #include "displays/ChartHost.h"
@@ -8,20 +9,25 @@
 #include "doc/KelDoc.h"
 #include "scans/Table.h"
 #include "testkit/Image.h"
+#include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
+#include <trendkit.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,6 +130,116 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const std::filesystem::path& path, const std::vector<char>& bytes)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The file holds the same bytes as expected (else the test fails naming the first that differs).
+    static void ExpectSameBytes(const std::vector<char>& expected, const std::filesystem::path& path)
+    {
+        const auto bytes = ReadBytes(path);
+        ASSERT_EQ(expected.size(), bytes.size()) << path;
+        const auto where = std::mismatch(expected.begin(), expected.end(), bytes.begin());
+        EXPECT_EQ(where.first, expected.end()) << path << " differs at byte " << (where.first - expected.begin());
+    }
+    // Where a stored record of the named class begins, just past the class name (the first one); the
+    // size of bytes, and a failure, when there is none.
+    static size_t RecordOf(const std::vector<char>& bytes, const char* className)
+    {
+        const char* end = className + std::strlen(className);
+        const auto at = std::search(bytes.begin(), bytes.end(), className, end);
+        EXPECT_NE(at, bytes.end()) << "no " << className;
+        return at == bytes.end() ? bytes.size() : static_cast<size_t>(at - bytes.begin()) + (end - className);
+    }
+
+    // A new document, on no view, with file opened in it (null, and a failure, when it does not open);
+    // CloseDocument closes it.
+    static CKelDoc* OpenCopy(const std::filesystem::path& file)
+    {
+        CKelDoc* doc = NewDocument();
+        if (doc->OnOpenDocument(file.c_str()))
+            return doc;
+        ADD_FAILURE() << "cannot open " << file;
+        CloseDocument(doc);
+        return nullptr;
+    }
+    static void CloseDocument(CKelDoc* doc)
+    {
+        doc->OnCloseDocument();
+        delete doc;
+    }
+    // A new document refuses to open file, with one message box, answered OK.
+    static void ExpectRefused(const std::filesystem::path& file)
+    {
+        CKelDoc* doc = NewDocument();
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect("").Reply(IDOK);
+            EXPECT_FALSE(doc->OnOpenDocument(file.c_str())) << file;
+        }
+        CloseDocument(doc);
+    }
+    // The test view taken from one document to another (a display builds its page in its document's
+    // view).
+    void MoveView(CKelDoc* from, CKelDoc* to)
+    {
+        from->RemoveView(m_view);
+        to->AddView(m_view);
+    }
+
+    // The text of a real-time message object of the display's graph in state ("<none>" when the graph
+    // has no such message).
+    static std::string MessageText(CDisplay* d, int object, int state)
+    {
+        char* text = nullptr;
+        if (!WRGetMessageParams(d->GetGraph(), object, &text, nullptr, state))
+            return "<none>";
+        return text != nullptr ? text : "";
+    }
+    // The total-pressure read-out of a display on the table (P-vs-T or table), value object message:
+    // written from a worker, with and without a unit, it alternates between the object's two
+    // messages; the caption and the value switch it after asking, No changing nothing, and an object
+    // of another graph opens nothing.
+    template <class D> static void ExpectTotalPressureReadout(D* d, int message)
+    {
+        float value = 2.5e-7f;
+        bool done = false;
+        std::thread worker(
+            [&]
+            {
+                d->ShowAlarmMessage(&value);
+                d->UpdateAlarmMessage(&value, " Torr");
+                done = true;
+            });
+        EXPECT_TRUE(PumpUntil([&] { return done; }, 5000));
+        worker.join();
+        EXPECT_EQ(d->GetMessageState(), 0);
+        EXPECT_EQ(MessageText(d, message, 1), "2.5E-7  ");
+        EXPECT_EQ(MessageText(d, message, 0), "2.5E-7   Torr");
+
+        EXPECT_EQ(d->HasTotalPressure(), 0);
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect("Toggle Total Pressure visibility?").Reply(IDNO);
+            prompts.Expect("Toggle Total Pressure visibility?").Reply(IDYES);
+            d->EditTotalPressure();
+            EXPECT_EQ(d->HasTotalPressure(), 0);
+            EXPECT_EQ(d->EditMessageObject(d->GetGraph(), message), 1);
+            EXPECT_EQ(d->HasTotalPressure(), 1);
+        }
+        EXPECT_EQ(d->EditMessageObject(nullptr, message), 0);
+    }
+    // The lower pane of a split layout leaves that read-out to the upper one: it keeps its blank.
+    template <class D> static void ExpectNoPressureInLowerPane(D& lower, int message)
+    {
+        ASSERT_EQ(lower.GetPosition(), 2);
+        float value = 2.5e-7f;
+        lower.ShowAlarmMessage(&value);
+        lower.UpdateAlarmMessage(&value, " Torr");
+        EXPECT_EQ(lower.GetMessageState(), 0);
+        EXPECT_EQ(MessageText(&lower, message, 1), "  ---  ");
     }
 
     // Screenshots are kept as kelmon_<name>.png in the folder KEL_KEEP_SCREENSHOTS names, if it is set.

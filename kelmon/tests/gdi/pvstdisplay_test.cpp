@@ -194,41 +194,9 @@ TEST_F(PvsTTest, TheTotalPressureReadoutAlternatesAndAsksBeforeItIsHidden)
 {
     CTable& t = ThreeChannels();
     CPvsTDisplay* d = NewDisplay();
-    float value = 2.5e-7f;
-    bool done = false;
-    std::thread worker(
-        [&]
-        {
-            d->ShowAlarmMessage(&value);
-            d->UpdateAlarmMessage(&value, " Torr");
-            done = true;
-        });
-    EXPECT_TRUE(PumpUntil([&] { return done; }, 5000));
-    worker.join();
-    EXPECT_EQ(d->GetMessageState(), 0);
-    char* text = nullptr;
-    ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->m_alarmMessage, &text, nullptr, 1), 1);
-    EXPECT_STREQ(text, "2.5E-7  ");
-    ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->m_alarmMessage, &text, nullptr, 0), 1);
-    EXPECT_STREQ(text, "2.5E-7   Torr");
-
-    // The caption toggles the read-out after asking; No changes nothing.
-    EXPECT_EQ(d->HasTotalPressure(), 0);
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("Toggle Total Pressure visibility?").Reply(IDNO);
-        prompts.Expect("Toggle Total Pressure visibility?").Reply(IDYES);
-        d->EditTotalPressure();
-        EXPECT_EQ(d->HasTotalPressure(), 0);
-        EXPECT_EQ(d->EditMessageObject(d->GetGraph(), d->m_alarmMessage), 1);
-        EXPECT_EQ(d->HasTotalPressure(), 1);
-    }
-    EXPECT_EQ(d->EditMessageObject(nullptr, d->m_alarmMessage), 0);
-
-    // The lower pane of a split leaves the read-out to the upper one.
+    ExpectTotalPressureReadout(d, d->m_alarmMessage);
     CPvsTDisplay lower(&t, 2, m_doc);
-    lower.ShowAlarmMessage(&value);
-    EXPECT_EQ(lower.GetMessageState(), 0);
+    ExpectNoPressureInLowerPane(lower, lower.m_alarmMessage);
 }
 
 TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
@@ -240,10 +208,8 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     const auto first = dir / "first.kel";
     ASSERT_TRUE(m_doc->OnSaveDocument(first.c_str()));
 
-    auto* loaded = new CKelDoc;
-    loaded->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(loaded->OnNewDocument());
-    ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
+    CKelDoc* loaded = OpenCopy(first);
+    ASSERT_NE(loaded, nullptr);
     auto* back = dynamic_cast<CPvsTDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetTable(), loaded->GetTable());
@@ -255,8 +221,7 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     const auto second = dir / "second.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
     // Shown in a view, the stored samples are replayed into the trace and stored the same again.
-    m_doc->RemoveView(m_view);
-    loaded->AddView(m_view);
+    MoveView(m_doc, loaded);
     ASSERT_TRUE(back->BuildPage());
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(back->GetHistoryCount(), 120);
@@ -266,47 +231,26 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     KeepGraph(back, "pvst_loaded");
     const auto third = dir / "third.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(third.c_str()));
-    loaded->RemoveView(m_view);
-    m_doc->AddView(m_view);
-    loaded->OnCloseDocument();
-    delete loaded;
+    MoveView(loaded, m_doc);
+    CloseDocument(loaded);
 
     const auto a = ReadBytes(first);
     ASSERT_GT(a.size(), 120u * 4 * 4);
     for (const auto& other : {second, third})
-    {
-        const auto b = ReadBytes(other);
-        ASSERT_EQ(a.size(), b.size()) << other;
-        const auto where = std::mismatch(a.begin(), a.end(), b.begin());
-        EXPECT_EQ(where.first, a.end()) << other << " differs at byte " << (where.first - a.begin());
-    }
+        ExpectSameBytes(a, other);
 
     // A stored count beyond the history is refused.
     auto damaged = a;
-    const char name[] = "CPvsTDisplay";
-    auto at = std::search(damaged.begin(), damaged.end(), name, name + sizeof name - 1);
-    ASSERT_NE(at, damaged.end());
-    auto count = at + (sizeof name - 1) + 2;
+    const size_t count = RecordOf(damaged, "CPvsTDisplay") + 2;
+    ASSERT_LE(count + 4, damaged.size());
     int32_t stored = 0;
-    std::memcpy(&stored, &*count, 4);
+    std::memcpy(&stored, &damaged[count], 4);
     ASSERT_EQ(stored, 120);
     const int32_t tooMany = 300000;
-    std::memcpy(&*count, &tooMany, 4);
+    std::memcpy(&damaged[count], &tooMany, 4);
     const auto bad = dir / "bad.kel";
-    {
-        std::ofstream out(bad, std::ios::binary);
-        out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-    }
-    auto* refused = new CKelDoc;
-    refused->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(refused->OnNewDocument());
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("").Reply(IDOK);
-        EXPECT_FALSE(refused->OnOpenDocument(bad.c_str()));
-    }
-    refused->OnCloseDocument();
-    delete refused;
+    WriteBytes(bad, damaged);
+    ExpectRefused(bad);
 }
 
 TEST_F(PvsTTest, ASaveThatCannotStoreTheSamplesIsReportedAsFailed)

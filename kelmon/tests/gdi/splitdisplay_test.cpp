@@ -17,6 +17,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
+#include "tests/TestCmdUI.h"
 #include "win32/uidriver.h"
 
 #include <afxwin.h>
@@ -533,11 +534,6 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
 
 TEST_F(SplitTest, TheSplitCommandsAreOfferedFromTheDisplaysTheyStartFrom)
 {
-    struct Probe : CCmdUI
-    {
-        BOOL enabled = -1;
-        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-    };
     const UINT commands[] = {ID_SPLIT_ANALOG, ID_SPLIT_HISTOGRAM, ID_SPLIT_TABLE, ID_SPLIT_PVST,
                              ID_SPLIT_LIBRARY};
     // Rows: the shown kind; columns: the commands above.
@@ -552,7 +548,7 @@ TEST_F(SplitTest, TheSplitCommandsAreOfferedFromTheDisplaysTheyStartFrom)
         ShowKind(row.kind);
         for (int i = 0; i < 5; ++i)
         {
-            Probe probe;
+            CTestCmdUI probe;
             probe.m_nID = commands[i];
             probe.DoUpdate(m_doc, FALSE);
             EXPECT_EQ(probe.enabled, row.enabled[i]) << "kind " << row.kind << " command " << commands[i];

@@ -64,11 +64,7 @@ protected:
 
     static std::string CellText(CTableDisplay* d, int channel)
     {
-        char* text = nullptr;
-        if (!WRGetMessageParams(d->GetGraph(), d->m_valueCells[channel], &text, nullptr,
-                                d->GetCellState(channel)))
-            return "<none>";
-        return text != nullptr ? text : "";
+        return MessageText(d, d->m_valueCells[channel], d->GetCellState(channel));
     }
 
     static kel::testkit::Image Picture(CTableDisplay* d)
@@ -237,45 +233,11 @@ TEST_F(TableDisplayTest, TheTotalPressureReadoutAlternatesAndIsLeftToTheUpperPan
 {
     CTable& t = ThreeChannels();
     CTableDisplay* d = NewDisplay();
-    float value = 2.5e-7f;
-    bool done = false;
-    std::thread worker(
-        [&]
-        {
-            d->ShowAlarmMessage(&value);
-            d->UpdateAlarmMessage(&value, " Torr");
-            done = true;
-        });
-    EXPECT_TRUE(PumpUntil([&] { return done; }, 5000));
-    worker.join();
-    EXPECT_EQ(d->GetMessageState(), 0);
-    char* text = nullptr;
-    ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->m_pressureValue, &text, nullptr, 1), 1);
-    EXPECT_STREQ(text, "2.5E-7  ");
-    ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->m_pressureValue, &text, nullptr, 0), 1);
-    EXPECT_STREQ(text, "2.5E-7   Torr");
-
-    // The caption shows or hides the read-out after asking; No changes nothing.
-    EXPECT_EQ(d->HasTotalPressure(), 0);
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("Toggle Total Pressure visibility?").Reply(IDNO);
-        prompts.Expect("Toggle Total Pressure visibility?").Reply(IDYES);
-        d->EditTotalPressure();
-        EXPECT_EQ(d->HasTotalPressure(), 0);
-        EXPECT_EQ(d->EditMessageObject(d->GetGraph(), d->m_pressureValue), 1);
-        EXPECT_EQ(d->HasTotalPressure(), 1);
-    }
-    EXPECT_EQ(d->EditMessageObject(nullptr, d->m_pressureValue), 0);
+    ExpectTotalPressureReadout(d, d->m_pressureValue);
     KeepGraph(d, "table_pressure");
-
     CTableDisplay lower(&t, 2, m_doc);
     ASSERT_NE(lower.GetGraph(), nullptr);
-    lower.ShowAlarmMessage(&value);
-    lower.UpdateAlarmMessage(&value, " Torr");
-    EXPECT_EQ(lower.GetMessageState(), 0);
-    ASSERT_EQ(WRGetMessageParams(lower.GetGraph(), lower.m_pressureValue, &text, nullptr, 1), 1);
-    EXPECT_STREQ(text, "  ---  ");
+    ExpectNoPressureInLowerPane(lower, lower.m_pressureValue);
 }
 
 TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
@@ -288,10 +250,8 @@ TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
     const auto first = dir / "first.kel";
     ASSERT_TRUE(m_doc->OnSaveDocument(first.c_str()));
 
-    auto* loaded = new CKelDoc;
-    loaded->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(loaded->OnNewDocument());
-    ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
+    CKelDoc* loaded = OpenCopy(first);
+    ASSERT_NE(loaded, nullptr);
     auto* back = dynamic_cast<CTableDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetTable(), loaded->GetTable());
@@ -302,8 +262,7 @@ TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
 
     // Shown in a view, the stored values come back into the cells.
-    m_doc->RemoveView(m_view);
-    loaded->AddView(m_view);
+    MoveView(m_doc, loaded);
     ASSERT_TRUE(back->BuildPage());
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(CellText(back, 0), " 3.0E-07");
@@ -311,37 +270,21 @@ TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
     KeepGraph(back, "table_loaded");
     const auto third = dir / "third.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(third.c_str()));
-    loaded->RemoveView(m_view);
-    m_doc->AddView(m_view);
-    loaded->OnCloseDocument();
-    delete loaded;
+    MoveView(loaded, m_doc);
+    CloseDocument(loaded);
 
     const auto a = ReadBytes(first);
     for (const auto& other : {second, third})
-        EXPECT_EQ(a, ReadBytes(other)) << other;
+        ExpectSameBytes(a, other);
 
     // A display whose table is not the document's is refused.
     auto damaged = a;
-    const char name[] = "CTableDisplay";
-    auto at = std::search(damaged.begin(), damaged.end(), name, name + sizeof name - 1);
-    ASSERT_NE(at, damaged.end());
     // The table reference right after the class name: a null object instead.
-    auto reference = at + (sizeof name - 1);
-    reference[0] = 0;
-    reference[1] = 0;
+    const size_t reference = RecordOf(damaged, "CTableDisplay");
+    ASSERT_LE(reference + 2, damaged.size());
+    damaged[reference] = 0;
+    damaged[reference + 1] = 0;
     const auto bad = dir / "bad.kel";
-    {
-        std::ofstream out(bad, std::ios::binary);
-        out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-    }
-    auto* refused = new CKelDoc;
-    refused->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(refused->OnNewDocument());
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("").Reply(IDOK).AnyTimes();
-        EXPECT_FALSE(refused->OnOpenDocument(bad.c_str()));
-    }
-    refused->OnCloseDocument();
-    delete refused;
+    WriteBytes(bad, damaged);
+    ExpectRefused(bad);
 }
