@@ -170,7 +170,8 @@ protected:
         doc->OnCloseDocument();
         delete doc;
     }
-    // A new document refuses to open file, with one message box, answered OK.
+    // A new document refuses to open file, with one message box, answered OK, and is left without a
+    // display.
     static void ExpectRefused(const std::filesystem::path& file)
     {
         CKelDoc* doc = NewDocument();
@@ -179,6 +180,7 @@ protected:
             prompts.Expect("").Reply(IDOK);
             EXPECT_FALSE(doc->OnOpenDocument(file.c_str())) << file;
         }
+        EXPECT_EQ(doc->GetCurrentDisplay(), nullptr);
         CloseDocument(doc);
     }
     // The test view taken from one document to another (a display builds its page in its document's

@@ -417,10 +417,8 @@ TEST_F(ChartTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     const auto first = dir / "first.kel";
     ASSERT_TRUE(doc->OnSaveDocument(first.c_str()));
 
-    auto* loaded = new CKelDoc;
-    loaded->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(loaded->OnNewDocument());
-    ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
+    CKelDoc* loaded = OpenCopy(first);
+    ASSERT_NE(loaded, nullptr);
     auto* back = dynamic_cast<CAnalogDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetKind(), 1);
@@ -432,8 +430,7 @@ TEST_F(ChartTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     // The stored sweep is shown again after the load.
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(back->HasData(), 1);
-    loaded->OnCloseDocument();
-    delete loaded;
+    CloseDocument(loaded);
 
     const auto a = ReadBytes(first), b = ReadBytes(second);
     ASSERT_GT(a.size(), 641u * 4);
@@ -454,20 +451,8 @@ TEST_F(ChartTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     const int32_t tooMany = 5000;
     std::memcpy(&*count, &tooMany, 4);
     const auto bad = dir / "bad.kel";
-    {
-        std::ofstream out(bad, std::ios::binary);
-        out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-    }
-    auto* refused = new CKelDoc;
-    refused->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(refused->OnNewDocument());
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("").Reply(IDOK);
-        EXPECT_FALSE(refused->OnOpenDocument(bad.c_str()));
-    }
-    refused->OnCloseDocument();
-    delete refused;
+    WriteBytes(bad, damaged);
+    ExpectRefused(bad);
 }
 
 } // namespace

@@ -606,10 +606,8 @@ TEST_F(BarDisplayTest, BothDisplaysGoThroughTheDocumentFileAndComeBackTheSame)
             std::filesystem::copy_file(first, std::string(keep) + "/" + k.name + "_display.kel",
                                        std::filesystem::copy_options::overwrite_existing);
 
-        auto* loaded = new CKelDoc;
-        loaded->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(loaded->OnNewDocument());
-        ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
+        CKelDoc* loaded = OpenCopy(first);
+        ASSERT_NE(loaded, nullptr);
         auto* back = dynamic_cast<CBarChartDisplay*>(loaded->GetCurrentDisplay());
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetKind(), k.kind);
@@ -618,8 +616,7 @@ TEST_F(BarDisplayTest, BothDisplaysGoThroughTheDocumentFileAndComeBackTheSame)
                   std::vector<float>(original->Values(), original->Values() + 300));
         const auto second = dir / (std::string(k.name) + "2.kel");
         ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
-        loaded->OnCloseDocument();
-        delete loaded;
+        CloseDocument(loaded);
         const auto a = ReadBytes(first), b = ReadBytes(second);
         ASSERT_EQ(a.size(), b.size());
         const auto at = std::mismatch(a.begin(), a.end(), b.begin());
@@ -634,17 +631,7 @@ TEST_F(BarDisplayTest, BothDisplaysGoThroughTheDocumentFileAndComeBackTheSame)
             std::ofstream out(cut, std::ios::binary);
             out.write(a.data(), (where - a.begin()) + static_cast<std::streamsize>(name.size()) + 40);
         }
-        auto* refused = new CKelDoc;
-        refused->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(refused->OnNewDocument());
-        {
-            kel::testkit::ScriptedPrompts prompts;
-            prompts.Expect("").Reply(IDOK);
-            EXPECT_FALSE(refused->OnOpenDocument(cut.c_str()));
-        }
-        EXPECT_EQ(refused->GetCurrentDisplay(), nullptr);
-        refused->OnCloseDocument();
-        delete refused;
+        ExpectRefused(cut);
         m_doc->SetCurrentDisplay(nullptr);
     }
 }

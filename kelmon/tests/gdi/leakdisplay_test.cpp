@@ -34,12 +34,6 @@
 namespace
 {
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 class LeakDisplayTest : public DisplayTest
 {
 protected:
@@ -440,10 +434,8 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     const auto first = dir / "first.kel";
     ASSERT_TRUE(m_doc->OnSaveDocument(first.c_str()));
 
-    auto* loaded = new CKelDoc;
-    loaded->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(loaded->OnNewDocument());
-    ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
+    CKelDoc* loaded = OpenCopy(first);
+    ASSERT_NE(loaded, nullptr);
     auto* back = dynamic_cast<CLeakDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Settings(), loaded->GetLeakData());
@@ -456,8 +448,7 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     const auto second = dir / "second.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
     // Shown in a view, the run is drawn again.
-    m_doc->RemoveView(m_view);
-    loaded->AddView(m_view);
+    MoveView(m_doc, loaded);
     ASSERT_TRUE(back->BuildPage());
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(back->GetHistoryCount(), 100);
@@ -466,25 +457,20 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     EXPECT_EQ(Message(back), last) << "the last reading as stored";
     EXPECT_EQ(back->FullScale(), TRUE);
     KeepPage(back, "leak_loaded");
-    loaded->RemoveView(m_view);
-    m_doc->AddView(m_view);
-    loaded->OnCloseDocument();
-    delete loaded;
+    MoveView(loaded, m_doc);
+    CloseDocument(loaded);
     EXPECT_EQ(ReadBytes(first).size(), ReadBytes(second).size());
 
     // A triggered run keeps its own times.
     Leak().m_nScanMode = 2;
     const auto triggered = dir / "triggered.kel";
     ASSERT_TRUE(m_doc->OnSaveDocument(triggered.c_str()));
-    auto* timed = new CKelDoc;
-    timed->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(timed->OnNewDocument());
-    ASSERT_TRUE(timed->OnOpenDocument(triggered.c_str()));
+    CKelDoc* timed = OpenCopy(triggered);
+    ASSERT_NE(timed, nullptr);
     auto* kept = dynamic_cast<CLeakDisplay*>(timed->GetCurrentDisplay());
     ASSERT_NE(kept, nullptr);
     EXPECT_FLOAT_EQ(kept->GetSecondValueAt(7), 57.0f);
-    timed->OnCloseDocument();
-    delete timed;
+    CloseDocument(timed);
 
     // A stored count past the point limit is refused, and so is a negative one.
     const auto bytes = ReadBytes(first);
@@ -501,16 +487,8 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
         std::memcpy(&damaged[count], &bad, 4);
         const auto path = dir / "bad.kel";
         WriteBytes(path, damaged);
-        auto* refused = new CKelDoc;
-        refused->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(refused->OnNewDocument());
-        {
-            kel::testkit::ScriptedPrompts prompts;
-            prompts.Expect("").Reply(IDOK);
-            EXPECT_FALSE(refused->OnOpenDocument(path.c_str())) << bad;
-        }
-        refused->OnCloseDocument();
-        delete refused;
+        SCOPED_TRACE(bad);
+        ExpectRefused(path);
     }
 }
 
@@ -531,14 +509,5 @@ TEST_F(LeakDisplayTest, ALeakScanWithASettingsRecordOfItsOwnIsRefused)
     scan->m_pSettings = own;
     ASSERT_TRUE(saved);
 
-    auto* refused = new CKelDoc;
-    refused->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(refused->OnNewDocument());
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect("").Reply(IDOK);
-        EXPECT_FALSE(refused->OnOpenDocument(path.c_str()));
-    }
-    refused->OnCloseDocument();
-    delete refused;
+    ExpectRefused(path);
 }

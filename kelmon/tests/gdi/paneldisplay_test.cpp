@@ -334,18 +334,15 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
     EXPECT_FLOAT_EQ(stored[2], 4.5e-9f);
     EXPECT_EQ(stored[9], 0.0f);
 
-    auto* loaded = new CKelDoc;
-    loaded->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(loaded->OnNewDocument());
-    ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
+    CKelDoc* loaded = OpenCopy(first);
+    ASSERT_NE(loaded, nullptr);
     auto* back = dynamic_cast<CPanelDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(loaded->m_nMode, CKelDoc::kModeAnnunciator);
     EXPECT_EQ(back->GetTable(), loaded->GetTable());
     EXPECT_FLOAT_EQ(back->GetLastValue(2), 4.5e-9f);
     // Shown in a view, the loaded values are in their cells.
-    m_doc->RemoveView(m_view);
-    loaded->AddView(m_view);
+    MoveView(m_doc, loaded);
     ASSERT_TRUE(back->BuildPage());
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(Text(back, 2, back->m_valueCells[2]), " 4.5E-09");
@@ -353,10 +350,8 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
     KeepPage(back, "panel_loaded");
     const auto second = dir / "second.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
-    loaded->RemoveView(m_view);
-    m_doc->AddView(m_view);
-    loaded->OnCloseDocument();
-    delete loaded;
+    MoveView(loaded, m_doc);
+    CloseDocument(loaded);
     EXPECT_EQ(ReadBytes(second), bytes);
 }
 

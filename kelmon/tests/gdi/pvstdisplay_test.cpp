@@ -619,18 +619,15 @@ TEST_F(PvsTTest, AxisLinesGridsAndTheTimeLabelFontOutliveARebuildAndTheDocumentF
     for (const auto& [path, expected] : {std::pair{after, edited}, std::pair{before, painted}})
     {
         SCOPED_TRACE(path.filename().string());
-        auto* loaded = new CKelDoc;
-        loaded->m_bAutoDelete = FALSE;
-        ASSERT_TRUE(loaded->OnNewDocument());
-        ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
+        CKelDoc* loaded = OpenCopy(path);
+        ASSERT_NE(loaded, nullptr);
         auto* back = dynamic_cast<CPvsTDisplay*>(loaded->GetCurrentDisplay());
         ASSERT_NE(back, nullptr);
         loaded->AddView(m_view);
         ASSERT_TRUE(back->BuildPage());
         EXPECT_EQ(LookOf(back), expected);
         loaded->RemoveView(m_view);
-        loaded->OnCloseDocument();
-        delete loaded;
+        CloseDocument(loaded);
     }
     m_doc->AddView(m_view);
 }

@@ -182,10 +182,8 @@ TEST_F(PvsTHistoryTest, ADayOfSamplesIsShownRightFromItsOldestToItsNewestAndLive
     kel::testkit::TempDir dir{"pvst-day-"};
     const auto path = dir / "day.kel";
     ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
-    auto* loaded = new CKelDoc;
-    loaded->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(loaded->OnNewDocument());
-    ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
+    CKelDoc* loaded = OpenCopy(path);
+    ASSERT_NE(loaded, nullptr);
     auto* back = dynamic_cast<CPvsTDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetHistoryCount(), kHistory);
@@ -197,6 +195,5 @@ TEST_F(PvsTHistoryTest, ADayOfSamplesIsShownRightFromItsOldestToItsNewestAndLive
         EXPECT_FLOAT_EQ(back->XValues()[static_cast<size_t>(i)], (first + i) * kPeriod);
         EXPECT_FLOAT_EQ(back->ChannelValues()[0][static_cast<size_t>(i)], Pressure(0, first + i));
     }
-    loaded->OnCloseDocument();
-    delete loaded;
+    CloseDocument(loaded);
 }
