@@ -4,6 +4,7 @@
 
 #include "displays/ChartHost.h"
 #include "displays/ChartTextLayout.h"
+#include "displays/DisplayRecord.h"
 #include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
 #include "displays/LayoutFile.h"
@@ -977,13 +978,9 @@ void CAnalogDisplay::Serialize(CArchive& ar)
         CDisplay::Serialize(ar);
         return;
     }
-    // The settings are one of the document's records (read before the display); the document
-    // checks the reference.
     CAnalogData* settings = nullptr;
     CArchiveFieldReads fields(ar);
-    fields.Read(settings, RUNTIME_CLASS(CAnalogData));
-    if (settings == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+    ReadSettingsReference(ar, fields, settings, RUNTIME_CLASS(CAnalogData));
     LONG stored = 0;
     ar >> stored;
     const int count = settings != nullptr ? std::max(settings->m_pointCount, 0) : 0;

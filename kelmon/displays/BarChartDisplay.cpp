@@ -3,6 +3,7 @@
 #include "displays/ChartTextLayout.h"
 
 #include "displays/AnalogDisplay.h"
+#include "displays/DisplayRecord.h"
 #include "displays/LayoutFile.h"
 #include "doc/AnalogData.h"
 #include "units/Units.h"
@@ -519,9 +520,7 @@ void CBarChartDisplay::Serialize(CArchive& ar)
     }
     CAnalogData* settings = nullptr;
     CArchiveFieldReads fields(ar);
-    fields.Read(settings, RUNTIME_CLASS(CAnalogData));
-    if (settings == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+    ReadSettingsReference(ar, fields, settings, RUNTIME_CLASS(CAnalogData));
     if (settings->m_pointCount < 0)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
     // The display holds the first 300 masses; values beyond them were stored as zeros.

@@ -13,6 +13,7 @@
 #include "dialogs/XAxisDlg.h"
 #include "dialogs/YAxisDlg.h"
 #include "displays/ChartHost.h"
+#include "displays/DisplayRecord.h"
 #include "displays/DisplaySupport.h"
 #include "displays/LayoutFile.h"
 #include "displays/LeakGraphPainters.h"
@@ -1579,12 +1580,9 @@ void CLeakDisplay::Serialize(CArchive& ar)
         CDisplay::Serialize(ar);
         return;
     }
-    // The settings are the document's (read before the display); the document checks the reference.
     CLeakData* settings = nullptr;
     CArchiveFieldReads fields(ar);
-    fields.Read(settings, RUNTIME_CLASS(CLeakData));
-    if (settings == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+    ReadSettingsReference(ar, fields, settings, RUNTIME_CLASS(CLeakData));
     LONG count = 0;
     ar >> count;
     // No store writes more readings than the run may hold.

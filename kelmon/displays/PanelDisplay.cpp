@@ -2,9 +2,9 @@
 
 #include "displays/ChartTextLayout.h"
 
+#include "displays/DisplayRecord.h"
 #include "displays/DisplaySupport.h"
 #include "displays/PanelGraphPainters.h"
-#include "displays/TableDisplayRecord.h"
 #include "doc/KelDoc.h"
 #include "scans/ChannelScan.h"
 #include "scans/Table.h"

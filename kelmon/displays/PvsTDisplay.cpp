@@ -3,6 +3,7 @@
 #include "displays/ChartTextLayout.h"
 
 #include "displays/ChartHost.h"
+#include "displays/DisplayRecord.h"
 #include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
 #include "displays/LayoutFile.h"
@@ -1118,12 +1119,9 @@ void CPvsTDisplay::Serialize(CArchive& ar)
         CDisplay::Serialize(ar);
         return;
     }
-    // The table is the document's (read before the display); the document checks the reference.
     CTable* table = nullptr;
     CArchiveFieldReads fields(ar);
-    fields.Read(table, RUNTIME_CLASS(CTable));
-    if (table == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+    ReadSettingsReference(ar, fields, table, RUNTIME_CLASS(CTable));
     LONG stored = 0;
     ar >> stored;
     const int n = std::clamp(table->m_activeCount, 0, static_cast<int>(CTable::kChannels));

@@ -1,4 +1,4 @@
-#include "displays/TableDisplayRecord.h"
+#include "displays/DisplayRecord.h"
 
 #include "displays/Display.h"
 #include "scans/Table.h"
@@ -16,12 +16,9 @@ void SerializeTableDisplay(CArchive& ar, CDisplay& display, float* values, size_
         display.CDisplay::Serialize(ar);
         return;
     }
-    // The table is the document's (read before the display); the document checks the reference.
     CTable* table = nullptr;
     CArchiveFieldReads fields(ar);
-    fields.Read(table, RUNTIME_CLASS(CTable));
-    if (table == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
+    ReadSettingsReference(ar, fields, table, RUNTIME_CLASS(CTable));
     std::vector<float> read(count);
     for (float& value : read)
         ar >> value;
