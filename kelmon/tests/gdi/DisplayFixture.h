@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -189,6 +190,51 @@ protected:
     {
         from->RemoveView(m_view);
         to->AddView(m_view);
+    }
+
+    // The fixture's document through the file and back in dir: stored (first.kel), opened in a new
+    // document whose current display, of kind D, loaded checks, stored again (second.kel), built in
+    // the test view with its stored data shown (shown checks it) and stored a third time (third.kel).
+    // The three files hold the same bytes, which it returns (none after a failure).
+    template <class D>
+    std::vector<char> RoundTrip(const std::filesystem::path& dir, const std::function<void(CKelDoc*, D*)>& loaded,
+                                const std::function<void(D*)>& shown)
+    {
+        const auto first = dir / "first.kel", second = dir / "second.kel", third = dir / "third.kel";
+        if (!m_doc->OnSaveDocument(first.c_str()))
+        {
+            ADD_FAILURE() << "cannot store " << first;
+            return {};
+        }
+        CKelDoc* copy = OpenCopy(first);
+        if (copy == nullptr)
+            return {};
+        auto* back = dynamic_cast<D*>(copy->GetCurrentDisplay());
+        bool built = false;
+        if (back != nullptr)
+        {
+            loaded(copy, back);
+            EXPECT_TRUE(copy->OnSaveDocument(second.c_str()));
+            MoveView(m_doc, copy);
+            built = back->BuildPage() != 0;
+            if (built)
+            {
+                EXPECT_EQ(back->ShowScanData(nullptr), 1);
+                shown(back);
+                EXPECT_TRUE(copy->OnSaveDocument(third.c_str()));
+            }
+            MoveView(copy, m_doc);
+        }
+        CloseDocument(copy);
+        if (!built)
+        {
+            ADD_FAILURE() << (back == nullptr ? "no display of the kind" : "no page built");
+            return {};
+        }
+        auto bytes = ReadBytes(first);
+        for (const auto& other : {second, third})
+            ExpectSameBytes(bytes, other);
+        return bytes;
     }
 
     // The text of a real-time message object of the display's graph in state ("<none>" when the graph

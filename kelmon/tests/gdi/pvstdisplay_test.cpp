@@ -205,39 +205,26 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     CPvsTDisplay* d = NewDisplay();
     Feed(d, t, 0, 120);
     kel::testkit::TempDir dir{"pvst-"};
-    const auto first = dir / "first.kel";
-    ASSERT_TRUE(m_doc->OnSaveDocument(first.c_str()));
-
-    CKelDoc* loaded = OpenCopy(first);
-    ASSERT_NE(loaded, nullptr);
-    auto* back = dynamic_cast<CPvsTDisplay*>(loaded->GetCurrentDisplay());
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetTable(), loaded->GetTable());
-    EXPECT_EQ(back->GetHistoryCount(), 120);
-    ASSERT_EQ(back->ChannelValues().size(), 3u);
-    EXPECT_FLOAT_EQ(back->ChannelValues()[2][77], Pressure(2, 77));
-    EXPECT_FLOAT_EQ(back->XValues()[77], 77.0f);
-    // Stored again before it is shown: the same bytes.
-    const auto second = dir / "second.kel";
-    ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
-    // Shown in a view, the stored samples are replayed into the trace and stored the same again.
-    MoveView(m_doc, loaded);
-    ASSERT_TRUE(back->BuildPage());
-    EXPECT_EQ(back->ShowScanData(nullptr), 1);
-    EXPECT_EQ(back->GetHistoryCount(), 120);
-    float latest[4 * CTable::kChannels] = {};
-    back->GetLastData(latest);
-    EXPECT_FLOAT_EQ(latest[3 + 1], Pressure(1, 119));
-    KeepGraph(back, "pvst_loaded");
-    const auto third = dir / "third.kel";
-    ASSERT_TRUE(loaded->OnSaveDocument(third.c_str()));
-    MoveView(loaded, m_doc);
-    CloseDocument(loaded);
-
-    const auto a = ReadBytes(first);
+    const auto a = RoundTrip<CPvsTDisplay>(
+        dir.path(),
+        [](CKelDoc* loaded, CPvsTDisplay* back)
+        {
+            EXPECT_EQ(back->GetTable(), loaded->GetTable());
+            EXPECT_EQ(back->GetHistoryCount(), 120);
+            ASSERT_EQ(back->ChannelValues().size(), 3u);
+            EXPECT_FLOAT_EQ(back->ChannelValues()[2][77], Pressure(2, 77));
+            EXPECT_FLOAT_EQ(back->XValues()[77], 77.0f);
+        },
+        // Shown, the stored samples are replayed into the trace (and stored the same again).
+        [](CPvsTDisplay* back)
+        {
+            EXPECT_EQ(back->GetHistoryCount(), 120);
+            float latest[4 * CTable::kChannels] = {};
+            back->GetLastData(latest);
+            EXPECT_FLOAT_EQ(latest[3 + 1], Pressure(1, 119));
+            KeepGraph(back, "pvst_loaded");
+        });
     ASSERT_GT(a.size(), 120u * 4 * 4);
-    for (const auto& other : {second, third})
-        ExpectSameBytes(a, other);
 
     // A stored count beyond the history is refused.
     auto damaged = a;

@@ -247,35 +247,23 @@ TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
     Feed(d, 0, 3e-7f);
     Feed(d, 2, 6.5e-9f);
     kel::testkit::TempDir dir{"table-"};
-    const auto first = dir / "first.kel";
-    ASSERT_TRUE(m_doc->OnSaveDocument(first.c_str()));
-
-    CKelDoc* loaded = OpenCopy(first);
-    ASSERT_NE(loaded, nullptr);
-    auto* back = dynamic_cast<CTableDisplay*>(loaded->GetCurrentDisplay());
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetTable(), loaded->GetTable());
-    EXPECT_EQ(loaded->m_nMode, 2);
-    EXPECT_FLOAT_EQ(back->GetValue(0), 3e-7f);
-    EXPECT_FLOAT_EQ(back->GetValue(2), 6.5e-9f);
-    const auto second = dir / "second.kel";
-    ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
-
-    // Shown in a view, the stored values come back into the cells.
-    MoveView(m_doc, loaded);
-    ASSERT_TRUE(back->BuildPage());
-    EXPECT_EQ(back->ShowScanData(nullptr), 1);
-    EXPECT_EQ(CellText(back, 0), " 3.0E-07");
-    EXPECT_EQ(CellText(back, 2), " 6.5E-09");
-    KeepGraph(back, "table_loaded");
-    const auto third = dir / "third.kel";
-    ASSERT_TRUE(loaded->OnSaveDocument(third.c_str()));
-    MoveView(loaded, m_doc);
-    CloseDocument(loaded);
-
-    const auto a = ReadBytes(first);
-    for (const auto& other : {second, third})
-        ExpectSameBytes(a, other);
+    const auto a = RoundTrip<CTableDisplay>(
+        dir.path(),
+        [](CKelDoc* loaded, CTableDisplay* back)
+        {
+            EXPECT_EQ(back->GetTable(), loaded->GetTable());
+            EXPECT_EQ(loaded->m_nMode, 2);
+            EXPECT_FLOAT_EQ(back->GetValue(0), 3e-7f);
+            EXPECT_FLOAT_EQ(back->GetValue(2), 6.5e-9f);
+        },
+        // Shown, the stored values come back into the cells.
+        [](CTableDisplay* back)
+        {
+            EXPECT_EQ(CellText(back, 0), " 3.0E-07");
+            EXPECT_EQ(CellText(back, 2), " 6.5E-09");
+            KeepGraph(back, "table_loaded");
+        });
+    ASSERT_FALSE(a.empty());
 
     // A display whose table is not the document's is refused.
     auto damaged = a;
