@@ -319,40 +319,30 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
     Feed(d, 0, 2e-6f);
     Feed(d, 2, 4.5e-9f);
     kel::testkit::TempDir dir{"panel-"};
-    const auto first = dir / "first.kel";
-    ASSERT_TRUE(m_doc->OnSaveDocument(first.c_str()));
+    const auto bytes = RoundTrip<CPanelDisplay>(
+        dir.path(),
+        [](CKelDoc* loaded, CPanelDisplay* back)
+        {
+            EXPECT_EQ(loaded->m_nMode, CKelDoc::kModeAnnunciator);
+            EXPECT_EQ(back->GetTable(), loaded->GetTable());
+            EXPECT_FLOAT_EQ(back->GetLastValue(2), 4.5e-9f);
+        },
+        // Shown in a view, the loaded values are in their cells.
+        [](CPanelDisplay* back)
+        {
+            EXPECT_EQ(Text(back, 2, back->m_valueCells[2]), " 4.5E-09");
+            EXPECT_EQ(Text(back, 0, back->m_valueCells[0]), " 2.0E-06");
+            KeepPage(back, "panel_loaded");
+        });
 
     // Ten values follow the class name and the table's reference, whatever the channel count.
-    const auto bytes = ReadBytes(first);
-    const char name[] = "CPanelDisplay";
-    auto at = std::search(bytes.begin(), bytes.end(), name, name + sizeof name - 1);
-    ASSERT_NE(at, bytes.end());
-    const auto values = at + (sizeof name - 1) + 2;
+    const size_t values = RecordOf(bytes, "CPanelDisplay") + 2;
     float stored[CPanelDisplay::kChannels] = {};
-    std::memcpy(stored, &*values, sizeof stored);
+    ASSERT_LE(values + sizeof stored, bytes.size());
+    std::memcpy(stored, &bytes[values], sizeof stored);
     EXPECT_FLOAT_EQ(stored[0], 2e-6f);
     EXPECT_FLOAT_EQ(stored[2], 4.5e-9f);
     EXPECT_EQ(stored[9], 0.0f);
-
-    CKelDoc* loaded = OpenCopy(first);
-    ASSERT_NE(loaded, nullptr);
-    auto* back = dynamic_cast<CPanelDisplay*>(loaded->GetCurrentDisplay());
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(loaded->m_nMode, CKelDoc::kModeAnnunciator);
-    EXPECT_EQ(back->GetTable(), loaded->GetTable());
-    EXPECT_FLOAT_EQ(back->GetLastValue(2), 4.5e-9f);
-    // Shown in a view, the loaded values are in their cells.
-    MoveView(m_doc, loaded);
-    ASSERT_TRUE(back->BuildPage());
-    EXPECT_EQ(back->ShowScanData(nullptr), 1);
-    EXPECT_EQ(Text(back, 2, back->m_valueCells[2]), " 4.5E-09");
-    EXPECT_EQ(Text(back, 0, back->m_valueCells[0]), " 2.0E-06");
-    KeepPage(back, "panel_loaded");
-    const auto second = dir / "second.kel";
-    ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
-    MoveView(loaded, m_doc);
-    CloseDocument(loaded);
-    EXPECT_EQ(ReadBytes(second), bytes);
 }
 
 } // namespace
