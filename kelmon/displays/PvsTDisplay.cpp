@@ -40,7 +40,6 @@ namespace
 {
 constexpr float kLogFloor = 1e-12f;
 constexpr float kTinyRange = 1e-20f;
-// The string asking before the total-pressure read-out is shown or hidden.
 
 int WholePart(float v)
 {
