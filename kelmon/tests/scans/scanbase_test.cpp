@@ -8,6 +8,7 @@
 #include "head/KELDummyHead.h"
 #include "scans/AveragingWeight.h"
 #include "scans/ScanException.h"
+#include "scans/ScanUserDialogs.h"
 #include "testkit/FakeClock.h"
 #include "units/Units.h"
 
@@ -51,11 +52,12 @@ TEST(ScanFunctions, FileErrorTextNamesEveryCauseThatHasAText)
 TEST(ScanFunctions, CheckStoredRangeTellsTheUserWhatIsOutside)
 {
     kel::testkit::ScriptedPrompts prompts;
-    EXPECT_TRUE(CheckStoredRange(1, 300, 1));
-    EXPECT_TRUE(CheckStoredRange(1, 300, 300));
+    CScanUserDialogs user;
+    EXPECT_TRUE(CheckStoredRange(user, 1, 300, 1));
+    EXPECT_TRUE(CheckStoredRange(user, 1, 300, 300));
     prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK).Times(2);
-    EXPECT_FALSE(CheckStoredRange(1, 300, 0));
-    EXPECT_FALSE(CheckStoredRange(1, 300, 301));
+    EXPECT_FALSE(CheckStoredRange(user, 1, 300, 0));
+    EXPECT_FALSE(CheckStoredRange(user, 1, 300, 301));
 }
 
 TEST(ScanFunctions, PathsAreJoinedWithOneSeparator)

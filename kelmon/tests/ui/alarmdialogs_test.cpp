@@ -158,7 +158,7 @@ TEST_F(AlarmDialogTest, TheSetupDialogsAlarmsButtonCarriesTheColours)
     CAppUiState::GetInstance()->m_bParamDlgShown = 1;
     CLeakScans scan(&settings, &head, nullptr);
     ASSERT_TRUE(scan.ShowParameterDialog());
-    DialogDriver setup(scan.m_pParameterDlg->m_hWnd);
+    DialogDriver setup(static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg)->m_hWnd);
 
     prompts.Expect(IDD_LEAK_ALARM_ATTRIBUTES)
         .Drive(

@@ -94,7 +94,7 @@ protected:
             else if (msg == WM_KEL_SCHEDULECHANGED)
                 scan.ApplySchedule();
             else if (msg == WM_KEL_REFRESHSCHEDULE && scan.m_pScheduleDlg)
-                scan.m_pScheduleDlg->ReloadSchedule();
+                ScheduleDlg()->ReloadSchedule();
         };
         units.SetDefaults();
         settings.SetDefaults();
