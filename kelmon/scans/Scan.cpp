@@ -345,6 +345,8 @@ CScanSite* CScan::GetSite() const
 IScanUser& CScan::User() const
 {
     static CNoScanUser nobody;
+    if (m_pUser)
+        return *m_pUser;
     CScanSite* site = GetSite();
     return site ? site->GetScanUser() : nobody;
 }

@@ -266,9 +266,11 @@ public:
     BOOL PrepareFactors(CUnits* units);
     // The attached document, else the active one.
     CScanSite* GetSite() const;
-    // Who the attached (else active) document's scans ask and tell. Without a document nobody is
-    // asked: a question takes its default button, a message goes unseen, no dialog opens.
+    // Who the scan asks and tells: the user its maker gave it, else the attached (else active)
+    // document's. Without either nobody is asked: a question takes its default button, a message
+    // goes unseen, no dialog opens.
     IScanUser& User() const;
+    void SetUser(IScanUser* user) { m_pUser = user; }
     CScanSite* GetDocument() const { return m_pDocument; }
     // Seconds from startTick (GetTickCount64) to now: a 64-bit count that never wraps.
     static double ElapsedSeconds(ULONGLONG startTick);
@@ -328,6 +330,7 @@ public:
     float m_fFirmwareVersion = 0.0f;
     CCbBoard* m_pIoBoard = nullptr;   // not owned
     CScanSite* m_pDocument = nullptr; // not owned
+    IScanUser* m_pUser = nullptr;     // not owned
     int m_nKindWord = 0;
     IScanDialog* m_pParameterDlg = nullptr; // owned
     IScanDialog* m_pScheduleDlg = nullptr;  // owned
