@@ -185,7 +185,11 @@ void CLeakScans::OpenToneIfWanted()
     // A tone read back from a document file comes closed: it is opened here too, or the run would
     // neither sound nor check the alarm levels.
     if (!m_pTone->Open())
+    {
+        if (const UINT error = m_pTone->GetOpenError())
+            User().Tell(error, MB_ICONEXCLAMATION | MB_OK);
         m_pTone.reset();
+    }
 }
 
 void CLeakScans::ApplyAudioSettings(int enabled, int pitchMode, float minimum, float maximum)
