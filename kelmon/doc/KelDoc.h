@@ -447,7 +447,7 @@ public:
     int32_t m_nOverrunCount = 0;
     std::atomic<int32_t> m_bStepInProgress{0}; // read and written by the UI thread and the port workers
     HWND m_hViewWnd = NULL;
-    CScanUserDialogs m_scanUser; // what the scans ask and tell, and their dialogs
+    CScanUserDialogs m_scanUser;                   // what the scans ask and tell, and their dialogs
     std::shared_ptr<CInstrumentDesc> m_pDesc;      // the descriptor the head comes from
     std::shared_ptr<CInstrumentDesc> m_pBoundDesc; // bound by the connector list
     HANDLE m_hScanEvent = NULL;

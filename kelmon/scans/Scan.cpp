@@ -68,7 +68,10 @@ public:
     void PrepareScheduleDialog(CPvsTScans&, CScan*) override {}
     void PrepareScheduleDialog(CLeakScans&, CScan*) override {}
     INT_PTR EditScanLogging(CWnd*, CScanLogSettings&, LPCTSTR, std::string&) override { return IDCANCEL; }
-    INT_PTR EditTextLogging(CWnd*, int, CScanLogSettings&, LPCTSTR, std::string&) override { return IDCANCEL; }
+    INT_PTR EditTextLogging(CWnd*, int, CScanLogSettings&, LPCTSTR, std::string&) override
+    {
+        return IDCANCEL;
+    }
     BOOL EditTone(int&, int&, float&, float&) override { return FALSE; }
     void SelectAnalysisGases(CWnd*, CLibrary*, CScanLogSettings&) override {}
 

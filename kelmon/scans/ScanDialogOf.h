@@ -8,25 +8,7 @@
 
 #include <type_traits>
 
-namespace kel::scanui
-{
-// A parameter dialog leaves its docked dialog and the dialog it is docked to when it goes.
-inline void Undock(CBaseParameterDlg& dialog, CBaseParameterDlg* sub, CBaseParameterDlg* owner)
-{
-    if (sub)
-        dialog.LinkSubDialog(nullptr);
-    if (owner && owner->GetSubDialog() == &dialog)
-        owner->LinkSubDialog(nullptr);
-}
-inline void Undock(CBaseScheduleDlg&, CBaseScheduleDlg*, CBaseScheduleDlg*) {}
-inline CBaseParameterDlg* SubOf(CBaseParameterDlg& dialog) { return dialog.GetSubDialog(); }
-inline CBaseParameterDlg* OwnerOf(CBaseParameterDlg& dialog) { return dialog.GetOwningDialog(); }
-inline CBaseScheduleDlg* SubOf(CBaseScheduleDlg&) { return nullptr; }
-inline CBaseScheduleDlg* OwnerOf(CBaseScheduleDlg&) { return nullptr; }
-} // namespace kel::scanui
-
-template <class Base>
-class CScanDialogOf : public Base, public IScanDialog
+template <class Base> class CScanDialogOf : public Base, public IScanDialog
 {
 public:
     using Base::Base;
@@ -42,11 +24,20 @@ public:
     }
     BOOL Close() override
     {
-        Base* sub = kel::scanui::SubOf(*this);
-        Base* owner = kel::scanui::OwnerOf(*this);
-        const BOOL result = IsOpen() ? this->DestroyWindow() : 0;
-        kel::scanui::Undock(*this, sub, owner);
-        return result;
+        if constexpr (std::is_base_of_v<CBaseParameterDlg, Base>)
+        {
+            // A parameter dialog leaves its docked dialog and the dialog it is docked to.
+            CBaseParameterDlg* sub = this->GetSubDialog();
+            CBaseParameterDlg* owner = this->GetOwningDialog();
+            const BOOL result = IsOpen() ? this->DestroyWindow() : 0;
+            if (sub)
+                this->LinkSubDialog(nullptr);
+            if (owner && owner->GetSubDialog() == this)
+                owner->LinkSubDialog(nullptr);
+            return result;
+        }
+        else
+            return IsOpen() ? this->DestroyWindow() : 0;
     }
     void ShowAs(int show) override { this->ShowWindow(show); }
     BOOL IsShown() override { return this->IsWindowVisible(); }

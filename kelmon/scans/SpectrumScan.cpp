@@ -661,7 +661,8 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
                          : (IsHistogram() ? CAppSettings::LOGDIR_HISTOGRAM : CAppSettings::LOGDIR_ANALOG);
     CScanLogSettings& settings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
     if (User().EditScanLogging(parent, settings,
-                               IsHistogram() ? "Histogram scan logging settings" : "Analog scan logging settings",
+                               IsHistogram() ? "Histogram scan logging settings"
+                                             : "Analog scan logging settings",
                                app->m_logDir[slot]) == IDOK)
         m_nLogEvery = settings.GetLogEvery();
 }

@@ -215,8 +215,8 @@ BOOL CTableScans::CreateBinaryLog(int maximum, int every, int everySweep)
 {
     CString path;
     if (!User().ChooseFile(FALSE, "tbl", nullptr,
-                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP, kLogFilter,
-                           path))
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
+                           kLogFilter, path))
         return TRUE;
     return CreateBinaryLogAt(path, maximum, every, everySweep);
 }
@@ -277,8 +277,8 @@ BOOL CTableScans::OpenLogForView()
 {
     CString path;
     if (!User().ChooseFile(TRUE, nullptr, m_strLogPath,
-                           OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_SHOWHELP, kLogFilter,
-                           path))
+                           OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_SHOWHELP,
+                           kLogFilter, path))
     {
         m_bViewingLog = 0;
         return FALSE;

@@ -197,9 +197,10 @@ TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
     const int beyond = doc->GetHead()->GetMassRange() + 10;
     doc->GetAnalogSettings(2)->m_stopMass = beyond;
     prompts.emplace();
-    auto& told =
-        prompts->Expect("The value of stop mass (" + std::to_string(beyond) + ")  is out of range for this instrument")
-            .Reply(IDOK);
+    auto& told = prompts
+                     ->Expect("The value of stop mass (" + std::to_string(beyond) +
+                              ")  is out of range for this instrument")
+                     .Reply(IDOK);
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, 20000));
     ASSERT_TRUE(Stopped(doc));
