@@ -128,7 +128,7 @@ protected:
     // The restore of the detector after the head stopped (the table switches back to the
     // total-pressure detector).
     virtual void OnHeadStopped(BOOL /*stopRequested*/) {}
-    // What the schedule dialog offers (CScanScheduleDlg's kind value).
+    // What the schedule dialog offers (its kind value).
     virtual int ScheduleKindValue() { return 0; }
     // The caption of the logging dialog and the logging folder slot.
     virtual const char* LoggingCaption() = 0;
