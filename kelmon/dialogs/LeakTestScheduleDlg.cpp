@@ -23,7 +23,7 @@ const char kSeconds[] = "Seconds";
 const char kMinutes[] = "Minutes";
 } // namespace
 
-CLeakTestScheduleDlg::CLeakTestScheduleDlg(CWnd* pParent) : CBaseScheduleDlg(IDD, pParent)
+CLeakTestScheduleDlg::CLeakTestScheduleDlg(CWnd* pParent) : CScanScheduleDlgBase(IDD, pParent)
 {
     m_strUnits = kSeconds;
 }

@@ -3,12 +3,12 @@
 // Apply, after which the main window has the scan take the new schedule.
 #pragma once
 
-#include "dialogs/BaseScheduleDlg.h"
+#include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
 class CScan;
 
-class CLeakTestScheduleDlg : public CBaseScheduleDlg
+class CLeakTestScheduleDlg : public CScanScheduleDlgBase
 {
     DECLARE_DYNAMIC(CLeakTestScheduleDlg)
 public:

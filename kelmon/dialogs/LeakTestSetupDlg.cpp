@@ -19,7 +19,7 @@ ON_BN_CLICKED(IDC_LEAK_ALARMS, OnAlarms)
 ON_BN_CLICKED(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CLeakTestSetupDlg::CLeakTestSetupDlg(CWnd* pParent) : CBaseParameterDlg(IDD, pParent) {}
+CLeakTestSetupDlg::CLeakTestSetupDlg(CWnd* pParent) : CScanParameterDlgBase(IDD, pParent) {}
 
 void CLeakTestSetupDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -3,13 +3,13 @@
 // leak settings and tells the main window, which has the scan take them.
 #pragma once
 
-#include "dialogs/BaseParameterDlg.h"
+#include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
 class CDisplay;
 class CLeakData;
 
-class CLeakTestSetupDlg : public CBaseParameterDlg
+class CLeakTestSetupDlg : public CScanParameterDlgBase
 {
     DECLARE_DYNAMIC(CLeakTestSetupDlg)
 public:

@@ -10,6 +10,7 @@
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUserDialogs.h"
 
 #include <afxwin.h>
 
@@ -132,6 +133,7 @@ public:
     // already or the head still has its line. On the user-interface thread.
     void ReleaseLostHead();
     void MarkModified() override { SetModifiedFlag(TRUE); }
+    IScanUser& GetScanUser() override { return m_scanUser; }
 
     CScan* GetCurrentScan() const { return m_pScan.get(); }
     // The document takes the scan over (the previous one is deleted).
@@ -445,6 +447,7 @@ public:
     int32_t m_nOverrunCount = 0;
     std::atomic<int32_t> m_bStepInProgress{0}; // read and written by the UI thread and the port workers
     HWND m_hViewWnd = NULL;
+    CScanUserDialogs m_scanUser;                   // what the scans ask and tell, and their dialogs
     std::shared_ptr<CInstrumentDesc> m_pDesc;      // the descriptor the head comes from
     std::shared_ptr<CInstrumentDesc> m_pBoundDesc; // bound by the connector list
     HANDLE m_hScanEvent = NULL;

@@ -15,6 +15,7 @@
 #include "displays/TableGraphPainter.h"
 #include "head/Head.h"
 #include "scans/Scan.h"
+#include "scans/ScanDialog.h"
 #include "settings/AppSettings.h"
 
 #include <plotkit.h>
@@ -58,12 +59,12 @@ void CKelDoc::OnChartKeyDown(int key, int repeat, int flags)
 
 CBaseParameterDlg* CKelDoc::GetParameterDialog()
 {
-    return m_pScan ? m_pScan->m_pParameterDlg : nullptr;
+    return m_pScan ? dynamic_cast<CBaseParameterDlg*>(m_pScan->m_pParameterDlg) : nullptr;
 }
 
 CBaseScheduleDlg* CKelDoc::GetScheduleDialog()
 {
-    return m_pScan ? m_pScan->m_pScheduleDlg : nullptr;
+    return m_pScan ? dynamic_cast<CBaseScheduleDlg*>(m_pScan->m_pScheduleDlg) : nullptr;
 }
 
 void CKelDoc::ShowHeadInfo()
@@ -98,7 +99,7 @@ void CKelDoc::ShowParameterWindow(int show)
             m_pScan->EnableParameterDialog(0);
             m_pScan->EnableScheduleDialog(0);
         }
-        expanded = m_pScan->m_pParameterDlg != nullptr && m_pScan->m_pParameterDlg->m_bExpanded;
+        expanded = m_pScan->m_pParameterDlg != nullptr && m_pScan->m_pParameterDlg->IsExpanded();
     }
     if (m_bLibraryDlgOpen && m_pLibrary)
     {

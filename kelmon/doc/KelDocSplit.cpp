@@ -10,6 +10,7 @@
 #include "doc/SplitLayouts.h"
 #include "head/Head.h"
 #include "res/resource.h"
+#include "scans/ScanDialog.h"
 #include "scans/SplitScan.h"
 #include "scans/Table.h"
 
@@ -204,8 +205,8 @@ void CKelDoc::RefreshTableEditor(const CTable* table)
     {
         if (scan == nullptr || table == nullptr || scan->GetSettings() != table)
             continue;
-        if (CBaseParameterDlg* dlg = scan->m_pParameterDlg; dlg != nullptr && ::IsWindow(dlg->GetSafeHwnd()))
-            dlg->RefreshControls();
+        if (IScanDialog* dlg = scan->m_pParameterDlg; dlg != nullptr && dlg->IsOpen())
+            dlg->Refresh();
     }
 }
 
@@ -384,7 +385,7 @@ int CKelDoc::PlaceLibraryDialog()
         m_pScan->EditParameters();
     if (m_pLibrary)
         m_pLibrary->CreateParameterDlg();
-    CBaseParameterDlg* scanDlg = m_pScan ? m_pScan->m_pParameterDlg : nullptr;
+    auto* scanDlg = m_pScan ? dynamic_cast<CBaseParameterDlg*>(m_pScan->m_pParameterDlg) : nullptr;
     auto* libraryDlg = m_pLibrary ? dynamic_cast<CBaseParameterDlg*>(m_pLibrary->GetParameterDlg()) : nullptr;
     // The library dialog hangs below the scan's, without a caption of its own, and both show as
     // the parameter dialogs are shown in the program.

@@ -1,13 +1,10 @@
 #include "scans/ChannelParameterDlg.h"
 
 #include "KelMessages.h"
-#include "analysis/Gas.h"
-#include "analysis/Library.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "scans/ChannelScan.h"
 #include "scans/ScanParameterDlg.h"
-#include "scans/ScanSite.h"
 #include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
@@ -57,7 +54,7 @@ ON_BN_CLICKED(IDC_CHAN_AUTOCOMPLETE, OnAutoComplete)
 ON_NOTIFY_RANGE(ACN_COMPLETED, IDC_CHAN_NAME1, IDC_CHAN_NAME10, OnNameCompleted)
 END_MESSAGE_MAP()
 
-CChannelParameterDlg::CChannelParameterDlg(CWnd* pParent) : CBaseParameterDlg(IDD, pParent)
+CChannelParameterDlg::CChannelParameterDlg(CWnd* pParent) : CScanParameterDlgBase(IDD, pParent)
 {
     for (int& shown : m_bShown)
         shown = 1;
@@ -395,56 +392,4 @@ void CChannelParameterDlg::OnHelp()
 {
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(0x20000 + IDD_CHANNEL_PARAMETERS);
-}
-
-// ---- The channel scans' side -------------------------------------------------------------------
-
-void CChannelScan::EditParameters()
-{
-    CScanSite* site = GetSite();
-    if (!m_pParameterDlg)
-    {
-        auto* dlg = new CChannelParameterDlg();
-        m_pParameterDlg = dlg;
-        // Each library gas is offered with its first mass.
-        if (CLibrary* library = site ? site->GetLibrary() : nullptr)
-        {
-            for (int i = 0; i < library->GetSize(); ++i)
-            {
-                CGas* gas = nullptr;
-                if (!library->GetGasAt(i, gas) || !gas)
-                    continue;
-                std::vector<PeakRecord> peaks;
-                gas->GetPeaks(peaks);
-                dlg->AddGasName(gas->GetName(), peaks.empty() ? 1 : peaks.front().mass);
-            }
-        }
-    }
-    static_cast<CChannelParameterDlg*>(m_pParameterDlg)
-        ->SetTable(m_pTable, site ? site->GetViewWindow() : nullptr);
-}
-
-BOOL CChannelScan::PassCemToDialog(int cem)
-{
-    if (!m_pTable)
-        return FALSE;
-    m_pTable->m_bCommonCem = cem ? 1 : 0;
-    if (!m_pTable->m_bAnalogCoupled || !m_pParameterDlg)
-        return FALSE;
-    // The CEM pair of the message alone: the channels keep their speeds.
-    const int32_t words[4] = {0, 0, m_pTable->m_bCommonCem, 1};
-    CScanMessage message(words);
-    m_pParameterDlg->OnParamMessage(&message);
-    return TRUE;
-}
-
-BOOL CChannelScan::ShowParameterDialog()
-{
-    EditParameters();
-    if (!::IsWindow(m_pParameterDlg->GetSafeHwnd()) &&
-        !m_pParameterDlg->Create(IDD_CHANNEL_PARAMETERS, nullptr))
-        return FALSE;
-    m_pParameterDlg->RestorePlacement();
-    m_pParameterDlg->ShowWindow(CAppUiState::GetInstance()->m_bParamDlgShown ? SW_SHOW : SW_HIDE);
-    return TRUE;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controls/AutoCompleteEdit.h"
-#include "dialogs/BaseParameterDlg.h"
+#include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
 #include <afxcmn.h>
@@ -15,7 +15,7 @@
 
 class CTable;
 
-class CChannelParameterDlg : public CBaseParameterDlg
+class CChannelParameterDlg : public CScanParameterDlgBase
 {
     DECLARE_DYNAMIC(CChannelParameterDlg)
 public:

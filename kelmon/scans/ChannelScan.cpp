@@ -7,15 +7,15 @@
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "res/resource.h"
-#include "scans/DynamicLoggingDialog.h"
-#include "scans/ScanScheduleDlg.h"
+#include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"
 #include "scans/SpectrumScan.h"
+#include "scans/ScanUser.h"
 #include "scans/Table.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
 
-#include <afxdlgs.h>
+#include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>
 
 #include <algorithm>
@@ -192,7 +192,7 @@ BOOL CChannelScan::CheckMassRange()
         {
             CString text;
             text.Format(IDS_CHANNEL_MASS_RANGE, c.m_mass, c.m_szGasName);
-            AfxMessageBox(text, MB_OK);
+            User().Tell(text, MB_OK);
             return 0;
         }
     }
@@ -625,14 +625,27 @@ void CChannelScan::ApplySchedule()
     }
 }
 
-void CChannelScan::EditSchedule(CScan* owner)
+void CChannelScan::EditParameters()
 {
-    CScanScheduleDlg::Prepare(m_pScheduleDlg, this, owner, ScheduleKindValue());
+    User().PrepareParameterDialog(*this);
 }
 
-BOOL CChannelScan::ShowScheduleDialog(CScan* owner)
+BOOL CChannelScan::PassCemToDialog(int cem)
 {
-    return CScanScheduleDlg::Show(m_pScheduleDlg, this, owner, ScheduleKindValue());
+    if (!m_pTable)
+        return FALSE;
+    m_pTable->m_bCommonCem = cem ? 1 : 0;
+    if (!m_pTable->m_bAnalogCoupled || !m_pParameterDlg)
+        return FALSE;
+    // The CEM pair of the message alone: the channels keep their speeds.
+    const int32_t words[4] = {0, 0, m_pTable->m_bCommonCem, 1};
+    m_pParameterDlg->PassWords(words);
+    return TRUE;
+}
+
+void CChannelScan::EditSchedule(CScan* owner)
+{
+    User().PrepareScheduleDialog(*this, owner, ScheduleKindValue());
 }
 
 // =============================================================================================
@@ -649,9 +662,8 @@ void CChannelScan::EditLoggingSettings(CWnd* parent)
     CScanSite* site = GetSite();
     if (!site)
         return;
-    CDynamicLoggingDialog dialog(parent);
-    dialog.Edit(
-        site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind()), LoggingCaption(),
+    User().EditTextLogging(
+        parent, 0, site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind()), LoggingCaption(),
         CAppSettings::GetInstance()->m_logDir[m_bChild ? CAppSettings::LOGDIR_SPLIT : LoggingFolder()]);
 }
 
@@ -683,7 +695,7 @@ BOOL CChannelScan::OpenScanLog()
     {
         CString text;
         text.Format(IDS_TEXT_LOG_FAILED, m_strTextLogPath.GetString());
-        MessageBox(nullptr, text, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        User().Warn(text);
         return 0;
     }
     m_bLoggingOn = 1;
@@ -732,7 +744,7 @@ BOOL CChannelScan::CloseScanLog()
         // Rows were lost (a full disk): the user learns that the log is not whole.
         CString text;
         text.Format(IDS_TEXT_LOG_WRITE_FAILED, m_strTextLogPath.GetString());
-        MessageBox(nullptr, text, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        User().Warn(text);
     }
     return 1;
 }
@@ -800,11 +812,11 @@ BOOL CChannelScan::ExportAscii()
 {
     if (ActiveCount() < 1)
         return 0;
-    CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                       "Ascii Files (*.txt) |*.txt||");
-    if (dialog.DoModal() != IDOK)
+    CString path;
+    if (!User().ChooseFile(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                           "Ascii Files (*.txt) |*.txt||", path))
         return 0;
-    return WriteAsciiFile(dialog.GetPathName());
+    return WriteAsciiFile(path);
 }
 
 BOOL CChannelScan::WriteAsciiFile(LPCTSTR path)

@@ -82,9 +82,8 @@ public:
     void ApplyParameters() override;
     void ApplySchedule() override;
     // The channel dialog, made once with the library's gases and given this scan's table and
-    // view; shown at its placement by the remembered show state.
+    // view.
     void EditParameters() override;
-    BOOL ShowParameterDialog() override;
     // Closes the text log (everything handed over and pending is written).
     void StopLogging() override;
     BOOL Step() override;
@@ -94,8 +93,6 @@ public:
     BOOL WriteAsciiFile(LPCTSTR path) override;
     // The scan schedule dialog: made once, owned by owner (this scan when none).
     void EditSchedule(CScan* owner) override;
-    // Makes the dialog's window when missing and shows it where it was last.
-    BOOL ShowScheduleDialog(CScan* owner) override;
 
     CTable* GetTable() const { return m_pTable; }
     const CString& GetTextLogPath() const { return m_strTextLogPath; }
@@ -131,7 +128,7 @@ protected:
     // The restore of the detector after the head stopped (the table switches back to the
     // total-pressure detector).
     virtual void OnHeadStopped(BOOL /*stopRequested*/) {}
-    // What the schedule dialog offers (CScanScheduleDlg's kind value).
+    // What the schedule dialog offers (its kind value).
     virtual int ScheduleKindValue() { return 0; }
     // The caption of the logging dialog and the logging folder slot.
     virtual const char* LoggingCaption() = 0;

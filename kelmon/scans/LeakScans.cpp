@@ -1,23 +1,19 @@
 #include "scans/LeakScans.h"
 
-#include "dialogs/LeakAudioSetupDlg.h"
-#include "dialogs/LeakTestScheduleDlg.h"
-#include "dialogs/LeakTestSetupDlg.h"
 #include "displays/Display.h"
-#include "foundation/AppUiState.h"
 #include "doc/LeakData.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "res/resource.h"
-#include "scans/DynamicLoggingDialog.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUser.h"
 #include "scans/SpectrumScan.h"
 #include "settings/AppSettings.h"
 #include "sound/Audio.h"
 #include "units/Units.h"
 
-#include <afxdlgs.h>
+#include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>
 
 #include <cmath>
@@ -152,7 +148,7 @@ BOOL CLeakScans::CheckMassRange()
         return 1;
     CString text;
     text.Format(IDS_LEAK_MASS_RANGE, static_cast<int>(m_pSettings->m_nMass), m_pSettings->m_szGasName);
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    User().Tell(text, MB_ICONEXCLAMATION);
     return 0;
 }
 
@@ -167,10 +163,8 @@ void CLeakScans::EditLoggingSettings(CWnd* parent)
     CScanSite* site = GetSite();
     if (!site)
         return;
-    CDynamicLoggingDialog dialog(parent);
-    dialog.m_nLayoutMode = 1;
-    dialog.Edit(site->GetLogSettings(SCAN_KIND_LEAK), "Leak scan logging settings",
-                CAppSettings::GetInstance()->m_logDir[CAppSettings::LOGDIR_LEAK]);
+    User().EditTextLogging(parent, 1, site->GetLogSettings(SCAN_KIND_LEAK), "Leak scan logging settings",
+                           CAppSettings::GetInstance()->m_logDir[CAppSettings::LOGDIR_LEAK]);
 }
 
 // =============================================================================================
@@ -191,7 +185,11 @@ void CLeakScans::OpenToneIfWanted()
     // A tone read back from a document file comes closed: it is opened here too, or the run would
     // neither sound nor check the alarm levels.
     if (!m_pTone->Open())
+    {
+        if (const UINT error = m_pTone->GetOpenError())
+            User().Tell(error, MB_ICONEXCLAMATION | MB_OK);
         m_pTone.reset();
+    }
 }
 
 void CLeakScans::ApplyAudioSettings(int enabled, int pitchMode, float minimum, float maximum)
@@ -220,59 +218,22 @@ void CLeakScans::ApplyAudioSettings(int enabled, int pitchMode, float minimum, f
 
 void CLeakScans::EditParameters()
 {
-    if (!m_pParameterDlg)
-    {
-        auto* dialog = new CLeakTestSetupDlg();
-        if (CScanSite* site = GetSite())
-            dialog->m_strCaptionSuffix = site->GetTitle();
-        m_pParameterDlg = dialog;
-    }
-    auto* dialog = static_cast<CLeakTestSetupDlg*>(m_pParameterDlg);
-    if (m_pHead)
-        dialog->m_nHighestMass = m_pHead->GetMassRange();
-    dialog->m_pSettings = m_pSettings;
-    dialog->m_pDisplay = m_pDisplay;
-}
-
-BOOL CLeakScans::ShowParameterDialog()
-{
-    EditParameters();
-    if (!::IsWindow(m_pParameterDlg->GetSafeHwnd()) && !m_pParameterDlg->Create(IDD_LEAK_TEST_SETUP, nullptr))
-        return 0;
-    m_pParameterDlg->RestorePlacement();
-    m_pParameterDlg->ShowWindow(CAppUiState::GetInstance()->m_bParamDlgShown ? SW_SHOW : SW_HIDE);
-    return 1;
+    User().PrepareParameterDialog(*this);
 }
 
 void CLeakScans::EditSchedule(CScan* owner)
 {
-    if (!m_pScheduleDlg)
-        m_pScheduleDlg = new CLeakTestScheduleDlg();
-    static_cast<CLeakTestScheduleDlg*>(m_pScheduleDlg)->m_pScan = owner ? owner : this;
-}
-
-BOOL CLeakScans::ShowScheduleDialog(CScan* owner)
-{
-    EditSchedule(owner);
-    if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) &&
-        !m_pScheduleDlg->Create(IDD_LEAK_TEST_SCHEDULE, nullptr))
-        return 0;
-    m_pScheduleDlg->RestorePlacement();
-    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
-    return 1;
+    User().PrepareScheduleDialog(*this, owner);
 }
 
 void CLeakScans::EditAudio()
 {
     if (!m_pSettings)
         return;
-    CLeakAudioSetupDlg dialog;
-    dialog.m_bEnabled = m_pSettings->m_bAudioEnabled;
-    dialog.m_fMaximum = m_pSettings->m_fAudioMaximum;
-    dialog.m_fMinimum = m_pSettings->m_fAudioMinimum;
-    dialog.m_nPitchMode = m_pSettings->m_nPitchMode;
-    if (dialog.DoModal() == IDOK)
-        ApplyAudioSettings(dialog.m_bEnabled, dialog.m_nPitchMode, dialog.m_fMinimum, dialog.m_fMaximum);
+    int enabled = m_pSettings->m_bAudioEnabled, pitchMode = m_pSettings->m_nPitchMode;
+    float minimum = m_pSettings->m_fAudioMinimum, maximum = m_pSettings->m_fAudioMaximum;
+    if (User().EditTone(enabled, pitchMode, minimum, maximum))
+        ApplyAudioSettings(enabled, pitchMode, minimum, maximum);
 }
 
 // =============================================================================================
@@ -309,7 +270,7 @@ BOOL CLeakScans::Prepare()
     m_bWaitingForData = 0;
     CUnits* units = m_pSettings->m_pUnits;
     if (units && units->IsUserUnit() && units->IsAmpsWithHead() &&
-        AfxMessageBox(IDS_LEAK_PPM_ONE_MEASUREMENT, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        User().Tell(IDS_LEAK_PPM_ONE_MEASUREMENT, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return 0;
     if (units)
         units->Apply(1);
@@ -443,7 +404,7 @@ BOOL CLeakScans::Step()
     {
         if (m_bStopAtEnd)
             m_nPointIndex = m_bStopAtEnd = 0;
-        AfxMessageBox(IDS_LEAK_BUFFER_FULL, MB_ICONINFORMATION);
+        User().Tell(IDS_LEAK_BUFFER_FULL, MB_ICONINFORMATION);
         m_bStopNow = 1;
         return NormalEnd();
     }
@@ -524,11 +485,11 @@ BOOL CLeakScans::CloseScanLog()
 
 BOOL CLeakScans::ExportAscii()
 {
-    CFileDialog dialog(FALSE, "txt", nullptr,
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
-                       "Ascii Files (*.txt) |*.txt|All Files (*.*)|*.*||");
-    if (dialog.DoModal() == IDOK)
-        WriteAsciiFile(dialog.GetPathName());
+    CString path;
+    if (User().ChooseFile(FALSE, "txt", nullptr,
+                          OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
+                          "Ascii Files (*.txt) |*.txt|All Files (*.*)|*.*||", path))
+        WriteAsciiFile(path);
     return 1;
 }
 

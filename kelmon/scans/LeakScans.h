@@ -73,9 +73,7 @@ public:
     BOOL CloseScanLog() override;
     // The set-up and schedule dialogs: made once, their windows on first showing.
     void EditParameters() override;
-    BOOL ShowParameterDialog() override;
     void EditSchedule(CScan* owner) override;
-    BOOL ShowScheduleDialog(CScan* owner) override;
     // The audio set-up dialog; OK applies its four values (ApplyAudioSettings).
     void EditAudio() override;
     // The leak text file: a header with the set-up, then one "time, value" line per point.

@@ -7,6 +7,7 @@
 #include "res/resource.h"
 #include "scans/ScanException.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUser.h"
 #include "scans/Table.h"
 #include "settings/AppSettings.h"
 
@@ -301,7 +302,7 @@ BOOL CPvsTScans::Step()
             m_pIoBoard->ResetOutputs(0);
         if (CScanSite* site = GetDocument())
             site->OnScanFinished();
-        AfxMessageBox(code == 1 ? IDS_PVST_BUFFER_FULL : IDS_PVST_TIMER_WRAPPED, MB_ICONINFORMATION);
+        User().Tell(code == 1 ? IDS_PVST_BUFFER_FULL : IDS_PVST_TIMER_WRAPPED, MB_ICONINFORMATION);
         return 0;
     }
     catch (CException* e)
@@ -363,7 +364,7 @@ BOOL CPvsTScans::StepTimed(CScan* source, int sourceKind)
         e->Delete();
         m_bEndedNormally = 1;
         FinishScan();
-        AfxMessageBox(code == 1 ? IDS_PVST_BUFFER_FULL : IDS_PVST_TIMER_WRAPPED, MB_ICONINFORMATION);
+        User().Tell(code == 1 ? IDS_PVST_BUFFER_FULL : IDS_PVST_TIMER_WRAPPED, MB_ICONINFORMATION);
         return 0;
     }
     return 1;
@@ -386,7 +387,7 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
     std::unique_ptr<float[]> history(new (std::nothrow) float[perChannel * static_cast<size_t>(n)]());
     if (!history)
     {
-        AfxMessageBox("Problem allocating PvsT buffers", MB_ICONSTOP);
+        User().Tell("Problem allocating PvsT buffers", MB_ICONSTOP);
         return FALSE;
     }
     // The ticks of the samples recorded so far, as they stand while the trend may run on.
@@ -412,4 +413,9 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
         text += "\n";
     }
     return WriteTextFile(path, text);
+}
+
+void CPvsTScans::EditSchedule(CScan* owner)
+{
+    User().PrepareScheduleDialog(*this, owner);
 }

@@ -54,10 +54,8 @@ public:
     BOOL StepTimed(CScan* source, int sourceKind) override;
     // The display's history as text: one line per sample.
     BOOL WriteAsciiFile(LPCTSTR path) override;
-    // The period-only schedule dialog, made once for owner (this scan when none is given); shown
-    // at its placement.
+    // The period-only schedule dialog, made once for owner (this scan when none is given).
     void EditSchedule(CScan* owner) override;
-    BOOL ShowScheduleDialog(CScan* owner) override;
 
     // A value related to channel ch's reference by the reference mode (the first reading after
     // the reference was taken without display data becomes it). Never divides by zero nor takes

@@ -1,13 +1,14 @@
 #include "scans/Scan.h"
 
 #include "KelMessages.h"
-#include "dialogs/BaseParameterDlg.h"
-#include "dialogs/BaseScheduleDlg.h"
+#include "foundation/AppUiState.h"
 #include "displays/Display.h"
 #include "head/Head.h"
 #include "res/resource.h"
+#include "scans/ScanDialog.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUser.h"
 #include "units/Units.h"
 
 #include <afxwin.h>
@@ -50,6 +51,50 @@ int32_t InRange(int32_t value, int32_t low, int32_t high, int32_t fallback)
 {
     return value >= low && value <= high ? value : fallback;
 }
+
+// The user of a scan without a document: nobody to ask.
+class CNoScanUser : public IScanUser
+{
+public:
+    int Tell(LPCTSTR, UINT flags) override { return DefaultButton(flags); }
+    int Tell(UINT, UINT flags) override { return DefaultButton(flags); }
+    void Warn(LPCTSTR) override {}
+    BOOL ChooseFile(BOOL, LPCTSTR, LPCTSTR, DWORD, LPCTSTR, CString&) override { return FALSE; }
+    BOOL ChooseSaveFolder(int&, std::string&, BOOL&) override { return FALSE; }
+    void PrepareParameterDialog(CSpectrumScan&) override {}
+    void PrepareParameterDialog(CChannelScan&) override {}
+    void PrepareParameterDialog(CLeakScans&) override {}
+    void PrepareScheduleDialog(CScan&, CScan*, int) override {}
+    void PrepareScheduleDialog(CPvsTScans&, CScan*) override {}
+    void PrepareScheduleDialog(CLeakScans&, CScan*) override {}
+    INT_PTR EditScanLogging(CWnd*, CScanLogSettings&, LPCTSTR, std::string&) override { return IDCANCEL; }
+    INT_PTR EditTextLogging(CWnd*, int, CScanLogSettings&, LPCTSTR, std::string&) override
+    {
+        return IDCANCEL;
+    }
+    BOOL EditTone(int&, int&, float&, float&) override { return FALSE; }
+    void SelectAnalysisGases(CWnd*, CLibrary*, CScanLogSettings&) override {}
+
+private:
+    // The answer of the box's default button, as Enter gives it.
+    static int DefaultButton(UINT flags)
+    {
+        const bool second = (flags & MB_DEFMASK) == MB_DEFBUTTON2;
+        switch (flags & MB_TYPEMASK)
+        {
+        case MB_OKCANCEL:
+            return second ? IDCANCEL : IDOK;
+        case MB_YESNO:
+            return second ? IDNO : IDYES;
+        case MB_YESNOCANCEL:
+            return second ? IDNO : IDYES;
+        case MB_RETRYCANCEL:
+            return second ? IDCANCEL : IDRETRY;
+        default:
+            return IDOK;
+        }
+    }
+};
 } // namespace
 
 CScanSite* GetActiveScanSite()
@@ -74,11 +119,11 @@ void FileErrorText(int cause, CString& text)
         text.LoadString(IDS_FILE_CAUSE_BASE + cause);
 }
 
-BOOL CheckStoredRange(int low, int high, int value)
+BOOL CheckStoredRange(IScanUser& user, int low, int high, int value)
 {
     if (low <= value && value <= high)
         return TRUE;
-    AfxMessageBox(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);
+    user.Tell(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);
     return FALSE;
 }
 
@@ -111,12 +156,6 @@ CString MakeUniquePath(const CString& path)
     }
 }
 
-void SetParameterCaptionSuffix(CBaseParameterDlg* dialog, LPCTSTR text)
-{
-    if (dialog)
-        dialog->m_strCaptionSuffix = text;
-}
-
 // =============================================================================================
 // Construction
 
@@ -136,8 +175,8 @@ CScan::~CScan()
     m_pDocument = nullptr;
     DestroyParameterDialog();
     delete m_pParameterDlg;
-    if (m_pScheduleDlg && ::IsWindow(m_pScheduleDlg->GetSafeHwnd()))
-        m_pScheduleDlg->DestroyWindow();
+    if (m_pScheduleDlg && m_pScheduleDlg->IsOpen())
+        m_pScheduleDlg->Close();
     delete m_pScheduleDlg;
 }
 
@@ -306,6 +345,15 @@ CScanSite* CScan::GetSite() const
     return m_pDocument ? m_pDocument : GetActiveScanSite();
 }
 
+IScanUser& CScan::User() const
+{
+    static CNoScanUser nobody;
+    if (m_pUser)
+        return *m_pUser;
+    CScanSite* site = GetSite();
+    return site ? site->GetScanUser() : nobody;
+}
+
 void CScan::SendPoint(void* record)
 {
     CScanSite* site = GetSite();
@@ -421,74 +469,75 @@ BOOL CScan::PrepareFactors(CUnits* units)
 
 BOOL CScan::DestroyParameterDialog()
 {
-    if (!m_pParameterDlg)
-        return 0;
-    CBaseParameterDlg* sub = m_pParameterDlg->GetSubDialog();
-    CBaseParameterDlg* owner = m_pParameterDlg->GetOwningDialog();
-    BOOL result = 0;
-    if (::IsWindow(m_pParameterDlg->GetSafeHwnd()))
-        result = m_pParameterDlg->DestroyWindow();
-    if (sub)
-        m_pParameterDlg->LinkSubDialog(nullptr);
-    if (owner && owner->GetSubDialog() == m_pParameterDlg)
-        owner->LinkSubDialog(nullptr);
-    return result;
+    return m_pParameterDlg ? m_pParameterDlg->Close() : 0;
+}
+
+BOOL CScan::ShowParameterDialog()
+{
+    EditParameters();
+    return m_pParameterDlg && m_pParameterDlg->Open(CAppUiState::GetInstance()->m_bParamDlgShown);
+}
+
+BOOL CScan::ShowScheduleDialog(CScan* owner)
+{
+    EditSchedule(owner);
+    return m_pScheduleDlg && m_pScheduleDlg->Open(CAppUiState::GetInstance()->m_bScheduleDlgShown);
 }
 
 void CScan::ShowParameterWindow(int show)
 {
-    if (m_pParameterDlg && ::IsWindow(m_pParameterDlg->GetSafeHwnd()))
-        m_pParameterDlg->ShowWindow(show);
+    if (m_pParameterDlg && m_pParameterDlg->IsOpen())
+        m_pParameterDlg->ShowAs(show);
 }
 
 void CScan::EnableParameterDialog(int enable)
 {
-    if (m_pParameterDlg && ::IsWindow(m_pParameterDlg->GetSafeHwnd()))
-        m_pParameterDlg->EnableControls(enable);
+    if (m_pParameterDlg && m_pParameterDlg->IsOpen())
+        m_pParameterDlg->Activate(enable);
 }
 
 BOOL CScan::DestroyScheduleDialog()
 {
-    if (m_pScheduleDlg && ::IsWindow(m_pScheduleDlg->GetSafeHwnd()))
-        return m_pScheduleDlg->DestroyWindow();
+    if (m_pScheduleDlg && m_pScheduleDlg->IsOpen())
+        return m_pScheduleDlg->Close();
     return 0;
 }
 
 void CScan::ShowScheduleWindow(int show)
 {
-    if (m_pScheduleDlg && ::IsWindow(m_pScheduleDlg->GetSafeHwnd()))
-        m_pScheduleDlg->ShowWindow(show);
+    if (m_pScheduleDlg && m_pScheduleDlg->IsOpen())
+        m_pScheduleDlg->ShowAs(show);
 }
 
 void CScan::EnableScheduleDialog(int enable)
 {
-    if (m_pScheduleDlg && ::IsWindow(m_pScheduleDlg->GetSafeHwnd()))
-        m_pScheduleDlg->EnableControls(enable);
+    if (m_pScheduleDlg && m_pScheduleDlg->IsOpen())
+        m_pScheduleDlg->Activate(enable);
 }
 
 void CScan::RestoreDialogs(int parameterShow, int scheduleShow)
 {
-    if ((m_pParameterDlg && ::IsWindow(m_pParameterDlg->GetSafeHwnd())) || ShowParameterDialog())
+    if ((m_pParameterDlg && m_pParameterDlg->IsOpen()) || ShowParameterDialog())
     {
         if (m_pParameterDlg)
-            m_pParameterDlg->RestorePlacement();
+            m_pParameterDlg->TakePlace();
         ShowParameterWindow(parameterShow);
     }
-    if ((m_pScheduleDlg && ::IsWindow(m_pScheduleDlg->GetSafeHwnd())) || ShowScheduleDialog(nullptr))
+    if ((m_pScheduleDlg && m_pScheduleDlg->IsOpen()) || ShowScheduleDialog(nullptr))
     {
         if (m_pScheduleDlg)
-            m_pScheduleDlg->RestorePlacement();
+            m_pScheduleDlg->TakePlace();
         ShowScheduleWindow(scheduleShow);
     }
 }
 
 void CScan::HideDialogs()
 {
-    if (m_pParameterDlg && ::IsWindow(m_pParameterDlg->GetSafeHwnd()) && m_pParameterDlg->IsWindowVisible())
-        m_pParameterDlg->SavePlacement();
+    if (m_pParameterDlg && m_pParameterDlg->IsOpen() && m_pParameterDlg->IsShown())
+        m_pParameterDlg->KeepPlace();
     ShowParameterWindow(SW_HIDE);
-    if (m_pScheduleDlg && ::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && m_pScheduleDlg->IsWindowVisible())
-        m_pScheduleDlg->SavePlacement();
+    if (m_pScheduleDlg && m_pScheduleDlg->IsOpen() && m_pScheduleDlg->IsShown())
+        m_pScheduleDlg->KeepPlace();
     ShowScheduleWindow(SW_HIDE);
 }
 
@@ -506,7 +555,7 @@ void CScan::ShowFileError(UINT messageId, LPCTSTR path, const CString& text, UIN
 {
     CString message;
     AfxFormatString2(message, messageId, path, text);
-    AfxMessageBox(message, icon);
+    User().Tell(message, icon);
 }
 
 BOOL CScan::AppendLogRecord(const float* values, int count)

@@ -18,8 +18,6 @@
 #include <memory>
 #include <vector>
 
-class CBaseParameterDlg;
-class CBaseScheduleDlg;
 class CCbBoard;
 class CDisplay;
 class CHead;
@@ -27,6 +25,8 @@ class CLibrary;
 class CScanSite;
 class CUnits;
 class CWnd;
+class IScanDialog;
+class IScanUser;
 
 // Kind codes (CScan::GetScanKind).
 enum : int
@@ -65,17 +65,14 @@ constexpr const char* kScanFileStampFormat = "%b_%d_%Y_%I-%M-%S_%p";
 // The text of a file exception's cause (CFileException::m_cause); empty for causes without one.
 void FileErrorText(int cause, CString& text);
 // TRUE when low <= value <= high; otherwise "Stored data value is outside valid range.\nOperation
-// Cancelled" (exclamation icon) and FALSE.
-BOOL CheckStoredRange(int low, int high, int value);
+// Cancelled" (exclamation icon) to user and FALSE.
+BOOL CheckStoredRange(IScanUser& user, int low, int high, int value);
 // Local time through strftime into 128 bytes; empty when the time cannot be converted or the
 // text is empty.
 CString FormatTime(time_t time, LPCTSTR format);
 // path when no file of that name exists; else the first of "name_2.ext", "name_3.ext", ... that
 // does not, so a new file never replaces one written in the same second.
 CString MakeUniquePath(const CString& path);
-// Copies text (the document's title) into a parameter dialog's caption suffix before the kinds
-// create it.
-void SetParameterCaptionSuffix(CBaseParameterDlg* dialog, LPCTSTR text);
 
 class CScan : public CObject, public CLoadedReferences
 {
@@ -227,14 +224,17 @@ public:
     virtual void StampStartTime();
     // Sends WM_KEL_NEWSWEEP to the document's view.
     virtual void NotifyNewSweep();
-    virtual BOOL ShowParameterDialog() { return 0; }
+    // Prepares the parameter dialog (EditParameters) and opens it, shown as the user last left the
+    // parameter dialogs; FALSE when the kind has none or it cannot be opened.
+    virtual BOOL ShowParameterDialog();
     virtual void EditParameters() {}
     // Destroys the parameter dialog's window (its result, 0 without one) and drops its links.
     virtual BOOL DestroyParameterDialog();
     virtual void ShowParameterWindow(int show);
     virtual void ApplyParameters() {}
     virtual void EnableParameterDialog(int enable);
-    virtual BOOL ShowScheduleDialog(CScan* /*owner*/) { return 0; }
+    // The same for the schedule dialog (EditSchedule).
+    virtual BOOL ShowScheduleDialog(CScan* owner);
     virtual void EditSchedule(CScan* /*owner*/) {}
     virtual BOOL DestroyScheduleDialog();
     virtual void ShowScheduleWindow(int show);
@@ -266,6 +266,11 @@ public:
     BOOL PrepareFactors(CUnits* units);
     // The attached document, else the active one.
     CScanSite* GetSite() const;
+    // Who the scan asks and tells: the user its maker gave it, else the attached (else active)
+    // document's. Without either nobody is asked: a question takes its default button, a message
+    // goes unseen, no dialog opens.
+    IScanUser& User() const;
+    void SetUser(IScanUser* user) { m_pUser = user; }
     CScanSite* GetDocument() const { return m_pDocument; }
     // Seconds from startTick (GetTickCount64) to now: a 64-bit count that never wraps.
     static double ElapsedSeconds(ULONGLONG startTick);
@@ -325,9 +330,10 @@ public:
     float m_fFirmwareVersion = 0.0f;
     CCbBoard* m_pIoBoard = nullptr;   // not owned
     CScanSite* m_pDocument = nullptr; // not owned
+    IScanUser* m_pUser = nullptr;     // not owned
     int m_nKindWord = 0;
-    CBaseParameterDlg* m_pParameterDlg = nullptr; // owned
-    CBaseScheduleDlg* m_pScheduleDlg = nullptr;   // owned
+    IScanDialog* m_pParameterDlg = nullptr; // owned
+    IScanDialog* m_pScheduleDlg = nullptr;  // owned
     int m_bChild = 0; // a split child: the run's end does not re-enable the dialogs
     int m_nChildIndex = -1;
     // Words only some kinds use: the panel, table and leak kinds' cycle state, the leak kind's
@@ -377,14 +383,14 @@ protected:
     // The record's file error as text: the cause's text, or "Error:%d" with the cause number.
     static CString FileErrorMessage(const CFileException& e);
     // "Could not open file "%1"\n%2" with path and text, with the icon given.
-    static void ShowFileError(UINT messageId, LPCTSTR path, const CString& text, UINT icon);
+    void ShowFileError(UINT messageId, LPCTSTR path, const CString& text, UINT icon);
     // Closes a file that could not be written whole and removes it, so it is not left behind as if
     // it were one.
     static void DiscardFile(CFile& file, LPCTSTR path);
     // Writes text into a new text file at path (CR LF lines). FALSE after "Could not open file" (with
     // the cause's text, or its number with causeNumber) or "Error writing to file", stop icon; a file
     // written in part is removed.
-    static BOOL WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber = FALSE);
+    BOOL WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber = FALSE);
 
 private:
     std::vector<unsigned char> m_pointBatch; // kept records, back to back

@@ -3,6 +3,7 @@
 #include "foundation/Paths.h"
 #include "res/resource.h"
 #include "scans/Scan.h"
+#include "scans/ScanUser.h"
 
 #include <afxwin.h>
 
@@ -54,7 +55,7 @@ BOOL CScanLogSaver::Walk(const char* extension, BOOL (CScan::*writer)(LPCTSTR))
         CString cause, text;
         cause.Format("Error:%d", error.m_cause);
         AfxFormatString2(text, IDS_FILE_OPEN_FAILED, m_sourcePath.c_str(), cause);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        m_pScan->User().Tell(text, MB_ICONEXCLAMATION);
         return 0;
     }
     m_pScan->RewindViewPosition();

@@ -1,9 +1,7 @@
 #include "scans/ScanParameterDlg.h"
 
 #include "doc/AnalogData.h"
-#include "foundation/AppUiState.h"
 #include "head/Head.h"
-#include "scans/ScanSite.h"
 #include "scans/SpectrumScan.h"
 
 void FillScanSpeedList(CWnd* combo)
@@ -26,7 +24,7 @@ ON_BN_CLICKED(IDC_SCANPARAM_DEFAULT, OnDefault)
 ON_BN_CLICKED(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CScanParameterDlg::CScanParameterDlg(CWnd* pParent) : CBaseParameterDlg(IDD, pParent) {}
+CScanParameterDlg::CScanParameterDlg(CWnd* pParent) : CScanParameterDlgBase(IDD, pParent) {}
 
 void CScanParameterDlg::SetLimits(int maxMass, BOOL notJov, int ppaDefault, int ppaMax, int defaultStop,
                                   int defaultStart)
@@ -194,32 +192,4 @@ void CScanParameterDlg::OnHelp()
 {
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(0x20000 + IDD_SCAN_PARAMETERS);
-}
-
-// ---- The spectrum scans' side ------------------------------------------------------------------
-
-void CSpectrumScan::EditParameters()
-{
-    if (!m_pParameterDlg)
-        m_pParameterDlg = new CScanParameterDlg();
-    auto* dlg = static_cast<CScanParameterDlg*>(m_pParameterDlg);
-    if (CScanSite* site = GetSite())
-        SetParameterCaptionSuffix(dlg, site->GetTitle());
-    if (m_pHead)
-    {
-        const BOOL notJov = m_pHead->IsNotJovFamily();
-        dlg->SetLimits(m_pHead->GetMassRange(), notJov, m_pHead->GetScaled10(), m_pHead->GetScaled25(),
-                       notJov ? 65 : 6, notJov ? 1 : 0);
-    }
-    dlg->SetScan(this, m_pSettings, IsHistogram() ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
-}
-
-BOOL CSpectrumScan::ShowParameterDialog()
-{
-    EditParameters();
-    if (!::IsWindow(m_pParameterDlg->GetSafeHwnd()) && !m_pParameterDlg->Create(IDD_SCAN_PARAMETERS, nullptr))
-        return FALSE;
-    m_pParameterDlg->RestorePlacement();
-    m_pParameterDlg->ShowWindow(CAppUiState::GetInstance()->m_bParamDlgShown ? SW_SHOW : SW_HIDE);
-    return TRUE;
 }

@@ -4,7 +4,7 @@
 // a split scan), then the main window has the scan take the new parameters.
 #pragma once
 
-#include "dialogs/BaseParameterDlg.h"
+#include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
 class CAnalogData;
@@ -15,7 +15,7 @@ constexpr int kScanSpeeds = 8;
 // Fills a drop-down list with the eight scan speeds, in index order.
 void FillScanSpeedList(CWnd* combo);
 
-class CScanParameterDlg : public CBaseParameterDlg
+class CScanParameterDlg : public CScanParameterDlgBase
 {
     DECLARE_DYNAMIC(CScanParameterDlg)
 public:

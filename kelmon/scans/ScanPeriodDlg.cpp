@@ -1,9 +1,7 @@
 #include "scans/ScanPeriodDlg.h"
 
 #include "dialogs/PeriodMinutes.h"
-#include "foundation/AppUiState.h"
 #include "scans/PvsTScan.h"
-#include "scans/ScanSite.h"
 
 IMPLEMENT_DYNAMIC(CScanPeriodDlg, CBaseScheduleDlg)
 
@@ -15,7 +13,7 @@ ON_BN_CLICKED(IDC_PERIOD_MINUTES, OnMinutes)
 ON_BN_CLICKED(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CScanPeriodDlg::CScanPeriodDlg(CWnd* pParent) : CBaseScheduleDlg(IDD, pParent) {}
+CScanPeriodDlg::CScanPeriodDlg(CWnd* pParent) : CScanScheduleDlgBase(IDD, pParent) {}
 
 void CScanPeriodDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -158,23 +156,4 @@ void CScanPeriodDlg::OnHelp()
 {
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(0x20000 + IDD_SCAN_PERIOD);
-}
-
-// ---- The pressure-versus-time scan's side -------------------------------------------------------
-
-void CPvsTScans::EditSchedule(CScan* owner)
-{
-    if (!m_pScheduleDlg)
-        m_pScheduleDlg = new CScanPeriodDlg();
-    static_cast<CScanPeriodDlg*>(m_pScheduleDlg)->m_pScan = owner ? owner : this;
-}
-
-BOOL CPvsTScans::ShowScheduleDialog(CScan* owner)
-{
-    EditSchedule(owner);
-    if (!::IsWindow(m_pScheduleDlg->GetSafeHwnd()) && !m_pScheduleDlg->Create(IDD_SCAN_PERIOD, nullptr))
-        return FALSE;
-    m_pScheduleDlg->RestorePlacement();
-    m_pScheduleDlg->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
-    return TRUE;
 }

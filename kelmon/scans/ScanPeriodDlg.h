@@ -3,12 +3,12 @@
 // period and units, puts it in the triggered mode and has the main window take the schedule.
 #pragma once
 
-#include "dialogs/BaseScheduleDlg.h"
+#include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
 class CScan;
 
-class CScanPeriodDlg : public CBaseScheduleDlg
+class CScanPeriodDlg : public CScanScheduleDlgBase
 {
     DECLARE_DYNAMIC(CScanPeriodDlg)
 public:

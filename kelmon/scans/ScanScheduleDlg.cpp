@@ -1,7 +1,6 @@
 #include "scans/ScanScheduleDlg.h"
 
 #include "dialogs/PeriodMinutes.h"
-#include "foundation/AppUiState.h"
 #include "scans/Scan.h"
 
 #include <cmath>
@@ -18,7 +17,7 @@ ON_BN_CLICKED(IDC_SCHEDULE_MINUTES, OnMinutes)
 ON_BN_CLICKED(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CScanScheduleDlg::CScanScheduleDlg(CWnd* pParent) : CBaseScheduleDlg(IDD, pParent) {}
+CScanScheduleDlg::CScanScheduleDlg(CWnd* pParent) : CScanScheduleDlgBase(IDD, pParent) {}
 
 void CScanScheduleDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -183,29 +182,4 @@ void CScanScheduleDlg::OnHelp()
 {
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(0x20000 + IDD_SCAN_SCHEDULE);
-}
-
-// ---- The scans' side ---------------------------------------------------------------------------
-
-CScanScheduleDlg* CScanScheduleDlg::Prepare(CBaseScheduleDlg*& slot, CScan* scan, CScan* owner, int kindValue)
-{
-    if (!slot)
-    {
-        auto* made = new CScanScheduleDlg();
-        made->m_nKindValue = owner && owner != scan ? kKindWithoutNScans : kindValue;
-        slot = made;
-    }
-    auto* dialog = static_cast<CScanScheduleDlg*>(slot);
-    dialog->m_pScan = owner ? owner : scan;
-    return dialog;
-}
-
-BOOL CScanScheduleDlg::Show(CBaseScheduleDlg*& slot, CScan* scan, CScan* owner, int kindValue)
-{
-    CScanScheduleDlg* dialog = Prepare(slot, scan, owner, kindValue);
-    if (!::IsWindow(dialog->GetSafeHwnd()) && !dialog->Create(IDD_SCAN_SCHEDULE, nullptr))
-        return FALSE;
-    dialog->RestorePlacement();
-    dialog->ShowWindow(CAppUiState::GetInstance()->m_bScheduleDlgShown ? SW_SHOW : SW_HIDE);
-    return TRUE;
 }

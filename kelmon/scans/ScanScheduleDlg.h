@@ -4,12 +4,12 @@
 // scan take the new schedule.
 #pragma once
 
-#include "dialogs/BaseScheduleDlg.h"
+#include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
 class CScan;
 
-class CScanScheduleDlg : public CBaseScheduleDlg
+class CScanScheduleDlg : public CScanScheduleDlgBase
 {
     DECLARE_DYNAMIC(CScanScheduleDlg)
 public:
@@ -26,14 +26,6 @@ public:
     void EnableControls(BOOL bEnable) override;
     // Loads from the scan and refreshes the controls.
     void ReloadSchedule() override;
-
-    // The schedule dialog a scan keeps in `slot`, working on `owner` (the scan itself when none is
-    // given); made once with the scan's kind value, or for a split layout, which passes itself as
-    // the owner, without the n-scans choice (its rounds take no count of sweeps).
-    static CScanScheduleDlg* Prepare(CBaseScheduleDlg*& slot, CScan* scan, CScan* owner, int kindValue);
-    // Prepared, made a window when it has none, placed where the last schedule dialog stood and
-    // shown as the user keeps the schedule dialogs shown.
-    static BOOL Show(CBaseScheduleDlg*& slot, CScan* scan, CScan* owner, int kindValue);
 
     CScan* m_pScan = nullptr; // the owning scan; not owned
     int m_bSingle = 0;

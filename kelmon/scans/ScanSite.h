@@ -10,6 +10,7 @@
 
 class CCbBoard;
 class CHead;
+class IScanUser;
 class CLeakData;
 class CLibrary;
 class CScanLogSettings;
@@ -56,6 +57,8 @@ public:
     virtual void Serialize(CArchive& ar) = 0;
     // Marks the document modified (a scan changed settings the document file keeps).
     virtual void MarkModified() = 0;
+    // Who the document's scans ask and tell, and who opens their dialogs.
+    virtual IScanUser& GetScanUser() = 0;
 };
 
 // The document of the active window, as the application knows it; null when there is none or no

@@ -3,25 +3,21 @@
 #include "analysis/Analyse.h"
 #include "analysis/Library.h"
 #include "analysis/TextLogFile.h"
-#include "dialogs/BaseParameterDlg.h"
-#include "dialogs/BrowseFolderDlg.h"
-#include "dialogs/ModifyAnalysisDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
-#include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "res/resource.h"
 #include "scans/AveragingWeight.h"
-#include "scans/LoggingDialog.h"
 #include "scans/ScanLogSaverFactory.h"
-#include "scans/ScanScheduleDlg.h"
+#include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUser.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
 
-#include <afxdlgs.h>
+#include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>
 
 #include <new>
@@ -139,7 +135,7 @@ BOOL CSpectrumScan::CheckMassRange()
         return 1;
     CString text;
     text.Format(IDS_STOP_MASS_RANGE, m_pSettings->m_stopMass);
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    User().Tell(text, MB_ICONEXCLAMATION);
     return 0;
 }
 
@@ -174,7 +170,7 @@ BOOL CSpectrumScan::AttachDocument(CScanSite* document)
         return FALSE;
     if (points != m_pSettings->m_pointCount)
     {
-        AfxMessageBox(IDS_UNEXPECTED_POINT_COUNT, MB_ICONEXCLAMATION);
+        User().Tell(IDS_UNEXPECTED_POINT_COUNT, MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_bReady = 1;
@@ -255,8 +251,8 @@ void CSpectrumScan::MarkRunning()
 BOOL CSpectrumScan::StartSeries()
 {
     PrepareRun();
-    if (m_pParameterDlg && m_pParameterDlg->m_bEnabled)
-        m_pParameterDlg->EnableControls(0);
+    if (m_pParameterDlg && m_pParameterDlg->IsActive())
+        m_pParameterDlg->Activate(0);
     if (!m_bReady)
         return TRUE;
     m_bReady = 0;
@@ -549,7 +545,7 @@ BOOL CSpectrumScan::AcquireBackground()
         return FALSE;
     if (ReadDisplayData(background.get(), points) < points)
     {
-        AfxMessageBox(IDS_BACKGROUND_INCOMPLETE, MB_ICONINFORMATION);
+        User().Tell(IDS_BACKGROUND_INCOMPLETE, MB_ICONINFORMATION);
         return FALSE;
     }
     m_pBackground = std::move(background);
@@ -608,14 +604,14 @@ BOOL CSpectrumScan::CreateBinaryLog(int maximum, int every, int everySweep)
     m_bLogEverySweep = everySweep;
     m_nLogRecordIndex = 0;
     const bool histogram = IsHistogram();
-    CFileDialog dialog(FALSE, histogram ? "hst" : "ana", nullptr,
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                       histogram ? "Log Files (*.hst) |*.hst||" : "Log Files (*.ana) |*.ana||");
-    if (dialog.DoModal() != IDOK)
+    CString path;
+    if (!User().ChooseFile(FALSE, histogram ? "hst" : "ana", nullptr,
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                           histogram ? "Log Files (*.hst) |*.hst||" : "Log Files (*.ana) |*.ana||", path))
         return TRUE;
     m_nSweepsSinceLogging = 0;
     m_bLoggingOn = 1;
-    m_strLogPath = dialog.GetPathName();
+    m_strLogPath = path;
     return WriteLogHeader();
 }
 
@@ -664,10 +660,10 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
                          ? CAppSettings::LOGDIR_SPLIT
                          : (IsHistogram() ? CAppSettings::LOGDIR_HISTOGRAM : CAppSettings::LOGDIR_ANALOG);
     CScanLogSettings& settings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
-    CLoggingDialog dialog(parent);
-    if (dialog.Edit(settings,
-                    IsHistogram() ? "Histogram scan logging settings" : "Analog scan logging settings",
-                    app->m_logDir[slot]) == IDOK)
+    if (User().EditScanLogging(parent, settings,
+                               IsHistogram() ? "Histogram scan logging settings"
+                                             : "Analog scan logging settings",
+                               app->m_logDir[slot]) == IDOK)
         m_nLogEvery = settings.GetLogEvery();
 }
 
@@ -745,13 +741,13 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
                      stored.m_pointCount, s.m_noiseFloor, stored.m_noiseFloor, currentCem, stored.m_cemFlag);
         question += "\n" + table;
     }
-    if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+    if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return FALSE;
-    const bool inRange = CheckStoredRange(1, 300, stored.m_startMass) &&
-                         CheckStoredRange(1, 300, stored.m_stopMass) &&
-                         (histogram || CheckStoredRange(1, 30, stored.m_pointsPerAmu)) &&
-                         CheckStoredRange(1, histogram ? 300 : 10000, stored.m_pointCount) &&
-                         CheckStoredRange(0, 7, stored.m_noiseFloor);
+    const bool inRange = CheckStoredRange(User(), 1, 300, stored.m_startMass) &&
+                         CheckStoredRange(User(), 1, 300, stored.m_stopMass) &&
+                         (histogram || CheckStoredRange(User(), 1, 30, stored.m_pointsPerAmu)) &&
+                         CheckStoredRange(User(), 1, histogram ? 300 : 10000, stored.m_pointCount) &&
+                         CheckStoredRange(User(), 0, 7, stored.m_noiseFloor);
     if (!inRange)
         return FALSE;
     s.m_startMass = stored.m_startMass;
@@ -779,7 +775,7 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     {
         CString text;
         AfxFormatString1(text, IDS_UNEXPECTED_EOF, path);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         return fail();
     };
     if (!m_pSettings)
@@ -803,7 +799,7 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     case CScanLogHeader::kShortFields:
         return endOfFile();
     case CScanLogHeader::kWrongTag:
-        AfxMessageBox(IsHistogram() ? IDS_NOT_HISTOGRAM_LOG : IDS_NOT_ANALOG_LOG, MB_ICONEXCLAMATION);
+        User().Tell(IsHistogram() ? IDS_NOT_HISTOGRAM_LOG : IDS_NOT_ANALOG_LOG, MB_ICONEXCLAMATION);
         return fail();
     case CScanLogHeader::kOk:
         break;
@@ -812,7 +808,7 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     {
         CString text;
         AfxFormatString2(text, IDS_LOG_UNITS_MISMATCH, path, stored.m_units);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         return fail();
     }
     if (!AcceptStoredParameters(stored, path))
@@ -825,7 +821,7 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
         CString none, text;
         none.LoadString(IDS_NO_SCAN_DATA);
         AfxFormatString2(text, IDS_LOG_READ_ERROR, path, none);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         return fail();
     }
     m_nLogRecordCount = count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count);
@@ -880,7 +876,7 @@ BOOL CSpectrumScan::ReadLogScan(int direction, CFile& file, int show, int& wrapp
     {
         CString text;
         AfxFormatString1(text, IDS_UNEXPECTED_EOF, file.GetFilePath());
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         file.Abort();
         m_bViewingLog = 0;
         return FALSE;
@@ -925,12 +921,12 @@ BOOL CSpectrumScan::OpenViewedLog()
 BOOL CSpectrumScan::OpenLogForView()
 {
     m_nLogRecordIndex = 0;
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
-                       IsHistogram() ? "Log Files (*.hst) |*.hst||" : "Log Files (*.ana) |*.ana||");
-    if (dialog.DoModal() != IDOK)
+    CString path;
+    if (!User().ChooseFile(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+                           IsHistogram() ? "Log Files (*.hst) |*.hst||" : "Log Files (*.ana) |*.ana||", path))
         return FALSE;
     m_bViewingLog = 1;
-    m_strLogPath = dialog.GetPathName();
+    m_strLogPath = path;
     if (!OpenViewedLog())
         return FALSE;
     if (m_pDisplay)
@@ -956,17 +952,15 @@ void CSpectrumScan::ViewLogScan(int direction)
 
 BOOL CSpectrumScan::SaveLogAsFiles()
 {
-    CBrowseFolderDlg dialog;
-    dialog.m_nFileType = m_nSaveAsChoice;
-    if (dialog.DoModal() != IDOK)
+    std::string folder;
+    BOOL text = FALSE;
+    if (!User().ChooseSaveFolder(m_nSaveAsChoice, folder, text))
         return FALSE;
-    m_nSaveAsChoice = dialog.m_nFileType;
-    std::unique_ptr<CScanLogSaver> saver(CScanLogSaverFactory().Create(
-        m_nSaveAsChoice == CBrowseFolderDlg::kTypeAscii ? CScanLogSaverFactory::kText
-                                                        : CScanLogSaverFactory::kDocument));
+    std::unique_ptr<CScanLogSaver> saver(
+        CScanLogSaverFactory().Create(text ? CScanLogSaverFactory::kText : CScanLogSaverFactory::kDocument));
     saver->SetScan(this);
     saver->SetSourcePath(std::string(m_strLogPath));
-    saver->SetTargetFolder(dialog.m_folder);
+    saver->SetTargetFolder(folder);
     saver->Save();
     if (m_bViewingLog && m_logFile.m_hFile != CFile::hFileNull)
     {
@@ -982,11 +976,11 @@ BOOL CSpectrumScan::SaveLogAsFiles()
 
 BOOL CSpectrumScan::ExportAscii()
 {
-    CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       "Ascii Files (*.txt) |*.txt||");
-    if (dialog.DoModal() != IDOK)
+    CString path;
+    if (!User().ChooseFile(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Ascii Files (*.txt) |*.txt||", path))
         return 0;
-    WriteAsciiFile(dialog.GetPathName());
+    WriteAsciiFile(path);
     return IsHistogram() ? 1 : 0;
 }
 
@@ -1054,7 +1048,7 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
     std::unique_ptr<CAnalyse> analysis(new (std::nothrow) CAnalyse(library));
     if (!analysis)
     {
-        AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+        User().Tell(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
         return FALSE;
     }
     if (!analysis->IsMassRangeUsable(m_pSettings->m_startMass, m_pSettings->m_stopMass))
@@ -1064,7 +1058,7 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         {
             CString text;
             text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, analysis->GetHighestMass());
-            AfxMessageBox(text, MB_ICONSTOP);
+            User().Tell(text, MB_ICONSTOP);
         }
         return FALSE;
     }
@@ -1082,37 +1076,20 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
     return TRUE;
 }
 
-void CSpectrumScan::EditSchedule(CScan* owner)
+void CSpectrumScan::EditParameters()
 {
-    CScanScheduleDlg::Prepare(m_pScheduleDlg, this, owner, IsHistogram() ? 1 : 0);
+    User().PrepareParameterDialog(*this);
 }
 
-BOOL CSpectrumScan::ShowScheduleDialog(CScan* owner)
+void CSpectrumScan::EditSchedule(CScan* owner)
 {
-    return CScanScheduleDlg::Show(m_pScheduleDlg, this, owner, IsHistogram() ? 1 : 0);
+    User().PrepareScheduleDialog(*this, owner, IsHistogram() ? 1 : 0);
 }
 
 void CSpectrumScan::SelectAnalysisGases(CWnd* parent)
 {
-    CAppSettings* settings = CAppSettings::GetInstance();
     CScanSite* site = GetSite();
-    CModifyAnalysisDlg dlg(parent);
-    for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
-        dlg.m_gasList[i] = settings->m_analyzeGas[i].c_str();
-    dlg.m_pLibrary = site ? site->GetLibrary() : nullptr;
-    dlg.m_bLogging = settings->m_analyzeLogging ? 1 : 0;
-    dlg.m_strFolder = settings->m_logDir[CAppSettings::LOGDIR_ANALYZE].c_str();
-    dlg.m_strFileName = m_logSettings.m_fileName;
-    dlg.m_nNameRule = m_logSettings.m_nameRule;
-    dlg.m_startFolder = CAppUiState::GetInstance()->m_lastFolder;
-    if (dlg.DoModal() != IDOK)
-        return;
-    for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
-        settings->m_analyzeGas[i] = static_cast<LPCTSTR>(dlg.m_gasList[i]);
-    settings->m_analyzeLogging = dlg.m_bLogging ? 1 : 0;
-    settings->m_logDir[CAppSettings::LOGDIR_ANALYZE] = static_cast<LPCTSTR>(dlg.m_strFolder);
-    m_logSettings.m_fileName = dlg.m_strFileName;
-    m_logSettings.m_nameRule = dlg.m_nNameRule;
+    User().SelectAnalysisGases(parent, site ? site->GetLibrary() : nullptr, m_logSettings);
 }
 
 BOOL CSpectrumScan::CloseAnalysis()
@@ -1170,7 +1147,7 @@ BOOL CSpectrumScan::OpenAnalysisLog()
     {
         CString text;
         text.Format(IDS_ANALYSIS_LOG_FAILED, path.GetString());
-        MessageBox(nullptr, text, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        User().Warn(text);
         m_bAnalysisLogging = 0;
         return FALSE;
     }
@@ -1203,7 +1180,7 @@ void CSpectrumScan::ReportAnalysisLogWriteFailure(const CString& path)
     m_bAnalysisLogging = 0;
     CString text;
     text.Format(IDS_ANALYSIS_LOG_WRITE_FAILED, path.GetString());
-    MessageBox(nullptr, text, "Warning", MB_OK | MB_ICONEXCLAMATION);
+    User().Warn(text);
 }
 
 void CSpectrumScan::WriteAnalysisLogLine()
@@ -1216,7 +1193,7 @@ void CSpectrumScan::WriteAnalysisLogLine()
     {
         CString text;
         text.Format(IDS_ANALYSIS_LOG_FAILED, m_strAnalysisLogPath.GetString());
-        MessageBox(nullptr, text, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        User().Warn(text);
         return;
     }
     const BOOL written = m_pAnalysisLog->Write(m_pAnalysis->FormatLogLine(m_nAnalysisLogCounter));

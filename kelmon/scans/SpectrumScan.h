@@ -99,14 +99,10 @@ public:
     BOOL IsLoggingOn() override;
     void ApplyParameters() override;
     void ApplySchedule() override;
-    // The scan parameter dialog, made once with the head's limits and this scan's record; shown at
-    // its placement by the remembered show state.
+    // The scan parameter dialog, made once with the head's limits and this scan's record.
     void EditParameters() override;
-    BOOL ShowParameterDialog() override;
-    // The scan schedule dialog, made once for the owner (this scan when none is given); shown at
-    // its placement by the remembered show state.
+    // The scan schedule dialog, made once for the owner (this scan when none is given).
     void EditSchedule(CScan* owner) override;
-    BOOL ShowScheduleDialog(CScan* owner) override;
     // The gas selection of the spectrum analysis and the analysis log's options, from and into the
     // application settings and this scan's logging settings.
     void SelectAnalysisGases(CWnd* parent) override;

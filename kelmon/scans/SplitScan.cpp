@@ -1,14 +1,15 @@
 #include "scans/SplitScan.h"
 
 #include "analysis/Analyse.h"
-#include "dialogs/BaseParameterDlg.h"
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
 #include "res/resource.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/PvsTScan.h"
+#include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUser.h"
 #include "scans/Table.h"
 #include "scans/TableScan.h"
 
@@ -65,7 +66,7 @@ CSplitScan::CSplitScan(CHead* head, CDisplay* parts[2], CObject* settings[2], co
         CScan* child = MakeChild(kinds[i], settings[i], head, parts[i]);
         if (!child)
         {
-            AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+            User().Tell(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
             continue;
         }
         Bind(child, i);
@@ -295,7 +296,7 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         return m_pSecond->OpenAnalysis(library, gases);
     CString text;
     text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, library ? CAnalyse(library).GetHighestMass() : 0);
-    AfxMessageBox(text, MB_ICONSTOP);
+    User().Tell(text, MB_ICONSTOP);
     return 0;
 }
 
@@ -456,7 +457,7 @@ BOOL CSplitScan::ShowParameterDialog()
     Both([](CScan* c) { c->EditParameters(); });
     if (!m_pFirst || !m_pSecond || !m_pFirst->m_pParameterDlg || !m_pSecond->m_pParameterDlg)
         return 0;
-    CBaseParameterDlg::DockSubDialog(m_pFirst->m_pParameterDlg, m_pSecond->m_pParameterDlg);
+    m_pFirst->m_pParameterDlg->DockBelow(m_pSecond->m_pParameterDlg);
     m_pParameterDlg = m_pFirst->m_pParameterDlg;
     return 1;
 }
@@ -468,15 +469,15 @@ void CSplitScan::ShowParameterWindow(int show)
         m_pFirst->ShowParameterWindow(show);
         return;
     }
-    CBaseParameterDlg* upper = m_pFirst ? m_pFirst->m_pParameterDlg : nullptr;
-    const bool hasWindow = upper && ::IsWindow(upper->GetSafeHwnd());
+    IScanDialog* upper = m_pFirst ? m_pFirst->m_pParameterDlg : nullptr;
+    const bool hasWindow = upper && upper->IsOpen();
     if (m_pFirst)
         m_pFirst->ShowParameterWindow(show);
     // The lower pane's dialog hangs below the upper's: it shows only while the block is expanded.
     if (m_pSecond)
-        m_pSecond->ShowParameterWindow(show && hasWindow && upper->m_bExpanded ? show : SW_HIDE);
+        m_pSecond->ShowParameterWindow(show && hasWindow && upper->IsExpanded() ? show : SW_HIDE);
     if (show && hasWindow)
-        upper->RefreshControls();
+        upper->Refresh();
 }
 
 void CSplitScan::EnableParameterDialog(int enable)

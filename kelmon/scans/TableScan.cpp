@@ -7,12 +7,13 @@
 #include "res/resource.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUser.h"
 #include "scans/Table.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 
-#include <afxdlgs.h>
+#include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>
 
 #include <algorithm>
@@ -212,11 +213,12 @@ CTableLogHeader CTableScans::MakeLogHeader() const
 
 BOOL CTableScans::CreateBinaryLog(int maximum, int every, int everySweep)
 {
-    CFileDialog dialog(FALSE, "tbl", nullptr,
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP, kLogFilter);
-    if (dialog.DoModal() != IDOK)
+    CString path;
+    if (!User().ChooseFile(FALSE, "tbl", nullptr,
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
+                           kLogFilter, path))
         return TRUE;
-    return CreateBinaryLogAt(dialog.GetPathName(), maximum, every, everySweep);
+    return CreateBinaryLogAt(path, maximum, every, everySweep);
 }
 
 BOOL CTableScans::CreateBinaryLogAt(LPCTSTR path, int maximum, int every, int everySweep)
@@ -273,14 +275,15 @@ void CTableScans::CloseBinaryLog()
 
 BOOL CTableScans::OpenLogForView()
 {
-    CFileDialog dialog(TRUE, nullptr, m_strLogPath,
-                       OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_SHOWHELP, kLogFilter);
-    if (dialog.DoModal() != IDOK)
+    CString path;
+    if (!User().ChooseFile(TRUE, nullptr, m_strLogPath,
+                           OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_SHOWHELP,
+                           kLogFilter, path))
     {
         m_bViewingLog = 0;
         return FALSE;
     }
-    return OpenLogAt(dialog.GetPathName());
+    return OpenLogAt(path);
 }
 
 BOOL CTableScans::ReadViewedHeader(const CString& path)
@@ -289,7 +292,7 @@ BOOL CTableScans::ReadViewedHeader(const CString& path)
     {
         CString text;
         AfxFormatString1(text, id, path);
-        AfxMessageBox(text, icon);
+        User().Tell(text, icon);
         CloseViewedLog();
         return FALSE;
     };
@@ -309,7 +312,7 @@ BOOL CTableScans::ReadViewedHeader(const CString& path)
     case CTableLogHeader::kShortUnits:
         return refuse(IDS_UNEXPECTED_EOF, MB_ICONEXCLAMATION);
     case CTableLogHeader::kWrongTag:
-        AfxMessageBox(IDS_NOT_TABLE_LOG, MB_ICONEXCLAMATION);
+        User().Tell(IDS_NOT_TABLE_LOG, MB_ICONEXCLAMATION);
         CloseViewedLog();
         return FALSE;
     default:
@@ -320,7 +323,7 @@ BOOL CTableScans::ReadViewedHeader(const CString& path)
     {
         CString text;
         AfxFormatString2(text, IDS_LOG_UNITS_MISMATCH, path, m_viewHeader.m_units);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         CloseViewedLog();
         return FALSE;
     }
@@ -363,7 +366,7 @@ BOOL CTableScans::OpenLogAt(LPCTSTR path)
     {
         CString question;
         AfxFormatString1(question, IDS_LOG_PARAMETERS_DIFFER, filePath);
-        if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+        if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         {
             CloseViewedLog();
             return FALSE;
@@ -403,7 +406,7 @@ BOOL CTableScans::OpenLogAt(LPCTSTR path)
         CString none, text;
         none.LoadString(IDS_NO_SCAN_DATA);
         AfxFormatString2(text, IDS_LOG_READ_ERROR, filePath, none);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         CloseViewedLog();
         return FALSE;
     }
@@ -446,7 +449,7 @@ void CTableScans::ViewLogScan(int direction)
     {
         CString text;
         AfxFormatString1(text, IDS_UNEXPECTED_EOF, m_strLogPath);
-        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        User().Tell(text, MB_ICONEXCLAMATION);
         CloseViewedLog();
         return;
     }

@@ -124,12 +124,13 @@ void CAudio::ThreadMain(HANDLE ready)
 
 int CAudio::Open()
 {
+    m_nOpenError = 0;
     if (m_hWaveOut)
         return 1;
     if (waveOutGetNumDevs() == 0)
     {
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox(IDS_AUDIO_NO_DEVICE, MB_ICONEXCLAMATION | MB_OK);
+        m_nOpenError = IDS_AUDIO_NO_DEVICE;
         return 0;
     }
     if (!m_thread.joinable())
@@ -154,7 +155,7 @@ int CAudio::Open()
     {
         FreeBlocks();
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox(IDS_AUDIO_NO_MEMORY, MB_ICONEXCLAMATION | MB_OK);
+        m_nOpenError = IDS_AUDIO_NO_MEMORY;
         return 0;
     }
     for (int i = 0; i < 2; ++i)
@@ -180,7 +181,7 @@ int CAudio::Open()
         m_hWaveOut = nullptr;
         FreeBlocks();
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox(IDS_AUDIO_OPEN_FAILED, MB_ICONEXCLAMATION | MB_OK);
+        m_nOpenError = IDS_AUDIO_OPEN_FAILED;
         return 0;
     }
     return 1;

@@ -49,9 +49,11 @@ public:
     // The pitch mode and range; a mode other than 0, 1 or 2 keeps the frequencies in force. The
     // frequency goes back to the low end.
     void SetRange(int pitchMode, float minimum, float maximum);
-    // Opens the sound device; 1 when it is open (also when it was already). On failure beeps,
-    // shows why and returns 0 with the tone closed.
+    // Opens the sound device; 1 when it is open (also when it was already). On failure beeps and
+    // returns 0 with the tone closed; GetOpenError then names why (a string id; 0: no reason to
+    // give).
     int Open();
+    UINT GetOpenError() const { return m_nOpenError; }
     // Starts playing: both buffers are queued.
     void Play();
     // Stops playing: the queued buffers come back and are not queued again until Play.
@@ -97,6 +99,7 @@ private:
     void PostToTone(UINT message);
     void ThreadMain(HANDLE ready);
 
+    UINT m_nOpenError = 0;
     std::atomic<int> m_bStopped{0};
     HGLOBAL m_hHeader[2] = {};
     HGLOBAL m_hBuffer[2] = {};

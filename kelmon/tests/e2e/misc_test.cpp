@@ -6,6 +6,7 @@
 #include "displays/AnalogDisplay.h"
 #include "doc/AnalogData.h"
 #include "scans/Scan.h"
+#include "scans/ScanDialog.h"
 #include "settings/AppSettings.h"
 #include "view/KelView.h"
 
@@ -250,7 +251,7 @@ TEST_F(MiscJobTest, ScanParametersOpensCollapsedToItsCaptionStripWhoseButtonExpa
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     Click(ID_SCAN_PARAMETERS, 100);
-    CBaseParameterDlg* dlg = doc->GetCurrentScan()->m_pParameterDlg;
+    auto* dlg = dynamic_cast<CBaseParameterDlg*>(doc->GetCurrentScan()->m_pParameterDlg);
     ASSERT_TRUE(dlg != nullptr && ::IsWindowVisible(dlg->GetSafeHwnd()));
     ASSERT_FALSE(dlg->m_bExpanded);
 

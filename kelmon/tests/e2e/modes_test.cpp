@@ -11,6 +11,7 @@
 #include "displays/LibDisplay.h"
 #include "doc/AnalogData.h"
 #include "doc/LeakData.h"
+#include "head/Head.h"
 #include "scans/LeakScans.h"
 #include "scans/PvsTScan.h"
 #include "scans/Table.h"
@@ -179,6 +180,31 @@ CAnalysisView* NoteAnalysisWindow()
 {
     g_analysisWindow = new CAnalysisDlg;
     return g_analysisWindow;
+}
+
+// A scan's complaint reaches the user through its document: Scan > Start with a stop mass beyond
+// the head's range puts the program's box and takes no sweep.
+TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    Click(ID_MODE_HISTOGRAM, 100);
+    auto* bars = dynamic_cast<CBarDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(bars, nullptr);
+    const int beyond = doc->GetHead()->GetMassRange() + 10;
+    doc->GetAnalogSettings(2)->m_stopMass = beyond;
+    prompts.emplace();
+    auto& told = prompts
+                     ->Expect("The value of stop mass (" + std::to_string(beyond) +
+                              ")  is out of range for this instrument")
+                     .Reply(IDOK);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, 20000));
+    ASSERT_TRUE(Stopped(doc));
+    EXPECT_FALSE(bars->HasData());
 }
 
 TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUntilTheScanStopped)

@@ -8,6 +8,7 @@
 
 #include "dialogs/BaseParameterDlg.h"
 #include "dialogs/BaseScheduleDlg.h"
+#include "scans/ScanDialog.h"
 #include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
 #include "testkit/Image.h"
@@ -90,6 +91,11 @@ RECT WindowRect(HWND window)
 HWND Handle(CWnd* window)
 {
     return window != nullptr ? window->GetSafeHwnd() : nullptr;
+}
+
+HWND Handle(IScanDialog* dialog)
+{
+    return Handle(dynamic_cast<CWnd*>(dialog));
 }
 
 class ScanDialogsTest : public kel::e2e::KelmonE2eTest, public ::testing::WithParamInterface<Layout>
@@ -339,8 +345,8 @@ TEST_P(SplitParameterDialogs, ShowAsOneBlockToggleAndComeBackWithTheirWindow)
     ASSERT_NE(split, nullptr);
     Command(ID_SCAN_PARAMETERS);
     UiTest::Pump(0);
-    CBaseParameterDlg* upper = split->GetChild(0)->m_pParameterDlg;
-    CBaseParameterDlg* lower = split->GetChild(1)->m_pParameterDlg;
+    auto* upper = dynamic_cast<CBaseParameterDlg*>(split->GetChild(0)->m_pParameterDlg);
+    auto* lower = dynamic_cast<CBaseParameterDlg*>(split->GetChild(1)->m_pParameterDlg);
     ASSERT_NE(upper, nullptr) << "Scan > Parameters shows no dialog of the upper pane";
     const bool joined = GetParam().joined;
     const std::set<HWND> expected =

@@ -10,6 +10,7 @@
 #include "scans/AnalogScan.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
+#include "scans/ScanUserDialogs.h"
 
 #include <windows.h>
 
@@ -144,6 +145,8 @@ public:
     // What a copy of the document holds: m_serialize when set, else the head, units and scan.
     void Serialize(CArchive& ar) override;
     void MarkModified() override { ++m_modified; }
+    // The program's own boxes and dialogs, so the scripted prompts answer what the scans ask.
+    IScanUser& GetScanUser() override { return m_user; }
 
     // ---- The document's commands ----
     // Scan > Start: queues the start task and a step task. A triggered scan is started as one
@@ -186,6 +189,7 @@ public:
     // Steps that asked to run again although the scan was no longer running after them.
     std::atomic<int> m_againAfterEnd{0};
     std::atomic<int> m_modified{0}; // MarkModified calls
+    CScanUserDialogs m_user;
     int m_stepTasksEnded = 0;       // under m_stepLock
     std::mutex m_stepLock;
     std::condition_variable m_stepEnded;

@@ -4,14 +4,19 @@
 #include "ScanTestSupport.h"
 
 #include "analysis/Library.h"
+#include "doc/AnalogData.h"
 #include "foundation/Paths.h"
 #include "head/KELDummyHead.h"
+#include "scans/AnalogScan.h"
 #include "scans/AveragingWeight.h"
 #include "scans/ScanException.h"
+#include "scans/ScanUserDialogs.h"
 #include "testkit/FakeClock.h"
 #include "units/Units.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace scantest;
 
@@ -51,11 +56,42 @@ TEST(ScanFunctions, FileErrorTextNamesEveryCauseThatHasAText)
 TEST(ScanFunctions, CheckStoredRangeTellsTheUserWhatIsOutside)
 {
     kel::testkit::ScriptedPrompts prompts;
-    EXPECT_TRUE(CheckStoredRange(1, 300, 1));
-    EXPECT_TRUE(CheckStoredRange(1, 300, 300));
+    CScanUserDialogs user;
+    EXPECT_TRUE(CheckStoredRange(user, 1, 300, 1));
+    EXPECT_TRUE(CheckStoredRange(user, 1, 300, 300));
     prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK).Times(2);
-    EXPECT_FALSE(CheckStoredRange(1, 300, 0));
-    EXPECT_FALSE(CheckStoredRange(1, 300, 301));
+    EXPECT_FALSE(CheckStoredRange(user, 1, 300, 0));
+    EXPECT_FALSE(CheckStoredRange(user, 1, 300, 301));
+}
+
+// The user a scan's maker gave it hears what the scan says; a scan given none that works for no
+// document asks nobody: no box comes up and the refusal stands.
+TEST(ScanFunctions, AScanTellsTheUserItsMakerGaveItAndNobodyWithoutOne)
+{
+    class CRecordingUser : public CScanUserDialogs
+    {
+    public:
+        using CScanUserDialogs::Tell;
+        int Tell(LPCTSTR text, UINT) override
+        {
+            told.emplace_back(text);
+            return IDOK;
+        }
+        std::vector<std::string> told;
+    };
+    CKELDummyHead head; // mass range 200
+    CUnits units{&head};
+    CAnalogData settings{CAnalogData::kModeAnalog, &units, nullptr};
+    settings.m_stopMass = 250;
+    CAnalogScan scan(&settings, &head, nullptr);
+    kel::testkit::ScriptedPrompts prompts; // a box would fail the test
+    EXPECT_FALSE(scan.CheckMassRange());
+
+    CRecordingUser user;
+    scan.SetUser(&user);
+    EXPECT_FALSE(scan.CheckMassRange());
+    EXPECT_EQ(user.told,
+              std::vector<std::string>{"The value of stop mass (250)  is out of range for this instrument"});
 }
 
 TEST(ScanFunctions, PathsAreJoinedWithOneSeparator)

@@ -15,6 +15,7 @@
 #include "scans/PvsTScan.h"
 #include "scans/ScanParameterDlg.h"
 #include "scans/ScanPeriodDlg.h"
+#include "scans/ScanUserDialogs.h"
 #include "scans/Table.h"
 #include "units/Units.h"
 
@@ -99,6 +100,7 @@ protected:
             m_scan = std::make_unique<CTimed<CHistogramScan>>(seconds, &m_settings, &m_head, &m_display);
         else
             m_scan = std::make_unique<CTimed<CAnalogScan>>(seconds, &m_settings, &m_head, &m_display);
+        m_scan->SetUser(&m_user);
         m_frame->m_pScan = m_scan.get();
         EXPECT_TRUE(m_scan->ShowParameterDialog());
         Pump();
@@ -113,6 +115,7 @@ protected:
     CUnits m_units;
     CAnalogData m_settings{CAnalogData::kModeAnalog, &m_units, nullptr};
     CRecordingDisplay m_display{&m_settings};
+    CScanUserDialogs m_user;
     std::unique_ptr<CSpectrumScan> m_scan;
 };
 
@@ -425,6 +428,7 @@ protected:
     DialogDriver Open(int sweepSeconds)
     {
         m_scan = std::make_unique<CTimed<CPvsTScans>>(sweepSeconds, &m_table, nullptr, &m_display);
+        m_scan->SetUser(&m_user);
         m_frame->m_pScan = m_scan.get();
         EXPECT_TRUE(m_scan->ShowScheduleDialog(nullptr));
         Pump();
@@ -436,6 +440,7 @@ protected:
     CUnits m_units;
     CTable m_table{&m_units, nullptr};
     CRecordingDisplay m_display;
+    CScanUserDialogs m_user;
     std::unique_ptr<CTimed<CPvsTScans>> m_scan;
 };
 

@@ -5,6 +5,7 @@
 
 #include "KelMessages.h"
 #include "scans/ScanScheduleDlg.h"
+#include "scans/ScanUserDialogs.h"
 #include "scans/Table.h"
 #include "scans/TableScan.h"
 #include "units/Units.h"
@@ -74,6 +75,7 @@ protected:
     DialogDriver Open(int seconds, int kindValue = 0)
     {
         m_scan = std::make_unique<CTimedScan>(&m_table, seconds);
+        m_scan->SetUser(&m_user);
         m_scan->EditSchedule(nullptr);
         Dlg()->m_nKindValue = kindValue;
         EXPECT_TRUE(m_scan->ShowScheduleDialog(nullptr));
@@ -86,6 +88,7 @@ protected:
     HWND m_main = nullptr;
     CUnits m_units;
     CTable m_table{&m_units, nullptr};
+    CScanUserDialogs m_user;
     std::unique_ptr<CTimedScan> m_scan;
 };
 

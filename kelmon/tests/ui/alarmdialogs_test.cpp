@@ -11,6 +11,7 @@
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
 #include "scans/LeakScans.h"
+#include "scans/ScanUserDialogs.h"
 #include "scans/Table.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
@@ -156,9 +157,11 @@ TEST_F(AlarmDialogTest, TheSetupDialogsAlarmsButtonCarriesTheColours)
 {
     kel::testkit::StandInFrame frame;
     CAppUiState::GetInstance()->m_bParamDlgShown = 1;
+    CScanUserDialogs user;
     CLeakScans scan(&settings, &head, nullptr);
+    scan.SetUser(&user);
     ASSERT_TRUE(scan.ShowParameterDialog());
-    DialogDriver setup(scan.m_pParameterDlg->m_hWnd);
+    DialogDriver setup(static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg)->m_hWnd);
 
     prompts.Expect(IDD_LEAK_ALARM_ATTRIBUTES)
         .Drive(

@@ -14,6 +14,7 @@
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
 #include "scans/LeakScans.h"
+#include "scans/ScanUserDialogs.h"
 #include "units/Units.h"
 
 #include "testkit/Image.h"
@@ -86,6 +87,7 @@ protected:
     {
         UiTest::SetUp();
         frame = std::make_unique<StandInFrame>();
+        scan.SetUser(&user);
         // The frame passes each apply on to the scan, and a refresh to its schedule dialog.
         frame->onNotice = [this](UINT msg)
         {
@@ -94,7 +96,7 @@ protected:
             else if (msg == WM_KEL_SCHEDULECHANGED)
                 scan.ApplySchedule();
             else if (msg == WM_KEL_REFRESHSCHEDULE && scan.m_pScheduleDlg)
-                scan.m_pScheduleDlg->ReloadSchedule();
+                ScheduleDlg()->ReloadSchedule();
         };
         units.SetDefaults();
         settings.SetDefaults();
@@ -131,6 +133,7 @@ protected:
     CUnits units{&head};
     CLeakData settings{&units, &head};
     CReadoutDisplay display;
+    CScanUserDialogs user;
     CTimedLeakScan scan{&settings, &head, &display};
 };
 

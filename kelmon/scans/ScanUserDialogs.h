@@ -1,0 +1,28 @@
+// The scans' user as the program has it: message boxes, the file and folder dialogs, and the
+// scans' own dialogs. The document owns one and hands it to its scans.
+#pragma once
+
+#include "scans/ScanUser.h"
+
+class CScanUserDialogs : public IScanUser
+{
+public:
+    int Tell(LPCTSTR text, UINT flags) override;
+    int Tell(UINT textId, UINT flags) override;
+    void Warn(LPCTSTR text) override;
+    BOOL ChooseFile(BOOL open, LPCTSTR extension, LPCTSTR fileName, DWORD flags, LPCTSTR filter,
+                    CString& path) override;
+    BOOL ChooseSaveFolder(int& fileType, std::string& folder, BOOL& text) override;
+    void PrepareParameterDialog(CSpectrumScan& scan) override;
+    void PrepareParameterDialog(CChannelScan& scan) override;
+    void PrepareParameterDialog(CLeakScans& scan) override;
+    void PrepareScheduleDialog(CScan& scan, CScan* owner, int kindValue) override;
+    void PrepareScheduleDialog(CPvsTScans& scan, CScan* owner) override;
+    void PrepareScheduleDialog(CLeakScans& scan, CScan* owner) override;
+    INT_PTR EditScanLogging(CWnd* parent, CScanLogSettings& settings, LPCTSTR caption,
+                            std::string& folder) override;
+    INT_PTR EditTextLogging(CWnd* parent, int layoutMode, CScanLogSettings& settings, LPCTSTR caption,
+                            std::string& folder) override;
+    BOOL EditTone(int& enabled, int& pitchMode, float& minimum, float& maximum) override;
+    void SelectAnalysisGases(CWnd* parent, CLibrary* library, CScanLogSettings& logSettings) override;
+};
