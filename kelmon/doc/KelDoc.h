@@ -32,6 +32,7 @@ class IPeakTuningSite;
 class CLibrarySearchDlg;
 class CScan;
 class CSplitDisplay;
+struct DisplayMode;
 struct SplitLayout;
 class CTable;
 class CUnits;
@@ -228,6 +229,12 @@ public:
     // The mode's display built in the document's view, or null; the mode's new scan, or null.
     CDisplay* MakeModeDisplay(int mode);
     CScan* MakeModeScan(int mode, CDisplay* display);
+    // The settings record a mode's row names: one of the analog records, the table or the leak
+    // settings (null for the split display).
+    CObject* GetModeSettings(const DisplayMode& row) const;
+    // A split display's pane of code (a mode code) on settings at position (1 upper, 2 lower), or
+    // null for a code that makes no pane or settings not of its kind.
+    CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position);
     // ---- Split commands (KelDocSplit.cpp): two panes in one split display. From a display that
     // offers no layout for the command nothing happens.
     void OnSplitAnalog();

@@ -1,24 +1,16 @@
 // The Mode commands: the display and the scan of the document are replaced by the pair of one mode.
-// Every scanning mode goes through SwitchMode; a mode whose display kind is not built yet makes
-// nothing (DisplayKindOf gives 0 for it). The library mode shows the gas library and runs no scan.
+// Every scanning mode goes through SwitchMode; what a mode builds comes from its row of the mode
+// table, and a mode without a row makes nothing. The library mode shows the gas library and runs no
+// scan.
 #include "analysis/Library.h"
-#include "displays/AnalogDisplay.h"
-#include "displays/BarDisplay.h"
-#include "displays/LeakDisplay.h"
-#include "displays/LibDisplay.h"
-#include "displays/PanelDisplay.h"
-#include "displays/PvsTDisplay.h"
-#include "displays/TableDisplay.h"
+#include "displays/Display.h"
 #include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
+#include "doc/LeakData.h"
+#include "doc/ModeTable.h"
 #include "res/resource.h"
-#include "scans/AnalogScan.h"
-#include "scans/HistogramScan.h"
-#include "scans/LeakScans.h"
-#include "scans/PanelScan.h"
-#include "scans/PvsTScan.h"
+#include "scans/Scan.h"
 #include "scans/Table.h"
-#include "scans/TableScan.h"
 
 namespace
 {
@@ -26,39 +18,8 @@ namespace
 // The display kind code each mode shows (0: none yet).
 int DisplayKindOf(int mode)
 {
-    switch (mode)
-    {
-    case CKelDoc::kModeAnalog:
-        return 1;
-    case CKelDoc::kModeHistogram:
-        return 5;
-    case CKelDoc::kModePvsT:
-        return 4;
-    case CKelDoc::kModeLibrary:
-        return 8;
-    case CKelDoc::kModeLeakTest:
-        return 2;
-    case CKelDoc::kModeAnnunciator:
-        return 6;
-    case CKelDoc::kModeTable:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-// The analog and table modes close the library's dialog before they look at the Peak Tuning
-// procedure; the other modes only once it is known not to run.
-bool DropsLibraryDialogFirst(int mode)
-{
-    return mode == CKelDoc::kModeAnalog || mode == CKelDoc::kModeTable;
-}
-
-// The modes that show the table's channels end the table's coupling before the old scan goes; the
-// others once the new scan is in place.
-bool ClearsCouplingFirst(int mode)
-{
-    return mode == CKelDoc::kModeTable || mode == CKelDoc::kModePvsT || mode == CKelDoc::kModeAnnunciator;
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    return row != nullptr ? row->kind : 0;
 }
 
 // A display whose page could not be made in the document's view is of no use.
@@ -74,48 +35,43 @@ CDisplay* KeepIfBuilt(CDisplay* display)
 
 } // namespace
 
-CDisplay* CKelDoc::MakeModeDisplay(int mode)
+CObject* CKelDoc::GetModeSettings(const DisplayMode& row) const
 {
-    switch (mode)
+    switch (row.settings)
     {
-    case kModeAnalog:
-        return KeepIfBuilt(new CAnalogDisplay(GetAnalogSettings(0), 0, this));
-    case kModeHistogram:
-        return KeepIfBuilt(new CBarDisplay(GetAnalogSettings(2), 0, this));
-    case kModePvsT:
-        return m_pTable ? KeepIfBuilt(new CPvsTDisplay(m_pTable.get(), 0, this)) : nullptr;
-    case kModeLibrary:
-        return KeepIfBuilt(new CLibDisplay(GetAnalogSettings(4), 0, this));
-    case kModeLeakTest:
-        return KeepIfBuilt(new CLeakDisplay(GetLeakData(), this));
-    case kModeAnnunciator:
-        return KeepIfBuilt(new CPanelDisplay(GetTable(), this));
-    case kModeTable:
-        return KeepIfBuilt(new CTableDisplay(GetTable(), 0, this));
+    case DisplayMode::kAnalogRecord:
+        return GetAnalogSettings(row.analogIndex);
+    case DisplayMode::kTableRecord:
+        return m_pTable.get();
+    case DisplayMode::kLeakRecord:
+        return m_pLeakData.get();
     default:
         return nullptr;
     }
 }
 
+CDisplay* CKelDoc::MakeModeDisplay(int mode)
+{
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    if (row == nullptr || row->makeDisplay == nullptr)
+        return nullptr;
+    return KeepIfBuilt(row->makeDisplay(GetModeSettings(*row), 0, this));
+}
+
 CScan* CKelDoc::MakeModeScan(int mode, CDisplay* display)
 {
-    switch (mode)
-    {
-    case kModeAnalog:
-        return new CAnalogScan(GetAnalogSettings(0), m_pHead, display);
-    case kModeHistogram:
-        return new CHistogramScan(GetAnalogSettings(2), m_pHead, display);
-    case kModePvsT:
-        return m_pTable ? new CPvsTScans(m_pTable.get(), m_pHead, display) : nullptr;
-    case kModeLeakTest:
-        return new CLeakScans(GetLeakData(), m_pHead, display);
-    case kModeAnnunciator:
-        return new CPanelScans(GetTable(), m_pHead, display);
-    case kModeTable:
-        return new CTableScans(GetTable(), m_pHead, display);
-    default:
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    if (row == nullptr || row->makeScan == nullptr)
         return nullptr;
-    }
+    return row->makeScan(GetModeSettings(*row), m_pHead, display);
+}
+
+CDisplay* CKelDoc::MakeSplitPane(int32_t code, CObject* settings, int position)
+{
+    const DisplayMode* row = ModeTable::ByMode(code);
+    if (row == nullptr || !row->splitPane || row->makeDisplay == nullptr)
+        return nullptr;
+    return row->makeDisplay(settings, position, this);
 }
 
 void CKelDoc::DropLibraryDialog()
@@ -177,10 +133,10 @@ CDisplay* CKelDoc::ShowModeDisplay(int mode)
 
 void CKelDoc::SwitchMode(int mode)
 {
-    const int kind = DisplayKindOf(mode);
-    if (m_bModeSwitchLock || kind == 0)
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    if (m_bModeSwitchLock || row == nullptr)
         return;
-    const bool dropFirst = DropsLibraryDialogFirst(mode);
+    const bool dropFirst = row->dropsLibraryDialogFirst;
     if (dropFirst)
         DropLibraryDialog();
     if (m_bPeakTuning)
@@ -192,7 +148,7 @@ void CKelDoc::SwitchMode(int mode)
         DropLibraryDialog();
     // Building the pair touches the settings; the switch itself is no change of the document.
     const BOOL modified = IsModified();
-    if (!LeaveCurrentDisplay(kind, ClearsCouplingFirst(mode)))
+    if (!LeaveCurrentDisplay(row->kind, row->clearsCouplingFirst))
         return;
     CDisplay* target = ShowModeDisplay(mode);
     if (target == nullptr)
@@ -210,7 +166,7 @@ void CKelDoc::SwitchMode(int mode)
     SetCurrentScan(scan);
     m_nMode = mode;
     m_nSecondMode = kNoSplit;
-    if (!ClearsCouplingFirst(mode))
+    if (!row->clearsCouplingFirst)
         ClearTableCoupling();
     scan->AttachDocument(this);
     scan->SetIoBoardSignal(m_pIoBoard.get());

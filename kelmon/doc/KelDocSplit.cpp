@@ -7,6 +7,7 @@
 #include "displays/SplitDisplay.h"
 #include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
+#include "doc/ModeTable.h"
 #include "doc/SplitLayouts.h"
 #include "head/Head.h"
 #include "res/resource.h"
@@ -15,7 +16,6 @@
 
 #include <afxwin.h>
 
-#include <initializer_list>
 #include <new>
 
 namespace
@@ -52,41 +52,24 @@ const LayoutRow kLayouts[] = {
 };
 // clang-format on
 
-// Display kind codes.
-constexpr int kAnalogKind = 1;
-constexpr int kTableKind = 3;
-constexpr int kPvsTKind = 4;
-constexpr int kBarKind = 5;
+// Display kind code of the split display.
 constexpr int kSplitKind = 7;
 
 // The triggered scan mode the fully coupled spectrum settings take.
 constexpr int32_t kTriggeredScan = 2;
 
-// The mode whose display is shown (-1 for a display the Split commands do not start from).
+// The mode whose display is shown (-1 for none and for the split display).
 int ModeOfDisplay(const CDisplay* display)
 {
-    switch (display != nullptr ? display->GetKind() : 0)
-    {
-    case kAnalogKind:
-        return CKelDoc::kModeAnalog;
-    case kBarKind:
-        return CKelDoc::kModeHistogram;
-    case kTableKind:
-        return CKelDoc::kModeTable;
-    case kPvsTKind:
-        return CKelDoc::kModePvsT;
-    default:
-        return -1;
-    }
+    const DisplayMode* row = display != nullptr ? ModeTable::ByKind(display->GetKind()) : nullptr;
+    return row != nullptr ? row->mode : -1;
 }
 
-void EnableFor(CCmdUI* pCmdUI, const CDisplay* display, std::initializer_list<int> kinds)
+// A Split command is offered where it has a layout from the mode in force.
+void EnableFor(CCmdUI* pCmdUI, const CDisplay* display, unsigned command)
 {
-    BOOL enable = FALSE;
-    if (display != nullptr)
-        for (int kind : kinds)
-            enable = enable || display->GetKind() == kind;
-    pCmdUI->Enable(enable);
+    SplitLayout layout;
+    pCmdUI->Enable(FindSplitLayout(command, ModeOfDisplay(display), layout) ? TRUE : FALSE);
 }
 
 } // namespace
@@ -286,9 +269,22 @@ void CKelDoc::SplitLayoutCommand(unsigned command)
         return;
     CDisplay* panes[2] = {split->GetPane(0), split->GetPane(1)};
     const int32_t kinds[2] = {layout.mode, layout.secondMode};
-    auto* scan = new (std::nothrow) CSplitScan(m_pHead, panes, settings, kinds, layout.pairing);
+    CScan* children[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const DisplayMode* row = ModeTable::ByMode(kinds[i]);
+        children[i] = row != nullptr && row->makeScan != nullptr
+                          ? row->makeScan(settings[i], m_pHead, panes[i])
+                          : nullptr;
+        // A child that cannot be made is left out.
+        if (children[i] == nullptr)
+            AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+    }
+    auto* scan = new (std::nothrow) CSplitScan(m_pHead, children, kinds, layout.pairing);
     if (scan == nullptr)
     {
+        delete children[0];
+        delete children[1];
         AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
         return;
     }
@@ -396,25 +392,25 @@ int CKelDoc::PlaceLibraryDialog()
 
 void CKelDoc::OnUpdateSplitAnalog(CCmdUI* pCmdUI)
 {
-    EnableFor(pCmdUI, m_pCurrentDisplay, {kAnalogKind, kTableKind, kPvsTKind});
+    EnableFor(pCmdUI, m_pCurrentDisplay, ID_SPLIT_ANALOG);
 }
 
 void CKelDoc::OnUpdateSplitHistogram(CCmdUI* pCmdUI)
 {
-    EnableFor(pCmdUI, m_pCurrentDisplay, {kBarKind, kTableKind, kPvsTKind});
+    EnableFor(pCmdUI, m_pCurrentDisplay, ID_SPLIT_HISTOGRAM);
 }
 
 void CKelDoc::OnUpdateSplitTable(CCmdUI* pCmdUI)
 {
-    EnableFor(pCmdUI, m_pCurrentDisplay, {kAnalogKind, kBarKind, kPvsTKind});
+    EnableFor(pCmdUI, m_pCurrentDisplay, ID_SPLIT_TABLE);
 }
 
 void CKelDoc::OnUpdateSplitPvsT(CCmdUI* pCmdUI)
 {
-    EnableFor(pCmdUI, m_pCurrentDisplay, {kAnalogKind, kBarKind, kTableKind});
+    EnableFor(pCmdUI, m_pCurrentDisplay, ID_SPLIT_PVST);
 }
 
 void CKelDoc::OnUpdateSplitLibrary(CCmdUI* pCmdUI)
 {
-    EnableFor(pCmdUI, m_pCurrentDisplay, {kAnalogKind, kBarKind, kPvsTKind, kTableKind});
+    EnableFor(pCmdUI, m_pCurrentDisplay, ID_SPLIT_LIBRARY);
 }
