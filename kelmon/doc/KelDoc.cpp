@@ -551,6 +551,15 @@ void CKelDoc::SetDisplayOfKind(CDisplay* display)
     m_displays[kind - 1].reset(display);
 }
 
+void CKelDoc::DeleteDisplayOfKind(int kind)
+{
+    if (kind < 1 || kind > kDisplayKinds)
+        return;
+    if (m_pCurrentDisplay == m_displays[kind - 1].get())
+        m_pCurrentDisplay = nullptr;
+    m_displays[kind - 1].reset();
+}
+
 void CKelDoc::BindLoadedDisplay(CDisplay* display)
 {
     if (display == nullptr)
