@@ -7,6 +7,7 @@
 // they work on are here, public, so they can build on them.
 #pragma once
 
+#include "doc/DocHeadCommands.h"
 #include "doc/ModeSwitcher.h"
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
@@ -195,7 +196,8 @@ public:
     void TakeDefaultColours(const CAppSettings& settings);
     void GiveDefaultColours(CAppSettings& settings) const;
 
-    // ---- Head commands: the connector list and the filament (KelDocHead.cpp)
+    // ---- Head commands: the connector list and the filament (KelDocHead.cpp), carried out by
+    // CDocHeadCommands
     void OnConnectorListSetup();
     void OnUpdateConnectorListSetup(CCmdUI* pCmdUI);
     void OnFilamentOn();
@@ -207,7 +209,7 @@ public:
     // The window of the active view when it shows a kelmon document, else NULL.
     static HWND GetActiveViewWindow();
 
-    // ---- Mode commands (KelDocMode.cpp), carried out by the mode switcher
+    // ---- Mode commands (KelDocMode.cpp), carried out by CModeSwitcher
     void OnModeAnalog();
     void OnUpdateModeAnalog(CCmdUI* pCmdUI);
     void OnModeHistogram();
@@ -242,7 +244,7 @@ public:
     // when the current display is no split display).
     void LeaveSplitLayout();
     // ---- The rest of the head commands: ionizer, CEM, calibration, degas, reset, peak tuning,
-    // the head-parameter lock and the head information (KelDocHead.cpp)
+    // the head-parameter lock and the head information (KelDocHead.cpp, CDocHeadCommands)
     void OnIonizerSettings();
     void OnUpdateIonizerSettings(CCmdUI* pCmdUI);
     void OnCemOn();
@@ -459,15 +461,16 @@ public:
     CPeakTuningDlg* m_pPeakTuningDlg = nullptr;
     std::shared_ptr<IPeakTuningSite> m_pPeakTuningSite;
 
-private:
-    void DeleteModels();
-    // The split layout's services to the scan and head commands.
+    // The split layout's services to the scan and head commands (see CModeSwitcher).
     void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table)
     {
         m_modes.CopySpeedAndCemToTable(spectrum, table);
     }
     CTable* PaneTable() { return m_modes.PaneTable(); }
     void RefreshTableEditor(const CTable* table) { m_modes.RefreshTableEditor(table); }
+
+private:
+    void DeleteModels();
 
     std::unique_ptr<CLibrary> m_pLibrary;
     std::unique_ptr<CDisplay> m_displays[kDisplayKinds]; // by kind code - 1
@@ -484,6 +487,8 @@ private:
     std::unique_ptr<IPortDocument> m_pPortDocument;
     // Switches the modes and builds the split layouts.
     CModeSwitcher m_modes{*this};
+    // Carries out the head commands.
+    CDocHeadCommands m_headCommands{*this};
 };
 
 // The active MDI child's active document when it is a kelmon document, else null.
