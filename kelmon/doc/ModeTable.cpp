@@ -6,6 +6,7 @@
 #include "displays/LibDisplay.h"
 #include "displays/PanelDisplay.h"
 #include "displays/PvsTDisplay.h"
+#include "displays/SplitDisplay.h"
 #include "displays/TableDisplay.h"
 #include "doc/AnalogData.h"
 #include "doc/LeakData.h"
@@ -49,24 +50,25 @@ using M = DisplayMode;
 // clang-format off
 const DisplayMode kModes[] = {
 //   mode kind settings          record log schedule             word pane   library coupling clears
+//   the display's class, how the display and the scan are made
     {0,   1,   M::kAnalogRecord, 0,     0,  M::kScanSchedule,    0,   true,  true,   false,   false,
-     PaneOf<CAnalogDisplay, CAnalogData>, ScanOf<CAnalogScan, CAnalogData>},
+     RUNTIME_CLASS(CAnalogDisplay), PaneOf<CAnalogDisplay, CAnalogData>, ScanOf<CAnalogScan, CAnalogData>},
     {1,   5,   M::kAnalogRecord, 2,     5,  M::kScanSchedule,    1,   true,  false,  false,   false,
-     PaneOf<CBarDisplay, CAnalogData>, ScanOf<CHistogramScan, CAnalogData>},
+     RUNTIME_CLASS(CBarDisplay), PaneOf<CBarDisplay, CAnalogData>, ScanOf<CHistogramScan, CAnalogData>},
     {2,   3,   M::kTableRecord,  0,     3,  M::kScanSchedule,    0,   true,  true,   true,    false,
-     PaneOf<CTableDisplay, CTable>, ScanOf<CTableScans, CTable>},
+     RUNTIME_CLASS(CTableDisplay), PaneOf<CTableDisplay, CTable>, ScanOf<CTableScans, CTable>},
     {3,   4,   M::kTableRecord,  0,     2,  M::kPeriodSchedule,  0,   true,  false,  true,    true,
-     PaneOf<CPvsTDisplay, CTable>, ScanOf<CPvsTScans, CTable>},
+     RUNTIME_CLASS(CPvsTDisplay), PaneOf<CPvsTDisplay, CTable>, ScanOf<CPvsTScans, CTable>},
     {4,   2,   M::kLeakRecord,   0,     1,  M::kLeakSchedule,    0,   false, false,  false,   true,
-     PageOf<CLeakDisplay, CLeakData>, ScanOf<CLeakScans, CLeakData>},
+     RUNTIME_CLASS(CLeakDisplay), PageOf<CLeakDisplay, CLeakData>, ScanOf<CLeakScans, CLeakData>},
     {5,   6,   M::kTableRecord,  0,     4,  M::kScanSchedule,    5,   false, false,  true,    false,
-     PageOf<CPanelDisplay, CTable>, ScanOf<CPanelScans, CTable>},
+     RUNTIME_CLASS(CPanelDisplay), PageOf<CPanelDisplay, CTable>, ScanOf<CPanelScans, CTable>},
     // The gas library's view: its display shows the library's current gas and no scan runs.
     {7,   8,   M::kAnalogRecord, 4,    -1,  M::kNoSchedule,      0,   true,  false,  false,   false,
-     PaneOf<CLibDisplay, CAnalogData>, nullptr},
+     RUNTIME_CLASS(CLibDisplay), PaneOf<CLibDisplay, CAnalogData>, nullptr},
     // The split display: the document builds it from a split layout, its panes from their rows.
     {-1,  7,   M::kNoSettings,   0,     6,  M::kScanSchedule,    6,   false, false,  false,   false,
-     nullptr, nullptr},
+     RUNTIME_CLASS(CSplitDisplay), nullptr, nullptr},
 };
 // clang-format on
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct CRuntimeClass;
 class CDisplay;
 class CHead;
 class CKelDoc;
@@ -43,6 +44,8 @@ struct DisplayMode
     bool dropsLibraryDialogFirst; // the switch closes the library's dialog before it looks at Peak Tuning
     bool clearsCouplingFirst;     // the switch ends the table's coupling before the old scan goes
     bool clearsDisplayAtStart;    // each start of the scan clears the display (and a pane of the mode)
+    // The display's class: a document file names its display by it.
+    const CRuntimeClass* displayClass;
     // The mode's display on settings at position (0 the whole view, 1 the upper pane, 2 the lower
     // pane) in document's view; null when settings are not of the row's record or it cannot be made.
     CDisplay* (*makeDisplay)(CObject* settings, int position, CKelDoc* document);
@@ -57,6 +60,7 @@ public:
     // The row of a mode code, or of a display kind code; null for a code no row has.
     static const DisplayMode* ByMode(int32_t mode);
     static const DisplayMode* ByKind(int kind);
-    // Every row, count receives their number.
+    // Every row, count receives their number. Documents name their displays by class: a program
+    // that reads them calls this, so that every kind of display is in it.
     static const DisplayMode* Rows(int* count);
 };

@@ -255,6 +255,13 @@ CObject* RecordOf(CKelDoc* doc, int record)
                                    : doc->GetAnalogSettings(record);
 }
 
+// The row of the display's kind names the class the document file stores for it.
+bool NamesItsClass(const CDisplay* display)
+{
+    const DisplayMode* row = ModeTable::ByKind(display->GetKind());
+    return row != nullptr && row->displayClass == display->GetRuntimeClass();
+}
+
 // The document as a file and back, in a new document (deleted by the caller).
 CKelDoc* ThroughTheFile(CKelDoc* doc, const std::filesystem::path& path)
 {
@@ -290,6 +297,7 @@ TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile
             ASSERT_NE(display, nullptr);
             EXPECT_EQ(doc->m_nMode, c.mode);
             EXPECT_EQ(display->GetKind(), c.kind);
+            EXPECT_TRUE(NamesItsClass(display));
             EXPECT_EQ(display->m_pSettings, RecordOf(doc, c.record));
             CScan* scan = doc->GetCurrentScan();
             EXPECT_EQ(scan != nullptr ? scan->GetScanKind() : -1, c.scanKind);
@@ -330,11 +338,13 @@ TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)
             CDisplay* split = doc->GetCurrentDisplay();
             ASSERT_NE(split, nullptr);
             ASSERT_EQ(split->GetKind(), 7);
+            EXPECT_TRUE(NamesItsClass(split));
             for (int i = 0; i < 2; ++i)
             {
                 CDisplay* pane = i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
                 ASSERT_NE(pane, nullptr) << i;
                 EXPECT_EQ(pane->GetKind(), c.kinds[i]) << i;
+                EXPECT_TRUE(NamesItsClass(pane)) << i;
                 EXPECT_EQ(split->GetPaneCode(i), c.codes[i]) << i;
             }
             if (doc != m_doc)
