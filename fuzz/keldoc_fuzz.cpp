@@ -2,8 +2,8 @@
 // exception that leaves the document as it was, never in a crash or a leak.
 #include "FuzzSupport.h"
 
-#include "displays/DisplayKinds.h"
 #include "doc/KelDoc.h"
+#include "doc/ModeTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PrepareProcess();
     // The display kinds a file may name are made by their class records; keep them linked.
-    DisplayKinds(nullptr);
+    ModeTable::Rows(nullptr);
     // One document for the run: a good file replaces its models, a bad one must leave them whole.
     static CKelDoc* doc = []
     {

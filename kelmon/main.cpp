@@ -4,7 +4,7 @@
 //
 // The simulated instrument (connector SOFT0) is always offered beside the serial ports.
 #include "app/KelApp.h"
-#include "displays/DisplayKinds.h"
+#include "doc/ModeTable.h"
 #include "win32/uiscript.h"
 #include "win32qt/QtBackend.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Documents name their displays by class: keep every kind in the program.
-    DisplayKinds(nullptr);
+    ModeTable::Rows(nullptr);
     // A scripted user when KEL_UI_SCRIPT names one (end-to-end tests).
     kel::ui::StartScriptFromEnvironment();
     const int code = AfxWinMain(argc, argv);

@@ -1,12 +1,6 @@
 #include "displays/SplitDisplay.h"
 
-#include "displays/AnalogDisplay.h"
-#include "displays/BarDisplay.h"
-#include "displays/LibDisplay.h"
-#include "displays/PvsTDisplay.h"
-#include "displays/TableDisplay.h"
-#include "doc/AnalogData.h"
-#include "scans/Table.h"
+#include "doc/KelDoc.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -18,11 +12,9 @@ IMPLEMENT_SERIAL(CSplitDisplay, CDisplay, 1)
 
 namespace
 {
-// Display kind codes of the panes.
-constexpr int kAnalogKind = 1;
+// Display kind codes.
 constexpr int kTableKind = 3;
 constexpr int kPvsTKind = 4;
-constexpr int kBarKind = 5;
 constexpr int kLibraryKind = 8;
 constexpr int kSplitKind = 7;
 } // namespace
@@ -38,8 +30,12 @@ CSplitDisplay::CSplitDisplay(CObject* settings[2], const int32_t codes[2], CKelD
     m_pDocument = document;
     m_paneCodes[0] = codes[0];
     m_paneCodes[1] = codes[1];
-    m_pTopDisplay = MakePane(codes[0], settings[0], 1, document);
-    m_pBottomDisplay = MakePane(codes[1], settings[1], 2, document);
+    // The document makes the panes from its modes.
+    if (document != nullptr)
+    {
+        m_pTopDisplay = document->MakeSplitPane(codes[0], settings[0], 1);
+        m_pBottomDisplay = document->MakeSplitPane(codes[1], settings[1], 2);
+    }
 }
 
 CSplitDisplay::~CSplitDisplay()
@@ -50,53 +46,13 @@ CSplitDisplay::~CSplitDisplay()
     m_pBottomDisplay = nullptr;
 }
 
-CDisplay* CSplitDisplay::MakePane(int32_t code, CObject* settings, int position, CKelDoc* document)
-{
-    auto* record = dynamic_cast<CAnalogData*>(settings);
-    auto* table = dynamic_cast<CTable*>(settings);
-    switch (code)
-    {
-    case kPaneAnalog:
-        return record != nullptr ? new (std::nothrow) CAnalogDisplay(record, position, document) : nullptr;
-    case kPaneHistogram:
-        return record != nullptr ? new (std::nothrow) CBarDisplay(record, position, document) : nullptr;
-    case kPaneTable:
-        return table != nullptr ? new (std::nothrow) CTableDisplay(table, position, document) : nullptr;
-    case kPanePvsT:
-        return table != nullptr ? new (std::nothrow) CPvsTDisplay(table, position, document) : nullptr;
-    case kPaneLibrary:
-        return record != nullptr ? new (std::nothrow) CLibDisplay(record, position, document) : nullptr;
-    default:
-        return nullptr;
-    }
-}
-
-int32_t CSplitDisplay::PaneCodeOfKind(int kind)
-{
-    switch (kind)
-    {
-    case kAnalogKind:
-        return kPaneAnalog;
-    case kBarKind:
-        return kPaneHistogram;
-    case kTableKind:
-        return kPaneTable;
-    case kPvsTKind:
-        return kPanePvsT;
-    case kLibraryKind:
-        return kPaneLibrary;
-    default:
-        return kNoPane;
-    }
-}
-
 void CSplitDisplay::Serialize(CArchive& ar)
 {
     CDisplay::Serialize(ar);
     if (ar.IsLoading())
     {
-        m_paneCodes[0] = m_pTopDisplay != nullptr ? PaneCodeOfKind(m_pTopDisplay->GetKind()) : kNoPane;
-        m_paneCodes[1] = m_pBottomDisplay != nullptr ? PaneCodeOfKind(m_pBottomDisplay->GetKind()) : kNoPane;
+        // The document that takes the display over names its panes' codes.
+        m_paneCodes[0] = m_paneCodes[1] = kNoPane;
         m_nCopyPane = 0;
         m_nZoomPane = -1;
     }

@@ -25,22 +25,19 @@ public:
 
     // No panes, both codes 8 (a display read from a document file takes its panes from there).
     CSplitDisplay();
-    // Pane i made of codes[i] on settings[i] (a CAnalogData for the spectrum codes, the CTable for
-    // table and P vs T) in the upper (i = 0) or lower (i = 1) half of the document's view.
+    // Pane i made by the document of codes[i] on settings[i] (a CAnalogData for the spectrum codes,
+    // the CTable for table and P vs T) in the upper (i = 0) or lower (i = 1) half of its view; no
+    // panes without a document.
     CSplitDisplay(CObject* settings[2], const int32_t codes[2], CKelDoc* document = nullptr);
     ~CSplitDisplay() override;
 
-    // The base part only; that part holds the panes. A load takes the pane codes from the panes
-    // read back.
+    // The base part only; that part holds the panes. After a load the pane codes are 8 until the
+    // document that takes the display over names them (m_paneCodes).
     void Serialize(CArchive& ar) override;
 
     // The pane display of index (0 upper, 1 lower), or null.
     CDisplay* GetPane(int index) const;
     int GetPaneCode(int pane) override;
-    // The display that code makes at position (1 upper, 2 lower), or null for a code without pane.
-    static CDisplay* MakePane(int32_t code, CObject* settings, int position, CKelDoc* document);
-    // The pane code of a display kind (8 for a kind that is no pane).
-    static int32_t PaneCodeOfKind(int kind);
 
     int RefreshReadout() override;
     void UpdateData(void* record, int arg) override;

@@ -4,9 +4,11 @@
 #include "dialogs/HeadPortLock.h"
 #include "dialogs/PeakTuningDlg.h"
 #include "displays/Display.h"
+#include "displays/SplitDisplay.h"
 #include "doc/AnalogData.h"
 #include "doc/KelDocCommands.h"
 #include "doc/LeakData.h"
+#include "doc/ModeTable.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
@@ -40,9 +42,6 @@ int g_documentSequence = 0;
 
 const char kPressureSection[] = "Pressure Reduction";
 const char kPressureEntry[] = "PR Factor";
-
-// The modes of the display kinds 1..8 (the split display keeps the mode in force).
-constexpr int kModeOfKind[CKelDoc::kDisplayKinds] = {0, 4, 2, 3, 1, 5, -1, 7};
 
 [[noreturn]] void ThrowBadFile(CArchive& ar, int cause)
 {
@@ -261,29 +260,26 @@ template <class T> void AdoptSplitCopy(StagedDocument& s, T* copy)
 void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
 {
     CObject* settings = pane->m_pSettings;
-    switch (pane->GetKind())
+    const DisplayMode* row = ModeTable::ByKind(pane->GetKind());
+    if (row == nullptr || !row->splitPane)
+        ThrowBadFile(ar, CArchiveException::badClass);
+    if (row->settings == DisplayMode::kAnalogRecord)
     {
-    case 1:
-    case 5:
-    case 8:
         if (auto* record = dynamic_cast<CAnalogData*>(settings))
         {
             if (!s.OwnsAnalog(record))
                 AdoptSplitCopy(s, record);
             return;
         }
-        break;
-    case 3:
-    case 4:
+    }
+    else if (row->settings == DisplayMode::kTableRecord)
+    {
         if (auto* table = dynamic_cast<CTable*>(settings))
         {
             if (table != s.table.get())
                 AdoptSplitCopy(s, table);
             return;
         }
-        break;
-    default:
-        ThrowBadFile(ar, CArchiveException::badClass);
     }
     s.Refuse(settings);
     pane->m_pSettings = nullptr;
@@ -555,6 +551,15 @@ void CKelDoc::SetDisplayOfKind(CDisplay* display)
     m_displays[kind - 1].reset(display);
 }
 
+void CKelDoc::DeleteDisplayOfKind(int kind)
+{
+    if (kind < 1 || kind > kDisplayKinds)
+        return;
+    if (m_pCurrentDisplay == m_displays[kind - 1].get())
+        m_pCurrentDisplay = nullptr;
+    m_displays[kind - 1].reset();
+}
+
 void CKelDoc::BindLoadedDisplay(CDisplay* display)
 {
     if (display == nullptr)
@@ -564,16 +569,26 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
         return;
     // The display builds its page in this document's view when it is shown.
     display->m_pDocument = this;
-    if (kModeOfKind[kind - 1] >= 0)
-        m_nMode = kModeOfKind[kind - 1];
+    const DisplayMode* row = ModeTable::ByKind(kind);
+    // The split display keeps the mode in force; its panes show the modes of their kinds.
+    if (row != nullptr && row->mode >= 0)
+        m_nMode = row->mode;
+    if (auto* split = dynamic_cast<CSplitDisplay*>(display))
+        for (int i = 0; i < 2; ++i)
+        {
+            const CDisplay* pane = split->GetPane(i);
+            const DisplayMode* paneRow = pane != nullptr ? ModeTable::ByKind(pane->GetKind()) : nullptr;
+            split->m_paneCodes[i] =
+                paneRow != nullptr && paneRow->splitPane ? paneRow->mode : CSplitDisplay::kNoPane;
+        }
 }
 
 void CKelDoc::FreeSplitSettings(const int modes[2])
 {
     for (int i = 0; i < 2; ++i)
     {
-        const bool owned = modes == nullptr || modes[i] == 0 || modes[i] == 1 || modes[i] == 2 ||
-                           modes[i] == 3 || modes[i] == 7;
+        const DisplayMode* row = modes != nullptr ? ModeTable::ByMode(modes[i]) : nullptr;
+        const bool owned = modes == nullptr || (row != nullptr && row->splitPane);
         if (!owned || m_pSplitSettings[i] == nullptr)
             continue;
         if (i == 1 && m_pSplitSettings[1] == m_pSplitSettings[0])
@@ -743,8 +758,8 @@ void CKelDoc::PostPaint()
 CScanLogSettings& CKelDoc::GetLogSettings(int kind)
 {
     // The records run analog, leak, P-vs-T, table, annunciator, histogram, split.
-    static const int kRecordOfKind[] = {0, 0, 1, 3, 2, 5, 4, 6}; // by scan kind code 1..7
-    return m_logSettings[kind >= 1 && kind <= 7 ? kRecordOfKind[kind] : 0];
+    const DisplayMode* row = ModeTable::ByKind(kind);
+    return m_logSettings[row != nullptr && row->logRecord >= 0 ? row->logRecord : 0];
 }
 
 int CKelDoc::GetCurrentScanMode()
@@ -885,9 +900,9 @@ void CKelDoc::Serialize(CArchive& ar)
         ThrowBadFile(ar, CArchiveException::badClass);
     // A spectrum display shows one of the document's spectrum records; anything else the file made
     // in its place is refused.
-    const bool spectrumKind =
-        s.display && (s.display->GetKind() == 1 || s.display->GetKind() == 5 || s.display->GetKind() == 8);
-    if (spectrumKind && s.display->m_pSettings != nullptr)
+    const DisplayMode* row = s.display ? ModeTable::ByKind(s.display->GetKind()) : nullptr;
+    const DisplayMode::Settings shows = row != nullptr ? row->settings : DisplayMode::kNoSettings;
+    if (shows == DisplayMode::kAnalogRecord && s.display->m_pSettings != nullptr)
     {
         CObject* settings = s.display->m_pSettings;
         if (!settings->IsKindOf(RUNTIME_CLASS(CAnalogData)) ||
@@ -900,7 +915,7 @@ void CKelDoc::Serialize(CArchive& ar)
     }
     // The P-vs-T, table and panel displays show the document's table; a table the file made in its place
     // is refused.
-    if (s.display && (s.display->GetKind() == 3 || s.display->GetKind() == 4 || s.display->GetKind() == 6))
+    if (shows == DisplayMode::kTableRecord)
     {
         CObject* table = s.display->m_pSettings;
         if (table != s.table.get())
@@ -913,7 +928,7 @@ void CKelDoc::Serialize(CArchive& ar)
 
     // The leak display shows the document's leak settings; a record the file made in its place is
     // refused.
-    if (s.display && s.display->GetKind() == 2)
+    if (shows == DisplayMode::kLeakRecord)
     {
         CObject* leak = s.display->m_pSettings;
         if (leak != s.leak.get())

@@ -7,6 +7,8 @@
 // they work on are here, public, so they can build on them.
 #pragma once
 
+#include "doc/DocHeadCommands.h"
+#include "doc/ModeSwitcher.h"
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -32,8 +34,6 @@ class CPeakTuningDlg;
 class IPeakTuningSite;
 class CLibrarySearchDlg;
 class CScan;
-class CSplitDisplay;
-struct SplitLayout;
 class CTable;
 class CUnits;
 
@@ -107,6 +107,8 @@ public:
     CDisplay* GetDisplayOfKind(int kind) const;
     // Files display as the display of its kind; the document owns it from now on.
     void SetDisplayOfKind(CDisplay* display);
+    // Deletes the display of a kind code (no longer the current display).
+    void DeleteDisplayOfKind(int kind);
     CAnalogData* GetAnalogSettings(int index) const;
 
     // ---- CScanSite
@@ -196,7 +198,8 @@ public:
     void TakeDefaultColours(const CAppSettings& settings);
     void GiveDefaultColours(CAppSettings& settings) const;
 
-    // ---- Head commands: the connector list and the filament (KelDocHead.cpp)
+    // ---- Head commands: the connector list and the filament (KelDocHead.cpp), carried out by
+    // CDocHeadCommands
     void OnConnectorListSetup();
     void OnUpdateConnectorListSetup(CCmdUI* pCmdUI);
     void OnFilamentOn();
@@ -208,7 +211,7 @@ public:
     // The window of the active view when it shows a kelmon document, else NULL.
     static HWND GetActiveViewWindow();
 
-    // ---- Mode commands (KelDocMode.cpp): one switch routine for every mode
+    // ---- Mode commands (KelDocMode.cpp), carried out by CModeSwitcher
     void OnModeAnalog();
     void OnUpdateModeAnalog(CCmdUI* pCmdUI);
     void OnModeHistogram();
@@ -224,13 +227,10 @@ public:
     // The gas library's view: the library display shows the library's current gas; no scan runs.
     void OnModeLibrary();
     void OnUpdateModeLibrary(CCmdUI* pCmdUI);
-    // Replaces the current display and scan by those of the mode (nothing while the lock is set,
-    // the mode is in force or a scan runs: the user is offered to stop it).
-    void SwitchMode(int mode);
-    // The mode's display built in the document's view, or null; the mode's new scan, or null.
-    CDisplay* MakeModeDisplay(int mode);
-    CScan* MakeModeScan(int mode, CDisplay* display);
-    // ---- Split commands (KelDocSplit.cpp): two panes in one split display. From a display that
+    // A split display's pane of code (a mode code) on settings at position (1 upper, 2 lower), or
+    // null for a code that makes no pane or settings not of its kind.
+    CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position);
+    // ---- Split commands (KelDocMode.cpp): two panes in one split display. From a display that
     // offers no layout for the command nothing happens.
     void OnSplitAnalog();
     void OnUpdateSplitAnalog(CCmdUI* pCmdUI);
@@ -242,14 +242,11 @@ public:
     void OnUpdateSplitPvsT(CCmdUI* pCmdUI);
     void OnSplitLibrary();
     void OnUpdateSplitLibrary(CCmdUI* pCmdUI);
-    // Docks the library's parameter dialog below the scan's and shows both as the parameter
-    // dialogs are shown; returns 1.
-    int PlaceLibraryDialog();
     // A mode switch leaving a split layout: the split display and its settings copies go (nothing
     // when the current display is no split display).
     void LeaveSplitLayout();
     // ---- The rest of the head commands: ionizer, CEM, calibration, degas, reset, peak tuning,
-    // the head-parameter lock and the head information (KelDocHead.cpp)
+    // the head-parameter lock and the head information (KelDocHead.cpp, CDocHeadCommands)
     void OnIonizerSettings();
     void OnUpdateIonizerSettings(CCmdUI* pCmdUI);
     void OnCemOn();
@@ -467,36 +464,16 @@ public:
     CPeakTuningDlg* m_pPeakTuningDlg = nullptr;
     std::shared_ptr<IPeakTuningSite> m_pPeakTuningSite;
 
+    // The split layout's services to the scan and head commands (see CModeSwitcher).
+    void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table)
+    {
+        m_modes.CopySpeedAndCemToTable(spectrum, table);
+    }
+    CTable* PaneTable() { return m_modes.PaneTable(); }
+    void RefreshTableEditor(const CTable* table) { m_modes.RefreshTableEditor(table); }
+
 private:
     void DeleteModels();
-    // ---- Mode switch steps (KelDocMode.cpp)
-    // Closes the library's scan-range dialog when it belongs to this document.
-    void DropLibraryDialog();
-    // Takes the current display and scan down for a display of kind; false when the switch stops
-    // there (that display is in force, or a scan runs and the user was asked to stop it).
-    bool LeaveCurrentDisplay(int kind, bool clearCoupling);
-    // Makes the mode's display (built when missing) the current one and shows it; null when it
-    // could not be built (the user was told).
-    CDisplay* ShowModeDisplay(int mode);
-    // The table no longer follows an analog or histogram pane's timing.
-    void ClearTableCoupling();
-    // The split recipe's steps (KelDocSplit.cpp).
-    BOOL CanStartSplit();
-    void SplitLayoutCommand(unsigned command);
-    CObject* SplitSourceSettings(int source);
-    void MakeSplitSettings(const SplitLayout& layout);
-    void ApplyTableCoupling(const SplitLayout& layout);
-    // The spectrum settings' scan-speed index and the head's CEM state (as last queried) into the
-    // table's common speed and CEM state.
-    void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table);
-    // The table whose channels the layout shows: in a split layout the table pane's (the layout's
-    // copy unless the split works on the document's own), otherwise the document's.
-    CTable* PaneTable();
-    // The open channel dialog that edits table shows it again.
-    void RefreshTableEditor(const CTable* table);
-    CSplitDisplay* ShowSplitDisplay(const SplitLayout& layout, CObject* settings[2]);
-    // Deletes the split display, then frees its settings copies; the library lets go of both.
-    void DropSplitDisplay();
 
     std::unique_ptr<CLibrary> m_pLibrary;
     std::unique_ptr<CDisplay> m_displays[kDisplayKinds]; // by kind code - 1
@@ -511,6 +488,10 @@ private:
     void CountOpen();
     // What the connector list sees of the document, made on first use.
     std::unique_ptr<IPortDocument> m_pPortDocument;
+    // Switches the modes and builds the split layouts.
+    CModeSwitcher m_modes{*this};
+    // Carries out the head commands.
+    CDocHeadCommands m_headCommands{*this};
 };
 
 // The active MDI child's active document when it is a kelmon document, else null.

@@ -8,6 +8,7 @@
 #include "doc/KelDocCommands.h"
 #include "dialogs/LeakTestScheduleDlg.h"
 #include "doc/LeakData.h"
+#include "doc/ModeTable.h"
 #include "analysis/Library.h"
 #include "dialogs/HeadPortLock.h"
 #include "head/Head.h"
@@ -339,7 +340,11 @@ int CKelDoc::RunStartTask()
     }
     m_pScan->CloseBinaryLog();
     const int mode = m_pScan->GetScanMode();
-    if ((m_nMode == 3 || m_nMode == 4 || m_nSecondMode == 3) && m_pCurrentDisplay != nullptr)
+    const DisplayMode* first = ModeTable::ByMode(m_nMode);
+    const DisplayMode* second = ModeTable::ByMode(m_nSecondMode);
+    if (((first != nullptr && first->clearsDisplayAtStart) ||
+         (second != nullptr && second->clearsDisplayAtStart)) &&
+        m_pCurrentDisplay != nullptr)
     {
         // The display belongs to the user-interface thread; the view clears it there.
         if (m_hViewWnd != NULL)
@@ -439,18 +444,23 @@ void CKelDoc::OnAcquisitionFrequency()
     if (!m_pScan || m_pCurrentDisplay == nullptr)
         return;
     CDisplay* display = m_pCurrentDisplay;
-    const int kind = display->GetKind();
-    const bool splitWithPvsT = kind == 7 && (display->GetPaneCode(0) == 3 || display->GetPaneCode(1) == 3);
+    const DisplayMode* row = ModeTable::ByKind(display->GetKind());
+    // A split layout with a P-vs-T pane runs on that pane's period.
+    DisplayMode::Schedule schedule = row != nullptr ? row->schedule : DisplayMode::kScanSchedule;
+    for (int i = 0; i < 2 && row != nullptr && row->mode < 0; ++i)
+        if (const DisplayMode* pane = ModeTable::ByMode(display->GetPaneCode(i));
+            pane != nullptr && pane->schedule == DisplayMode::kPeriodSchedule)
+            schedule = DisplayMode::kPeriodSchedule;
     INT_PTR result = IDCANCEL;
-    if (kind == 8)
+    if (schedule == DisplayMode::kNoSchedule)
         return;
-    if (kind == 4 || splitWithPvsT)
+    if (schedule == DisplayMode::kPeriodSchedule)
     {
         CScanPeriodDlg dlg;
         dlg.m_pScan = m_pScan.get();
         result = dlg.DoModal();
     }
-    else if (kind == 2)
+    else if (schedule == DisplayMode::kLeakSchedule)
     {
         CLeakTestScheduleDlg dlg;
         dlg.m_pScan = m_pScan.get();
@@ -460,8 +470,8 @@ void CKelDoc::OnAcquisitionFrequency()
     {
         CScanScheduleDlg dlg;
         dlg.m_pScan = m_pScan.get();
-        // The dialog's kind word: histogram 1, annunciator 5, a split layout 6 (no n-scans choice).
-        dlg.m_nKindValue = kind == 5 ? 1 : kind == 6 ? 5 : kind == 7 ? 6 : 0;
+        // The dialog's kind word from the mode (a split layout's has no n-scans choice).
+        dlg.m_nKindValue = row != nullptr ? row->scheduleWord : 0;
         result = dlg.DoModal();
     }
     if (result != IDOK)

@@ -2,51 +2,17 @@
 
 #include "analysis/Analyse.h"
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "res/resource.h"
-#include "scans/AnalogScan.h"
-#include "scans/HistogramScan.h"
-#include "scans/PvsTScan.h"
 #include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "scans/Table.h"
-#include "scans/TableScan.h"
 
 #include <afxwin.h>
-
-#include <new>
 
 IMPLEMENT_SERIAL(CSplitScan, CScan, 1)
 
 namespace
 {
-CScan* MakeChild(int32_t kind, CObject* settings, CHead* head, CDisplay* display)
-{
-    switch (kind)
-    {
-    case CSplitScan::kChildAnalog:
-        if (auto* record = dynamic_cast<CAnalogData*>(settings))
-            return new (std::nothrow) CAnalogScan(record, head, display);
-        break;
-    case CSplitScan::kChildHistogram:
-        if (auto* record = dynamic_cast<CAnalogData*>(settings))
-            return new (std::nothrow) CHistogramScan(record, head, display);
-        break;
-    case CSplitScan::kChildTable:
-        if (auto* table = dynamic_cast<CTable*>(settings))
-            return new (std::nothrow) CTableScans(table, head, display);
-        break;
-    case CSplitScan::kChildPvsT:
-        if (auto* table = dynamic_cast<CTable*>(settings))
-            return new (std::nothrow) CPvsTScans(table, head, display);
-        break;
-    default:
-        break;
-    }
-    return nullptr;
-}
-
 bool IsTablePvsTPair(int first, int second)
 {
     return (first == SCAN_KIND_TABLE && second == SCAN_KIND_PVST) ||
@@ -56,20 +22,19 @@ bool IsTablePvsTPair(int first, int second)
 
 CSplitScan::CSplitScan() = default;
 
-CSplitScan::CSplitScan(CHead* head, CDisplay* parts[2], CObject* settings[2], const int32_t kinds[2],
-                       int32_t couplingMode)
+CSplitScan::CSplitScan(CHead* head, CScan* children[2], const int32_t kinds[2], int32_t couplingMode)
     : CScan(head, nullptr), m_nCouplingMode(couplingMode >= 0 && couplingMode <= 3 ? couplingMode : 0),
       m_nFirstKind(kinds[0]), m_nSecondKind(kinds[1])
 {
     for (int i = 0; i < 2; ++i)
     {
-        CScan* child = MakeChild(kinds[i], settings[i], head, parts[i]);
-        if (!child)
+        // The maker hands a null child when it ran out of memory.
+        if (children[i] == nullptr)
         {
             User().Tell(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
             continue;
         }
-        Bind(child, i);
+        Bind(children[i], i);
     }
 }
 

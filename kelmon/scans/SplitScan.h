@@ -26,10 +26,9 @@ public:
     };
 
     CSplitScan();
-    // Makes child i of kinds[i] with settings[i] (a CAnalogData for the spectrum kinds, the
-    // CTable for the others), the head and display part i. A child that cannot be made is left
-    // out after the message of a failed allocation.
-    CSplitScan(CHead* head, CDisplay* parts[2], CObject* settings[2], const int32_t kinds[2], int32_t couplingMode);
+    // Takes over children[i], a scan of child kind kinds[i] made by the caller on display part i
+    // (a missing child is left out).
+    CSplitScan(CHead* head, CScan* children[2], const int32_t kinds[2], int32_t couplingMode);
     ~CSplitScan() override;
 
     // Coupling mode, first child, second child (objects), first kind, second kind, the scan part.

@@ -5,11 +5,14 @@
 #include "displays/Display.h"
 #include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
+#include "doc/LeakData.h"
+#include "doc/ModeTable.h"
 #include "head/Head.h"
 #include "res/resource.h"
 #include "scans/Scan.h"
 #include "scans/Table.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
 #include "tests/TestCmdUI.h"
 #include "testsupport/HeadAccess.h"
@@ -17,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -218,6 +224,133 @@ TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
     unchanged();
     m_doc->m_bModeSwitchLock = 0;
     EXPECT_EQ(m_prompts.Prompts().size(), 6u);
+}
+
+// What each Mode command builds, written down apart from the document's table of modes: the mode
+// word, the display kind, the scan kind (-1: none), the settings record the display shows and the
+// logging record the scan keeps (the document file stores the records in that order).
+struct BuiltMode
+{
+    const char* name;
+    UINT command;
+    int mode, kind, scanKind;
+    int record; // an analog record's index, or kTableRecord, kLeakRecord
+    int logRecord;
+};
+constexpr int kTableRecord = -1, kLeakRecord = -2;
+const BuiltMode kBuilt[] = {
+    {"analog", ID_MODE_ANALOG, 0, 1, SCAN_KIND_ANALOG, 0, 0},
+    {"histogram", ID_MODE_HISTOGRAM, 1, 5, SCAN_KIND_HISTOGRAM, 2, 5},
+    {"table", ID_MODE_TABLE, 2, 3, SCAN_KIND_TABLE, kTableRecord, 3},
+    {"P vs T", ID_MODE_PVST, 3, 4, SCAN_KIND_PVST, kTableRecord, 2},
+    {"leak test", ID_MODE_LEAKTEST, 4, 2, SCAN_KIND_LEAK, kLeakRecord, 1},
+    {"annunciator", ID_MODE_ANNUNCIATOR, 5, 6, SCAN_KIND_PANEL, kTableRecord, 4},
+    {"library", ID_MODE_LIBRARY, 7, 8, -1, 4, -1},
+};
+
+CObject* RecordOf(CKelDoc* doc, int record)
+{
+    return record == kTableRecord  ? static_cast<CObject*>(doc->GetTable())
+           : record == kLeakRecord ? static_cast<CObject*>(doc->GetLeakData())
+                                   : doc->GetAnalogSettings(record);
+}
+
+// The row of the display's kind names the class the document file stores for it.
+bool NamesItsClass(const CDisplay* display)
+{
+    const DisplayMode* row = ModeTable::ByKind(display->GetKind());
+    return row != nullptr && row->displayClass == display->GetRuntimeClass();
+}
+
+// The document as a file and back, in a new document (deleted by the caller).
+CKelDoc* ThroughTheFile(CKelDoc* doc, const std::filesystem::path& path)
+{
+    EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
+    auto* loaded = new CKelDoc;
+    loaded->m_bAutoDelete = FALSE;
+    EXPECT_TRUE(loaded->OnOpenDocument(path.c_str()));
+    return loaded;
+}
+
+void Close(CKelDoc* doc)
+{
+    doc->OnCloseDocument();
+    delete doc;
+}
+
+TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile)
+{
+    kel::testkit::TempDir dir{"modes-"};
+    int count = 0;
+    const DisplayMode* rows = ModeTable::Rows(&count);
+    EXPECT_EQ(std::count_if(rows, rows + count, [](const DisplayMode& row) { return row.mode >= 0; }),
+              static_cast<long>(std::size(kBuilt)))
+        << "every mode of the document has its case here";
+    for (const BuiltMode& c : kBuilt)
+    {
+        SCOPED_TRACE(c.name);
+        Command(c.command);
+        for (CKelDoc* doc : {m_doc, ThroughTheFile(m_doc, dir / "mode.kel")})
+        {
+            SCOPED_TRACE(doc == m_doc ? "switched" : "loaded");
+            CDisplay* display = doc->GetCurrentDisplay();
+            ASSERT_NE(display, nullptr);
+            EXPECT_EQ(doc->m_nMode, c.mode);
+            EXPECT_EQ(display->GetKind(), c.kind);
+            EXPECT_TRUE(NamesItsClass(display));
+            EXPECT_EQ(display->m_pSettings, RecordOf(doc, c.record));
+            CScan* scan = doc->GetCurrentScan();
+            EXPECT_EQ(scan != nullptr ? scan->GetScanKind() : -1, c.scanKind);
+            if (scan != nullptr)
+            {
+                EXPECT_EQ(scan->m_pDisplay, display);
+                EXPECT_EQ(&doc->GetLogSettings(c.scanKind), &doc->m_logSettings[c.logRecord]);
+            }
+            if (doc != m_doc)
+                Close(doc);
+        }
+    }
+    EXPECT_EQ(&m_doc->GetLogSettings(SCAN_KIND_SPLIT), &m_doc->m_logSettings[6]);
+}
+
+TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)
+{
+    struct Case
+    {
+        UINT from, split;
+        int codes[2];
+        int kinds[2];
+    };
+    const Case cases[] = {
+        {ID_MODE_ANALOG, ID_SPLIT_TABLE, {0, 2}, {1, 3}},
+        {ID_MODE_HISTOGRAM, ID_SPLIT_PVST, {1, 3}, {5, 4}},
+        {ID_MODE_PVST, ID_SPLIT_LIBRARY, {3, 7}, {4, 8}},
+    };
+    kel::testkit::TempDir dir{"panes-"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.split);
+        Command(c.from);
+        Command(c.split);
+        for (CKelDoc* doc : {m_doc, ThroughTheFile(m_doc, dir / "split.kel")})
+        {
+            SCOPED_TRACE(doc == m_doc ? "split" : "loaded");
+            CDisplay* split = doc->GetCurrentDisplay();
+            ASSERT_NE(split, nullptr);
+            ASSERT_EQ(split->GetKind(), 7);
+            EXPECT_TRUE(NamesItsClass(split));
+            for (int i = 0; i < 2; ++i)
+            {
+                CDisplay* pane = i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
+                ASSERT_NE(pane, nullptr) << i;
+                EXPECT_EQ(pane->GetKind(), c.kinds[i]) << i;
+                EXPECT_TRUE(NamesItsClass(pane)) << i;
+                EXPECT_EQ(split->GetPaneCode(i), c.codes[i]) << i;
+            }
+            if (doc != m_doc)
+                Close(doc);
+        }
+    }
 }
 
 } // namespace

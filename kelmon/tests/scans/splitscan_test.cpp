@@ -3,6 +3,7 @@
 // receives, stop at end and stop now, and the forwarding rules that combine the children's answers.
 #include "ChannelTestSupport.h"
 
+#include "scans/AnalogScan.h"
 #include "scans/SplitScan.h"
 #include "scans/TableScan.h"
 
@@ -30,10 +31,10 @@ protected:
         m_settings->m_noiseFloor = 0;
         m_settings->m_pointCount = m_settings->ExpectedPointCount();
         m_analogDisplay = std::make_unique<CRecordingDisplay>(m_settings.get());
-        CDisplay* parts[2] = {m_analogDisplay.get(), m_display.get()};
-        CObject* settings[2] = {m_settings.get(), m_table.get()};
+        CScan* children[2] = {new CAnalogScan(m_settings.get(), m_pHead, m_analogDisplay.get()),
+                              new CTableScans(m_table.get(), m_pHead, m_display.get())};
         const int32_t kinds[2] = {CSplitScan::kChildAnalog, CSplitScan::kChildTable};
-        m_split = std::make_unique<CSplitScan>(m_pHead, parts, settings, kinds, couplingMode);
+        m_split = std::make_unique<CSplitScan>(m_pHead, children, kinds, couplingMode);
         m_document->m_pScan = m_split.get();
         ASSERT_TRUE(m_split->AttachDocument(m_document.get()));
     }

@@ -1,0 +1,538 @@
+#include "doc/ModeSwitcher.h"
+
+#include "analysis/Library.h"
+#include "dialogs/BaseParameterDlg.h"
+#include "displays/PvsTDisplay.h"
+#include "displays/SplitDisplay.h"
+#include "doc/AnalogData.h"
+#include "doc/KelDoc.h"
+#include "doc/LeakData.h"
+#include "doc/ModeTable.h"
+#include "doc/SplitLayouts.h"
+#include "head/Head.h"
+#include "res/resource.h"
+#include "scans/ScanDialog.h"
+#include "scans/SplitScan.h"
+#include "scans/Table.h"
+
+#include <new>
+
+namespace
+{
+
+// The display kind code each mode shows (0: none).
+int DisplayKindOf(int mode)
+{
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    return row != nullptr ? row->kind : 0;
+}
+
+// A display whose page could not be made in the document's view is of no use.
+CDisplay* KeepIfBuilt(CDisplay* display)
+{
+    if (display != nullptr && display->GetPage() == nullptr)
+    {
+        delete display;
+        return nullptr;
+    }
+    return display;
+}
+
+// Display kind code of the split display.
+constexpr int kSplitKind = 7;
+
+// The triggered scan mode the fully coupled spectrum settings take.
+constexpr int32_t kTriggeredScan = 2;
+
+// The mode whose display is shown (-1 for none and for the split display).
+int ModeOfDisplay(const CDisplay* display)
+{
+    const DisplayMode* row = display != nullptr ? ModeTable::ByKind(display->GetKind()) : nullptr;
+    return row != nullptr ? row->mode : -1;
+}
+
+} // namespace
+
+// ---- Modes
+
+CObject* CModeSwitcher::GetModeSettings(const DisplayMode& row) const
+{
+    switch (row.settings)
+    {
+    case DisplayMode::kAnalogRecord:
+        return m_doc.GetAnalogSettings(row.analogIndex);
+    case DisplayMode::kTableRecord:
+        return m_doc.GetTable();
+    case DisplayMode::kLeakRecord:
+        return m_doc.GetLeakData();
+    default:
+        return nullptr;
+    }
+}
+
+CDisplay* CModeSwitcher::MakeModeDisplay(int mode)
+{
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    if (row == nullptr || row->makeDisplay == nullptr)
+        return nullptr;
+    return KeepIfBuilt(row->makeDisplay(GetModeSettings(*row), 0, &m_doc));
+}
+
+CScan* CModeSwitcher::MakeModeScan(int mode, CDisplay* display)
+{
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    if (row == nullptr || row->makeScan == nullptr)
+        return nullptr;
+    return row->makeScan(GetModeSettings(*row), m_doc.m_pHead, display);
+}
+
+CDisplay* CModeSwitcher::MakeSplitPane(int32_t code, CObject* settings, int position)
+{
+    const DisplayMode* row = ModeTable::ByMode(code);
+    if (row == nullptr || !row->splitPane || row->makeDisplay == nullptr)
+        return nullptr;
+    return row->makeDisplay(settings, position, &m_doc);
+}
+
+void CModeSwitcher::DropLibraryDialog()
+{
+    CLibrary* library = m_doc.GetLibrary();
+    if (m_doc.m_bLibraryDlgOpen && library != nullptr)
+        library->DestroyParameterDlg();
+}
+
+void CModeSwitcher::ClearTableCoupling()
+{
+    if (CTable* table = m_doc.GetTable())
+        table->m_bAnalogCoupled = 0;
+}
+
+bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return true;
+    if (m_doc.m_pCurrentDisplay->GetKind() == kind)
+        return false;
+    // A start, step or stop still queued for the port counts as a scan running: the display and
+    // scan those tasks use must outlive them.
+    CScan* scan = m_doc.GetCurrentScan();
+    if ((scan != nullptr && scan->IsRunning()) || m_doc.m_bRepeatTimer || m_doc.m_nLiveTasks > 0)
+    {
+        // The stop is only asked for: the user gives the command again once the scan stopped.
+        if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            m_doc.OnScanStopNow();
+        return false;
+    }
+    if (clearCoupling)
+        ClearTableCoupling();
+    m_doc.SetCurrentScan(nullptr);
+    m_doc.m_pCurrentDisplay->SavePlacement();
+    LeaveSplitLayout();
+    return true;
+}
+
+CDisplay* CModeSwitcher::ShowModeDisplay(int mode)
+{
+    const int kind = DisplayKindOf(mode);
+    CDisplay* target = m_doc.GetDisplayOfKind(kind);
+    if (target == nullptr)
+    {
+        target = MakeModeDisplay(mode);
+        if (target == nullptr)
+        {
+            AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+            return nullptr;
+        }
+        m_doc.SetDisplayOfKind(target);
+    }
+    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay != target)
+        m_doc.m_pCurrentDisplay->Show(0);
+    m_doc.m_pCurrentDisplay = target;
+    target->RestorePlacement();
+    target->Show(1);
+    return target;
+}
+
+void CModeSwitcher::SwitchMode(int mode)
+{
+    const DisplayMode* row = ModeTable::ByMode(mode);
+    if (m_doc.m_bModeSwitchLock || row == nullptr)
+        return;
+    const bool dropFirst = row->dropsLibraryDialogFirst;
+    if (dropFirst)
+        DropLibraryDialog();
+    if (m_doc.m_bPeakTuning)
+    {
+        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+        return;
+    }
+    if (!dropFirst)
+        DropLibraryDialog();
+    // Building the pair touches the settings; the switch itself is no change of the document.
+    const BOOL modified = m_doc.IsModified();
+    if (!LeaveCurrentDisplay(row->kind, row->clearsCouplingFirst))
+        return;
+    CDisplay* target = ShowModeDisplay(mode);
+    if (target == nullptr)
+    {
+        m_doc.SetModifiedFlag(modified);
+        return;
+    }
+    CScan* scan = MakeModeScan(mode, target);
+    if (scan == nullptr)
+    {
+        m_doc.SetModifiedFlag(modified);
+        AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+        return;
+    }
+    m_doc.SetCurrentScan(scan);
+    m_doc.m_nMode = mode;
+    m_doc.m_nSecondMode = CKelDoc::kNoSplit;
+    if (!row->clearsCouplingFirst)
+        ClearTableCoupling();
+    scan->AttachDocument(&m_doc);
+    scan->SetIoBoardSignal(m_doc.GetIoBoard());
+    scan->ShowParameterDialog();
+    scan->ShowScheduleDialog(nullptr);
+    m_doc.SetModifiedFlag(modified);
+    m_doc.m_bLibraryDlgOpen = 0;
+    FocusView();
+}
+
+void CModeSwitcher::ShowLibraryMode()
+{
+    if (m_doc.m_bModeSwitchLock)
+        return;
+    CLibrary* library = m_doc.EnsureGasLibrary();
+    if (library == nullptr)
+        return;
+    library->SetRangeSettings(m_doc.GetAnalogSettings(4));
+    if (m_doc.m_bPeakTuning)
+    {
+        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+        return;
+    }
+    const BOOL modified = m_doc.IsModified();
+    if (!LeaveCurrentDisplay(DisplayKindOf(CKelDoc::kModeLibrary), false))
+        return;
+    CDisplay* display = ShowModeDisplay(CKelDoc::kModeLibrary);
+    if (display == nullptr)
+    {
+        m_doc.SetModifiedFlag(modified);
+        return;
+    }
+    library->SetDisplay(display);
+    m_doc.m_nMode = CKelDoc::kModeLibrary;
+    m_doc.m_nSecondMode = CKelDoc::kNoSplit;
+    ClearTableCoupling();
+    library->OpenParameterDlg();
+    m_doc.SetModifiedFlag(modified);
+    m_doc.m_bLibraryDlgOpen = 1;
+    FocusView();
+}
+
+// ---- The split display and its settings copies
+
+CObject* CModeSwitcher::SplitSourceSettings(int source)
+{
+    if (source == SplitLayout::kTableSettings)
+        return m_doc.GetTable();
+    return m_doc.GetAnalogSettings(source);
+}
+
+void CModeSwitcher::MakeSplitSettings(const SplitLayout& layout)
+{
+    CObject* sources[2] = {SplitSourceSettings(layout.settings[0]), SplitSourceSettings(layout.settings[1])};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (i == 1 && sources[1] == sources[0])
+        {
+            m_doc.m_pSplitSettings[1] = m_doc.m_pSplitSettings[0];
+            break;
+        }
+        if (auto* record = dynamic_cast<CAnalogData*>(sources[i]))
+            m_doc.m_pSplitSettings[i] = record->Clone();
+        else if (auto* table = dynamic_cast<CTable*>(sources[i]))
+            m_doc.m_pSplitSettings[i] = table->Clone();
+    }
+}
+
+void CModeSwitcher::DropSplitDisplay()
+{
+    CDisplay* split = m_doc.GetDisplayOfKind(kSplitKind);
+    if (split == nullptr)
+        return;
+    const int modes[2] = {split->GetPaneCode(0), split->GetPaneCode(1)};
+    // Nothing may keep pointing at the panes or at the copies they show.
+    if (CLibrary* library = m_doc.GetLibrary())
+    {
+        if (library->GetDisplay() == split->m_pTopDisplay || library->GetDisplay() == split->m_pBottomDisplay)
+            library->SetDisplay(nullptr);
+        const CAnalogData* range = library->GetRangeSettings();
+        if (range != nullptr && (range == m_doc.m_pSplitSettings[0] || range == m_doc.m_pSplitSettings[1]))
+            library->SetRangeSettings(m_doc.GetAnalogSettings(4));
+    }
+    if (m_doc.m_pCurrentDisplay == split)
+        m_doc.m_pCurrentDisplay = nullptr;
+    // The panes go before the settings copies they show.
+    m_doc.DeleteDisplayOfKind(kSplitKind);
+    m_doc.FreeSplitSettings(modes);
+}
+
+void CModeSwitcher::LeaveSplitLayout()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == kSplitKind)
+        DropSplitDisplay();
+}
+
+void CModeSwitcher::ApplyTableCoupling(const SplitLayout& layout)
+{
+    CTable* table = m_doc.GetTable();
+    if (layout.coupling == SplitLayout::kNoCoupling || table == nullptr)
+        return;
+    CAnalogData* spectrum = m_doc.GetAnalogSettings(layout.settings[0]);
+    if (spectrum == nullptr)
+        return;
+    if (layout.coupling == SplitLayout::kFullCoupling)
+    {
+        spectrum->UpdateScanTime();
+        spectrum->m_scanMode = kTriggeredScan;
+        // A sweep never timed (no head to ask) leaves the table's period as it is: a period of 0
+        // would stall the pressure-versus-time scan.
+        if (spectrum->m_sweepTime > 0.0f)
+        {
+            table->m_currentPeriod = spectrum->m_sweepTime;
+            table->SetDisplayFloat(PvsTWords::kPointTime, spectrum->m_sweepTime);
+        }
+    }
+    table->m_bAnalogCoupled = 1;
+    CopySpeedAndCemToTable(*spectrum, *table);
+}
+
+void CModeSwitcher::CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table)
+{
+    table.m_nCommonSpeed = spectrum.m_noiseFloor;
+    table.m_bCommonCem = m_doc.m_pHead != nullptr && m_doc.m_pHead->GetHighVoltageState() ? 1 : 0;
+}
+
+CTable* CModeSwitcher::PaneTable()
+{
+    const CDisplay* current = m_doc.m_pCurrentDisplay;
+    if (current != nullptr && current->GetKind() == kSplitKind)
+        for (CDisplay* pane : {current->m_pTopDisplay, current->m_pBottomDisplay})
+            if (auto* table = pane != nullptr ? dynamic_cast<CTable*>(pane->m_pSettings) : nullptr)
+                return table;
+    return m_doc.GetTable();
+}
+
+void CModeSwitcher::RefreshTableEditor(const CTable* table)
+{
+    auto* split = dynamic_cast<CSplitScan*>(m_doc.GetCurrentScan());
+    CScan* scans[2] = {split != nullptr ? split->GetChild(0) : m_doc.GetCurrentScan(),
+                       split != nullptr ? split->GetChild(1) : nullptr};
+    for (CScan* scan : scans)
+    {
+        if (scan == nullptr || table == nullptr || scan->GetSettings() != table)
+            continue;
+        if (IScanDialog* dlg = scan->m_pParameterDlg; dlg != nullptr && dlg->IsOpen())
+            dlg->Refresh();
+    }
+}
+
+// ---- The commands
+
+BOOL CModeSwitcher::CanStartSplit()
+{
+    if (m_doc.m_bModeSwitchLock)
+        return FALSE;
+    if (m_doc.m_bPeakTuning)
+    {
+        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+        return FALSE;
+    }
+    // Tasks still queued for the port use the scan and display a split would replace.
+    if (m_doc.IsScanBusy() || m_doc.m_nLiveTasks > 0)
+    {
+        // The stop is only asked for: the user gives the command again once the scan stopped.
+        if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            m_doc.OnScanStopNow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CSplitDisplay* CModeSwitcher::ShowSplitDisplay(const SplitLayout& layout, CObject* settings[2])
+{
+    const int32_t codes[2] = {layout.mode, layout.secondMode};
+    auto* split = new (std::nothrow) CSplitDisplay(settings, codes, &m_doc);
+    if (split == nullptr)
+    {
+        AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+        return nullptr;
+    }
+    m_doc.SetDisplayOfKind(split);
+    m_doc.m_pCurrentDisplay = split;
+    split->RestorePlacement();
+    split->Show(1);
+    split->Redraw();
+    // A pane of a kind that made none, or one that could not be made, leaves the layout without a
+    // scan: the split shows what it has and the user chooses another layout.
+    if (split->GetPane(0) == nullptr || split->GetPane(1) == nullptr)
+    {
+        AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+        return nullptr;
+    }
+    return split;
+}
+
+void CModeSwitcher::SplitLayoutCommand(unsigned command)
+{
+    if (!CanStartSplit())
+        return;
+    SplitLayout layout;
+    if (!FindSplitLayout(command, ModeOfDisplay(m_doc.m_pCurrentDisplay), layout))
+        return;
+    m_doc.m_nMode = layout.mode;
+    m_doc.m_nSecondMode = layout.secondMode;
+    ApplyTableCoupling(layout);
+
+    m_doc.SetCurrentScan(nullptr);
+    if (m_doc.m_pCurrentDisplay != nullptr)
+    {
+        m_doc.m_pCurrentDisplay->SavePlacement();
+        m_doc.m_pCurrentDisplay->Show(0);
+    }
+    DropSplitDisplay();
+    if (m_doc.m_pSplitSettings[0] == nullptr && m_doc.m_pSplitSettings[1] == nullptr)
+        MakeSplitSettings(layout);
+    // Split P vs T works on the document's own records (the copies are made all the same).
+    CObject* settings[2] = {m_doc.m_pSplitSettings[0], m_doc.m_pSplitSettings[1]};
+    if (command == ID_SPLIT_PVST)
+        for (int i = 0; i < 2; ++i)
+            settings[i] = SplitSourceSettings(layout.settings[i]);
+
+    CSplitDisplay* split = ShowSplitDisplay(layout, settings);
+    if (split == nullptr)
+        return;
+    CDisplay* panes[2] = {split->GetPane(0), split->GetPane(1)};
+    const int32_t kinds[2] = {layout.mode, layout.secondMode};
+    CScan* children[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const DisplayMode* row = ModeTable::ByMode(kinds[i]);
+        children[i] = row != nullptr && row->makeScan != nullptr
+                          ? row->makeScan(settings[i], m_doc.m_pHead, panes[i])
+                          : nullptr;
+        // A child that cannot be made is left out.
+        if (children[i] == nullptr)
+            AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+    }
+    auto* scan = new (std::nothrow) CSplitScan(m_doc.m_pHead, children, kinds, layout.pairing);
+    if (scan == nullptr)
+    {
+        delete children[0];
+        delete children[1];
+        AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+        return;
+    }
+    scan->SetDisplay(split);
+    m_doc.SetCurrentScan(scan);
+    scan->AttachDocument(&m_doc);
+    scan->SetIoBoardSignal(m_doc.GetIoBoard());
+    scan->ShowParameterDialog();
+    scan->ShowScheduleDialog(nullptr);
+    m_doc.m_bLibraryDlgOpen = 0;
+    m_doc.SetModifiedFlag(TRUE);
+    FocusView();
+}
+
+void CModeSwitcher::SplitLibrary()
+{
+    if (!CanStartSplit())
+        return;
+    SplitLayout layout;
+    if (!FindSplitLayout(ID_SPLIT_LIBRARY, ModeOfDisplay(m_doc.m_pCurrentDisplay), layout) ||
+        !m_doc.GetCurrentScan() || m_doc.EnsureGasLibrary() == nullptr)
+        return;
+    m_doc.m_nMode = layout.mode;
+    m_doc.m_nSecondMode = layout.secondMode;
+    // The library's bars cover the mass range of the spectrum shown above them.
+    CAnalogData* library = m_doc.GetAnalogSettings(SplitLayout::kLibrarySettings);
+    if (layout.mode == CKelDoc::kModeAnalog)
+    {
+        const CAnalogData* analog = m_doc.GetAnalogSettings(SplitLayout::kFirstAnalog);
+        library->m_startMass = analog->m_startMass;
+        library->m_stopMass = analog->m_stopMass;
+        library->m_pointCount = analog->m_stopMass - analog->m_startMass + 1;
+    }
+    else if (layout.mode == CKelDoc::kModeHistogram)
+    {
+        const CAnalogData* histogram = m_doc.GetAnalogSettings(SplitLayout::kHistogram);
+        library->m_startMass = histogram->m_startMass;
+        library->m_stopMass = histogram->m_stopMass;
+        library->m_pointCount = histogram->m_pointCount;
+    }
+
+    // The scan in force stays and moves to the upper pane.
+    if (m_doc.m_pCurrentDisplay != nullptr)
+    {
+        m_doc.m_pCurrentDisplay->SavePlacement();
+        m_doc.m_pCurrentDisplay->Show(0);
+    }
+    DropSplitDisplay();
+    if (m_doc.m_pSplitSettings[0] == nullptr && m_doc.m_pSplitSettings[1] == nullptr)
+        MakeSplitSettings(layout);
+    CObject* settings[2] = {m_doc.m_pSplitSettings[0], m_doc.m_pSplitSettings[1]};
+    CSplitDisplay* split = ShowSplitDisplay(layout, settings);
+    if (split == nullptr)
+        return;
+    CScan* scan = m_doc.GetCurrentScan();
+    scan->SetDisplay(split->GetPane(0));
+    scan->SetSettings(settings[0]);
+    m_doc.GetLibrary()->SetDisplay(split->GetPane(1));
+    m_doc.GetLibrary()->SetRangeSettings(static_cast<CAnalogData*>(settings[1]));
+    scan->AttachDocument(&m_doc);
+    scan->SetIoBoardSignal(m_doc.GetIoBoard());
+    m_doc.m_bLibraryDlgOpen = 1;
+    PlaceLibraryDialog();
+    scan->ShowScheduleDialog(nullptr);
+    m_doc.SetModifiedFlag(TRUE);
+    FocusView();
+}
+
+void CModeSwitcher::PlaceLibraryDialog()
+{
+    CScan* scan = m_doc.GetCurrentScan();
+    CLibrary* library = m_doc.GetLibrary();
+    if (scan != nullptr)
+        scan->EditParameters();
+    if (library != nullptr)
+        library->CreateParameterDlg();
+    auto* scanDlg = scan != nullptr ? dynamic_cast<CBaseParameterDlg*>(scan->m_pParameterDlg) : nullptr;
+    auto* libraryDlg =
+        library != nullptr ? dynamic_cast<CBaseParameterDlg*>(library->GetParameterDlg()) : nullptr;
+    // The library dialog hangs below the scan's, without a caption of its own, and both show as
+    // the parameter dialogs are shown in the program.
+    CBaseParameterDlg::DockSubDialog(scanDlg, libraryDlg);
+}
+
+// ---- Menu items
+
+void CModeSwitcher::CheckModeItem(CCmdUI* pCmdUI, int mode) const
+{
+    const int kind = DisplayKindOf(mode);
+    const CDisplay* current = m_doc.m_pCurrentDisplay;
+    pCmdUI->SetCheck(current != nullptr && kind != 0 && current->GetKind() == kind ? 1 : 0);
+}
+
+void CModeSwitcher::EnableSplit(CCmdUI* pCmdUI, unsigned command) const
+{
+    SplitLayout layout;
+    pCmdUI->Enable(FindSplitLayout(command, ModeOfDisplay(m_doc.m_pCurrentDisplay), layout) ? TRUE : FALSE);
+}
+
+void CModeSwitcher::FocusView()
+{
+    if (HWND view = CKelDoc::GetActiveViewWindow())
+        ::SetFocus(view);
+}
