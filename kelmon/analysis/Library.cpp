@@ -1,8 +1,8 @@
 #include "analysis/Library.h"
 
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "foundation/Paths.h"
+#include "model/AnalogData.h"
 #include "res/resource.h"
 
 #include <afx.h>

@@ -2,8 +2,8 @@
 
 #include "dialogs/LeakAlarmAttributesDlg.h"
 #include "displays/Display.h"
-#include "doc/LeakData.h"
 #include "head/Head.h"
+#include "model/LeakData.h"
 
 #include <cstdio>
 #include <cstring>

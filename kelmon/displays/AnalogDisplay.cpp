@@ -4,11 +4,11 @@
 
 #include "displays/ChartHost.h"
 #include "displays/ChartTextLayout.h"
-#include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
+#include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 

@@ -4,7 +4,7 @@
 
 #include "displays/AnalogDisplay.h"
 #include "displays/LayoutFile.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "displays/Display.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "displays/LibDisplay.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/TableDisplay.h"
-#include "doc/AnalogData.h"
-#include "scans/Table.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 
 #include <afxwin.h>
 #include <plotkit.h>

@@ -9,7 +9,7 @@
 
 #include "displays/Display.h"
 #include "displays/TableGraphPainter.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstdint>
 

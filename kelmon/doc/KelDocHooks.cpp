@@ -3,9 +3,9 @@
 // application settings. Each does nothing when its target is missing.
 #include "doc/KelDoc.h"
 
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
-#include "scans/Table.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 
 #include "analysis/Library.h"
 #include "dialogs/BaseParameterDlg.h"

@@ -9,15 +9,15 @@
 #include "displays/PanelDisplay.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/TableDisplay.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/LeakScans.h"
 #include "scans/PanelScan.h"
 #include "scans/PvsTScan.h"
-#include "scans/Table.h"
 #include "scans/TableScan.h"
 
 namespace

@@ -3,22 +3,22 @@
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 
-#include "KelMessages.h"
-#include "displays/Display.h"
-#include "doc/KelDocCommands.h"
-#include "dialogs/LeakTestScheduleDlg.h"
-#include "doc/LeakData.h"
 #include "analysis/Library.h"
 #include "dialogs/HeadPortLock.h"
+#include "dialogs/LeakTestScheduleDlg.h"
+#include "displays/Display.h"
+#include "doc/KelDocCommands.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "KelMessages.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "ports/DocTask.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "scans/Scan.h"
 #include "scans/ScanPeriodDlg.h"
 #include "scans/ScanScheduleDlg.h"
-#include "scans/Table.h"
 
 #include <cmath>
 

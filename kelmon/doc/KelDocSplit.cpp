@@ -5,13 +5,13 @@
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
 #include "doc/SplitLayouts.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/SplitScan.h"
-#include "scans/Table.h"
 
 #include <afxwin.h>
 

@@ -1,7 +1,7 @@
 #include "scans/AnalogScan.h"
 
-#include "doc/AnalogData.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 
 IMPLEMENT_SERIAL(CAnalogScan, CSpectrumScan, 1)
 

@@ -1,13 +1,13 @@
 #include "scans/PvsTScan.h"
 
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
 #include "scans/ScanSite.h"
-#include "scans/Table.h"
 #include "settings/AppSettings.h"
 
 #include <afxwin.h>

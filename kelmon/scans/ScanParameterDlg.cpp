@@ -1,8 +1,8 @@
 #include "scans/ScanParameterDlg.h"
 
-#include "doc/AnalogData.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "scans/ScanSite.h"
 #include "scans/SpectrumScan.h"
 

@@ -7,7 +7,7 @@
 // hooks.
 #pragma once
 
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "scans/Scan.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanLogSettings.h"

@@ -3,13 +3,13 @@
 #include "analysis/Analyse.h"
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/PvsTScan.h"
 #include "scans/ScanSite.h"
-#include "scans/Table.h"
 #include "scans/TableScan.h"
 
 #include <afxwin.h>

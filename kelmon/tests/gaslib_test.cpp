@@ -3,8 +3,8 @@
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "head/KELDummyHead.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 
 #include "testkit/ScriptedPrompts.h"

@@ -4,16 +4,16 @@
 // analysis of an analog sweep found most of, and the document keeps the library view. The trend
 // modes (P vs T, leak test) start each run on an empty trend. A whole histogram sweep is what its
 // text export writes and what its background takes.
-#include "KelmonE2eTest.h"
 #include "analysis/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/LibDisplay.h"
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
+#include "KelmonE2eTest.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "scans/LeakScans.h"
 #include "scans/PvsTScan.h"
-#include "scans/Table.h"
 #include "settings/AppSettings.h"
 
 #include <plotkit.h>

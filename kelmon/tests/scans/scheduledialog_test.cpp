@@ -4,8 +4,8 @@
 #include "ChannelFakes.h"
 
 #include "KelMessages.h"
+#include "model/Table.h"
 #include "scans/ScanScheduleDlg.h"
-#include "scans/Table.h"
 #include "scans/TableScan.h"
 #include "units/Units.h"
 

@@ -7,11 +7,11 @@
 #include "dialogs/AudibleAlarmDlg.h"
 #include "dialogs/LeakAlarmAttributesDlg.h"
 #include "dialogs/LeakTestSetupDlg.h"
-#include "doc/LeakData.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "scans/LeakScans.h"
-#include "scans/Table.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
 
