@@ -1,8 +1,8 @@
 #include "analysis/Library.h"
 
-#include "displays/Display.h"
 #include "foundation/Paths.h"
 #include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "res/resource.h"
 
 #include <afx.h>
@@ -416,7 +416,7 @@ void CLibrary::ShowCurrent()
     m_pDisplay->UpdateData(&record, 0);
 }
 
-void CLibrary::SetDisplay(CDisplay* display)
+void CLibrary::SetDisplay(CDisplaySink* display)
 {
     m_pDisplay = display;
     if (display)
@@ -511,7 +511,7 @@ void CLibrary::Serialize(CArchive& ar)
     // The range settings and the display belong to the document.
     CArchiveFieldReads fields(ar);
     fields.Read(m_pRange, RUNTIME_CLASS(CAnalogData));
-    fields.Read(m_pDisplay, RUNTIME_CLASS(CDisplay));
+    fields.Read(m_pDisplay, RUNTIME_CLASS(CDisplaySink));
     LONG v[5] = {};
     for (LONG& x : v)
         ar >> x;

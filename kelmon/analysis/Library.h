@@ -13,7 +13,7 @@
 #include <vector>
 
 class CAnalogData;
-class CDisplay;
+class CDisplaySink;
 
 // What the library display receives: the gas name and the bar values from the start mass.
 struct LibraryBarRecord
@@ -77,7 +77,7 @@ public:
     // Sets the bars of the range settings' mass range from gas's pattern.
     void BuildSpectrum(const CGas& gas);
     // Attaches the library display (NULL detaches) and shows the current gas on it.
-    void SetDisplay(CDisplay* display);
+    void SetDisplay(CDisplaySink* display);
     // Shows gas (NULL: the current one) when the display is attached in library mode, else asks
     // the active document to enter library mode.
     void ShowGas(CGas* gas);
@@ -113,7 +113,7 @@ public:
     CAnalogData* GetRangeSettings() const { return m_pRange; }
     // The settings record whose mass range the bars cover (not owned).
     void SetRangeSettings(CAnalogData* range) { m_pRange = range; }
-    CDisplay* GetDisplay() const { return m_pDisplay; }
+    CDisplaySink* GetDisplay() const { return m_pDisplay; }
     int GetCurrentGas() const { return m_currentGas; }
     BOOL IsLoaded() const { return m_loaded != 0; }
     const float* GetBars() const { return m_bars; }
@@ -127,7 +127,7 @@ private:
 
     CAnalogData* m_pRange = nullptr;
     CObArray m_gases;
-    CDisplay* m_pDisplay = nullptr;
+    CDisplaySink* m_pDisplay = nullptr;
     int32_t m_gasCount = 0;
     int32_t m_reserved[2] = {};
     int32_t m_currentGas = 0;

@@ -1,8 +1,8 @@
 #include "dialogs/LeakTestSetupDlg.h"
 
 #include "dialogs/LeakAlarmAttributesDlg.h"
-#include "displays/Display.h"
 #include "head/Head.h"
+#include "model/DisplaySink.h"
 #include "model/LeakData.h"
 
 #include <cstdio>

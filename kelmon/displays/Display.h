@@ -5,6 +5,8 @@
 // worker waits in its SendMessage.
 #pragma once
 
+#include "model/DisplaySink.h"
+
 #include <afx.h>
 
 #include <atomic>
@@ -22,7 +24,7 @@ class CView;
 struct GrDesc;
 struct PgDesc;
 
-class CDisplay : public CObject, public CLoadedReferences
+class CDisplay : public CDisplaySink, public CLoadedReferences
 {
 public:
     static CRuntimeClass classCDisplay;
@@ -46,12 +48,12 @@ public:
 
     // ---- Data from the scans (see the note at the top)
     // Refreshes the read-out texts.
-    virtual int RefreshReadout() { return 0; }
+    int RefreshReadout() override { return 0; }
     // Takes one record (a point of a scan, or a LibraryBarRecord from the gas library with arg 0).
-    virtual void UpdateData(void* record, int arg) = 0;
+    void UpdateData(void* record, int arg) override = 0;
     // Takes the records of points that came together (count records of recordSize bytes, back to
     // back, in order), as UpdateData would one by one.
-    virtual void UpdateBatch(const void* records, int count, int recordSize)
+    void UpdateBatch(const void* records, int count, int recordSize) override
     {
         const auto* record = static_cast<const unsigned char*>(records);
         for (int i = 0; i < count; ++i, record += recordSize)
@@ -59,7 +61,7 @@ public:
     }
     // Copies the values of the current sweep (one float per point received so far; one per channel
     // for the channel kinds) into values, at most capacity of them; returns how many it holds.
-    virtual int ReadData(float* values, int capacity) = 0;
+    int ReadData(float* values, int capacity) override = 0;
     // The pressure unit changed (flag 1: apply now; a hidden display applies it when shown).
     virtual int OnUnitsChanged(int /*flag*/) { return 0; }
     // The display's value buffer (null and 0 where it has none).
@@ -70,9 +72,9 @@ public:
         return 0;
     }
     // The stored points of the leak display: how many, value i and its elapsed seconds.
-    virtual int GetValueCount() { return 0; }
-    virtual float GetValueAt(int /*index*/) { return 0.0f; }
-    virtual float GetSecondValueAt(int /*index*/) { return 0.0f; }
+    int GetValueCount() override { return 0; }
+    float GetValueAt(int /*index*/) override { return 0.0f; }
+    float GetSecondValueAt(int /*index*/) override { return 0.0f; }
 
     // ---- Page
     // Sizes the page window to the view's client area (the half of it for a split pane).
@@ -86,16 +88,16 @@ public:
 
     // ---- Scale, zoom and data
     // Whether the display holds scan data.
-    virtual BOOL IsAutoScale() { return m_bHasData; }
-    int HasData() const { return m_bHasData; }
+    BOOL IsAutoScale() override { return m_bHasData; }
+    int HasData() const override { return m_bHasData; }
     virtual float GetCurrentValue() { return 0.0f; }
     virtual int IsLogScale() { return 1; }
     virtual int SetLogScale(int /*log*/) { return 1; }
     virtual int AutoScale() { return 1; }
     virtual int FullScale() { return 0; }
     // Clears plotted data and history; FALSE when it could not.
-    virtual BOOL ClearData() { return 1; }
-    virtual BOOL Redraw() { return 1; }
+    BOOL ClearData() override { return 1; }
+    BOOL Redraw() override { return 1; }
 
     // ---- Editing chart objects (an editor given another graph than its own does nothing, 0)
     virtual int EditTextObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
@@ -113,16 +115,16 @@ public:
     // ---- Whole sweeps and read-outs
     // Shows one whole sweep (one float per point of the display's settings; null shows the stored
     // sweep again), or takes it without the full redraw.
-    virtual BOOL ShowScanData(const float* /*values*/) { return 1; }
-    virtual BOOL StoreScanData(const float* /*values*/) { return 1; }
+    BOOL ShowScanData(const float* /*values*/) override { return 1; }
+    BOOL StoreScanData(const float* /*values*/) override { return 1; }
     // The latest value of every channel.
-    virtual BOOL GetLastData(float* /*values*/) { return 1; }
+    BOOL GetLastData(float* /*values*/) override { return 1; }
     // Shows text (the run's start time, a logged sweep's time) in the info object, or hides it.
-    virtual BOOL ShowInfoText(int /*show*/, LPCTSTR /*text*/) { return 1; }
+    BOOL ShowInfoText(int /*show*/, LPCTSTR /*text*/) override { return 1; }
     virtual int IsAvailable() { return 1; }
     // The total pressure read-out: the value alone, or a user unit's factor with the unit's name.
-    virtual BOOL ShowAlarmMessage(float* /*value*/) { return 1; }
-    virtual BOOL UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/) { return 1; }
+    BOOL ShowAlarmMessage(float* /*value*/) override { return 1; }
+    BOOL UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/) override { return 1; }
     virtual int HasTotalPressure() { return 0; }
     // Values held in the history buffer (leak and P-vs-T displays).
     virtual int GetHistoryCount() { return 0; }
@@ -132,7 +134,7 @@ public:
     virtual int BuildPage() = 0;
     // Rebuilds the display page after new parameters: SavePlacement, ClosePage, BuildPage,
     // RestorePlacement; returns what BuildPage returned.
-    virtual BOOL Rebuild() { return BaseRebuild(); }
+    BOOL Rebuild() override { return BaseRebuild(); }
     virtual int EditScrollObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
     virtual void EditWindowBackground() {}
     virtual void EditGraphBackground() {}
@@ -162,7 +164,7 @@ public:
     virtual int Show(int show) { return BaseShow(show); }
     virtual int ShowPageWindow() { return BaseShowPageWindow(); }
     // "Scan %d/%d" while a log is viewed.
-    virtual void ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) {}
+    void ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) override {}
 
     // ---- Editors the commands open
     virtual void EditXAxis() {}
@@ -198,11 +200,11 @@ public:
     virtual int GetPaneCode(int /*pane*/) { return 8; }
     virtual void ResetHistory() {}
     // Re-derives the time axis step after a schedule change.
-    virtual void UpdateXStep() {}
+    void UpdateXStep() override {}
     // The averaging label (mode 1 linear, 2 exponential, else blank; sweep n of limit) and the
     // logging label (every N, record n of maximum, on), set at the start of each sweep.
-    virtual void ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) {}
-    virtual void ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) {}
+    void ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) override {}
+    void ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) override {}
     virtual void StorePair(int first, int second)
     {
         m_nPairFirst = first;
@@ -283,10 +285,6 @@ public:
     CKelDoc* m_pDocument = nullptr; // null: the active document
     int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
-
-    // Readings taken so far, set by the scans that stamp their points with elapsed time before
-    // each new point (from the stepping thread; the display reads it on its own).
-    std::atomic<int32_t> m_nSampleCounter{0};
 
     ~CDisplay() override { DeleteOwned(); }
 
@@ -370,4 +368,4 @@ void FormatShortValue(char* out, size_t size, float value);
 
 // Abstract: archives may refer to it as a base class but never create one.
 inline CRuntimeClass CDisplay::classCDisplay = {"CDisplay", sizeof(CDisplay),       0xFFFF,
-                                                nullptr,    RUNTIME_CLASS(CObject), nullptr};
+                                                nullptr,    RUNTIME_CLASS(CDisplaySink), nullptr};

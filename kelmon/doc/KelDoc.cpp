@@ -203,7 +203,7 @@ void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD m
 void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* display)
 {
     CheckReference(s, scan->m_pHead, s.head.get());
-    CheckReference(s, scan->m_pDisplay, display);
+    CheckReference<CDisplaySink>(s, scan->m_pDisplay, display);
     auto adopt = [&](auto*& ref, auto* own, bool isOwn)
     {
         if (ref == nullptr || isOwn)
@@ -847,7 +847,7 @@ void CKelDoc::Serialize(CArchive& ar)
         if (range == nullptr || (!s.OwnsAnalog(range) && !splitLibrary))
             s.library->SetRangeSettings(s.analog[4].get());
         // A display the library kept is the document's current display, stored in full here.
-        if (CDisplay* shown = s.library->GetDisplay())
+        if (auto* shown = dynamic_cast<CDisplay*>(s.library->GetDisplay()))
             s.display.reset(shown);
         RefuseStrays(ar, s);
     }

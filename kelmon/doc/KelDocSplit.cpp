@@ -284,7 +284,7 @@ void CKelDoc::SplitLayoutCommand(unsigned command)
     CSplitDisplay* split = ShowSplitDisplay(layout, settings);
     if (split == nullptr)
         return;
-    CDisplay* panes[2] = {split->GetPane(0), split->GetPane(1)};
+    CDisplaySink* panes[2] = {split->GetPane(0), split->GetPane(1)};
     const int32_t kinds[2] = {layout.mode, layout.secondMode};
     auto* scan = new (std::nothrow) CSplitScan(m_pHead, panes, settings, kinds, layout.pairing);
     if (scan == nullptr)

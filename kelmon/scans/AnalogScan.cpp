@@ -10,7 +10,7 @@ CAnalogScan::CAnalogScan()
     m_strLogPath = "*.ana";
 }
 
-CAnalogScan::CAnalogScan(CAnalogData* settings, CHead* head, CDisplay* display)
+CAnalogScan::CAnalogScan(CAnalogData* settings, CHead* head, CDisplaySink* display)
     : CSpectrumScan(settings, head, display)
 {
     m_strLogPath = "*.ana";

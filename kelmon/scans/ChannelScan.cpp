@@ -1,11 +1,11 @@
 #include "scans/ChannelScan.h"
 
-#include "displays/Display.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "KelException.h"
 #include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/DynamicLoggingDialog.h"
@@ -25,7 +25,7 @@ IMPLEMENT_DYNAMIC(CChannelScan, CScan)
 
 CChannelScan::CChannelScan() = default;
 
-CChannelScan::CChannelScan(CTable* table, CHead* head, CDisplay* display)
+CChannelScan::CChannelScan(CTable* table, CHead* head, CDisplaySink* display)
     : CScan(head, display), m_pTable(table)
 {
 }

@@ -3,10 +3,10 @@
 #include "dialogs/LeakAudioSetupDlg.h"
 #include "dialogs/LeakTestScheduleDlg.h"
 #include "dialogs/LeakTestSetupDlg.h"
-#include "displays/Display.h"
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
+#include "model/DisplaySink.h"
 #include "model/LeakData.h"
 #include "res/resource.h"
 #include "scans/DynamicLoggingDialog.h"
@@ -26,7 +26,7 @@ IMPLEMENT_SERIAL(CLeakScans, CScan, 1)
 
 CLeakScans::CLeakScans() = default;
 
-CLeakScans::CLeakScans(CLeakData* settings, CHead* head, CDisplay* display)
+CLeakScans::CLeakScans(CLeakData* settings, CHead* head, CDisplaySink* display)
     : CScan(head, display), m_pSettings(settings)
 {
 }

@@ -1,9 +1,9 @@
 #include "scans/PvsTScan.h"
 
-#include "displays/Display.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
@@ -24,7 +24,7 @@ CPvsTScans::CPvsTScans()
     MakeTicks();
 }
 
-CPvsTScans::CPvsTScans(CTable* table, CHead* head, CDisplay* display) : CChannelScan(table, head, display)
+CPvsTScans::CPvsTScans(CTable* table, CHead* head, CDisplaySink* display) : CChannelScan(table, head, display)
 {
     MakeTicks();
 }

@@ -6,12 +6,12 @@
 #include "dialogs/BaseParameterDlg.h"
 #include "dialogs/BrowseFolderDlg.h"
 #include "dialogs/ModifyAnalysisDlg.h"
-#include "displays/Display.h"
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "res/resource.h"
 #include "scans/AveragingWeight.h"
 #include "scans/LoggingDialog.h"
@@ -47,7 +47,7 @@ IMPLEMENT_DYNAMIC(CSpectrumScan, CScan)
 
 CSpectrumScan::CSpectrumScan() = default;
 
-CSpectrumScan::CSpectrumScan(CAnalogData* settings, CHead* head, CDisplay* display)
+CSpectrumScan::CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display)
     : CScan(head, display), m_pSettings(settings)
 {
 }

@@ -143,7 +143,7 @@ public:
 
 protected:
     CSpectrumScan();
-    CSpectrumScan(CAnalogData* settings, CHead* head, CDisplay* display);
+    CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
     // A word of the settings record, or fallback without one; and its setter.
     template <class T> T SettingOr(T CAnalogData::*field, T fallback) const

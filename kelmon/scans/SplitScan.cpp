@@ -2,8 +2,8 @@
 
 #include "analysis/Analyse.h"
 #include "dialogs/BaseParameterDlg.h"
-#include "displays/Display.h"
 #include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/AnalogScan.h"
@@ -20,7 +20,7 @@ IMPLEMENT_SERIAL(CSplitScan, CScan, 1)
 
 namespace
 {
-CScan* MakeChild(int32_t kind, CObject* settings, CHead* head, CDisplay* display)
+CScan* MakeChild(int32_t kind, CObject* settings, CHead* head, CDisplaySink* display)
 {
     switch (kind)
     {
@@ -55,7 +55,7 @@ bool IsTablePvsTPair(int first, int second)
 
 CSplitScan::CSplitScan() = default;
 
-CSplitScan::CSplitScan(CHead* head, CDisplay* parts[2], CObject* settings[2], const int32_t kinds[2],
+CSplitScan::CSplitScan(CHead* head, CDisplaySink* parts[2], CObject* settings[2], const int32_t kinds[2],
                        int32_t couplingMode)
     : CScan(head, nullptr), m_nCouplingMode(couplingMode >= 0 && couplingMode <= 3 ? couplingMode : 0),
       m_nFirstKind(kinds[0]), m_nSecondKind(kinds[1])

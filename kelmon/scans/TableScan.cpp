@@ -1,9 +1,9 @@
 #include "scans/TableScan.h"
 
-#include "displays/Display.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanLogHeader.h"
@@ -32,7 +32,7 @@ CTableScans::CTableScans()
     m_strLogPath = "*.tbl";
 }
 
-CTableScans::CTableScans(CTable* table, CHead* head, CDisplay* display) : CChannelScan(table, head, display)
+CTableScans::CTableScans(CTable* table, CHead* head, CDisplaySink* display) : CChannelScan(table, head, display)
 {
     m_strLogPath = "*.tbl";
 }

@@ -200,7 +200,7 @@ CViewThread::~CViewThread()
 
 LRESULT CViewThread::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* display = reinterpret_cast<CDisplay*>(lParam);
+    auto* display = reinterpret_cast<CDisplaySink*>(lParam);
     const char* name = "paint";
     switch (message)
     {
