@@ -47,18 +47,46 @@ CView* ActiveView()
 }
 } // namespace
 
+// Abstract: archives may refer to it as a base class but never create one.
+IMPLEMENT_DYNAMIC(CDisplay, CDisplaySink)
+
 CDisplay::CDisplay()
 {
     s_bCursorShownGlobal = 1;
 }
 
-void CDisplay::DeleteOwned()
+void CDisplay::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    for (CDisplay** pane : {&m_pTopDisplay, &m_pBottomDisplay})
+    {
+        if (*pane != nullptr && ar.IsLoadedSince(*pane, nMark))
+            (*pane)->FreeLoadedReferences(ar, nMark);
+        else
+            *pane = nullptr;
+    }
+    FreeLoadedReference(ar, m_pSettings, nMark);
+}
+
+void CDisplay::UpdateBatch(const void* records, int count, int recordSize)
+{
+    const auto* record = static_cast<const unsigned char*>(records);
+    for (int i = 0; i < count; ++i, record += recordSize)
+        UpdateData(const_cast<unsigned char*>(record), 0);
+}
+
+void CDisplay::StorePair(int first, int second)
+{
+    m_nPairFirst = first;
+    m_nPairSecond = second;
+}
+
+CDisplay::~CDisplay()
 {
     delete m_pLayoutItems;
     delete m_pLegendLayout;
 }
 
-void CDisplay::SerializeBase(CArchive& ar)
+void CDisplay::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
@@ -120,7 +148,7 @@ CKelDoc* CDisplay::GetDocument() const
     return m_pDocument != nullptr ? m_pDocument : GetActiveKelDoc();
 }
 
-int CDisplay::BaseResizePage(int width, int height)
+int CDisplay::ResizePage(int width, int height)
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -148,7 +176,7 @@ int CDisplay::BaseResizePage(int width, int height)
 
 // The printer, the clipboard and a metafile get the labels as the screen shows them, even before
 // the window has painted a change of scale.
-int CDisplay::BasePrintPage()
+int CDisplay::PrintPage()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -156,17 +184,17 @@ int CDisplay::BasePrintPage()
     return WGPrintPage(m_pPage);
 }
 
-int CDisplay::BasePrinterSetup()
+int CDisplay::PrinterSetup()
 {
     return WGPrinterSetup(NULL);
 }
 
-int CDisplay::BasePrintOptions()
+int CDisplay::PrintOptions()
 {
     return WGPrintOptionsDlg();
 }
 
-int CDisplay::BaseCopyPage()
+int CDisplay::CopyPage()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -174,7 +202,7 @@ int CDisplay::BaseCopyPage()
     return WGCopyPage(m_pPage);
 }
 
-int CDisplay::BaseSavePageMetafile()
+int CDisplay::SavePageMetafile()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -185,7 +213,7 @@ int CDisplay::BaseSavePageMetafile()
     return saved;
 }
 
-BOOL CDisplay::BaseRebuild()
+BOOL CDisplay::Rebuild()
 {
     SavePlacement();
     ClosePage();
@@ -197,11 +225,11 @@ BOOL CDisplay::BaseRebuild()
 BOOL CDisplay::RebuildOnPageThread()
 {
     if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return BaseRebuild(); });
-    return BaseRebuild();
+        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
+    return CDisplay::Rebuild();
 }
 
-int CDisplay::BaseShow(int show)
+int CDisplay::Show(int show)
 {
     if (m_bUnitsPending)
     {
@@ -213,14 +241,14 @@ int CDisplay::BaseShow(int show)
     return ::ShowWindow(WGGetPageWindow(m_pPage), show == 1 ? SW_SHOW : SW_HIDE);
 }
 
-int CDisplay::BaseShowPageWindow()
+int CDisplay::ShowPageWindow()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
     return ::ShowWindow(WGGetPageWindow(m_pPage), SW_MAXIMIZE);
 }
 
-int CDisplay::BaseSavePlacement()
+int CDisplay::SavePlacement()
 {
     if (m_nPosition == 2)
         return 0;
@@ -241,7 +269,7 @@ int CDisplay::BaseSavePlacement()
     return 1;
 }
 
-int CDisplay::BaseRestorePlacement()
+int CDisplay::RestorePlacement()
 {
     if (!s_bPlacementValid)
         return Redraw();
@@ -280,7 +308,7 @@ int CDisplay::BaseRestorePlacement()
     return Redraw();
 }
 
-int CDisplay::BaseInvalidatePage()
+int CDisplay::InvalidatePage()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -289,7 +317,7 @@ int CDisplay::BaseInvalidatePage()
     return ::PostMessage(window, WM_PAINT, 0, 0);
 }
 
-int CDisplay::BaseOnChartKeyDown(int key, int /*repeatAndFlags*/, int /*scanCode*/)
+int CDisplay::OnChartKeyDown(int key, int /*repeatAndFlags*/, int /*scanCode*/)
 {
     if (!m_bCursorShown)
         return 0;
@@ -297,7 +325,7 @@ int CDisplay::BaseOnChartKeyDown(int key, int /*repeatAndFlags*/, int /*scanCode
     return TrackMouseCursor(m_pGraph, 0, step);
 }
 
-int CDisplay::BaseClosePage()
+int CDisplay::ClosePage()
 {
     delete m_pLayoutItems;
     m_pLayoutItems = nullptr;

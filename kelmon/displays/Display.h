@@ -26,25 +26,13 @@ struct PgDesc;
 
 class CDisplay : public CDisplaySink, public CLoadedReferences
 {
+    DECLARE_DYNAMIC(CDisplay)
 public:
-    static CRuntimeClass classCDisplay;
-    CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CDisplay); }
     // The settings a load made for the display (and for its panes, which it owns) go with it
-    // (see CLoadedReferences). Inline like every virtual of the class: the scans and the library
-    // name displays without linking their code, and need the class's type information.
+    // (see CLoadedReferences).
     // A pane the load read before (a damaged file's reference back to a display it holds, even to
     // one still being read) belongs to that display's owner: it is let go, not freed with this one.
-    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override
-    {
-        for (CDisplay** pane : {&m_pTopDisplay, &m_pBottomDisplay})
-        {
-            if (*pane != nullptr && ar.IsLoadedSince(*pane, nMark))
-                (*pane)->FreeLoadedReferences(ar, nMark);
-            else
-                *pane = nullptr;
-        }
-        FreeLoadedReference(ar, m_pSettings, nMark);
-    }
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     // ---- Data from the scans (see the note at the top)
     // Refreshes the read-out texts.
@@ -53,12 +41,7 @@ public:
     void UpdateData(void* record, int arg) override = 0;
     // Takes the records of points that came together (count records of recordSize bytes, back to
     // back, in order), as UpdateData would one by one.
-    void UpdateBatch(const void* records, int count, int recordSize) override
-    {
-        const auto* record = static_cast<const unsigned char*>(records);
-        for (int i = 0; i < count; ++i, record += recordSize)
-            UpdateData(const_cast<unsigned char*>(record), 0);
-    }
+    void UpdateBatch(const void* records, int count, int recordSize) override;
     // Copies the values of the current sweep (one float per point received so far; one per channel
     // for the channel kinds) into values, at most capacity of them; returns how many it holds.
     int ReadData(float* values, int capacity) override = 0;
@@ -78,13 +61,13 @@ public:
 
     // ---- Page
     // Sizes the page window to the view's client area (the half of it for a split pane).
-    virtual int ResizePage(int width, int height) { return BaseResizePage(width, height); }
-    virtual int PrintPage() { return BasePrintPage(); }
-    virtual int PrinterSetup() { return BasePrinterSetup(); }
-    virtual int PrintOptions() { return BasePrintOptions(); }
-    virtual int CopyPage() { return BaseCopyPage(); }
+    virtual int ResizePage(int width, int height);
+    virtual int PrintPage();
+    virtual int PrinterSetup();
+    virtual int PrintOptions();
+    virtual int CopyPage();
     // Saves the page as a metafile the user names; a message box when it was not saved.
-    virtual int SavePageMetafile() { return BaseSavePageMetafile(); }
+    virtual int SavePageMetafile();
 
     // ---- Scale, zoom and data
     // Whether the display holds scan data.
@@ -134,7 +117,7 @@ public:
     virtual int BuildPage() = 0;
     // Rebuilds the display page after new parameters: SavePlacement, ClosePage, BuildPage,
     // RestorePlacement; returns what BuildPage returned.
-    BOOL Rebuild() override { return BaseRebuild(); }
+    BOOL Rebuild() override;
     virtual int EditScrollObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
     virtual void EditWindowBackground() {}
     virtual void EditGraphBackground() {}
@@ -161,8 +144,8 @@ public:
 
     // ---- Showing
     // Shows (1) or hides the page window, applying a unit change made while hidden first.
-    virtual int Show(int show) { return BaseShow(show); }
-    virtual int ShowPageWindow() { return BaseShowPageWindow(); }
+    virtual int Show(int show);
+    virtual int ShowPageWindow();
     // "Scan %d/%d" while a log is viewed.
     void ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) override {}
 
@@ -177,13 +160,13 @@ public:
     virtual void EditAlarmLines() {}
 
     // ---- Frame placement around a rebuild
-    virtual int SavePlacement() { return BaseSavePlacement(); }
-    virtual int RestorePlacement() { return BaseRestorePlacement(); }
+    virtual int SavePlacement();
+    virtual int RestorePlacement();
     virtual void ArrangeLabels() {}
     // Places the legend (the P-vs-T display); nothing elsewhere.
     virtual void ArrangeLegend(int /*how*/) {}
     // Invalidates the page window and posts it a paint.
-    virtual int InvalidatePage() { return BaseInvalidatePage(); }
+    virtual int InvalidatePage();
 
     // ---- Chart input (the host routes the graph windows' mouse and keys here)
     virtual void StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
@@ -191,10 +174,7 @@ public:
     virtual void OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
     virtual void OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
     // Arrow keys move the data cursor while it is shown; other keys track it in place.
-    virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode)
-    {
-        return BaseOnChartKeyDown(key, repeatAndFlags, scanCode);
-    }
+    virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode);
 
     // The mode code the split display keeps for a pane (0 top, 1 bottom); 8 (none) elsewhere.
     virtual int GetPaneCode(int /*pane*/) { return 8; }
@@ -205,23 +185,19 @@ public:
     // logging label (every N, record n of maximum, on), set at the start of each sweep.
     void ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) override {}
     void ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) override {}
-    virtual void StorePair(int first, int second)
-    {
-        m_nPairFirst = first;
-        m_nPairSecond = second;
-    }
+    virtual void StorePair(int first, int second);
     virtual int IsLegendShown() { return 0; }
     virtual void ToggleLegend(int /*how*/) {}
     // Deletes the layout items and closes the page; 0 when there was none. The legend record stays
     // for the next page: a legend the user placed keeps its place across a rebuild.
-    virtual int ClosePage() { return BaseClosePage(); }
+    virtual int ClosePage();
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
     // has them stored in full here), then the page width and height, the position and the has-data
     // flag. Each kind stores its own fields first and calls this last. A load refuses panes in any
     // other kind, and panes that are not new displays of their own.
-    void Serialize(CArchive& ar) override { SerializeBase(ar); }
+    void Serialize(CArchive& ar) override;
     // Default page size by the screen width: 640 x 397, 1024 x 685, 1280 x 940, else 800 x 517.
     void SetDefaultPageSize();
     static void DefaultPageSize(int screenWidth, int32_t& width, int32_t& height);
@@ -286,33 +262,13 @@ public:
     int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 
-    ~CDisplay() override { DeleteOwned(); }
+    ~CDisplay() override;
 
 protected:
     CDisplay();
 
-    // The base behaviours of the virtual operations above. Every virtual operation is defined in
-    // the class, so the class has no key function: code that only calls displays (the scans, the
-    // gas library) gets the class's type information in its own objects and needs nothing of the
-    // display library, which is only linked where displays are made.
-    int BaseResizePage(int width, int height);
-    int BasePrintPage();
-    int BasePrinterSetup();
-    int BasePrintOptions();
-    int BaseCopyPage();
-    int BaseSavePageMetafile();
-    BOOL BaseRebuild();
     // The base rebuild run on the page window's thread (a scan's worker may ask for it).
     BOOL RebuildOnPageThread();
-    int BaseShow(int show);
-    int BaseShowPageWindow();
-    int BaseSavePlacement();
-    int BaseRestorePlacement();
-    int BaseInvalidatePage();
-    int BaseOnChartKeyDown(int key, int repeatAndFlags, int scanCode);
-    int BaseClosePage();
-    void SerializeBase(CArchive& ar);
-    void DeleteOwned();
     // Whether this thread may touch the page's chart objects.
     bool OnPageThread() const;
     // Gives the main graph's data cursor line the document's cursor colour, width and style.
@@ -365,7 +321,3 @@ void FormatAlarmValue(char* out, size_t size, float value);
 // characters and the last two exponent digits (" 1.2E-07"); a value with no exponent (not finite)
 // as printf gives it.
 void FormatShortValue(char* out, size_t size, float value);
-
-// Abstract: archives may refer to it as a base class but never create one.
-inline CRuntimeClass CDisplay::classCDisplay = {"CDisplay", sizeof(CDisplay),       0xFFFF,
-                                                nullptr,    RUNTIME_CLASS(CDisplaySink), nullptr};

@@ -181,12 +181,12 @@ int CSplitDisplay::PrintPage()
 
 int CSplitDisplay::PrinterSetup()
 {
-    return BasePrinterSetup();
+    return CDisplay::PrinterSetup();
 }
 
 int CSplitDisplay::PrintOptions()
 {
-    return BasePrintOptions();
+    return CDisplay::PrintOptions();
 }
 
 int CSplitDisplay::CopyPage()

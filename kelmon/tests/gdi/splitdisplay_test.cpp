@@ -713,7 +713,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(loaded->GetLibrary()->GetDisplay(), back->GetPane(1));
     EXPECT_EQ(loaded->GetLibrary()->GetRangeSettings(), back->GetPane(1)->m_pSettings);
     EXPECT_EQ(loaded->GetCurrentScan()->m_pDisplay, back->GetPane(0));
-    EXPECT_EQ(loaded->GetCurrentScan()->m_pDisplay->m_pSettings, loaded->m_pSplitSettings[0]);
+    EXPECT_EQ(back->GetPane(0)->m_pSettings, loaded->m_pSplitSettings[0]);
     loaded->OnCloseDocument();
     delete loaded;
 
@@ -814,7 +814,7 @@ TEST_F(SplitTest, ADisplayTheFileMakesForASplitScanGoesWithWhatItRead)
     ASSERT_NE(scan, nullptr);
     CScan* child = scan->GetChild(0);
     ASSERT_NE(child, nullptr);
-    CDisplay* const pane = child->m_pDisplay;
+    CDisplaySink* const pane = child->m_pDisplay;
     CAnalogData record(CAnalogData::kModeAnalog, m_doc->GetUnits(), m_doc->GetHead());
     CAnalogDisplay made(&record, 0);
     kel::testkit::TempDir dir{"split-stray-"};

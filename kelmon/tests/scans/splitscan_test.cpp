@@ -30,7 +30,7 @@ protected:
         m_settings->m_noiseFloor = 0;
         m_settings->m_pointCount = m_settings->ExpectedPointCount();
         m_analogDisplay = std::make_unique<CRecordingDisplay>(m_settings.get());
-        CDisplay* parts[2] = {m_analogDisplay.get(), m_display.get()};
+        CDisplaySink* parts[2] = {m_analogDisplay.get(), m_display.get()};
         CObject* settings[2] = {m_settings.get(), m_table.get()};
         const int32_t kinds[2] = {CSplitScan::kChildAnalog, CSplitScan::kChildTable};
         m_split = std::make_unique<CSplitScan>(m_pHead, parts, settings, kinds, couplingMode);
