@@ -35,7 +35,7 @@ public:
     int m_bAutoscale = 0;
     int m_bAutoTimeAxis = 0;
     CLeakData* m_pSettings = nullptr; // not owned
-    CDisplaySink* m_pDisplay = nullptr;   // not owned
+    CDisplaySink* m_pDisplay = nullptr; // not owned
 
 protected:
     BOOL OnInitDialog() override;

@@ -4,10 +4,10 @@
 
 #include "displays/ChartHost.h"
 #include "displays/ChartTextLayout.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "doc/KelDoc.h"
 #include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -38,7 +38,7 @@ CAnalogDisplay::CAnalogDisplay()
     m_nKind = 1;
 }
 
-CAnalogDisplay::CAnalogDisplay(CAnalogData* settings, int position, CKelDoc* document)
+CAnalogDisplay::CAnalogDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
 {
     m_nKind = 1;
     m_pSettings = settings;

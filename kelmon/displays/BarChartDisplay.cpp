@@ -30,7 +30,7 @@ CBarChartDisplay::CBarChartDisplay(int kind)
     m_nKind = kind;
 }
 
-CBarChartDisplay::CBarChartDisplay(int kind, CAnalogData* settings, int position, CKelDoc* document)
+CBarChartDisplay::CBarChartDisplay(int kind, CAnalogData* settings, int position, IDisplayDocument* document)
 {
     m_nKind = kind;
     m_pSettings = settings;

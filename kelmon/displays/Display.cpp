@@ -3,11 +3,11 @@
 #include "dialogs/ChartDlgSupport.h"
 #include "dialogs/LineParametersDlg.h"
 
+#include "displays/ChartHost.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
-#include "displays/ChartHost.h"
 #include "displays/LayoutFile.h"
-#include "doc/KelDoc.h"
 #include "settings/AppSettings.h"
 
 #include <afxdlgs.h>
@@ -143,9 +143,9 @@ void CDisplay::Serialize(CArchive& ar)
     m_bHasData = hasData != 0 ? 1 : 0;
 }
 
-CKelDoc* CDisplay::GetDocument() const
+IDisplayDocument* CDisplay::GetDocument() const
 {
-    return m_pDocument != nullptr ? m_pDocument : GetActiveKelDoc();
+    return m_pDocument != nullptr ? m_pDocument : GetActiveDisplayDocument();
 }
 
 int CDisplay::ResizePage(int width, int height)
@@ -282,7 +282,7 @@ int CDisplay::RestorePlacement()
     {
         if (CView* view = frame->GetActiveView())
             view->ShowWindow(SW_MAXIMIZE);
-        if (CKelDoc* doc = GetDocument(); doc != nullptr && doc->GetCurrentDisplay() != nullptr)
+        if (IDisplayDocument* doc = GetDocument(); doc != nullptr && doc->GetCurrentDisplay() != nullptr)
             doc->GetCurrentDisplay()->ShowPageWindow();
         frame->ShowWindow(SW_MAXIMIZE);
         frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
@@ -342,7 +342,7 @@ int CDisplay::ClosePage()
 
 void CDisplay::MakePageName()
 {
-    const CKelDoc* doc = GetDocument();
+    const IDisplayDocument* doc = GetDocument();
     const int n = doc != nullptr ? doc->GetDocumentNumber() : 0;
     const char* word = m_nPosition == 1 ? "TpPge" : m_nPosition == 2 ? "BtmPge" : "FulPge";
     std::snprintf(m_szPageName, sizeof m_szPageName, "%s%d", word, n);
@@ -414,19 +414,21 @@ void CDisplay::HideIndicator(int object)
 
 void MarkActiveDocumentModified()
 {
-    if (CKelDoc* doc = GetActiveKelDoc())
-        doc->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* doc = GetActiveDisplayDocument())
+        doc->MarkModified();
 }
 
 void GetDocumentCursorStyle(int* colour, int* width, int* style)
 {
-    const CKelDoc* doc = GetActiveKelDoc();
+    int values[3] = {0, 0, 0};
+    if (const IDisplayDocument* doc = GetActiveDisplayDocument())
+        doc->GetCursorStyle(&values[0], &values[1], &values[2]);
     if (colour != nullptr)
-        *colour = doc != nullptr ? doc->m_nCursorColor : 0;
+        *colour = values[0];
     if (width != nullptr)
-        *width = doc != nullptr ? doc->m_nCursorWidth : 0;
+        *width = values[1];
     if (style != nullptr)
-        *style = doc != nullptr ? doc->m_nCursorType : 0;
+        *style = values[2];
 }
 
 void PostAveragingReset()
@@ -437,7 +439,7 @@ void PostAveragingReset()
 
 void ApplyUnitsToActiveDocument()
 {
-    if (CKelDoc* doc = GetActiveKelDoc())
+    if (IDisplayDocument* doc = GetActiveDisplayDocument())
         doc->OnGraphUnits();
 }
 
@@ -564,13 +566,10 @@ void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size)
     WGChangeTextColor(graph, object, font.nColourIndex);
 }
 
-CView* FindDisplayView(CKelDoc* document)
+CView* FindDisplayView(IDisplayDocument* document)
 {
     if (document != nullptr)
-    {
-        POSITION pos = document->GetFirstViewPosition();
-        return pos != nullptr ? document->GetNextView(pos) : nullptr;
-    }
+        return document->GetDisplayView();
     CWnd* main = AfxGetMainWnd();
     if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         return nullptr;
@@ -715,10 +714,8 @@ BOOL CDisplay::OpenGraphPage(CView* view, CSingleGraphBuilder& builder, DWORD cl
 
 BOOL CDisplay::OpenPage(CView* view, CGraphBuilder& builder, DWORD clipStyle, int pageBackground)
 {
-    CKelDoc* doc = GetDocument();
-    const int fromDefaults = doc != nullptr ? doc->m_bPlaceFromDefaults : 0;
-    if (doc != nullptr)
-        doc->m_bPlaceFromDefaults = 0;
+    IDisplayDocument* doc = GetDocument();
+    const int fromDefaults = doc != nullptr ? doc->TakePlaceFromDefaults() : 0;
     PlaceChildFrame(fromDefaults);
     m_pPage = ChartHostInit(m_szPageName, view->GetSafeHwnd(), AfxGetInstanceHandle(), m_szPageName,
                             reinterpret_cast<LPARAM>(&builder), nullptr, pageBackground, 8,

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CKelDoc;
+class IDisplayDocument;
 class CLayoutFile;
 class CLegendSettings;
 class CGraphBuilder;
@@ -221,7 +221,7 @@ public:
     // Hides a state lamp of the main graph, its window with it.
     void HideIndicator(int object);
     // The document the display belongs to (null: the active one).
-    CKelDoc* GetDocument() const;
+    IDisplayDocument* GetDocument() const;
 
     int32_t GetKind() const { return m_nKind; }
     int32_t GetPosition() const { return m_nPosition; }
@@ -258,7 +258,7 @@ public:
     // record of the P-vs-T display (kept from page to page).
     CLegendSettings* m_pLegendLayout = nullptr;
     CLayoutFile* m_pLayoutItems = nullptr;
-    CKelDoc* m_pDocument = nullptr; // null: the active document
+    IDisplayDocument* m_pDocument = nullptr; // null: the active document
     int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 

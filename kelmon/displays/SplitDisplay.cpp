@@ -32,7 +32,7 @@ CSplitDisplay::CSplitDisplay()
     m_nKind = kSplitKind;
 }
 
-CSplitDisplay::CSplitDisplay(CObject* settings[2], const int32_t codes[2], CKelDoc* document)
+CSplitDisplay::CSplitDisplay(CObject* settings[2], const int32_t codes[2], IDisplayDocument* document)
 {
     m_nKind = kSplitKind;
     m_pDocument = document;
@@ -50,7 +50,7 @@ CSplitDisplay::~CSplitDisplay()
     m_pBottomDisplay = nullptr;
 }
 
-CDisplay* CSplitDisplay::MakePane(int32_t code, CObject* settings, int position, CKelDoc* document)
+CDisplay* CSplitDisplay::MakePane(int32_t code, CObject* settings, int position, IDisplayDocument* document)
 {
     auto* record = dynamic_cast<CAnalogData*>(settings);
     auto* table = dynamic_cast<CTable*>(settings);

@@ -27,7 +27,7 @@ public:
     CSplitDisplay();
     // Pane i made of codes[i] on settings[i] (a CAnalogData for the spectrum codes, the CTable for
     // table and P vs T) in the upper (i = 0) or lower (i = 1) half of the document's view.
-    CSplitDisplay(CObject* settings[2], const int32_t codes[2], CKelDoc* document = nullptr);
+    CSplitDisplay(CObject* settings[2], const int32_t codes[2], IDisplayDocument* document = nullptr);
     ~CSplitDisplay() override;
 
     // The base part only; that part holds the panes. A load takes the pane codes from the panes
@@ -38,7 +38,7 @@ public:
     CDisplay* GetPane(int index) const;
     int GetPaneCode(int pane) override;
     // The display that code makes at position (1 upper, 2 lower), or null for a code without pane.
-    static CDisplay* MakePane(int32_t code, CObject* settings, int position, CKelDoc* document);
+    static CDisplay* MakePane(int32_t code, CObject* settings, int position, IDisplayDocument* document);
     // The pane code of a display kind (8 for a kind that is no pane).
     static int32_t PaneCodeOfKind(int kind);
 

@@ -5,11 +5,11 @@
 #include "dialogs/TraceColorDlg.h"
 #include "displays/ChartHost.h"
 #include "displays/ChartTextLayout.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
 #include "displays/PvsTDisplay.h"
-#include "doc/KelDoc.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ChannelScan.h"
@@ -40,8 +40,8 @@ constexpr char kValueTemplate[] = " 0.0E-00 ";
 
 void CTableDisplay::MarkModified()
 {
-    if (CKelDoc* doc = GetDocument())
-        doc->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* doc = GetDocument())
+        doc->MarkModified();
 }
 
 CTableDisplay::CTableDisplay()
@@ -49,7 +49,7 @@ CTableDisplay::CTableDisplay()
     m_nKind = 3;
 }
 
-CTableDisplay::CTableDisplay(CTable* table, int position, CKelDoc* document)
+CTableDisplay::CTableDisplay(CTable* table, int position, IDisplayDocument* document)
 {
     m_nKind = 3;
     m_pSettings = table;

@@ -260,3 +260,23 @@ void CKelDoc::GiveDefaultColours(CAppSettings& settings) const
                                                  m_pLeakData.get(), m_pTable.get()))
         settings.*c.setting = c.get();
 }
+
+BOOL CKelDoc::TakePlaceFromDefaults()
+{
+    const BOOL fromDefaults = m_bPlaceFromDefaults;
+    m_bPlaceFromDefaults = 0;
+    return fromDefaults;
+}
+
+void CKelDoc::GetCursorStyle(int* colour, int* width, int* style) const
+{
+    *colour = m_nCursorColor;
+    *width = m_nCursorWidth;
+    *style = m_nCursorType;
+}
+
+CView* CKelDoc::GetDisplayView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    return pos != nullptr ? GetNextView(pos) : nullptr;
+}

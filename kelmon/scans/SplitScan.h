@@ -29,7 +29,8 @@ public:
     // Makes child i of kinds[i] with settings[i] (a CAnalogData for the spectrum kinds, the
     // CTable for the others), the head and display part i. A child that cannot be made is left
     // out after the message of a failed allocation.
-    CSplitScan(CHead* head, CDisplaySink* parts[2], CObject* settings[2], const int32_t kinds[2], int32_t couplingMode);
+    CSplitScan(CHead* head, CDisplaySink* parts[2], CObject* settings[2], const int32_t kinds[2],
+               int32_t couplingMode);
     ~CSplitScan() override;
 
     // Coupling mode, first child, second child (objects), first kind, second kind, the scan part.

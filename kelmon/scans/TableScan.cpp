@@ -32,7 +32,8 @@ CTableScans::CTableScans()
     m_strLogPath = "*.tbl";
 }
 
-CTableScans::CTableScans(CTable* table, CHead* head, CDisplaySink* display) : CChannelScan(table, head, display)
+CTableScans::CTableScans(CTable* table, CHead* head, CDisplaySink* display)
+    : CChannelScan(table, head, display)
 {
     m_strLogPath = "*.tbl";
 }
