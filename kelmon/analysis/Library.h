@@ -13,6 +13,7 @@
 #include <vector>
 
 class CAnalogData;
+class CAnalysisView;
 class CDisplaySink;
 
 // What the library display receives: the gas name and the bar values from the start mass.
@@ -22,8 +23,10 @@ struct LibraryBarRecord
     float* bars;
 };
 
-// What the library needs of the active document. The document installs one; without one the
-// library acts as if no document were active (no library mode, display never kept on store).
+// What the library and the analyses over it need of the program: the active document's library
+// mode and the analysis result window. The document hands the program's host to its library;
+// without one the library acts as if no document were active (no library mode, display never kept
+// on store) and an analysis gets no result window.
 class CLibraryHost
 {
 public:
@@ -34,6 +37,9 @@ public:
     virtual void EnterLibraryMode() = 0;
     // TRUE when the active document's current display is, or contains, a library display.
     virtual BOOL IsLibraryDisplayCurrent() = 0;
+    // A new result window for an analysis over the library (CAnalyse::Start); null when none can
+    // be had.
+    virtual CAnalysisView* NewAnalysisView() { return nullptr; }
 };
 
 class CLibrary : public CObject
@@ -43,9 +49,6 @@ public:
     static constexpr int kMaxGases = 1000;
     static constexpr int kMaxBars = 300;
     static constexpr const char* kFileName = "gaslib.dat";
-
-    // Installs the document's hooks (NULL removes them); returns the previous host.
-    static CLibraryHost* SetHost(CLibraryHost* host);
 
     CLibrary() = default;
     // An empty library using the library display's settings record (not owned).
@@ -110,6 +113,10 @@ public:
     // The dialog object (a CLibScanParameterDlg), NULL when none.
     CObject* GetParameterDlg() const { return m_pParameterDlg.get(); }
 
+    // The program's host, handed in by the library's owner (null: none; not owned).
+    void SetHost(CLibraryHost* host) { m_pHost = host; }
+    CLibraryHost* GetHost() const { return m_pHost; }
+
     CAnalogData* GetRangeSettings() const { return m_pRange; }
     // The settings record whose mass range the bars cover (not owned).
     void SetRangeSettings(CAnalogData* range) { m_pRange = range; }
@@ -128,6 +135,7 @@ private:
     CAnalogData* m_pRange = nullptr;
     CObArray m_gases;
     CDisplaySink* m_pDisplay = nullptr;
+    CLibraryHost* m_pHost = nullptr;
     int32_t m_gasCount = 0;
     int32_t m_reserved[2] = {};
     int32_t m_currentGas = 0;

@@ -378,6 +378,7 @@ int CKelDoc::CreateGasLibrary()
     if (!library->ReadLibraryFile(path))
         return 0;
     m_pLibrary = std::move(library);
+    m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
     return 1;
 }
 
@@ -995,6 +996,8 @@ void CKelDoc::Serialize(CArchive& ar)
         m_printFlags[i] = printFlags[i];
 
     m_pLibrary = std::move(s.library);
+    if (m_pLibrary)
+        m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
     if (s.display)
     {
         CDisplay* shown = s.display.release();

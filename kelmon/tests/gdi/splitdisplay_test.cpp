@@ -101,14 +101,18 @@ constexpr int kAnalog = 1, kTable = 3, kPvsT = 4, kBar = 5, kLibrary = 8;
 class SplitTest : public DisplayTest
 {
 protected:
-    // The library host of a document in library mode, for the scope.
+    // The host of a library of a document in library mode, for the scope.
     struct LibraryModeHost : CLibraryHost
     {
-        LibraryModeHost() : previous(CLibrary::SetHost(this)) {}
-        ~LibraryModeHost() override { CLibrary::SetHost(previous); }
+        explicit LibraryModeHost(CLibrary* library) : library(library), previous(library->GetHost())
+        {
+            library->SetHost(this);
+        }
+        ~LibraryModeHost() override { library->SetHost(previous); }
         BOOL IsLibraryMode() override { return TRUE; }
         void EnterLibraryMode() override {}
         BOOL IsLibraryDisplayCurrent() override { return TRUE; }
+        CLibrary* library;
         CLibraryHost* previous;
     };
 
@@ -667,12 +671,8 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
         void EnterLibraryMode() override {}
         BOOL IsLibraryDisplayCurrent() override { return TRUE; }
     } host;
-    struct HostScope
-    {
-        explicit HostScope(CLibraryHost* host) : previous(CLibrary::SetHost(host)) {}
-        ~HostScope() { CLibrary::SetHost(previous); }
-        CLibraryHost* previous;
-    } scope(&host);
+    ASSERT_NE(m_doc->GetLibrary(), nullptr) << "the gas library is read from the program's folder";
+    m_doc->GetLibrary()->SetHost(&host);
     m_doc->OnModeAnalog();
     CScan* scan = m_doc->GetCurrentScan();
     ASSERT_NE(scan, nullptr);
@@ -729,7 +729,7 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
     // The scan of the library layout shows the upper pane. A damaged file may point it at another
     // part the file holds (the library's pane, the split display): the load is refused, and that
     // part is freed once, with its owner (the sanitizers watch).
-    LibraryModeHost host;
+    LibraryModeHost host(m_doc->GetLibrary());
     SplitLibraryFromAnalog();
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
@@ -758,7 +758,7 @@ TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMa
     // split display of its own, and name displays read before as that display's panes: the
     // library's pane, or the very pane it is being read for. The load is refused and each display
     // is freed once, by its owner (the sanitizers watch).
-    LibraryModeHost host;
+    LibraryModeHost host(m_doc->GetLibrary());
     SplitLibraryFromAnalog();
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
@@ -838,7 +838,7 @@ TEST_F(SplitTest, DamagedSplitDocumentsAreRefusedWithoutHarm)
     kel::testkit::TempDir dir{"split-bad-"};
     const auto good = dir / "good.kel";
     {
-        LibraryModeHost host;
+        LibraryModeHost host(m_doc->GetLibrary());
         SplitLibraryFromAnalog();
         ASSERT_TRUE(m_doc->OnSaveDocument(good.c_str()));
     }
