@@ -135,6 +135,32 @@ TEST_F(KelDocTest, AnUnchangedDocumentStoredAgainGivesTheSameBytes)
     EXPECT_EQ(diff.first, a.end()) << "first difference at byte " << (diff.first - a.begin());
 }
 
+// Documents an earlier build of the program stored, of six display kinds: each loads and is stored
+// again byte for byte.
+class StoredDocumentTest : public KelDocTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(StoredDocumentTest, LoadsAndIsStoredAgainByteForByte)
+{
+    const std::filesystem::path stored = std::filesystem::path(KEL_DOCUMENT_SEEDS) / GetParam();
+    CKelDoc* doc = NewDoc();
+    ASSERT_TRUE(doc->OnOpenDocument(stored.string().c_str()));
+    const auto again = m_dir / "again.kel";
+    ASSERT_TRUE(doc->OnSaveDocument(again.c_str()));
+    Close(doc);
+
+    const auto a = ReadBytes(stored), b = ReadBytes(again);
+    ASSERT_EQ(a.size(), b.size());
+    const auto diff = std::mismatch(a.begin(), a.end(), b.begin());
+    EXPECT_EQ(diff.first, a.end()) << "first difference at byte " << (diff.first - a.begin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredDocumentTest,
+                         ::testing::Values("analog_display.kel", "histogram_display.kel",
+                                           "library_display.kel", "panel_display.kel", "pvst_display.kel",
+                                           "table_display.kel"));
+
 TEST_F(KelDocTest, TheStoredDisplayIsFiledByItsKindAndSetsTheMode)
 {
     struct Case
