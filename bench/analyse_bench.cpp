@@ -39,7 +39,15 @@ int main()
     CLibrary library;
     if (!library.ReadLibraryPath(KEL_GASLIB_PATH))
         return 1;
-    SetAnalysisViewFactory([]() -> CAnalysisView* { return new NullView; });
+    // The library's host gives the analysis a window that shows nothing.
+    struct ViewHost : CLibraryHost
+    {
+        BOOL IsLibraryMode() override { return FALSE; }
+        void EnterLibraryMode() override {}
+        BOOL IsLibraryDisplayCurrent() override { return FALSE; }
+        CAnalysisView* NewAnalysisView() override { return new NullView; }
+    } host;
+    library.SetHost(&host);
     CAnalyse analyse(&library);
     int32_t flags[CAnalyse::kListSize];
     std::fill(flags, flags + CAnalyse::kListSize, 1);

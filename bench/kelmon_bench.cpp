@@ -14,9 +14,9 @@
 //    over 10 s against the timer messages of its own timers (an idle program sleeps: every other
 //    wake-up is the layer's).
 #include "displays/AnalogDisplay.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "res/resource.h"

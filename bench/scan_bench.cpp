@@ -8,9 +8,9 @@
 // machine's floor for a hand-over that waits for the other thread).
 #include "ScanFakes.h"
 
-#include "KelMessages.h"
-#include "doc/AnalogData.h"
 #include "head/KELDummyHead.h"
+#include "KelMessages.h"
+#include "model/AnalogData.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "scans/AnalogScan.h"

@@ -10,8 +10,8 @@
 
 #include "analysis/Library.h"
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "scans/SpectrumScan.h"
 #include "units/Units.h"
 

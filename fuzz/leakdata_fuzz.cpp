@@ -5,9 +5,9 @@
 #include "FuzzSupport.h"
 
 #include "displays/Display.h"
-#include "doc/LeakData.h"
 #include "head/Head.h"
 #include "head/KELDummyHead.h"
+#include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "units/Units.h"
 

@@ -3,9 +3,9 @@
 // the document loads it. Damaged input must end in an archive exception, never in a crash.
 #include "FuzzSupport.h"
 
-#include "doc/AnalogData.h"
 #include "displays/Display.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 

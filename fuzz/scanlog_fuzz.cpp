@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/ScanLogHeader.h"

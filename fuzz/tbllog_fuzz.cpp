@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "displays/Display.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 #include "scans/TableLogHeader.h"
 #include "scans/TableScan.h"
 #include "units/Units.h"

@@ -16,18 +16,6 @@
 
 IMPLEMENT_SERIAL(CAnalyse, CObject, 1)
 
-namespace
-{
-AnalysisViewFactory g_viewFactory = nullptr;
-}
-
-AnalysisViewFactory SetAnalysisViewFactory(AnalysisViewFactory factory)
-{
-    AnalysisViewFactory previous = g_viewFactory;
-    g_viewFactory = factory;
-    return previous;
-}
-
 BOOL FormatAnalysisResults(const float* values, int count, int32_t unitsMode, CString* texts)
 {
     if (unitsMode == 1)
@@ -234,7 +222,8 @@ BOOL CAnalyse::Start(int32_t* selectionFlags, int32_t* changedFlag)
         *m_pChanged = 0;
     if (!m_pDialog)
     {
-        m_pDialog.reset(g_viewFactory ? g_viewFactory() : nullptr);
+        CLibraryHost* host = m_pLibrary ? m_pLibrary->GetHost() : nullptr;
+        m_pDialog.reset(host ? host->NewAnalysisView() : nullptr);
         if (!m_pDialog)
         {
             AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);

@@ -14,7 +14,8 @@
 
 class CLibrary;
 
-// What the analysis needs of its result window; the "Spectrum Analysis" dialog implements it.
+// What the analysis needs of its result window; the "Spectrum Analysis" dialog implements it and
+// the library's host (CLibraryHost::NewAnalysisView) makes it.
 class CAnalysisView
 {
 public:
@@ -32,11 +33,6 @@ public:
 
 // The gases chosen by `count` selection flags as bits (bit i: flag i set).
 uint32_t SelectionMask(const int32_t* flags, int count);
-
-// Creates the result window object; NULL when it cannot be had.
-using AnalysisViewFactory = CAnalysisView* (*)();
-// The factory CAnalyse::Start uses (the user interface installs the dialog's); returns the old one.
-AnalysisViewFactory SetAnalysisViewFactory(AnalysisViewFactory factory);
 
 // Result texts of the analysis window for count values. unitsMode 1 (pressure): each value as
 // "%3.1fe%i" of its "%1.1e" mantissa and exponent ("%3.1f" for exponent 0), negative values as 0.

@@ -8,8 +8,6 @@
 
 namespace
 {
-ActiveViewLookup g_viewLookup = nullptr;
-
 const int kNameIds[CAnalysisDlg::kRows] = {IDC_ANALYSIS_NAME0, IDC_ANALYSIS_NAME1,  IDC_ANALYSIS_NAME2,
                                            IDC_ANALYSIS_NAME3, IDC_ANALYSIS_NAME4,  IDC_ANALYSIS_NAME5,
                                            IDC_ANALYSIS_NAME6, IDC_ANALYSIS_NAME7,  IDC_ANALYSIS_NAME8,
@@ -19,20 +17,13 @@ const int kValueIds[CAnalysisDlg::kRows] = {IDC_ANALYSIS_VALUE0, IDC_ANALYSIS_VA
                                             IDC_ANALYSIS_VALUE6, IDC_ANALYSIS_VALUE7,  IDC_ANALYSIS_VALUE8,
                                             IDC_ANALYSIS_VALUE9, IDC_ANALYSIS_VALUE10, IDC_ANALYSIS_VALUE11};
 
-void PostToActiveView(UINT message)
+void PostNotice(CAnalysisNoticeTarget* notices, UINT message)
 {
-    HWND view = g_viewLookup ? g_viewLookup() : nullptr;
+    HWND view = notices ? notices->GetNoticeWindow() : nullptr;
     if (view)
         ::PostMessage(view, message, 0, 0);
 }
 } // namespace
-
-ActiveViewLookup SetAnalysisViewLookup(ActiveViewLookup lookup)
-{
-    ActiveViewLookup previous = g_viewLookup;
-    g_viewLookup = lookup;
-    return previous;
-}
 
 IMPLEMENT_DYNAMIC(CAnalysisDlg, CDialog)
 
@@ -44,7 +35,10 @@ ON_BN_CLICKED(IDC_ANALYSIS_DONE, OnDone)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CAnalysisDlg::CAnalysisDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CAnalysisDlg::CAnalysisDlg(CAnalysisNoticeTarget* notices, CWnd* pParent)
+    : CDialog(IDD, pParent), m_pNotices(notices)
+{
+}
 
 CAnalysisDlg::~CAnalysisDlg()
 {
@@ -136,7 +130,7 @@ void CAnalysisDlg::OnSetup()
         text.Empty();
     BuildNameRows();
     ShowTexts();
-    PostToActiveView(WM_KEL_ANALYSISSETUPCHANGED);
+    PostNotice(m_pNotices, WM_KEL_ANALYSISSETUPCHANGED);
 }
 
 void CAnalysisDlg::OnDone()
@@ -148,5 +142,5 @@ void CAnalysisDlg::OnDestroy()
 {
     CDialog::OnDestroy();
     if (!m_quiet)
-        PostToActiveView(WM_KEL_ANALYSISCLOSED);
+        PostNotice(m_pNotices, WM_KEL_ANALYSISCLOSED);
 }

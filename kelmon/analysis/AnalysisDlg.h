@@ -15,10 +15,15 @@
 #define WM_KEL_ANALYSISSETUPCHANGED (WM_USER + 203)
 #define WM_KEL_ANALYSISCLOSED (WM_USER + 204)
 
-// The window that gets the analysis window's notices: the active view. The view installs the
-// lookup; without one the notices are dropped.
-using ActiveViewLookup = HWND (*)();
-ActiveViewLookup SetAnalysisViewLookup(ActiveViewLookup lookup);
+// What gets the analysis window's notices: the program hands in the active view; without a
+// target the notices are dropped.
+class CAnalysisNoticeTarget
+{
+public:
+    virtual ~CAnalysisNoticeTarget() = default;
+    // The window the notices go to now (null: none).
+    virtual HWND GetNoticeWindow() = 0;
+};
 
 class CAnalysisDlg : public CDialog, public CAnalysisView
 {
@@ -31,12 +36,9 @@ public:
     static constexpr int kRows = 12;
     static constexpr int kHelpContext = 98366;
 
-    explicit CAnalysisDlg(CWnd* pParent = nullptr);
+    explicit CAnalysisDlg(CAnalysisNoticeTarget* notices = nullptr, CWnd* pParent = nullptr);
     // Destroys a window still open without notifying the view (its owner is going anyway).
     ~CAnalysisDlg() override;
-
-    // The factory for SetAnalysisViewFactory.
-    static CAnalysisView* New() { return new CAnalysisDlg; }
 
     BOOL CreateView(int32_t* selectionFlags, int32_t* changedFlag, const CStringArray* gasNames,
                     int32_t* unitsMode) override;
@@ -71,4 +73,5 @@ private:
     const CStringArray* m_pGasNames = nullptr;
     int32_t* m_pUnitsMode = nullptr;
     bool m_quiet = false; // destroyed by its owner: no notice
+    CAnalysisNoticeTarget* m_pNotices = nullptr; // not owned
 };

@@ -1,8 +1,8 @@
 #include "analysis/LibScanParameterDlg.h"
 
 #include "analysis/Library.h"
-#include "doc/AnalogData.h"
 #include "foundation/AppUiState.h"
+#include "model/AnalogData.h"
 
 IMPLEMENT_DYNAMIC(CLibScanParameterDlg, CBaseParameterDlg)
 

@@ -1,8 +1,8 @@
 #include "analysis/Library.h"
 
-#include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "foundation/Paths.h"
+#include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "res/resource.h"
 
 #include <afx.h>
@@ -22,8 +22,6 @@ IMPLEMENT_SERIAL(CLibrary, CObject, 1)
 
 namespace
 {
-
-CLibraryHost* g_host = nullptr;
 
 // Longest line contents accepted (without the line end) per kind of line.
 constexpr int kCountLineMax = 18;
@@ -211,13 +209,6 @@ BOOL OpenForReading(CStdioFile& file, const CString& path, UINT icon)
 }
 
 } // namespace
-
-CLibraryHost* CLibrary::SetHost(CLibraryHost* host)
-{
-    CLibraryHost* previous = g_host;
-    g_host = host;
-    return previous;
-}
 
 CLibrary::CLibrary(CAnalogData* rangeSettings) : m_pRange(rangeSettings) {}
 
@@ -416,7 +407,7 @@ void CLibrary::ShowCurrent()
     m_pDisplay->UpdateData(&record, 0);
 }
 
-void CLibrary::SetDisplay(CDisplay* display)
+void CLibrary::SetDisplay(CDisplaySink* display)
 {
     m_pDisplay = display;
     if (display)
@@ -437,19 +428,19 @@ BOOL CLibrary::ApplyScanParameters(int startMass, int stopMass)
 
 void CLibrary::ShowGas(CGas* gas)
 {
-    if (m_pDisplay && g_host && g_host->IsLibraryMode())
+    if (m_pDisplay && m_pHost && m_pHost->IsLibraryMode())
     {
         if (gas)
             m_currentGas = gas->GetIndex();
         ShowCurrent();
     }
-    else if (g_host)
-        g_host->EnterLibraryMode();
+    else if (m_pHost)
+        m_pHost->EnterLibraryMode();
 }
 
 void CLibrary::NextGas()
 {
-    if (!m_pDisplay || !g_host || !g_host->IsLibraryMode() || GetSize() < 1)
+    if (!m_pDisplay || !m_pHost || !m_pHost->IsLibraryMode() || GetSize() < 1)
         return;
     m_currentGas = (m_currentGas + 1 >= GetSize()) ? 0 : m_currentGas + 1;
     ShowGas(nullptr);
@@ -457,7 +448,7 @@ void CLibrary::NextGas()
 
 void CLibrary::PreviousGas()
 {
-    if (!m_pDisplay || !g_host || !g_host->IsLibraryMode() || GetSize() < 1)
+    if (!m_pDisplay || !m_pHost || !m_pHost->IsLibraryMode() || GetSize() < 1)
         return;
     m_currentGas = (m_currentGas < 1 || m_currentGas >= GetSize()) ? GetSize() - 1 : m_currentGas - 1;
     ShowGas(nullptr);
@@ -477,7 +468,7 @@ void CLibrary::Serialize(CArchive& ar)
         for (INT_PTR i = 0; i < m_gases.GetSize(); ++i)
             ar << m_gases[i];
 
-        if (m_pDisplay && !(g_host && g_host->IsLibraryDisplayCurrent()))
+        if (m_pDisplay && !(m_pHost && m_pHost->IsLibraryDisplayCurrent()))
             m_pDisplay = nullptr;
         ar << static_cast<const CObject*>(m_pRange) << static_cast<const CObject*>(m_pDisplay);
         ar << static_cast<LONG>(m_gasCount) << static_cast<LONG>(m_reserved[0])
@@ -511,7 +502,7 @@ void CLibrary::Serialize(CArchive& ar)
     // The range settings and the display belong to the document.
     CArchiveFieldReads fields(ar);
     fields.Read(m_pRange, RUNTIME_CLASS(CAnalogData));
-    fields.Read(m_pDisplay, RUNTIME_CLASS(CDisplay));
+    fields.Read(m_pDisplay, RUNTIME_CLASS(CDisplaySink));
     LONG v[5] = {};
     for (LONG& x : v)
         ar >> x;

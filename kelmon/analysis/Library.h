@@ -13,7 +13,8 @@
 #include <vector>
 
 class CAnalogData;
-class CDisplay;
+class CAnalysisView;
+class CDisplaySink;
 
 // What the library display receives: the gas name and the bar values from the start mass.
 struct LibraryBarRecord
@@ -22,8 +23,10 @@ struct LibraryBarRecord
     float* bars;
 };
 
-// What the library needs of the active document. The document installs one; without one the
-// library acts as if no document were active (no library mode, display never kept on store).
+// What the library and the analyses over it need of the program: the active document's library
+// mode and the analysis result window. The document hands the program's host to its library;
+// without one the library acts as if no document were active (no library mode, display never kept
+// on store) and an analysis gets no result window.
 class CLibraryHost
 {
 public:
@@ -34,6 +37,9 @@ public:
     virtual void EnterLibraryMode() = 0;
     // TRUE when the active document's current display is, or contains, a library display.
     virtual BOOL IsLibraryDisplayCurrent() = 0;
+    // A new result window for an analysis over the library (CAnalyse::Start); null when none can
+    // be had.
+    virtual CAnalysisView* NewAnalysisView() { return nullptr; }
 };
 
 class CLibrary : public CObject
@@ -43,9 +49,6 @@ public:
     static constexpr int kMaxGases = 1000;
     static constexpr int kMaxBars = 300;
     static constexpr const char* kFileName = "gaslib.dat";
-
-    // Installs the document's hooks (NULL removes them); returns the previous host.
-    static CLibraryHost* SetHost(CLibraryHost* host);
 
     CLibrary() = default;
     // An empty library using the library display's settings record (not owned).
@@ -77,7 +80,7 @@ public:
     // Sets the bars of the range settings' mass range from gas's pattern.
     void BuildSpectrum(const CGas& gas);
     // Attaches the library display (NULL detaches) and shows the current gas on it.
-    void SetDisplay(CDisplay* display);
+    void SetDisplay(CDisplaySink* display);
     // Shows gas (NULL: the current one) when the display is attached in library mode, else asks
     // the active document to enter library mode.
     void ShowGas(CGas* gas);
@@ -110,10 +113,14 @@ public:
     // The dialog object (a CLibScanParameterDlg), NULL when none.
     CObject* GetParameterDlg() const { return m_pParameterDlg.get(); }
 
+    // The program's host, handed in by the library's owner (null: none; not owned).
+    void SetHost(CLibraryHost* host) { m_pHost = host; }
+    CLibraryHost* GetHost() const { return m_pHost; }
+
     CAnalogData* GetRangeSettings() const { return m_pRange; }
     // The settings record whose mass range the bars cover (not owned).
     void SetRangeSettings(CAnalogData* range) { m_pRange = range; }
-    CDisplay* GetDisplay() const { return m_pDisplay; }
+    CDisplaySink* GetDisplay() const { return m_pDisplay; }
     int GetCurrentGas() const { return m_currentGas; }
     BOOL IsLoaded() const { return m_loaded != 0; }
     const float* GetBars() const { return m_bars; }
@@ -127,7 +134,8 @@ private:
 
     CAnalogData* m_pRange = nullptr;
     CObArray m_gases;
-    CDisplay* m_pDisplay = nullptr;
+    CDisplaySink* m_pDisplay = nullptr;
+    CLibraryHost* m_pHost = nullptr;
     int32_t m_gasCount = 0;
     int32_t m_reserved[2] = {};
     int32_t m_currentGas = 0;

@@ -62,40 +62,6 @@ char ScrambleLockChar(char plain, size_t p)
     return static_cast<char>(c);
 }
 
-// What the program's library needs of the active document.
-class CActiveDocLibraryHost : public CLibraryHost
-{
-public:
-    BOOL IsLibraryMode() override
-    {
-        const CKelDoc* doc = GetActiveKelDoc();
-        return doc && (doc->m_nMode == 7 || doc->m_nSecondMode == 7);
-    }
-    void EnterLibraryMode() override
-    {
-        // The Mode menu's Library command, through the active document's handler.
-        if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, ID_MODE_LIBRARY);
-    }
-    BOOL IsLibraryDisplayCurrent() override
-    {
-        const CKelDoc* doc = GetActiveKelDoc();
-        CDisplay* display = doc ? doc->GetCurrentDisplay() : nullptr;
-        if (!display)
-            return FALSE;
-        if (display->GetKind() == 8)
-            return TRUE;
-        return display->GetKind() == 7 && (display->GetPaneCode(0) == 7 || display->GetPaneCode(1) == 7);
-    }
-};
-
-CActiveDocLibraryHost g_libraryHost;
-
-HWND ActiveViewWindow()
-{
-    CView* view = GetActiveMDIView();
-    return view ? view->GetSafeHwnd() : NULL;
-}
 } // namespace
 
 int g_frameClassRegistered = 0;
@@ -366,11 +332,9 @@ BOOL CKelApp::InitInstance()
     settings->DefaultLogFolders();
     LoadHeadLockPassword();
 
-    // What the head layer, the analysis and the gas library wait for from the program.
+    // What the head layer waits for from the program (the documents hand the program to their gas
+    // libraries as their host).
     CHeadDialogs::Install();
-    SetAnalysisViewFactory(CAnalysisDlg::New);
-    SetAnalysisViewLookup(ActiveViewWindow);
-    CLibrary::SetHost(&g_libraryHost);
 
     AddDocTemplate(new CMultiDocTemplate(IDR_KELTYPE, RUNTIME_CLASS(CKelDoc), RUNTIME_CLASS(CKelCMDIChildWnd),
                                          RUNTIME_CLASS(CKelView)));
@@ -424,13 +388,45 @@ void CKelApp::ShowSplash()
     splash.DoModal();
 }
 
+BOOL CKelApp::IsLibraryMode()
+{
+    const CKelDoc* doc = GetActiveKelDoc();
+    return doc && (doc->m_nMode == 7 || doc->m_nSecondMode == 7);
+}
+
+void CKelApp::EnterLibraryMode()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, ID_MODE_LIBRARY);
+}
+
+BOOL CKelApp::IsLibraryDisplayCurrent()
+{
+    const CKelDoc* doc = GetActiveKelDoc();
+    CDisplay* display = doc ? doc->GetCurrentDisplay() : nullptr;
+    if (!display)
+        return FALSE;
+    if (display->GetKind() == 8)
+        return TRUE;
+    return display->GetKind() == 7 && (display->GetPaneCode(0) == 7 || display->GetPaneCode(1) == 7);
+}
+
+CAnalysisView* CKelApp::NewAnalysisView()
+{
+    return new CAnalysisDlg(this);
+}
+
+HWND CKelApp::GetNoticeWindow()
+{
+    CView* view = GetActiveMDIView();
+    return view ? view->GetSafeHwnd() : NULL;
+}
+
 int CKelApp::ExitInstance()
 {
     if (g_frameClassRegistered)
         ::UnregisterClass(kMainFrameClass, AfxGetInstanceHandle());
     // Nothing the program installed may outlive what it reaches.
-    CLibrary::SetHost(nullptr);
-    SetAnalysisViewLookup(nullptr);
     CHeadPortLock::SetFinder(nullptr);
     CHead::SetLineLostNotice(nullptr);
     // No task or thread below waits out a port's probe.

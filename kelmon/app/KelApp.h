@@ -1,7 +1,11 @@
 // kelmon's application object: one instance per user (a second start hands its document to the
 // running one), the settings and the head-lock password, the document template, the main frame,
-// the background services, and the shut-down of the singletons in a fixed order.
+// the background services, and the shut-down of the singletons in a fixed order. It is the host
+// the documents hand their gas libraries (library mode, analysis window, its notices).
 #pragma once
+
+#include "analysis/AnalysisDlg.h"
+#include "analysis/Library.h"
 
 #include <afxwin.h>
 
@@ -49,10 +53,19 @@ CString HelpFilePath();
 // The help context a topic is asked for under: several dialogs and commands share one topic.
 DWORD_PTR FoldHelpContext(DWORD_PTR context);
 
-class CKelApp : public CWinApp
+class CKelApp : public CWinApp, public CLibraryHost, public CAnalysisNoticeTarget
 {
 public:
     CKelApp();
+
+    // ---- CLibraryHost: the active document's library mode; the "Spectrum Analysis" window
+    BOOL IsLibraryMode() override;
+    // The Mode menu's Library command, through the active document's handler.
+    void EnterLibraryMode() override;
+    BOOL IsLibraryDisplayCurrent() override;
+    CAnalysisView* NewAnalysisView() override;
+    // ---- CAnalysisNoticeTarget: the active view
+    HWND GetNoticeWindow() override;
 
     BOOL InitInstance() override;
     int ExitInstance() override;

@@ -1,7 +1,7 @@
 #include "dialogs/AlarmLinesDlg.h"
 
 #include "dialogs/LineParametersDlg.h"
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 
 IMPLEMENT_DYNAMIC(CAlarmLinesDlg, CDialog)
 

@@ -1,7 +1,7 @@
 #include "dialogs/AudibleAlarmDlg.h"
 
-#include "doc/LeakData.h"
-#include "scans/Table.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "sound/AlarmSound.h"
 
 #include <afxdlgs.h>

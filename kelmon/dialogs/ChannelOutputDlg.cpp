@@ -1,7 +1,7 @@
 #include "dialogs/ChannelOutputDlg.h"
 
 #include "io/CbBoard.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "dialogs/LeakAlarmAttributesDlg.h"
 
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 #include "units/Units.h"
 
 #include <cstring>

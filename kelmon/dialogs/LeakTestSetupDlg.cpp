@@ -1,9 +1,9 @@
 #include "dialogs/LeakTestSetupDlg.h"
 
 #include "dialogs/LeakAlarmAttributesDlg.h"
-#include "displays/Display.h"
-#include "doc/LeakData.h"
 #include "head/Head.h"
+#include "model/DisplaySink.h"
+#include "model/LeakData.h"
 
 #include <cstdio>
 #include <cstring>

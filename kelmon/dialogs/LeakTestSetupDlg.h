@@ -6,7 +6,7 @@
 #include "scans/ScanDialogOf.h"
 #include "res/resource.h"
 
-class CDisplay;
+class CDisplaySink;
 class CLeakData;
 
 class CLeakTestSetupDlg : public CScanParameterDlgBase
@@ -35,7 +35,7 @@ public:
     int m_bAutoscale = 0;
     int m_bAutoTimeAxis = 0;
     CLeakData* m_pSettings = nullptr; // not owned
-    CDisplay* m_pDisplay = nullptr;   // not owned
+    CDisplaySink* m_pDisplay = nullptr; // not owned
 
 protected:
     BOOL OnInitDialog() override;

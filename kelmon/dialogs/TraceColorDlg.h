@@ -3,8 +3,8 @@
 #pragma once
 
 #include "controls/ColorComboBox.h"
+#include "model/Table.h"
 #include "res/resource.h"
-#include "scans/Table.h"
 
 #include <afxwin.h>
 

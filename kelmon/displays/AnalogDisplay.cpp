@@ -4,12 +4,12 @@
 
 #include "displays/ChartHost.h"
 #include "displays/ChartTextLayout.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplayRecord.h"
-#include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
+#include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "doc/AnalogData.h"
-#include "doc/KelDoc.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 
@@ -39,7 +39,7 @@ CAnalogDisplay::CAnalogDisplay()
     m_nKind = 1;
 }
 
-CAnalogDisplay::CAnalogDisplay(CAnalogData* settings, int position, CKelDoc* document)
+CAnalogDisplay::CAnalogDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
 {
     m_nKind = 1;
     m_pSettings = settings;

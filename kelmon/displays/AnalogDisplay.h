@@ -26,7 +26,7 @@ public:
     CAnalogDisplay();
     // A display on settings at a page position (0 whole view, 1 top, 2 bottom); builds its page in
     // the document's view at once (or the active view when document is null).
-    CAnalogDisplay(CAnalogData* settings, int position, CKelDoc* document = nullptr);
+    CAnalogDisplay(CAnalogData* settings, int position, IDisplayDocument* document = nullptr);
     ~CAnalogDisplay() override;
 
     void UpdateData(void* record, int flag) override;

@@ -5,7 +5,7 @@
 #include "displays/AnalogDisplay.h"
 #include "displays/DisplayRecord.h"
 #include "displays/LayoutFile.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 
@@ -31,7 +31,7 @@ CBarChartDisplay::CBarChartDisplay(int kind)
     m_nKind = kind;
 }
 
-CBarChartDisplay::CBarChartDisplay(int kind, CAnalogData* settings, int position, CKelDoc* document)
+CBarChartDisplay::CBarChartDisplay(int kind, CAnalogData* settings, int position, IDisplayDocument* document)
 {
     m_nKind = kind;
     m_pSettings = settings;

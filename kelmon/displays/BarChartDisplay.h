@@ -79,7 +79,7 @@ protected:
     explicit CBarChartDisplay(int kind);
     // A display on settings at a page position (0 whole view, 1 top, 2 bottom) of document's view;
     // the kind builds its page once it is made.
-    CBarChartDisplay(int kind, CAnalogData* settings, int position, CKelDoc* document);
+    CBarChartDisplay(int kind, CAnalogData* settings, int position, IDisplayDocument* document);
 
     // The first steps of a page build: new layout items, the position and page name (with
     // pageSuffix), the mass ticks and the rows (data sets named with rowSuffix). Null without

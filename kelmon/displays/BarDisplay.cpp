@@ -2,11 +2,11 @@
 
 #include "displays/ChartTextLayout.h"
 
+#include "displays/DisplayDocument.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "doc/AnalogData.h"
-#include "doc/KelDoc.h"
+#include "model/AnalogData.h"
 #include "res/resource.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -38,7 +38,7 @@ float TwoDigits(float value)
 
 CBarDisplay::CBarDisplay() : CBarChartDisplay(5) {}
 
-CBarDisplay::CBarDisplay(CAnalogData* settings, int position, CKelDoc* document)
+CBarDisplay::CBarDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
     : CBarChartDisplay(5, settings, position, document)
 {
     BuildPage();

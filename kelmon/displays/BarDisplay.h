@@ -12,7 +12,7 @@ public:
     CBarDisplay();
     // A display on settings at a page position (0 whole view, 1 top, 2 bottom); builds its page in
     // the document's view at once (the active view when document is null).
-    CBarDisplay(CAnalogData* settings, int position, CKelDoc* document = nullptr);
+    CBarDisplay(CAnalogData* settings, int position, IDisplayDocument* document = nullptr);
     ~CBarDisplay() override;
 
     // One new bar: record points at the value the histogram scan measured.

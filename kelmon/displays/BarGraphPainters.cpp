@@ -1,7 +1,7 @@
 #include "displays/BarGraphPainters.h"
 
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 

@@ -1,9 +1,9 @@
 #include "displays/ChartHost.h"
 
 #include "displays/Display.h"
+#include "displays/DisplayDocument.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LabelPrecision.h"
-#include "doc/KelDoc.h"
 
 #include <trendkit.h>
 
@@ -54,7 +54,7 @@ void RoomForFollowedLabels(GrDesc* graph)
 
 CDisplay* ActiveDisplay()
 {
-    CKelDoc* doc = GetActiveKelDoc();
+    IDisplayDocument* doc = GetActiveDisplayDocument();
     return doc != nullptr ? doc->GetCurrentDisplay() : nullptr;
 }
 

@@ -3,11 +3,11 @@
 #include "dialogs/ChartDlgSupport.h"
 #include "dialogs/LineParametersDlg.h"
 
+#include "displays/ChartHost.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
-#include "displays/ChartHost.h"
 #include "displays/LayoutFile.h"
-#include "doc/KelDoc.h"
 #include "settings/AppSettings.h"
 #include "win32/textfield.h"
 
@@ -49,18 +49,46 @@ CView* ActiveView()
 }
 } // namespace
 
+// Abstract: archives may refer to it as a base class but never create one.
+IMPLEMENT_DYNAMIC(CDisplay, CDisplaySink)
+
 CDisplay::CDisplay()
 {
     s_bCursorShownGlobal = 1;
 }
 
-void CDisplay::DeleteOwned()
+void CDisplay::FreeLoadedReferences(CArchive& ar, DWORD nMark)
+{
+    for (CDisplay** pane : {&m_pTopDisplay, &m_pBottomDisplay})
+    {
+        if (*pane != nullptr && ar.IsLoadedSince(*pane, nMark))
+            (*pane)->FreeLoadedReferences(ar, nMark);
+        else
+            *pane = nullptr;
+    }
+    FreeLoadedReference(ar, m_pSettings, nMark);
+}
+
+void CDisplay::UpdateBatch(const void* records, int count, int recordSize)
+{
+    const auto* record = static_cast<const unsigned char*>(records);
+    for (int i = 0; i < count; ++i, record += recordSize)
+        UpdateData(const_cast<unsigned char*>(record), 0);
+}
+
+void CDisplay::StorePair(int first, int second)
+{
+    m_nPairFirst = first;
+    m_nPairSecond = second;
+}
+
+CDisplay::~CDisplay()
 {
     delete m_pLayoutItems;
     delete m_pLegendLayout;
 }
 
-void CDisplay::SerializeBase(CArchive& ar)
+void CDisplay::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
@@ -117,12 +145,12 @@ void CDisplay::SerializeBase(CArchive& ar)
     m_bHasData = hasData != 0 ? 1 : 0;
 }
 
-CKelDoc* CDisplay::GetDocument() const
+IDisplayDocument* CDisplay::GetDocument() const
 {
-    return m_pDocument != nullptr ? m_pDocument : GetActiveKelDoc();
+    return m_pDocument != nullptr ? m_pDocument : GetActiveDisplayDocument();
 }
 
-int CDisplay::BaseResizePage(int width, int height)
+int CDisplay::ResizePage(int width, int height)
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -150,7 +178,7 @@ int CDisplay::BaseResizePage(int width, int height)
 
 // The printer, the clipboard and a metafile get the labels as the screen shows them, even before
 // the window has painted a change of scale.
-int CDisplay::BasePrintPage()
+int CDisplay::PrintPage()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -158,17 +186,17 @@ int CDisplay::BasePrintPage()
     return WGPrintPage(m_pPage);
 }
 
-int CDisplay::BasePrinterSetup()
+int CDisplay::PrinterSetup()
 {
     return WGPrinterSetup(NULL);
 }
 
-int CDisplay::BasePrintOptions()
+int CDisplay::PrintOptions()
 {
     return WGPrintOptionsDlg();
 }
 
-int CDisplay::BaseCopyPage()
+int CDisplay::CopyPage()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -176,7 +204,7 @@ int CDisplay::BaseCopyPage()
     return WGCopyPage(m_pPage);
 }
 
-int CDisplay::BaseSavePageMetafile()
+int CDisplay::SavePageMetafile()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -187,7 +215,7 @@ int CDisplay::BaseSavePageMetafile()
     return saved;
 }
 
-BOOL CDisplay::BaseRebuild()
+BOOL CDisplay::Rebuild()
 {
     SavePlacement();
     ClosePage();
@@ -199,11 +227,11 @@ BOOL CDisplay::BaseRebuild()
 BOOL CDisplay::RebuildOnPageThread()
 {
     if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return BaseRebuild(); });
-    return BaseRebuild();
+        return OnPageThreadOf(m_pPage, [this] { return CDisplay::Rebuild(); });
+    return CDisplay::Rebuild();
 }
 
-int CDisplay::BaseShow(int show)
+int CDisplay::Show(int show)
 {
     if (m_bUnitsPending)
     {
@@ -215,14 +243,14 @@ int CDisplay::BaseShow(int show)
     return ::ShowWindow(WGGetPageWindow(m_pPage), show == 1 ? SW_SHOW : SW_HIDE);
 }
 
-int CDisplay::BaseShowPageWindow()
+int CDisplay::ShowPageWindow()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
     return ::ShowWindow(WGGetPageWindow(m_pPage), SW_MAXIMIZE);
 }
 
-int CDisplay::BaseSavePlacement()
+int CDisplay::SavePlacement()
 {
     if (m_nPosition == 2)
         return 0;
@@ -243,7 +271,7 @@ int CDisplay::BaseSavePlacement()
     return 1;
 }
 
-int CDisplay::BaseRestorePlacement()
+int CDisplay::RestorePlacement()
 {
     if (!s_bPlacementValid)
         return Redraw();
@@ -256,7 +284,7 @@ int CDisplay::BaseRestorePlacement()
     {
         if (CView* view = frame->GetActiveView())
             view->ShowWindow(SW_MAXIMIZE);
-        if (CKelDoc* doc = GetDocument(); doc != nullptr && doc->GetCurrentDisplay() != nullptr)
+        if (IDisplayDocument* doc = GetDocument(); doc != nullptr && doc->GetCurrentDisplay() != nullptr)
             doc->GetCurrentDisplay()->ShowPageWindow();
         frame->ShowWindow(SW_MAXIMIZE);
         frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
@@ -282,7 +310,7 @@ int CDisplay::BaseRestorePlacement()
     return Redraw();
 }
 
-int CDisplay::BaseInvalidatePage()
+int CDisplay::InvalidatePage()
 {
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
@@ -291,7 +319,7 @@ int CDisplay::BaseInvalidatePage()
     return ::PostMessage(window, WM_PAINT, 0, 0);
 }
 
-int CDisplay::BaseOnChartKeyDown(int key, int /*repeatAndFlags*/, int /*scanCode*/)
+int CDisplay::OnChartKeyDown(int key, int /*repeatAndFlags*/, int /*scanCode*/)
 {
     if (!m_bCursorShown)
         return 0;
@@ -299,7 +327,7 @@ int CDisplay::BaseOnChartKeyDown(int key, int /*repeatAndFlags*/, int /*scanCode
     return TrackMouseCursor(m_pGraph, 0, step);
 }
 
-int CDisplay::BaseClosePage()
+int CDisplay::ClosePage()
 {
     delete m_pLayoutItems;
     m_pLayoutItems = nullptr;
@@ -316,7 +344,7 @@ int CDisplay::BaseClosePage()
 
 void CDisplay::MakePageName()
 {
-    const CKelDoc* doc = GetDocument();
+    const IDisplayDocument* doc = GetDocument();
     const int n = doc != nullptr ? doc->GetDocumentNumber() : 0;
     const char* word = m_nPosition == 1 ? "TpPge" : m_nPosition == 2 ? "BtmPge" : "FulPge";
     std::snprintf(m_szPageName, sizeof m_szPageName, "%s%d", word, n);
@@ -388,19 +416,21 @@ void CDisplay::HideIndicator(int object)
 
 void MarkActiveDocumentModified()
 {
-    if (CKelDoc* doc = GetActiveKelDoc())
-        doc->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* doc = GetActiveDisplayDocument())
+        doc->MarkModified();
 }
 
 void GetDocumentCursorStyle(int* colour, int* width, int* style)
 {
-    const CKelDoc* doc = GetActiveKelDoc();
+    int values[3] = {0, 0, 0};
+    if (const IDisplayDocument* doc = GetActiveDisplayDocument())
+        doc->GetCursorStyle(&values[0], &values[1], &values[2]);
     if (colour != nullptr)
-        *colour = doc != nullptr ? doc->m_nCursorColor : 0;
+        *colour = values[0];
     if (width != nullptr)
-        *width = doc != nullptr ? doc->m_nCursorWidth : 0;
+        *width = values[1];
     if (style != nullptr)
-        *style = doc != nullptr ? doc->m_nCursorType : 0;
+        *style = values[2];
 }
 
 void PostAveragingReset()
@@ -411,7 +441,7 @@ void PostAveragingReset()
 
 void ApplyUnitsToActiveDocument()
 {
-    if (CKelDoc* doc = GetActiveKelDoc())
+    if (IDisplayDocument* doc = GetActiveDisplayDocument())
         doc->OnGraphUnits();
 }
 
@@ -567,13 +597,10 @@ void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, flo
     }
 }
 
-CView* FindDisplayView(CKelDoc* document)
+CView* FindDisplayView(IDisplayDocument* document)
 {
     if (document != nullptr)
-    {
-        POSITION pos = document->GetFirstViewPosition();
-        return pos != nullptr ? document->GetNextView(pos) : nullptr;
-    }
+        return document->GetDisplayView();
     CWnd* main = AfxGetMainWnd();
     if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         return nullptr;
@@ -757,10 +784,8 @@ BOOL CDisplay::OpenGraphPage(CView* view, CSingleGraphBuilder& builder, DWORD cl
 
 BOOL CDisplay::OpenPage(CView* view, CGraphBuilder& builder, DWORD clipStyle, int pageBackground)
 {
-    CKelDoc* doc = GetDocument();
-    const int fromDefaults = doc != nullptr ? doc->m_bPlaceFromDefaults : 0;
-    if (doc != nullptr)
-        doc->m_bPlaceFromDefaults = 0;
+    IDisplayDocument* doc = GetDocument();
+    const int fromDefaults = doc != nullptr ? doc->TakePlaceFromDefaults() : 0;
     PlaceChildFrame(fromDefaults);
     m_pPage = ChartHostInit(m_szPageName, view->GetSafeHwnd(), AfxGetInstanceHandle(), m_szPageName,
                             reinterpret_cast<LPARAM>(&builder), nullptr, pageBackground, 8,

@@ -5,6 +5,8 @@
 // worker waits in its SendMessage.
 #pragma once
 
+#include "model/DisplaySink.h"
+
 #include <afx.h>
 
 #include <atomic>
@@ -13,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CKelDoc;
+class IDisplayDocument;
 class CLayoutFile;
 class CLegendSettings;
 class CGraphBuilder;
@@ -22,44 +24,27 @@ class CView;
 struct GrDesc;
 struct PgDesc;
 
-class CDisplay : public CObject, public CLoadedReferences
+class CDisplay : public CDisplaySink, public CLoadedReferences
 {
+    DECLARE_DYNAMIC(CDisplay)
 public:
-    static CRuntimeClass classCDisplay;
-    CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CDisplay); }
     // The settings a load made for the display (and for its panes, which it owns) go with it
-    // (see CLoadedReferences). Inline like every virtual of the class: the scans and the library
-    // name displays without linking their code, and need the class's type information.
+    // (see CLoadedReferences).
     // A pane the load read before (a damaged file's reference back to a display it holds, even to
     // one still being read) belongs to that display's owner: it is let go, not freed with this one.
-    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override
-    {
-        for (CDisplay** pane : {&m_pTopDisplay, &m_pBottomDisplay})
-        {
-            if (*pane != nullptr && ar.IsLoadedSince(*pane, nMark))
-                (*pane)->FreeLoadedReferences(ar, nMark);
-            else
-                *pane = nullptr;
-        }
-        FreeLoadedReference(ar, m_pSettings, nMark);
-    }
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
     // ---- Data from the scans (see the note at the top)
     // Refreshes the read-out texts.
-    virtual int RefreshReadout() { return 0; }
+    int RefreshReadout() override { return 0; }
     // Takes one record (a point of a scan, or a LibraryBarRecord from the gas library with arg 0).
-    virtual void UpdateData(void* record, int arg) = 0;
+    void UpdateData(void* record, int arg) override = 0;
     // Takes the records of points that came together (count records of recordSize bytes, back to
     // back, in order), as UpdateData would one by one.
-    virtual void UpdateBatch(const void* records, int count, int recordSize)
-    {
-        const auto* record = static_cast<const unsigned char*>(records);
-        for (int i = 0; i < count; ++i, record += recordSize)
-            UpdateData(const_cast<unsigned char*>(record), 0);
-    }
+    void UpdateBatch(const void* records, int count, int recordSize) override;
     // Copies the values of the current sweep (one float per point received so far; one per channel
     // for the channel kinds) into values, at most capacity of them; returns how many it holds.
-    virtual int ReadData(float* values, int capacity) = 0;
+    int ReadData(float* values, int capacity) override = 0;
     // The pressure unit changed (flag 1: apply now; a hidden display applies it when shown).
     virtual int OnUnitsChanged(int /*flag*/) { return 0; }
     // The display's value buffer (null and 0 where it has none).
@@ -70,32 +55,32 @@ public:
         return 0;
     }
     // The stored points of the leak display: how many, value i and its elapsed seconds.
-    virtual int GetValueCount() { return 0; }
-    virtual float GetValueAt(int /*index*/) { return 0.0f; }
-    virtual float GetSecondValueAt(int /*index*/) { return 0.0f; }
+    int GetValueCount() override { return 0; }
+    float GetValueAt(int /*index*/) override { return 0.0f; }
+    float GetSecondValueAt(int /*index*/) override { return 0.0f; }
 
     // ---- Page
     // Sizes the page window to the view's client area (the half of it for a split pane).
-    virtual int ResizePage(int width, int height) { return BaseResizePage(width, height); }
-    virtual int PrintPage() { return BasePrintPage(); }
-    virtual int PrinterSetup() { return BasePrinterSetup(); }
-    virtual int PrintOptions() { return BasePrintOptions(); }
-    virtual int CopyPage() { return BaseCopyPage(); }
+    virtual int ResizePage(int width, int height);
+    virtual int PrintPage();
+    virtual int PrinterSetup();
+    virtual int PrintOptions();
+    virtual int CopyPage();
     // Saves the page as a metafile the user names; a message box when it was not saved.
-    virtual int SavePageMetafile() { return BaseSavePageMetafile(); }
+    virtual int SavePageMetafile();
 
     // ---- Scale, zoom and data
     // Whether the display holds scan data.
-    virtual BOOL IsAutoScale() { return m_bHasData; }
-    int HasData() const { return m_bHasData; }
+    BOOL IsAutoScale() override { return m_bHasData; }
+    int HasData() const override { return m_bHasData; }
     virtual float GetCurrentValue() { return 0.0f; }
     virtual int IsLogScale() { return 1; }
     virtual int SetLogScale(int /*log*/) { return 1; }
     virtual int AutoScale() { return 1; }
     virtual int FullScale() { return 0; }
     // Clears plotted data and history; FALSE when it could not.
-    virtual BOOL ClearData() { return 1; }
-    virtual BOOL Redraw() { return 1; }
+    BOOL ClearData() override { return 1; }
+    BOOL Redraw() override { return 1; }
 
     // ---- Editing chart objects (an editor given another graph than its own does nothing, 0)
     virtual int EditTextObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
@@ -113,16 +98,16 @@ public:
     // ---- Whole sweeps and read-outs
     // Shows one whole sweep (one float per point of the display's settings; null shows the stored
     // sweep again), or takes it without the full redraw.
-    virtual BOOL ShowScanData(const float* /*values*/) { return 1; }
-    virtual BOOL StoreScanData(const float* /*values*/) { return 1; }
+    BOOL ShowScanData(const float* /*values*/) override { return 1; }
+    BOOL StoreScanData(const float* /*values*/) override { return 1; }
     // The latest value of every channel.
-    virtual BOOL GetLastData(float* /*values*/) { return 1; }
+    BOOL GetLastData(float* /*values*/) override { return 1; }
     // Shows text (the run's start time, a logged sweep's time) in the info object, or hides it.
-    virtual BOOL ShowInfoText(int /*show*/, LPCTSTR /*text*/) { return 1; }
+    BOOL ShowInfoText(int /*show*/, LPCTSTR /*text*/) override { return 1; }
     virtual int IsAvailable() { return 1; }
     // The total pressure read-out: the value alone, or a user unit's factor with the unit's name.
-    virtual BOOL ShowAlarmMessage(float* value) { return UpdateAlarmMessage(value, nullptr); }
-    virtual BOOL UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/) { return 1; }
+    BOOL ShowAlarmMessage(float* value) override { return UpdateAlarmMessage(value, nullptr); }
+    BOOL UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/) override { return 1; }
     virtual int HasTotalPressure() { return 0; }
     // Values held in the history buffer (leak and P-vs-T displays).
     virtual int GetHistoryCount() { return 0; }
@@ -132,7 +117,7 @@ public:
     virtual int BuildPage() = 0;
     // Rebuilds the display page after new parameters: SavePlacement, ClosePage, BuildPage,
     // RestorePlacement; returns what BuildPage returned.
-    virtual BOOL Rebuild() { return BaseRebuild(); }
+    BOOL Rebuild() override;
     virtual int EditScrollObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
     virtual void EditWindowBackground() {}
     virtual void EditGraphBackground() {}
@@ -159,10 +144,10 @@ public:
 
     // ---- Showing
     // Shows (1) or hides the page window, applying a unit change made while hidden first.
-    virtual int Show(int show) { return BaseShow(show); }
-    virtual int ShowPageWindow() { return BaseShowPageWindow(); }
+    virtual int Show(int show);
+    virtual int ShowPageWindow();
     // "Scan %d/%d" while a log is viewed.
-    virtual void ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) {}
+    void ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) override {}
 
     // ---- Editors the commands open
     virtual void EditXAxis() {}
@@ -175,13 +160,13 @@ public:
     virtual void EditAlarmLines() {}
 
     // ---- Frame placement around a rebuild
-    virtual int SavePlacement() { return BaseSavePlacement(); }
-    virtual int RestorePlacement() { return BaseRestorePlacement(); }
+    virtual int SavePlacement();
+    virtual int RestorePlacement();
     virtual void ArrangeLabels() {}
     // Places the legend (the P-vs-T display); nothing elsewhere.
     virtual void ArrangeLegend(int /*how*/) {}
     // Invalidates the page window and posts it a paint.
-    virtual int InvalidatePage() { return BaseInvalidatePage(); }
+    virtual int InvalidatePage();
 
     // ---- Chart input (the host routes the graph windows' mouse and keys here)
     virtual void StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
@@ -189,37 +174,30 @@ public:
     virtual void OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
     virtual void OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
     // Arrow keys move the data cursor while it is shown; other keys track it in place.
-    virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode)
-    {
-        return BaseOnChartKeyDown(key, repeatAndFlags, scanCode);
-    }
+    virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode);
 
     // The mode code the split display keeps for a pane (0 top, 1 bottom); 8 (none) elsewhere.
     virtual int GetPaneCode(int /*pane*/) { return 8; }
     virtual void ResetHistory() {}
     // Re-derives the time axis step after a schedule change.
-    virtual void UpdateXStep() {}
+    void UpdateXStep() override {}
     // The averaging label (mode 1 linear, 2 exponential, else blank; sweep n of limit) and the
     // logging label (every N, record n of maximum, on), set at the start of each sweep.
-    virtual void ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) {}
-    virtual void ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) {}
-    virtual void StorePair(int first, int second)
-    {
-        m_nPairFirst = first;
-        m_nPairSecond = second;
-    }
+    void ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) override {}
+    void ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) override {}
+    virtual void StorePair(int first, int second);
     virtual int IsLegendShown() { return 0; }
     virtual void ToggleLegend(int /*how*/) {}
     // Deletes the layout items and closes the page; 0 when there was none. The legend record stays
     // for the next page: a legend the user placed keeps its place across a rebuild.
-    virtual int ClosePage() { return BaseClosePage(); }
+    virtual int ClosePage();
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
     // has them stored in full here), then the page width and height, the position and the has-data
     // flag. Each kind stores its own fields first and calls this last. A load refuses panes in any
     // other kind, and panes that are not new displays of their own.
-    void Serialize(CArchive& ar) override { SerializeBase(ar); }
+    void Serialize(CArchive& ar) override;
     // Default page size by the screen width: 640 x 397, 1024 x 685, 1280 x 940, else 800 x 517.
     void SetDefaultPageSize();
     static void DefaultPageSize(int screenWidth, int32_t& width, int32_t& height);
@@ -243,7 +221,7 @@ public:
     // Hides a state lamp of the main graph, its window with it.
     void HideIndicator(int object);
     // The document the display belongs to (null: the active one).
-    CKelDoc* GetDocument() const;
+    IDisplayDocument* GetDocument() const;
 
     int32_t GetKind() const { return m_nKind; }
     int32_t GetPosition() const { return m_nPosition; }
@@ -280,41 +258,17 @@ public:
     // record of the P-vs-T display (kept from page to page).
     CLegendSettings* m_pLegendLayout = nullptr;
     CLayoutFile* m_pLayoutItems = nullptr;
-    CKelDoc* m_pDocument = nullptr; // null: the active document
+    IDisplayDocument* m_pDocument = nullptr; // null: the active document
     int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 
-    // Readings taken so far, set by the scans that stamp their points with elapsed time before
-    // each new point (from the stepping thread; the display reads it on its own).
-    std::atomic<int32_t> m_nSampleCounter{0};
-
-    ~CDisplay() override { DeleteOwned(); }
+    ~CDisplay() override;
 
 protected:
     CDisplay();
 
-    // The base behaviours of the virtual operations above. Every virtual operation is defined in
-    // the class, so the class has no key function: code that only calls displays (the scans, the
-    // gas library) gets the class's type information in its own objects and needs nothing of the
-    // display library, which is only linked where displays are made.
-    int BaseResizePage(int width, int height);
-    int BasePrintPage();
-    int BasePrinterSetup();
-    int BasePrintOptions();
-    int BaseCopyPage();
-    int BaseSavePageMetafile();
-    BOOL BaseRebuild();
     // The base rebuild run on the page window's thread (a scan's worker may ask for it).
     BOOL RebuildOnPageThread();
-    int BaseShow(int show);
-    int BaseShowPageWindow();
-    int BaseSavePlacement();
-    int BaseRestorePlacement();
-    int BaseInvalidatePage();
-    int BaseOnChartKeyDown(int key, int repeatAndFlags, int scanCode);
-    int BaseClosePage();
-    void SerializeBase(CArchive& ar);
-    void DeleteOwned();
     // Whether this thread may touch the page's chart objects.
     bool OnPageThread() const;
     // Gives the main graph's data cursor line the document's cursor colour, width and style.
@@ -377,7 +331,3 @@ void FormatAlarmValue(char* out, size_t size, float value);
 // characters and the last two exponent digits (" 1.2E-07"); a value with no exponent (not finite)
 // as printf gives it.
 void FormatShortValue(char* out, size_t size, float value);
-
-// Abstract: archives may refer to it as a base class but never create one.
-inline CRuntimeClass CDisplay::classCDisplay = {"CDisplay", sizeof(CDisplay),       0xFFFF,
-                                                nullptr,    RUNTIME_CLASS(CObject), nullptr};

@@ -1,7 +1,7 @@
 #include "displays/DisplayRecord.h"
 
 #include "displays/Display.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,13 +6,13 @@
 
 #include <type_traits>
 
-class CKelDoc;
+class IDisplayDocument;
 class CView;
 struct ChartFont;
 struct LineAttributes;
 
 // The first view of the document, or the active view of the main frame when there is no document.
-CView* FindDisplayView(CKelDoc* document);
+CView* FindDisplayView(IDisplayDocument* document);
 
 // Puts a line's style, colour and width on a chart object (its own line, member 0).
 void ApplyLineAttributes(GrDesc* graph, int object, const LineAttributes& line);

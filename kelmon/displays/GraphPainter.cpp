@@ -1,9 +1,9 @@
 #include "displays/ChartHost.h"
 #include "displays/Display.h"
 #include "displays/GraphBuilder.h"
-#include "doc/AnalogData.h"
 #include "displays/PvsTWords.h"
-#include "scans/Table.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 

@@ -13,13 +13,13 @@
 #include "dialogs/XAxisDlg.h"
 #include "dialogs/YAxisDlg.h"
 #include "displays/ChartHost.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplayRecord.h"
 #include "displays/DisplaySupport.h"
 #include "displays/LayoutFile.h"
 #include "displays/LeakGraphPainters.h"
-#include "doc/KelDoc.h"
-#include "doc/LeakData.h"
 #include "foundation/AppUiState.h"
+#include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
@@ -112,7 +112,7 @@ CLeakDisplay::CLeakDisplay()
     m_nKind = 2;
 }
 
-CLeakDisplay::CLeakDisplay(CLeakData* settings, CKelDoc* document)
+CLeakDisplay::CLeakDisplay(CLeakData* settings, IDisplayDocument* document)
 {
     m_nKind = 2;
     m_pSettings = settings;
@@ -132,8 +132,8 @@ CLeakData* CLeakDisplay::Settings() const
 
 void CLeakDisplay::MarkModified()
 {
-    if (CKelDoc* doc = GetDocument())
-        doc->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* doc = GetDocument())
+        doc->MarkModified();
 }
 
 int CLeakDisplay::ClosePage()
@@ -1122,7 +1122,7 @@ int CLeakDisplay::EditTextObject(GrDesc* graph, int object)
         EditTitleText();
     else if (object == m_yTitle)
     {
-        if (CKelDoc* doc = GetDocument())
+        if (IDisplayDocument* doc = GetDocument())
             doc->OnGraphUnits();
     }
     else if (object != m_caption)

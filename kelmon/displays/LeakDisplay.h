@@ -25,7 +25,7 @@ public:
     CLeakDisplay();
     // A display on the leak settings; builds its page in the document's view at once (the active
     // view when document is null).
-    explicit CLeakDisplay(CLeakData* settings, CKelDoc* document = nullptr);
+    explicit CLeakDisplay(CLeakData* settings, IDisplayDocument* document = nullptr);
     ~CLeakDisplay() override;
 
     // The leak settings the display shows (the document's; not owned).

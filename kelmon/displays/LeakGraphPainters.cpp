@@ -2,7 +2,7 @@
 
 #include "displays/ChartHost.h"
 #include "displays/Display.h"
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 

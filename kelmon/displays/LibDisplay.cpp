@@ -2,11 +2,11 @@
 
 #include "analysis/Library.h"
 #include "displays/ChartTextLayout.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "doc/AnalogData.h"
-#include "doc/KelDoc.h"
+#include "model/AnalogData.h"
 #include "res/resource.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -25,7 +25,7 @@ IMPLEMENT_SERIAL(CLibDisplay, CDisplay, 1)
 
 CLibDisplay::CLibDisplay() : CBarChartDisplay(8) {}
 
-CLibDisplay::CLibDisplay(CAnalogData* settings, int position, CKelDoc* document)
+CLibDisplay::CLibDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
     : CBarChartDisplay(8, settings, position, document)
 {
     BuildPage();

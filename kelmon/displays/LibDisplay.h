@@ -9,7 +9,7 @@ class CLibDisplay : public CBarChartDisplay
     DECLARE_SERIAL(CLibDisplay)
 public:
     CLibDisplay();
-    CLibDisplay(CAnalogData* settings, int position, CKelDoc* document = nullptr);
+    CLibDisplay(CAnalogData* settings, int position, IDisplayDocument* document = nullptr);
     ~CLibDisplay() override;
 
     // Shows a gas: record is a LibraryBarRecord (name and one bar per mass of the range).

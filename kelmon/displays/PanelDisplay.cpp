@@ -2,12 +2,12 @@
 
 #include "displays/ChartTextLayout.h"
 
+#include "displays/DisplayDocument.h"
 #include "displays/DisplayRecord.h"
 #include "displays/DisplaySupport.h"
 #include "displays/PanelGraphPainters.h"
-#include "doc/KelDoc.h"
+#include "model/Table.h"
 #include "scans/ChannelScan.h"
-#include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -38,7 +38,7 @@ CPanelDisplay::CPanelDisplay()
     m_nKind = 6;
 }
 
-CPanelDisplay::CPanelDisplay(CTable* table, CKelDoc* document)
+CPanelDisplay::CPanelDisplay(CTable* table, IDisplayDocument* document)
 {
     m_nKind = 6;
     m_pSettings = table;
@@ -346,8 +346,8 @@ int CPanelDisplay::EditDynamicText(GrDesc* graph, int /*object*/)
     if (dialog.DoModal() != IDOK)
         return 1;
 
-    if (CKelDoc* doc = GetDocument())
-        doc->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* doc = GetDocument())
+        doc->MarkModified();
     for (int c = 0; c < CTableAlarmDlg::kColorSlots; ++c)
         t->m_alarmColors[c] = dialog.m_colors[c];
     // The configured channel the active one was taken from; a number out of range names none.

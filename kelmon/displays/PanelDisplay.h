@@ -9,7 +9,7 @@
 #pragma once
 
 #include "displays/Display.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
     CPanelDisplay();
     // A display on table (the document's; not owned) that builds its page in the document's view at
     // once (the active view when document is null).
-    explicit CPanelDisplay(CTable* table, CKelDoc* document = nullptr);
+    explicit CPanelDisplay(CTable* table, IDisplayDocument* document = nullptr);
     ~CPanelDisplay() override;
 
     void SetTable(CTable* table) { m_pSettings = table; }

@@ -1,7 +1,7 @@
 #include "displays/PanelGraphPainters.h"
 
 #include "displays/ChartHost.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <plotkit.h>
 #include <trendkit.h>

@@ -3,13 +3,13 @@
 #include "displays/ChartTextLayout.h"
 
 #include "displays/ChartHost.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplayRecord.h"
-#include "displays/GraphBuilder.h"
 #include "displays/DisplaySupport.h"
+#include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
-#include "doc/KelDoc.h"
-#include "scans/PvsTScan.h"
 #include "res/resource.h"
+#include "scans/PvsTScan.h"
 #include "units/Units.h"
 
 #include "dialogs/AxisLabelsDlg.h"
@@ -52,7 +52,7 @@ CPvsTDisplay::CPvsTDisplay()
     m_nKind = 4;
 }
 
-CPvsTDisplay::CPvsTDisplay(CTable* table, int position, CKelDoc* document)
+CPvsTDisplay::CPvsTDisplay(CTable* table, int position, IDisplayDocument* document)
 {
     m_nKind = 4;
     m_pSettings = table;
@@ -576,7 +576,7 @@ int CPvsTDisplay::EditTextObject(GrDesc* graph, int object)
         EditTitleText();
     else if (object == m_unitsText)
     {
-        if (CKelDoc* document = GetDocument())
+        if (IDisplayDocument* document = GetDocument())
             document->OnGraphUnits();
     }
     else
@@ -1304,8 +1304,8 @@ template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dial
 
 void CPvsTDisplay::MarkModified()
 {
-    if (CKelDoc* document = GetDocument())
-        document->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* document = GetDocument())
+        document->MarkModified();
 }
 
 int CPvsTDisplay::SlotOf(int k) const

@@ -10,7 +10,7 @@
 
 #include "displays/Display.h"
 #include "displays/PvsTWords.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,7 @@ public:
     CPvsTDisplay();
     // A display on table at a page position (0 whole view, 1 upper pane, 2 lower pane); builds its
     // page in the document's view at once (the active view when document is null).
-    CPvsTDisplay(CTable* table, int position, CKelDoc* document = nullptr);
+    CPvsTDisplay(CTable* table, int position, IDisplayDocument* document = nullptr);
     ~CPvsTDisplay() override;
 
     // The table is the display's settings record (the document's; not owned).

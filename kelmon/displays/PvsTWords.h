@@ -1,7 +1,7 @@
 // The P-vs-T and table displays' settings in the table they both show.
 #pragma once
 
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "dialogs/YAxisDlg.h"
 #include "displays/Display.h"
 #include "displays/DisplaySupport.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>

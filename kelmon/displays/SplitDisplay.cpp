@@ -1,6 +1,6 @@
 #include "displays/SplitDisplay.h"
 
-#include "doc/KelDoc.h"
+#include "displays/DisplayDocument.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -24,7 +24,7 @@ CSplitDisplay::CSplitDisplay()
     m_nKind = kSplitKind;
 }
 
-CSplitDisplay::CSplitDisplay(CObject* settings[2], const int32_t codes[2], CKelDoc* document)
+CSplitDisplay::CSplitDisplay(CObject* settings[2], const int32_t codes[2], IDisplayDocument* document)
 {
     m_nKind = kSplitKind;
     m_pDocument = document;
@@ -137,12 +137,12 @@ int CSplitDisplay::PrintPage()
 
 int CSplitDisplay::PrinterSetup()
 {
-    return BasePrinterSetup();
+    return CDisplay::PrinterSetup();
 }
 
 int CSplitDisplay::PrintOptions()
 {
-    return BasePrintOptions();
+    return CDisplay::PrintOptions();
 }
 
 int CSplitDisplay::CopyPage()

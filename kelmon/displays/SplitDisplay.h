@@ -28,7 +28,7 @@ public:
     // Pane i made by the document of codes[i] on settings[i] (a CAnalogData for the spectrum codes,
     // the CTable for table and P vs T) in the upper (i = 0) or lower (i = 1) half of its view; no
     // panes without a document.
-    CSplitDisplay(CObject* settings[2], const int32_t codes[2], CKelDoc* document = nullptr);
+    CSplitDisplay(CObject* settings[2], const int32_t codes[2], IDisplayDocument* document = nullptr);
     ~CSplitDisplay() override;
 
     // The base part only; that part holds the panes. After a load the pane codes are 8 until the

@@ -5,15 +5,15 @@
 #include "dialogs/TraceColorDlg.h"
 #include "displays/ChartHost.h"
 #include "displays/ChartTextLayout.h"
+#include "displays/DisplayDocument.h"
 #include "displays/DisplayRecord.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
 #include "displays/PvsTWords.h"
-#include "doc/KelDoc.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ChannelScan.h"
-#include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -42,8 +42,8 @@ constexpr char kValueTemplate[] = " 0.0E-00 ";
 
 void CTableDisplay::MarkModified()
 {
-    if (CKelDoc* doc = GetDocument())
-        doc->SetModifiedFlag(TRUE);
+    if (IDisplayDocument* doc = GetDocument())
+        doc->MarkModified();
 }
 
 CTableDisplay::CTableDisplay()
@@ -51,7 +51,7 @@ CTableDisplay::CTableDisplay()
     m_nKind = 3;
 }
 
-CTableDisplay::CTableDisplay(CTable* table, int position, CKelDoc* document)
+CTableDisplay::CTableDisplay(CTable* table, int position, IDisplayDocument* document)
 {
     m_nKind = 3;
     m_pSettings = table;

@@ -9,7 +9,7 @@
 
 #include "displays/Display.h"
 #include "displays/TableGraphPainter.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ public:
     CTableDisplay();
     // A display of table at a page position (0 whole view, 1 upper pane, 2 lower pane); builds its
     // page in the document's view at once (the active view when document is null).
-    CTableDisplay(CTable* table, int position, CKelDoc* document = nullptr);
+    CTableDisplay(CTable* table, int position, IDisplayDocument* document = nullptr);
     ~CTableDisplay() override;
 
     CTable* GetTable() const { return static_cast<CTable*>(m_pSettings); }

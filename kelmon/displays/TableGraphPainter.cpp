@@ -1,7 +1,7 @@
 #include "displays/TableGraphPainter.h"
 
 #include "displays/PvsTWords.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 

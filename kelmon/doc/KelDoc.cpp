@@ -5,21 +5,21 @@
 #include "dialogs/PeakTuningDlg.h"
 #include "displays/Display.h"
 #include "displays/SplitDisplay.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDocCommands.h"
-#include "doc/LeakData.h"
 #include "doc/ModeTable.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "ports/ConnectorBinding.h"
 #include "ports/InstrumentDesc.h"
 #include "scans/ChannelScan.h"
 #include "scans/LeakScans.h"
 #include "scans/Scan.h"
-#include "scans/SplitScan.h"
 #include "scans/SpectrumScan.h"
-#include "scans/Table.h"
+#include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
 
@@ -202,7 +202,7 @@ void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD m
 void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* display)
 {
     CheckReference(s, scan->m_pHead, s.head.get());
-    CheckReference(s, scan->m_pDisplay, display);
+    CheckReference<CDisplaySink>(s, scan->m_pDisplay, display);
     auto adopt = [&](auto*& ref, auto* own, bool isOwn)
     {
         if (ref == nullptr || isOwn)
@@ -374,6 +374,7 @@ int CKelDoc::CreateGasLibrary()
     if (!library->ReadLibraryFile(path))
         return 0;
     m_pLibrary = std::move(library);
+    m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
     return 1;
 }
 
@@ -862,7 +863,7 @@ void CKelDoc::Serialize(CArchive& ar)
         if (range == nullptr || (!s.OwnsAnalog(range) && !splitLibrary))
             s.library->SetRangeSettings(s.analog[4].get());
         // A display the library kept is the document's current display, stored in full here.
-        if (CDisplay* shown = s.library->GetDisplay())
+        if (auto* shown = dynamic_cast<CDisplay*>(s.library->GetDisplay()))
             s.display.reset(shown);
         RefuseStrays(ar, s);
     }
@@ -1010,6 +1011,8 @@ void CKelDoc::Serialize(CArchive& ar)
         m_printFlags[i] = printFlags[i];
 
     m_pLibrary = std::move(s.library);
+    if (m_pLibrary)
+        m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
     if (s.display)
     {
         CDisplay* shown = s.display.release();

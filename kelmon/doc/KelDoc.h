@@ -1,12 +1,14 @@
 // The document of one instrument window: the head binding, the pressure unit, the five analog
 // settings records, the table and leak-test settings, the gas library, one display per display kind,
 // the current scan, the logging settings and the document's own words and strings. It is stored as
-// a ".kel" document file through Serialize, and it is what the scans call back (CScanSite).
+// a ".kel" document file through Serialize, and it is what the scans call back (CScanSite) and
+// what its displays reach (IDisplayDocument).
 //
 // The views, frames and the scan control (tasks, repeat timer) come with the program; the fields
 // they work on are here, public, so they can build on them.
 #pragma once
 
+#include "displays/DisplayDocument.h"
 #include "doc/DocHeadCommands.h"
 #include "doc/ModeSwitcher.h"
 #include "ports/PortDocument.h"
@@ -37,7 +39,7 @@ class CScan;
 class CTable;
 class CUnits;
 
-class CKelDoc : public CDocument, public CScanSite
+class CKelDoc : public CDocument, public CScanSite, public IDisplayDocument
 {
     DECLARE_SERIAL(CKelDoc)
 public:
@@ -102,7 +104,7 @@ public:
     // entry the document's descriptor lets go of its line. 0 without a descriptor.
     int UnbindInstrument();
 
-    int GetDocumentNumber() const { return m_nDocumentNumber < 0 ? 0 : m_nDocumentNumber; }
+    int GetDocumentNumber() const override { return m_nDocumentNumber < 0 ? 0 : m_nDocumentNumber; }
     // The display of a kind code (1..8), or null.
     CDisplay* GetDisplayOfKind(int kind) const;
     // Files display as the display of its kind; the document owns it from now on.
@@ -137,10 +139,15 @@ public:
     void MarkModified() override { SetModifiedFlag(TRUE); }
     IScanUser& GetScanUser() override { return m_scanUser; }
 
+    // ---- IDisplayDocument (also GetCurrentDisplay, GetDocumentNumber, OnGraphUnits, MarkModified)
+    BOOL TakePlaceFromDefaults() override;
+    void GetCursorStyle(int* colour, int* width, int* style) const override;
+    CView* GetDisplayView() const override;
+
     CScan* GetCurrentScan() const { return m_pScan.get(); }
     // The document takes the scan over (the previous one is deleted).
     void SetCurrentScan(CScan* scan);
-    CDisplay* GetCurrentDisplay() const { return m_pCurrentDisplay; }
+    CDisplay* GetCurrentDisplay() const override { return m_pCurrentDisplay; }
     void SetCurrentDisplay(CDisplay* display) { m_pCurrentDisplay = display; }
 
     // ---- Scan control: Start, Stop Now, Stop At End, the repeat timer and the port tasks
@@ -229,7 +236,7 @@ public:
     void OnUpdateModeLibrary(CCmdUI* pCmdUI);
     // A split display's pane of code (a mode code) on settings at position (1 upper, 2 lower), or
     // null for a code that makes no pane or settings not of its kind.
-    CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position);
+    CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position) override;
     // ---- Split commands (KelDocMode.cpp): two panes in one split display. From a display that
     // offers no layout for the command nothing happens.
     void OnSplitAnalog();
@@ -305,7 +312,7 @@ public:
     void OnUpdateViewLegends(CCmdUI* pCmdUI);
     void OnGraphAutoScale();
     void OnUpdateGraphAutoScale(CCmdUI* pCmdUI);
-    void OnGraphUnits();
+    void OnGraphUnits() override;
     void OnUpdateGraphUnits(CCmdUI* pCmdUI);
     void OnGraphLinear();
     void OnUpdateGraphLinear(CCmdUI* pCmdUI);

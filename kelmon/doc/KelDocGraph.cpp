@@ -1,18 +1,19 @@
 // Graph and view commands of the document: the File, Edit, View and Graph menu entries, the zoom
 // toolbar and the scan bar's history buttons. Almost all forward to the current display; the update
 // handlers decide, by the display's kind, which chart editors are offered.
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
-#include "doc/LeakData.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
 
 #include "analysis/Library.h"
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/PrintingOptionsDlg.h"
 #include "displays/Display.h"
 #include "KelMessages.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/Scan.h"
-#include "scans/Table.h"
+#include "units/GlobalUnitsDlg.h"
 #include "units/Units.h"
 
 #include <plotkit.h>
@@ -296,7 +297,7 @@ void CKelDoc::OnGraphUnits()
         AfxMessageBox(IDS_NO_UNITS_WHILE_VIEWING_LOG, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!m_pUnits || !m_pUnits->EditGlobalUnits(AfxGetMainWnd()))
+    if (!m_pUnits || !EditGlobalUnits(*m_pUnits, AfxGetMainWnd()))
         return;
 
     if (m_pTable)

@@ -3,6 +3,8 @@
 #include "doc/KelDoc.h"
 
 #include "head/Head.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "ports/InstrumentDesc.h"
 #include "ports/PortBindingRegistry.h"
 #include "scans/Scan.h"

@@ -3,9 +3,9 @@
 // application settings. Each does nothing when its target is missing.
 #include "doc/KelDoc.h"
 
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
-#include "scans/Table.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 
 #include "analysis/Library.h"
 #include "dialogs/BaseParameterDlg.h"
@@ -260,4 +260,24 @@ void CKelDoc::GiveDefaultColours(CAppSettings& settings) const
     for (const DefaultColour& c : DefaultColours(m_pAnalog[0].get(), m_pAnalog[2].get(), m_pAnalog[4].get(),
                                                  m_pLeakData.get(), m_pTable.get()))
         settings.*c.setting = c.get();
+}
+
+BOOL CKelDoc::TakePlaceFromDefaults()
+{
+    const BOOL fromDefaults = m_bPlaceFromDefaults;
+    m_bPlaceFromDefaults = 0;
+    return fromDefaults;
+}
+
+void CKelDoc::GetCursorStyle(int* colour, int* width, int* style) const
+{
+    *colour = m_nCursorColor;
+    *width = m_nCursorWidth;
+    *style = m_nCursorType;
+}
+
+CView* CKelDoc::GetDisplayView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    return pos != nullptr ? GetNextView(pos) : nullptr;
 }

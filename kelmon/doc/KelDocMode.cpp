@@ -1,5 +1,7 @@
 // The Mode and Split commands of the document: its mode switcher carries them out.
 #include "doc/KelDoc.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "res/resource.h"
 
 // clang-format off

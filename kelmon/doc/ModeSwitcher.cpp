@@ -4,16 +4,16 @@
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "doc/KelDoc.h"
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 #include "doc/ModeTable.h"
 #include "doc/SplitLayouts.h"
 #include "head/Head.h"
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
 #include "scans/SplitScan.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include <new>
 

@@ -8,14 +8,14 @@
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
 #include "displays/TableDisplay.h"
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
 #include "scans/LeakScans.h"
 #include "scans/PanelScan.h"
 #include "scans/PvsTScan.h"
-#include "scans/Table.h"
 #include "scans/TableScan.h"
 
 #include <iterator>
@@ -25,7 +25,7 @@ namespace
 {
 
 // A display that may be a pane: built at its position.
-template <class Display, class Record> CDisplay* PaneOf(CObject* settings, int position, CKelDoc* document)
+template <class Display, class Record> CDisplay* PaneOf(CObject* settings, int position, IDisplayDocument* document)
 {
     auto* record = dynamic_cast<Record*>(settings);
     return record != nullptr ? new (std::nothrow) Display(record, position, document) : nullptr;
@@ -33,7 +33,7 @@ template <class Display, class Record> CDisplay* PaneOf(CObject* settings, int p
 
 // A display that always takes the whole view.
 template <class Display, class Record>
-CDisplay* PageOf(CObject* settings, int /*position*/, CKelDoc* document)
+CDisplay* PageOf(CObject* settings, int /*position*/, IDisplayDocument* document)
 {
     auto* record = dynamic_cast<Record*>(settings);
     return record != nullptr ? new (std::nothrow) Display(record, document) : nullptr;

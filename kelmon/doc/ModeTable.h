@@ -10,7 +10,7 @@
 struct CRuntimeClass;
 class CDisplay;
 class CHead;
-class CKelDoc;
+class IDisplayDocument;
 class CObject;
 class CScan;
 
@@ -48,7 +48,7 @@ struct DisplayMode
     const CRuntimeClass* displayClass;
     // The mode's display on settings at position (0 the whole view, 1 the upper pane, 2 the lower
     // pane) in document's view; null when settings are not of the row's record or it cannot be made.
-    CDisplay* (*makeDisplay)(CObject* settings, int position, CKelDoc* document);
+    CDisplay* (*makeDisplay)(CObject* settings, int position, IDisplayDocument* document);
     // The mode's scan on settings, the head and display; null when settings are not of the row's
     // record or it cannot be made. Null for a mode that runs no scan of its own.
     CScan* (*makeScan)(CObject* settings, CHead* head, CDisplay* display);

@@ -1,7 +1,7 @@
 #include "scans/AnalogScan.h"
 
-#include "doc/AnalogData.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 
 IMPLEMENT_SERIAL(CAnalogScan, CSpectrumScan, 1)
 
@@ -10,7 +10,7 @@ CAnalogScan::CAnalogScan()
     m_strLogPath = "*.ana";
 }
 
-CAnalogScan::CAnalogScan(CAnalogData* settings, CHead* head, CDisplay* display)
+CAnalogScan::CAnalogScan(CAnalogData* settings, CHead* head, CDisplaySink* display)
     : CSpectrumScan(settings, head, display)
 {
     m_strLogPath = "*.ana";

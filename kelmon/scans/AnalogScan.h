@@ -18,7 +18,7 @@ class CAnalogScan : public CSpectrumScan
 public:
     // The log path names the kind's files until a log is chosen.
     CAnalogScan();
-    CAnalogScan(CAnalogData* settings, CHead* head, CDisplay* display);
+    CAnalogScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
     int GetScanKind() override { return SCAN_KIND_ANALOG; }
 

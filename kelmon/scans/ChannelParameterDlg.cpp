@@ -1,11 +1,11 @@
 #include "scans/ChannelParameterDlg.h"
 
-#include "KelMessages.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
+#include "KelMessages.h"
+#include "model/Table.h"
 #include "scans/ChannelScan.h"
 #include "scans/ScanParameterDlg.h"
-#include "scans/Table.h"
 #include "scans/TableAlarmDlg.h"
 #include "units/Units.h"
 #include "win32/textfield.h"

@@ -1,17 +1,17 @@
 #include "scans/ChannelScan.h"
 
-#include "KelException.h"
-#include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "KelException.h"
+#include "model/AnalogData.h"
+#include "model/DisplaySink.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"
 #include "scans/SpectrumScan.h"
 #include "scans/ScanUser.h"
-#include "scans/Table.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
 
@@ -25,7 +25,7 @@ IMPLEMENT_DYNAMIC(CChannelScan, CScan)
 
 CChannelScan::CChannelScan() = default;
 
-CChannelScan::CChannelScan(CTable* table, CHead* head, CDisplay* display)
+CChannelScan::CChannelScan(CTable* table, CHead* head, CDisplaySink* display)
     : CScan(head, display), m_pTable(table)
 {
 }

@@ -113,7 +113,7 @@ public:
 
 protected:
     CChannelScan();
-    CChannelScan(CTable* table, CHead* head, CDisplay* display);
+    CChannelScan(CTable* table, CHead* head, CDisplaySink* display);
 
     // ---- What the kinds differ in ----
     // The text log's and the export's set-up block (after the start time).

@@ -1,6 +1,6 @@
 #include "scans/DualScanParameterDlg.h"
 
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "scans/ScanParameterDlg.h"
 
 namespace

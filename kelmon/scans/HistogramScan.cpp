@@ -1,7 +1,7 @@
 #include "scans/HistogramScan.h"
 
-#include "displays/Display.h"
 #include "head/Head.h"
+#include "model/DisplaySink.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ CHistogramScan::CHistogramScan()
     m_strLogPath = "*.hst";
 }
 
-CHistogramScan::CHistogramScan(CAnalogData* settings, CHead* head, CDisplay* display)
+CHistogramScan::CHistogramScan(CAnalogData* settings, CHead* head, CDisplaySink* display)
     : CSpectrumScan(settings, head, display)
 {
     m_strLogPath = "*.hst";

@@ -10,7 +10,7 @@ class CHistogramScan : public CSpectrumScan
 public:
     // The log path names the kind's files until a log is chosen.
     CHistogramScan();
-    CHistogramScan(CAnalogData* settings, CHead* head, CDisplay* display);
+    CHistogramScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
     int GetScanKind() override { return SCAN_KIND_HISTOGRAM; }
     // The bar display names the bar under way and 0 again once its sweep is whole: a whole sweep

@@ -1,9 +1,9 @@
 #include "scans/LeakScans.h"
 
-#include "displays/Display.h"
-#include "doc/LeakData.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
+#include "model/DisplaySink.h"
+#include "model/LeakData.h"
 #include "res/resource.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -22,7 +22,7 @@ IMPLEMENT_SERIAL(CLeakScans, CScan, 1)
 
 CLeakScans::CLeakScans() = default;
 
-CLeakScans::CLeakScans(CLeakData* settings, CHead* head, CDisplay* display)
+CLeakScans::CLeakScans(CLeakData* settings, CHead* head, CDisplaySink* display)
     : CScan(head, display), m_pSettings(settings)
 {
 }

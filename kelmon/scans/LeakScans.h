@@ -28,7 +28,7 @@ public:
     static constexpr DWORD kPointTimeoutMs = 2000;
 
     CLeakScans();
-    CLeakScans(CLeakData* settings, CHead* head, CDisplay* display);
+    CLeakScans(CLeakData* settings, CHead* head, CDisplaySink* display);
     ~CLeakScans() override;
 
     // The leak settings and the tone (each as an object, either may be none), then the scan's part.

@@ -1,7 +1,7 @@
 #include "scans/PanelScan.h"
 
 #include "head/Head.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 #include "settings/AppSettings.h"
 
 IMPLEMENT_SERIAL(CPanelScans, CChannelScan, 1)

@@ -10,7 +10,7 @@ class CPanelScans : public CChannelScan
     DECLARE_SERIAL(CPanelScans)
 public:
     CPanelScans() = default;
-    CPanelScans(CTable* table, CHead* head, CDisplay* display) : CChannelScan(table, head, display) {}
+    CPanelScans(CTable* table, CHead* head, CDisplaySink* display) : CChannelScan(table, head, display) {}
 
     int GetScanKind() override { return SCAN_KIND_PANEL; }
 

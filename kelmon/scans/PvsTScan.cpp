@@ -1,14 +1,14 @@
 #include "scans/PvsTScan.h"
 
-#include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "model/AnalogData.h"
+#include "model/DisplaySink.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "scans/Table.h"
 #include "settings/AppSettings.h"
 
 #include <afxwin.h>
@@ -25,7 +25,7 @@ CPvsTScans::CPvsTScans()
     MakeTicks();
 }
 
-CPvsTScans::CPvsTScans(CTable* table, CHead* head, CDisplay* display) : CChannelScan(table, head, display)
+CPvsTScans::CPvsTScans(CTable* table, CHead* head, CDisplaySink* display) : CChannelScan(table, head, display)
 {
     MakeTicks();
 }

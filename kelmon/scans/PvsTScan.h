@@ -33,7 +33,7 @@ public:
     };
 
     CPvsTScans();
-    CPvsTScans(CTable* table, CHead* head, CDisplay* display);
+    CPvsTScans(CTable* table, CHead* head, CDisplaySink* display);
 
     void Serialize(CArchive& ar) override;
     int GetScanKind() override { return SCAN_KIND_PVST; }

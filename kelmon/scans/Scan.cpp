@@ -1,9 +1,9 @@
 #include "scans/Scan.h"
 
-#include "KelMessages.h"
 #include "foundation/AppUiState.h"
-#include "displays/Display.h"
 #include "head/Head.h"
+#include "KelMessages.h"
+#include "model/DisplaySink.h"
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
 #include "scans/ScanLogHeader.h"
@@ -164,7 +164,7 @@ CScan::CScan()
     ResetFields();
 }
 
-CScan::CScan(CHead* head, CDisplay* display) : m_pDisplay(display), m_pHead(head)
+CScan::CScan(CHead* head, CDisplaySink* display) : m_pDisplay(display), m_pHead(head)
 {
     ResetFields();
 }
@@ -247,7 +247,7 @@ void CScan::Serialize(CArchive& ar)
 
     // The display and the head belong to the document.
     CArchiveFieldReads fields(ar);
-    fields.Read(m_pDisplay, RUNTIME_CLASS(CDisplay));
+    fields.Read(m_pDisplay, RUNTIME_CLASS(CDisplaySink));
     fields.Read(m_pHead, RUNTIME_CLASS(CHead));
     int32_t maximum = 0, every = 0, everySweep = 0;
     ar >> m_fStoredFactor >> maximum >> every >> everySweep >> m_strLogPath;

@@ -19,7 +19,7 @@
 #include <vector>
 
 class CCbBoard;
-class CDisplay;
+class CDisplaySink;
 class CHead;
 class CLibrary;
 class CScanSite;
@@ -144,7 +144,7 @@ public:
     virtual void SetMessageObject(int /*message*/) {}
     // The display's ReadData into buffer (at most capacity values); 0 without a display.
     virtual int ReadDisplayData(float* buffer, int capacity);
-    virtual void SetDisplay(CDisplay* display) { m_pDisplay = display; }
+    virtual void SetDisplay(CDisplaySink* display) { m_pDisplay = display; }
     virtual void SetSettings(CObject* /*record*/) {}
     // The largest of values[start .. start + count - 1], or with byMagnitude the element of the
     // largest absolute value, its sign kept; ties keep the earlier element; count 0 gives
@@ -276,7 +276,7 @@ public:
     static double ElapsedSeconds(ULONGLONG startTick);
 
     // ---- Fields (the document file keeps those Serialize names) ----
-    CDisplay* m_pDisplay = nullptr; // not owned
+    CDisplaySink* m_pDisplay = nullptr; // not owned
     int m_bSplitMarkFirst = 0;
     int m_bSplitMarkSecond = 0;
     CHead* m_pHead = nullptr; // not owned (the document owns it)
@@ -357,7 +357,7 @@ public:
 
 protected:
     CScan();
-    CScan(CHead* head, CDisplay* display);
+    CScan(CHead* head, CDisplaySink* display);
 
     // The run-state words to their idle values.
     void ResetFields();

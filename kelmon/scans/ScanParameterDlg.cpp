@@ -1,7 +1,7 @@
 #include "scans/ScanParameterDlg.h"
 
-#include "doc/AnalogData.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "scans/SpectrumScan.h"
 
 void FillScanSpeedList(CWnd* combo)

@@ -7,7 +7,7 @@
 #include "dialogs/LeakTestScheduleDlg.h"
 #include "dialogs/LeakTestSetupDlg.h"
 #include "dialogs/ModifyAnalysisDlg.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "scans/ChannelParameterDlg.h"

@@ -3,11 +3,11 @@
 #include "analysis/Analyse.h"
 #include "analysis/Library.h"
 #include "analysis/TextLogFile.h"
-#include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "model/AnalogData.h"
+#include "model/DisplaySink.h"
 #include "res/resource.h"
 #include "scans/AveragingWeight.h"
 #include "scans/ScanLogSaverFactory.h"
@@ -43,7 +43,7 @@ IMPLEMENT_DYNAMIC(CSpectrumScan, CScan)
 
 CSpectrumScan::CSpectrumScan() = default;
 
-CSpectrumScan::CSpectrumScan(CAnalogData* settings, CHead* head, CDisplay* display)
+CSpectrumScan::CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display)
     : CScan(head, display), m_pSettings(settings)
 {
 }

@@ -7,7 +7,7 @@
 // hooks.
 #pragma once
 
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "scans/Scan.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanLogSettings.h"
@@ -139,7 +139,7 @@ public:
 
 protected:
     CSpectrumScan();
-    CSpectrumScan(CAnalogData* settings, CHead* head, CDisplay* display);
+    CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
     // A word of the settings record, or fallback without one; and its setter.
     template <class T> T SettingOr(T CAnalogData::*field, T fallback) const

@@ -1,7 +1,8 @@
 #include "scans/SplitScan.h"
 
 #include "analysis/Analyse.h"
-#include "displays/Display.h"
+#include "model/DisplaySink.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"

@@ -27,7 +27,7 @@ public:
 
     CSplitScan();
     // Takes over children[i], a scan of child kind kinds[i] made by the caller on display part i
-    // (a missing child is left out).
+    // (a missing child is left out after the message of a failed allocation).
     CSplitScan(CHead* head, CScan* children[2], const int32_t kinds[2], int32_t couplingMode);
     ~CSplitScan() override;
 

@@ -1,6 +1,6 @@
 #include "scans/TableAlarmDlg.h"
 
-#include "scans/TableData.h"
+#include "model/TableData.h"
 
 #include "plotkit.h"
 #include "win32/textfield.h"

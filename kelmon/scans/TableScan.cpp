@@ -1,14 +1,14 @@
 #include "scans/TableScan.h"
 
-#include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
+#include "model/AnalogData.h"
+#include "model/DisplaySink.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "scans/Table.h"
 #include "settings/AppSettings.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -33,7 +33,8 @@ CTableScans::CTableScans()
     m_strLogPath = "*.tbl";
 }
 
-CTableScans::CTableScans(CTable* table, CHead* head, CDisplay* display) : CChannelScan(table, head, display)
+CTableScans::CTableScans(CTable* table, CHead* head, CDisplaySink* display)
+    : CChannelScan(table, head, display)
 {
     m_strLogPath = "*.tbl";
 }

@@ -14,7 +14,7 @@ class CTableScans : public CChannelScan
     DECLARE_SERIAL(CTableScans)
 public:
     CTableScans();
-    CTableScans(CTable* table, CHead* head, CDisplay* display);
+    CTableScans(CTable* table, CHead* head, CDisplaySink* display);
 
     int GetScanKind() override { return SCAN_KIND_TABLE; }
     // Also keeps the head's multiplier state as the total-pressure detector and starts the sweep

@@ -6,6 +6,7 @@
 #include "analysis/Library.h"
 #include "analysis/Matrix.h"
 #include "settings/AppSettings.h"
+#include "tests/AnalysisViewHost.h"
 
 #include "Random.h"
 #include "testkit/ScriptedPrompts.h"
@@ -65,17 +66,13 @@ protected:
     void SetUp() override
     {
         SetGasList(kDefaultGases);
-        m_previousFactory = SetAnalysisViewFactory(&FakeView::Create);
         FakeView::results.clear();
         FakeView::created = 0;
         ScriptedPrompts prompts;
         ASSERT_TRUE(m_shipped.ReadLibraryFile(KEL_GASLIB_DIR));
+        m_shipped.SetHost(&m_host);
     }
-    void TearDown() override
-    {
-        SetAnalysisViewFactory(m_previousFactory);
-        CAppSettings::DestroyInstance();
-    }
+    void TearDown() override { CAppSettings::DestroyInstance(); }
 
     static void SetGasList(const char* const* names)
     {
@@ -117,8 +114,8 @@ protected:
         return std::vector<float>(y.begin(), y.end());
     }
 
+    AnalysisViewHost m_host{&FakeView::Create};
     CLibrary m_shipped;
-    AnalysisViewFactory m_previousFactory = nullptr;
 };
 
 } // namespace
@@ -260,6 +257,7 @@ TEST_F(AnalyseTest, IndistinguishableGasesGiveAMessageNotNumbers)
             list[i] = names[i].c_str();
         }
         ReadLibrary(library, gases);
+        library.SetHost(&m_host);
         SetGasList(list);
         CAnalyse analyse(&library);
         int32_t flags[CAnalyse::kListSize] = {1, 1, 1};
@@ -303,6 +301,7 @@ TEST_F(AnalyseTest, PatternRulesForTheMatrix)
         list[i] = names[i].c_str();
     }
     ReadLibrary(library, gases);
+    library.SetHost(&m_host);
     SetGasList(list);
     CAnalyse analyse(&library);
     EXPECT_EQ(analyse.GetMassTableSize(), 291); // 290 is among Far's first three masses

@@ -3,8 +3,8 @@
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
 #include "displays/Display.h"
-#include "doc/AnalogData.h"
 #include "head/KELDummyHead.h"
+#include "model/AnalogData.h"
 #include "units/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
@@ -329,16 +329,6 @@ struct FakeDisplay : CDisplay
     }
 };
 
-class HostScope
-{
-public:
-    explicit HostScope(CLibraryHost* host) : m_previous(CLibrary::SetHost(host)) {}
-    ~HostScope() { CLibrary::SetHost(m_previous); }
-
-private:
-    CLibraryHost* m_previous;
-};
-
 } // namespace
 
 TEST_F(GasLibTest, ShowsBarsAndStepsThroughTheGases)
@@ -355,7 +345,7 @@ TEST_F(GasLibTest, ShowsBarsAndStepsThroughTheGases)
               Block("\"C\" 1", "3 0 0 0 0 0 0 0 0 0", "1 0 0 0 0 0 0 0 0 0"))
             .c_str()));
     FakeHost host;
-    HostScope scope(&host);
+    library.SetHost(&host);
     FakeDisplay display;
     library.SetDisplay(&display);
     ASSERT_EQ(display.shown, std::vector<std::string>{"A"});
@@ -414,7 +404,7 @@ TEST_F(GasLibTest, ArchiveRoundTrip)
             .c_str()));
     FakeHost host;
     host.displayCurrent = FALSE;
-    HostScope scope(&host);
+    library.SetHost(&host);
     FakeDisplay display;
     library.SetDisplay(&display);
     library.NextGas();

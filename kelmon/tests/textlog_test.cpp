@@ -4,6 +4,7 @@
 #include "analysis/Library.h"
 #include "analysis/TextLogFile.h"
 #include "settings/AppSettings.h"
+#include "tests/AnalysisViewHost.h"
 
 #include "testkit/Faults.h"
 #include "testkit/ScriptedPrompts.h"
@@ -109,8 +110,8 @@ TEST_F(TextLogTest, AnalysisLogLinesLayout)
     kel::testkit::ScriptedPrompts prompts;
     CLibrary library;
     ASSERT_TRUE(library.ReadLibraryFile(KEL_GASLIB_DIR));
-    const AnalysisViewFactory previous =
-        SetAnalysisViewFactory([]() -> CAnalysisView* { return new NoView; });
+    AnalysisViewHost host([]() -> CAnalysisView* { return new NoView; });
+    library.SetHost(&host);
     CAnalyse analyse(&library);
     // Water, nitrogen and argon, mixed 2 : 1 : 1.
     int32_t flags[CAnalyse::kListSize] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1};
@@ -163,7 +164,6 @@ TEST_F(TextLogTest, AnalysisLogLinesLayout)
                  "Scan Start Mass, 1, amu \nScan Stop Mass, 100, amu\n\n\n"
                  "#     Hydrogen     Helium       Methane      Water        Nitrogen     Oxygen       "
                  "Carbon mo... NO           Neon         Argon        Carbon di... MP Oil       \n");
-    SetAnalysisViewFactory(previous);
     CAppSettings::DestroyInstance();
 }
 

@@ -33,3 +33,28 @@ void CGlobalUnitsDlg::DoDataExchange(CDataExchange* pDX)
     if (pDX->m_bSaveAndValidate)
         m_fConcentration = CUnits::ParseConcentration(m_strConcentration);
 }
+
+int EditGlobalUnits(CUnits& units, CWnd* pParent)
+{
+    CGlobalUnitsDlg dlg(pParent);
+    dlg.m_nUnit = units.m_nUnit;
+    dlg.m_nMode = units.m_nMode;
+    dlg.m_strUserLabel = units.m_strUserLabel;
+    dlg.m_fUserFactor = units.m_fUserFactor;
+    dlg.m_fRefTotal = units.m_fRefTotal;
+    dlg.m_nRefMass = units.m_nRefMass;
+    dlg.m_bTracking = units.m_bTracking;
+    dlg.m_strConcentration.Format("%9.1f", units.m_fConcentration);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    units.m_nUnit = dlg.m_nUnit;
+    units.m_nMode = dlg.m_nMode;
+    units.m_strUserLabel = dlg.m_strUserLabel;
+    units.m_fUserFactor = dlg.m_fUserFactor;
+    units.m_fRefTotal = dlg.m_fRefTotal;
+    units.m_nRefMass = dlg.m_nRefMass;
+    units.m_bTracking = dlg.m_bTracking;
+    units.m_fConcentration = dlg.m_fConcentration;
+    units.Recompute();
+    return 1;
+}

@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+class CUnits;
+
 class CGlobalUnitsDlg : public CDialog
 {
     DECLARE_DYNAMIC(CGlobalUnitsDlg)
@@ -35,3 +37,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// Runs the "KEL Global Units" dialog over the units; 1 after OK (values taken and recomputed), 0
+// after Cancel.
+int EditGlobalUnits(CUnits& units, CWnd* pParent = nullptr);

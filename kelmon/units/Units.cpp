@@ -2,8 +2,9 @@
 
 #include "head/Head.h"
 #include "res/resource.h"
-#include "units/GlobalUnitsDlg.h"
 #include "win32/textfield.h"
+
+#include <afxwin.h>
 
 #include <cmath>
 #include <cstdio>
@@ -206,31 +207,6 @@ float CUnits::ParseConcentration(const CString& text)
     if (std::sscanf(number, "%f", &value) != 1 || !std::isfinite(value))
         return 1000000.0f;
     return percent >= 0 ? value * 10000.0f : value;
-}
-
-int CUnits::EditGlobalUnits(CWnd* pParent)
-{
-    CGlobalUnitsDlg dlg(pParent);
-    dlg.m_nUnit = m_nUnit;
-    dlg.m_nMode = m_nMode;
-    dlg.m_strUserLabel = m_strUserLabel;
-    dlg.m_fUserFactor = m_fUserFactor;
-    dlg.m_fRefTotal = m_fRefTotal;
-    dlg.m_nRefMass = m_nRefMass;
-    dlg.m_bTracking = m_bTracking;
-    dlg.m_strConcentration.Format("%9.1f", m_fConcentration);
-    if (dlg.DoModal() != IDOK)
-        return 0;
-    m_nUnit = dlg.m_nUnit;
-    m_nMode = dlg.m_nMode;
-    m_strUserLabel = dlg.m_strUserLabel;
-    m_fUserFactor = dlg.m_fUserFactor;
-    m_fRefTotal = dlg.m_fRefTotal;
-    m_nRefMass = dlg.m_nRefMass;
-    m_bTracking = dlg.m_bTracking;
-    m_fConcentration = dlg.m_fConcentration;
-    Recompute();
-    return 1;
 }
 
 void CUnits::FreeLoadedReferences(CArchive& ar, DWORD nMark)

@@ -5,7 +5,6 @@
 #include <afx.h>
 
 class CHead;
-class CWnd;
 
 class CUnits : public CObject, public CLoadedReferences
 {
@@ -60,8 +59,6 @@ public:
     // The reference measurement's detector option (the scans call it as they start); the noise
     // floor is kept as -1 (the head's own) when the detector option is off.
     void SetScanRange(int detectorOn, int voltage, int noiseFloor);
-    // Runs the "KEL Global Units" dialog; 1 after OK (values taken and recomputed), 0 after Cancel.
-    int EditGlobalUnits(CWnd* pParent = nullptr);
 
     // Raw head readings (1e-16 A) to what is shown.
     float PartialPressure(float raw) const { return raw * m_fPartialFactor; }

@@ -258,14 +258,14 @@ LRESULT CKelView::OnClearDisplay(WPARAM /*wParam*/, LPARAM /*lParam*/)
 LRESULT CKelView::OnScanData(WPARAM wParam, LPARAM lParam)
 {
     // The display the scan names: in a split layout a pane, not the document's current display.
-    if (auto* display = reinterpret_cast<CDisplay*>(lParam))
+    if (auto* display = reinterpret_cast<CDisplaySink*>(lParam))
         display->UpdateData(reinterpret_cast<void*>(wParam), 0);
     return 0;
 }
 
 LRESULT CKelView::OnScanBatch(WPARAM wParam, LPARAM lParam)
 {
-    auto* display = reinterpret_cast<CDisplay*>(lParam);
+    auto* display = reinterpret_cast<CDisplaySink*>(lParam);
     const auto* batch = reinterpret_cast<const ScanPointBatch*>(wParam);
     if (display == nullptr || batch == nullptr || batch->records == nullptr)
         return 0;

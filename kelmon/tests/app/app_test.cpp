@@ -166,20 +166,19 @@ TEST_F(KelAppTest, StartShowsTheMaximisedFrameWithItsBarsAndANewInstrumentWindow
     EXPECT_NE(GetActiveKelDoc(), nullptr);
     EXPECT_EQ(CWindowActivationManager::Instance()->GetFlag(child->GetSafeHwnd()), 1);
 
-    // What the head layer, the analysis and the gas library wait for is installed.
+    // What the head layer waits for is installed; the document's gas library has the program as its
+    // host (library mode, the analysis window and where the window's notices go).
     EXPECT_NE(CHead::GetDialogs(), nullptr);
-    const AnalysisViewFactory factory = SetAnalysisViewFactory(nullptr);
-    EXPECT_EQ(factory, &CAnalysisDlg::New);
-    SetAnalysisViewFactory(factory);
-    const ActiveViewLookup lookup = SetAnalysisViewLookup(nullptr);
-    ASSERT_NE(lookup, nullptr);
-    EXPECT_EQ(lookup(), child->GetActiveView()->GetSafeHwnd());
-    SetAnalysisViewLookup(lookup);
-    CLibraryHost* host = CLibrary::SetHost(nullptr);
+    ASSERT_NE(GetActiveKelDoc()->GetLibrary(), nullptr);
+    CLibraryHost* host = GetActiveKelDoc()->GetLibrary()->GetHost();
     ASSERT_NE(host, nullptr);
     EXPECT_FALSE(host->IsLibraryMode()); // a new document starts in analog mode
     EXPECT_FALSE(host->IsLibraryDisplayCurrent());
-    CLibrary::SetHost(host);
+    const std::unique_ptr<CAnalysisView> analysisView(host->NewAnalysisView());
+    EXPECT_NE(dynamic_cast<CAnalysisDlg*>(analysisView.get()), nullptr);
+    auto* notices = dynamic_cast<CAnalysisNoticeTarget*>(AfxGetApp());
+    ASSERT_NE(notices, nullptr);
+    EXPECT_EQ(notices->GetNoticeWindow(), child->GetActiveView()->GetSafeHwnd());
     const HeadPortLockFinder finder = CHeadPortLock::SetFinder(nullptr);
     EXPECT_EQ(finder, &CHeadPortLock::FindInProgramPortList);
     CHeadPortLock::SetFinder(finder);
@@ -203,7 +202,6 @@ TEST_F(KelAppTest, StartShowsTheMaximisedFrameWithItsBarsAndANewInstrumentWindow
 
     EXPECT_EQ(Shutdown(), 0);
     EXPECT_EQ(g_frameClassRegistered, 0);
-    EXPECT_EQ(CLibrary::SetHost(nullptr), nullptr); // nothing left pointing at the program
     EXPECT_EQ(CHeadPortLock::SetFinder(nullptr), nullptr);
     EXPECT_EQ(CIdleWatcher::GetInstance()->GetTracker(), nullptr);
     CIdleWatcher::DestroyInstance();

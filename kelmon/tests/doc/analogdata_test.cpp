@@ -1,6 +1,6 @@
 // The spectrum settings record: mass ticks by range, the peak-tuning narrowing, and its stored form
 // (the same bytes after a round trip, checked fields, text cut to its fields).
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 
 #include <afx.h>
 

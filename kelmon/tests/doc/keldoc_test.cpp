@@ -5,10 +5,10 @@
 #include "analysis/Library.h"
 #include "displays/Display.h"
 #include "foundation/AppUiState.h"
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "scans/AnalogScan.h"
-#include "scans/Table.h"
 #include "testkit/Faults.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
@@ -134,6 +134,32 @@ TEST_F(KelDocTest, AnUnchangedDocumentStoredAgainGivesTheSameBytes)
     const auto diff = std::mismatch(a.begin(), a.end(), b.begin());
     EXPECT_EQ(diff.first, a.end()) << "first difference at byte " << (diff.first - a.begin());
 }
+
+// Documents an earlier build of the program stored, of six display kinds: each loads and is stored
+// again byte for byte.
+class StoredDocumentTest : public KelDocTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(StoredDocumentTest, LoadsAndIsStoredAgainByteForByte)
+{
+    const std::filesystem::path stored = std::filesystem::path(KEL_DOCUMENT_SEEDS) / GetParam();
+    CKelDoc* doc = NewDoc();
+    ASSERT_TRUE(doc->OnOpenDocument(stored.string().c_str()));
+    const auto again = m_dir / "again.kel";
+    ASSERT_TRUE(doc->OnSaveDocument(again.c_str()));
+    Close(doc);
+
+    const auto a = ReadBytes(stored), b = ReadBytes(again);
+    ASSERT_EQ(a.size(), b.size());
+    const auto diff = std::mismatch(a.begin(), a.end(), b.begin());
+    EXPECT_EQ(diff.first, a.end()) << "first difference at byte " << (diff.first - a.begin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredDocumentTest,
+                         ::testing::Values("analog_display.kel", "histogram_display.kel",
+                                           "library_display.kel", "panel_display.kel", "pvst_display.kel",
+                                           "table_display.kel"));
 
 TEST_F(KelDocTest, TheStoredDisplayIsFiledByItsKindAndSetsTheMode)
 {

@@ -5,9 +5,9 @@
 
 #include "app/KelApp.h"
 #include "app/MainFrm.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "res/resource.h"

@@ -1,9 +1,9 @@
 // The spectrum's chart editors end to end, on the analog display every new window starts with: the
 // Graph menu's axis, label and title dialogs, the same dialogs from a double-click on the chart
 // object, and the Units command from a click on the unit's name.
-#include "KelmonE2eTest.h"
 #include "displays/AnalogDisplay.h"
-#include "doc/AnalogData.h"
+#include "KelmonE2eTest.h"
+#include "model/AnalogData.h"
 
 #include <plotkit.h>
 

@@ -2,9 +2,9 @@
 // simulated head, the leak scan's readings on the leak display, the leak tone switched on and its
 // pitch following the reading (and falling when the reading is nulled), Stop, the document saved,
 // closed and opened again in the leak test mode.
-#include "KelmonE2eTest.h"
 #include "displays/LeakDisplay.h"
-#include "doc/LeakData.h"
+#include "KelmonE2eTest.h"
+#include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
 #include "sound/Audio.h"

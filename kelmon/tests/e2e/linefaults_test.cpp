@@ -4,19 +4,19 @@
 // gone in the document and the connector list, keeps every value logged before the pull on disk,
 // and the head is reached again by connecting; pulled while no scan runs, it is let go the same
 // way at once; a head that goes silent mid-sweep is reported once.
+#include "displays/AnalogDisplay.h"
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
-#include "displays/AnalogDisplay.h"
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "ports/ConnectorBinding.h"
 #include "ports/PortBindingRegistry.h"
 #include "scans/ChannelScan.h"
 #include "scans/LeakScans.h"
 #include "scans/PvsTScan.h"
-#include "scans/SplitScan.h"
 #include "scans/ScanLogHeader.h"
-#include "scans/Table.h"
+#include "scans/SplitScan.h"
 
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"

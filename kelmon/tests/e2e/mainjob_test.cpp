@@ -1,10 +1,10 @@
 // kelmon's main job through the real application and its menus, offscreen: a new instrument
 // window, the connector list binds the simulated head, Filament On, Start of the analog scan, the
 // live spectrum on the analog display, Stop Now, the document saved, closed and opened again.
+#include "displays/AnalogDisplay.h"
 #include "EmulatedLine.h"
 #include "KelmonE2eTest.h"
-#include "displays/AnalogDisplay.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "ports/ConnectorBinding.h"
 #include "ports/PortBindingRegistry.h"
 #include "view/KelView.h"

@@ -1,10 +1,10 @@
 // The small jobs around kelmon's main window, through the real application offscreen: the About
 // box, a chart dialog over the spectrum with its help, and the spectrum printed from the view.
-#include "KelmonE2eTest.h"
 #include "app/AboutDlg.h"
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/AnalogDisplay.h"
-#include "doc/AnalogData.h"
+#include "KelmonE2eTest.h"
+#include "model/AnalogData.h"
 #include "scans/Scan.h"
 #include "scans/ScanDialog.h"
 #include "settings/AppSettings.h"

@@ -4,17 +4,17 @@
 // analysis of an analog sweep found most of, and the document keeps the library view. The trend
 // modes (P vs T, leak test) start each run on an empty trend. A whole histogram sweep is what its
 // text export writes and what its background takes.
-#include "KelmonE2eTest.h"
 #include "analysis/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/LibDisplay.h"
-#include "doc/AnalogData.h"
-#include "doc/LeakData.h"
+#include "KelmonE2eTest.h"
 #include "head/Head.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
 #include "scans/LeakScans.h"
 #include "scans/PvsTScan.h"
-#include "scans/Table.h"
 #include "settings/AppSettings.h"
 
 #include <plotkit.h>
@@ -175,12 +175,22 @@ TEST_F(ModesE2eTest, AWholeHistogramSweepIsExportedAndTakenAsTheBackground)
 }
 
 // The analysis window the program opens, kept so the test can read its rows.
-CAnalysisDlg* g_analysisWindow = nullptr;
-CAnalysisView* NoteAnalysisWindow()
+// The program's host of a gas library, noting the analysis window it makes.
+struct NotingLibraryHost : CLibraryHost
 {
-    g_analysisWindow = new CAnalysisDlg;
-    return g_analysisWindow;
-}
+    explicit NotingLibraryHost(CLibraryHost* program) : program(program) {}
+    BOOL IsLibraryMode() override { return program->IsLibraryMode(); }
+    void EnterLibraryMode() override { program->EnterLibraryMode(); }
+    BOOL IsLibraryDisplayCurrent() override { return program->IsLibraryDisplayCurrent(); }
+    CAnalysisView* NewAnalysisView() override
+    {
+        CAnalysisView* view = program->NewAnalysisView();
+        made = dynamic_cast<CAnalysisDlg*>(view);
+        return view;
+    }
+    CLibraryHost* program;
+    CAnalysisDlg* made = nullptr;
+};
 
 // A scan's complaint reaches the user through its document: Scan > Start with a stop mass beyond
 // the head's range puts the program's box and takes no sweep.
@@ -262,12 +272,15 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     s->UpdateDerived();
     doc->GetCurrentDisplay()->Rebuild();
     doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
-    const AnalysisViewFactory previous = SetAnalysisViewFactory(NoteAnalysisWindow);
-    g_analysisWindow = nullptr;
+    ASSERT_NE(doc->GetLibrary(), nullptr);
+    CLibrary* gasLibrary = doc->GetLibrary();
+    NotingLibraryHost noting(gasLibrary->GetHost());
+    ASSERT_NE(noting.program, nullptr);
+    gasLibrary->SetHost(&noting);
     Click(ID_UTIL_ANALYZE, 100);
-    SetAnalysisViewFactory(previous);
-    ASSERT_NE(g_analysisWindow, nullptr);
-    CAnalysisDlg* analysis = g_analysisWindow;
+    gasLibrary->SetHost(noting.program);
+    ASSERT_NE(noting.made, nullptr);
+    CAnalysisDlg* analysis = noting.made;
     Click(ID_SCAN_START);
     const bool analysed = UiTest::PumpUntil([&] { return !analysis->m_valueText[0].IsEmpty(); }, 30000);
     Click(ID_SCAN_STOPNOW);

@@ -1,9 +1,9 @@
 // The annunciator panel end to end through the real application and its menus, offscreen: SOFT0
 // bound, Mode > Annunciator, the panel scan's readings in the channel cells, Stop Now, the document
 // saved, closed and opened again in the same mode with the same values.
-#include "KelmonE2eTest.h"
 #include "displays/PanelDisplay.h"
-#include "scans/Table.h"
+#include "KelmonE2eTest.h"
+#include "model/Table.h"
 
 #include <plotkit.h>
 

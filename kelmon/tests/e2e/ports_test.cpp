@@ -5,11 +5,11 @@
 // program closed while that port is being asked ends at once, without waiting out its tries. A
 // document that is closed, or whose head goes, lets its port go: the connector list shows it free
 // and another document takes it.
-#include "HeadEmulator.h"
-#include "KelmonE2eTest.h"
 #include "app/IdleWatcher.h"
 #include "displays/AnalogDisplay.h"
-#include "doc/AnalogData.h"
+#include "HeadEmulator.h"
+#include "KelmonE2eTest.h"
+#include "model/AnalogData.h"
 #include "ports/PortBindingRegistry.h"
 
 #include "testkit/FakeClock.h"

@@ -1,11 +1,11 @@
 // The pressure-versus-time mode through the real application and its menus, offscreen: Mode > P vs T
 // on the simulated head, the trend running with its samples reaching the display, the history
 // view moved back and resumed, Stop Now, the document saved, closed and opened again in the mode.
-#include "KelmonE2eTest.h"
 #include "app/ScanBar.h"
 #include "displays/PvsTDisplay.h"
+#include "KelmonE2eTest.h"
+#include "model/Table.h"
 #include "scans/PvsTScan.h"
-#include "scans/Table.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>

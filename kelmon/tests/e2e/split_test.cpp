@@ -1,10 +1,10 @@
 // The split layout through the real application and its menus, offscreen: Split > Analog from the
 // analog mode on the simulated head, a run that feeds both panes, Stop At End, the document saved,
 // closed and opened again with its split layout.
-#include "KelmonE2eTest.h"
 #include "displays/AnalogDisplay.h"
 #include "displays/SplitDisplay.h"
-#include "doc/AnalogData.h"
+#include "KelmonE2eTest.h"
+#include "model/AnalogData.h"
 #include "scans/SplitScan.h"
 
 #include <plotkit.h>

@@ -5,9 +5,9 @@
 // after Head > CEM settings. In the table and P-vs-T modes, and with the two table panes together,
 // Head > CEM leaves each channel the detector it was given.
 #include "KelmonE2eTest.h"
+#include "model/Table.h"
 #include "scans/ChannelParameterDlg.h"
 #include "scans/SplitScan.h"
-#include "scans/Table.h"
 
 #include <string>
 #include <vector>

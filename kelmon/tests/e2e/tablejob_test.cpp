@@ -2,9 +2,9 @@
 // bound to the simulated head, a table scan whose first channel crosses its high limit (the alarm
 // cell's message colour and the alarm sound), Stop Now, and the document saved, closed and opened
 // again in table mode with its channels.
-#include "KelmonE2eTest.h"
 #include "displays/TableDisplay.h"
-#include "scans/Table.h"
+#include "KelmonE2eTest.h"
+#include "model/Table.h"
 #include "sound/AlarmSound.h"
 
 #include "testkit/SoundRecorder.h"

@@ -7,7 +7,7 @@
 #include "displays/ChartHost.h"
 #include "displays/Display.h"
 #include "doc/KelDoc.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"

@@ -5,7 +5,7 @@
 #include "DisplayFixture.h"
 
 #include "displays/PvsTDisplay.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 #include "testkit/Image.h"
 
 #include <plotkit.h>

@@ -10,7 +10,7 @@
 #include "displays/LeakDisplay.h"
 #include "displays/LibDisplay.h"
 #include "displays/TableDisplay.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "testkit/Faults.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"

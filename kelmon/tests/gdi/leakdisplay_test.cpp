@@ -7,7 +7,7 @@
 #include "displays/LeakDisplay.h"
 #include "displays/LeakGraphPainters.h"
 #include "doc/KelDoc.h"
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 #include "res/resource.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"

@@ -8,11 +8,11 @@
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
 #include "displays/SplitDisplay.h"
-#include "doc/AnalogData.h"
 #include "doc/KelDoc.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "res/resource.h"
 #include "scans/SplitScan.h"
-#include "scans/Table.h"
 #include "testkit/DialogDriver.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -102,14 +102,18 @@ constexpr int kAnalog = 1, kTable = 3, kPvsT = 4, kBar = 5, kLibrary = 8;
 class SplitTest : public DisplayTest
 {
 protected:
-    // The library host of a document in library mode, for the scope.
+    // The host of a library of a document in library mode, for the scope.
     struct LibraryModeHost : CLibraryHost
     {
-        LibraryModeHost() : previous(CLibrary::SetHost(this)) {}
-        ~LibraryModeHost() override { CLibrary::SetHost(previous); }
+        explicit LibraryModeHost(CLibrary* library) : library(library), previous(library->GetHost())
+        {
+            library->SetHost(this);
+        }
+        ~LibraryModeHost() override { library->SetHost(previous); }
         BOOL IsLibraryMode() override { return TRUE; }
         void EnterLibraryMode() override {}
         BOOL IsLibraryDisplayCurrent() override { return TRUE; }
+        CLibrary* library;
         CLibraryHost* previous;
     };
 
@@ -663,12 +667,8 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
         void EnterLibraryMode() override {}
         BOOL IsLibraryDisplayCurrent() override { return TRUE; }
     } host;
-    struct HostScope
-    {
-        explicit HostScope(CLibraryHost* host) : previous(CLibrary::SetHost(host)) {}
-        ~HostScope() { CLibrary::SetHost(previous); }
-        CLibraryHost* previous;
-    } scope(&host);
+    ASSERT_NE(m_doc->GetLibrary(), nullptr) << "the gas library is read from the program's folder";
+    m_doc->GetLibrary()->SetHost(&host);
     m_doc->OnModeAnalog();
     CScan* scan = m_doc->GetCurrentScan();
     ASSERT_NE(scan, nullptr);
@@ -709,7 +709,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(loaded->GetLibrary()->GetDisplay(), back->GetPane(1));
     EXPECT_EQ(loaded->GetLibrary()->GetRangeSettings(), back->GetPane(1)->m_pSettings);
     EXPECT_EQ(loaded->GetCurrentScan()->m_pDisplay, back->GetPane(0));
-    EXPECT_EQ(loaded->GetCurrentScan()->m_pDisplay->m_pSettings, loaded->m_pSplitSettings[0]);
+    EXPECT_EQ(back->GetPane(0)->m_pSettings, loaded->m_pSplitSettings[0]);
     loaded->OnCloseDocument();
     delete loaded;
 
@@ -725,7 +725,7 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
     // The scan of the library layout shows the upper pane. A damaged file may point it at another
     // part the file holds (the library's pane, the split display): the load is refused, and that
     // part is freed once, with its owner (the sanitizers watch).
-    LibraryModeHost host;
+    LibraryModeHost host(m_doc->GetLibrary());
     SplitLibraryFromAnalog();
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
@@ -754,7 +754,7 @@ TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMa
     // split display of its own, and name displays read before as that display's panes: the
     // library's pane, or the very pane it is being read for. The load is refused and each display
     // is freed once, by its owner (the sanitizers watch).
-    LibraryModeHost host;
+    LibraryModeHost host(m_doc->GetLibrary());
     SplitLibraryFromAnalog();
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
@@ -810,7 +810,7 @@ TEST_F(SplitTest, ADisplayTheFileMakesForASplitScanGoesWithWhatItRead)
     ASSERT_NE(scan, nullptr);
     CScan* child = scan->GetChild(0);
     ASSERT_NE(child, nullptr);
-    CDisplay* const pane = child->m_pDisplay;
+    CDisplaySink* const pane = child->m_pDisplay;
     CAnalogData record(CAnalogData::kModeAnalog, m_doc->GetUnits(), m_doc->GetHead());
     CAnalogDisplay made(&record, 0);
     kel::testkit::TempDir dir{"split-stray-"};
@@ -834,7 +834,7 @@ TEST_F(SplitTest, DamagedSplitDocumentsAreRefusedWithoutHarm)
     kel::testkit::TempDir dir{"split-bad-"};
     const auto good = dir / "good.kel";
     {
-        LibraryModeHost host;
+        LibraryModeHost host(m_doc->GetLibrary());
         SplitLibraryFromAnalog();
         ASSERT_TRUE(m_doc->OnSaveDocument(good.c_str()));
     }

@@ -2,6 +2,7 @@
 // measurement, the sensitivity fall-back, the archive order with its repairs and the units dialog.
 #include "head/Head.h"
 #include "res/resource.h"
+#include "units/GlobalUnitsDlg.h"
 #include "units/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
@@ -263,7 +264,7 @@ TEST_F(UnitsTest, DialogEditsTheUnitsAndChecksItsRanges)
                 d.SetText(IDC_UNITS_CONCENTRATION, "50%");
                 d.Click(IDOK);
             });
-    EXPECT_EQ(units.EditGlobalUnits(), 1);
+    EXPECT_EQ(EditGlobalUnits(units), 1);
     EXPECT_EQ(units.m_nUnit, CUnits::kMilliTorr);
     EXPECT_EQ(units.m_nMode, CUnits::kPpmOfPeak);
     EXPECT_EQ(units.m_nRefMass, 44);
@@ -271,7 +272,7 @@ TEST_F(UnitsTest, DialogEditsTheUnitsAndChecksItsRanges)
     EXPECT_STREQ(units.m_szLabel, "ppm");
 
     prompts.Expect(IDD_GLOBAL_UNITS).Reply(IDCANCEL);
-    EXPECT_EQ(units.EditGlobalUnits(), 0);
+    EXPECT_EQ(EditGlobalUnits(units), 0);
     EXPECT_EQ(units.m_nUnit, CUnits::kMilliTorr);
 }
 

@@ -1,7 +1,7 @@
 #include "ChannelFakes.h"
 
+#include "model/Table.h"
 #include "scans/ChannelScan.h"
-#include "scans/Table.h"
 
 #include <algorithm>
 #include <cstdio>

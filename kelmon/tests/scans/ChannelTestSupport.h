@@ -6,9 +6,9 @@
 #include "ChannelFakes.h"
 #include "ScanTestSupport.h"
 
+#include "model/Table.h"
 #include "scans/PanelScan.h"
 #include "scans/PvsTScan.h"
-#include "scans/Table.h"
 #include "scans/TableScan.h"
 #include "tests/TextLogRows.h"
 #include "win32/sound.h"

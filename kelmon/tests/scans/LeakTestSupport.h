@@ -6,7 +6,7 @@
 #include "ScanTestSupport.h"
 
 #include "displays/Display.h"
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 #include "scans/LeakScans.h"
 
 #include <fstream>

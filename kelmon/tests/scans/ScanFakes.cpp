@@ -1,8 +1,8 @@
 #include "ScanFakes.h"
 
-#include "KelMessages.h"
-#include "doc/AnalogData.h"
 #include "head/Head.h"
+#include "KelMessages.h"
+#include "model/AnalogData.h"
 #include "ports/PortMonitor.h"
 #include "units/Units.h"
 #include "win32/uidriver.h"
@@ -200,7 +200,7 @@ CViewThread::~CViewThread()
 
 LRESULT CViewThread::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* display = reinterpret_cast<CDisplay*>(lParam);
+    auto* display = reinterpret_cast<CDisplaySink*>(lParam);
     const char* name = "paint";
     switch (message)
     {

@@ -4,8 +4,8 @@
 
 #include "ScanFakes.h"
 
-#include "doc/AnalogData.h"
 #include "head/KELDummyHead.h"
+#include "model/AnalogData.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "scans/AnalogScan.h"

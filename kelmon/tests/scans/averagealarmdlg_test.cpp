@@ -2,12 +2,12 @@
 // averaging set-up against a scan's averaging operations, and the alarm set-up of one table
 // channel. Each is filled from its model, refuses bad values with the focus on the field, writes
 // its model on OK and leaves it alone on Cancel.
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
+#include "model/TableData.h"
 #include "scans/AnalogScan.h"
 #include "scans/AverageSetupDlg.h"
 #include "scans/AveragingWeight.h"
 #include "scans/TableAlarmDlg.h"
-#include "scans/TableData.h"
 
 #include "plotkit.h"
 #include "testkit/Image.h"

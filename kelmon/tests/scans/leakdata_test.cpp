@@ -1,7 +1,7 @@
 // The leak-test settings: defaults, the alarm check with its looping sound (and its sharing of the
 // one sound slot with other documents' alarms), the time axis, unit conversion and the record in
 // the document file, repaired where it is damaged.
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 
 #include "ScanTestSupport.h"
 #include "head/KELDummyHead.h"

@@ -3,7 +3,7 @@
 // focus, OK and Cancel, and the scans' use of the analog and histogram dialog.
 #include "ScanFakes.h"
 
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "res/resource.h"
 #include "scans/DynamicLoggingDialog.h"
 #include "scans/HistogramScan.h"

@@ -7,6 +7,7 @@
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
 #include "settings/AppSettings.h"
+#include "tests/AnalysisViewHost.h"
 #include "testkit/Faults.h"
 
 #include <cmath>
@@ -48,16 +49,15 @@ protected:
     {
         for (int i = 0; i < CAnalyse::kListSize; ++i)
             CAppSettings::GetInstance()->m_analyzeGas[i] = kGases[i];
-        m_previousFactory = SetAnalysisViewFactory(&ResultView::Create);
         ResultView::results.clear();
         ASSERT_TRUE(m_library.ReadLibraryFile(KEL_GASLIB_DIR));
+        m_library.SetHost(&m_host);
         Build(GetParam(), 1, kHighestMass);
         m_document->m_pLibrary = &m_library;
     }
     void TearDown() override
     {
         ScanFixture::TearDown();
-        SetAnalysisViewFactory(m_previousFactory);
         CAppSettings::DestroyInstance();
     }
     bool Histogram() const { return GetParam() == SCAN_KIND_HISTOGRAM; }
@@ -83,8 +83,8 @@ protected:
         };
     }
 
+    AnalysisViewHost m_host{&ResultView::Create};
     CLibrary m_library;
-    AnalysisViewFactory m_previousFactory = nullptr;
 };
 
 TEST_P(ScanAnalysisTest, TheRangeRuleIsTheAnalysisOwn)

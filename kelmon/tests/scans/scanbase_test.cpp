@@ -4,7 +4,7 @@
 #include "ScanTestSupport.h"
 
 #include "analysis/Library.h"
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 #include "foundation/Paths.h"
 #include "head/KELDummyHead.h"
 #include "scans/AnalogScan.h"

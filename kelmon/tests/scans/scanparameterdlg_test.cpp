@@ -6,9 +6,10 @@
 #include "StandInFrame.h"
 
 #include "dialogs/PeriodMinutes.h"
-#include "doc/AnalogData.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
+#include "model/AnalogData.h"
+#include "model/Table.h"
 #include "scans/AnalogScan.h"
 #include "scans/DualScanParameterDlg.h"
 #include "scans/HistogramScan.h"
@@ -16,7 +17,6 @@
 #include "scans/ScanParameterDlg.h"
 #include "scans/ScanPeriodDlg.h"
 #include "scans/ScanUserDialogs.h"
-#include "scans/Table.h"
 #include "units/Units.h"
 
 #include "testkit/Image.h"

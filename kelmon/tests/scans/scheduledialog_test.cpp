@@ -4,9 +4,9 @@
 #include "ChannelFakes.h"
 
 #include "KelMessages.h"
+#include "model/Table.h"
 #include "scans/ScanScheduleDlg.h"
 #include "scans/ScanUserDialogs.h"
-#include "scans/Table.h"
 #include "scans/TableScan.h"
 #include "units/Units.h"
 

@@ -5,6 +5,7 @@
 #include "analysis/AnalysisSetupDlg.h"
 #include "analysis/Library.h"
 #include "settings/AppSettings.h"
+#include "tests/AnalysisViewHost.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -50,7 +51,6 @@ protected:
         g_view = CreateWindowEx(0, "KelTestView", "View", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
                                 nullptr, nullptr, nullptr);
         ASSERT_NE(g_view, nullptr);
-        m_previousLookup = SetAnalysisViewLookup([] { return g_view; });
         const char* names[12] = {"Hydrogen",        "Helium", "Methane", "Water", "Nitrogen",       "Oxygen",
                                  "Carbon monoxide", "NO",     "Neon",    "Argon", "Carbon dioxide", "MP Oil"};
         for (const char* name : names)
@@ -58,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        SetAnalysisViewLookup(m_previousLookup);
         DestroyWindow(g_view);
         UiTest::TearDown();
     }
@@ -82,7 +81,11 @@ protected:
     int32_t m_flags[12] = {1, 0, 0, 1, 0, 1};
     int32_t m_changed = 0;
     int32_t m_units = 0;
-    ActiveViewLookup m_previousLookup = nullptr;
+    // The test's view gets the notices.
+    struct ViewNotices : CAnalysisNoticeTarget
+    {
+        HWND GetNoticeWindow() override { return g_view; }
+    } m_notices;
 };
 
 const int kNames[12] = {1126, 1128, 1129, 1130, 1131, 1132, 1133, 1134, 1135, 1136, 1137, 1138};
@@ -92,7 +95,7 @@ const int kValues[12] = {1140, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1
 
 TEST_F(AnalysisDlgTest, ShowsSelectedGasesInRowsAndTheirResults)
 {
-    CAnalysisDlg dlg;
+    CAnalysisDlg dlg(&m_notices);
     ASSERT_TRUE(dlg.CreateView(m_flags, &m_changed, &m_names, &m_units));
     EXPECT_TRUE(dlg.IsVisible());
     EXPECT_EQ(Text(dlg, kNames[0]), "Hydrogen");
@@ -124,7 +127,7 @@ TEST_F(AnalysisDlgTest, ShowsSelectedGasesInRowsAndTheirResults)
 
 TEST_F(AnalysisDlgTest, SetupNeedsTwoGasesAndRebuildsTheRows)
 {
-    CAnalysisDlg dlg;
+    CAnalysisDlg dlg(&m_notices);
     ASSERT_TRUE(dlg.CreateView(m_flags, &m_changed, &m_names, &m_units));
     ShowValues(dlg, {1.0f, 1.0f, 1.0f});
 
@@ -166,7 +169,7 @@ TEST_F(AnalysisDlgTest, SetupNeedsTwoGasesAndRebuildsTheRows)
 
 TEST_F(AnalysisDlgTest, CancelKeepsAChangedUnitButNotTheGases)
 {
-    CAnalysisDlg dlg;
+    CAnalysisDlg dlg(&m_notices);
     ASSERT_TRUE(dlg.CreateView(m_flags, &m_changed, &m_names, &m_units));
     ScriptedPrompts prompts;
     prompts.Expect(IDD_ANALYSIS_SETUP)
@@ -188,7 +191,7 @@ TEST_F(AnalysisDlgTest, CancelKeepsAChangedUnitButNotTheGases)
 TEST_F(AnalysisDlgTest, DoneClosesTheWindowAndTellsTheView)
 {
     {
-        CAnalysisDlg dlg;
+        CAnalysisDlg dlg(&m_notices);
         ASSERT_TRUE(dlg.CreateView(m_flags, &m_changed, &m_names, &m_units));
         DialogDriver(dlg.GetSafeHwnd()).Click(IDC_ANALYSIS_DONE);
         EXPECT_FALSE(dlg.HasWindow());
@@ -199,7 +202,7 @@ TEST_F(AnalysisDlgTest, DoneClosesTheWindowAndTellsTheView)
     // Deleted by its owner while open: the window goes without a notice.
     g_viewMessages.clear();
     {
-        CAnalysisDlg dlg;
+        CAnalysisDlg dlg(&m_notices);
         ASSERT_TRUE(dlg.CreateView(m_flags, &m_changed, &m_names, &m_units));
     }
     Pump();
@@ -224,7 +227,8 @@ TEST_F(AnalysisDlgTest, AnalysisOpensTheWindowAndShowsEachSweep)
     CFile::Remove(path.c_str());
     for (int i = 0; i < 12; ++i)
         CAppSettings::GetInstance()->m_analyzeGas[i] = "G" + std::to_string(i);
-    const AnalysisViewFactory previous = SetAnalysisViewFactory(&CAnalysisDlg::New);
+    AnalysisViewHost host([this] { return new CAnalysisDlg(&m_notices); });
+    library.SetHost(&host);
     {
         CAnalyse analyse(&library);
         int32_t flags[12] = {0, 1, 0, 1};
@@ -245,7 +249,6 @@ TEST_F(AnalysisDlgTest, AnalysisOpensTheWindowAndShowsEachSweep)
         GetDlgItemText(dlg, kValues[1], text, sizeof text);
         EXPECT_STREQ(text, "75.0%");
     }
-    SetAnalysisViewFactory(previous);
     CAppSettings::DestroyInstance();
     Pump();
     EXPECT_TRUE(g_viewMessages.empty());

@@ -13,8 +13,8 @@
 #include "dialogs/TraceColorDlg.h"
 #include "dialogs/TraceLinePropertiesDlg.h"
 #include "head/KELDummyHead.h"
+#include "model/Table.h"
 #include "plotkit.h"
-#include "scans/Table.h"
 #include "units/Units.h"
 
 #include "testkit/ScriptedPrompts.h"

@@ -4,7 +4,7 @@
 #include "dialogs/IoBoardSetupDlg.h"
 #include "dialogs/ManualOutputDlg.h"
 #include "io/CbBoard.h"
-#include "scans/Table.h"
+#include "model/Table.h"
 #include "units/Units.h"
 
 #include "testkit/Image.h"

@@ -4,15 +4,15 @@
 // schedule dialog's periods in seconds and minutes; the audio set-up dialog; and a picture.
 #include "StandInFrame.h"
 
-#include "KelMessages.h"
 #include "dialogs/LeakAudioSetupDlg.h"
 #include "dialogs/LeakTestScheduleDlg.h"
 #include "dialogs/LeakTestSetupDlg.h"
 #include "dialogs/PeriodMinutes.h"
 #include "displays/Display.h"
-#include "doc/LeakData.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
+#include "KelMessages.h"
+#include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "scans/ScanUserDialogs.h"
 #include "units/Units.h"

@@ -55,16 +55,10 @@ protected:
         UiTest::SetUp();
         ASSERT_TRUE(library.ReadLibraryFile(KEL_GASLIB_DIR "/"));
         ASSERT_EQ(library.GetSize(), 32);
-        previousHost = CLibrary::SetHost(&host);
-    }
-    void TearDown() override
-    {
-        CLibrary::SetHost(previousHost);
-        UiTest::TearDown();
+        library.SetHost(&host);
     }
     CLibrary library;
     CRecordingHost host;
-    CLibraryHost* previousHost = nullptr;
 };
 
 // ---- Library Search ---------------------------------------------------------------------------

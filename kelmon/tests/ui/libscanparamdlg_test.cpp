@@ -1,11 +1,11 @@
 // The library's scan parameter dialog: opened with the library display's mass range, Apply checking
 // the fields and telling the main window, the library taking the new range, greying, hiding and
 // destroying.
-#include "KelMessages.h"
 #include "analysis/Library.h"
 #include "analysis/LibScanParameterDlg.h"
-#include "doc/AnalogData.h"
 #include "foundation/AppUiState.h"
+#include "KelMessages.h"
+#include "model/AnalogData.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"

@@ -1,4 +1,4 @@
-#include "doc/LeakData.h"
+#include "model/LeakData.h"
 
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"

@@ -1,7 +1,8 @@
-#include "doc/AnalogData.h"
+#include "model/AnalogData.h"
 
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
+#include "model/SerializeFloat.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 
@@ -46,14 +47,6 @@ void SerializeInt(CArchive& ar, int32_t& value)
         WriteInt(ar, value);
     else
         value = ReadInt(ar);
-}
-
-void SerializeFloat(CArchive& ar, float& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
 }
 
 template <size_t N> void SerializeText(CArchive& ar, char (&field)[N])

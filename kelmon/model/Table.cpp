@@ -1,8 +1,9 @@
-#include "scans/Table.h"
+#include "model/Table.h"
 
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
+#include "model/SerializeFloat.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -67,14 +68,6 @@ template <size_t N> void SerializeWords(CArchive& ar, int32_t (&words)[N])
 {
     for (int32_t& word : words)
         SerializeWord(ar, word);
-}
-
-void SerializeFloat(CArchive& ar, float& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
 }
 
 void SerializeFont(CArchive& ar, CTable::FontBlock& font)

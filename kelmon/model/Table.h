@@ -7,7 +7,7 @@
 // document and the dialogs use the rest on the user-interface thread while no step runs.
 #pragma once
 
-#include "scans/TableData.h"
+#include "model/TableData.h"
 
 #include <afx.h>
 

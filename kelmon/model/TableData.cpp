@@ -1,4 +1,4 @@
-#include "scans/TableData.h"
+#include "model/TableData.h"
 
 #include "units/Units.h"
 #include "win32/textfield.h"

@@ -1,0 +1,41 @@
+// What a display needs of the document it belongs to: marking it changed, the display it shows,
+// its number (the page names), the Units command (a click on a unit's name), the placement of its
+// first page, the data cursor's style, the view its pages go under and a split display's panes. The document class
+// implements it; a display holds it without owning it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class CDisplay;
+class CObject;
+class CView;
+
+class IDisplayDocument
+{
+public:
+    virtual ~IDisplayDocument() = default;
+
+    // The document's data changed: it asks to be saved.
+    virtual void MarkModified() = 0;
+    // The display the document shows (null when none).
+    virtual CDisplay* GetCurrentDisplay() const = 0;
+    // The document's number among the open documents (0 when it has none).
+    virtual int GetDocumentNumber() const = 0;
+    // Runs the document's Units command.
+    virtual void OnGraphUnits() = 0;
+    // Whether the page about to open places its window at the default layout's rectangle; only
+    // the document's first page does, so asking clears it.
+    virtual BOOL TakePlaceFromDefaults() = 0;
+    // The data cursor's colour index, width and line style.
+    virtual void GetCursorStyle(int* colour, int* width, int* style) const = 0;
+    // The document's first view (null when it has none).
+    virtual CView* GetDisplayView() const = 0;
+    // The pane a split display shows for a display mode's code on settings at position (1 upper,
+    // 2 lower); null for a code that makes no pane.
+    virtual CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position) = 0;
+};
+
+// The document of the active child frame, when it is one displays belong to; null otherwise.
+IDisplayDocument* GetActiveDisplayDocument();
