@@ -1,6 +1,7 @@
 // State and helpers shared by trendkit's modules (not exported).
 #pragma once
 
+#include "PlotkitExtension.h"
 #include "trendkit.h"
 
 #include <functional>
