@@ -91,7 +91,7 @@ AnnunciatorDesc* AnnunciatorAt(GrDesc* graph, int number)
     ObjDesc* o = GetObjDesc(graph, number, nullptr);
     if (o == nullptr)
     {
-        ErrHdlr(56, 0, nullptr);
+        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return nullptr;
     }
     if (o->type != RT_TYPE_ANNUNCIATOR)
@@ -155,23 +155,20 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
                        int frameStyle)
 {
     static const char kName[] = " - WRSetAnnun";
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return;
-    }
     const bool tag = !items || items[0], value = !items || items[1], units = !items || items[2],
                alarm = !items || items[3];
     if (!tag && !value && !units && !alarm)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return;
     }
-    if (graph == nullptr || !WGIsGraphDescValid(graph) || graph->logWidth <= 0 || graph->logHeight <= 0 ||
+    if (!LiveGraph(graph) || graph->logWidth <= 0 || graph->logHeight <= 0 ||
         rows <= 0 || columns <= 0)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return;
     }
     auto* a = reinterpret_cast<AnnunciatorDesc*>(AllocRTObject(graph, RT_TYPE_ANNUNCIATOR, 1));

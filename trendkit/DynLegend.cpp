@@ -294,7 +294,7 @@ WORD MakeDynLegend(GrDesc* graph, float left, float top, float right, float bott
                    int textColour, int areaColour, int orientation, const char* texts, size_t size, bool handle,
                    WORD number, int textOnly)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     HDC dc = graph->buildDc;
     ObjDesc* object = number ? GetObjDesc(graph, number, nullptr) : nullptr;

@@ -88,6 +88,19 @@ PKAPI ObjDesc* WINAPI NewObjDesc(GrDesc* graph, int type, int subKind);
 // Counts the object made by the last NewObjDesc; returns its number (0 when there is none).
 PKAPI WORD WINAPI CommitObjDesc(GrDesc* graph);
 
+// ---- Messages -----------------------------------------------------------------------------------
+// plotkit's messages that an extension reports through ErrHdlr (WGGetLastError gives them back).
+enum
+{
+    PK_MSG_NO_PEN = 18,            // "Cannot create pen"
+    PK_MSG_ILLEGAL_EDIT = 29,      // "Illegal editing function for "
+    PK_MSG_ILLEGAL_PARAMETER = 30, // "Illegal parameter for "
+    PK_MSG_NO_MEMORY = 53,         // "Cannot allocate global memory"
+    PK_MSG_NO_AXES = 54,           // "Axes not defined"
+    PK_MSG_BAD_DATA_SET = 55,      // "Bad data set handle"
+    PK_MSG_BAD_OBJECT = 56,        // "Bad object handle"
+};
+
 // ---- Legends of other object types --------------------------------------------------------------
 // A legend whose entries describe an object of another library: that library draws it (its head's
 // draw procedure) and lays its items out from the legend's layout. `legend` is the legend's object
