@@ -3,6 +3,8 @@
 // the background services, and the shut-down of the singletons in a fixed order.
 #pragma once
 
+#include "dialogs/AppHeadSettings.h"
+
 #include <afxwin.h>
 
 #include <cstdint>
@@ -68,6 +70,8 @@ public:
 
 private:
     CString m_strHelpFile;
+    // The head layer reads and writes its settings in this application's profile.
+    CAppHeadSettings m_headSettings{*this};
 
     DECLARE_MESSAGE_MAP()
 };
