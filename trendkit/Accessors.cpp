@@ -16,12 +16,9 @@ AlarmLineRec* LineRecord(GrDesc* graph, WORD number, int index, const char* tag,
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, tag);
         return nullptr;
     }
-    ObjDesc* head = LiveGraph(graph) ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* head = EntryObject(LiveGraph(graph) ? graph : nullptr, number, tag);
     if (head == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, tag);
         return nullptr;
-    }
     if (head->type == RT_TYPE_ALARM_LINES && !marksOnly)
         return &reinterpret_cast<AlarmLinesDesc*>(head)->lines[index];
     if (head->type == RT_TYPE_ALARM_MARKS)
@@ -35,12 +32,9 @@ DynTextDesc* TextObject(GrDesc* graph, WORD number)
 {
     if (!LiveGraph(graph))
         return nullptr;
-    ObjDesc* head = GetObjDesc(graph, number, nullptr);
+    ObjDesc* head = EntryObject(graph, number, nullptr);
     if (head == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return nullptr;
-    }
     if (head->type != RT_TYPE_DYN_TEXT)
     {
         ReportIllFunc(head);

@@ -88,12 +88,9 @@ AnnunciatorDesc* AnnunciatorAt(GrDesc* graph, int number)
 {
     if (graph == nullptr)
         return nullptr;
-    ObjDesc* o = GetObjDesc(graph, number, nullptr);
+    ObjDesc* o = EntryObject(graph, number, nullptr);
     if (o == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return nullptr;
-    }
     if (o->type != RT_TYPE_ANNUNCIATOR)
     {
         ReportIllFunc(o);

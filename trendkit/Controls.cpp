@@ -186,12 +186,9 @@ BOOL CopyControl(GrDesc*, const RtObjDesc* source, RtObjDesc* copy)
 
 ControlDesc* GetControlObj(GrDesc* graph, int number, const char* caller)
 {
-    ObjDesc* o = graph ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* o = EntryObject(graph, number, caller);
     if (o == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, caller);
         return nullptr;
-    }
     if (o->type != RT_TYPE_CONTROL)
     {
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, caller);
@@ -1214,12 +1211,9 @@ HWND WINAPI WRGetButtonWindow(GrDesc* graph, WORD number, int button)
 {
     if (graph == nullptr)
         return nullptr;
-    ObjDesc* o = GetObjDesc(graph, number, nullptr);
+    ObjDesc* o = EntryObject(graph, number, nullptr);
     if (o == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return nullptr;
-    }
     if (o->type != RT_TYPE_CONTROL)
     {
         ReportIllFunc(o);

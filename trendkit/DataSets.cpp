@@ -162,6 +162,14 @@ DynDataSetDesc* EntrySet(int slot, const char* name, WhileAborting aborting)
     return set;
 }
 
+ObjDesc* EntryObject(GrDesc* graph, int number, const char* name)
+{
+    ObjDesc* object = GetObjDesc(graph, number, nullptr);
+    if (object == nullptr)
+        ErrHdlr(PK_MSG_BAD_OBJECT, name ? 2 : 0, name);
+    return object;
+}
+
 namespace
 {
 // The copies a print copy of a graph draws from (CopyDynDataSet), valid while they live.
@@ -533,12 +541,9 @@ void WINAPI WRReconnectDynDataSet(GrDesc* graph, WORD number, int slot)
     DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
         return;
-    ObjDesc* head = graph ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* head = EntryObject(graph, number, kName);
     if (head == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, kName);
         return;
-    }
     const int type = head->type;
     if (type != RT_TYPE_ALARM_LINES && type != RT_TYPE_ALARM_MARKS && type != RT_TYPE_SCROLL &&
         type != RT_TYPE_XY && type != RT_TYPE_DYN_BARS && type != RT_TYPE_DYN_TEXT && type != RT_TYPE_METER)

@@ -15,12 +15,9 @@ namespace
 
 ScrollDesc* GetScrollObj(GrDesc* graph, WORD number, const char* caller)
 {
-    ObjDesc* object = LiveGraph(graph) ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* object = EntryObject(LiveGraph(graph) ? graph : nullptr, number, caller);
     if (object == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, caller);
         return nullptr;
-    }
     ScrollDesc* s = AsScroll(object);
     if (s == nullptr)
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, caller);
@@ -209,12 +206,9 @@ int WINAPI WRResumeScroll(GrDesc* graph, WORD number)
 int WINAPI WRResetScroll(GrDesc* graph, WORD number)
 {
     static const char kName[] = " - WRResetScroll";
-    ObjDesc* object = LiveGraph(graph) ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* object = EntryObject(LiveGraph(graph) ? graph : nullptr, number, kName);
     if (object == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, kName);
         return 0;
-    }
     ScrollDesc* s = AsScroll(object);
     if (s == nullptr)
     {

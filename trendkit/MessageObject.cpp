@@ -226,12 +226,9 @@ MessageDesc* MessageObject(GrDesc* graph, WORD number, int message, const char* 
 {
     if (!LiveGraph(graph))
         return nullptr;
-    ObjDesc* head = GetObjDesc(graph, number, nullptr);
+    ObjDesc* head = EntryObject(graph, number, name);
     if (head == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, name);
         return nullptr;
-    }
     if (message < 0 || message >= RT_MESSAGES)
     {
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, name);

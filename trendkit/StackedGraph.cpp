@@ -107,12 +107,9 @@ WORD WINAPI WRLogicTagsPtr(GrDesc* graph, int frameColour, int frameWidth, int t
 {
     if (!LiveGraph(graph))
         return 0;
-    ObjDesc* o = GetObjDesc(graph, number, nullptr);
+    ObjDesc* o = EntryObject(graph, number, " - WRLogicTags");
     if (o == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 2, " - WRLogicTags");
         return 0;
-    }
     if (o->type != RT_TYPE_SCROLL)
         return 0;
     auto* s = reinterpret_cast<ScrollDesc*>(o);

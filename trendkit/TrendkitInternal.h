@@ -67,6 +67,9 @@ enum class WhileAborting
     Quiet
 };
 DynDataSetDesc* EntrySet(int slot, const char* name, WhileAborting aborting = WhileAborting::Report);
+// Object `number` of `graph` a function works on: null after message PK_MSG_BAD_OBJECT naming the
+// function (mode 2; mode 0 without a name) for a null graph or no such object.
+ObjDesc* EntryObject(GrDesc* graph, int number, const char* name);
 
 // The values of a DDE item's text (a server's bytes, terminated): up to `max` numbers, separated
 // by anything that is not part of a number. Returns how many were read.

@@ -15,12 +15,9 @@ bool IsPeriodicType(int type)
 // The registered object of a graph, checked like any caller's: null after message 56 or 29.
 RtObjDesc* PeriodicObject(GrDesc* graph, WORD number)
 {
-    ObjDesc* object = GetObjDesc(graph, number, nullptr);
+    ObjDesc* object = EntryObject(graph, number, nullptr);
     if (object == nullptr)
-    {
-        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return nullptr;
-    }
     if (!IsPeriodicType(object->type))
     {
         ReportIllFunc(object);
