@@ -990,8 +990,8 @@ BOOL WINAPI PlotGetLegendLayout(const ObjDesc* legend, PlotLegendLayout* layout)
     const LegendDesc* l = AsLegend(const_cast<ObjDesc*>(legend));
     if (l == nullptr || layout == nullptr)
         return FALSE;
-    *layout = PlotLegendLayout{l->itemCount,  l->orientation, l->areaColor, l->border,       l->shortSamples,
-                               l->source,     l->fontHeight,  l->fx,        l->longestWidth, l->itemWidth};
+    *layout = PlotLegendLayout{l->itemCount, l->orientation, l->areaColor, l->border,       l->shortSamples,
+                               l->source,    l->fontHeight,  l->fx,        l->longestWidth, l->itemWidth};
     return TRUE;
 }
 

@@ -162,8 +162,7 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return;
     }
-    if (!LiveGraph(graph) || graph->logWidth <= 0 || graph->logHeight <= 0 ||
-        rows <= 0 || columns <= 0)
+    if (!LiveGraph(graph) || graph->logWidth <= 0 || graph->logHeight <= 0 || rows <= 0 || columns <= 0)
     {
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return;

@@ -15,8 +15,6 @@ namespace trendkit
 namespace
 {
 
-constexpr double kMaxPoints = 32701;
-
 const AxisDesc* AxisOf(GrDesc* graph, int number)
 {
     ObjDesc* o = number ? GetObjDesc(graph, number, nullptr) : nullptr;
@@ -814,8 +812,7 @@ WORD WINAPI WRSetScrollBargraph(GrDesc* graph, int slot, int index, float interv
     if (set == nullptr || !LiveGraph(graph))
         return 0;
     index = std::max(index, 0);
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     // A value the set does not have, an interval or range of 0, or more positions than a screen can
     // take are refused.
     if (index >= set->valueCount || !(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)

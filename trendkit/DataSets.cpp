@@ -148,28 +148,6 @@ DynDataSetDesc* GetDynDataSet(int slot)
     return block->dataSets[slot];
 }
 
-bool LiveGraph(const GrDesc* graph)
-{
-    return graph != nullptr && WGIsGraphDescValid(const_cast<GrDesc*>(graph));
-}
-
-DynDataSetDesc* EntrySet(int slot, const char* name, WhileAborting aborting)
-{
-    DynDataSetDesc* set = GetDynDataSet(slot);
-    if (set == nullptr &&
-        (aborting == WhileAborting::Report || Lib().top == nullptr || !Lib().top->abortFlag))
-        ErrHdlr(PK_MSG_BAD_DATA_SET, 2, name);
-    return set;
-}
-
-ObjDesc* EntryObject(GrDesc* graph, int number, const char* name)
-{
-    ObjDesc* object = GetObjDesc(graph, number, nullptr);
-    if (object == nullptr)
-        ErrHdlr(PK_MSG_BAD_OBJECT, name ? 2 : 0, name);
-    return object;
-}
-
 namespace
 {
 // The copies a print copy of a graph draws from (CopyDynDataSet), valid while they live.

@@ -315,7 +315,8 @@ WORD MakeDynLegend(GrDesc* graph, float left, float top, float right, float bott
             return 0;
         PlotBindLegend(o, number, textOnly ? TRUE : FALSE);
         if (bottom == 0 && entries == 1)
-            o->extent.bottom = o->extent.top + 4 * l.fontHeight / 3 + 2 * frameWidth * std::max(graph->unitsPerPixelY, 1);
+            o->extent.bottom =
+                o->extent.top + 4 * l.fontHeight / 3 + 2 * frameWidth * std::max(graph->unitsPerPixelY, 1);
         o->draw = DynLegendPaint;
         return static_cast<WORD>(graph->cursor);
     }

@@ -19,9 +19,6 @@ namespace trendkit
 namespace
 {
 
-// Positions per screen accepted (range / interval): more would not fit the pixel coordinates.
-constexpr double kMaxPoints = 32701;
-
 // Keeps band coordinates valid for wild values before the conversion to int.
 int ClampPixel(double p)
 {
@@ -948,8 +945,7 @@ WORD WINAPI WRSetScrollGraph(GrDesc* graph, UINT slot, float interval, float kep
     DynDataSetDesc* set = EntrySet(static_cast<int>(slot), kName, WhileAborting::Quiet);
     if (set == nullptr || !LiveGraph(graph))
         return 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     // An interval or range of 0 (or one that gives more positions than a screen can take) is refused.
     if (!(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
@@ -982,8 +978,7 @@ WORD WINAPI WRSetScrollGraph(GrDesc* graph, UINT slot, float interval, float kep
 int WINAPI WRGetScrollGraphParams(GrDesc* graph, WORD number, float* interval, float* keptFraction,
                                   int* lineMode)
 {
-    ScrollDesc* s =
-        LiveGraph(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
+    ScrollDesc* s = LiveGraph(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
     if (s == nullptr)
     {
         ErrHdlr(PK_MSG_BAD_OBJECT, 2, " - WRGetScrollGraph");
@@ -1001,8 +996,7 @@ int WINAPI WRGetScrollGraphParams(GrDesc* graph, WORD number, float* interval, f
 int WINAPI WRChangeScrollGraph(GrDesc* graph, WORD number, float interval, float keptFraction, int lineMode)
 {
     static const char kName[] = " - WRChangeScrollGraph";
-    ScrollDesc* s =
-        LiveGraph(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
+    ScrollDesc* s = LiveGraph(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
     if (s == nullptr)
     {
         ErrHdlr(PK_MSG_BAD_OBJECT, 2, kName);

@@ -15,8 +15,6 @@ namespace trendkit
 namespace
 {
 
-constexpr double kMaxPoints = 32701;
-
 WORD MakeBandGraph(GrDesc* graph, DynDataSetDesc* set, int subtype, float interval, float keptFraction,
                    int direction, int lineMode, int bands, float bandFraction, const int* styles,
                    const int* widths, const int* colours, const char* name)
@@ -24,8 +22,7 @@ WORD MakeBandGraph(GrDesc* graph, DynDataSetDesc* set, int subtype, float interv
     if (!LiveGraph(graph))
         return 0;
     direction = direction == 1 ? 1 : 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     if (!(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, name);

@@ -14,8 +14,6 @@ namespace trendkit
 namespace
 {
 
-constexpr double kMaxPoints = 32701;
-
 int TimeAt(const ScrollDesc* s, int position)
 {
     return s->r.direction == 1 ? s->coords[position].x : s->coords[position].y;
@@ -236,8 +234,7 @@ WORD WINAPI WRSetSweepGraph(GrDesc* graph, UINT slot, float interval, int direct
     if (set == nullptr || !LiveGraph(graph))
         return 0;
     direction = direction == 1 ? 1 : 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     if (!(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
@@ -523,8 +520,7 @@ WORD WINAPI WRSetVarScroll(GrDesc* graph, UINT slot, float keptFraction, int dir
     if (set == nullptr || !LiveGraph(graph))
         return 0;
     direction = direction == 1 ? 1 : 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     // A channel and the time step at least, and a time range to scroll over.
     if (set->valueCount < 2 || !(range > 0))
     {

@@ -67,6 +67,11 @@ enum class WhileAborting
     Quiet
 };
 DynDataSetDesc* EntrySet(int slot, const char* name, WhileAborting aborting = WhileAborting::Report);
+// Positions per screen a time-based graph accepts (range / interval): more would not fit the pixel
+// coordinates.
+inline constexpr double kMaxPoints = 32701;
+// The world range along a graph's time axis: x for direction 1, else y.
+double TimeAxisRange(const GrDesc* graph, int direction);
 // Object `number` of `graph` a function works on: null after message PK_MSG_BAD_OBJECT naming the
 // function (mode 2; mode 0 without a name) for a null graph or no such object.
 ObjDesc* EntryObject(GrDesc* graph, int number, const char* name);

@@ -56,7 +56,7 @@ void StopBox(UINT id)
     AfxMessageBox(id, MB_OK | MB_ICONSTOP);
 }
 
-// A plain box without an icon, captioned like the framework's boxes.
+// A plain box without an icon, captioned with the program's name.
 void PlainBox(LPCTSTR text)
 {
     const CString caption = IHeadSettings::Current().GetAppName();

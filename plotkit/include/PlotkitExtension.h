@@ -125,7 +125,8 @@ struct PlotLegendLayout
 // The legend's layout; FALSE (nothing written) for no legend or a null layout.
 PKAPI BOOL WINAPI PlotGetLegendLayout(const ObjDesc* legend, PlotLegendLayout* layout);
 // Stores what a drawing measured of the texts (the last four members of the layout).
-PKAPI BOOL WINAPI PlotSetLegendMeasures(ObjDesc* legend, int fontHeight, int fx, int longestWidth, int itemWidth);
+PKAPI BOOL WINAPI PlotSetLegendMeasures(ObjDesc* legend, int fontHeight, int fx, int longestWidth,
+                                        int itemWidth);
 // Binds the legend to the object `source` whose entries it shows, with samples or texts only.
 PKAPI BOOL WINAPI PlotBindLegend(ObjDesc* legend, int source, BOOL shortSamples);
 // The text of an item (0 the title, then the entries), zero-terminated; null for no such item.

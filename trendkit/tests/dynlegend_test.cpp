@@ -171,7 +171,8 @@ TEST_F(DynLegendTest, LogicTagsStandBesideTheLanesWhereTimeStarts)
     const RECT extent = GetObjDesc(graph, tags, nullptr)->extent;
     EXPECT_LT(extent.right, graph->plot.left);
     EXPECT_NEAR(extent.bottom, graph->plot.bottom, 2 * graph->unitsPerPixelY + 1);
-    EXPECT_NEAR(extent.bottom - extent.top, 0.6 * (graph->plot.bottom - graph->plot.top), 0.02 * graph->logHeight);
+    EXPECT_NEAR(extent.bottom - extent.top, 0.6 * (graph->plot.bottom - graph->plot.top),
+                0.02 * graph->logHeight);
     EXPECT_EQ(ItemText(graph, named, 1), "First");
     EXPECT_EQ(ItemText(graph, named, 2), "");
     Repainted(graph, "logic_tags");

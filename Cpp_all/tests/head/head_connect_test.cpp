@@ -237,8 +237,9 @@ TEST_F(HeadConnectTest, ADroppedLineEndsTheStatusThreadAndLeavesTheHeadOffline)
     ASSERT_TRUE(Eventually([&] { return notices.Count() == 1; }));
     // A plain box under the program's name.
     const std::vector<kel::PromptRequest> shown = prompts.Prompts();
-    const auto box = std::find_if(shown.begin(), shown.end(),
-                                  [](const kel::PromptRequest& r) { return r.text == "Line is disconnected!"; });
+    const auto box =
+        std::find_if(shown.begin(), shown.end(),
+                     [](const kel::PromptRequest& r) { return r.text == "Line is disconnected!"; });
     ASSERT_NE(box, shown.end());
     EXPECT_EQ(box->caption, "KEL");
     EXPECT_EQ(box->flags, UINT(MB_OK));
