@@ -476,9 +476,8 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samD
     std::string path;
     if (const LONG r = SubKeyToOpen(hKey, lpSubKey, phkResult, base, path))
         return r;
-    const Tree& tree = Current();
     bool created = false;
-    if (tree.Find(path) == nullptr)
+    if (Current().Find(path) == nullptr)
     {
         if ((base.access & KEY_CREATE_SUB_KEY) == 0)
             return ERROR_ACCESS_DENIED;
@@ -512,8 +511,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
     std::string path;
     if (const LONG r = SubKeyToOpen(hKey, lpSubKey, phkResult, base, path))
         return r;
-    const Tree& tree = Current();
-    if (tree.Find(path) == nullptr)
+    if (Current().Find(path) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(path, samDesired);
     return ERROR_SUCCESS;
