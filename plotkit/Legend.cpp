@@ -982,3 +982,61 @@ int WINAPI WGShowLegendTitle(GrDesc* graph, int number, int on)
     CountShown(l);
     return on;
 }
+
+// ---- The extension interface -------------------------------------------------------------------
+
+BOOL WINAPI PlotGetLegendLayout(const ObjDesc* legend, PlotLegendLayout* layout)
+{
+    const LegendDesc* l = AsLegend(const_cast<ObjDesc*>(legend));
+    if (l == nullptr || layout == nullptr)
+        return FALSE;
+    *layout = PlotLegendLayout{l->itemCount, l->orientation, l->areaColor, l->border,       l->shortSamples,
+                               l->source,    l->fontHeight,  l->fx,        l->longestWidth, l->itemWidth};
+    return TRUE;
+}
+
+BOOL WINAPI PlotSetLegendMeasures(ObjDesc* legend, int fontHeight, int fx, int longestWidth, int itemWidth)
+{
+    LegendDesc* l = AsLegend(legend);
+    if (l == nullptr)
+        return FALSE;
+    l->fontHeight = fontHeight;
+    l->fx = fx;
+    l->longestWidth = longestWidth;
+    l->itemWidth = itemWidth;
+    return TRUE;
+}
+
+BOOL WINAPI PlotBindLegend(ObjDesc* legend, int source, BOOL shortSamples)
+{
+    LegendDesc* l = AsLegend(legend);
+    if (l == nullptr)
+        return FALSE;
+    l->source = static_cast<SHORT>(source);
+    l->shortSamples = shortSamples ? 1 : 0;
+    return TRUE;
+}
+
+const char* WINAPI PlotGetLegendItemText(const ObjDesc* legend, int item)
+{
+    const LegendDesc* l = AsLegend(const_cast<ObjDesc*>(legend));
+    if (l == nullptr || l->items == nullptr || item < 0 || item >= l->itemCount)
+        return nullptr;
+    return l->items[item].text;
+}
+
+BOOL WINAPI PlotIsLegendItemShown(const ObjDesc* legend, int item)
+{
+    const LegendDesc* l = AsLegend(const_cast<ObjDesc*>(legend));
+    if (l == nullptr || item < 0 || item >= l->itemCount)
+        return FALSE;
+    if (item == 0)
+        return l->titleShown != 0;
+    return l->items != nullptr && l->items[item].shown != 0;
+}
+
+FontDesc* WINAPI PlotGetLegendFont(ObjDesc* legend)
+{
+    LegendDesc* l = AsLegend(legend);
+    return l ? &l->font : nullptr;
+}

@@ -6,7 +6,7 @@
 namespace plotkit
 {
 
-inline constexpr int kLegendText = 42; // characters of an entry text
+inline constexpr int kLegendText = PK_LEGEND_TEXT;
 
 struct LegendItem
 {

@@ -1,7 +1,7 @@
 // State and helpers shared by plotkit's modules (not exported).
 #pragma once
 
-#include "plotkit.h"
+#include "PlotkitExtension.h"
 
 #include <functional>
 

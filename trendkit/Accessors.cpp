@@ -13,15 +13,12 @@ AlarmLineRec* LineRecord(GrDesc* graph, WORD number, int index, const char* tag,
 {
     if (index < 0 || index > 4)
     {
-        ErrHdlr(30, 2, tag);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, tag);
         return nullptr;
     }
-    ObjDesc* head = graph && WGIsGraphDescValid(graph) ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* head = EntryObject(LiveGraph(graph) ? graph : nullptr, number, tag);
     if (head == nullptr)
-    {
-        ErrHdlr(56, 2, tag);
         return nullptr;
-    }
     if (head->type == RT_TYPE_ALARM_LINES && !marksOnly)
         return &reinterpret_cast<AlarmLinesDesc*>(head)->lines[index];
     if (head->type == RT_TYPE_ALARM_MARKS)
@@ -33,14 +30,11 @@ AlarmLineRec* LineRecord(GrDesc* graph, WORD number, int index, const char* tag,
 // type).
 DynTextDesc* TextObject(GrDesc* graph, WORD number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return nullptr;
-    ObjDesc* head = GetObjDesc(graph, number, nullptr);
+    ObjDesc* head = EntryObject(graph, number, nullptr);
     if (head == nullptr)
-    {
-        ErrHdlr(56, 0, nullptr);
         return nullptr;
-    }
     if (head->type != RT_TYPE_DYN_TEXT)
     {
         ReportIllFunc(head);
@@ -96,7 +90,7 @@ int WINAPI WRGetDynTextColor(GrDesc* graph, WORD number, int entry)
         return 0;
     if (entry < 0 || entry > 7)
     {
-        ErrHdlr(30, 2, " - WRGetDynTextColor");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, " - WRGetDynTextColor");
         return 0;
     }
     return object->colors[entry];
@@ -109,7 +103,7 @@ int WINAPI WRChangeDynTextColor(GrDesc* graph, WORD number, int colour, int entr
         return 0;
     if (entry < 0 || entry > 7)
     {
-        ErrHdlr(30, 2, " - WRChangeDynTextColor");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, " - WRChangeDynTextColor");
         return 0;
     }
     object->colors[entry] = colour;

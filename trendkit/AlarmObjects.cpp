@@ -588,7 +588,7 @@ WORD WINAPI WRSetAlarmMarks(GrDesc* graph, int slot, WORD axis, int placement, i
                             int width, const int* colour, const char* labels)
 {
     DynDataSetDesc* set = GetDynDataSet(slot);
-    ObjDesc* axisHead = graph && WGIsGraphDescValid(graph) ? GetObjDesc(graph, axis, nullptr) : nullptr;
+    ObjDesc* axisHead = LiveGraph(graph) ? GetObjDesc(graph, axis, nullptr) : nullptr;
     if (set == nullptr || axisHead == nullptr || axisHead->type != PK_TYPE_AXIS)
         return 0;
     const auto* axisDesc = reinterpret_cast<const AxisDesc*>(axisHead);
@@ -657,15 +657,12 @@ WORD WINAPI WRSetAlarmText(GrDesc* graph, int slot, int index, float left, float
                            const char* normalMessage, const int* colours, int alignment, int layout)
 {
     static const char kName[] = " - WRSetAlarmText";
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return 0;
-    }
     if (index >= set->valueCount || index < -1)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* object = reinterpret_cast<DynTextDesc*>(AllocRTObject(graph, RT_TYPE_DYN_TEXT, 6));

@@ -88,12 +88,9 @@ AnnunciatorDesc* AnnunciatorAt(GrDesc* graph, int number)
 {
     if (graph == nullptr)
         return nullptr;
-    ObjDesc* o = GetObjDesc(graph, number, nullptr);
+    ObjDesc* o = EntryObject(graph, number, nullptr);
     if (o == nullptr)
-    {
-        ErrHdlr(56, 0, nullptr);
         return nullptr;
-    }
     if (o->type != RT_TYPE_ANNUNCIATOR)
     {
         ReportIllFunc(o);
@@ -155,23 +152,19 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
                        int frameStyle)
 {
     static const char kName[] = " - WRSetAnnun";
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return;
-    }
     const bool tag = !items || items[0], value = !items || items[1], units = !items || items[2],
                alarm = !items || items[3];
     if (!tag && !value && !units && !alarm)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return;
     }
-    if (graph == nullptr || !WGIsGraphDescValid(graph) || graph->logWidth <= 0 || graph->logHeight <= 0 ||
-        rows <= 0 || columns <= 0)
+    if (!LiveGraph(graph) || graph->logWidth <= 0 || graph->logHeight <= 0 || rows <= 0 || columns <= 0)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return;
     }
     auto* a = reinterpret_cast<AnnunciatorDesc*>(AllocRTObject(graph, RT_TYPE_ANNUNCIATOR, 1));

@@ -178,13 +178,13 @@ int WINAPI InitRTTop(TopDesc* top)
     const int major = WGGetVersion(&minor);
     if (major < requiredMajor || (major == requiredMajor && minor / 10 < requiredMinor / 10))
     {
-        RTErrHdlr(149, 0, nullptr);
+        RTErrHdlr(kRtOldVersion, 0, nullptr);
         return 0;
     }
     auto* block = static_cast<RTTopBlock*>(std::calloc(1, sizeof(RTTopBlock)));
     if (block == nullptr)
     {
-        ErrHdlr(53, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return 0;
     }
     top->realTimeBlock = block;
@@ -204,7 +204,7 @@ void WINAPI RTCleanup(TopDesc* top)
     };
     if (top == nullptr || !WGIsDescValid(top) || !known(top->realTimeBlock))
     {
-        ErrHdlr(30, 2, "WRCleanup");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRCleanup");
         return;
     }
     Library& lib = Lib();

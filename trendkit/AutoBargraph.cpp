@@ -184,12 +184,12 @@ WORD WINAPI WRSetAutoBargraph(GrDesc* graph, int slot, float minimum, float maxi
     if (out)
         std::fill(out, out + 11, 0);
     DynDataSetDesc* set = GetDynDataSet(slot);
-    if (set == nullptr || graph == nullptr || !WGIsGraphDescValid(graph))
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     // A range of no extent cannot be scaled: refused before anything is made.
     if (!(maximum != minimum) || !std::isfinite(maximum - minimum))
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     HDC dc = graph->buildDc;
@@ -374,7 +374,7 @@ WORD WINAPI WRSetAutoBargraph(GrDesc* graph, int slot, float minimum, float maxi
 
 int WINAPI WRSetLegendText(GrDesc* graph, WORD legend, int item, const char* text)
 {
-    if (text == nullptr || graph == nullptr || !WGIsGraphDescValid(graph) || item < 0)
+    if (text == nullptr || !LiveGraph(graph) || item < 0)
         return 0;
     ObjDesc* o = GetObjDesc(graph, legend, nullptr);
     // A missing item (at or past the legend's count) is refused by the string accessor.
@@ -386,7 +386,7 @@ int WINAPI WRSetLegendText(GrDesc* graph, WORD legend, int item, const char* tex
 
 int WINAPI WRGetLegendText(GrDesc* graph, WORD legend, int item, char* buffer)
 {
-    if (buffer == nullptr || graph == nullptr || !WGIsGraphDescValid(graph) || item < 0)
+    if (buffer == nullptr || !LiveGraph(graph) || item < 0)
         return 0;
     ObjDesc* o = GetObjDesc(graph, legend, nullptr);
     const char* text = o && o->type == PK_TYPE_LEGEND ? WGGetString(graph, legend, item) : nullptr;

@@ -17,13 +17,13 @@ WORD WINAPI WRSetAutoScrollGraph(GrDesc* graph, UINT slot, float interval, float
     if (out)
         std::fill(out, out + 11, 0);
     DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
-    if (set == nullptr || graph == nullptr || !WGIsGraphDescValid(graph))
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     // Ranges of no extent and unknown kinds are refused before anything is made.
     if (!(maximum != minimum) || !std::isfinite(maximum - minimum) || !(timeRange > 0) || kind < 1 ||
         kind > 3)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     HDC dc = graph->buildDc;
@@ -51,7 +51,7 @@ WORD WINAPI WRSetAutoScrollGraph(GrDesc* graph, UINT slot, float interval, float
     }
     if (!(right - left > 0.1f))
     {
-        RTErrHdlr(136, 2, kName);
+        RTErrHdlr(kRtWindowTooSmall, 2, kName);
         return 0;
     }
     if (titled)

@@ -15,8 +15,6 @@ namespace trendkit
 namespace
 {
 
-constexpr double kMaxPoints = 32701;
-
 const AxisDesc* AxisOf(GrDesc* graph, int number)
 {
     ObjDesc* o = number ? GetObjDesc(graph, number, nullptr) : nullptr;
@@ -167,7 +165,7 @@ public:
             pen_ = CreatePenIndirect(&lp);
             if (pen_ == nullptr)
             {
-                RTErrHdlr(18, 0, nullptr);
+                RTErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
                 return false;
             }
             pen = pen_;
@@ -726,14 +724,8 @@ WORD WINAPI WRSetBargraph(GrDesc* graph, int slot, float baseValue, int orientat
                           float barWidth, const COLORREF* colours, const int* hatches, const int* borders)
 {
     static const char kName[] = " - WRSetBargraph";
-    DynDataSetDesc* set = GetDynDataSet(slot);
-    if (set == nullptr)
-    {
-        if (Lib().top == nullptr || !Lib().top->abortFlag)
-            ErrHdlr(55, 2, kName);
-        return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    DynDataSetDesc* set = EntrySet(slot, kName, WhileAborting::Quiet);
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     auto* b = reinterpret_cast<BarsDesc*>(AllocRTObject(graph, RT_TYPE_DYN_BARS, 5));
     if (b == nullptr)
@@ -768,7 +760,7 @@ WORD WINAPI WRSetBargraph(GrDesc* graph, int slot, float baseValue, int orientat
         if (b->borders == nullptr)
         {
             // Nothing half-made stays behind: the record goes and the creation fails.
-            RTErrHdlr(53, 0, nullptr);
+            RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
             AbandonRTObject(graph);
             return 0;
         }
@@ -816,23 +808,16 @@ WORD WINAPI WRSetScrollBargraph(GrDesc* graph, int slot, int index, float interv
                                 int direction, float barWidth, COLORREF fill, int border)
 {
     static const char kName[] = " - WRSetScrollBargraph";
-    DynDataSetDesc* set = GetDynDataSet(slot);
-    if (set == nullptr)
-    {
-        if (Lib().top == nullptr || !Lib().top->abortFlag)
-            ErrHdlr(55, 2, kName);
-        return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    DynDataSetDesc* set = EntrySet(slot, kName, WhileAborting::Quiet);
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     index = std::max(index, 0);
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     // A value the set does not have, an interval or range of 0, or more positions than a screen can
     // take are refused.
     if (index >= set->valueCount || !(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* s = reinterpret_cast<ScrollDesc*>(AllocRTObject(graph, RT_TYPE_SCROLL, SCROLL_BARGRAPH));

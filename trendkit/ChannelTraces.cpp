@@ -29,7 +29,7 @@ public:
             const LOGPEN pen = PenOfLine(s->pens[c]);
             pens_[c] = CreatePenIndirect(&pen);
             if (pens_[c] == nullptr)
-                RTErrHdlr(18, 0, nullptr);
+                RTErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
         }
     }
     ~ChannelPen()

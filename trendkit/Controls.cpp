@@ -186,15 +186,12 @@ BOOL CopyControl(GrDesc*, const RtObjDesc* source, RtObjDesc* copy)
 
 ControlDesc* GetControlObj(GrDesc* graph, int number, const char* caller)
 {
-    ObjDesc* o = graph ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* o = EntryObject(graph, number, caller);
     if (o == nullptr)
-    {
-        ErrHdlr(56, 2, caller);
         return nullptr;
-    }
     if (o->type != RT_TYPE_CONTROL)
     {
-        ErrHdlr(30, 2, caller);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, caller);
         return nullptr;
     }
     return reinterpret_cast<ControlDesc*>(o);
@@ -650,7 +647,7 @@ ControlDesc* CreateChildControl(GrDesc* graph, int subtype, float x, float y, fl
                                              : number;
     if ((kind != kGroup && number > kGroupIdBase) || highest > 0xFFFF)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return nullptr;
     }
     auto* c = reinterpret_cast<ControlDesc*>(AllocRTObject(graph, RT_TYPE_CONTROL, static_cast<WORD>(subtype)));
@@ -683,7 +680,7 @@ ControlDesc* CreateChildControl(GrDesc* graph, int subtype, float x, float y, fl
         c->buttons = static_cast<ControlButton*>(std::calloc(count, sizeof(ControlButton)));
         if (c->buttons == nullptr)
         {
-            ErrHdlr(53, 2, kName);
+            ErrHdlr(PK_MSG_NO_MEMORY, 2, kName);
             AbandonRTObject(graph);
             return nullptr;
         }
@@ -916,7 +913,7 @@ WORD WINAPI WRSetScrBarControl(GrDesc* graph, ControlNotifyProc notify, float x,
         return 0;
     if (!UsableRange(minimum, maximum, step))
     {
-        ErrHdlr(30, 2, "WRSetScrBarControl");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRSetScrBarControl");
         return 0;
     }
     ControlDesc* c = CreateChildControl(graph, kSubScrollbar, x, y, w, h, colour, notify, 0, 0, 1, 0, 0,
@@ -977,7 +974,7 @@ int WINAPI WRChangeScrBar(GrDesc* graph, WORD number, float minimum, float maxim
         return 0;
     if (!UsableRange(minimum, maximum, step))
     {
-        ErrHdlr(30, 2, "WRChangeScrBar");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRChangeScrBar");
         return 0;
     }
     const float kept = ValueOf(c, c->position);
@@ -1001,7 +998,7 @@ WORD WINAPI WRSetButtonControl(GrDesc* graph, ControlNotifyProc notify, int kind
         return 0;
     if (kind < kMomentary || kind > kToggle || style < kStyleFlat || style > kStyleSquare)
     {
-        ErrHdlr(30, 2, "WRSetButtonControl");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRSetButtonControl");
         return 0;
     }
     ControlDesc* c = CreateChildControl(graph, kSubButton, x, y, w, h, colour, notify, kind, style, 1, 0, side,
@@ -1017,7 +1014,7 @@ WORD WINAPI WRSetButtonGroup(GrDesc* graph, ControlNotifyProc notify, int style,
     // More buttons than a group's identifiers hold would alias the next group's.
     if (count < 2 || count > kGroupIdStride || style < kStyleFlat || style > kStyleSquare)
     {
-        ErrHdlr(30, 2, "WRSetButtonGroup");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRSetButtonGroup");
         return 0;
     }
     ControlDesc* c = CreateChildControl(graph, kSubButton, x, y, w, h, colour, notify, kGroup, style, count,
@@ -1081,7 +1078,7 @@ int WINAPI WRChangeButtonState(GrDesc* graph, WORD number, int selection)
     {
         if (selection < 0 || selection >= c->count)
         {
-            ErrHdlr(30, 2, "WRChangeButtonState");
+            ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRChangeButtonState");
             return 0;
         }
         if (selection == c->state)
@@ -1131,7 +1128,7 @@ void WINAPI WRChangeButtonColor(GrDesc* graph, WORD number, COLORREF colour, int
         }
         if (button < 0 || button >= c->count)
         {
-            ErrHdlr(30, 2, "WRChangeButtonColor");
+            ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, "WRChangeButtonColor");
             return;
         }
         ControlButton& b = c->buttons[button];
@@ -1214,12 +1211,9 @@ HWND WINAPI WRGetButtonWindow(GrDesc* graph, WORD number, int button)
 {
     if (graph == nullptr)
         return nullptr;
-    ObjDesc* o = GetObjDesc(graph, number, nullptr);
+    ObjDesc* o = EntryObject(graph, number, nullptr);
     if (o == nullptr)
-    {
-        ErrHdlr(56, 0, nullptr);
         return nullptr;
-    }
     if (o->type != RT_TYPE_CONTROL)
     {
         ReportIllFunc(o);

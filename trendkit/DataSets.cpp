@@ -259,7 +259,7 @@ int WINAPI WRDefineDynDataSet(const char* name, int count, const char* units, co
         return 0;
     if (count < 1 || count > RT_MAX_VALUES)
     {
-        ErrHdlr(30, 2, " - WRDefineDynDataSet");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, " - WRDefineDynDataSet");
         return 0;
     }
     int slot = 1;
@@ -270,7 +270,7 @@ int WINAPI WRDefineDynDataSet(const char* name, int count, const char* units, co
     auto* set = static_cast<DynDataSetDesc*>(std::calloc(1, sizeof(DynDataSetDesc)));
     if (set == nullptr)
     {
-        ErrHdlr(53, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return 0;
     }
     set->valueCount = static_cast<signed char>(count);
@@ -308,7 +308,7 @@ int WINAPI WRDefineDynDataSet(const char* name, int count, const char* units, co
             if (ring)
                 GlobalFree(ring);
             std::free(set);
-            RTErrHdlr(53, 0, nullptr);
+            RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
             return 0;
         }
         set->ringHandle = ring;
@@ -408,17 +408,17 @@ int WINAPI WRGetHistData(int slot, int index, float* out, UINT back, int count)
     DynDataSetDesc* set = GetDynDataSet(slot);
     if (set == nullptr)
     {
-        ErrHdlr(55, 0, nullptr);
+        ErrHdlr(PK_MSG_BAD_DATA_SET, 0, nullptr);
         return 0;
     }
     if (set->ring == nullptr)
     {
-        RTErrHdlr(134, 0, nullptr);
+        RTErrHdlr(kRtNoHistory, 0, nullptr);
         return 0;
     }
     if (index < 0 || index >= set->valueCount)
     {
-        ErrHdlr(30, 2, " - WRGetHistData");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, " - WRGetHistData");
         return 0;
     }
     if (out == nullptr || count <= 0)
@@ -470,17 +470,17 @@ int WINAPI WRGetMinMaxValues(int slot, int index, float* min, float* max)
     DynDataSetDesc* set = GetDynDataSet(slot);
     if (set == nullptr)
     {
-        ErrHdlr(55, 0, nullptr);
+        ErrHdlr(PK_MSG_BAD_DATA_SET, 0, nullptr);
         return 0;
     }
     if (set->ring == nullptr || ValidSamples(set) == 0)
     {
-        RTErrHdlr(134, 0, nullptr);
+        RTErrHdlr(kRtNoHistory, 0, nullptr);
         return 0;
     }
     if (index >= set->valueCount)
     {
-        ErrHdlr(30, 2, " - WRGetMinMaxValues");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, " - WRGetMinMaxValues");
         return 0;
     }
     float lo = 1e31f, hi = -1e31f;
@@ -516,23 +516,17 @@ int WINAPI WRResetHistBuffer(int slot)
 void WINAPI WRReconnectDynDataSet(GrDesc* graph, WORD number, int slot)
 {
     static const char kName[] = " - WRReconnectDynDataSet";
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return;
-    }
-    ObjDesc* head = graph ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* head = EntryObject(graph, number, kName);
     if (head == nullptr)
-    {
-        ErrHdlr(56, 2, kName);
         return;
-    }
     const int type = head->type;
     if (type != RT_TYPE_ALARM_LINES && type != RT_TYPE_ALARM_MARKS && type != RT_TYPE_SCROLL &&
         type != RT_TYPE_XY && type != RT_TYPE_DYN_BARS && type != RT_TYPE_DYN_TEXT && type != RT_TYPE_METER)
     {
-        ErrHdlr(29, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_EDIT, 2, kName);
         return;
     }
     auto* object = reinterpret_cast<RtObjDesc*>(head);

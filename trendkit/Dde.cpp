@@ -279,7 +279,7 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
                 }
             if (entry == nullptr)
             {
-                RTErrHdlr(118, 0, nullptr);
+                RTErrHdlr(kRtTooManyConversations, 0, nullptr);
                 return;
             }
             HCONV conversation = DdeConnect(inst, hService, hTopic, nullptr);
@@ -318,7 +318,7 @@ void WINAPI WRConnectDDE(int slot, const char* commandLine, const char* service,
             ++itemSlot;
         if (itemSlot == kItems)
         {
-            RTErrHdlr(119, 0, nullptr);
+            RTErrHdlr(kRtTooManyItems, 0, nullptr);
             failed = false; // not the link's fault: the values stand
             return;
         }

@@ -207,7 +207,7 @@ HPEN CreateSelectPen(HDC dc, const LOGPEN* pen)
     HPEN created = pen ? CreatePenIndirect(pen) : nullptr;
     if (created == nullptr)
     {
-        RTErrHdlr(18, 0, nullptr);
+        RTErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
         return nullptr;
     }
     if (HGDIOBJ old = SelectObject(dc, created))

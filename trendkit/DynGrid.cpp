@@ -93,7 +93,7 @@ void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
     }
     if ((a->majorGrid && major == nullptr) || (a->minorGrid && minor == nullptr))
     {
-        ErrHdlr(18, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
         if (major)
             DeleteObject(major);
         if (minor)
@@ -239,17 +239,17 @@ using namespace trendkit;
 
 WORD WINAPI WRDynGrid(GrDesc* graph, int axisNumber, int kind, int period)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     if (axisNumber < 1 || axisNumber > graph->capacity)
     {
-        RTErrHdlr(54, 0, nullptr);
+        RTErrHdlr(PK_MSG_NO_AXES, 0, nullptr);
         return 0;
     }
     ObjDesc* o = GetObjDesc(graph, axisNumber, nullptr);
     if (o == nullptr || o->type != PK_TYPE_AXIS)
     {
-        ErrHdlr(54, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_AXES, 0, nullptr);
         return 0;
     }
     auto* axis = reinterpret_cast<AxisDesc*>(o);

@@ -2,7 +2,7 @@
 // text colours from that object each time they are drawn, so the legend follows the live object.
 #include "ScrollGraph.h"
 
-#include "Legend.h"
+#include "PlotkitExtension.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,13 +14,13 @@ namespace trendkit
 namespace
 {
 
-using plotkit::LegendDesc;
-constexpr int kRow = plotkit::kLegendText; // 42 characters a row (41 and a zero)
+constexpr int kRow = PK_LEGEND_TEXT; // 42 characters a row (41 and a zero)
 constexpr int kMaxRowItems = 50;
 
-LegendDesc* AsDynLegend(ObjDesc* o)
+// The layout of a legend; false when the object is no legend.
+bool LayoutOf(const ObjDesc* o, PlotLegendLayout* layout)
 {
-    return o && o->type == PK_TYPE_LEGEND ? reinterpret_cast<LegendDesc*>(o) : nullptr;
+    return o && PlotGetLegendLayout(o, layout);
 }
 
 // The font height along x: the same length on the screen as h along y.
@@ -32,11 +32,11 @@ int WidthOfHeight(const GrDesc* graph, int h)
                             (static_cast<long long>(graph->devWidth) * graph->logHeight));
 }
 
-int ShownCount(const LegendDesc* l)
+int ShownCount(const ObjDesc* legend, const PlotLegendLayout& l)
 {
     int n = 0;
-    for (int i = 0; i < l->itemCount; ++i)
-        if (i == 0 ? l->titleShown != 0 : l->items[i].shown != 0)
+    for (int i = 0; i < l.itemCount; ++i)
+        if (PlotIsLegendItemShown(legend, i))
             ++n;
     return n;
 }
@@ -58,20 +58,20 @@ int EntriesOf(RtObjDesc* object, const DynDataSetDesc* set)
 
 // Row layout: items flow from the left edge; an item that would start past the right edge, or
 // whose text would pass it by more than half its extent, begins a new row.
-int RowLayout(HDC dc, const LegendDesc* l, int sample, POINT* at, int max)
+int RowLayout(HDC dc, const ObjDesc* legend, const PlotLegendLayout& l, int sample, POINT* at, int max)
 {
-    const RECT r = l->head.extent;
+    const RECT r = legend->extent;
     std::vector<int> row;
     int n = 0, x = r.left, rows = 1;
-    for (int i = 0; i < l->itemCount && n < max; ++i)
+    for (int i = 0; i < l.itemCount && n < max; ++i)
     {
-        if (i == 0 ? !l->titleShown : !l->items[i].shown)
+        if (!PlotIsLegendItemShown(legend, i))
             continue;
         SIZE size{};
-        const char* text = l->items[i].text;
+        const char* text = PlotGetLegendItemText(legend, i);
         GetTextExtentPoint32A(dc, text, static_cast<int>(strnlen(text, kRow)), &size);
-        const int width = sample + 3 * l->fx / 2 + size.cx + l->fx;
-        if (n > 0 && x != r.left && (x > r.right || x + width - l->fx > r.right + size.cx / 2))
+        const int width = sample + 3 * l.fx / 2 + size.cx + l.fx;
+        if (n > 0 && x != r.left && (x > r.right || x + width - l.fx > r.right + size.cx / 2))
         {
             x = r.left;
             ++rows;
@@ -124,53 +124,58 @@ bool EntryColour(ObjDesc* bound, int i, COLORREF* colour, LOGPEN* pen)
 
 void DynLegendPaint(GrDesc* graph, HDC dc)
 {
-    LegendDesc* l = AsDynLegend(graph->currentObject);
-    if (l == nullptr || l->items == nullptr)
+    ObjDesc* legend = graph->currentObject;
+    PlotLegendLayout l{};
+    if (!LayoutOf(legend, &l) || PlotGetLegendItemText(legend, 0) == nullptr)
         return;
+    FontDesc* legendFont = PlotGetLegendFont(legend);
     const bool copy = IsCopying(graph);
     const bool meta = graph->metafileDc != nullptr;
-    const RECT r = l->head.extent;
+    const RECT r = legend->extent;
     if (!copy)
     {
         RECT clip{};
         GetClipBox(dc, &clip);
         if (!RectsMeet(r, clip))
             return;
-        l->font.logFont.lfHeight = -PointsToLogSize(graph, dc, l->font.currentSize > 0 ? l->font.currentSize : 10);
+        legendFont->logFont.lfHeight =
+            -PointsToLogSize(graph, dc, legendFont->currentSize > 0 ? legendFont->currentSize : 10);
     }
-    HFONT font = ConfigureText(graph, dc, &l->font, RGB(0, 0, 0));
-    const int h = std::abs(static_cast<int>(l->font.logFont.lfHeight));
+    HFONT font = ConfigureText(graph, dc, legendFont, RGB(0, 0, 0));
+    const int h = std::abs(static_cast<int>(legendFont->logFont.lfHeight));
     const int fx = std::max(1, WidthOfHeight(graph, h));
-    const bool textOnly = l->shortSamples != 0;
-    if (h != l->fontHeight && !meta)
+    const bool textOnly = l.shortSamples != 0;
+    if (h != l.fontHeight && !meta)
     {
         int longest = 0;
-        for (int i = 0; i < l->itemCount; ++i)
+        for (int i = 0; i < l.itemCount; ++i)
         {
             SIZE size{};
-            GetTextExtentPoint32A(dc, l->items[i].text, static_cast<int>(strnlen(l->items[i].text, kRow)), &size);
+            const char* text = PlotGetLegendItemText(legend, i);
+            GetTextExtentPoint32A(dc, text, static_cast<int>(strnlen(text, kRow)), &size);
             longest = std::max<int>(longest, size.cx);
         }
-        l->longestWidth = longest;
-        l->fontHeight = h;
-        l->fx = fx;
-        l->itemWidth = longest + (textOnly ? fx : 5 * fx);
+        l.longestWidth = longest;
+        l.fontHeight = h;
+        l.fx = fx;
+        l.itemWidth = longest + (textOnly ? fx : 5 * fx);
+        PlotSetLegendMeasures(legend, l.fontHeight, l.fx, l.longestWidth, l.itemWidth);
     }
     SetROP2(dc, R2_COPYPEN);
 
     // The box.
-    if (l->areaColor >= 0 || l->border)
+    if (l.areaColor >= 0 || l.border)
     {
         HBRUSH brush = nullptr;
-        if (l->areaColor >= 0)
+        if (l.areaColor >= 0)
             brush = graph->printCopy && !(Lib().top && Lib().top->printPlotBackground)
                         ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))
-                        : CreateSolidBrush(WGGetRGBColor(l->areaColor));
+                        : CreateSolidBrush(WGGetRGBColor(l.areaColor));
         HPEN pen = nullptr;
-        if (l->border)
+        if (l.border)
         {
             SetBkMode(dc, OPAQUE);
-            const LOGPEN border = PenOfLine(l->head.line);
+            const LOGPEN border = PenOfLine(legend->line);
             pen = CreateSelectPen(dc, &border);
         }
         else
@@ -186,27 +191,27 @@ void DynLegendPaint(GrDesc* graph, HDC dc)
     }
     SetBkMode(dc, TRANSPARENT);
 
-    ObjDesc* bound = l->source ? GetObjDesc(graph, l->source, nullptr) : nullptr;
+    ObjDesc* bound = l.source ? GetObjDesc(graph, l.source, nullptr) : nullptr;
     const int type = bound ? bound->type : 0;
     const bool lines = type == RT_TYPE_SCROLL || type == RT_TYPE_XY;
     const bool bars = type == RT_TYPE_DYN_BARS;
     int s = 2 * fx;
     if (textOnly)
-        s = l->orientation == 0 ? -3 * fx / 2 : (l->itemWidth - l->longestWidth) / 2 - 2 * fx;
+        s = l.orientation == 0 ? -3 * fx / 2 : (l.itemWidth - l.longestWidth) / 2 - 2 * fx;
 
     POINT rowAt[kMaxRowItems];
     int rowItems = 0;
-    if (l->orientation == 1)
-        rowItems = RowLayout(dc, l, textOnly ? 0 : s, rowAt, kMaxRowItems);
+    if (l.orientation == 1)
+        rowItems = RowLayout(dc, legend, l, textOnly ? 0 : s, rowAt, kMaxRowItems);
 
     SetTextAlign(dc, TA_BASELINE | TA_LEFT);
     int k = 0;
-    for (int i = 0; i < l->itemCount; ++i)
+    for (int i = 0; i < l.itemCount; ++i)
     {
-        if (i == 0 ? !l->titleShown : !l->items[i].shown)
+        if (!PlotIsLegendItemShown(legend, i))
             continue;
         int x = 0, y = 0;
-        if (l->orientation == 1)
+        if (l.orientation == 1)
         {
             if (k >= rowItems)
                 break;
@@ -214,7 +219,7 @@ void DynLegendPaint(GrDesc* graph, HDC dc)
             y = rowAt[k].y;
         }
         else
-            TextItemCoords(graph, &l->head, k, 0, &x, &y);
+            TextItemCoords(graph, legend, k, 0, &x, &y);
         ++k;
         COLORREF colour = RGB(0, 0, 0);
         LOGPEN pen{PS_SOLID, {0, 0}, colour};
@@ -238,16 +243,16 @@ void DynLegendPaint(GrDesc* graph, HDC dc)
                 DeleteObject(brush);
             }
         }
-        if (l->font.colorIndex >= 0)
-            colour = WGGetRGBColor(l->font.colorIndex);
+        if (legendFont->colorIndex >= 0)
+            colour = WGGetRGBColor(legendFont->colorIndex);
         else if (!has)
             colour = RGB(0, 0, 0);
         SetTextColor(dc, colour);
         if (x + s + 4 * fx / 3 < r.right)
         {
             char fitted[kRow + 1] = "";
-            const int n = GetSmartString(graph, dc, &l->head, fitted, l->items[i].text, i, x + s + 4 * fx / 3,
-                                         l->orientation);
+            const int n = GetSmartString(graph, dc, legend, fitted, PlotGetLegendItemText(legend, i), i,
+                                         x + s + 4 * fx / 3, l.orientation);
             TextOutA(dc, x + s + 3 * fx / 2, y + 5 * h / 13, fitted, n);
         }
     }
@@ -289,7 +294,7 @@ WORD MakeDynLegend(GrDesc* graph, float left, float top, float right, float bott
                    int textColour, int areaColour, int orientation, const char* texts, size_t size, bool handle,
                    WORD number, int textOnly)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     HDC dc = graph->buildDc;
     ObjDesc* object = number ? GetObjDesc(graph, number, nullptr) : nullptr;
@@ -305,15 +310,14 @@ WORD MakeDynLegend(GrDesc* graph, float left, float top, float right, float bott
         const std::vector<char> rows = EntryRows(texts, size, handle, set, entries);
         ObjDesc* o = InitLeg(graph, dc, number, left, top, right, bottom, entries, frameColour, frameWidth, textColour,
                              areaColour, orientation, rows.data(), textOnly ? FALSE : TRUE);
-        LegendDesc* l = AsDynLegend(o);
-        if (l == nullptr)
+        PlotLegendLayout l{};
+        if (!LayoutOf(o, &l))
             return 0;
-        l->source = static_cast<SHORT>(number);
-        l->shortSamples = textOnly ? 1 : 0;
+        PlotBindLegend(o, number, textOnly ? TRUE : FALSE);
         if (bottom == 0 && entries == 1)
-            l->head.extent.bottom = l->head.extent.top + 4 * l->fontHeight / 3 +
-                                    2 * frameWidth * std::max(graph->unitsPerPixelY, 1);
-        l->head.draw = DynLegendPaint;
+            o->extent.bottom =
+                o->extent.top + 4 * l.fontHeight / 3 + 2 * frameWidth * std::max(graph->unitsPerPixelY, 1);
+        o->draw = DynLegendPaint;
         return static_cast<WORD>(graph->cursor);
     }
     // No RT object: an ordinary legend of the graph's curves or of the plotkit group object.
@@ -379,13 +383,14 @@ void WINAPI TextItemCoords(GrDesc* graph, ObjDesc* record, int k, int align, int
     if (graph == nullptr || record == nullptr || x == nullptr || y == nullptr || k < 0)
         return;
     const RECT r = record->extent;
-    LegendDesc* l = AsDynLegend(record);
+    PlotLegendLayout legend{};
+    const bool l = LayoutOf(record, &legend);
     int fh = 0, count = 1, orientation = 0, frame = 0, itemWidth = 0;
     if (l)
     {
-        fh = l->fontHeight;
-        count = std::max(ShownCount(l), 1);
-        orientation = l->orientation;
+        fh = legend.fontHeight;
+        count = std::max(ShownCount(record, legend), 1);
+        orientation = legend.orientation;
     }
     else if (record->type == RT_TYPE_DYN_TEXT)
     {
@@ -416,7 +421,7 @@ void WINAPI TextItemCoords(GrDesc* graph, ObjDesc* record, int k, int align, int
     }
     itemWidth = (right - left) / count;
     if (l && !graph->metafileDc)
-        itemWidth = std::max(itemWidth, l->longestWidth + (l->shortSamples ? fx : 5 * fx));
+        itemWidth = std::max(itemWidth, legend.longestWidth + (legend.shortSamples ? fx : 5 * fx));
     const int perRow = itemWidth > 0 ? (right - left) / itemWidth : 0;
     int px = 0, py = 0;
     if (perRow > 0)

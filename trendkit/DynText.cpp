@@ -350,19 +350,16 @@ WORD WINAPI WRSetDynText(GrDesc* graph, int slot, int index, float x, float y, f
                          int digits, int decimals, int colourSource, int frameStyle)
 {
     static const char kName[] = " - WRSetDynText";
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return 0;
-    }
     // A one-value set shows its value whatever index was given.
     if (set->valueCount > 1 && (index >= set->valueCount || index < -1))
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     auto* object = reinterpret_cast<DynTextDesc*>(AllocRTObject(graph, RT_TYPE_DYN_TEXT, DYN_TEXT_SUBTYPE));
     if (object == nullptr)
@@ -374,7 +371,7 @@ WORD WINAPI WRSetDynText(GrDesc* graph, int slot, int index, float x, float y, f
     {
         if (GetObjDesc(graph, colourSource, nullptr) == nullptr)
         {
-            ErrHdlr(56, 2, kName);
+            ErrHdlr(PK_MSG_BAD_OBJECT, 2, kName);
             AbandonRTObject(graph);
             return 0;
         }

@@ -15,15 +15,12 @@ namespace
 
 ScrollDesc* GetScrollObj(GrDesc* graph, WORD number, const char* caller)
 {
-    ObjDesc* object = graph && WGIsGraphDescValid(graph) ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* object = EntryObject(LiveGraph(graph) ? graph : nullptr, number, caller);
     if (object == nullptr)
-    {
-        ErrHdlr(56, 2, caller);
         return nullptr;
-    }
     ScrollDesc* s = AsScroll(object);
     if (s == nullptr)
-        ErrHdlr(30, 2, caller);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, caller);
     return s;
 }
 
@@ -73,7 +70,7 @@ int WINAPI WRShowHist(GrDesc* graph, WORD number, float secondsBack, float windo
     DynDataSetDesc* live = s->r.rt.dataSet;
     if (live == nullptr || live->ring == nullptr || live->capacity == 0)
     {
-        RTErrHdlr(134, 2, live ? live->name : "");
+        RTErrHdlr(kRtNoHistory, 2, live ? live->name : "");
         return 0;
     }
     if (IsXY(s))
@@ -83,7 +80,7 @@ int WINAPI WRShowHist(GrDesc* graph, WORD number, float secondsBack, float windo
     DynDataSetDesc* copy = FrozenCopy(live);
     if (copy == nullptr)
     {
-        ErrHdlr(53, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return 0;
     }
     const float blank = (s->points - s->position) * interval;
@@ -209,16 +206,13 @@ int WINAPI WRResumeScroll(GrDesc* graph, WORD number)
 int WINAPI WRResetScroll(GrDesc* graph, WORD number)
 {
     static const char kName[] = " - WRResetScroll";
-    ObjDesc* object = graph && WGIsGraphDescValid(graph) ? GetObjDesc(graph, number, nullptr) : nullptr;
+    ObjDesc* object = EntryObject(LiveGraph(graph) ? graph : nullptr, number, kName);
     if (object == nullptr)
-    {
-        ErrHdlr(56, 2, kName);
         return 0;
-    }
     ScrollDesc* s = AsScroll(object);
     if (s == nullptr)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     if (s->frozen)

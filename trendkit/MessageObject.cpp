@@ -224,17 +224,14 @@ bool HitMessage(GrDesc*, RtObjDesc* rt, POINT p)
 // The message record `number` of `graph`, or null with the error reported.
 MessageDesc* MessageObject(GrDesc* graph, WORD number, int message, const char* name)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return nullptr;
-    ObjDesc* head = GetObjDesc(graph, number, nullptr);
+    ObjDesc* head = EntryObject(graph, number, name);
     if (head == nullptr)
-    {
-        ErrHdlr(56, 2, name);
         return nullptr;
-    }
     if (message < 0 || message >= RT_MESSAGES)
     {
-        ErrHdlr(30, 2, name);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, name);
         return nullptr;
     }
     // Writing a message into a record of another type would overwrite it.
@@ -266,13 +263,10 @@ WORD WINAPI WRSetMessage(GrDesc* graph, int slot, int firstBit, float x, float y
                          int frameWidth, int background, int count, const char* texts, const int* colours)
 {
     static const char kName[] = " - WRSetMessage";
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     auto* object = reinterpret_cast<MessageDesc*>(AllocRTObject(graph, RT_TYPE_MESSAGE, MESSAGE_SUBTYPE));
     if (object == nullptr)

@@ -129,7 +129,7 @@ void FillArcBand(HDC dc, int width, POINT c, int r, int a1, int a2)
     }
     catch (const std::bad_alloc&)
     {
-        ErrHdlr(53, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return;
     }
     for (int k = 0; k <= n; ++k)

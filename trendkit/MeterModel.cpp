@@ -220,13 +220,13 @@ bool MeterColour(RtObjDesc* object, int index, COLORREF* colour)
 // The meter `number` of a graph; null after message 56 (no object, when `report`) or 29.
 MeterDesc* MeterObject(GrDesc* graph, WORD number, bool report)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return nullptr;
     ObjDesc* head = GetObjDesc(graph, number, nullptr);
     if (head == nullptr)
     {
         if (report)
-            ErrHdlr(56, 0, nullptr);
+            ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return nullptr;
     }
     if (head->type != RT_TYPE_METER)
@@ -396,7 +396,7 @@ WORD WINAPI WRSetMeter(GrDesc* graph, int slot, int valueIndex, float minimum, f
 {
     static const char kName[] = " - WRSetMeter";
     DynDataSetDesc* set = GetDynDataSet(slot);
-    if (set == nullptr || graph == nullptr || !WGIsGraphDescValid(graph))
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     valueIndex = std::max(valueIndex, -1);
     // A value the set does not have, a needle past the last one, or a scale without a range is
@@ -404,7 +404,7 @@ WORD WINAPI WRSetMeter(GrDesc* graph, int slot, int valueIndex, float minimum, f
     if (valueIndex >= set->valueCount || valueIndex >= RT_MAX_VALUES || !std::isfinite(minimum) ||
         !std::isfinite(maximum) || minimum == maximum || !(diameter > 0) || needleStyle < 0 || needleStyle > 5)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* m = reinterpret_cast<MeterDesc*>(AllocRTObject(graph, RT_TYPE_METER, METER_NEEDLE));
@@ -578,7 +578,7 @@ int WINAPI WRChangeMeterRange(GrDesc* graph, WORD number, float minimum, float m
     // An empty range has no scale: refused, the old one stays.
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum == maximum)
     {
-        ErrHdlr(30, 2, " - WRChangeMeterRange");
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, " - WRChangeMeterRange");
         return 0;
     }
     m->minimum = minimum;

@@ -88,7 +88,7 @@ int WINAPI WRDefinePID(int pvSlot, int outSlot, const char* name, float setpoint
     auto* loop = static_cast<PidLoopDesc*>(std::calloc(1, sizeof(PidLoopDesc)));
     if (loop == nullptr)
     {
-        ErrHdlr(53, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return 0;
     }
     if (DynDataSetDesc* set = GetDynDataSet(pvSlot))

@@ -108,7 +108,7 @@ using namespace trendkit;
 
 void WINAPI WRDeleteRTObject(GrDesc* graph, WORD number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return;
     ObjDesc* head = GetObjDesc(graph, number, nullptr);
     if (head == nullptr)
@@ -129,7 +129,7 @@ void WINAPI WRDeleteRTObject(GrDesc* graph, WORD number)
 
 void WINAPI WRDeleteRTGraph(GrDesc* graph)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return;
     DeleteRTObjects(graph);
     WGDeleteGraph(graph);
@@ -153,7 +153,7 @@ int WINAPI KillRTPage(SHORT number)
 WORD WINAPI rtObjFind(HWND window)
 {
     auto* graph = window ? reinterpret_cast<GrDesc*>(GetWindowLongPtr(window, PK_GRAPH_WORD_DESC)) : nullptr;
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     HDC dc = graph->buildDc;
     RECT saved{};

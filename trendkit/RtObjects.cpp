@@ -192,7 +192,7 @@ UINT WINAPI WRGetDynTypeSize(int type)
 
 void WINAPI WRUpdateObj(GrDesc* graph, WORD number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return;
     UpdateRTObj(graph, number);
 }
@@ -256,7 +256,7 @@ void WINAPI RescaleDynObj(GrDesc* graph, RtObjDesc* object, int axisIndex)
     }
     if (!ok)
     {
-        RTErrHdlr(135, 0, nullptr);
+        RTErrHdlr(kRtRangeTooLarge, 0, nullptr);
         return;
     }
     r->xSpan = r->xHigh - r->xLow;
@@ -272,7 +272,7 @@ void WINAPI RescaleDynObj(GrDesc* graph, RtObjDesc* object, int axisIndex)
 
 int WINAPI rtDefEditObject(GrDesc* graph)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 2;
     HGLOBAL handle = nullptr;
     ObjDesc* object = graph->selectedObject ? GetObjDesc(graph, graph->selectedObject, &handle) : nullptr;

@@ -58,7 +58,7 @@ ScrollState& ScrollBarDlg()
 // The scroll-family record of the graph's selected object, or null.
 ScrollDesc* SelectedScroll(GrDesc* graph, int* number)
 {
-    *number = graph && WGIsGraphDescValid(graph) ? WGGetSelObject(graph, nullptr, nullptr) : 0;
+    *number = LiveGraph(graph) ? WGGetSelObject(graph, nullptr, nullptr) : 0;
     return *number ? AsScroll(GetObjDesc(graph, *number, nullptr)) : nullptr;
 }
 

@@ -19,9 +19,6 @@ namespace trendkit
 namespace
 {
 
-// Positions per screen accepted (range / interval): more would not fit the pixel coordinates.
-constexpr double kMaxPoints = 32701;
-
 // Keeps band coordinates valid for wild values before the conversion to int.
 int ClampPixel(double p)
 {
@@ -175,7 +172,7 @@ void Resample(GrDesc* graph, ScrollDesc* s, float span)
     float* fresh = ZeroBlock<float>(static_cast<size_t>(newPoints) * s->valueFloats);
     if (fresh == nullptr)
     {
-        RTErrHdlr(53, 0, nullptr);
+        RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return;
     }
     if (newPoints > s->points)
@@ -416,7 +413,7 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
     if (!s->coords || !s->pixels || !s->values || (xy && !s->xPixels))
     {
         Release(graph, &s->r.rt);
-        RTErrHdlr(53, 0, nullptr);
+        RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return 0;
     }
     s->scrolled = 0;
@@ -884,7 +881,7 @@ bool ApplyScrollRescale(GrDesc* graph, ScrollDesc* s, int newPoints, float range
             !Regrow(s->pixels, (oldN + 2) * s->channels, (newN + 2) * s->channels) ||
             (s->xPixels && !Regrow(s->xPixels, oldN * s->channels, newN * s->channels)))
         {
-            RTErrHdlr(53, 0, nullptr);
+            RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
             return false;
         }
         s->points = newPoints;
@@ -945,21 +942,14 @@ WORD WINAPI WRSetScrollGraph(GrDesc* graph, UINT slot, float interval, float kep
                              WORD lineMode, const int* styles, const int* widths, const int* colours)
 {
     static const char kName[] = " - WRSetScrollGraph";
-    DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
-    if (set == nullptr)
-    {
-        if (Lib().top == nullptr || !Lib().top->abortFlag)
-            ErrHdlr(55, 2, kName);
+    DynDataSetDesc* set = EntrySet(static_cast<int>(slot), kName, WhileAborting::Quiet);
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
-        return 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     // An interval or range of 0 (or one that gives more positions than a screen can take) is refused.
     if (!(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* s = reinterpret_cast<ScrollDesc*>(AllocRTObject(graph, RT_TYPE_SCROLL, SCROLL_PLAIN));
@@ -988,11 +978,10 @@ WORD WINAPI WRSetScrollGraph(GrDesc* graph, UINT slot, float interval, float kep
 int WINAPI WRGetScrollGraphParams(GrDesc* graph, WORD number, float* interval, float* keptFraction,
                                   int* lineMode)
 {
-    ScrollDesc* s =
-        graph && WGIsGraphDescValid(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
+    ScrollDesc* s = LiveGraph(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
     if (s == nullptr)
     {
-        ErrHdlr(56, 2, " - WRGetScrollGraph");
+        ErrHdlr(PK_MSG_BAD_OBJECT, 2, " - WRGetScrollGraph");
         return 0;
     }
     if (interval && s->r.rt.head.subKind != SCROLL_VARIABLE)
@@ -1007,18 +996,17 @@ int WINAPI WRGetScrollGraphParams(GrDesc* graph, WORD number, float* interval, f
 int WINAPI WRChangeScrollGraph(GrDesc* graph, WORD number, float interval, float keptFraction, int lineMode)
 {
     static const char kName[] = " - WRChangeScrollGraph";
-    ScrollDesc* s =
-        graph && WGIsGraphDescValid(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
+    ScrollDesc* s = LiveGraph(graph) ? AsScroll(GetObjDesc(graph, number, nullptr)) : nullptr;
     if (s == nullptr)
     {
-        ErrHdlr(56, 2, kName);
+        ErrHdlr(PK_MSG_BAD_OBJECT, 2, kName);
         return 0;
     }
     const bool timed = !IsXY(s) && s->r.rt.head.subKind != SCROLL_VARIABLE;
     const float span = TimeRange(s);
     if (timed && interval != s->interval && !(interval > 0 && span / interval < kMaxPoints))
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     if (s->r.rt.head.subKind != SCROLL_SWEEP || IsXY(s))

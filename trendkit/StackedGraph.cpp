@@ -15,20 +15,17 @@ namespace trendkit
 namespace
 {
 
-constexpr double kMaxPoints = 32701;
-
 WORD MakeBandGraph(GrDesc* graph, DynDataSetDesc* set, int subtype, float interval, float keptFraction,
                    int direction, int lineMode, int bands, float bandFraction, const int* styles,
                    const int* widths, const int* colours, const char* name)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     direction = direction == 1 ? 1 : 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     if (!(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
-        ErrHdlr(30, 2, name);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, name);
         return 0;
     }
     auto* s = reinterpret_cast<ScrollDesc*>(AllocRTObject(graph, RT_TYPE_SCROLL, static_cast<WORD>(subtype)));
@@ -105,14 +102,11 @@ WORD WINAPI WRSetLogicGraph(GrDesc* graph, UINT slot, float interval, float kept
 WORD WINAPI WRLogicTagsPtr(GrDesc* graph, int frameColour, int frameWidth, int textColour, int areaColour,
                            const char* tags, WORD number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
-    ObjDesc* o = GetObjDesc(graph, number, nullptr);
+    ObjDesc* o = EntryObject(graph, number, " - WRLogicTags");
     if (o == nullptr)
-    {
-        ErrHdlr(56, 2, " - WRLogicTags");
         return 0;
-    }
     if (o->type != RT_TYPE_SCROLL)
         return 0;
     auto* s = reinterpret_cast<ScrollDesc*>(o);
@@ -212,7 +206,7 @@ WORD WINAPI WRLogicTags(GrDesc* graph, int frameColour, int frameWidth, int text
 {
     if (graph && number && GetObjDesc(graph, number, nullptr) == nullptr)
     {
-        ErrHdlr(56, 2, " - WRLogicTags");
+        ErrHdlr(PK_MSG_BAD_OBJECT, 2, " - WRLogicTags");
         return 0;
     }
     const char* text = tags ? static_cast<const char*>(GlobalLock(tags)) : nullptr;

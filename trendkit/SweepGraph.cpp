@@ -14,8 +14,6 @@ namespace trendkit
 namespace
 {
 
-constexpr double kMaxPoints = 32701;
-
 int TimeAt(const ScrollDesc* s, int position)
 {
     return s->r.direction == 1 ? s->coords[position].x : s->coords[position].y;
@@ -232,21 +230,14 @@ WORD WINAPI WRSetSweepGraph(GrDesc* graph, UINT slot, float interval, int direct
                             int sweepColour, const int* styles, const int* widths, const int* colours)
 {
     static const char kName[] = " - WRSetSweepGraph";
-    DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
-    if (set == nullptr)
-    {
-        if (Lib().top == nullptr || !Lib().top->abortFlag)
-            ErrHdlr(55, 2, kName);
-        return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    DynDataSetDesc* set = EntrySet(static_cast<int>(slot), kName, WhileAborting::Quiet);
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     direction = direction == 1 ? 1 : 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     if (!(interval > 0) || !(range > 0) || range / interval >= kMaxPoints)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* s = reinterpret_cast<ScrollDesc*>(AllocRTObject(graph, RT_TYPE_SCROLL, SCROLL_SWEEP));
@@ -525,22 +516,15 @@ WORD WINAPI WRSetVarScroll(GrDesc* graph, UINT slot, float keptFraction, int dir
                            const int* styles, const int* widths, const int* colours)
 {
     static const char kName[] = " - WRSetVarScroll";
-    DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
-    if (set == nullptr)
-    {
-        if (Lib().top == nullptr || !Lib().top->abortFlag)
-            ErrHdlr(55, 2, kName);
-        return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    DynDataSetDesc* set = EntrySet(static_cast<int>(slot), kName, WhileAborting::Quiet);
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     direction = direction == 1 ? 1 : 0;
-    const double range = direction == 1 ? std::fabs(graph->worldXTo - graph->worldXFrom)
-                                        : std::fabs(graph->worldYTo - graph->worldYFrom);
+    const double range = TimeAxisRange(graph, direction);
     // A channel and the time step at least, and a time range to scroll over.
     if (set->valueCount < 2 || !(range > 0))
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* s = reinterpret_cast<ScrollDesc*>(AllocRTObject(graph, RT_TYPE_SCROLL, SCROLL_VARIABLE));

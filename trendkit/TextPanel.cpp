@@ -65,13 +65,10 @@ void WINAPI WRSetAutoText(GrDesc* graph, int slot, int digits, int decimals, con
     static const char kName[] = " - WRSetAutoText";
     if (out)
         std::fill(out, out + 4, WORD{0});
-    DynDataSetDesc* set = GetDynDataSet(slot);
+    DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
-    {
-        ErrHdlr(55, 2, kName);
         return;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph) || graph->logWidth <= 0 || graph->logHeight <= 0)
+    if (!LiveGraph(graph) || graph->logWidth <= 0 || graph->logHeight <= 0)
         return;
     const int n = std::max<int>(set->valueCount, 1);
     bool tag = true, units = true, setpoint = true, alarm = true, described = descriptors != nullptr;

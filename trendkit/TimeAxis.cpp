@@ -24,7 +24,7 @@ AxisDesc* AxisOf(GrDesc* graph, int number)
 
 TimeLabelsDesc* LabelsAt(GrDesc* graph, int number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph) || number < 1 || number > graph->capacity)
+    if (!LiveGraph(graph) || number < 1 || number > graph->capacity)
         return nullptr;
     ObjDesc* o = GetObjDesc(graph, number, nullptr);
     return o && o->type == RT_TYPE_DYN_LABELS && o->subKind == TIME_LABELS_SUBTYPE
@@ -37,7 +37,7 @@ TimeLabelsDesc* CheckedLabels(GrDesc* graph, int number, const char* name)
 {
     TimeLabelsDesc* labels = LabelsAt(graph, number);
     if (labels == nullptr)
-        ErrHdlr(30, 2, name);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, name);
     return labels;
 }
 
@@ -320,7 +320,7 @@ WORD FindTimeLabels(GrDesc* graph, WORD axis)
 
 ScrollDesc* ScrollAt(GrDesc* graph, int number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph) || number < 1 || number > graph->capacity)
+    if (!LiveGraph(graph) || number < 1 || number > graph->capacity)
         return nullptr;
     ObjDesc* o = GetObjDesc(graph, number, nullptr);
     return o && o->type == RT_TYPE_SCROLL ? AsScroll(o) : nullptr;
@@ -382,7 +382,7 @@ using namespace trendkit;
 
 int WINAPI WRDrawTimeAxis(GrDesc* graph, float step, int minorTicks, int tickStyle, int orientation, int unit)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     const SHORT scale = graph->scaleX;
     graph->scaleX = 0;
@@ -401,17 +401,17 @@ WORD WINAPI WRLabelTimeAxis(GrDesc* graph, int axisNumber, int position, int for
                             int minutes, int seconds, float startValue, int lastMode, const char* lastText)
 {
     static const char kName[] = " - WRLabelTimeAxis";
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     if (axisNumber < 1 || axisNumber > graph->capacity)
     {
-        ErrHdlr(54, 0, nullptr);
+        ErrHdlr(PK_MSG_NO_AXES, 0, nullptr);
         return 0;
     }
     AxisDesc* axis = AxisOf(graph, axisNumber);
     if (axis == nullptr)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     const int orientation = axis->direction == 1 ? 1 : 0;
@@ -422,7 +422,7 @@ WORD WINAPI WRLabelTimeAxis(GrDesc* graph, int axisNumber, int position, int for
                                          : (position == 1 || position == 2 || position == 8 || position == 9);
     if (!placed)
     {
-        ErrHdlr(30, 2, kName);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;
     }
     auto* labels =
@@ -498,7 +498,7 @@ int WINAPI WRStartTimeLabelsUpdate(GrDesc* graph, WORD number, WORD scroll)
     ScrollDesc* s = ScrollAt(graph, scroll);
     if (labels == nullptr || s == nullptr)
     {
-        ErrHdlr(56, 0, nullptr);
+        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return 0;
     }
     for (WORD& slot : s->timeLabels)
@@ -520,7 +520,7 @@ int WINAPI WRStopTimeLabelsUpdate(GrDesc* graph, WORD number, WORD scroll)
     ScrollDesc* s = ScrollAt(graph, scroll);
     if (labels == nullptr || s == nullptr)
     {
-        ErrHdlr(56, 0, nullptr);
+        ErrHdlr(PK_MSG_BAD_OBJECT, 0, nullptr);
         return 0;
     }
     for (int k = 0; k < 3; ++k)
@@ -538,7 +538,7 @@ int WINAPI WRGetStartSec(GrDesc* graph, WORD axis, INT* seconds)
 {
     if (seconds)
         *seconds = 0;
-    const WORD number = graph && WGIsGraphDescValid(graph) ? FindTimeLabels(graph, axis) : 0;
+    const WORD number = LiveGraph(graph) ? FindTimeLabels(graph, axis) : 0;
     TimeLabelsDesc* labels = LabelsAt(graph, number);
     if (labels == nullptr)
         return 0;
@@ -551,7 +551,7 @@ int WINAPI WRGetStartSec(GrDesc* graph, WORD axis, INT* seconds)
 int WINAPI WRAutoRescale(GrDesc* graph, WORD axisNumber, int slot, int index, float* outMin, float* outMax,
                          int apply)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     AxisDesc* axis = AxisOf(graph, axisNumber);
     if (axis == nullptr || axis->head.subKind == TIME_AXIS_SUBTYPE)

@@ -355,7 +355,7 @@ INT_PTR CALLBACK TimeAxisDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
     {
         auto* graph = reinterpret_cast<GrDesc*>(lParam);
-        const int selected = graph && WGIsGraphDescValid(graph) ? WGGetSelObject(graph, nullptr, nullptr) : 0;
+        const int selected = LiveGraph(graph) ? WGGetSelObject(graph, nullptr, nullptr) : 0;
         const AxisDesc* axis = selected ? AxisRecord(graph, selected) : nullptr;
         const int copy = axis ? WGDuplicateObject(graph, selected) : 0;
         if (s.open || copy == 0)

@@ -1,6 +1,7 @@
 // State and helpers shared by trendkit's modules (not exported).
 #pragma once
 
+#include "PlotkitExtension.h"
 #include "trendkit.h"
 
 #include <functional>
@@ -43,6 +44,37 @@ std::string LoadText(UINT id);
 // The error reporter: codes below 100 are plotkit's; 100 and above trendkit's. Returns 1 when the
 // user chose to stop.
 int RTErrHdlr(int code, int mode, const char* name);
+// trendkit's own messages (the text is string code - 90); plotkit's are PK_MSG_*.
+enum RtMessage : int
+{
+    kRtTooManyConversations = 118,
+    kRtTooManyItems = 119,
+    kRtNoFreeTimers = 133,
+    kRtNoHistory = 134,
+    kRtRangeTooLarge = 135,
+    kRtWindowTooSmall = 136,
+    kRtOldVersion = 149,
+};
+
+// The opening of the exported functions. A graph an object is built on or found in: false, without
+// a message, for a null or dead graph.
+bool LiveGraph(const GrDesc* graph);
+// The data set in `slot` a function builds on: null after message PK_MSG_BAD_DATA_SET naming the
+// function, which the graph builders leave out while the user's abort is in force.
+enum class WhileAborting
+{
+    Report,
+    Quiet
+};
+DynDataSetDesc* EntrySet(int slot, const char* name, WhileAborting aborting = WhileAborting::Report);
+// Positions per screen a time-based graph accepts (range / interval): more would not fit the pixel
+// coordinates.
+inline constexpr double kMaxPoints = 32701;
+// The world range along a graph's time axis: x for direction 1, else y.
+double TimeAxisRange(const GrDesc* graph, int direction);
+// Object `number` of `graph` a function works on: null after message PK_MSG_BAD_OBJECT naming the
+// function (mode 2; mode 0 without a name) for a null graph or no such object.
+ObjDesc* EntryObject(GrDesc* graph, int number, const char* name);
 
 // The values of a DDE item's text (a server's bytes, terminated): up to `max` numbers, separated
 // by anything that is not part of a number. Returns how many were read.

@@ -15,12 +15,9 @@ bool IsPeriodicType(int type)
 // The registered object of a graph, checked like any caller's: null after message 56 or 29.
 RtObjDesc* PeriodicObject(GrDesc* graph, WORD number)
 {
-    ObjDesc* object = GetObjDesc(graph, number, nullptr);
+    ObjDesc* object = EntryObject(graph, number, nullptr);
     if (object == nullptr)
-    {
-        ErrHdlr(56, 0, nullptr);
         return nullptr;
-    }
     if (!IsPeriodicType(object->type))
     {
         ReportIllFunc(object);
@@ -99,7 +96,7 @@ using namespace trendkit;
 
 int WINAPI SetObjTimeUpdate(GrDesc* graph, WORD number, WORD period)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     RtObjDesc* object = PeriodicObject(graph, number);
     if (object == nullptr)
@@ -113,7 +110,7 @@ int WINAPI SetObjTimeUpdate(GrDesc* graph, WORD number, WORD period)
 
 int WINAPI WRStopObjTimeUpdate(GrDesc* graph, WORD number)
 {
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    if (!LiveGraph(graph))
         return 0;
     if (PeriodicObject(graph, number) == nullptr)
         return 0;
@@ -129,7 +126,7 @@ int WINAPI StartUpdateTimer()
     const UINT_PTR id = SetTimer(nullptr, 0, 1000, UpdateTimerProc);
     if (id == 0)
     {
-        RTErrHdlr(133, 0, nullptr);
+        RTErrHdlr(kRtNoFreeTimers, 0, nullptr);
         return 0;
     }
     lib.timer = id;

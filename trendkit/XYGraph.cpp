@@ -368,19 +368,13 @@ void XYGraphPaint(GrDesc* graph, HDC dc)
 WORD MakeXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const int* styles,
                  const int* widths, bool ascending, const char* name)
 {
-    DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
-    if (set == nullptr)
-    {
-        if (Lib().top == nullptr || !Lib().top->abortFlag)
-            ErrHdlr(55, 2, name);
-        return 0;
-    }
-    if (graph == nullptr || !WGIsGraphDescValid(graph))
+    DynDataSetDesc* set = EntrySet(static_cast<int>(slot), name, WhileAborting::Quiet);
+    if (set == nullptr || !LiveGraph(graph))
         return 0;
     // A trace needs a pair of values, and a screen at least two points.
     if (set->valueCount < 2 || count < 2 || count > kMaxXYPoints)
     {
-        ErrHdlr(30, 2, name);
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, name);
         return 0;
     }
     auto* s = reinterpret_cast<ScrollDesc*>(AllocRTObject(graph, RT_TYPE_XY, XY_SUBTYPE));

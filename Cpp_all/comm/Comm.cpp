@@ -1,7 +1,7 @@
 #include "comm/Comm.h"
 
+#include "HeadSettings.h"
 #include "mfc/ModuleState.h"
-#include "mfc/WinAppCore.h"
 #include "res/resource.h"
 #include "win32/prompt.h"
 
@@ -56,11 +56,11 @@ void StopBox(UINT id)
     AfxMessageBox(id, MB_OK | MB_ICONSTOP);
 }
 
-// A plain box without an icon, captioned like the framework's boxes.
+// A plain box without an icon, captioned with the program's name.
 void PlainBox(LPCTSTR text)
 {
-    CWinApp* app = AfxGetApp();
-    ::MessageBox(nullptr, text, app && app->m_pszAppName ? app->m_pszAppName : "", MB_OK);
+    const CString caption = IHeadSettings::Current().GetAppName();
+    ::MessageBox(nullptr, text, caption, MB_OK);
 }
 } // namespace
 
@@ -126,8 +126,7 @@ void CComm::Serialize(CArchive&) {}
 
 int CComm::Open(int port, BOOL quiet)
 {
-    CWinApp* app = AfxGetApp();
-    if (app && app->GetProfileInt("Dangerous", "Disable DSR", 0) == 1)
+    if (IHeadSettings::Current().GetInt("Dangerous", "Disable DSR", 0) == 1)
         m_ignoreDsr = 1;
     m_portNumber = port;
 

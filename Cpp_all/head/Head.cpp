@@ -1,10 +1,10 @@
 // The head's command set: queries, verified setters, data points, scans and the stored settings.
 #include "head/Head.h"
 
+#include "HeadSettings.h"
 #include "KelException.h"
 #include "comm/Comm.h"
 #include "mfc/ModuleState.h"
-#include "mfc/WinAppCore.h"
 #include "head/HeadTexts.h"
 
 #include <algorithm>
@@ -35,14 +35,12 @@ bool ParseNumber(const CString& reply, double& value)
 
 int ProfileInt(LPCTSTR section, LPCTSTR entry, int def)
 {
-    CWinApp* app = AfxGetApp();
-    return app ? int(app->GetProfileInt(section, entry, def)) : def;
+    return IHeadSettings::Current().GetInt(section, entry, def);
 }
 
 CString ProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
 {
-    CWinApp* app = AfxGetApp();
-    return app ? app->GetProfileString(section, entry, def) : CString(def);
+    return IHeadSettings::Current().GetString(section, entry, def);
 }
 } // namespace
 

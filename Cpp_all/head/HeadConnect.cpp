@@ -2,10 +2,10 @@
 // the error-status checks, the RF check and the operations that run a head dialog.
 #include "head/Head.h"
 
+#include "HeadSettings.h"
 #include "comm/Comm.h"
 #include "head/HeadTexts.h"
 #include "mfc/ModuleState.h"
-#include "mfc/WinAppCore.h"
 #include "win32/prompt.h"
 #include "win32/textfield.h"
 
@@ -374,8 +374,7 @@ BOOL CHead::Connect(int port)
     }
 
     BringOnline();
-    if (CWinApp* app = AfxGetApp())
-        app->WriteProfileInt("Last Port Used", "Com Port", port);
+    IHeadSettings::Current().WriteInt("Last Port Used", "Com Port", port);
     m_bRfNotice = 0;
     return 1;
 }

@@ -1,11 +1,11 @@
 #include "head/KELDummyHead.h"
 
+#include "HeadSettings.h"
 #include "KelException.h"
 #include "comm/Comm.h"
 #include "head/HeadTexts.h"
 #include "head/SimSpectrum.h"
 #include "mfc/ModuleState.h"
-#include "mfc/WinAppCore.h"
 #include "win32/kernel.h"
 
 #include <algorithm>
@@ -22,8 +22,7 @@ constexpr int kCemOnValue = 10;
 
 int LastPortUsed()
 {
-    CWinApp* app = AfxGetApp();
-    const int port = app ? int(app->GetProfileInt("Last Port Used", "Com Port", 1)) : 1;
+    const int port = IHeadSettings::Current().GetInt("Last Port Used", "Com Port", 1);
     return port >= 0 && port <= 15 ? port : 1;
 }
 

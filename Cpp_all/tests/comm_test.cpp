@@ -1,11 +1,10 @@
 // The serial port library and the head line on the test kit's virtual null modem: the test plays
 // the head on the far end of the cable.
 #include "comm/Comm.h"
-#include "mfc/WinAppCore.h"
 #include "testkit/FakeClock.h"
-#include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/VirtualSerial.h"
+#include "testsupport/ScopedHeadSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-using kel::testkit::ScopedSettings;
+using kel::testkit::ScopedHeadSettings;
 using kel::testkit::ScriptedPrompts;
 using kel::testkit::TimeoutScale;
 using kel::testkit::VirtualNullModem;
@@ -699,10 +698,8 @@ TEST_F(HeadLineTest, LineChangesWhileDsrWasOffAreNoDisconnection)
 
 TEST_F(HeadLineTest, DisableDsrIgnoresAMissingDsr)
 {
-    ScopedSettings settings;
-    CWinApp app("kelmon");
-    app.SetRegistryKey("Test Serial");
-    ASSERT_TRUE(app.WriteProfileInt("Dangerous", "Disable DSR", 1));
+    ScopedHeadSettings settings;
+    settings.WriteInt("Dangerous", "Disable DSR", 1);
 
     modem.SetDtr(false); // a cable without DSR
     OpenLine(comm);
@@ -724,10 +721,8 @@ TEST_F(HeadLineTest, DisableDsrIgnoresAMissingDsr)
 
 TEST_F(HeadLineTest, DisableDsrZeroKeepsWatchingDsr)
 {
-    ScopedSettings settings;
-    CWinApp app("kelmon");
-    app.SetRegistryKey("Test Serial");
-    ASSERT_TRUE(app.WriteProfileInt("Dangerous", "Disable DSR", 0));
+    ScopedHeadSettings settings;
+    settings.WriteInt("Dangerous", "Disable DSR", 0);
     modem.SetDtr(false);
     OpenLine(comm);
     EXPECT_EQ(comm.IsDsrHigh(), 0);

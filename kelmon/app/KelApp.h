@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisDlg.h"
 #include "analysis/Library.h"
+#include "dialogs/AppHeadSettings.h"
 
 #include <afxwin.h>
 
@@ -81,6 +82,8 @@ public:
 
 private:
     CString m_strHelpFile;
+    // The head layer reads and writes its settings in this application's profile.
+    CAppHeadSettings m_headSettings{*this};
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,8 @@
 // kelterm's application object.
 #pragma once
 
+#include "dialogs/AppHeadSettings.h"
+
 #include <afxwin.h>
 
 class CTerminalApp : public CWinApp
@@ -10,6 +12,10 @@ public:
 
     BOOL InitInstance() override;
     void OnAppAbout();
+
+private:
+    // The head layer reads and writes its settings in this application's profile.
+    CAppHeadSettings m_headSettings{*this};
 
     DECLARE_MESSAGE_MAP()
 };

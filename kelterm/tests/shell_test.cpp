@@ -1,6 +1,7 @@
 // kelterm's frame and panes offscreen: the anchor rules, the instrument list over virtual ports with
 // the head emulator and the simulated instrument, connecting rows, the raw terminal end to end,
 // failures, closing, and a screenshot of the whole window.
+#include "HeadSettings.h"
 #include "dialogs/HeadDialogs.h"
 #include "engine/TerminalEngine.h"
 #include "head/KELDummyHead.h"
@@ -15,6 +16,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/NoRealPorts.h"
+#include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
@@ -124,6 +126,25 @@ TEST_F(ControlAnchorTest, ScaledEdgesAndOverlapsFollowTheirRules)
     EXPECT_EQ(RectOf(1008), CRect(0, 0, 0, 0));
     EXPECT_FALSE(anchor.GetResults()[0].overlap);
     EXPECT_EQ(anchor.GetResults()[4].rect, CRect(0, 0, 0, 0));
+}
+
+// The head layer keeps its settings in kelterm's profile while the application lives, and captions
+// its plain boxes with kelterm's name.
+TEST(TerminalAppSettings, TheHeadLayerReadsAndWritesTheProgramsProfile)
+{
+    kel::testkit::ScopedSettings settings;
+    {
+        CTerminalApp app;
+        app.SetRegistryKey("ZOL");
+        ASSERT_TRUE(app.WriteProfileInt("Last Port Used", "Com Port", 7));
+        CKELDummyHead head;
+        EXPECT_EQ(head.GetPort(), 7);
+        IHeadSettings::Current().WriteInt("Last Port Used", "Com Port", 9);
+        EXPECT_EQ(app.GetProfileInt("Last Port Used", "Com Port", -1), 9u);
+        EXPECT_STREQ(IHeadSettings::Current().GetAppName(), "kelterm");
+    }
+    CKELDummyHead afterwards; // nothing to read once the application is gone
+    EXPECT_EQ(afterwards.GetPort(), 1);
 }
 
 TEST(TerminalEditText, LineFeedCarriageReturnPairsAreTurned)

@@ -1,5 +1,5 @@
 // plotkit as a host sees it: the shared library found by name, its exports by name and by ordinal.
-#include "plotkit.h"
+#include "PlotkitExtension.h"
 
 #include "win32/exports.h"
 

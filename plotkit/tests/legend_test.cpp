@@ -180,6 +180,53 @@ TEST_F(LegendTest, TheTitleLineComesAndGoesAndAMarkedOffEntryIsNotCounted)
     EXPECT_EQ(WGGetLastError(), 0);
 }
 
+// The extension interface reads and writes the legend itself, and refuses every other object.
+TEST_F(LegendTest, TheExtensionInterfaceReachesTheLegendAndNothingElse)
+{
+    int legend = 0;
+    GrDesc* g = CurvesGraph([&](GrDesc* g)
+                            { legend = WGLegendPtr(g, g->buildDc, 0.6f, 0.1f, 0, 0, 0, 1, 0, 15, 0, "A"); },
+                            "legend_extension");
+    LegendDesc* l = Legend(g, legend);
+    ASSERT_NE(l, nullptr);
+    ObjDesc* o = &l->head;
+    WGMarkLineLegend(g, legend, 2, 0);
+    PlotLegendLayout layout{};
+    ASSERT_TRUE(PlotGetLegendLayout(o, &layout));
+    EXPECT_EQ(layout.itemCount, l->itemCount);
+    EXPECT_EQ(layout.areaColor, 15);
+    EXPECT_EQ(layout.fontHeight, l->fontHeight);
+    EXPECT_EQ(layout.itemWidth, l->itemWidth);
+    EXPECT_STREQ(PlotGetLegendItemText(o, 1), l->items[1].text);
+    EXPECT_EQ(PlotGetLegendItemText(o, layout.itemCount), nullptr);
+    EXPECT_EQ(PlotGetLegendItemText(o, -1), nullptr);
+    EXPECT_FALSE(PlotIsLegendItemShown(o, 0)) << "no title line";
+    EXPECT_TRUE(PlotIsLegendItemShown(o, 1));
+    EXPECT_FALSE(PlotIsLegendItemShown(o, 2)) << "marked off";
+    EXPECT_EQ(PlotGetLegendFont(o), &l->font);
+
+    ASSERT_TRUE(PlotSetLegendMeasures(o, 11, 12, 13, 14));
+    ASSERT_TRUE(PlotBindLegend(o, line, TRUE));
+    ASSERT_TRUE(PlotGetLegendLayout(o, &layout));
+    EXPECT_EQ(layout.fontHeight, 11);
+    EXPECT_EQ(layout.fx, 12);
+    EXPECT_EQ(layout.longestWidth, 13);
+    EXPECT_EQ(layout.itemWidth, 14);
+    EXPECT_EQ(layout.source, line);
+    EXPECT_EQ(layout.shortSamples, 1);
+
+    ObjDesc* curve = GetObjDesc(g, line, nullptr);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_FALSE(PlotGetLegendLayout(curve, &layout));
+    EXPECT_FALSE(PlotGetLegendLayout(nullptr, &layout));
+    EXPECT_FALSE(PlotSetLegendMeasures(curve, 1, 1, 1, 1));
+    EXPECT_FALSE(PlotBindLegend(curve, legend, FALSE));
+    EXPECT_EQ(PlotGetLegendItemText(curve, 0), nullptr);
+    EXPECT_FALSE(PlotIsLegendItemShown(curve, 0));
+    EXPECT_EQ(PlotGetLegendFont(curve), nullptr);
+    EXPECT_EQ(WGGetLastError(), 0);
+}
+
 TEST_F(LegendTest, TheCallersStringIsNeverWrittenAndEntriesAreCopied)
 {
     // A first piece of 42 characters and a second of 5: each piece loses its last character.

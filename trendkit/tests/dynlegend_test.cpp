@@ -2,7 +2,7 @@
 #include "ScrollGraph.h"
 #include "TrendkitFixture.h"
 
-#include "Legend.h"
+#include "PlotkitExtension.h"
 #include "testkit/Image.h"
 
 #include <cstdlib>
@@ -15,6 +15,19 @@ namespace
 {
 
 using kel::testkit::Image;
+
+// A legend's layout and item texts as plotkit's extension interface gives them.
+PlotLegendLayout LayoutOf(GrDesc* graph, WORD legend)
+{
+    PlotLegendLayout layout{};
+    EXPECT_TRUE(PlotGetLegendLayout(GetObjDesc(graph, legend, nullptr), &layout)) << "object " << legend;
+    return layout;
+}
+std::string ItemText(GrDesc* graph, WORD legend, int item)
+{
+    const char* text = PlotGetLegendItemText(GetObjDesc(graph, legend, nullptr), item);
+    return text ? text : "(none)";
+}
 
 int CountColour(const Image& image, DWORD colour, RECT box)
 {
@@ -59,10 +72,10 @@ TEST_F(DynLegendTest, EntriesFollowTheColoursOfTheirScrollGraph)
         });
     ASSERT_NE(scroll, 0);
     ASSERT_NE(legend, 0);
-    auto* l = reinterpret_cast<plotkit::LegendDesc*>(GetObjDesc(graph, legend, nullptr));
+    ObjDesc* l = GetObjDesc(graph, legend, nullptr);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->itemCount, 4); // the heading and three channels
-    EXPECT_STREQ(l->items[2].text, "Foreline");
+    EXPECT_EQ(LayoutOf(graph, legend).itemCount, 4); // the heading and three channels
+    EXPECT_EQ(ItemText(graph, legend, 2), "Foreline");
 
     Image image = Repainted(graph, "dynlegend");
     const RECT box = LegendPixels(image);
@@ -79,14 +92,14 @@ TEST_F(DynLegendTest, EntriesFollowTheColoursOfTheirScrollGraph)
 
     // Item positions: a column of equal rows; a negative index or one past the items is refused.
     int x = -7, y = -7;
-    TextItemCoords(graph, &l->head, 0, 0, &x, &y);
+    TextItemCoords(graph, l, 0, 0, &x, &y);
     int x1 = 0, y1 = 0;
-    TextItemCoords(graph, &l->head, 1, 0, &x1, &y1);
+    TextItemCoords(graph, l, 1, 0, &x1, &y1);
     EXPECT_EQ(x1, x);
     EXPECT_GT(y1, y);
     int nx = -7, ny = -7;
-    TextItemCoords(graph, &l->head, -1, 0, &nx, &ny);
-    TextItemCoords(graph, &l->head, 3, 0, &nx, &ny);
+    TextItemCoords(graph, l, -1, 0, &nx, &ny);
+    TextItemCoords(graph, l, 3, 0, &nx, &ny);
     EXPECT_EQ(nx, -7);
     EXPECT_EQ(ny, -7);
 }
@@ -116,18 +129,18 @@ TEST_F(DynLegendTest, BindingAndTextsAreChecked)
     EXPECT_EQ(empty, 0);
     EXPECT_NE(plain, 0);
     ASSERT_NE(shortTexts, 0);
-    auto* l = reinterpret_cast<plotkit::LegendDesc*>(GetObjDesc(graph, shortTexts, nullptr));
-    ASSERT_EQ(l->itemCount, 5);
-    EXPECT_STREQ(l->items[1].text, "Only");
-    EXPECT_STREQ(l->items[4].text, "");
-    EXPECT_EQ(l->shortSamples, 1);
+    const PlotLegendLayout l = LayoutOf(graph, shortTexts);
+    ASSERT_EQ(l.itemCount, 5);
+    EXPECT_EQ(ItemText(graph, shortTexts, 1), "Only");
+    EXPECT_EQ(ItemText(graph, shortTexts, 4), "");
+    EXPECT_EQ(l.shortSamples, 1);
+    EXPECT_EQ(l.source, scroll);
 
     // Rows from a handle are read no further than its block, each ended after 41 characters.
     ASSERT_NE(fromHandle, 0);
-    auto* h = reinterpret_cast<plotkit::LegendDesc*>(GetObjDesc(graph, fromHandle, nullptr));
-    EXPECT_EQ(std::string(h->items[1].text), std::string(41, 'A'));
-    EXPECT_STREQ(h->items[2].text, "Second");
-    EXPECT_STREQ(h->items[3].text, "");
+    EXPECT_EQ(ItemText(graph, fromHandle, 1), std::string(41, 'A'));
+    EXPECT_EQ(ItemText(graph, fromHandle, 2), "Second");
+    EXPECT_EQ(ItemText(graph, fromHandle, 3), "");
     Repainted(graph, "dynlegend_rows");
 }
 
@@ -150,19 +163,18 @@ TEST_F(DynLegendTest, LogicTagsStandBesideTheLanesWhereTimeStarts)
         });
     ASSERT_NE(logic, 0);
     ASSERT_NE(tags, 0);
-    auto* l = reinterpret_cast<plotkit::LegendDesc*>(GetObjDesc(graph, tags, nullptr));
-    EXPECT_EQ(l->itemCount, 4);
-    EXPECT_STREQ(l->items[1].text, "Gate valve");
-    EXPECT_STREQ(l->items[3].text, "Ion gauge");
+    EXPECT_EQ(LayoutOf(graph, tags).itemCount, 4);
+    EXPECT_EQ(ItemText(graph, tags, 1), "Gate valve");
+    EXPECT_EQ(ItemText(graph, tags, 3), "Ion gauge");
     // Time runs left to right: the column ends left of the plot and spans 60% of its height from the
     // bottom.
-    EXPECT_LT(l->head.extent.right, graph->plot.left);
-    EXPECT_NEAR(l->head.extent.bottom, graph->plot.bottom, 2 * graph->unitsPerPixelY + 1);
-    EXPECT_NEAR(l->head.extent.bottom - l->head.extent.top, 0.6 * (graph->plot.bottom - graph->plot.top),
+    const RECT extent = GetObjDesc(graph, tags, nullptr)->extent;
+    EXPECT_LT(extent.right, graph->plot.left);
+    EXPECT_NEAR(extent.bottom, graph->plot.bottom, 2 * graph->unitsPerPixelY + 1);
+    EXPECT_NEAR(extent.bottom - extent.top, 0.6 * (graph->plot.bottom - graph->plot.top),
                 0.02 * graph->logHeight);
-    auto* n = reinterpret_cast<plotkit::LegendDesc*>(GetObjDesc(graph, named, nullptr));
-    EXPECT_STREQ(n->items[1].text, "First");
-    EXPECT_STREQ(n->items[2].text, "");
+    EXPECT_EQ(ItemText(graph, named, 1), "First");
+    EXPECT_EQ(ItemText(graph, named, 2), "");
     Repainted(graph, "logic_tags");
 }
 

@@ -5,11 +5,10 @@
 #include "head/SimSpectrum.h"
 #include "mfc/Exception.h"
 #include "mfc/File.h"
-#include "mfc/WinAppCore.h"
 #include "testkit/FakeClock.h"
-#include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testsupport/HeadAccess.h"
+#include "testsupport/ScopedHeadSettings.h"
 #include "win32/kernel.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@ using kel::testkit::FakeClock;
 using kel::testkit::Field;
 using kel::testkit::OpenDummyHead;
 using kel::testkit::OpenHead;
-using kel::testkit::ScopedSettings;
+using kel::testkit::ScopedHeadSettings;
 using kel::testkit::ScriptedPrompts;
 
 namespace
@@ -157,10 +156,8 @@ TEST(SimSpectrumTest, MassesFindTheNearestRowAndNothingOutsideTheTable)
 
 TEST(DummyHeadConnectTest, ConnectIdentifiesAVirtualKel200WithoutOpeningAPortOrWritingTheProfile)
 {
-    ScopedSettings settings;
-    CWinApp app("kelmon");
-    app.SetRegistryKey("Test Dummy Head");
-    ASSERT_TRUE(app.WriteProfileInt("Last Port Used", "Com Port", 4));
+    ScopedHeadSettings settings;
+    settings.WriteInt("Last Port Used", "Com Port", 4);
     ScriptedPrompts prompts;
 
     CKELDummyHead head;
@@ -181,7 +178,7 @@ TEST(DummyHeadConnectTest, ConnectIdentifiesAVirtualKel200WithoutOpeningAPortOrW
     int serial = -1;
     ASSERT_TRUE(head.GetSerialNumber(serial));
     EXPECT_EQ(serial, 0);
-    EXPECT_EQ(app.GetProfileInt("Last Port Used", "Com Port", -1), 4u);
+    EXPECT_EQ(settings.GetInt("Last Port Used", "Com Port", -1), 4);
 
     EXPECT_TRUE(head.Reconnect());
     EXPECT_TRUE(head.IsOnline());
@@ -202,13 +199,9 @@ TEST(DummyHeadConnectTest, StartPortComesFromTheLastPortUsedWhenItIsAPort)
     } cases[] = {{false, 0, 1}, {true, 0, 0}, {true, 7, 7}, {true, 15, 15}, {true, 16, 1}, {true, -1, 1}};
     for (const auto& c : cases)
     {
-        ScopedSettings settings;
-        CWinApp app("kelmon");
-        app.SetRegistryKey("Test Dummy Head");
+        ScopedHeadSettings settings;
         if (c.stored)
-        {
-            ASSERT_TRUE(app.WriteProfileInt("Last Port Used", "Com Port", c.value));
-        }
+            settings.WriteInt("Last Port Used", "Com Port", c.value);
         CKELDummyHead head;
         EXPECT_EQ(head.GetPort(), c.port) << "stored " << c.stored << " " << c.value;
     }

@@ -2,8 +2,7 @@
 // status thread on a dropped line, the error-status checks, the RF check and the wait boxes.
 #include "head_test_fixture.h"
 
-#include "mfc/WinAppCore.h"
-#include "testkit/ScopedSettings.h"
+#include "testsupport/ScopedHeadSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -216,6 +215,7 @@ TEST_F(HeadConnectTest, ConnectOnAPortThatDoesNotOpenLeavesNoLine)
 
 TEST_F(HeadConnectTest, ADroppedLineEndsTheStatusThreadAndLeavesTheHeadOffline)
 {
+    kel::testkit::ScopedHeadSettings program("KEL");
     LineLostNotices notices;
     ConnectHead();
     EXPECT_FALSE(head.IsLineLost());
@@ -235,6 +235,14 @@ TEST_F(HeadConnectTest, ADroppedLineEndsTheStatusThreadAndLeavesTheHeadOffline)
     EXPECT_TRUE(head.IsLineLost());
     // The program hears of it once, after the user was told.
     ASSERT_TRUE(Eventually([&] { return notices.Count() == 1; }));
+    // A plain box under the program's name.
+    const std::vector<kel::PromptRequest> shown = prompts.Prompts();
+    const auto box =
+        std::find_if(shown.begin(), shown.end(),
+                     [](const kel::PromptRequest& r) { return r.text == "Line is disconnected!"; });
+    ASSERT_NE(box, shown.end());
+    EXPECT_EQ(box->caption, "KEL");
+    EXPECT_EQ(box->flags, UINT(MB_OK));
 
     ClearLog();
     int v = 0;
@@ -844,22 +852,19 @@ TEST_F(HeadConnectTest, InfoDialogIsFilledFromTheHead)
 // ---------------------------------------------------------------------------------------------
 // Profile
 
-// Points the settings store at a fresh folder and makes an application with a profile.
+// The program's settings, fresh for each test.
 class HeadProfileTest : public HeadTest
 {
 protected:
-    HeadProfileTest() { app.SetRegistryKey("Test Head"); }
-
-    kel::testkit::ScopedSettings m_settings;
-    CWinApp app{"kelmon"};
+    kel::testkit::ScopedHeadSettings settings;
 };
 
 TEST_F(HeadProfileTest, ProfileGivesJovScaleAndDuxPresetsAndKeepsTheLastPort)
 {
-    ASSERT_TRUE(app.WriteProfileInt("Debug", "JOVS", 10));
-    ASSERT_TRUE(app.WriteProfileInt("Debug", "JOVI", 0)); // 0 keeps the default offset
-    ASSERT_TRUE(app.WriteProfileInt("DUX 35", "Focus", 40));
-    ASSERT_TRUE(app.WriteProfileString("DUX 35", "Emission", "0.25"));
+    settings.WriteInt("Debug", "JOVS", 10);
+    settings.WriteInt("Debug", "JOVI", 0); // 0 keeps the default offset
+    settings.WriteInt("DUX 35", "Focus", 40);
+    settings.WriteString("DUX 35", "Emission", "0.25");
 
     OpenHead jov;
     EXPECT_EQ(jov.m_nJovS, 10);
@@ -875,5 +880,5 @@ TEST_F(HeadProfileTest, ProfileGivesJovScaleAndDuxPresetsAndKeepsTheLastPort)
     ClearLog();
     EXPECT_TRUE(jov.SetInitialMass(4));
     EXPECT_EQ(emu.Commands().front(), "MI41");
-    EXPECT_EQ(app.GetProfileInt("Last Port Used", "Com Port", -1), UINT(kPort));
+    EXPECT_EQ(settings.GetInt("Last Port Used", "Com Port", -1), kPort);
 }

@@ -14,7 +14,9 @@
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
 #include "dialogs/HeadPortLock.h"
+#include "HeadSettings.h"
 #include "head/Head.h"
+#include "head/KELDummyHead.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
 #include "ports/PortList.h"
@@ -229,6 +231,19 @@ TEST_F(KelAppTest, ExitStoresTheSettingsAndBadMaintenanceIndicesBecomeNever)
     EXPECT_GT(reloaded->m_windowCx, 0);
     CAppSettings::DestroyInstance();
     CIdleWatcher::DestroyInstance();
+}
+
+// The head layer keeps its settings (the last port used, the presets) in the program's profile and
+// captions its plain boxes with the program's name.
+TEST_F(KelAppTest, TheHeadLayerReadsAndWritesTheProgramsProfile)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app.WriteProfileInt("Last Port Used", "Com Port", 7));
+    CKELDummyHead head;
+    EXPECT_EQ(head.GetPort(), 7);
+    IHeadSettings::Current().WriteInt("Last Port Used", "Com Port", 9);
+    EXPECT_EQ(app.GetProfileInt("Last Port Used", "Com Port", -1), 9u);
+    EXPECT_STREQ(IHeadSettings::Current().GetAppName(), "KEL");
 }
 
 TEST_F(KelAppTest, AMaintenanceRuleArmsTheIdleWatcherAtStartAndTheScheduleDialogRearmsIt)

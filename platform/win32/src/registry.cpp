@@ -389,6 +389,37 @@ LONG JoinPath(const std::string& base, LPCSTR subKey, std::string& out)
     return ERROR_SUCCESS;
 }
 
+// The opening of every call on a key handle (the caller holds the store's lock): the key the handle
+// names, ERROR_INVALID_HANDLE for none, ERROR_ACCESS_DENIED when it was opened without any of
+// `access` (0 asks for nothing).
+LONG OpenedKey(HKEY handle, REGSAM access, OpenKey& key)
+{
+    if (!Resolve(handle, key))
+        return ERROR_INVALID_HANDLE;
+    if (access != 0 && (key.access & access) == 0)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// The same for a call on a sub-key: the key the handle names and the sub-key's path below it.
+LONG OpenedSubKey(HKEY handle, LPCSTR subKey, OpenKey& base, std::string& path)
+{
+    if (const LONG r = OpenedKey(handle, 0, base))
+        return r;
+    return JoinPath(base.path, subKey, path);
+}
+
+// The opening of the calls that hand out a handle to a sub-key: ERROR_INVALID_PARAMETER without a
+// place for it, OpenedSubKey's errors, ERROR_KEY_DELETED when the handle's own key is gone.
+LONG SubKeyToOpen(HKEY handle, LPCSTR subKey, PHKEY result, OpenKey& base, std::string& path)
+{
+    if (result == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    if (const LONG r = OpenedSubKey(handle, subKey, base, path))
+        return r;
+    return Current().Find(base.path) == nullptr ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+}
+
 bool IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
@@ -441,19 +472,12 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samD
                     const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition)
 {
     std::lock_guard guard(S().mutex);
-    if (phkResult == nullptr)
-        return ERROR_INVALID_PARAMETER;
     OpenKey base;
-    if (!Resolve(hKey, base))
-        return ERROR_INVALID_HANDLE;
     std::string path;
-    if (const LONG r = JoinPath(base.path, lpSubKey, path))
+    if (const LONG r = SubKeyToOpen(hKey, lpSubKey, phkResult, base, path))
         return r;
-    const Tree& tree = Current();
-    if (tree.Find(base.path) == nullptr)
-        return ERROR_KEY_DELETED;
     bool created = false;
-    if (tree.Find(path) == nullptr)
+    if (Current().Find(path) == nullptr)
     {
         if ((base.access & KEY_CREATE_SUB_KEY) == 0)
             return ERROR_ACCESS_DENIED;
@@ -483,18 +507,11 @@ LONG RegCreateKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult)
 LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
 {
     std::lock_guard guard(S().mutex);
-    if (phkResult == nullptr)
-        return ERROR_INVALID_PARAMETER;
     OpenKey base;
-    if (!Resolve(hKey, base))
-        return ERROR_INVALID_HANDLE;
     std::string path;
-    if (const LONG r = JoinPath(base.path, lpSubKey, path))
+    if (const LONG r = SubKeyToOpen(hKey, lpSubKey, phkResult, base, path))
         return r;
-    const Tree& tree = Current();
-    if (tree.Find(base.path) == nullptr)
-        return ERROR_KEY_DELETED;
-    if (tree.Find(path) == nullptr)
+    if (Current().Find(path) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(path, samDesired);
     return ERROR_SUCCESS;
@@ -517,10 +534,8 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPB
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    if (!Resolve(hKey, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = OpenedKey(hKey, KEY_QUERY_VALUE, open))
+        return r;
     if (lpData != nullptr && lpcbData == nullptr)
         return ERROR_INVALID_PARAMETER;
     const Key* key = Current().Find(open.path);
@@ -536,10 +551,8 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    if (!Resolve(hKey, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = OpenedKey(hKey, KEY_SET_VALUE, open))
+        return r;
     const std::string name = lpValueName != nullptr ? lpValueName : "";
     if ((lpData == nullptr && cbData != 0) || HasLineBreak(name) ||
         ((dwType == REG_DWORD || dwType == REG_DWORD_BIG_ENDIAN) && cbData != 4) ||
@@ -577,10 +590,8 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    if (!Resolve(hKey, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = OpenedKey(hKey, KEY_SET_VALUE, open))
+        return r;
     const std::string folded = kel::reg::Fold(lpValueName != nullptr ? lpValueName : "");
     return Modify(
         [&](Tree& t, bool& changed)
@@ -605,13 +616,12 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey)
 {
     std::lock_guard guard(S().mutex);
     OpenKey base;
-    if (!Resolve(hKey, base))
-        return ERROR_INVALID_HANDLE;
+    std::string path;
+    if (const LONG r = OpenedSubKey(hKey, lpSubKey, base, path))
+        return r;
+    // A key is not deleted through its own handle: a sub-key must be named.
     if (lpSubKey == nullptr || lpSubKey[0] == '\0')
         return ERROR_INVALID_PARAMETER;
-    std::string path;
-    if (const LONG r = JoinPath(base.path, lpSubKey, path))
-        return r;
     return Modify(
         [&](Tree& t, bool& changed)
         {
@@ -632,10 +642,8 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPD
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    if (!Resolve(hKey, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & KEY_ENUMERATE_SUB_KEYS) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = OpenedKey(hKey, KEY_ENUMERATE_SUB_KEYS, open))
+        return r;
     if (lpName == nullptr || lpcchName == nullptr)
         return ERROR_INVALID_PARAMETER;
     const Tree& tree = Current();
@@ -660,10 +668,8 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    if (!Resolve(hKey, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = OpenedKey(hKey, KEY_QUERY_VALUE, open))
+        return r;
     if (lpValueName == nullptr || lpcchValueName == nullptr || (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
     const Key* key = Current().Find(open.path);
@@ -684,10 +690,8 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDW
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    if (!Resolve(hKey, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = OpenedKey(hKey, KEY_QUERY_VALUE, open))
+        return r;
     const Tree& tree = Current();
     const Key* key = tree.Find(open.path);
     if (key == nullptr)
@@ -727,7 +731,7 @@ LONG RegFlushKey(HKEY hKey)
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    return Resolve(hKey, open) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return OpenedKey(hKey, 0, open);
 }
 
 namespace kel

@@ -4,7 +4,7 @@
 //
 // The host owns the one top control block (TopDesc, zero-initialised static storage) and the page
 // and graph window procedures; the real-time library shares the same TopDesc and adds object types
-// from 100 on through the object type interface (PlotObjectType).
+// from 100 on through plotkit's extension interface (PlotkitExtension.h).
 //
 // Every public function is exported by name and by ordinal (plotkit/exports.tbl). All calls come
 // from the host's user-interface thread.
@@ -275,88 +275,6 @@ enum
     PK_TYPE_DATACURSOR = 27,
     PK_TYPE_WINDOW_CONTROL = 111,
 };
-
-// ---- Object properties ---------------------------------------------------------------------------
-// What the accessors (WGChangeAreaColor and the like) ask of an object type.
-enum
-{
-    PK_PROP_LINE_COLOR = 1, // value: palette index (-2: color holds the RGB); member
-    PK_PROP_AREA_COLOR,     // color; member
-    PK_PROP_BAR_WIDTH,      // number: world units
-    PK_PROP_HATCH,          // value; member
-    PK_PROP_BAR_JUST,       // value
-    PK_PROP_SPLINE,         // value: flag
-    PK_PROP_FILL,           // value: flag
-    PK_PROP_MARKER_COLOR,   // value: palette index
-    PK_PROP_MARKER_TYPE,    // value: type, fill: fill style, size: points
-    PK_PROP_PLOT_TYPE,      // value: kind
-    PK_PROP_DATA_FORMAT,    // data table format: value the column width, size the precision
-};
-struct PlotPropertyValue
-{
-    INT value;
-    COLORREF color;
-    float number;
-    INT fill;
-    INT size;
-};
-
-// ---- Object type interface ----------------------------------------------------------------------
-// What plotkit needs to know of an object type that it does not define itself. A library registers
-// each of its types once (PlotRegisterObjectType); plotkit then allocates, draws, re-scales, picks,
-// copies and frees those objects without knowing their records, which begin with an ObjDesc.
-struct PlotObjectType
-{
-    SHORT type;       // 100 and above
-    UINT size;        // bytes of the record, head included
-    ObjDrawProc draw; // default draw procedure of new objects (may be null: drawn by updates)
-    // After a page or graph size change; textFactor scales text heights. May be null.
-    void (*rescale)(GrDesc* graph, HDC dc, ObjDesc* object, float textFactor);
-    // After an axis range change (index = axis number - 1). May be null.
-    void (*axisChanged)(GrDesc* graph, ObjDesc* object, int axisIndex);
-    // Picking: pass 1 lines and symbols, 2 frames, 3 areas; 0 never picked by ObjFind. hitTest
-    // null: the extent rectangle decides. p is in graph logical units.
-    INT hitPass;
-    BOOL (*hitTest)(GrDesc* graph, ObjDesc* object, POINT p);
-    // After a byte copy of the record (the edit copy): give the copy its own buffers. May be null.
-    BOOL (*copy)(GrDesc* graph, const ObjDesc* source, ObjDesc* copy);
-    // Before the record is freed: release what the record owns. May be null.
-    void (*release)(GrDesc* graph, ObjDesc* object);
-    // Drop what was computed from the data (recomputed at the next draw). May be null.
-    void (*recompute)(GrDesc* graph, ObjDesc* object);
-    // The interpreter met the object hidden (a window-bearing object hides its window). May be null.
-    void (*hidden)(GrDesc* graph, ObjDesc* object);
-    // Bytes from the record's start to its font block, for the types that carry one (the text
-    // accessors reach it there); 0: the block follows the plotkit head directly.
-    UINT fontOffset;
-    // The line of member `member` (a trace of a multi-trace object) for the line accessors; null
-    // for no such member. May be null: the accessors use the object's own line.
-    LineDesc* (*memberLine)(ObjDesc* object, int member);
-    // Where the object keeps its selected member (the series, slice, trace or bar that a pick or a
-    // legend entry chose, and that its dialog edits). May be null: the type has no members.
-    SHORT* (*selectedMember)(ObjDesc* object);
-    // The properties the accessors reach beyond the object's line (WGChangeAreaColor and the like):
-    // reads (change FALSE) or changes one; 1 done, 0 the type lacks it (message 29 follows), -1
-    // refused without a message. May be null: no such properties.
-    int (*property)(GrDesc* graph, ObjDesc* object, int property, int member, BOOL change,
-                    PlotPropertyValue* value);
-    // Print copies (HXCopyGraph): where the record keeps its pointer to the live data it draws
-    // (null: none), and how a copy of such data is made (null on failure) and freed. The copied
-    // record draws from one copy per live original while the print copy lives. May be null.
-    void** (*liveData)(ObjDesc* object);
-    void* (*copyLiveData)(const void* data);
-    void (*freeLiveData)(void* data);
-};
-
-// Registers (or replaces) an object type of another library; FALSE for a type below 100 or a null
-// description. The description must outlive the library's use.
-PKAPI BOOL WINAPI PlotRegisterObjectType(const PlotObjectType* type);
-// Adds an object of a registered type to a graph being built: a zeroed record with the graph's
-// current line, visible, at the next table entry; null (after the error report) when the graph is
-// finished, the type is unknown or memory runs out, and silently while the abort flag is set.
-PKAPI ObjDesc* WINAPI NewObjDesc(GrDesc* graph, int type, int subKind);
-// Counts the object made by the last NewObjDesc; returns its number (0 when there is none).
-PKAPI WORD WINAPI CommitObjDesc(GrDesc* graph);
 
 // ---- Start-up (library start, top control block) ------------------------------------------------
 
