@@ -85,6 +85,16 @@ TEST_F(GdiExtremeTest, PrimitivesWithExtremeInputAreClippedOrRefused)
                     Chord(h, 0, 0, INT_MAX, 1, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
          },
          TRUE, -1},
+        {"Pie and Chord without a pen over the int range",
+         [](HDC h)
+         {
+             HGDIOBJ old = SelectObject(h, GetStockObject(NULL_PEN));
+             const BOOL ok = Pie(h, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, 0, INT_MIN, 1) &&
+                             Chord(h, INT_MIN, 0, INT_MAX, 40, INT_MAX, 20, INT_MIN, 21);
+             SelectObject(h, old);
+             return ok;
+         },
+         TRUE, -1},
         {"LineTo across the int range",
          [](HDC h) { return MoveToEx(h, INT_MIN, 3, nullptr) && LineTo(h, INT_MAX, 3); }, TRUE, kW},
         {"Polygon covering the device", [](HDC h) { return Polygon(h, triangle, 3); }, TRUE, kW * kH},

@@ -258,6 +258,30 @@ void SortAround(std::vector<POINT>& pixels, int64_t cx2, int64_t cy2, POINT star
                      });
 }
 
+// A pie or chord drawn without a pen: the polygon through its arc's outline pixels in turn from
+// `first` to `last` (a whole shape's start pixel ends it again), then for a pie the centre.
+void FillArcShapeWithoutPen(const scan::RoundedBox& box, const Sweep& sweep, POINT first, POINT last, bool pie,
+                            const RECT& bounds, scan::SpanSink& out)
+{
+    auto isEnd = [&](int64_t x, int64_t y) { return (x == first.x && y == first.y) || (x == last.x && y == last.y); };
+    std::vector<POINT> arc;
+    for (int64_t y = box.Top(); y < box.Bottom(); ++y)
+        for (const Row& part : OutlineRow(box, y).pen)
+            for (int64_t x = part.first; x < part.second; ++x)
+                if (sweep.Keeps(x, y) && !isEnd(x, y))
+                    arc.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+    SortAround(arc, box.cx2, box.cy2, first);
+    arc.insert(arc.begin(), first);
+    arc.push_back(last);
+    if (pie)
+        arc.push_back(Rounded(PointF{box.cx2 / 2.0, box.cy2 / 2.0}));
+    std::vector<scan::FixedPoint> polygon;
+    for (const POINT& p : arc)
+        polygon.push_back(scan::FixedPoint{int64_t(p.x) * scan::kFixed, int64_t(p.y) * scan::kFixed});
+    const int count = static_cast<int>(polygon.size());
+    scan::ScanPolygons(polygon.data(), &count, 1, false, bounds.top, bounds.bottom, out);
+}
+
 } // namespace
 
 void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
@@ -332,6 +356,18 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         return true;
     };
 
+    // A pie or chord without a pen is the polygon through the pixels its one-pixel outline would
+    // have (a pie's through the centre too), filled as a polygon is: the pixels on its right and
+    // lower sides stay out. (Boxes larger than any screen, where that pixel is of no account, are
+    // filled up to their outline instead, the outline's pixels being too many to walk.)
+    const int64_t kWalkable = int64_t(1) << 16;
+    if (!hasPen && (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord) && boxW <= kWalkable &&
+        boxH <= kWalkable)
+    {
+        if (filled)
+            FillArcShapeWithoutPen(box, sweep, first, last, shape.kind == Shape::Kind::Pie, bounds, fill);
+        return;
+    }
     // Pies and chords close the arc with lines that cross the interior: their fill is painted
     // around the pen's pixels, as it is around a wide pen's.
     const bool closed = hasPen && !sweep.Whole() &&

@@ -197,6 +197,21 @@ WINREF_DRAW(PieSmallNullPen, 40, 40)
     Quadrants(dc, Pie, 8);
 }
 
+// Without a pen: chords (a quarter, a half) and whole pies, on even and odd boxes.
+WINREF_DRAW(ChordAndWholePieNullPen, 180, 60)
+{
+    Tools tools(dc, PS_NULL, 0, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    int x = 2;
+    for (int size : {8, 9, 16, 17})
+    {
+        Chord(dc, x, 2, x + size, 2 + size, x + size + 5, 2 + size / 2, x + size / 2, -3);
+        Chord(dc, x, 22, x + size, 22 + size, x + size + 5, 22 + size / 2, x - 5, 22 + size / 2);
+        Pie(dc, x, 40, x + size, 40 + size, x + size + 5, 40 + size / 2, x + size + 5, 40 + size / 2);
+        Pie(dc, x + 20, 40, x + 20 + size, 40 + size, x + 20 + size + 2, 40 + size + 2, x + 20, 40);
+        x += 40;
+    }
+}
+
 // A pie chart: slices of one circle, each its own colour, meeting at the centre.
 WINREF_DRAW(PieChartSlices, 48, 48)
 {
