@@ -1,0 +1,4 @@
+#include "High.h"
+#include "mid/Mid.h"
+#include "low/Low.h"
+#include "Loose.h"

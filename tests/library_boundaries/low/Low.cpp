@@ -1,0 +1,3 @@
+#include "Low.h"
+#include "high/High.h"
+#include <QWidget>
