@@ -2,12 +2,15 @@
 # kel_check_library_boundaries in Kel.cmake):
 #   - a library's files include only headers of that library or of libraries it may reach: those
 #     it links, and those they pass on to their users (a library linked privately stays private);
+#     and a header of another library only from a folder that a library within reach exports, so
+#     a library's private folder stays its own (the layer's test support excepted);
 #   - no library reaches itself through what it links;
 #   - only the layer's desktop backend (platform/qt) includes Qt.
-# A header belongs to the library that lists it, or that lists the source file beside it. Outside
-# the layer every included header must belong to a library (the resource id tables excepted: the
-# resource scripts and every library that names a resource share them); the layer's headers are
-# there for every library, but those in its src folders are its own.
+# A header belongs to the library that lists it, or that lists the source file beside it; the files
+# of an object library belong to the library made of it. Outside the layer every included header
+# must belong to a library (the resource id tables excepted: the resource scripts and every library
+# that names a resource share them); the layer's headers are there for every library, but those in
+# its src folders are its own.
 #
 #   cmake -DMAP=<build>/library-map.cmake -DROOT=<source tree> [-DGRAPH=ON] -P CheckLibraryBoundaries.cmake
 # With GRAPH on it prints each library and what it links, and checks nothing.
@@ -28,11 +31,25 @@ macro(fault text)
     math(EXPR faults "${faults} + 1")
 endmacro()
 
+# The library an object library's files are part of: the one that links it.
+foreach(module ${KEL_MODULES})
+    set(unit_${module} ${module})
+endforeach()
+foreach(module ${KEL_MODULES})
+    if(NOT KEL_${module}_TYPE STREQUAL "OBJECT_LIBRARY")
+        foreach(link ${KEL_${module}_LINKS})
+            if(KEL_${link}_TYPE STREQUAL "OBJECT_LIBRARY")
+                set(unit_${link} ${module})
+            endif()
+        endforeach()
+    endif()
+endforeach()
+
 # Owners of the files.
 foreach(module ${KEL_MODULES})
     foreach(file ${KEL_${module}_FILES})
         if(NOT DEFINED "owner_${file}")
-            set("owner_${file}" ${module})
+            set("owner_${file}" ${unit_${module}})
         endif()
     endforeach()
 endforeach()
@@ -41,7 +58,7 @@ foreach(module ${KEL_MODULES})
         if(file MATCHES "^(.*)\\.(cpp|cc|c)$")
             set(header "${CMAKE_MATCH_1}.h")
             if(EXISTS ${header} AND NOT DEFINED "owner_${header}")
-                set("owner_${header}" ${module})
+                set("owner_${header}" ${unit_${module}})
                 list(APPEND KEL_${module}_HEADERS ${header})
             endif()
         endif()
@@ -90,11 +107,19 @@ list(REMOVE_DUPLICATES roots)
 
 set(checked 0)
 foreach(module ${KEL_MODULES})
-    set(reach ${module})
-    foreach(link ${KEL_${module}_LINKS})
+    # An object library reaches what the library made of it links.
+    set(reached ${module})
+    foreach(link ${KEL_${module}_LINKS} ${KEL_${unit_${module}}_LINKS})
         passed_on(${link} passed)
-        list(APPEND reach ${passed})
+        list(APPEND reached ${passed})
     endforeach()
+    set(reach)
+    set(exported)
+    foreach(library ${reached})
+        list(APPEND reach ${unit_${library}})
+        list(APPEND exported ${KEL_${library}_EXPORTS})
+    endforeach()
+    set(self ${unit_${module}})
     foreach(file ${KEL_${module}_FILES} ${KEL_${module}_HEADERS})
         if(NOT file MATCHES "\\.(cpp|cc|c|h|hpp)$")
             continue()
@@ -138,8 +163,23 @@ foreach(module ${KEL_MODULES})
                 continue()
             endif()
             set(owner "${owner_${target}}")
+            if(owner STREQUAL self)
+                continue()
+            endif()
             if(NOT owner IN_LIST reach)
                 fault("${name} (${module}) includes ${header} of ${owner}, which ${module} does not reach")
+                continue()
+            endif()
+            set(public FALSE)
+            foreach(folder ${exported})
+                string(FIND "${target}" "${folder}/" at)
+                if(at EQUAL 0)
+                    set(public TRUE)
+                    break()
+                endif()
+            endforeach()
+            if(NOT public AND NOT (name MATCHES "^platform/" AND header MATCHES "^platform/"))
+                fault("${name} (${module}) includes ${header}, private to ${owner}")
             endif()
         endforeach()
     endforeach()

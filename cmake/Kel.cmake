@@ -281,10 +281,9 @@ function(kel_add_fuzzer target)
 endfunction()
 
 # kel_check_library_boundaries()
-# Called once every library is defined. Writes the libraries' map (each library's files, the
-# libraries it links and those it passes on to its users) and adds the test that reads it: a library
-# includes only headers of its own or of the libraries it may reach, the libraries link no cycle,
-# and only the layer's desktop backend includes Qt.
+# Called once every library is defined. Writes the libraries' map (each library's kind, files,
+# include folders, the folders it exports, the libraries it links and those it passes on to its
+# users) and adds the test that reads it (cmake/CheckLibraryBoundaries.cmake).
 function(kel_check_library_boundaries)
     get_property(modules GLOBAL PROPERTY KEL_MODULES)
     set(map "set(KEL_MODULES ${modules})\n")
@@ -303,6 +302,10 @@ function(kel_check_library_boundaries)
         foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
             get_target_property(libraries ${module} ${property})
             foreach(library ${libraries})
+                # A library linked by its file alone (without its usage) is still linked.
+                if(library MATCHES "^[$]<TARGET_FILE:([^>]+)>$")
+                    set(library ${CMAKE_MATCH_1})
+                endif()
                 if(library IN_LIST modules)
                     if(property STREQUAL "LINK_LIBRARIES")
                         list(APPEND links ${library})
@@ -313,9 +316,13 @@ function(kel_check_library_boundaries)
             endforeach()
         endforeach()
         get_target_property(includes ${module} INCLUDE_DIRECTORIES)
+        get_target_property(exports ${module} INTERFACE_INCLUDE_DIRECTORIES)
+        get_target_property(type ${module} TYPE)
         list(FILTER includes EXCLUDE REGEX "[$]<")
+        list(FILTER exports EXCLUDE REGEX "[$]<")
         string(APPEND map "set(KEL_${module}_FILES ${files})\nset(KEL_${module}_LINKS ${links})\n"
-                          "set(KEL_${module}_PASSES ${passes})\nset(KEL_${module}_INCLUDES ${includes})\n")
+                          "set(KEL_${module}_PASSES ${passes})\nset(KEL_${module}_INCLUDES ${includes})\n"
+                          "set(KEL_${module}_EXPORTS ${exports})\nset(KEL_${module}_TYPE ${type})\n")
     endforeach()
     file(WRITE ${CMAKE_BINARY_DIR}/library-map.cmake "${map}")
     add_test(NAME library_boundaries

@@ -1,5 +1,6 @@
 #include "model/AnalogData.h"
 
+#include "HeadSettings.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "model/SerializeFloat.h"
@@ -21,10 +22,7 @@ constexpr int32_t kLightGrey = RGB(192, 192, 192);
 
 int ProfileSize(const char* entry, int fallback)
 {
-    CWinApp* app = AfxGetApp();
-    if (app == nullptr)
-        return fallback;
-    const CString text = app->GetProfileString("Default", entry, "");
+    const CString text = IHeadSettings::Current().GetString("Default", entry, "");
     const int value = text.IsEmpty() ? 0 : std::atoi(text);
     return value > 0 ? value : fallback;
 }
