@@ -1,12 +1,17 @@
-# A made-up map of four libraries over the files beside it: high links mid, mid links low privately,
-# ring1 and ring2 link each other.
-set(KEL_MODULES low mid high ring1 ring2)
+# A made-up map of libraries over the files beside it: high links mid and kit, mid links low
+# privately, kit exports only its include folder, ring1 and ring2 link each other.
+set(KEL_MODULES low mid kit high ring1 ring2)
 set(KEL_low_FILES ${ROOT}/low/Low.cpp)
 set(KEL_low_INCLUDES ${ROOT})
+set(KEL_low_EXPORTS ${ROOT})
 set(KEL_mid_FILES ${ROOT}/mid/Mid.cpp)
 set(KEL_mid_LINKS low)
+set(KEL_mid_EXPORTS ${ROOT})
+set(KEL_kit_FILES ${ROOT}/kit/Kit.cpp ${ROOT}/kit/include/kit.h ${ROOT}/kit/Internal.h)
+set(KEL_kit_INCLUDES ${ROOT}/kit/include)
+set(KEL_kit_EXPORTS ${ROOT}/kit/include)
 set(KEL_high_FILES ${ROOT}/high/High.cpp)
-set(KEL_high_LINKS mid)
+set(KEL_high_LINKS mid kit)
 set(KEL_high_PASSES mid)
 set(KEL_ring1_LINKS ring2)
 set(KEL_ring2_LINKS ring1)

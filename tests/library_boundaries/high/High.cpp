@@ -2,3 +2,5 @@
 #include "mid/Mid.h"
 #include "low/Low.h"
 #include "Loose.h"
+#include <kit.h>
+#include "kit/Internal.h"

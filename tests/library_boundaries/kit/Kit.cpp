@@ -1,0 +1,2 @@
+#include "kit.h"
+#include "Internal.h"
