@@ -2,8 +2,9 @@
 # kel_check_library_boundaries in Kel.cmake):
 #   - a library's files include only headers of that library or of libraries it may reach: those
 #     it links, and those they pass on to their users (a library linked privately stays private);
-#     and a header of another library only from a folder that a library within reach exports, so
-#     a library's private folder stays its own (the layer's test support excepted);
+#     and a header of another library only from a folder that library exports, itself or through
+#     the libraries it passes on, so a library's private folders stay its own (the layer's test
+#     support excepted);
 #   - no library reaches itself through what it links;
 #   - only the layer's desktop backend (platform/qt) includes Qt.
 # A header belongs to the library that lists it, or that lists the source file beside it; the files
@@ -114,10 +115,8 @@ foreach(module ${KEL_MODULES})
         list(APPEND reached ${passed})
     endforeach()
     set(reach)
-    set(exported)
     foreach(library ${reached})
         list(APPEND reach ${unit_${library}})
-        list(APPEND exported ${KEL_${library}_EXPORTS})
     endforeach()
     set(self ${unit_${module}})
     foreach(file ${KEL_${module}_FILES} ${KEL_${module}_HEADERS})
@@ -170,6 +169,12 @@ foreach(module ${KEL_MODULES})
                 fault("${name} (${module}) includes ${header} of ${owner}, which ${module} does not reach")
                 continue()
             endif()
+            # The folders the owner exports, itself or through the libraries it passes on.
+            passed_on(${owner} passes)
+            set(exported)
+            foreach(library ${passes})
+                list(APPEND exported ${KEL_${library}_EXPORTS})
+            endforeach()
             set(public FALSE)
             foreach(folder ${exported})
                 string(FIND "${target}" "${folder}/" at)
