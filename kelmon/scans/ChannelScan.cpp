@@ -558,7 +558,7 @@ BOOL CChannelScan::Step()
                 if (board)
                     m_pIoBoard->ResetOutputs(0);
             }
-            if (CScanSite* site = GetActiveScanSite())
+            if (CScanSite* site = GetDocument())
                 site->PostPaint();
             return 0;
         }
@@ -583,7 +583,7 @@ BOOL CChannelScan::Step()
 
 void CChannelScan::FinishScan()
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     const bool repeating = site && site->IsRepeating();
     // A repeated run keeps its log open between its runs; any other end writes it whole.
     if (!repeating)
@@ -653,13 +653,13 @@ void CChannelScan::EditSchedule(CScan* owner)
 
 BOOL CChannelScan::IsLoggingOn()
 {
-    CScanSite* site = GetActiveScanSite();
+    CScanSite* site = GetDocument();
     return site ? site->GetLogSettings(GetScanKind()).m_enabled : 0;
 }
 
 void CChannelScan::EditLoggingSettings(CWnd* parent)
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!site)
         return;
     User().EditTextLogging(
@@ -674,7 +674,7 @@ void CChannelScan::StopLogging()
 
 BOOL CChannelScan::OpenScanLog()
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     // A log still open from an earlier run is written whole before the new one starts.
     CloseScanLog();
     if (!site)

@@ -154,13 +154,13 @@ BOOL CLeakScans::CheckMassRange()
 
 BOOL CLeakScans::IsLoggingOn()
 {
-    CScanSite* site = GetActiveScanSite();
+    CScanSite* site = GetDocument();
     return site ? site->GetLogSettings(SCAN_KIND_LEAK).m_enabled : 0;
 }
 
 void CLeakScans::EditLoggingSettings(CWnd* parent)
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!site)
         return;
     User().EditTextLogging(parent, 1, site->GetLogSettings(SCAN_KIND_LEAK), "Leak scan logging settings",
@@ -196,7 +196,7 @@ void CLeakScans::ApplyAudioSettings(int enabled, int pitchMode, float minimum, f
 {
     if (!m_pSettings)
         return;
-    if (CScanSite* site = GetActiveScanSite())
+    if (CScanSite* site = GetDocument())
         site->MarkModified();
     m_pSettings->m_fAudioMaximum = maximum;
     m_pSettings->m_fAudioMinimum = minimum;
@@ -413,7 +413,7 @@ BOOL CLeakScans::Step()
 
 void CLeakScans::FinishScan()
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     const bool repeating = site && site->IsRepeating();
     // A run that ended by request, by the point limit or by a failure leaves its points in a file;
     // readings that end by count do not.
@@ -462,7 +462,7 @@ void CLeakScans::ApplySchedule()
 
 BOOL CLeakScans::CloseScanLog()
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!site)
     {
         m_bLoggingOn = 0;

@@ -22,8 +22,6 @@ IMPLEMENT_DYNAMIC(CScan, CObject)
 
 namespace
 {
-ActiveScanSiteLookup g_activeSiteLookup = nullptr;
-
 // Causes that have a text (CFileException::m_cause).
 bool HasCauseText(int cause)
 {
@@ -96,18 +94,6 @@ private:
     }
 };
 } // namespace
-
-CScanSite* GetActiveScanSite()
-{
-    return g_activeSiteLookup ? g_activeSiteLookup() : nullptr;
-}
-
-ActiveScanSiteLookup SetActiveScanSiteLookup(ActiveScanSiteLookup lookup)
-{
-    ActiveScanSiteLookup previous = g_activeSiteLookup;
-    g_activeSiteLookup = lookup;
-    return previous;
-}
 
 // =============================================================================================
 // Shared functions
@@ -340,23 +326,18 @@ BOOL CScan::IsDisplayAutoScale()
     return m_pDisplay ? m_pDisplay->IsAutoScale() : 0;
 }
 
-CScanSite* CScan::GetSite() const
-{
-    return m_pDocument ? m_pDocument : GetActiveScanSite();
-}
-
 IScanUser& CScan::User() const
 {
     static CNoScanUser nobody;
     if (m_pUser)
         return *m_pUser;
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     return site ? site->GetScanUser() : nobody;
 }
 
 void CScan::SendPoint(void* record)
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (HWND view = site ? site->GetViewWindow() : nullptr)
         SendMessage(view, WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record),
                     reinterpret_cast<LPARAM>(m_pDisplay));
@@ -383,7 +364,7 @@ void CScan::FlushPoints()
         return;
     ScanPointBatch batch{m_pointBatch.data(), m_nBatchPoints, static_cast<int>(m_nBatchRecordSize)};
     m_nBatchPoints = 0;
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (HWND view = site ? site->GetViewWindow() : nullptr)
         SendMessage(view, WM_KEL_SCANBATCH, reinterpret_cast<WPARAM>(&batch),
                     reinterpret_cast<LPARAM>(m_pDisplay));
@@ -408,7 +389,7 @@ BOOL CScan::ReadOwedPoint(DWORD waitMs, float& raw)
 
 void CScan::NotifyNewSweep()
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (HWND view = site ? site->GetViewWindow() : nullptr)
         SendMessage(view, WM_KEL_NEWSWEEP, 0, 0);
 }
@@ -675,7 +656,7 @@ BOOL CScan::WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber)
 
 BOOL CScan::SaveDocumentCopy(LPCTSTR path)
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))

@@ -264,10 +264,7 @@ public:
     // it applies) and divides both by the multiplier gain while the head's multiplier is on.
     // FALSE without units or when the head cannot be asked.
     BOOL PrepareFactors(CUnits* units);
-    // The attached document, else the active one.
-    CScanSite* GetSite() const;
-    // Who the scan asks and tells: the user its maker gave it, else the attached (else active)
-    // document's. Without either nobody is asked: a question takes its default button, a message
+    // Who the scan asks and tells: the user its maker gave it, else the attached document's. Without either nobody is asked: a question takes its default button, a message
     // goes unseen, no dialog opens.
     IScanUser& User() const;
     void SetUser(IScanUser* user) { m_pUser = user; }

@@ -60,10 +60,3 @@ public:
     // Who the document's scans ask and tell, and who opens their dialogs.
     virtual IScanUser& GetScanUser() = 0;
 };
-
-// The document of the active window, as the application knows it; null when there is none or no
-// lookup is installed. Scans without a document of their own use it.
-CScanSite* GetActiveScanSite();
-// Installs the lookup (null removes it); returns the previous one.
-using ActiveScanSiteLookup = CScanSite* (*)();
-ActiveScanSiteLookup SetActiveScanSiteLookup(ActiveScanSiteLookup lookup);

@@ -76,7 +76,7 @@ void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
     if (!scan.m_pParameterDlg)
         scan.m_pParameterDlg = new CScanParameterDlg();
     auto* dlg = static_cast<CScanParameterDlg*>(scan.m_pParameterDlg);
-    if (CScanSite* site = scan.GetSite())
+    if (CScanSite* site = scan.GetDocument())
         dlg->m_strCaptionSuffix = site->GetTitle();
     if (CHead* head = scan.m_pHead)
     {
@@ -90,7 +90,7 @@ void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
 
 void CScanUserDialogs::PrepareParameterDialog(CChannelScan& scan)
 {
-    CScanSite* site = scan.GetSite();
+    CScanSite* site = scan.GetDocument();
     if (!scan.m_pParameterDlg)
     {
         auto* dlg = new CChannelParameterDlg();
@@ -118,7 +118,7 @@ void CScanUserDialogs::PrepareParameterDialog(CLeakScans& scan)
     if (!scan.m_pParameterDlg)
     {
         auto* dialog = new CLeakTestSetupDlg();
-        if (CScanSite* site = scan.GetSite())
+        if (CScanSite* site = scan.GetDocument())
             dialog->m_strCaptionSuffix = site->GetTitle();
         scan.m_pParameterDlg = dialog;
     }

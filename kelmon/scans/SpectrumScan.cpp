@@ -68,7 +68,7 @@ CString CSpectrumScan::CemStatusLine()
 
 void CSpectrumScan::RepaintActiveView()
 {
-    if (CScanSite* site = GetActiveScanSite())
+    if (CScanSite* site = GetDocument())
         site->PostPaint();
 }
 
@@ -388,7 +388,7 @@ BOOL CSpectrumScan::HandleErrorReport()
         FailRun();
         return 0;
     }
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (site && site->GetCurrentScanMode() == SCAN_MODE_CONTINUOUS)
     {
         if (!StartHeadScan(-1))
@@ -465,7 +465,7 @@ BOOL CSpectrumScan::EndSweep()
 void CSpectrumScan::FinishScan()
 {
     m_bStopAtEnd = m_bStopNow = 0;
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!m_pHead || !m_pHead->CheckHeadPresent() || !m_pHead->StopScan())
     {
         if (site)
@@ -617,7 +617,7 @@ BOOL CSpectrumScan::CreateBinaryLog(int maximum, int every, int everySweep)
 
 BOOL CSpectrumScan::OpenScanLog()
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!site)
     {
         m_bLoggingOn = 0;
@@ -652,7 +652,7 @@ BOOL CSpectrumScan::OpenScanLog()
 
 void CSpectrumScan::EditLoggingSettings(CWnd* parent)
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!site)
         return;
     CAppSettings* app = CAppSettings::GetInstance();
@@ -669,7 +669,7 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
 
 BOOL CSpectrumScan::IsLoggingOn()
 {
-    CScanSite* site = GetActiveScanSite();
+    CScanSite* site = GetDocument();
     return site ? site->GetLogSettings(GetScanKind()).m_enabled : 0;
 }
 
@@ -1036,7 +1036,7 @@ BOOL CSpectrumScan::CanAnalyse()
         return FALSE;
     if (m_pAnalysis)
         return m_pAnalysis->IsMassRangeUsable(m_pSettings->m_startMass, m_pSettings->m_stopMass);
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     CLibrary* library = site ? site->GetLibrary() : nullptr;
     return library && CAnalyse(library).IsMassRangeUsable(m_pSettings->m_startMass, m_pSettings->m_stopMass);
 }
@@ -1069,7 +1069,7 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
     if (!analysis->Start(m_analysisGases, &m_analysisChanged))
         return FALSE;
     m_pAnalysis = std::move(analysis);
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (IsRunning() || (site && site->IsBusy()))
         OpenAnalysisLog();
     UpdateAnalysis();
@@ -1088,7 +1088,7 @@ void CSpectrumScan::EditSchedule(CScan* owner)
 
 void CSpectrumScan::SelectAnalysisGases(CWnd* parent)
 {
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     User().SelectAnalysisGases(parent, site ? site->GetLibrary() : nullptr, m_logSettings);
 }
 
@@ -1135,7 +1135,7 @@ BOOL CSpectrumScan::OpenAnalysisLog()
     if (!m_pAnalysis || !m_pSettings)
         return FALSE;
     m_nAnalysisLogCounter = 0;
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     const CString name = m_logSettings.m_nameRule == CScanLogSettings::kNameDocumentTitle
                              ? (site ? site->GetTitle() : CString())
                              : m_logSettings.m_fileName;

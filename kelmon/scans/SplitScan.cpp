@@ -619,7 +619,7 @@ BOOL CSplitScan::Step()
     {
         FinishScan();
         m_bEndedNormally = 0;
-        if (CScanSite* site = GetSite())
+        if (CScanSite* site = GetDocument())
             site->SetScanEvent();
         return 0;
     }
@@ -680,7 +680,7 @@ void CSplitScan::FinishScan()
     m_bStopAtEnd = 0;
     m_bRunning = 0;
     m_bAcquiring = 0;
-    CScanSite* site = GetSite();
+    CScanSite* site = GetDocument();
     if (!site || !site->IsRepeating())
         Both(
             [](CScan* c)

@@ -108,6 +108,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     std::snprintf(maximum, sizeof maximum, "%g", static_cast<double>(2.0f * level));
     std::snprintf(minimum, sizeof minimum, "%g", static_cast<double>(level / 100.0f));
     prompts.emplace();
+    doc->SetModifiedFlag(FALSE);
     prompts->Expect(IDD_LEAK_AUDIO_SETUP)
         .Drive(
             [&](kel::testkit::DialogDriver& d)
@@ -120,6 +121,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
             });
     Click(ID_UTIL_LEAK_AUDIO, 200);
     ASSERT_EQ(leak->m_bAudioEnabled, 1);
+    EXPECT_TRUE(doc->IsModified()) << "the tone's settings are the document's to save";
     auto* scan = dynamic_cast<CLeakScans*>(doc->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
     ASSERT_NE(scan->GetTone(), nullptr);

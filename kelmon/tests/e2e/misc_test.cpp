@@ -244,6 +244,41 @@ TEST_F(MiscJobTest, ScanLogsGoToTheDocumentsFolderUnlessTheUserChoseAnother)
     EXPECT_FALSE(std::filesystem::exists(chosen)) << "the user's own folder is left as it is";
 }
 
+TEST_F(MiscJobTest, ScanLoggingTurnedOnShowsItsCheckMarkInTheFileMenu)
+{
+    Start();
+    // File > Scan Logging as the menu shows it when opened now: checked or not.
+    const auto loggingChecked = [&]
+    {
+        HMENU bar = ::GetMenu(Frame()->GetSafeHwnd());
+        for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+        {
+            HMENU sub = ::GetSubMenu(bar, i);
+            if (sub == nullptr || ::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) == static_cast<UINT>(-1))
+                continue;
+            Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
+            return (::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        }
+        ADD_FAILURE() << "no menu offers Scan Logging";
+        return false;
+    };
+    const auto setLogging = [&](bool on)
+    {
+        prompts->Expect(IDD_LOGGING_SETTINGS)
+            .Drive(
+                [on](DialogDriver& d)
+                {
+                    d.Check(IDC_LOG_ENABLE, on);
+                    d.Click(IDOK);
+                });
+        Click(ID_FILE_SCAN_LOGGING, 100);
+    };
+    setLogging(false);
+    EXPECT_FALSE(loggingChecked());
+    setLogging(true);
+    EXPECT_TRUE(loggingChecked());
+}
+
 TEST_F(MiscJobTest, ScanParametersOpensCollapsedToItsCaptionStripWhoseButtonExpandsIt)
 {
     Start(); // a fresh configuration: the parameter dialogs were last left collapsed

@@ -310,12 +310,6 @@ private:
 };
 
 std::atomic<int> CFakeTask::g_liveTasks{0};
-
-CScanSite* g_activeSite = nullptr;
-CScanSite* ActiveSite()
-{
-    return g_activeSite;
-}
 } // namespace
 
 CFakeDocument::CFakeDocument(CHead* head, CUnits* units, HWND view, HANDLE portLock)
@@ -475,17 +469,6 @@ int CFakeDocument::RunStopTask()
     if (m_pScan)
         m_pScan->RequestStopNow();
     return 0;
-}
-
-ActiveDocumentScope::ActiveDocumentScope(CScanSite* site) : m_previous(SetActiveScanSiteLookup(ActiveSite))
-{
-    g_activeSite = site;
-}
-
-ActiveDocumentScope::~ActiveDocumentScope()
-{
-    g_activeSite = nullptr;
-    SetActiveScanSiteLookup(m_previous);
 }
 
 } // namespace scantest

@@ -196,15 +196,4 @@ public:
     HANDLE m_hScanEvent;
 };
 
-// Makes the document the active one for the scans while it lives.
-class ActiveDocumentScope
-{
-public:
-    explicit ActiveDocumentScope(CScanSite* site);
-    ~ActiveDocumentScope();
-
-private:
-    ActiveScanSiteLookup m_previous;
-};
-
 } // namespace scantest

@@ -135,18 +135,17 @@ protected:
         m_ports = std::make_unique<CPortList>();
         return CPortMonitor::Instance().Start(*m_ports);
     }
-    // Gives document its scan with every automatic log off (tests turn on the ones they want),
-    // makes it the active document and attaches the scan to it.
+    // Gives document its scan with every automatic log off (tests turn on the ones they want) and
+    // attaches the scan to it.
     bool Activate(CFakeDocument& document, CScan& scan)
     {
         m_pRunDocument = &document;
         document.m_pScan = &scan;
         for (CScanLogSettings& log : document.m_logSettings)
             log.m_enabled = 0;
-        m_active = std::make_unique<ActiveDocumentScope>(&document);
         return scan.AttachDocument(&document);
     }
-    // What must go while the document is still the active one.
+    // What must go before the fixture ends.
     virtual void ReleaseScan() {}
 
     void TearDown() override
@@ -158,13 +157,11 @@ protected:
         }
         CPortMonitor::Destroy();
         ReleaseScan();
-        m_active.reset();
     }
 
     kel::testkit::ScriptedPrompts m_prompts;
     std::unique_ptr<CPortList> m_ports;
     CViewThread m_view;
-    std::unique_ptr<ActiveDocumentScope> m_active;
 
 private:
     CFakeDocument* m_pRunDocument = nullptr;
