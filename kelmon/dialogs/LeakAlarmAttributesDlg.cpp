@@ -3,6 +3,8 @@
 #include "model/LeakData.h"
 #include "units/Units.h"
 
+#include <plotkit.h>
+
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CLeakAlarmAttributesDlg, CDialog)
@@ -80,7 +82,7 @@ BOOL CLeakAlarmAttributesDlg::OnInitDialog()
     {
         m_colourList[i].ResetContent();
         for (int c = 0; c < kPaletteColours; ++c)
-            m_colourList[i].AddColor(ChartPaletteColor(c));
+            m_colourList[i].AddColor(WGGetRGBColor(c));
         m_colourList[i].SetCurSel(m_colour[i] >= 0 && m_colour[i] < kPaletteColours ? m_colour[i] : 0);
     }
     return TRUE;

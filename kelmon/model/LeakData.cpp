@@ -15,19 +15,8 @@ IMPLEMENT_SERIAL(CLeakData, CObject, 1)
 
 namespace
 {
-// The charting library's palette, by index.
-constexpr COLORREF kPalette[20] = {
-    RGB(0, 0, 0),       RGB(0, 0, 128),     RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(128, 0, 0),
-    RGB(128, 0, 128),   RGB(128, 128, 0),   RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 255),
-    RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(255, 0, 0),     RGB(255, 0, 255),   RGB(255, 255, 0),
-    RGB(255, 255, 255), RGB(166, 202, 240), RGB(192, 220, 192), RGB(160, 160, 164), RGB(255, 251, 240)};
-
-COLORREF OwnPalette(int index)
-{
-    return index >= 0 && index < 20 ? kPalette[index] : 1;
-}
-
-ChartPaletteLookup g_paletteLookup = OwnPalette;
+// The charting library's light grey (palette index 7), the default plot background.
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 
 constexpr int32_t kLayoutDefaults[CLeakData::kLayoutWords] = {4, 0,
                                                               0, 1,
@@ -111,18 +100,6 @@ void LoadWords(CArchive& ar, int32_t* words, int count)
 }
 } // namespace
 
-COLORREF ChartPaletteColor(int index)
-{
-    return g_paletteLookup(index);
-}
-
-ChartPaletteLookup SetChartPaletteLookup(ChartPaletteLookup lookup)
-{
-    ChartPaletteLookup previous = g_paletteLookup;
-    g_paletteLookup = lookup ? lookup : OwnPalette;
-    return previous;
-}
-
 // =============================================================================================
 // Construction and defaults
 
@@ -182,7 +159,7 @@ void CLeakData::SetDefaults()
     std::memcpy(m_layout, kLayoutDefaults, sizeof m_layout);
     SetTimeTick(m_fTimeAxisLength * 0.1f);
     m_lineColour = RGB(99, 141, 88);
-    m_paletteColour = ChartPaletteColor(7);
+    m_paletteColour = kLightGrey;
     m_layout2[0] = 4;
     m_layout2[1] = 1;
     m_nMaxPoints = kMaximumPoints;

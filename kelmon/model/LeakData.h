@@ -31,13 +31,6 @@ struct LeakFontRecord
     int32_t extra;
 };
 
-// The palette colour of an index (0..19) of the charting library's palette; 1 (transparent) past
-// it. Until the charting library is linked, its palette is looked up here; the application hands
-// in the library's lookup with SetChartPaletteLookup.
-COLORREF ChartPaletteColor(int index);
-using ChartPaletteLookup = COLORREF (*)(int index);
-ChartPaletteLookup SetChartPaletteLookup(ChartPaletteLookup lookup);
-
 class CLeakData : public CObject, public CLoadedReferences
 {
     DECLARE_SERIAL(CLeakData)
