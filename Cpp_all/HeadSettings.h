@@ -1,5 +1,5 @@
-// The application settings the head layer reads and writes (profile values by section and entry)
-// and the program's name. The programs install theirs, backed by their application object's profile
+// The program's settings (profile values by section and entry) as the head layer and the document's
+// records read and write them, and the program's name. The programs install theirs, backed by their application object's profile
 // (CAppHeadSettings); while none is installed, reads give their defaults, writes are dropped and the
 // name is empty. The head layer asks from any thread: implementations must allow that.
 #pragma once

@@ -3,8 +3,8 @@
 #   - a library's files include only headers of that library or of libraries it may reach: those
 #     it links, and those they pass on to their users (a library linked privately stays private);
 #     and a header of another library only from a folder that library exports, itself or through
-#     the libraries it passes on, so a library's private folders stay its own (the layer's test
-#     support excepted);
+#     the libraries it passes on, so a library's private folders stay its own (inside the layer its
+#     libraries and test support may reach each other's folders);
 #   - no library reaches itself through what it links;
 #   - only the layer's desktop backend (platform/qt) includes Qt.
 # A header belongs to the library that lists it, or that lists the source file beside it; the files

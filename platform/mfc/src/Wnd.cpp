@@ -3,7 +3,7 @@
 #include "mfc/Exception.h"
 #include "mfc/Menu.h"
 #include "mfc/ModuleState.h"
-#include "mfc/WinAppCore.h"
+#include "mfc/WinApp.h"
 #include "win32/prompt.h"
 #include "win32/shell.h"
 

@@ -1,6 +1,6 @@
 // The application object's profile: where values land in the settings store, and what reads
 // give without a registry key.
-#include "mfc/WinAppCore.h"
+#include "mfc/WinApp.h"
 
 #include "testkit/ScopedSettings.h"
 #include "win32/registry.h"

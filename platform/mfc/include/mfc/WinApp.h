@@ -1,7 +1,7 @@
 // CWinApp: the one application object. It owns the document templates and the recent-file list,
 // keeps the profile under "Software\<company>\<application>" in the settings store, runs the
-// user-interface thread's message loop, and handles the standard File commands. The profile part
-// builds without the window system (WinAppCore.cpp); the rest stands on the window classes.
+// user-interface thread's message loop, and handles the standard File commands. Its profile part is
+// in WinAppCore.cpp.
 #pragma once
 
 #include "htmlhelp.h"
