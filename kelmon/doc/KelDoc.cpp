@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -332,7 +333,7 @@ CKelDoc::~CKelDoc()
 void CKelDoc::DeleteModels()
 {
     // The library-search window reads the gas library: it closes before the library goes.
-    m_pLibrarySearchDlg.reset();
+    m_scanCommands.CloseLibrarySearch();
     FreeSplitSettings(nullptr);
     m_pUnits.reset();
     for (auto& analog : m_pAnalog)
@@ -376,6 +377,20 @@ int CKelDoc::CreateGasLibrary()
     m_pLibrary = std::move(library);
     m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
     return 1;
+}
+
+CLibrary* CKelDoc::EnsureGasLibrary()
+{
+    if (!m_pLibrary && !CreateGasLibrary())
+        return nullptr;
+    return m_pLibrary.get();
+}
+
+CCbBoard* CKelDoc::EnsureIoBoard()
+{
+    if (!m_pIoBoard)
+        m_pIoBoard.reset(new (std::nothrow) CCbBoard(m_pTable.get()));
+    return m_pIoBoard.get();
 }
 
 void CKelDoc::InitLogSettings()

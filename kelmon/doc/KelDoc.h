@@ -10,7 +10,9 @@
 
 #include "displays/DisplayDocument.h"
 #include "doc/DocHeadCommands.h"
+#include "doc/GraphCommands.h"
 #include "doc/ModeSwitcher.h"
+#include "doc/ScanCommands.h"
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -34,7 +36,6 @@ class CLeakData;
 class CLibrary;
 class CPeakTuningDlg;
 class IPeakTuningSite;
-class CLibrarySearchDlg;
 class CScan;
 class CTable;
 class CUnits;
@@ -285,7 +286,8 @@ public:
     // Stores the head-lock state after the lock dialog; the application installs it (null: kept
     // in memory only).
     static void (*s_pfnStoreHeadLock)();
-    // ---- Graph and view commands on the current display (KelDocGraph.cpp)
+    // ---- Graph and view commands on the current display (KelDocGraph.cpp), carried out by
+    // CGraphCommands
     void OnFileSaveAscii();
     void OnUpdateFileSaveAscii(CCmdUI* pCmdUI);
     void OnFileSaveMetafile();
@@ -346,7 +348,8 @@ public:
     void OnHistoryShow();
     void OnUpdateHistory(CCmdUI* pCmdUI);
     void OnUpdateHistoryShow(CCmdUI* pCmdUI);
-    // ---- Scan, logging, analysis and output commands (KelDocScanCommands.cpp)
+    // ---- Scan, logging, analysis and output commands (KelDocScanCommands.cpp), carried out by
+    // CScanCommands
     void OnAnalogParameters();
     void OnUpdateAnalogParameters(CCmdUI* pCmdUI);
     void OnHistogramParameters();
@@ -398,21 +401,12 @@ public:
     void OnUpdateScanPresent(CCmdUI* pCmdUI);
     void OnNoAction();
     void OnUpdateNoAction(CCmdUI* pCmdUI);
-    // After accepted scan parameters: the scan re-attached, the display rebuilt, background and
-    // logging dropped, the library re-attached to a library half, the document modified.
-    void ResyncScan();
-    // With a table or P-vs-T half below, the table takes the spectrum's speed and the CEM state.
-    void FollowSpectrumInTable(const CAnalogData& spectrum);
-    // The library shown on the library half (or halves) of a split layout when items are navigated.
-    void AttachLibraryToSplit(BOOL rebuild);
+    // The scan, logging, analysis and output commands' own state (the library-search window).
+    const CScanCommands& GetScanCommands() const { return m_scanCommands; }
     // The gas library, read on first use; null when it cannot be read.
     CLibrary* EnsureGasLibrary();
-    // The open library-search window (modeless), kept until its hidden window is noticed.
-    struct LibrarySearchDeleter
-    {
-        void operator()(CLibrarySearchDlg* dlg) const;
-    };
-    std::unique_ptr<CLibrarySearchDlg, LibrarySearchDeleter> m_pLibrarySearchDlg;
+    // The I/O board over the table, made on first use; null when it cannot be made.
+    CCbBoard* EnsureIoBoard();
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -499,6 +493,10 @@ private:
     CModeSwitcher m_modes{*this};
     // Carries out the head commands.
     CDocHeadCommands m_headCommands{*this};
+    // Carries out the graph and view commands.
+    CGraphCommands m_graph{*this};
+    // Carries out the scan, logging, analysis and output commands.
+    CScanCommands m_scanCommands{*this};
 };
 
 // The active MDI child's active document when it is a kelmon document, else null.
