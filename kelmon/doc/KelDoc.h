@@ -13,6 +13,7 @@
 #include "doc/GraphCommands.h"
 #include "doc/ModeSwitcher.h"
 #include "doc/ScanCommands.h"
+#include "doc/ScanControl.h"
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -152,8 +153,9 @@ public:
     void SetCurrentDisplay(CDisplay* display) { m_pCurrentDisplay = display; }
 
     // ---- Scan control: Start, Stop Now, Stop At End, the repeat timer and the port tasks
-    // (KelDocScan.cpp). The commands and the update handlers run on the user-interface thread;
-    // RunStartTask, RunScanStep and RunStopTask on a port-monitor worker holding the port mutex.
+    // (KelDocScan.cpp), carried out by CScanControl. The commands and the update handlers run on
+    // the user-interface thread; RunStartTask, RunScanStep and RunStopTask on a port-monitor worker
+    // holding the port mutex.
     void OnScanStart();
     void OnUpdateScanStart(CCmdUI* pCmdUI);
     void OnScanStopNow();
@@ -166,9 +168,6 @@ public:
     void QueueScanSteps(int n);
     // One full period of the view's repeat timer: starts the next series or counts an overrun.
     int OnRepeatTimer();
-    // The document's part of the view's first update: a new document runs the analog-mode
-    // command, an opened one rebuilds the display it was stored with.
-    void ShowInitialDisplay();
     // The mutex of the connector entry the document's descriptor names; NULL without one.
     HANDLE GetPortMutex();
     int RunStartTask();
@@ -183,6 +182,9 @@ public:
     std::atomic<int> m_nLiveTasks{0};
 
     // ---- Hooks for the view, the frames and the dialogs (KelDocHooks.cpp)
+    // The document's part of the view's first update: a new document runs the analog-mode
+    // command, an opened one rebuilds the display it was stored with.
+    void ShowInitialDisplay();
     int IsHeadOnline();
     void RequestAveragingReset();
     void CloseAnalysis();
@@ -497,6 +499,8 @@ private:
     CGraphCommands m_graph{*this};
     // Carries out the scan, logging, analysis and output commands.
     CScanCommands m_scanCommands{*this};
+    // Starts and stops the scan and runs the document's port tasks.
+    CScanControl m_scanControl{*this};
 };
 
 // The active MDI child's active document when it is a kelmon document, else null.
