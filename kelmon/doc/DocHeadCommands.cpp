@@ -22,13 +22,6 @@
 namespace
 {
 
-// Message 237: Yes stops the scan; the command ends either way.
-void OfferStop(CKelDoc& doc)
-{
-    if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        doc.OnScanStopNow();
-}
-
 // What the Peak Tuning dialog sees of the document that opened it. The dialog ends on its own
 // document even when another window is active by then.
 class CDocPeakTuningSite : public IPeakTuningSite
@@ -129,7 +122,7 @@ void CDocHeadCommands::OnFilamentOn()
 {
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.m_pHead == nullptr || !m_doc.m_pHead->IsOnline())
@@ -193,7 +186,7 @@ void CDocHeadCommands::OnCemOn()
 {
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.m_pHead == nullptr)
@@ -235,7 +228,7 @@ void CDocHeadCommands::OnCemSettings()
 {
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.m_pHead == nullptr)

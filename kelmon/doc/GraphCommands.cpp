@@ -50,13 +50,6 @@ int KindOf(const CDisplay* display)
     return display != nullptr ? display->GetKind() : 0;
 }
 
-// Message 237: Yes stops the scan; the command ends either way.
-void OfferStop(CKelDoc& doc)
-{
-    if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        doc.OnScanStopNow();
-}
-
 } // namespace
 
 // ---- File
@@ -288,7 +281,7 @@ void CGraphCommands::OnGraphUnits()
         return;
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())

@@ -202,6 +202,11 @@ public:
 
     // ==== The menu commands and the scan's control. Each hands over in one line to the role object
     // that carries it out (see the members at the end).
+    // Message 237, "Stop the running scan first!": Yes stops the scan; the command that asked ends
+    // either way.
+    void OfferStopScan();
+    // While the peak-tuning procedure runs the user is told to end it first: true then.
+    bool RefuseWhilePeakTuning();
     // ---- Scan control: Start, Stop Now, Stop At End, the repeat timer and the port tasks
     // (KelDocScan.cpp), carried out by CScanControl. The commands and the update handlers run on
     // the user-interface thread; RunStartTask, RunScanStep and RunStopTask on a port-monitor worker

@@ -1,6 +1,7 @@
 // Scan control of the document: its CScanControl carries out the Start, Stop Now and Stop At End
 // commands, the repeat timer's tick and the tasks the port monitor's workers run for it.
 #include "doc/KelDoc.h"
+#include "res/resource.h"
 
 HWND CKelDoc::GetActiveViewWindow()
 {
@@ -14,6 +15,20 @@ HWND CKelDoc::GetActiveViewWindow()
         !view->GetDocument()->IsKindOf(RUNTIME_CLASS(CKelDoc)))
         return NULL;
     return view->GetSafeHwnd();
+}
+
+void CKelDoc::OfferStopScan()
+{
+    if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        OnScanStopNow();
+}
+
+bool CKelDoc::RefuseWhilePeakTuning()
+{
+    if (!m_bPeakTuning)
+        return false;
+    AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    return true;
 }
 
 // clang-format off

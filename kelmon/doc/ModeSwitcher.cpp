@@ -119,8 +119,7 @@ bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)
     if ((scan != nullptr && scan->IsRunning()) || m_doc.m_bRepeatTimer || m_doc.m_nLiveTasks > 0)
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
-        if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-            m_doc.OnScanStopNow();
+        m_doc.OfferStopScan();
         return false;
     }
     if (clearCoupling)
@@ -161,11 +160,8 @@ void CModeSwitcher::SwitchMode(int mode)
     const bool dropFirst = row->dropsLibraryDialogFirst;
     if (dropFirst)
         DropLibraryDialog();
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return;
-    }
     if (!dropFirst)
         DropLibraryDialog();
     // Building the pair touches the settings; the switch itself is no change of the document.
@@ -207,11 +203,8 @@ void CModeSwitcher::ShowLibraryMode()
     if (library == nullptr)
         return;
     library->SetRangeSettings(m_doc.GetAnalogSettings(4));
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return;
-    }
     const BOOL modified = m_doc.IsModified();
     if (!LeaveCurrentDisplay(DisplayKindOf(CKelDoc::kModeLibrary), false))
         return;
@@ -345,17 +338,13 @@ BOOL CModeSwitcher::CanStartSplit()
 {
     if (m_doc.m_bModeSwitchLock)
         return FALSE;
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return FALSE;
-    }
     // Tasks still queued for the port use the scan and display a split would replace.
     if (m_doc.IsScanBusy() || m_doc.m_nLiveTasks > 0)
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
-        if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-            m_doc.OnScanStopNow();
+        m_doc.OfferStopScan();
         return FALSE;
     }
     return TRUE;

@@ -57,13 +57,6 @@ int KindOf(const CDisplay* display)
     return display ? display->GetKind() : 0;
 }
 
-// Message 237: Yes stops the scan; the command ends either way.
-void OfferStop(CKelDoc& doc)
-{
-    if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        doc.OnScanStopNow();
-}
-
 // The parameter editors are modeless windows whose OK applies and stays open; run from a command
 // they are modal, so an accepted OK also ends the dialog.
 template <class Base> class CModalEditor : public Base
@@ -194,11 +187,8 @@ void CScanCommands::FollowSpectrumInTable(const CAnalogData& spectrum)
 
 void CScanCommands::OnAnalogParameters()
 {
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return;
-    }
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return;
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
@@ -694,7 +684,7 @@ void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
 void CScanCommands::OnPressureReduction()
 {
     if (m_doc.IsScanBusy())
-        return OfferStop(m_doc);
+        return m_doc.OfferStopScan();
     CPressureReductionDlg dlg;
     dlg.m_bEnabled = m_doc.GetUnits()->m_bReductionEnabled;
     dlg.m_fFactor = m_doc.GetUnits()->m_fReductionFactor;
@@ -722,7 +712,7 @@ void CScanCommands::OnOutputCard()
     if (!CIoBoardSetupDlg::IsInstalled())
         return;
     if (m_doc.IsScanBusy())
-        return OfferStop(m_doc);
+        return m_doc.OfferStopScan();
     if (m_doc.EnsureIoBoard() == nullptr)
         return;
     if (m_doc.GetCurrentScan())

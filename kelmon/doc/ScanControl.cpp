@@ -399,11 +399,8 @@ int CScanControl::RunStopTask()
 
 void CScanControl::OnAcquisitionFrequency()
 {
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return;
-    }
     if (!m_doc.GetCurrentScan() || m_doc.m_pCurrentDisplay == nullptr)
         return;
     CDisplay* display = m_doc.m_pCurrentDisplay;
