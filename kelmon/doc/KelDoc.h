@@ -4,8 +4,10 @@
 // a ".kel" document file through Serialize (KelDoc.cpp), and it is what the scans call back
 // (CScanSite) and what its displays reach (IDisplayDocument).
 //
-// The document owns one object per role and hands its menu commands over to them, one line each
-// (the command map is in KelDocCommands.cpp; the one-line hand-overs in the file named last):
+// The document owns one object per role and hands its head binding and its menu commands over to
+// them, one line each (the command map is in KelDocCommands.cpp; the hand-overs are in the file
+// named last):
+//   CHeadBinding      the head binding, what the connector list sees (HeadBinding.*; KelDocHead.cpp)
 //   CDocHeadCommands  the Head menu (DocHeadCommands.*; KelDocHead.cpp)
 //   CModeSwitcher     the Mode and Split menus, the split layouts (ModeSwitcher.*; KelDocMode.cpp)
 //   CScanControl      start, stop, the repeat timer and the port tasks (ScanControl.*; KelDocScan.cpp)
@@ -20,6 +22,7 @@
 #include "displays/DisplayDocument.h"
 #include "doc/DocHeadCommands.h"
 #include "doc/GraphCommands.h"
+#include "doc/HeadBinding.h"
 #include "doc/ModeSwitcher.h"
 #include "doc/ScanCommands.h"
 #include "doc/ScanControl.h"
@@ -104,7 +107,7 @@ public:
     // Files a display read from a file by its kind code (and sets the mode from it).
     void BindLoadedDisplay(CDisplay* display);
 
-    // ---- Head binding (KelDoc.cpp, KelDocHead.cpp)
+    // ---- Head binding (KelDocHead.cpp), carried out by CHeadBinding
     int DistributeHead();
     int SetHeadFromDesc(CInstrumentDesc* desc);
     int AttachInstrument(CInstrumentDesc* desc);
@@ -507,8 +510,8 @@ private:
     std::unique_ptr<CCbBoard> m_pIoBoard;
     bool m_bCounted = false; // this document counts among the open ones
     void CountOpen();
-    // What the connector list sees of the document, made on first use.
-    std::unique_ptr<IPortDocument> m_pPortDocument;
+    // Binds the document to its head; what the connector list sees of the document.
+    CHeadBinding m_headBinding{*this};
     // Switches the modes and builds the split layouts.
     CModeSwitcher m_modes{*this};
     // Carries out the head commands.
