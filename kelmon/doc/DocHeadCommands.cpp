@@ -7,6 +7,7 @@
 #include "dialogs/SensitivityTuningDlg.h"
 #include "displays/Display.h"
 #include "model/AnalogData.h"
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
@@ -238,7 +239,7 @@ void CDocHeadCommands::OnCemSettings()
     if (table != nullptr)
         table->m_bCommonCem = m_doc.m_pHead->GetHighVoltageState() ? 1 : 0;
     // A table below an analog or histogram pane shows the CEM state in its channels.
-    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == 7 &&
+    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == kSplitKind &&
         m_doc.m_nSecondMode == 2 && (m_doc.m_nMode == 0 || m_doc.m_nMode == 1))
         m_doc.m_pCurrentDisplay->Rebuild();
     m_doc.RefreshTableEditor(table);

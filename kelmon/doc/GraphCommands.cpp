@@ -1,5 +1,6 @@
 #include "doc/GraphCommands.h"
 
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
@@ -29,26 +30,8 @@ template <class F> void ChangeDisplay(CKelDoc& doc, F&& change)
     doc.SetModifiedFlag(TRUE);
 }
 
-// Display kind codes as every display keeps them.
-enum DisplayKind
-{
-    kAnalogKind = 1,
-    kLeakKind = 2,
-    kTableKind = 3,
-    kPvsTKind = 4,
-    kBarKind = 5,
-    kPanelKind = 6,
-    kSplitKind = 7,
-    kLibraryKind = 8,
-};
-
 constexpr int kPvsTMode = 3;
 constexpr int kLibraryMode = 7;
-
-int KindOf(const CDisplay* display)
-{
-    return display != nullptr ? display->GetKind() : 0;
-}
 
 } // namespace
 

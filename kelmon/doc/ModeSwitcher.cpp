@@ -5,6 +5,7 @@
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
 #include "model/AnalogData.h"
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 #include "model/LeakData.h"
 #include "doc/ModeTable.h"
@@ -37,9 +38,6 @@ CDisplay* KeepIfBuilt(CDisplay* display)
     }
     return display;
 }
-
-// Display kind code of the split display.
-constexpr int kSplitKind = 7;
 
 // The triggered scan mode the fully coupled spectrum settings take.
 constexpr int32_t kTriggeredScan = 2;

@@ -1,5 +1,6 @@
 #include "doc/ScanCommands.h"
 
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 
 #include "analysis/Gas.h"
@@ -35,27 +36,12 @@ void ApplyAudibleAlarm(const CAudibleAlarmDlg& dlg, CTable* table, CLeakData* le
 namespace
 {
 
-// Display kind codes.
-constexpr int kAnalog = 1;
-constexpr int kLeak = 2;
-constexpr int kTableKind = 3;
-constexpr int kPvsT = 4;
-constexpr int kBar = 5;
-constexpr int kPanel = 6;
-constexpr int kSplit = 7;
-constexpr int kLibraryKind = 8;
-
 // The document's modes.
 constexpr int32_t kModeAnalog = CKelDoc::kModeAnalog;
 constexpr int32_t kModeHistogram = CKelDoc::kModeHistogram;
 constexpr int32_t kModeTable = CKelDoc::kModeTable;
 constexpr int32_t kModePvsT = CKelDoc::kModePvsT;
 constexpr int32_t kModeLibrary = CKelDoc::kModeLibrary;
-
-int KindOf(const CDisplay* display)
-{
-    return display ? display->GetKind() : 0;
-}
 
 // The parameter editors are modeless windows whose OK applies and stays open; run from a command
 // they are modal, so an accepted OK also ends the dialog.
@@ -101,7 +87,7 @@ bool BoardLocated(const CCbBoard* board)
 // layout's copy, which its half of the split scan sweeps by); otherwise the document's own record.
 CAnalogData* PaneSettings(CDisplay* display, int pane, CAnalogData* own)
 {
-    if (KindOf(display) != kSplit)
+    if (KindOf(display) != kSplitKind)
         return own;
     CDisplay* half = pane == 0 ? display->m_pTopDisplay : display->m_pBottomDisplay;
     auto* shown = half != nullptr ? dynamic_cast<CAnalogData*>(half->m_pSettings) : nullptr;
@@ -148,7 +134,7 @@ void CScanCommands::LibrarySearchDeleter::operator()(CLibrarySearchDlg* dlg) con
 void CScanCommands::AttachLibraryToSplit(BOOL rebuild)
 {
     CDisplay* split = m_doc.m_pCurrentDisplay;
-    if (KindOf(split) != kSplit || m_doc.m_bItemNavigation != 1 || !m_doc.GetLibrary())
+    if (KindOf(split) != kSplitKind || m_doc.m_bItemNavigation != 1 || !m_doc.GetLibrary())
         return;
     CDisplay* halves[2] = {m_doc.m_nMode == kModeLibrary ? split->m_pTopDisplay : nullptr,
                            m_doc.m_nSecondMode == kModeLibrary ? split->m_pBottomDisplay : nullptr};
@@ -194,7 +180,7 @@ void CScanCommands::OnAnalogParameters()
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
     CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, m_doc.m_nMode == kModeAnalog ? 0 : 1,
                                     m_doc.GetAnalogSettings(0));
-    if (kind == kSplit && m_doc.m_nMode == kModeAnalog && m_doc.m_nSecondMode == kModeAnalog)
+    if (kind == kSplitKind && m_doc.m_nMode == kModeAnalog && m_doc.m_nSecondMode == kModeAnalog)
     {
         if (!EditDualScanParameters(m_doc.m_pHead, top,
                                     PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(1)),
@@ -210,8 +196,8 @@ void CScanCommands::OnAnalogParameters()
         }
         return;
     }
-    if (kind != kAnalog &&
-        !(kind == kSplit && (m_doc.m_nMode == kModeAnalog || m_doc.m_nSecondMode == kModeAnalog)))
+    if (kind != kAnalogKind &&
+        !(kind == kSplitKind && (m_doc.m_nMode == kModeAnalog || m_doc.m_nSecondMode == kModeAnalog)))
         return;
 
     if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, CAnalogData::kModeAnalog,
@@ -220,7 +206,7 @@ void CScanCommands::OnAnalogParameters()
     m_doc.GetCurrentScan()->AttachDocument(&m_doc);
     FollowSpectrumInTable(*top);
     const bool libraryHalf =
-        kind == kSplit && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary);
+        kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary);
     if (libraryHalf)
     {
         CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
@@ -241,7 +227,7 @@ void CScanCommands::OnUpdateAnalogParameters(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   (kind == kAnalog || (kind == kSplit && m_doc.m_nMode == kModeAnalog)));
+                   (kind == kAnalogKind || (kind == kSplitKind && m_doc.m_nMode == kModeAnalog)));
 }
 
 void CScanCommands::OnHistogramParameters()
@@ -251,7 +237,7 @@ void CScanCommands::OnHistogramParameters()
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
     CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, m_doc.m_nMode == kModeHistogram ? 0 : 1,
                                     m_doc.GetAnalogSettings(2));
-    if (kind == kSplit && m_doc.m_nMode == kModeHistogram && m_doc.m_nSecondMode == kModeHistogram)
+    if (kind == kSplitKind && m_doc.m_nMode == kModeHistogram && m_doc.m_nSecondMode == kModeHistogram)
     {
         if (!EditDualScanParameters(m_doc.m_pHead, top,
                                     PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(3)),
@@ -266,8 +252,8 @@ void CScanCommands::OnHistogramParameters()
         m_doc.SetModifiedFlag(TRUE);
         return;
     }
-    if (kind != kBar &&
-        !(kind == kSplit && (m_doc.m_nMode == kModeHistogram || m_doc.m_nSecondMode == kModeHistogram)))
+    if (kind != kBarKind &&
+        !(kind == kSplitKind && (m_doc.m_nMode == kModeHistogram || m_doc.m_nSecondMode == kModeHistogram)))
         return;
 
     if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, CAnalogData::kModeHistogram,
@@ -276,7 +262,7 @@ void CScanCommands::OnHistogramParameters()
     m_doc.GetCurrentScan()->AttachDocument(&m_doc);
     m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
     FollowSpectrumInTable(*top);
-    if (kind == kSplit && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary))
+    if (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary))
     {
         // The histogram's own point count (one per mass) is the library's as it stands.
         CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
@@ -296,7 +282,7 @@ void CScanCommands::OnUpdateHistogramParameters(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   (kind == kBar || (kind == kSplit && m_doc.m_nMode == kModeHistogram)));
+                   (kind == kBarKind || (kind == kSplitKind && m_doc.m_nMode == kModeHistogram)));
 }
 
 void CScanCommands::OnTableParameters()
@@ -331,7 +317,7 @@ void CScanCommands::OnTableParameters()
     dlg.SetTable(table, m_doc.m_hViewWnd);
     // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
     const bool spectrumAbove = m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram;
-    if (KindOf(m_doc.m_pCurrentDisplay) == kSplit && spectrumAbove &&
+    if (KindOf(m_doc.m_pCurrentDisplay) == kSplitKind && spectrumAbove &&
         (m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT))
     {
         table->m_bAnalogCoupled = 1;
@@ -357,10 +343,10 @@ void CScanCommands::OnUpdateTableParameters(CCmdUI* pCmdUI)
     }
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
     const bool tableHalf =
-        kind == kSplit && (m_doc.m_nMode == kModeTable || m_doc.m_nMode == kModePvsT ||
-                           m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT);
+        kind == kSplitKind && (m_doc.m_nMode == kModeTable || m_doc.m_nMode == kModePvsT ||
+                               m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   (kind == kTableKind || kind == kPvsT || kind == kPanel || tableHalf));
+                   (kind == kTableKind || kind == kPvsTKind || kind == kPanelKind || tableHalf));
 }
 
 void CScanCommands::OnLeakParameters()
@@ -380,7 +366,7 @@ void CScanCommands::OnLeakParameters()
 void CScanCommands::OnUpdateLeakParameters(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay &&
-                   KindOf(m_doc.m_pCurrentDisplay) == kLeak && !m_doc.IsScanBusy());
+                   KindOf(m_doc.m_pCurrentDisplay) == kLeakKind && !m_doc.IsScanBusy());
 }
 
 void CScanCommands::OnLibraryParameters()
@@ -407,8 +393,8 @@ void CScanCommands::OnLibraryParameters()
 void CScanCommands::OnUpdateLibraryParameters(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(kind == kLibraryKind || (kind == kSplit && (m_doc.m_nMode == kModeLibrary ||
-                                                               m_doc.m_nSecondMode == kModeLibrary)));
+    pCmdUI->Enable(kind == kLibraryKind || (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary ||
+                                                                   m_doc.m_nSecondMode == kModeLibrary)));
 }
 
 // ---- Scan logs
@@ -433,8 +419,9 @@ void CScanCommands::OnOpenScanLogs()
 void CScanCommands::OnUpdateOpenScanLogs(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool noLogs = kind == kPanel || kind == kLeak || kind == kLibraryKind || kind == kPvsT ||
-                        (kind == kSplit && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
+    const bool noLogs =
+        kind == kPanelKind || kind == kLeakKind || kind == kLibraryKind || kind == kPvsTKind ||
+        (kind == kSplitKind && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy());
 }
 
@@ -447,8 +434,9 @@ void CScanCommands::OnSaveScanLogs()
 void CScanCommands::OnUpdateSaveScanLogs(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool noLogs = kind == kPanel || kind == kLeak || kind == kLibraryKind || kind == kPvsT ||
-                        (kind == kSplit && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
+    const bool noLogs =
+        kind == kPanelKind || kind == kLeakKind || kind == kLibraryKind || kind == kPvsTKind ||
+        (kind == kSplitKind && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy() &&
                    m_doc.GetCurrentScan()->IsViewingLog());
 }
@@ -477,7 +465,7 @@ void CScanCommands::OnUpdateBackgroundSetup(CCmdUI* pCmdUI)
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return EnableAndCheck(pCmdUI, FALSE, 0);
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (kind == kLeak || kind == kPanel)
+    if (kind == kLeakKind || kind == kPanelKind)
         return EnableAndCheck(pCmdUI, FALSE, 0);
     pCmdUI->SetCheck(m_doc.GetCurrentScan()->HasBackground() ? 1 : 0);
     pCmdUI->Enable(!m_doc.GetCurrentScan()->HasAnalysis() && !m_doc.IsScanBusy());
@@ -517,7 +505,7 @@ void CScanCommands::OnToggleAveraging()
 void CScanCommands::OnUpdateToggleAveraging(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && (kind == kAnalog || kind == kBar))
+    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && (kind == kAnalogKind || kind == kBarKind))
         return EnableAndCheck(pCmdUI, TRUE, m_doc.GetCurrentScan()->m_bAveragingOn ? 1 : 0);
     pCmdUI->Enable(FALSE);
     if (!m_doc.IsScanBusy())
@@ -571,8 +559,8 @@ void CScanCommands::OnUpdateAnalyze(CCmdUI* pCmdUI)
         m_doc.GetCurrentScan()->CloseAnalysis();
     }
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(kind == kAnalog || kind == kBar ||
-                   (kind == kSplit && (m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram)));
+    pCmdUI->Enable(kind == kAnalogKind || kind == kBarKind ||
+                   (kind == kSplitKind && (m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram)));
 }
 
 void CScanCommands::OnAnalyzeSettings()
@@ -640,7 +628,7 @@ void CScanCommands::OnUpdateLeakAudio(CCmdUI* pCmdUI)
 {
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return pCmdUI->Enable(FALSE);
-    pCmdUI->Enable(!m_doc.IsScanBusy() && KindOf(m_doc.m_pCurrentDisplay) == kLeak);
+    pCmdUI->Enable(!m_doc.IsScanBusy() && KindOf(m_doc.m_pCurrentDisplay) == kLeakKind);
     pCmdUI->SetCheck(m_doc.GetLeakData() && m_doc.GetLeakData()->m_bAudioEnabled ? 1 : 0);
 }
 
@@ -676,7 +664,7 @@ void CScanCommands::OnTotalPressure()
 void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
 {
     const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.m_pCurrentDisplay && kind != kPanel && kind != kLeak && kind != kLibraryKind)
+    if (m_doc.m_pCurrentDisplay && kind != kPanelKind && kind != kLeakKind && kind != kLibraryKind)
         return EnableAndCheck(pCmdUI, TRUE, m_doc.m_pCurrentDisplay->HasTotalPressure() ? 1 : 0);
     EnableAndCheck(pCmdUI, FALSE, 0);
 }

@@ -1,5 +1,6 @@
 #include "doc/ScanControl.h"
 
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 
@@ -214,7 +215,7 @@ void CScanControl::OnUpdateScanStopAtEnd(CCmdUI* pCmdUI)
     if (m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pHead->IsOnline())
     {
         const int kind = m_doc.m_pCurrentDisplay->GetKind();
-        if (kind == 2 || kind == 4) // leak, P-vs-T
+        if (kind == kLeakKind || kind == kPvsTKind)
         {
             pCmdUI->Enable(FALSE);
             return;
