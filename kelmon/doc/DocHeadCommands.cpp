@@ -7,6 +7,7 @@
 #include "dialogs/SensitivityTuningDlg.h"
 #include "displays/Display.h"
 #include "model/AnalogData.h"
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
@@ -21,13 +22,6 @@
 
 namespace
 {
-
-// Message 237: Yes stops the scan; the command ends either way.
-void OfferStop(CKelDoc& doc)
-{
-    if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        doc.OnScanStopNow();
-}
 
 // What the Peak Tuning dialog sees of the document that opened it. The dialog ends on its own
 // document even when another window is active by then.
@@ -129,7 +123,7 @@ void CDocHeadCommands::OnFilamentOn()
 {
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.m_pHead == nullptr || !m_doc.m_pHead->IsOnline())
@@ -193,7 +187,7 @@ void CDocHeadCommands::OnCemOn()
 {
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.m_pHead == nullptr)
@@ -235,7 +229,7 @@ void CDocHeadCommands::OnCemSettings()
 {
     if (m_doc.IsScanBusy())
     {
-        OfferStop(m_doc);
+        m_doc.OfferStopScan();
         return;
     }
     if (m_doc.m_pHead == nullptr)
@@ -245,7 +239,7 @@ void CDocHeadCommands::OnCemSettings()
     if (table != nullptr)
         table->m_bCommonCem = m_doc.m_pHead->GetHighVoltageState() ? 1 : 0;
     // A table below an analog or histogram pane shows the CEM state in its channels.
-    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == 7 &&
+    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == kSplitKind &&
         m_doc.m_nSecondMode == 2 && (m_doc.m_nMode == 0 || m_doc.m_nMode == 1))
         m_doc.m_pCurrentDisplay->Rebuild();
     m_doc.RefreshTableEditor(table);

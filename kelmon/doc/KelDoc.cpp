@@ -1,11 +1,8 @@
 #include "doc/KelDoc.h"
 
 #include "analysis/Library.h"
-#include "dialogs/HeadPortLock.h"
-#include "dialogs/PeakTuningDlg.h"
 #include "displays/Display.h"
 #include "displays/SplitDisplay.h"
-#include "doc/KelDocCommands.h"
 #include "doc/ModeTable.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
@@ -13,7 +10,6 @@
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
 #include "model/Table.h"
-#include "ports/ConnectorBinding.h"
 #include "ports/InstrumentDesc.h"
 #include "scans/ChannelScan.h"
 #include "scans/LeakScans.h"
@@ -29,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -332,7 +329,7 @@ CKelDoc::~CKelDoc()
 void CKelDoc::DeleteModels()
 {
     // The library-search window reads the gas library: it closes before the library goes.
-    m_pLibrarySearchDlg.reset();
+    m_scanCommands.CloseLibrarySearch();
     FreeSplitSettings(nullptr);
     m_pUnits.reset();
     for (auto& analog : m_pAnalog)
@@ -376,6 +373,20 @@ int CKelDoc::CreateGasLibrary()
     m_pLibrary = std::move(library);
     m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
     return 1;
+}
+
+CLibrary* CKelDoc::EnsureGasLibrary()
+{
+    if (!m_pLibrary && !CreateGasLibrary())
+        return nullptr;
+    return m_pLibrary.get();
+}
+
+CCbBoard* CKelDoc::EnsureIoBoard()
+{
+    if (!m_pIoBoard)
+        m_pIoBoard.reset(new (std::nothrow) CCbBoard(m_pTable.get()));
+    return m_pIoBoard.get();
 }
 
 void CKelDoc::InitLogSettings()
@@ -633,119 +644,6 @@ void CKelDoc::SetCurrentScan(CScan* scan)
 {
     if (m_pScan.get() != scan)
         m_pScan.reset(scan);
-}
-
-// ---- Head binding
-
-int CKelDoc::DistributeHead()
-{
-    if (m_pUnits)
-        m_pUnits->m_pHead = m_pHead;
-    for (auto& analog : m_pAnalog)
-        if (analog)
-            analog->m_pHead = m_pHead;
-    if (m_pLeakData)
-        m_pLeakData->m_pHead = m_pHead;
-    if (m_pTable)
-        m_pTable->m_pHead = m_pHead;
-    // The split layout's private copies too: a head let go may be deleted with its descriptor.
-    for (CObject* copy : m_pSplitSettings)
-    {
-        if (auto* analog = dynamic_cast<CAnalogData*>(copy))
-            analog->m_pHead = m_pHead;
-        else if (auto* table = dynamic_cast<CTable*>(copy))
-            table->m_pHead = m_pHead;
-    }
-    if (m_pPeakTuningDlg)
-        m_pPeakTuningDlg->m_pHead = m_pHead;
-    if (m_pScan)
-        m_pScan->SetHead(m_pHead);
-    return 1;
-}
-
-int CKelDoc::SetHeadFromDesc(CInstrumentDesc* desc)
-{
-    if (desc != nullptr && desc == m_pDesc.get())
-        return 0;
-    if (desc != nullptr)
-    {
-        m_bOwnsDesc = 0;
-        m_pHead = desc->GetHead();
-    }
-    return DistributeHead();
-}
-
-int CKelDoc::AttachInstrument(CInstrumentDesc* desc)
-{
-    m_pHead = desc ? desc->GetHead() : nullptr;
-    return DistributeHead();
-}
-
-int CKelDoc::RefreshHead()
-{
-    m_pDesc = m_pBoundDesc;
-    m_pHead = m_pDesc ? m_pDesc->GetHead() : nullptr;
-    return DistributeHead();
-}
-
-int CKelDoc::ReleaseInstrument()
-{
-    if (m_bReleaseLock)
-        return 0;
-    if (!m_pDesc)
-        return 1;
-    UnbindInstrument();
-    return 1;
-}
-
-BOOL CKelDoc::RebindInstrument()
-{
-    // The binding is the user-interface thread's: its menus and the connector list read it, and
-    // the head it lets go may be deleted with its descriptor.
-    if (m_hViewWnd != NULL && ::IsWindow(m_hViewWnd))
-        return ::SendMessage(m_hViewWnd, WM_KEL_VIEW_REBIND, 0, 0) != 0;
-    return UnbindInstrument();
-}
-
-void CKelDoc::ReleaseLostHead()
-{
-    CHead* head = m_pHead;
-    if (head == nullptr || !head->IsLineLost())
-        return;
-    // A task on the port finishes first: a scan's step that finds the head gone lets it go
-    // itself, through the messages this wait still delivers.
-    CHeadPortLock lock(head);
-    if (m_pHead != head || !head->IsLineLost())
-        return;
-    // A triggered series between its runs has no step to find the head gone: it ends here as a
-    // failed run ends it (the repeat timer stops, the scan lets the head go and writes what it
-    // logged), instead of waiting for a trigger that never comes with Stop and Connect refused.
-    if (m_bRepeatTimer && m_pScan && !m_pScan->IsRunning())
-    {
-        OnScanFinished();
-        m_pScan->m_bEndedNormally = 0;
-        m_pScan->FinishScan();
-    }
-    if (m_pHead == head)
-        RebindInstrument();
-}
-
-int CKelDoc::UnbindInstrument()
-{
-    if (!m_pDesc)
-        return 0;
-    CPortBindingRegistry& registry = CPortBindingRegistry::GetInstance();
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(m_pDesc->GetConnector());
-    // Only the entry this document uses: another document may hold that connector now.
-    if (entry && entry->GetDescriptor() != m_pDesc && registry.Lookup(entry.get()) != GetPortDocument())
-        entry.reset();
-    // An entry a refresh dropped may still be bound to the document.
-    CPortEntry* bound = entry ? entry.get() : registry.FindEntry(GetPortDocument());
-    if (bound)
-        UnbindConnector(*bound, registry);
-    else
-        m_pDesc->Disconnect();
-    return 1;
 }
 
 // ---- CScanSite

@@ -1,16 +1,31 @@
 // The document of one instrument window: the head binding, the pressure unit, the five analog
 // settings records, the table and leak-test settings, the gas library, one display per display kind,
 // the current scan, the logging settings and the document's own words and strings. It is stored as
-// a ".kel" document file through Serialize, and it is what the scans call back (CScanSite) and
-// what its displays reach (IDisplayDocument).
+// a ".kel" document file through Serialize (KelDoc.cpp), and it is what the scans call back
+// (CScanSite) and what its displays reach (IDisplayDocument).
 //
-// The views, frames and the scan control (tasks, repeat timer) come with the program; the fields
-// they work on are here, public, so they can build on them.
+// The document owns one object per role and hands its head binding and its menu commands over to
+// them, one line each (the command map is in KelDocCommands.cpp; the hand-overs are in the file
+// named last):
+//   CHeadBinding      the head binding, what the connector list sees (HeadBinding.*; KelDocHead.cpp)
+//   CDocHeadCommands  the Head menu (DocHeadCommands.*; KelDocHead.cpp)
+//   CModeSwitcher     the Mode and Split menus, the split layouts (ModeSwitcher.*; KelDocMode.cpp)
+//   CScanControl      start, stop, the repeat timer and the port tasks (ScanControl.*; KelDocScan.cpp)
+//   CScanCommands     scan parameters, logs, averaging, analysis, alarms and outputs
+//                     (ScanCommands.*; KelDocScanCommands.cpp)
+//   CGraphCommands    the graph and view commands on the current display (GraphCommands.*;
+//                     KelDocGraph.cpp)
+// The hooks the view and the frames call are in KelDocHooks.cpp. The fields the roles, the views,
+// the frames and the port tasks work on are here, public, so they can build on them.
 #pragma once
 
 #include "displays/DisplayDocument.h"
 #include "doc/DocHeadCommands.h"
+#include "doc/GraphCommands.h"
+#include "doc/HeadBinding.h"
 #include "doc/ModeSwitcher.h"
+#include "doc/ScanCommands.h"
+#include "doc/ScanControl.h"
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -34,7 +49,6 @@ class CLeakData;
 class CLibrary;
 class CPeakTuningDlg;
 class IPeakTuningSite;
-class CLibrarySearchDlg;
 class CScan;
 class CTable;
 class CUnits;
@@ -65,7 +79,7 @@ public:
     CKelDoc();
     ~CKelDoc() override;
 
-    // ---- Life cycle
+    // ---- Life cycle and the document file (KelDoc.cpp)
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     void OnCloseDocument() override;
@@ -93,7 +107,7 @@ public:
     // Files a display read from a file by its kind code (and sets the mode from it).
     void BindLoadedDisplay(CDisplay* display);
 
-    // ---- Head binding
+    // ---- Head binding (KelDocHead.cpp), carried out by CHeadBinding
     int DistributeHead();
     int SetHeadFromDesc(CInstrumentDesc* desc);
     int AttachInstrument(CInstrumentDesc* desc);
@@ -103,6 +117,21 @@ public:
     // head again (the document's own, offline); the entry is then bound to nobody. Without an
     // entry the document's descriptor lets go of its line. 0 without a descriptor.
     int UnbindInstrument();
+    // What the connector list and the binding registry see of this document.
+    IPortDocument* GetPortDocument();
+    // Binds a connected entry's descriptor (no effect when it is already the document's).
+    int BindDescriptor(std::shared_ptr<CInstrumentDesc> desc);
+    // A head that is online, a current scan, and neither the scan nor the repeat timer running.
+    BOOL IsHeadIdle();
+    // The scan runs or the repeat timer is on.
+    BOOL IsScanBusy();
+
+    // ---- The document's displays, settings records and scan (KelDoc.cpp)
+    CScan* GetCurrentScan() const { return m_pScan.get(); }
+    // The document takes the scan over (the previous one is deleted).
+    void SetCurrentScan(CScan* scan);
+    CDisplay* GetCurrentDisplay() const override { return m_pCurrentDisplay; }
+    void SetCurrentDisplay(CDisplay* display) { m_pCurrentDisplay = display; }
 
     int GetDocumentNumber() const override { return m_nDocumentNumber < 0 ? 0 : m_nDocumentNumber; }
     // The display of a kind code (1..8), or null.
@@ -127,6 +156,7 @@ public:
     BOOL IsBusy() override { return m_bStepInProgress; }
     BOOL IsRepeating() override { return m_bRepeatTimer; }
     int GetCurrentScanMode() override;
+    // The end of a run and the scan event, carried out by CScanControl.
     void OnScanFinished() override;
     void SetScanEvent() override;
     // The head was found gone: UnbindInstrument, on the user-interface thread (through the
@@ -144,44 +174,12 @@ public:
     void GetCursorStyle(int* colour, int* width, int* style) const override;
     CView* GetDisplayView() const override;
 
-    CScan* GetCurrentScan() const { return m_pScan.get(); }
-    // The document takes the scan over (the previous one is deleted).
-    void SetCurrentScan(CScan* scan);
-    CDisplay* GetCurrentDisplay() const override { return m_pCurrentDisplay; }
-    void SetCurrentDisplay(CDisplay* display) { m_pCurrentDisplay = display; }
-
-    // ---- Scan control: Start, Stop Now, Stop At End, the repeat timer and the port tasks
-    // (KelDocScan.cpp). The commands and the update handlers run on the user-interface thread;
-    // RunStartTask, RunScanStep and RunStopTask on a port-monitor worker holding the port mutex.
-    void OnScanStart();
-    void OnUpdateScanStart(CCmdUI* pCmdUI);
-    void OnScanStopNow();
-    void OnUpdateScanStopNow(CCmdUI* pCmdUI);
-    void OnScanStopAtEnd();
-    void OnUpdateScanStopAtEnd(CCmdUI* pCmdUI);
-    void OnAcquisitionFrequency();
-    void OnUpdateAcquisitionFrequency(CCmdUI* pCmdUI);
-    // Queues n step tasks (nothing for n <= 0).
-    void QueueScanSteps(int n);
-    // One full period of the view's repeat timer: starts the next series or counts an overrun.
-    int OnRepeatTimer();
+    // ---- Hooks for the view, the frames and the dialogs (KelDocHooks.cpp)
+    // The window of the active view when it shows a kelmon document, else NULL (KelDocScan.cpp).
+    static HWND GetActiveViewWindow();
     // The document's part of the view's first update: a new document runs the analog-mode
     // command, an opened one rebuilds the display it was stored with.
     void ShowInitialDisplay();
-    // The mutex of the connector entry the document's descriptor names; NULL without one.
-    HANDLE GetPortMutex();
-    int RunStartTask();
-    int RunScanStep();
-    int RunStopTask();
-    // The trigger period of a triggered scan in whole milliseconds, never 0.
-    static UINT RepeatPeriodMs(float seconds);
-    // Stops the scan's steps from queueing again and waits, serving the messages the workers send,
-    // until no task of this document is queued or running (a closing document goes after them).
-    void WaitForTasks();
-    // Tasks of this document alive on the port monitor.
-    std::atomic<int> m_nLiveTasks{0};
-
-    // ---- Hooks for the view, the frames and the dialogs (KelDocHooks.cpp)
     int IsHeadOnline();
     void RequestAveragingReset();
     void CloseAnalysis();
@@ -205,18 +203,39 @@ public:
     void TakeDefaultColours(const CAppSettings& settings);
     void GiveDefaultColours(CAppSettings& settings) const;
 
-    // ---- Head commands: the connector list and the filament (KelDocHead.cpp), carried out by
-    // CDocHeadCommands
-    void OnConnectorListSetup();
-    void OnUpdateConnectorListSetup(CCmdUI* pCmdUI);
-    void OnFilamentOn();
-    void OnUpdateFilamentOn(CCmdUI* pCmdUI);
-    // What the connector list and the binding registry see of this document.
-    IPortDocument* GetPortDocument();
-    // Binds a connected entry's descriptor (no effect when it is already the document's).
-    int BindDescriptor(std::shared_ptr<CInstrumentDesc> desc);
-    // The window of the active view when it shows a kelmon document, else NULL.
-    static HWND GetActiveViewWindow();
+    // ==== The menu commands and the scan's control. Each hands over in one line to the role object
+    // that carries it out (see the members at the end).
+    // Message 237, "Stop the running scan first!": Yes stops the scan; the command that asked ends
+    // either way.
+    void OfferStopScan();
+    // While the peak-tuning procedure runs the user is told to end it first: true then.
+    bool RefuseWhilePeakTuning();
+    // ---- Scan control: Start, Stop Now, Stop At End, the repeat timer and the port tasks
+    // (KelDocScan.cpp), carried out by CScanControl. The commands and the update handlers run on
+    // the user-interface thread; RunStartTask, RunScanStep and RunStopTask on a port-monitor worker
+    // holding the port mutex.
+    void OnScanStart();
+    void OnUpdateScanStart(CCmdUI* pCmdUI);
+    void OnScanStopNow();
+    void OnUpdateScanStopNow(CCmdUI* pCmdUI);
+    void OnScanStopAtEnd();
+    void OnUpdateScanStopAtEnd(CCmdUI* pCmdUI);
+    void OnAcquisitionFrequency();
+    void OnUpdateAcquisitionFrequency(CCmdUI* pCmdUI);
+    // Queues n step tasks (nothing for n <= 0).
+    void QueueScanSteps(int n);
+    // One full period of the view's repeat timer: starts the next series or counts an overrun.
+    int OnRepeatTimer();
+    // The mutex of the connector entry the document's descriptor names; NULL without one.
+    HANDLE GetPortMutex();
+    int RunStartTask();
+    int RunScanStep();
+    int RunStopTask();
+    // The trigger period of a triggered scan in whole milliseconds, never 0.
+    static UINT RepeatPeriodMs(float seconds);
+    // Stops the scan's steps from queueing again and waits, serving the messages the workers send,
+    // until no task of this document is queued or running (a closing document goes after them).
+    void WaitForTasks();
 
     // ---- Mode commands (KelDocMode.cpp), carried out by CModeSwitcher
     void OnModeAnalog();
@@ -252,8 +271,13 @@ public:
     // A mode switch leaving a split layout: the split display and its settings copies go (nothing
     // when the current display is no split display).
     void LeaveSplitLayout();
-    // ---- The rest of the head commands: ionizer, CEM, calibration, degas, reset, peak tuning,
-    // the head-parameter lock and the head information (KelDocHead.cpp, CDocHeadCommands)
+    // ---- Head commands: the connector list, filament, ionizer, CEM, calibration, degas, reset,
+    // peak tuning, the head-parameter lock and the head information (KelDocHead.cpp), carried out
+    // by CDocHeadCommands
+    void OnConnectorListSetup();
+    void OnUpdateConnectorListSetup(CCmdUI* pCmdUI);
+    void OnFilamentOn();
+    void OnUpdateFilamentOn(CCmdUI* pCmdUI);
     void OnIonizerSettings();
     void OnUpdateIonizerSettings(CCmdUI* pCmdUI);
     void OnCemOn();
@@ -278,14 +302,11 @@ public:
     void OnUpdateLockHeadParams(CCmdUI* pCmdUI);
     void OnGetHeadInfo();
     void OnUpdateGetHeadInfo(CCmdUI* pCmdUI);
-    // A head that is online, a current scan, and neither the scan nor the repeat timer running.
-    BOOL IsHeadIdle();
-    // The scan runs or the repeat timer is on.
-    BOOL IsScanBusy();
     // Stores the head-lock state after the lock dialog; the application installs it (null: kept
     // in memory only).
     static void (*s_pfnStoreHeadLock)();
-    // ---- Graph and view commands on the current display (KelDocGraph.cpp)
+    // ---- Graph and view commands on the current display (KelDocGraph.cpp), carried out by
+    // CGraphCommands
     void OnFileSaveAscii();
     void OnUpdateFileSaveAscii(CCmdUI* pCmdUI);
     void OnFileSaveMetafile();
@@ -346,7 +367,8 @@ public:
     void OnHistoryShow();
     void OnUpdateHistory(CCmdUI* pCmdUI);
     void OnUpdateHistoryShow(CCmdUI* pCmdUI);
-    // ---- Scan, logging, analysis and output commands (KelDocScanCommands.cpp)
+    // ---- Scan, logging, analysis and output commands (KelDocScanCommands.cpp), carried out by
+    // CScanCommands
     void OnAnalogParameters();
     void OnUpdateAnalogParameters(CCmdUI* pCmdUI);
     void OnHistogramParameters();
@@ -398,31 +420,21 @@ public:
     void OnUpdateScanPresent(CCmdUI* pCmdUI);
     void OnNoAction();
     void OnUpdateNoAction(CCmdUI* pCmdUI);
-    // After accepted scan parameters: the scan re-attached, the display rebuilt, background and
-    // logging dropped, the library re-attached to a library half, the document modified.
-    void ResyncScan();
-    // With a table or P-vs-T half below, the table takes the spectrum's speed and the CEM state.
-    void FollowSpectrumInTable(const CAnalogData& spectrum);
-    // The library shown on the library half (or halves) of a split layout when items are navigated.
-    void AttachLibraryToSplit(BOOL rebuild);
+    // The scan, logging, analysis and output commands' own state (the library-search window).
+    const CScanCommands& GetScanCommands() const { return m_scanCommands; }
     // The gas library, read on first use; null when it cannot be read.
     CLibrary* EnsureGasLibrary();
-    // The open library-search window (modeless), kept until its hidden window is noticed.
-    struct LibrarySearchDeleter
-    {
-        void operator()(CLibrarySearchDlg* dlg) const;
-    };
-    std::unique_ptr<CLibrarySearchDlg, LibrarySearchDeleter> m_pLibrarySearchDlg;
+    // The I/O board over the table, made on first use; null when it cannot be made.
+    CCbBoard* EnsureIoBoard();
 
     DECLARE_MESSAGE_MAP()
 public:
-    // ---- Fields (public for the program's commands, views and tasks)
+    // ---- The document's data (public for the roles, the program's commands, views and tasks)
     CDisplay* m_pCurrentDisplay = nullptr; // one of the per-kind displays, or null
     int32_t m_nWord3 = 1;
     CHead* m_pHead = nullptr; // the bound head (the descriptor's, or the one a file brought)
     int32_t m_bItemNavigation = 0;
     int32_t m_nDocumentNumber = 0;
-    std::atomic<int32_t> m_bRepeatTimer{0}; // read and written by the UI thread and the port workers
     int32_t m_nMode = 0;
     int32_t m_nSecondMode = 28;
     int32_t m_analysisGas[kAnalysisGases] = {};
@@ -436,27 +448,16 @@ public:
     float m_fPrintTop = 0.0f;
     float m_fPrintLeft = 0.0f;
     int32_t m_printFlags[3] = {};
-    int32_t m_bOpenedFromFile = 0;
-    int32_t m_bPeakTuning = 0;
-    int32_t m_bModeSwitchLock = 0;
     int32_t m_nTuningWord = 0;
     int32_t m_nCursorColor = 0;
     int32_t m_nCursorWidth = 0;
     int32_t m_nCursorType = 0;
     int32_t m_optionWords[kOptionWords] = {};
     CString m_strings[kStrings];
-    int32_t m_bReleaseLock = 0;
-    std::atomic<int32_t> m_bStartTaskBusy{0}; // read and written by the UI thread and the port workers
-    int32_t m_bOverrun = 0;
-    int32_t m_nOverrunCount = 0;
-    std::atomic<int32_t> m_bStepInProgress{0}; // read and written by the UI thread and the port workers
-    HWND m_hViewWnd = NULL;
     CScanUserDialogs m_scanUser;                   // what the scans ask and tell, and their dialogs
     std::shared_ptr<CInstrumentDesc> m_pDesc;      // the descriptor the head comes from
     std::shared_ptr<CInstrumentDesc> m_pBoundDesc; // bound by the connector list
-    HANDLE m_hScanEvent = NULL;
     int32_t m_bOwnsDesc = 0;
-    std::atomic<int32_t> m_bStopRequested{0}; // read and written by the UI thread and the port workers
     int32_t m_nWord83 = 1;
     int32_t m_bLibraryDlgOpen = 0;
     int32_t m_nLeakRateTuning = 0;
@@ -470,6 +471,22 @@ public:
     // document; the document closes the dialog when it goes first.
     CPeakTuningDlg* m_pPeakTuningDlg = nullptr;
     std::shared_ptr<IPeakTuningSite> m_pPeakTuningSite;
+
+    // ---- Run-time state, never stored: what the commands, the view and the port workers share
+    // while the scan runs. The flags the port workers also touch are atomic.
+    std::atomic<int32_t> m_bRepeatTimer{0};    // a triggered scan's repeat timer runs
+    std::atomic<int32_t> m_bStartTaskBusy{0};  // the start task runs
+    std::atomic<int32_t> m_bStepInProgress{0}; // a scan step runs
+    std::atomic<int32_t> m_bStopRequested{0};  // Stop Now was given; steps do not queue again
+    std::atomic<int> m_nLiveTasks{0};          // tasks of this document alive on the port monitor
+    int32_t m_bOverrun = 0;                    // a repeat found the scan still running
+    int32_t m_nOverrunCount = 0;
+    HWND m_hViewWnd = NULL;        // the view the scan runs in (its timer, its messages)
+    HANDLE m_hScanEvent = NULL;    // signalled when a run ends or a stop was honoured
+    int32_t m_bOpenedFromFile = 0; // read from a file: the first update shows the stored display
+    int32_t m_bPeakTuning = 0;     // the peak-tuning procedure runs
+    int32_t m_bModeSwitchLock = 0; // the mode commands wait (a page is printed)
+    int32_t m_bReleaseLock = 0;    // the connector list runs
 
     // The split layout's services to the scan and head commands (see CModeSwitcher).
     void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table)
@@ -493,12 +510,18 @@ private:
     std::unique_ptr<CCbBoard> m_pIoBoard;
     bool m_bCounted = false; // this document counts among the open ones
     void CountOpen();
-    // What the connector list sees of the document, made on first use.
-    std::unique_ptr<IPortDocument> m_pPortDocument;
+    // Binds the document to its head; what the connector list sees of the document.
+    CHeadBinding m_headBinding{*this};
     // Switches the modes and builds the split layouts.
     CModeSwitcher m_modes{*this};
     // Carries out the head commands.
     CDocHeadCommands m_headCommands{*this};
+    // Carries out the graph and view commands.
+    CGraphCommands m_graph{*this};
+    // Carries out the scan, logging, analysis and output commands.
+    CScanCommands m_scanCommands{*this};
+    // Starts and stops the scan and runs the document's port tasks.
+    CScanControl m_scanControl{*this};
 };
 
 // The active MDI child's active document when it is a kelmon document, else null.

@@ -1,35 +1,12 @@
-// The document's side of the head: what the connector list sees of it, the descriptor it binds,
-// whether its head is idle; its head commands, carried out by its CDocHeadCommands.
+// The document's side of the head: its binding, carried out by its CHeadBinding; whether its head
+// is idle; its head commands, carried out by its CDocHeadCommands.
 #include "doc/KelDoc.h"
 
 #include "head/Head.h"
-#include "model/AnalogData.h"
-#include "model/Table.h"
-#include "ports/InstrumentDesc.h"
-#include "ports/PortBindingRegistry.h"
 #include "scans/Scan.h"
 
 namespace
 {
-
-// What the connector list sees of a document.
-class CDocPortBinding : public IPortDocument
-{
-public:
-    explicit CDocPortBinding(CKelDoc& doc) : m_doc(doc) {}
-    // A document that goes leaves no binding behind for the connector list to call.
-    ~CDocPortBinding() override { CPortBindingRegistry::GetInstance().RemoveDocument(this); }
-
-    BOOL IsScanning() override { return m_doc.IsScanning(); }
-    std::string GetTitle() override { return static_cast<LPCTSTR>(m_doc.CDocument::GetTitle()); }
-    BOOL WarnIfScanRunning() override { return m_doc.WarnIfScanRunning(); }
-    void RefreshHead() override { m_doc.RefreshHead(); }
-    void SetHead(std::shared_ptr<CInstrumentDesc> desc) override { m_doc.BindDescriptor(std::move(desc)); }
-    void ShowHeadInfo() override { m_doc.ShowHeadInfo(); }
-
-private:
-    CKelDoc& m_doc;
-};
 
 bool ScanBusy(CScan* scan, int repeatTimer)
 {
@@ -38,25 +15,20 @@ bool ScanBusy(CScan* scan, int repeatTimer)
 
 } // namespace
 
-IPortDocument* CKelDoc::GetPortDocument()
-{
-    if (!m_pPortDocument)
-        m_pPortDocument = std::make_unique<CDocPortBinding>(*this);
-    return m_pPortDocument.get();
-}
+// ---- The head binding
 
-int CKelDoc::BindDescriptor(std::shared_ptr<CInstrumentDesc> desc)
-{
-    if (desc == m_pDesc)
-        return 0;
-    if (desc)
-    {
-        m_bOwnsDesc = 0;
-        m_pDesc = std::move(desc);
-        m_pHead = m_pDesc->GetHead();
-    }
-    return DistributeHead();
-}
+// clang-format off
+int CKelDoc::DistributeHead() { return m_headBinding.DistributeHead(); }
+int CKelDoc::SetHeadFromDesc(CInstrumentDesc* desc) { return m_headBinding.SetHeadFromDesc(desc); }
+int CKelDoc::AttachInstrument(CInstrumentDesc* desc) { return m_headBinding.AttachInstrument(desc); }
+int CKelDoc::RefreshHead() { return m_headBinding.RefreshHead(); }
+int CKelDoc::ReleaseInstrument() { return m_headBinding.ReleaseInstrument(); }
+BOOL CKelDoc::RebindInstrument() { return m_headBinding.RebindInstrument(); }
+void CKelDoc::ReleaseLostHead() { m_headBinding.ReleaseLostHead(); }
+int CKelDoc::UnbindInstrument() { return m_headBinding.UnbindInstrument(); }
+IPortDocument* CKelDoc::GetPortDocument() { return m_headBinding.GetPortDocument(); }
+int CKelDoc::BindDescriptor(std::shared_ptr<CInstrumentDesc> desc) { return m_headBinding.BindDescriptor(std::move(desc)); }
+// clang-format on
 
 void (*CKelDoc::s_pfnStoreHeadLock)() = nullptr;
 

@@ -1,6 +1,7 @@
 // The document's small forwarders through which the view, the main frame's relays and the
 // commands reach the current scan, the current display, the gas library's dialog and the
 // application settings. Each does nothing when its target is missing.
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 
 #include "model/AnalogData.h"
@@ -14,6 +15,7 @@
 #include "displays/Display.h"
 #include "displays/TableGraphPainter.h"
 #include "head/Head.h"
+#include "res/resource.h"
 #include "scans/Scan.h"
 #include "scans/ScanDialog.h"
 #include "settings/AppSettings.h"
@@ -153,6 +155,32 @@ void CKelDoc::OnGroupDeactivate()
         m_pScan->HideDialogs();
     if (m_bLibraryDlgOpen && m_pLibrary)
         m_pLibrary->HideParameterDlg();
+}
+
+void CKelDoc::ShowInitialDisplay()
+{
+    if (!m_bOpenedFromFile)
+    {
+        // The analog mode is the new document's default; its command builds display and scan.
+        OnCmdMsg(ID_MODE_ANALOG, CN_COMMAND, nullptr, nullptr);
+        return;
+    }
+    CDisplay* display = m_pCurrentDisplay;
+    if (display == nullptr)
+        return;
+    display->m_pDocument = this;
+    display->BuildPage();
+    display->ShowScanData(nullptr);
+    display->FullScale();
+    if (m_pScan)
+    {
+        // The scan of a split layout with the library below stays on the upper pane.
+        const bool onPane = display->GetKind() == kSplitKind && m_pScan->GetScanKind() != SCAN_KIND_SPLIT;
+        m_pScan->SetDisplay(onPane ? display->m_pTopDisplay : display);
+        m_pScan->ShowCaption(m_pScan->m_bCaptionShown);
+    }
+    if (m_pLibrary && display->GetKind() == kSplitKind && m_pLibrary->GetDisplay() != nullptr)
+        m_pLibrary->SetDisplay(m_pLibrary->GetDisplay()); // the library's pane shows its gas again
 }
 
 CAppSettings* CKelDoc::StoreDefaults()

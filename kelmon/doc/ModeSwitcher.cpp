@@ -5,6 +5,7 @@
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
 #include "model/AnalogData.h"
+#include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 #include "model/LeakData.h"
 #include "doc/ModeTable.h"
@@ -37,9 +38,6 @@ CDisplay* KeepIfBuilt(CDisplay* display)
     }
     return display;
 }
-
-// Display kind code of the split display.
-constexpr int kSplitKind = 7;
 
 // The triggered scan mode the fully coupled spectrum settings take.
 constexpr int32_t kTriggeredScan = 2;
@@ -119,8 +117,7 @@ bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)
     if ((scan != nullptr && scan->IsRunning()) || m_doc.m_bRepeatTimer || m_doc.m_nLiveTasks > 0)
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
-        if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-            m_doc.OnScanStopNow();
+        m_doc.OfferStopScan();
         return false;
     }
     if (clearCoupling)
@@ -161,11 +158,8 @@ void CModeSwitcher::SwitchMode(int mode)
     const bool dropFirst = row->dropsLibraryDialogFirst;
     if (dropFirst)
         DropLibraryDialog();
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return;
-    }
     if (!dropFirst)
         DropLibraryDialog();
     // Building the pair touches the settings; the switch itself is no change of the document.
@@ -207,11 +201,8 @@ void CModeSwitcher::ShowLibraryMode()
     if (library == nullptr)
         return;
     library->SetRangeSettings(m_doc.GetAnalogSettings(4));
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return;
-    }
     const BOOL modified = m_doc.IsModified();
     if (!LeaveCurrentDisplay(DisplayKindOf(CKelDoc::kModeLibrary), false))
         return;
@@ -345,17 +336,13 @@ BOOL CModeSwitcher::CanStartSplit()
 {
     if (m_doc.m_bModeSwitchLock)
         return FALSE;
-    if (m_doc.m_bPeakTuning)
-    {
-        AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    if (m_doc.RefuseWhilePeakTuning())
         return FALSE;
-    }
     // Tasks still queued for the port use the scan and display a split would replace.
     if (m_doc.IsScanBusy() || m_doc.m_nLiveTasks > 0)
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
-        if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-            m_doc.OnScanStopNow();
+        m_doc.OfferStopScan();
         return FALSE;
     }
     return TRUE;

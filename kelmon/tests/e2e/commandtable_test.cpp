@@ -740,8 +740,8 @@ protected:
             Changes(
                 ID_UTIL_LIBRARY_SEARCH,
                 [this] {
-                    return std::to_string(doc->m_pLibrarySearchDlg != nullptr &&
-                                          Visible(doc->m_pLibrarySearchDlg.get()));
+                    CLibrarySearchDlg* search = doc->GetScanCommands().GetLibrarySearchDlg();
+                    return std::to_string(search != nullptr && Visible(search));
                 },
                 "1"),
             leak ? Opens(ID_UTIL_LEAK_AUDIO, IDD_LEAK_AUDIO_SETUP) : Off(ID_UTIL_LEAK_AUDIO),
@@ -830,8 +830,8 @@ protected:
         StopScan(doc);
         if (doc->m_pPeakTuningDlg != nullptr)
             doc->m_pPeakTuningDlg->SendMessage(WM_CLOSE);
-        if (doc->m_pLibrarySearchDlg)
-            doc->m_pLibrarySearchDlg->ShowWindow(SW_HIDE);
+        if (CLibrarySearchDlg* search = doc->GetScanCommands().GetLibrarySearchDlg())
+            search->ShowWindow(SW_HIDE);
         if (CScan* scan = doc->GetCurrentScan(); scan != nullptr && scan->HasAnalysis())
             scan->CloseAnalysis();
         if (CAppUiState::GetInstance()->m_bParamDlgShown)
@@ -1060,7 +1060,10 @@ protected:
                 // is not offered without a scan.
                 Target name("gas name", g, lib->m_gasNameText, {});
                 name.opens = [this]
-                { return doc->m_pLibrarySearchDlg && Visible(doc->m_pLibrarySearchDlg.get()); };
+                {
+                    CLibrarySearchDlg* search = doc->GetScanCommands().GetLibrarySearchDlg();
+                    return search != nullptr && Visible(search);
+                };
                 t.push_back(name);
             }
             std::set<int> rows;

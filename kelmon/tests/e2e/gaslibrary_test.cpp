@@ -88,7 +88,7 @@ TEST_F(GasLibraryE2eTest, ABlankAfterAHeadersOnlyValueIsReportedAndCostsTheDocum
     Click(ID_UTIL_LIBRARY_SEARCH, 100);
     EXPECT_EQ(Messages().size(), 2u);
     EXPECT_EQ(doc->GetLibrary(), nullptr);
-    EXPECT_EQ(doc->m_pLibrarySearchDlg, nullptr);
+    EXPECT_EQ(doc->GetScanCommands().GetLibrarySearchDlg(), nullptr);
 
     // The user takes the blank out; the next Library Search lists both gases.
     WriteLibrary("\"Argon\" 1.2");
@@ -96,8 +96,8 @@ TEST_F(GasLibraryE2eTest, ABlankAfterAHeadersOnlyValueIsReportedAndCostsTheDocum
     EXPECT_EQ(Messages().size(), 2u) << "nothing more to report";
     ASSERT_NE(doc->GetLibrary(), nullptr);
     EXPECT_EQ(doc->GetLibrary()->GetSize(), 2);
-    ASSERT_NE(doc->m_pLibrarySearchDlg, nullptr);
-    const HWND search = doc->m_pLibrarySearchDlg->GetSafeHwnd();
+    ASSERT_NE(doc->GetScanCommands().GetLibrarySearchDlg(), nullptr);
+    const HWND search = doc->GetScanCommands().GetLibrarySearchDlg()->GetSafeHwnd();
     ASSERT_TRUE(::IsWindowVisible(search));
     EXPECT_EQ(::SendDlgItemMessage(search, IDC_LIBSEARCH_GASES, LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(std::string(doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder), logs);

@@ -605,20 +605,21 @@ TEST_F(ScanCommandsTest, LibrarySearchOpensOnceAndIsForgottenWhenHidden)
 {
     EXPECT_EQ(Update(ID_UTIL_LIBRARY_SEARCH).enabled, 1);
     Command(ID_UTIL_LIBRARY_SEARCH);
-    ASSERT_NE(m_doc->m_pLibrarySearchDlg, nullptr);
-    CLibrarySearchDlg* first = m_doc->m_pLibrarySearchDlg.get();
+    ASSERT_NE(m_doc->GetScanCommands().GetLibrarySearchDlg(), nullptr);
+    CLibrarySearchDlg* first = m_doc->GetScanCommands().GetLibrarySearchDlg();
     EXPECT_TRUE(::IsWindowVisible(first->GetSafeHwnd()));
     EXPECT_EQ(Update(ID_UTIL_LIBRARY_SEARCH).enabled, 0);
     Command(ID_UTIL_LIBRARY_SEARCH);
-    EXPECT_EQ(m_doc->m_pLibrarySearchDlg.get(), first) << "a second command opens no second window";
+    EXPECT_EQ(m_doc->GetScanCommands().GetLibrarySearchDlg(), first)
+        << "a second command opens no second window";
 
     first->ShowWindow(SW_HIDE);
     EXPECT_EQ(Update(ID_UTIL_LIBRARY_SEARCH).enabled, 1);
-    EXPECT_EQ(m_doc->m_pLibrarySearchDlg, nullptr);
+    EXPECT_EQ(m_doc->GetScanCommands().GetLibrarySearchDlg(), nullptr);
 
     // A window left open closes with the document, before its library goes.
     Command(ID_UTIL_LIBRARY_SEARCH);
-    ASSERT_NE(m_doc->m_pLibrarySearchDlg, nullptr);
+    ASSERT_NE(m_doc->GetScanCommands().GetLibrarySearchDlg(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,549 @@
+#include "doc/GraphCommands.h"
+
+#include "doc/DisplayKinds.h"
+#include "doc/KelDoc.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+
+#include "analysis/Library.h"
+#include "dialogs/LineParametersDlg.h"
+#include "dialogs/PrintingOptionsDlg.h"
+#include "displays/Display.h"
+#include "KelMessages.h"
+#include "model/Table.h"
+#include "res/resource.h"
+#include "scans/Scan.h"
+#include "units/GlobalUnitsDlg.h"
+#include "units/Units.h"
+
+#include <plotkit.h>
+
+namespace
+{
+
+// A command that changes the current display: nothing without one; the document is modified.
+template <class F> void ChangeDisplay(CKelDoc& doc, F&& change)
+{
+    if (doc.m_pCurrentDisplay == nullptr)
+        return;
+    change(*doc.m_pCurrentDisplay);
+    doc.SetModifiedFlag(TRUE);
+}
+
+constexpr int kPvsTMode = 3;
+constexpr int kLibraryMode = 7;
+
+} // namespace
+
+// ---- File
+
+void CGraphCommands::OnFileSaveAscii()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan())
+        return;
+    m_doc.GetCurrentScan()->ExportAscii();
+}
+
+void CGraphCommands::OnUpdateFileSaveAscii(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && m_doc.GetCurrentScan());
+}
+
+void CGraphCommands::OnFileSaveMetafile()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->SavePageMetafile();
+}
+
+void CGraphCommands::OnUpdateFileSaveMetafile(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr);
+}
+
+void CGraphCommands::OnFilePrintGraph()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    // The mode commands wait while the page is printed.
+    m_doc.m_bModeSwitchLock = 1;
+    m_doc.m_pCurrentDisplay->PrintPage();
+    m_doc.m_bModeSwitchLock = 0;
+}
+
+void CGraphCommands::OnFilePrinterSetup()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->PrinterSetup();
+}
+
+void CGraphCommands::OnFilePrintOptions()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    CPrintingOptionsDlg dlg(AfxGetMainWnd());
+    dlg.m_nStyle = m_doc.m_nPrintingStyle;
+    dlg.m_fLeft = m_doc.m_fPrintLeft * 100.0f;
+    dlg.m_fTop = m_doc.m_fPrintTop * 100.0f;
+    dlg.m_bWindowBackground = m_doc.m_printFlags[0];
+    dlg.m_bPlotBackground = m_doc.m_printFlags[1];
+    dlg.m_bBorders = m_doc.m_printFlags[2];
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_doc.m_fPrintLeft = dlg.m_fLeft * 0.01f;
+    m_doc.m_fPrintTop = dlg.m_fTop * 0.01f;
+    m_doc.m_nPrintingStyle = dlg.m_nStyle;
+    m_doc.m_printFlags[0] = dlg.m_bWindowBackground;
+    m_doc.m_printFlags[1] = dlg.m_bPlotBackground;
+    m_doc.m_printFlags[2] = dlg.m_bBorders;
+    m_doc.SetModifiedFlag(TRUE);
+    // The charting library starts with the first chart page; until then there is nothing to print.
+    if (m_doc.m_pCurrentDisplay->GetPage() == nullptr)
+        return;
+    // Style 0 fits the page, 1 keeps the aspect ratio, 2 prints at the fonts' sizes.
+    const BOOL keepAspect = m_doc.m_nPrintingStyle == 0 ? 0 : 1;
+    const int code = m_doc.m_nPrintingStyle == 2 ? 2 : 1;
+    WGSetPrintOptions(m_doc.m_printFlags[0], m_doc.m_printFlags[1], m_doc.m_printFlags[2], keepAspect, code,
+                      m_doc.m_fPrintLeft, m_doc.m_fPrintTop);
+}
+
+void CGraphCommands::OnFileDefaultLayout()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.StoreDefaults();
+}
+
+// ---- Edit
+
+void CGraphCommands::OnEditCopyGraph()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->CopyPage();
+}
+
+void CGraphCommands::OnEditClearData()
+{
+    ChangeDisplay(m_doc, [](CDisplay& display) { display.ClearData(); });
+}
+
+void CGraphCommands::OnUpdateEditClearData(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && m_doc.GetCurrentScan() && !m_doc.IsScanBusy());
+}
+
+// ---- View
+
+void CGraphCommands::OnViewZoomIn()
+{
+    ChangeDisplay(m_doc, [](CDisplay& display) { display.Zoom(0.5f); });
+}
+
+void CGraphCommands::OnViewZoomOut()
+{
+    ChangeDisplay(m_doc, [](CDisplay& display) { display.Zoom(2.0f); });
+}
+
+// Zooming is always offered.
+void CGraphCommands::OnUpdateViewZoom(CCmdUI* /*pCmdUI*/) {}
+
+void CGraphCommands::OnViewPanLeft()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->PanLeft(0.5f);
+}
+
+void CGraphCommands::OnViewPanRight()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->PanRight(0.5f);
+}
+
+void CGraphCommands::OnViewFullScale()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->FullScale();
+}
+
+void CGraphCommands::OnUpdateViewFullScale(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr);
+}
+
+void CGraphCommands::OnViewNextItem()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())
+        m_doc.GetCurrentScan()->ViewLogScan(1);
+    if (m_doc.m_bItemNavigation && m_doc.GetLibrary())
+        m_doc.GetLibrary()->NextGas();
+}
+
+void CGraphCommands::OnViewPrevItem()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())
+        m_doc.GetCurrentScan()->ViewLogScan(2);
+    if (m_doc.m_bItemNavigation && m_doc.GetLibrary())
+        m_doc.GetLibrary()->PreviousGas();
+}
+
+void CGraphCommands::OnUpdateViewNextItem(CCmdUI* pCmdUI)
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+    {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool libraryShown =
+        kind == kLibraryKind ||
+        (kind == kSplitKind && (m_doc.m_nMode == kLibraryMode || m_doc.m_nSecondMode == kLibraryMode));
+    if (m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown)
+    {
+        m_doc.m_bItemNavigation = 1;
+        pCmdUI->Enable(TRUE);
+        return;
+    }
+    m_doc.m_bItemNavigation = 0;
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog());
+}
+
+void CGraphCommands::OnUpdateViewPrevItem(CCmdUI* pCmdUI)
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+    {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool libraryShown =
+        kind == kLibraryKind ||
+        (kind == kSplitKind && (m_doc.m_nMode == kLibraryMode || m_doc.m_nSecondMode == kLibraryMode));
+    pCmdUI->Enable((m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown) ||
+                   (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog()));
+}
+
+void CGraphCommands::OnViewLegends()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->ToggleLegend(m_doc.m_pCurrentDisplay->IsLegendShown() ? 0 : 1);
+}
+
+void CGraphCommands::OnUpdateViewLegends(CCmdUI* pCmdUI)
+{
+    if (KindOf(m_doc.m_pCurrentDisplay) == kPvsTKind)
+    {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLegendShown() ? 1 : 0);
+        return;
+    }
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(0);
+}
+
+// ---- Graph: scale and units
+
+void CGraphCommands::OnGraphAutoScale()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->AutoScale();
+}
+
+void CGraphCommands::OnUpdateGraphAutoScale(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool scalable = kind == kAnalogKind || kind == kBarKind || kind == kPvsTKind || kind == kLeakKind ||
+                          kind == kSplitKind;
+    pCmdUI->Enable(scalable && m_doc.m_pCurrentDisplay->IsAutoScale());
+}
+
+void CGraphCommands::OnGraphUnits()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    if (m_doc.IsScanBusy())
+    {
+        m_doc.OfferStopScan();
+        return;
+    }
+    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())
+    {
+        AfxMessageBox(IDS_NO_UNITS_WHILE_VIEWING_LOG, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!m_doc.GetUnits() || !EditGlobalUnits(*m_doc.GetUnits(), AfxGetMainWnd()))
+        return;
+
+    if (m_doc.GetTable())
+        m_doc.GetTable()->ConvertPressures();
+    if (m_doc.GetLeakData())
+        m_doc.GetLeakData()->ConvertUnits();
+    for (int i = 0; i < CKelDoc::kAnalogSettings; ++i)
+        if (CAnalogData* settings = m_doc.GetAnalogSettings(i))
+            settings->ConvertPressures();
+
+    // Hidden displays take the new unit when they are shown again; the table's values were
+    // converted in place.
+    for (int kind : {kAnalogKind, kBarKind, kLeakKind, kPanelKind, kPvsTKind, kLibraryKind})
+        if (CDisplay* display = m_doc.GetDisplayOfKind(kind))
+            display->m_bUnitsPending = 1;
+    m_doc.m_pCurrentDisplay->OnUnitsChanged(1);
+    m_doc.m_pCurrentDisplay->m_bUnitsPending = 0;
+
+    if (m_doc.m_nMode == kLibraryMode && m_doc.GetLibrary())
+        m_doc.GetLibrary()->ShowGas(nullptr);
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+void CGraphCommands::OnUpdateGraphUnits(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && m_doc.GetCurrentScan() && !m_doc.IsScanBusy());
+}
+
+void CGraphCommands::OnGraphLinear()
+{
+    ChangeDisplay(m_doc, [](CDisplay& display) { display.SetLogScale(0); });
+}
+
+void CGraphCommands::OnGraphLog()
+{
+    ChangeDisplay(m_doc, [](CDisplay& display) { display.SetLogScale(1); });
+}
+
+void CGraphCommands::OnGraphToggleLog()
+{
+    ChangeDisplay(m_doc, [](CDisplay& display) { display.SetLogScale(display.IsLogScale() ? 0 : 1); });
+}
+
+// Linear and Log are checked by the display's scale; the table and panel have no scale to choose.
+void CGraphCommands::OnUpdateGraphLinear(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    if (m_doc.m_pCurrentDisplay == nullptr || kind == kTableKind || kind == kPanelKind)
+    {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLogScale() == 0 ? 1 : 0);
+}
+
+void CGraphCommands::OnUpdateGraphLog(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    if (m_doc.m_pCurrentDisplay == nullptr || kind == kTableKind || kind == kPanelKind)
+    {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLogScale() == 1 ? 1 : 0);
+}
+
+// ---- Graph: chart editors
+
+void CGraphCommands::OnGraphYAxis()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditYAxis();
+}
+
+void CGraphCommands::OnGraphYAxisLabels()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditYAxisLabels();
+}
+
+void CGraphCommands::OnGraphXAxis()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditXAxis();
+}
+
+void CGraphCommands::OnGraphXAxisLabels()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditXAxisLabels();
+}
+
+void CGraphCommands::OnGraphTitleText()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditTitleText();
+}
+
+// The axis editors (and the title text) need axes: not the table, the panel or the split layout.
+void CGraphCommands::OnUpdateGraphAxis(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kTableKind && kind != kPanelKind &&
+                   kind != kSplitKind);
+}
+
+void CGraphCommands::OnGraphTitle()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditGraphTitle();
+}
+
+void CGraphCommands::OnGraphTraces()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditTraces();
+}
+
+void CGraphCommands::OnUpdateGraphTitle(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kPanelKind && kind != kSplitKind);
+}
+
+void CGraphCommands::OnGraphAlarmLines()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditAlarmLines();
+}
+
+void CGraphCommands::OnUpdateGraphAlarmLines(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(KindOf(m_doc.m_pCurrentDisplay) == kLeakKind);
+}
+
+void CGraphCommands::OnGraphWindowBackground()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditWindowBackground();
+}
+
+void CGraphCommands::OnUpdateGraphWindowBackground(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && KindOf(m_doc.m_pCurrentDisplay) != kPanelKind);
+}
+
+void CGraphCommands::OnGraphGraphBackground()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->EditGraphBackground();
+}
+
+void CGraphCommands::OnUpdateGraphGraphBackground(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kPanelKind && kind != kTableKind);
+}
+
+void CGraphCommands::OnGraphTimeStamp()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan())
+        return;
+    m_doc.GetCurrentScan()->ShowCaption(m_doc.GetCurrentScan()->m_bCaptionShown ? 0 : 1);
+}
+
+void CGraphCommands::OnUpdateGraphTimeStamp(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool stamped = kind != kPanelKind && kind != kLeakKind && kind != kLibraryKind;
+    // The stamp is the scan's: without one there is nothing to show.
+    if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan() || !stamped)
+    {
+        pCmdUI->Enable(FALSE);
+        pCmdUI->SetCheck(0);
+        return;
+    }
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_doc.GetCurrentScan()->m_bCaptionShown ? 1 : 0);
+}
+
+void CGraphCommands::OnGraphRedraw()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->Redraw();
+}
+
+void CGraphCommands::OnUpdateGraphRedraw(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr);
+}
+
+// ---- Cursor
+
+namespace
+{
+
+// The modes whose charts carry a data cursor: analog, histogram, P vs T, leak test, library.
+bool ModeHasCursor(int mode)
+{
+    return mode == 0 || mode == 1 || mode == 3 || mode == 4 || mode == 7;
+}
+
+} // namespace
+
+void CGraphCommands::OnUtilCursor()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->ToggleCursor();
+}
+
+void CGraphCommands::OnUpdateUtilCursor(CCmdUI* pCmdUI)
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    pCmdUI->Enable(ModeHasCursor(m_doc.m_nMode));
+    pCmdUI->SetCheck(CDisplay::s_bCursorShownGlobal ? 1 : 0);
+}
+
+void CGraphCommands::OnUtilCursorProperties()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    CLineParametersDlg dlg(AfxGetMainWnd());
+    dlg.m_nColour = m_doc.m_nCursorColor;
+    dlg.m_nStyle = m_doc.m_nCursorType;
+    dlg.m_nWidth = m_doc.m_nCursorWidth;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_doc.m_nCursorColor = dlg.m_nColour;
+    m_doc.m_nCursorType = dlg.m_nStyle;
+    m_doc.m_nCursorWidth = dlg.m_nWidth;
+    m_doc.m_pCurrentDisplay->SetCursorProperties();
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+void CGraphCommands::OnUpdateUtilCursorProperties(CCmdUI* pCmdUI)
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    pCmdUI->Enable(ModeHasCursor(m_doc.m_nMode));
+}
+
+// ---- History (the P-vs-T and leak displays keep one)
+
+void CGraphCommands::OnHistoryResume()
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+        m_doc.m_pCurrentDisplay->ResumeScrolling();
+}
+
+void CGraphCommands::OnHistoryShow()
+{
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    m_doc.m_pCurrentDisplay->ShowHistory(0, 0);
+    // The main frame's scan bar, when it has a window, follows with its history scroll bar.
+    if (CWnd* frame = AfxGetMainWnd())
+        if (HWND bar = ::GetDlgItem(frame->GetSafeHwnd(), IDW_SCAN_BAR))
+            ::SendMessage(bar, WM_KEL_SETUPHISTORYSCROLL, 0, 0);
+}
+
+void CGraphCommands::OnUpdateHistory(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool hasHistory = kind == kPvsTKind || kind == kLeakKind || m_doc.m_nMode == kPvsTMode ||
+                            m_doc.m_nSecondMode == kPvsTMode;
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && hasHistory &&
+                   m_doc.m_pCurrentDisplay->IsHistoryShown());
+}
+
+// Showing the history is always offered.
+void CGraphCommands::OnUpdateHistoryShow(CCmdUI* /*pCmdUI*/) {}

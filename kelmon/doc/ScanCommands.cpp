@@ -1,0 +1,759 @@
+#include "doc/ScanCommands.h"
+
+#include "doc/DisplayKinds.h"
+#include "doc/KelDoc.h"
+
+#include "analysis/Gas.h"
+#include "analysis/Library.h"
+#include "analysis/LibScanParameterDlg.h"
+#include "dialogs/AudibleAlarmDlg.h"
+#include "dialogs/BackgroundSetupDlg.h"
+#include "dialogs/ChannelOutputDlg.h"
+#include "dialogs/IoBoardSetupDlg.h"
+#include "dialogs/LeakTestSetupDlg.h"
+#include "dialogs/LibrarySearchDlg.h"
+#include "dialogs/ManualOutputDlg.h"
+#include "dialogs/PressureReductionDlg.h"
+#include "displays/Display.h"
+#include "head/Head.h"
+#include "io/CbBoard.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/Table.h"
+#include "res/resource.h"
+#include "scans/AverageSetupDlg.h"
+#include "scans/ChannelParameterDlg.h"
+#include "scans/DualScanParameterDlg.h"
+#include "scans/Scan.h"
+#include "scans/ScanParameterDlg.h"
+#include "units/Units.h"
+
+#include <new>
+#include <vector>
+
+void ApplyAudibleAlarm(const CAudibleAlarmDlg& dlg, CTable* table, CLeakData* leak);
+
+namespace
+{
+
+// The document's modes.
+constexpr int32_t kModeAnalog = CKelDoc::kModeAnalog;
+constexpr int32_t kModeHistogram = CKelDoc::kModeHistogram;
+constexpr int32_t kModeTable = CKelDoc::kModeTable;
+constexpr int32_t kModePvsT = CKelDoc::kModePvsT;
+constexpr int32_t kModeLibrary = CKelDoc::kModeLibrary;
+
+// The parameter editors are modeless windows whose OK applies and stays open; run from a command
+// they are modal, so an accepted OK also ends the dialog.
+template <class Base> class CModalEditor : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void OnOK() override
+    {
+        if (!this->UpdateData(TRUE))
+            return; // the dialog's own checks told the user
+        const bool accepted = Accepts();
+        Base::OnOK();
+        if (accepted)
+            this->EndDialog(IDOK);
+    }
+    virtual bool Accepts() { return true; }
+};
+
+class CModalScanParameterDlg : public CModalEditor<CScanParameterDlg>
+{
+protected:
+    // The dialog refuses a stop mass that is not above the start mass.
+    bool Accepts() override { return m_nStopMass > m_nStartMass; }
+};
+
+void EnableAndCheck(CCmdUI* pCmdUI, BOOL enable, int check)
+{
+    pCmdUI->Enable(enable);
+    pCmdUI->SetCheck(check);
+}
+
+// The output dialogs need a board in use and locked ("Enable && Lock") that was also located
+// (configured).
+bool BoardLocated(const CCbBoard* board)
+{
+    return board != nullptr && board->GetEnableAndLock() && board->GetConfigured();
+}
+
+// The spectrum settings the user edits for a pane: in a split layout the record the pane shows (the
+// layout's copy, which its half of the split scan sweeps by); otherwise the document's own record.
+CAnalogData* PaneSettings(CDisplay* display, int pane, CAnalogData* own)
+{
+    if (KindOf(display) != kSplitKind)
+        return own;
+    CDisplay* half = pane == 0 ? display->m_pTopDisplay : display->m_pBottomDisplay;
+    auto* shown = half != nullptr ? dynamic_cast<CAnalogData*>(half->m_pSettings) : nullptr;
+    return shown != nullptr ? shown : own;
+}
+
+// The scan parameters of one pane's settings in mode, within the bound head's limits (none without
+// a head); false when cancelled.
+bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mode, bool triggered)
+{
+    CModalScanParameterDlg dlg;
+    if (head)
+    {
+        const BOOL notJov = head->IsNotJovFamily();
+        dlg.SetLimits(head->GetMassRange(), notJov, head->GetScaled10(), head->GetScaled25(), notJov ? 65 : 6,
+                      notJov ? 1 : 0);
+    }
+    dlg.SetScan(scan, settings, mode);
+    dlg.m_bTriggered = triggered;
+    return dlg.DoModal() == IDOK;
+}
+
+// The same for both panes of a split layout that shows mode twice.
+bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
+{
+    CDualScanParameterDlg dlg;
+    dlg.SetRecords(top, bottom, mode);
+    if (head)
+        dlg.m_nMaxMass = head->GetMassRange();
+    return dlg.DoModal() == IDOK;
+}
+
+} // namespace
+
+void CScanCommands::LibrarySearchDeleter::operator()(CLibrarySearchDlg* dlg) const
+{
+    if (dlg == nullptr)
+        return;
+    if (::IsWindow(dlg->GetSafeHwnd()))
+        dlg->DestroyWindow();
+    delete dlg;
+}
+
+void CScanCommands::AttachLibraryToSplit(BOOL rebuild)
+{
+    CDisplay* split = m_doc.m_pCurrentDisplay;
+    if (KindOf(split) != kSplitKind || m_doc.m_bItemNavigation != 1 || !m_doc.GetLibrary())
+        return;
+    CDisplay* halves[2] = {m_doc.m_nMode == kModeLibrary ? split->m_pTopDisplay : nullptr,
+                           m_doc.m_nSecondMode == kModeLibrary ? split->m_pBottomDisplay : nullptr};
+    for (CDisplay* half : halves)
+    {
+        if (half == nullptr)
+            continue;
+        if (rebuild)
+            half->Rebuild();
+        m_doc.GetLibrary()->SetDisplay(half);
+    }
+}
+
+void CScanCommands::ResyncScan()
+{
+    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+    m_doc.m_pCurrentDisplay->Rebuild();
+    m_doc.GetCurrentScan()->DropBackground();
+    m_doc.GetCurrentScan()->StopLogging();
+    AttachLibraryToSplit(FALSE);
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+// ---- Scan parameters of each mode
+
+void CScanCommands::FollowSpectrumInTable(const CAnalogData& spectrum)
+{
+    if (m_doc.m_nSecondMode != kModeTable && m_doc.m_nSecondMode != kModePvsT)
+        return;
+    CTable* table = m_doc.PaneTable();
+    if (table == nullptr)
+        return;
+    m_doc.CopySpeedAndCemToTable(spectrum, *table);
+    m_doc.RefreshTableEditor(table);
+}
+
+void CScanCommands::OnAnalogParameters()
+{
+    if (m_doc.RefuseWhilePeakTuning())
+        return;
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+        return;
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, m_doc.m_nMode == kModeAnalog ? 0 : 1,
+                                    m_doc.GetAnalogSettings(0));
+    if (kind == kSplitKind && m_doc.m_nMode == kModeAnalog && m_doc.m_nSecondMode == kModeAnalog)
+    {
+        if (!EditDualScanParameters(m_doc.m_pHead, top,
+                                    PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(1)),
+                                    CAnalogData::kModeAnalog))
+            return;
+        m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+        m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
+        if (m_doc.m_pCurrentDisplay->Rebuild())
+        {
+            m_doc.GetCurrentScan()->StopLogging();
+            m_doc.GetCurrentScan()->DropBackground();
+            m_doc.SetModifiedFlag(TRUE);
+        }
+        return;
+    }
+    if (kind != kAnalogKind &&
+        !(kind == kSplitKind && (m_doc.m_nMode == kModeAnalog || m_doc.m_nSecondMode == kModeAnalog)))
+        return;
+
+    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, CAnalogData::kModeAnalog,
+                            m_doc.m_nSecondMode == kModePvsT))
+        return;
+    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+    FollowSpectrumInTable(*top);
+    const bool libraryHalf =
+        kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary);
+    if (libraryHalf)
+    {
+        CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
+        library->m_startMass = top->m_startMass;
+        library->m_stopMass = top->m_stopMass;
+        library->m_pointCount = top->m_stopMass - top->m_startMass + 1;
+        m_doc.m_pCurrentDisplay->Rebuild();
+        AttachLibraryToSplit(FALSE);
+    }
+    else if (!m_doc.m_pCurrentDisplay->Rebuild())
+        return;
+    m_doc.GetCurrentScan()->StopLogging();
+    m_doc.GetCurrentScan()->DropBackground();
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+void CScanCommands::OnUpdateAnalogParameters(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
+                   (kind == kAnalogKind || (kind == kSplitKind && m_doc.m_nMode == kModeAnalog)));
+}
+
+void CScanCommands::OnHistogramParameters()
+{
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+        return;
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, m_doc.m_nMode == kModeHistogram ? 0 : 1,
+                                    m_doc.GetAnalogSettings(2));
+    if (kind == kSplitKind && m_doc.m_nMode == kModeHistogram && m_doc.m_nSecondMode == kModeHistogram)
+    {
+        if (!EditDualScanParameters(m_doc.m_pHead, top,
+                                    PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(3)),
+                                    CAnalogData::kModeHistogram))
+            return;
+        m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+        m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
+        m_doc.m_pCurrentDisplay->Rebuild();
+        m_doc.m_pCurrentDisplay->ClearData();
+        m_doc.GetCurrentScan()->DropBackground();
+        m_doc.GetCurrentScan()->StopLogging();
+        m_doc.SetModifiedFlag(TRUE);
+        return;
+    }
+    if (kind != kBarKind &&
+        !(kind == kSplitKind && (m_doc.m_nMode == kModeHistogram || m_doc.m_nSecondMode == kModeHistogram)))
+        return;
+
+    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, CAnalogData::kModeHistogram,
+                            m_doc.m_nSecondMode == kModePvsT))
+        return;
+    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+    m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
+    FollowSpectrumInTable(*top);
+    if (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary))
+    {
+        // The histogram's own point count (one per mass) is the library's as it stands.
+        CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
+        library->m_startMass = top->m_startMass;
+        library->m_stopMass = top->m_stopMass;
+        library->m_pointCount = top->m_pointCount;
+    }
+    m_doc.m_pCurrentDisplay->Rebuild();
+    m_doc.m_pCurrentDisplay->ClearData();
+    AttachLibraryToSplit(FALSE);
+    m_doc.GetCurrentScan()->StopLogging();
+    m_doc.GetCurrentScan()->DropBackground();
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+void CScanCommands::OnUpdateHistogramParameters(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
+                   (kind == kBarKind || (kind == kSplitKind && m_doc.m_nMode == kModeHistogram)));
+}
+
+void CScanCommands::OnTableParameters()
+{
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay || !m_doc.GetTable())
+        return;
+    CModalEditor<CChannelParameterDlg> dlg;
+    if (m_doc.GetLibrary())
+    {
+        for (int i = 0; i < m_doc.GetLibrary()->GetSize(); ++i)
+        {
+            CGas* gas = nullptr;
+            if (!m_doc.GetLibrary()->GetGasAt(i, gas) || gas == nullptr)
+                continue;
+            std::vector<PeakRecord> peaks;
+            gas->GetPeaks(peaks);
+            if (peaks.empty())
+                continue;
+            // The first peak of greatest intensity names the gas's mass.
+            const PeakRecord* strongest = &peaks.front();
+            for (const PeakRecord& peak : peaks)
+                if (peak.intensity > strongest->intensity)
+                    strongest = &peak;
+            dlg.AddGasName(gas->GetName(), strongest->mass);
+        }
+    }
+    dlg.m_bAutoComplete = m_doc.m_nWord3;
+    if (m_doc.m_pHead)
+        dlg.m_nHighestMass = m_doc.m_pHead->GetMassRange();
+    // In a split layout the channels of the table pane, which its half of the split scan runs.
+    CTable* table = m_doc.PaneTable();
+    dlg.SetTable(table, m_doc.m_hViewWnd);
+    // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
+    const bool spectrumAbove = m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram;
+    if (KindOf(m_doc.m_pCurrentDisplay) == kSplitKind && spectrumAbove &&
+        (m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT))
+    {
+        table->m_bAnalogCoupled = 1;
+        m_doc.CopySpeedAndCemToTable(
+            *PaneSettings(m_doc.m_pCurrentDisplay, 0,
+                          m_doc.GetAnalogSettings(m_doc.m_nMode == kModeAnalog ? 0 : 2)),
+            *table);
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_doc.m_nWord3 = dlg.m_bAutoComplete;
+    table->CollectEnabledChannels();
+    ResyncScan();
+    m_doc.RefreshTableEditor(table);
+}
+
+void CScanCommands::OnUpdateTableParameters(CCmdUI* pCmdUI)
+{
+    if (!m_doc.m_pHead)
+    {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool tableHalf =
+        kind == kSplitKind && (m_doc.m_nMode == kModeTable || m_doc.m_nMode == kModePvsT ||
+                               m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT);
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
+                   (kind == kTableKind || kind == kPvsTKind || kind == kPanelKind || tableHalf));
+}
+
+void CScanCommands::OnLeakParameters()
+{
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay || !m_doc.GetLeakData())
+        return;
+    CModalEditor<CLeakTestSetupDlg> dlg;
+    if (m_doc.m_pHead)
+        dlg.m_nHighestMass = m_doc.m_pHead->GetMassRange();
+    dlg.m_pSettings = m_doc.GetLeakData();
+    dlg.m_pDisplay = m_doc.m_pCurrentDisplay;
+    if (dlg.DoModal() != IDOK)
+        return;
+    ResyncScan();
+}
+
+void CScanCommands::OnUpdateLeakParameters(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay &&
+                   KindOf(m_doc.m_pCurrentDisplay) == kLeakKind && !m_doc.IsScanBusy());
+}
+
+void CScanCommands::OnLibraryParameters()
+{
+    CAnalogData* record = m_doc.GetAnalogSettings(4);
+    CModalEditor<CLibScanParameterDlg> dlg;
+    dlg.m_startMass = record->m_startMass;
+    dlg.m_stopMass = record->m_stopMass;
+    if (dlg.DoModal() != IDOK)
+        return;
+    record->m_startMass = dlg.m_startMass;
+    record->m_stopMass = dlg.m_stopMass;
+    record->m_pointCount = dlg.m_stopMass - dlg.m_startMass + 1;
+    if (KindOf(m_doc.m_pCurrentDisplay) == kLibraryKind)
+    {
+        m_doc.m_pCurrentDisplay->Rebuild();
+        if (m_doc.GetLibrary())
+            m_doc.GetLibrary()->SetDisplay(m_doc.m_pCurrentDisplay);
+    }
+    else
+        AttachLibraryToSplit(TRUE);
+}
+
+void CScanCommands::OnUpdateLibraryParameters(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(kind == kLibraryKind || (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary ||
+                                                                   m_doc.m_nSecondMode == kModeLibrary)));
+}
+
+// ---- Scan logs
+
+void CScanCommands::OnScanLogging()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->EditLoggingSettings(AfxGetMainWnd());
+}
+
+void CScanCommands::OnUpdateScanLogging(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsLoggingOn() ? 1 : 0);
+}
+
+void CScanCommands::OnOpenScanLogs()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->OpenLogForView();
+}
+
+void CScanCommands::OnUpdateOpenScanLogs(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool noLogs =
+        kind == kPanelKind || kind == kLeakKind || kind == kLibraryKind || kind == kPvsTKind ||
+        (kind == kSplitKind && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy());
+}
+
+void CScanCommands::OnSaveScanLogs()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->SaveLogAsFiles();
+}
+
+void CScanCommands::OnUpdateSaveScanLogs(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    const bool noLogs =
+        kind == kPanelKind || kind == kLeakKind || kind == kLibraryKind || kind == kPvsTKind ||
+        (kind == kSplitKind && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy() &&
+                   m_doc.GetCurrentScan()->IsViewingLog());
+}
+
+// ---- Background and averaging
+
+void CScanCommands::OnBackgroundSetup()
+{
+    if (!m_doc.GetCurrentScan())
+        return;
+    CBackgroundSetupDlg dlg;
+    dlg.m_nDirection = m_doc.GetAnalogSettings(0)->m_backgroundSign ? 1 : 0;
+    dlg.m_bEnabled = m_doc.GetCurrentScan()->HasBackground() ? 1 : 0;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_doc.GetCurrentScan()->SetBackgroundMode(dlg.m_nDirection);
+    if (dlg.m_bEnabled)
+        m_doc.GetCurrentScan()->AcquireBackground();
+    else
+        m_doc.GetCurrentScan()->RemoveBackground();
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+void CScanCommands::OnUpdateBackgroundSetup(CCmdUI* pCmdUI)
+{
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+        return EnableAndCheck(pCmdUI, FALSE, 0);
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    if (kind == kLeakKind || kind == kPanelKind)
+        return EnableAndCheck(pCmdUI, FALSE, 0);
+    pCmdUI->SetCheck(m_doc.GetCurrentScan()->HasBackground() ? 1 : 0);
+    pCmdUI->Enable(!m_doc.GetCurrentScan()->HasAnalysis() && !m_doc.IsScanBusy());
+}
+
+void CScanCommands::OnAverageSetup()
+{
+    if (m_doc.GetCurrentScan())
+        CAverageSetupDlg::EditScan(*m_doc.GetCurrentScan());
+}
+
+void CScanCommands::OnUpdateAverageSetup(CCmdUI* pCmdUI)
+{
+    if (!m_doc.GetCurrentScan())
+        return EnableAndCheck(pCmdUI, FALSE, 0);
+    pCmdUI->SetCheck(m_doc.GetCurrentScan()->m_bAveragingOn ? 1 : 0);
+    pCmdUI->Enable(m_doc.GetCurrentScan()->CanAverage() && !m_doc.IsScanBusy());
+}
+
+void CScanCommands::OnAverageReset()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->RequestAveragingReset();
+}
+
+void CScanCommands::OnUpdateAverageReset(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsAveraging());
+}
+
+void CScanCommands::OnToggleAveraging()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->SetAveraging(m_doc.GetCurrentScan()->m_bAveragingOn ? 0 : 1);
+}
+
+void CScanCommands::OnUpdateToggleAveraging(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && (kind == kAnalogKind || kind == kBarKind))
+        return EnableAndCheck(pCmdUI, TRUE, m_doc.GetCurrentScan()->m_bAveragingOn ? 1 : 0);
+    pCmdUI->Enable(FALSE);
+    if (!m_doc.IsScanBusy())
+        pCmdUI->SetCheck(0);
+}
+
+// ---- Null offset of the leak test
+
+void CScanCommands::OnNull()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->RequestNull();
+}
+
+void CScanCommands::OnUpdateNull(CCmdUI* pCmdUI)
+{
+    if (m_doc.GetCurrentScan())
+        pCmdUI->Enable(m_doc.GetCurrentScan()->CanNull());
+}
+
+void CScanCommands::OnRemoveNull()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->RequestRemoveNull();
+}
+
+void CScanCommands::OnUpdateRemoveNull(CCmdUI* pCmdUI)
+{
+    OnUpdateNull(pCmdUI);
+}
+
+// ---- Spectrum analysis and the library search
+
+void CScanCommands::OnAnalyze()
+{
+    if (!m_doc.GetCurrentScan())
+        return;
+    if (CLibrary* library = m_doc.EnsureGasLibrary())
+        m_doc.GetCurrentScan()->OpenAnalysis(library, m_doc.m_analysisGas);
+}
+
+void CScanCommands::OnUpdateAnalyze(CCmdUI* pCmdUI)
+{
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+        return pCmdUI->Enable(FALSE);
+    if (m_doc.GetCurrentScan()->HasAnalysis())
+    {
+        if (m_doc.GetCurrentScan()->IsAnalysisVisible())
+            return pCmdUI->Enable(FALSE);
+        // A hidden analysis window is finished with.
+        m_doc.GetCurrentScan()->CloseAnalysis();
+    }
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    pCmdUI->Enable(kind == kAnalogKind || kind == kBarKind ||
+                   (kind == kSplitKind && (m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram)));
+}
+
+void CScanCommands::OnAnalyzeSettings()
+{
+    if (!m_doc.GetCurrentScan())
+        return;
+    if (m_doc.EnsureGasLibrary())
+        m_doc.GetCurrentScan()->SelectAnalysisGases(AfxGetMainWnd());
+}
+
+void CScanCommands::OnUpdateAnalyzeSettings(CCmdUI* pCmdUI)
+{
+    OnUpdateAnalyze(pCmdUI);
+}
+
+void CScanCommands::OnLibrarySearch()
+{
+    if (m_pLibrarySearchDlg)
+        return;
+    CLibrary* library = m_doc.EnsureGasLibrary();
+    if (library == nullptr)
+        return;
+    CLibrarySearchDlg* dlg = new (std::nothrow) CLibrarySearchDlg;
+    if (dlg == nullptr)
+    {
+        AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
+        return;
+    }
+    m_pLibrarySearchDlg.reset(dlg);
+    dlg->m_pLibrary = library;
+    if (!dlg->Create(CLibrarySearchDlg::IDD, nullptr))
+    {
+        // A window that could not be made leaves nothing behind to block the next try.
+        m_pLibrarySearchDlg.reset();
+        return;
+    }
+    dlg->ShowWindow(SW_SHOW);
+}
+
+void CScanCommands::OnUpdateLibrarySearch(CCmdUI* pCmdUI)
+{
+    if (!m_pLibrarySearchDlg)
+        return pCmdUI->Enable(TRUE);
+    HWND hwnd = m_pLibrarySearchDlg->GetSafeHwnd();
+    if (!::IsWindow(hwnd))
+        return pCmdUI->Enable(FALSE);
+    if (!::IsWindowVisible(hwnd))
+    {
+        // The user closed (hid) it: it is done with.
+        m_pLibrarySearchDlg.reset();
+        return pCmdUI->Enable(TRUE);
+    }
+    pCmdUI->Enable(FALSE);
+}
+
+// ---- Leak audio and audible alarms
+
+void CScanCommands::OnLeakAudio()
+{
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->EditAudio();
+}
+
+void CScanCommands::OnUpdateLeakAudio(CCmdUI* pCmdUI)
+{
+    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+        return pCmdUI->Enable(FALSE);
+    pCmdUI->Enable(!m_doc.IsScanBusy() && KindOf(m_doc.m_pCurrentDisplay) == kLeakKind);
+    pCmdUI->SetCheck(m_doc.GetLeakData() && m_doc.GetLeakData()->m_bAudioEnabled ? 1 : 0);
+}
+
+void CScanCommands::OnAudibleAlarm()
+{
+    CAudibleAlarmDlg dlg;
+    if (m_doc.GetTable())
+    {
+        dlg.m_bEnabled = m_doc.GetTable()->m_bSoundOn;
+        dlg.m_strWaveFile = m_doc.GetTable()->m_strSoundFile;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    ApplyAudibleAlarm(dlg, m_doc.GetTable(), m_doc.GetLeakData());
+}
+
+void CScanCommands::OnUpdateAudibleAlarm(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_doc.GetTable() && m_doc.GetLeakData() && m_doc.GetTable()->m_bSoundOn &&
+                             m_doc.GetLeakData()->m_bAudibleAlarm
+                         ? 1
+                         : 0);
+}
+
+// ---- Total pressure and pressure reduction
+
+void CScanCommands::OnTotalPressure()
+{
+    if (m_doc.m_pCurrentDisplay)
+        m_doc.m_pCurrentDisplay->EditTotalPressure();
+}
+
+void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
+{
+    const int kind = KindOf(m_doc.m_pCurrentDisplay);
+    if (m_doc.m_pCurrentDisplay && kind != kPanelKind && kind != kLeakKind && kind != kLibraryKind)
+        return EnableAndCheck(pCmdUI, TRUE, m_doc.m_pCurrentDisplay->HasTotalPressure() ? 1 : 0);
+    EnableAndCheck(pCmdUI, FALSE, 0);
+}
+
+void CScanCommands::OnPressureReduction()
+{
+    if (m_doc.IsScanBusy())
+        return m_doc.OfferStopScan();
+    CPressureReductionDlg dlg;
+    dlg.m_bEnabled = m_doc.GetUnits()->m_bReductionEnabled;
+    dlg.m_fFactor = m_doc.GetUnits()->m_fReductionFactor;
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->DropBackground();
+    m_doc.GetUnits()->m_bReductionEnabled = dlg.m_bEnabled;
+    m_doc.GetUnits()->m_fReductionFactor = dlg.m_fFactor;
+    if (m_doc.m_pCurrentDisplay)
+        m_doc.m_pCurrentDisplay->ClearData();
+    m_doc.SetModifiedFlag(TRUE);
+}
+
+void CScanCommands::OnUpdatePressureReduction(CCmdUI* pCmdUI)
+{
+    if (m_doc.m_pCurrentDisplay)
+        pCmdUI->SetCheck(m_doc.GetUnits()->m_bReductionEnabled ? 1 : 0);
+}
+
+// ---- The I/O board
+
+void CScanCommands::OnOutputCard()
+{
+    if (!CIoBoardSetupDlg::IsInstalled())
+        return;
+    if (m_doc.IsScanBusy())
+        return m_doc.OfferStopScan();
+    if (m_doc.EnsureIoBoard() == nullptr)
+        return;
+    if (m_doc.GetCurrentScan())
+        m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
+    if (!CIoBoardSetupDlg::CanOpen(*m_doc.GetIoBoard()))
+        return;
+    CIoBoardSetupDlg dlg;
+    dlg.m_pBoard = m_doc.GetIoBoard();
+    dlg.DoModal();
+}
+
+void CScanCommands::OnUpdateOutputCard(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled() ? 1 : 0);
+}
+
+void CScanCommands::OnOutputChannels()
+{
+    if (!BoardLocated(m_doc.GetIoBoard()))
+        return;
+    CChannelOutputDlg dlg;
+    dlg.m_pBoard = m_doc.GetIoBoard();
+    dlg.m_pTable = m_doc.GetTable();
+    if (dlg.DoModal() == IDOK)
+        m_doc.SetModifiedFlag(TRUE);
+}
+
+void CScanCommands::OnUpdateOutputChannels(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(BoardLocated(m_doc.GetIoBoard()));
+}
+
+void CScanCommands::OnManualOutput()
+{
+    if (!BoardLocated(m_doc.GetIoBoard()))
+        return;
+    CManualOutputDlg dlg;
+    dlg.m_pBoard = m_doc.GetIoBoard();
+    dlg.DoModal();
+}
+
+void CScanCommands::OnUpdateManualOutput(CCmdUI* pCmdUI)
+{
+    OnUpdateOutputChannels(pCmdUI);
+}
+
+// ---- Commands kept for their ids
+
+void CScanCommands::OnUpdateScanPresent(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_doc.GetCurrentScan() != nullptr);
+}
+
+void CScanCommands::OnNoAction() {}
+
+void CScanCommands::OnUpdateNoAction(CCmdUI* /*pCmdUI*/) {}
