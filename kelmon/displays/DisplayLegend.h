@@ -1,0 +1,17 @@
+// A legend the display places beside its plot itself and the user shows or hides (the P-vs-T
+// display's). The graph-layout items ask for it, by casting, to place the legend again after they
+// moved or showed it; the View Legends command switches it.
+#pragma once
+
+class IDisplayLegend
+{
+public:
+    virtual int IsLegendShown() = 0;
+    // Shows (how 1) or hides (0) the legend.
+    virtual void ToggleLegend(int how) = 0;
+    // Places the legend as its record says, or shows or hides it as the user chose (how is not used).
+    virtual void ArrangeLegend(int how) = 0;
+
+protected:
+    ~IDisplayLegend() = default;
+};
