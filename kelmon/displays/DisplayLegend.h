@@ -1,6 +1,7 @@
-// A legend the display places beside its plot itself and the user shows or hides (the P-vs-T
-// display's). The graph-layout items ask for it, by casting, to place the legend again after they
-// moved or showed it; the View Legends command switches it.
+// A legend the display places beside its plot itself and the user shows or hides: the P-vs-T
+// display's, the one kind that implements it. The graph-layout items ask a display for it, by
+// casting, to place the legend again after they moved or showed it. The View Legends command asks
+// the current display, whatever its kind, through CDisplay, which answers no legend for the others.
 #pragma once
 
 class IDisplayLegend

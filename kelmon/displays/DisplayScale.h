@@ -1,6 +1,7 @@
 // The value axis of a display: linear or logarithmic, fitted to the data shown, in the pressure unit
 // the document uses. The Graph menu's Linear, Log and Auto Scale commands and the Units command call
-// it. Every display implements it (CDisplay); the table and panel have no axis and keep the defaults.
+// it. Every display implements it (CDisplay); the table and panel have no value axis and only take
+// the new unit.
 #pragma once
 
 class IDisplayScale
