@@ -1,6 +1,7 @@
 #include "app/ScanBar.h"
 
 #include "displays/Display.h"
+#include "displays/DisplayHistory.h"
 #include "doc/KelDoc.h"
 #include "KelMessages.h"
 #include "res/resource.h"
@@ -34,13 +35,13 @@ BOOL CScanBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID)
     return TRUE;
 }
 
-CDisplay* CScanBar::GetHistoryDisplay()
+IDisplayHistory* CScanBar::GetHistoryDisplay()
 {
     CKelDoc* doc = GetActiveKelDoc();
     return doc ? doc->GetCurrentDisplay() : nullptr;
 }
 
-int CScanBar::PointsPerStep(CDisplay* display) const
+int CScanBar::PointsPerStep(IDisplayHistory* display) const
 {
     const int count = display ? display->GetHistoryCount() : 0;
     return std::max(1, count / std::max(1, m_nMax - m_nMin));
@@ -50,7 +51,7 @@ void CScanBar::SetupHistoryScroll()
 {
     m_nCurrent = m_nMax;
     m_nPage = 10;
-    CDisplay* display = GetHistoryDisplay();
+    IDisplayHistory* display = GetHistoryDisplay();
     if (display)
     {
         // A direction that is neither shorter nor longer only reports the screen's length.
@@ -106,7 +107,7 @@ void CScanBar::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         return;
     }
     pos = std::clamp(pos, m_nMin, m_nMax);
-    CDisplay* display = GetHistoryDisplay();
+    IDisplayHistory* display = GetHistoryDisplay();
     // Only a display that shows its history can be moved through it; the thumb stays put otherwise.
     if (!display || !display->IsHistoryShown() || pos == m_nCurrent)
     {

@@ -5,7 +5,7 @@
 #include <afxext.h>
 #include <afxwin.h>
 
-class CDisplay;
+class IDisplayHistory;
 
 class CScanBar : public CDialogBar
 {
@@ -24,7 +24,7 @@ public:
     // display's screen length against the values it holds.
     void SetupHistoryScroll();
     // The display the scroll bar moves: the active document's current one, or null.
-    virtual CDisplay* GetHistoryDisplay();
+    virtual IDisplayHistory* GetHistoryDisplay();
 
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     LRESULT OnSetupHistoryScroll(WPARAM, LPARAM);
@@ -43,7 +43,7 @@ public:
 
 protected:
     // Points of history one step of the scroll bar stands for.
-    int PointsPerStep(CDisplay* display) const;
+    int PointsPerStep(IDisplayHistory* display) const;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,7 +1,9 @@
 #include "displays/ChartHost.h"
 
 #include "displays/Display.h"
+#include "displays/DisplayChartInput.h"
 #include "displays/DisplayDocument.h"
+#include "displays/DisplayEditors.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LabelPrecision.h"
 
@@ -478,43 +480,43 @@ LRESULT CALLBACK ChartGraphWndProc(HWND window, UINT message, WPARAM wParam, LPA
 
 int ChartObjectEditDispatch(GrDesc* graph)
 {
-    CDisplay* display = ActiveDisplay();
+    IDisplayEditors* editors = ActiveDisplay();
     if (graph == nullptr)
         return 0;
     const int object = WGGetSelObject(graph, nullptr, nullptr);
-    if (display == nullptr)
+    if (editors == nullptr)
         return rtDefEditObject(graph);
     auto editOrDefault = [&](int handled)
     {
         if (handled)
-            return display->EditObject(graph);
+            return editors->EditObject(graph);
         return rtDefEditObject(graph);
     };
     switch (WGGetObjectType(graph, object))
     {
     case PK_TYPE_LEGEND:
-        return editOrDefault(display->EditLegend(graph, object));
+        return editOrDefault(editors->EditLegend(graph, object));
     case PK_TYPE_AXIS:
-        return display->EditAxis(graph, object);
+        return editors->EditAxis(graph, object);
     case PK_TYPE_LABELS:
-        return display->EditAxisLabels(graph, object);
+        return editors->EditAxisLabels(graph, object);
     case PK_TYPE_TEXT:
-        return editOrDefault(display->EditTextObject(graph, object));
+        return editOrDefault(editors->EditTextObject(graph, object));
     case 100:
     case 101:
-        display->EditAlarmLines();
+        editors->EditAlarmLines();
         return 1;
     case 103:
-        display->EditScrollObject(graph, object);
-        return display->OnTraceEdited(object);
+        editors->EditScrollObject(graph, object);
+        return editors->OnTraceEdited(object);
     case 105:
-        return display->EditTimeLabels(graph, object);
+        return editors->EditTimeLabels(graph, object);
     case 106:
-        return display->EditBarsObject(graph, object) ? 1 : rtDefEditObject(graph);
+        return editors->EditBarsObject(graph, object) ? 1 : rtDefEditObject(graph);
     case 107:
-        return display->EditDynamicText(graph, object) ? 1 : rtDefEditObject(graph);
+        return editors->EditDynamicText(graph, object) ? 1 : rtDefEditObject(graph);
     case 108:
-        return editOrDefault(display->EditMessageObject(graph, object));
+        return editOrDefault(editors->EditMessageObject(graph, object));
     default:
         return rtDefEditObject(graph);
     }
@@ -584,8 +586,8 @@ void ChartKeyCallback(HWND /*window*/, UINT message, int key, LPARAM lParam)
 {
     if (message != WM_KEYDOWN)
         return;
-    if (CDisplay* display = ActiveDisplay())
-        display->OnChartKeyDown(key, HIWORD(lParam), LOWORD(lParam));
+    if (IDisplayChartInput* input = ActiveDisplay())
+        input->OnChartKeyDown(key, HIWORD(lParam), LOWORD(lParam));
 }
 
 int ChartMouseDownActivate(HWND window, int /*unused*/, int x, int y)

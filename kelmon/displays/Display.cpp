@@ -76,11 +76,279 @@ void CDisplay::UpdateBatch(const void* records, int count, int recordSize)
         UpdateData(const_cast<unsigned char*>(record), 0);
 }
 
+// ---- The base behaviours: what a kind answers for an operation it does not override.
+
+int CDisplay::RefreshReadout()
+{
+    return 0;
+}
+
+BOOL CDisplay::ClearData()
+{
+    return 1;
+}
+
+BOOL CDisplay::IsAutoScale()
+{
+    return m_bHasData;
+}
+
+int CDisplay::HasData() const
+{
+    return m_bHasData;
+}
+
+BOOL CDisplay::GetLastData(float* /*values*/)
+{
+    return 1;
+}
+
+int CDisplay::GetValueCount()
+{
+    return 0;
+}
+
+float CDisplay::GetValueAt(int /*index*/)
+{
+    return 0.0f;
+}
+
+float CDisplay::GetSecondValueAt(int /*index*/)
+{
+    return 0.0f;
+}
+
+BOOL CDisplay::ShowScanData(const float* /*values*/)
+{
+    return 1;
+}
+
+BOOL CDisplay::StoreScanData(const float* /*values*/)
+{
+    return 1;
+}
+
+BOOL CDisplay::Redraw()
+{
+    return 1;
+}
+
+void CDisplay::UpdateXStep() {}
+
+BOOL CDisplay::ShowInfoText(int /*show*/, LPCTSTR /*text*/)
+{
+    return 1;
+}
+
+BOOL CDisplay::ShowAlarmMessage(float* value)
+{
+    return UpdateAlarmMessage(value, nullptr);
+}
+
+BOOL CDisplay::UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/)
+{
+    return 1;
+}
+
+void CDisplay::ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) {}
+void CDisplay::ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) {}
+void CDisplay::ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) {}
+
+void CDisplay::ArrangeLabels() {}
+
+int CDisplay::IsLogScale()
+{
+    return 1;
+}
+
+int CDisplay::SetLogScale(int /*log*/)
+{
+    return 1;
+}
+
+int CDisplay::AutoScale()
+{
+    return 1;
+}
+
+int CDisplay::OnUnitsChanged(int /*flag*/)
+{
+    return 0;
+}
+
+int CDisplay::Zoom(float /*factor*/)
+{
+    return 1;
+}
+
+int CDisplay::PanLeft(float /*fraction*/)
+{
+    return 1;
+}
+
+int CDisplay::PanRight(float /*fraction*/)
+{
+    return 1;
+}
+
+int CDisplay::FullScale()
+{
+    return 0;
+}
+
+int CDisplay::ShowHistory(int /*first*/, int /*second*/)
+{
+    return 1;
+}
+
+int CDisplay::IsHistoryShown()
+{
+    return 1;
+}
+
+int CDisplay::ResumeScrolling()
+{
+    return 1;
+}
+
+int CDisplay::CanChangeHistoryLength(int /*direction*/, int* /*current*/)
+{
+    return 1;
+}
+
+int CDisplay::GetHistoryCount()
+{
+    return 0;
+}
+
+void CDisplay::ResetHistory() {}
+
+int CDisplay::EditTextObject(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::EditObject(GrDesc* /*graph*/)
+{
+    return 1;
+}
+
+int CDisplay::EditMessageObject(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::EditBarsObject(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::EditLegend(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::EditAxis(GrDesc* /*graph*/, int /*axis*/)
+{
+    return 0;
+}
+
+int CDisplay::EditAxisLabels(GrDesc* /*graph*/, int /*labels*/)
+{
+    return 0;
+}
+
+int CDisplay::EditTimeLabels(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::EditDynamicText(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::EditScrollObject(GrDesc* /*graph*/, int /*object*/)
+{
+    return 0;
+}
+
+int CDisplay::OnTraceEdited(int /*arg*/)
+{
+    return 1;
+}
+
+void CDisplay::EditXAxis() {}
+void CDisplay::EditXAxisLabels() {}
+void CDisplay::EditYAxis() {}
+void CDisplay::EditYAxisLabels() {}
+void CDisplay::EditTitleText() {}
+void CDisplay::EditGraphTitle() {}
+void CDisplay::EditTraces() {}
+void CDisplay::EditTotalPressure() {}
+void CDisplay::EditAlarmLines() {}
+void CDisplay::EditWindowBackground() {}
+void CDisplay::EditGraphBackground() {}
+
+void CDisplay::ToggleCursor() {}
+
+int CDisplay::IsCursorShown()
+{
+    return m_bCursorShown;
+}
+
+int CDisplay::TrackMouseCursor(GrDesc* /*graph*/, int /*fromMouse*/, int /*step*/)
+{
+    return 0;
+}
+
+void CDisplay::SetCursorProperties() {}
+void CDisplay::MoveCursor() {}
+
+void CDisplay::StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
+void CDisplay::FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
+void CDisplay::OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
+void CDisplay::OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
+
+int CDisplay::GetValueBuffer(float** buffer)
+{
+    if (buffer != nullptr)
+        *buffer = nullptr;
+    return 0;
+}
+
+float CDisplay::GetCurrentValue()
+{
+    return 0.0f;
+}
+
+int CDisplay::IsAvailable()
+{
+    return 1;
+}
+
+int CDisplay::HasTotalPressure()
+{
+    return 0;
+}
+
+int CDisplay::GetPaneCode(int /*pane*/)
+{
+    return 8;
+}
+
 void CDisplay::StorePair(int first, int second)
 {
     m_nPairFirst = first;
     m_nPairSecond = second;
 }
+
+int CDisplay::IsLegendShown()
+{
+    return 0;
+}
+
+void CDisplay::ToggleLegend(int /*how*/) {}
 
 CDisplay::~CDisplay()
 {

@@ -5,6 +5,12 @@
 // worker waits in its SendMessage.
 #pragma once
 
+#include "displays/DisplayChartInput.h"
+#include "displays/DisplayCursor.h"
+#include "displays/DisplayEditors.h"
+#include "displays/DisplayHistory.h"
+#include "displays/DisplayPage.h"
+#include "displays/DisplayScale.h"
 #include "model/DisplaySink.h"
 
 #include <afx.h>
@@ -24,7 +30,19 @@ class CView;
 struct GrDesc;
 struct PgDesc;
 
-class CDisplay : public CDisplaySink, public CLoadedReferences
+// Every role's operations, with the base behaviour (Display.cpp) where a kind does not override
+// one: the data sink the scans feed (CDisplaySink), the page (IDisplayPage), the value axis
+// (IDisplayScale), zoom, pan and history (IDisplayHistory), the chart editors (IDisplayEditors), the
+// data cursor (IDisplayCursor) and the chart input (IDisplayChartInput). A caller that needs one role
+// holds that one.
+class CDisplay : public CDisplaySink,
+                 public CLoadedReferences,
+                 public IDisplayPage,
+                 public IDisplayScale,
+                 public IDisplayHistory,
+                 public IDisplayEditors,
+                 public IDisplayCursor,
+                 public IDisplayChartInput
 {
     DECLARE_DYNAMIC(CDisplay)
 public:
@@ -34,163 +52,122 @@ public:
     // one still being read) belongs to that display's owner: it is let go, not freed with this one.
     void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
 
-    // ---- Data from the scans (see the note at the top)
-    // Refreshes the read-out texts.
-    int RefreshReadout() override { return 0; }
-    // Takes one record (a point of a scan, or a LibraryBarRecord from the gas library with arg 0).
+    // ---- CDisplaySink (see the note at the top). Base: nothing, 1 (RefreshReadout and the stored
+    // values 0; IsAutoScale and HasData answer whether data arrived); UpdateBatch hands the records
+    // to UpdateData one by one; ShowAlarmMessage is UpdateAlarmMessage without a text; Rebuild is
+    // SavePlacement, ClosePage, BuildPage, RestorePlacement and returns what BuildPage returned.
+    int RefreshReadout() override;
     void UpdateData(void* record, int arg) override = 0;
-    // Takes the records of points that came together (count records of recordSize bytes, back to
-    // back, in order), as UpdateData would one by one.
     void UpdateBatch(const void* records, int count, int recordSize) override;
-    // Copies the values of the current sweep (one float per point received so far; one per channel
-    // for the channel kinds) into values, at most capacity of them; returns how many it holds.
     int ReadData(float* values, int capacity) override = 0;
-    // The pressure unit changed (flag 1: apply now; a hidden display applies it when shown).
-    virtual int OnUnitsChanged(int /*flag*/) { return 0; }
-    // The display's value buffer (null and 0 where it has none).
-    virtual int GetValueBuffer(float** buffer)
-    {
-        if (buffer != nullptr)
-            *buffer = nullptr;
-        return 0;
-    }
-    // The stored points of the leak display: how many, value i and its elapsed seconds.
-    int GetValueCount() override { return 0; }
-    float GetValueAt(int /*index*/) override { return 0.0f; }
-    float GetSecondValueAt(int /*index*/) override { return 0.0f; }
-
-    // ---- Page
-    // Sizes the page window to the view's client area (the half of it for a split pane).
-    virtual int ResizePage(int width, int height);
-    virtual int PrintPage();
-    virtual int PrinterSetup();
-    virtual int PrintOptions();
-    virtual int CopyPage();
-    // Saves the page as a metafile the user names; a message box when it was not saved.
-    virtual int SavePageMetafile();
-
-    // ---- Scale, zoom and data
-    // Whether the display holds scan data.
-    BOOL IsAutoScale() override { return m_bHasData; }
-    int HasData() const override { return m_bHasData; }
-    virtual float GetCurrentValue() { return 0.0f; }
-    virtual int IsLogScale() { return 1; }
-    virtual int SetLogScale(int /*log*/) { return 1; }
-    virtual int AutoScale() { return 1; }
-    virtual int FullScale() { return 0; }
-    // Clears plotted data and history; FALSE when it could not.
-    BOOL ClearData() override { return 1; }
-    BOOL Redraw() override { return 1; }
-
-    // ---- Editing chart objects (an editor given another graph than its own does nothing, 0)
-    virtual int EditTextObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
-    virtual int EditObject(GrDesc* /*graph*/) { return 1; }
-    virtual int EditMessageObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
-    virtual int EditBarsObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
-    virtual int EditLegend(GrDesc* /*graph*/, int /*object*/) { return 0; }
-    virtual int OnTraceEdited(int /*arg*/) { return 1; }
-    virtual int EditAxis(GrDesc* /*graph*/, int /*axis*/) { return 0; }
-    virtual int EditAxisLabels(GrDesc* /*graph*/, int /*labels*/) { return 0; }
-    virtual void EditTitleText() {}
-    virtual int EditTimeLabels(GrDesc* /*graph*/, int /*object*/) { return 0; }
-    virtual int EditDynamicText(GrDesc* /*graph*/, int /*object*/) { return 0; }
-
-    // ---- Whole sweeps and read-outs
-    // Shows one whole sweep (one float per point of the display's settings; null shows the stored
-    // sweep again), or takes it without the full redraw.
-    BOOL ShowScanData(const float* /*values*/) override { return 1; }
-    BOOL StoreScanData(const float* /*values*/) override { return 1; }
-    // The latest value of every channel.
-    BOOL GetLastData(float* /*values*/) override { return 1; }
-    // Shows text (the run's start time, a logged sweep's time) in the info object, or hides it.
-    BOOL ShowInfoText(int /*show*/, LPCTSTR /*text*/) override { return 1; }
-    virtual int IsAvailable() { return 1; }
-    // The total pressure read-out: the value alone, or a user unit's factor with the unit's name.
-    BOOL ShowAlarmMessage(float* value) override { return UpdateAlarmMessage(value, nullptr); }
-    BOOL UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/) override { return 1; }
-    virtual int HasTotalPressure() { return 0; }
-    // Values held in the history buffer (leak and P-vs-T displays).
-    virtual int GetHistoryCount() { return 0; }
-
-    // ---- Building
-    // Builds the page and its graph in the document's view; 0 when there is no view to build in.
-    virtual int BuildPage() = 0;
-    // Rebuilds the display page after new parameters: SavePlacement, ClosePage, BuildPage,
-    // RestorePlacement; returns what BuildPage returned.
+    BOOL ClearData() override;
+    BOOL IsAutoScale() override;
+    int HasData() const override;
+    BOOL GetLastData(float* values) override;
+    int GetValueCount() override;
+    float GetValueAt(int index) override;
+    float GetSecondValueAt(int index) override;
+    BOOL ShowScanData(const float* values) override;
+    BOOL StoreScanData(const float* values) override;
     BOOL Rebuild() override;
-    virtual int EditScrollObject(GrDesc* /*graph*/, int /*object*/) { return 0; }
-    virtual void EditWindowBackground() {}
-    virtual void EditGraphBackground() {}
+    BOOL Redraw() override;
+    void UpdateXStep() override;
+    BOOL ShowInfoText(int show, LPCTSTR text) override;
+    BOOL ShowAlarmMessage(float* value) override;
+    BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
+    void ShowScanCounter(int show, int index, int count) override;
+    void ShowLogStatus(int mode, int n, int limit) override;
+    void ShowLogProgress(int every, int n, int maximum, int on) override;
 
-    // ---- Data cursor
-    virtual void ToggleCursor() {}
-    virtual int IsCursorShown() { return m_bCursorShown; }
-    // Moves the data cursor to the mouse (fromMouse 1) or by step points (-1, 0, +1) from a key.
-    virtual int TrackMouseCursor(GrDesc* /*graph*/, int /*fromMouse*/, int /*step*/) { return 0; }
-    virtual void SetCursorProperties() {}
-    virtual void MoveCursor() {}
+    // ---- IDisplayPage. Base: the page window of the view (see Display.cpp); ArrangeLabels nothing.
+    int BuildPage() override = 0;
+    int ClosePage() override;
+    int ResizePage(int width, int height) override;
+    int Show(int show) override;
+    int ShowPageWindow() override;
+    int SavePlacement() override;
+    int RestorePlacement() override;
+    void ArrangeLabels() override;
+    int InvalidatePage() override;
+    int PrintPage() override;
+    int PrinterSetup() override;
+    int PrintOptions() override;
+    int CopyPage() override;
+    int SavePageMetafile() override;
 
-    // ---- History
-    virtual int ShowHistory(int /*first*/, int /*second*/) { return 1; }
-    virtual int IsHistoryShown() { return 1; }
-    virtual int ResumeScrolling() { return 1; }
-    // Whether the history may grow (direction 1) or shrink (0); current receives the length.
-    virtual int CanChangeHistoryLength(int /*direction*/, int* /*current*/) { return 1; }
+    // ---- IDisplayScale. Base: logarithmic, nothing changes (1; OnUnitsChanged 0).
+    int IsLogScale() override;
+    int SetLogScale(int log) override;
+    int AutoScale() override;
+    int OnUnitsChanged(int flag) override;
 
-    // ---- Zoom and pan
-    virtual int Zoom(float /*factor*/) { return 1; }
-    virtual int PanLeft(float /*fraction*/) { return 1; }
-    virtual int PanRight(float /*fraction*/) { return 1; }
+    // ---- IDisplayHistory. Base: nothing, 1 (FullScale and GetHistoryCount 0); no history.
+    int Zoom(float factor) override;
+    int PanLeft(float fraction) override;
+    int PanRight(float fraction) override;
+    int FullScale() override;
+    int ShowHistory(int first, int second) override;
+    int IsHistoryShown() override;
+    int ResumeScrolling() override;
+    int CanChangeHistoryLength(int direction, int* current) override;
+    int GetHistoryCount() override;
+    void ResetHistory() override;
 
-    // ---- Showing
-    // Shows (1) or hides the page window, applying a unit change made while hidden first.
-    virtual int Show(int show);
-    virtual int ShowPageWindow();
-    // "Scan %d/%d" while a log is viewed.
-    void ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) override {}
+    // ---- IDisplayEditors. Base: no editor, 0 (EditObject and OnTraceEdited 1).
+    int EditTextObject(GrDesc* graph, int object) override;
+    int EditObject(GrDesc* graph) override;
+    int EditMessageObject(GrDesc* graph, int object) override;
+    int EditBarsObject(GrDesc* graph, int object) override;
+    int EditLegend(GrDesc* graph, int object) override;
+    int EditAxis(GrDesc* graph, int axis) override;
+    int EditAxisLabels(GrDesc* graph, int labels) override;
+    int EditTimeLabels(GrDesc* graph, int object) override;
+    int EditDynamicText(GrDesc* graph, int object) override;
+    int EditScrollObject(GrDesc* graph, int object) override;
+    int OnTraceEdited(int arg) override;
+    void EditXAxis() override;
+    void EditXAxisLabels() override;
+    void EditYAxis() override;
+    void EditYAxisLabels() override;
+    void EditTitleText() override;
+    void EditGraphTitle() override;
+    void EditTraces() override;
+    void EditTotalPressure() override;
+    void EditAlarmLines() override;
+    void EditWindowBackground() override;
+    void EditGraphBackground() override;
 
-    // ---- Editors the commands open
-    virtual void EditXAxis() {}
-    virtual void EditXAxisLabels() {}
-    virtual void EditYAxis() {}
-    virtual void EditYAxisLabels() {}
-    virtual void EditGraphTitle() {}
-    virtual void EditTraces() {}
-    virtual void EditTotalPressure() {}
-    virtual void EditAlarmLines() {}
+    // ---- IDisplayCursor. Base: no cursor to move (IsCursorShown answers the display's switch).
+    void ToggleCursor() override;
+    int IsCursorShown() override;
+    int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
+    void SetCursorProperties() override;
+    void MoveCursor() override;
 
-    // ---- Frame placement around a rebuild
-    virtual int SavePlacement();
-    virtual int RestorePlacement();
-    virtual void ArrangeLabels() {}
-    // Places the legend (the P-vs-T display); nothing elsewhere.
-    virtual void ArrangeLegend(int /*how*/) {}
-    // Invalidates the page window and posts it a paint.
-    virtual int InvalidatePage();
+    // ---- IDisplayChartInput. Base: the buttons do nothing; the arrow keys track the cursor.
+    void StartZoom(HWND graphWindow, int x, int y) override;
+    void FinishZoom(HWND graphWindow, int x, int y) override;
+    void OnChartLButtonDown(GrDesc* graph, int x, int y) override;
+    void OnChartLButtonUp(GrDesc* graph, int x, int y) override;
+    int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
 
-    // ---- Chart input (the host routes the graph windows' mouse and keys here)
-    virtual void StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
-    virtual void FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
-    virtual void OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
-    virtual void OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
-    // Arrow keys move the data cursor while it is shown; other keys track it in place.
-    virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode);
-
+    // ---- What one kind or a few answer; the others keep the base answer.
+    // The display's value buffer (the leak display's times; base: null and 0).
+    virtual int GetValueBuffer(float** buffer);
+    // The value at the write position (the analog display's; base 0).
+    virtual float GetCurrentValue();
+    // Whether the display can take data (base 1; the split display asks both panes).
+    virtual int IsAvailable();
+    // Whether the total pressure read-out is on (the bar, P-vs-T and table displays; base 0).
+    virtual int HasTotalPressure();
     // The mode code the split display keeps for a pane (0 top, 1 bottom); 8 (none) elsewhere.
-    virtual int GetPaneCode(int /*pane*/) { return 8; }
-    virtual void ResetHistory() {}
-    // Re-derives the time axis step after a schedule change.
-    void UpdateXStep() override {}
-    // The averaging label (mode 1 linear, 2 exponential, else blank; sweep n of limit) and the
-    // logging label (every N, record n of maximum, on), set at the start of each sweep.
-    void ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) override {}
-    void ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) override {}
+    virtual int GetPaneCode(int pane);
+    // Keeps two numbers in m_nPairFirst and m_nPairSecond.
     virtual void StorePair(int first, int second);
-    virtual int IsLegendShown() { return 0; }
-    virtual void ToggleLegend(int /*how*/) {}
-    // Deletes the layout items and closes the page; 0 when there was none. The legend record stays
-    // for the next page: a legend the user placed keeps its place across a rebuild.
-    virtual int ClosePage();
+    // The legend of the kinds that have one (IDisplayLegend: the P-vs-T display); base: none shown,
+    // nothing to switch. The View Legends command asks any display.
+    virtual int IsLegendShown();
+    virtual void ToggleLegend(int how);
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and

@@ -1,6 +1,7 @@
 #include "displays/LayoutFile.h"
 
 #include "displays/Display.h"
+#include "displays/DisplayLegend.h"
 #include "displays/GraphLayoutChart.h"
 
 #include <mfc/MirrorFile.h>
@@ -207,8 +208,8 @@ void CLegendLayout::SetVisible(BOOL visible)
         m_pSettings->m_bPending = 1;
         m_pSettings->m_bVisible = 1;
         m_pSettings->m_nAutoPlacement = 1;
-        if (m_pDisplay)
-            m_pDisplay->ArrangeLegend(0);
+        if (auto* legend = dynamic_cast<IDisplayLegend*>(m_pDisplay))
+            legend->ArrangeLegend(0);
     }
     else
     {
@@ -291,8 +292,8 @@ int CLegendLayout::Write(std::ostream& out)
 
 void CLegendLayout::Apply()
 {
-    if (m_pDisplay)
-        m_pDisplay->ArrangeLegend(0);
+    if (auto* legend = dynamic_cast<IDisplayLegend*>(m_pDisplay))
+        legend->ArrangeLegend(0);
 }
 
 // ---- The layout object

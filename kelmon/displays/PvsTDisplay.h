@@ -9,6 +9,7 @@
 #pragma once
 
 #include "displays/Display.h"
+#include "displays/DisplayLegend.h"
 #include "displays/PvsTWords.h"
 #include "model/Table.h"
 
@@ -18,7 +19,7 @@
 
 class CPvsTGraphPainter;
 
-class CPvsTDisplay : public CDisplay
+class CPvsTDisplay : public CDisplay, public IDisplayLegend
 {
     DECLARE_SERIAL(CPvsTDisplay)
 public:

@@ -1,0 +1,35 @@
+// Which stretch of its data a display shows: zoomed and panned by the View commands and the zoom
+// toolbar and back to the whole range, and, for the displays that keep a history of their values
+// (leak and P-vs-T), the history held, shown and scrolled through by the History commands and the
+// scan bar's history scroll bar. Every display implements it (CDisplay).
+#pragma once
+
+class IDisplayHistory
+{
+public:
+    // ---- Zoom and pan
+    // Zooms in (factor below 1) or out (above 1).
+    virtual int Zoom(float factor) = 0;
+    // Shifts the range shown by fraction of half its width.
+    virtual int PanLeft(float fraction) = 0;
+    virtual int PanRight(float fraction) = 0;
+    // Shows the whole range of the settings again.
+    virtual int FullScale() = 0;
+
+    // ---- History
+    // Moves through the history (first: points to move by; the second argument is not used).
+    virtual int ShowHistory(int first, int second) = 0;
+    // Whether the history is shown (the chart stopped scrolling with new data).
+    virtual int IsHistoryShown() = 0;
+    // Scrolls with the new data again.
+    virtual int ResumeScrolling() = 0;
+    // Whether the history may grow (direction 1) or shrink (0); current receives the length.
+    virtual int CanChangeHistoryLength(int direction, int* current) = 0;
+    // Values held in the history buffer.
+    virtual int GetHistoryCount() = 0;
+    // Brings the values kept and their trace up to date (the pressure unit changed).
+    virtual void ResetHistory() = 0;
+
+protected:
+    ~IDisplayHistory() = default;
+};
