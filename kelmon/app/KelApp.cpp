@@ -16,6 +16,7 @@
 #include "displays/Display.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
+#include "foundation/Paths.h"
 #include "head/Head.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
@@ -248,12 +249,8 @@ CView* GetActiveMDIView()
 
 CString HelpFilePath()
 {
-    char program[MAX_PATH] = {};
-    const DWORD n = ::GetModuleFileName(nullptr, program, sizeof program);
-    std::string folder(program, n < sizeof program ? n : 0);
-    const auto slash = folder.find_last_of("/\\");
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    return CString((folder + "/kelHlp3_0.chm").c_str());
+    const std::string folder = ProgramFolder();
+    return CString(JoinPath(folder.empty() ? "." : folder, "kelHlp3_0.chm").c_str());
 }
 
 DWORD_PTR FoldHelpContext(DWORD_PTR context)

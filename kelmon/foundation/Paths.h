@@ -1,4 +1,5 @@
-// Paths built from a folder and a name with exactly one separator between them.
+// Paths built from a folder and a name with exactly one separator between them, and the program's
+// own folder.
 #pragma once
 
 #include <string>
@@ -7,3 +8,6 @@
 // separator of folder texts written on Windows); the folder alone for an empty name, the name
 // alone for an empty folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The folder of the running program file, without a trailing separator; empty when unknown.
+std::string ProgramFolder();

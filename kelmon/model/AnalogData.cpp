@@ -3,7 +3,7 @@
 #include "HeadSettings.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
-#include "model/SerializeFloat.h"
+#include "model/RecordFields.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
 
@@ -25,39 +25,6 @@ int ProfileSize(const char* entry, int fallback)
     const CString text = IHeadSettings::Current().GetString("Default", entry, "");
     const int value = text.IsEmpty() ? 0 : std::atoi(text);
     return value > 0 ? value : fallback;
-}
-
-void WriteInt(CArchive& ar, int32_t value)
-{
-    ar << static_cast<LONG>(value);
-}
-
-int32_t ReadInt(CArchive& ar)
-{
-    LONG value = 0;
-    ar >> value;
-    return value;
-}
-
-void SerializeInt(CArchive& ar, int32_t& value)
-{
-    if (ar.IsStoring())
-        WriteInt(ar, value);
-    else
-        value = ReadInt(ar);
-}
-
-template <size_t N> void SerializeText(CArchive& ar, char (&field)[N])
-{
-    if (ar.IsStoring())
-    {
-        ar << CString(field);
-        return;
-    }
-    CString text;
-    ar >> text;
-    // A string longer than its field comes only from a file written elsewhere: it keeps what fits.
-    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 // A pointer field of the record refers to the document's object; the document checks it.
@@ -396,32 +363,32 @@ void CAnalogData::SerializeFields(CArchive& ar)
 {
     SerializeReference(ar, m_pUnits, RUNTIME_CLASS(CUnits));
     for (int32_t* v : {&m_mode, &m_pointCount, &m_startMass, &m_stopMass})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     SerializeFloat(ar, m_pressureTop);
     SerializeFloat(ar, m_pressureBottom);
     for (int32_t* v : {&m_noiseFloor, &m_cemFlag, &m_logScale, &m_pointsPerAmu})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     SerializeFloat(ar, m_scaleFactor);
-    SerializeInt(ar, m_backgroundSign);
+    SerializeWord(ar, m_backgroundSign);
     for (int i = 0; i < 10; ++i)
-        SerializeInt(ar, m_savedState[i]);
+        SerializeWord(ar, m_savedState[i]);
     if (ar.IsStoring())
         ar << m_title;
     else
         ar >> m_title;
-    SerializeInt(ar, m_tuneMass);
+    SerializeWord(ar, m_tuneMass);
     SerializeFloat(ar, m_sweepTime);
     for (int32_t* v : {&m_numberOfScans, &m_option2, &m_scanMode})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     SerializeFloat(ar, m_maxSweepTime);
-    SerializeInt(ar, m_periodUnits);
-    SerializeInt(ar, m_plotBackground);
+    SerializeWord(ar, m_periodUnits);
+    SerializeWord(ar, m_plotBackground);
     for (int i = 0; i < 5; ++i)
     {
         TextStyle& style = m_textStyle[i];
         SerializeText(ar, style.face);
         for (int32_t* v : {&style.size, &style.style, &style.colour})
-            SerializeInt(ar, *v);
+            SerializeWord(ar, *v);
         if (i == 1)
         {
             if (ar.IsStoring())
@@ -432,7 +399,7 @@ void CAnalogData::SerializeFields(CArchive& ar)
                 ar >> format;
                 m_labelFormat = format;
             }
-            SerializeInt(ar, m_labelPrecision);
+            SerializeWord(ar, m_labelPrecision);
         }
     }
     SerializeText(ar, m_xAxisTitle);
@@ -440,46 +407,45 @@ void CAnalogData::SerializeFields(CArchive& ar)
     SerializeText(ar, m_graphTitle);
     for (int32_t* pair : {m_traceColours, m_traceWidths, m_traceStyles})
         for (int i = 0; i < 2; ++i)
-            SerializeInt(ar, pair[i]);
-    SerializeInt(ar, m_autoLinearTick);
-    SerializeInt(ar, m_axisOption2);
+            SerializeWord(ar, pair[i]);
+    SerializeWord(ar, m_autoLinearTick);
+    SerializeWord(ar, m_axisOption2);
     SerializeFloat(ar, m_linearTick);
-    SerializeInt(ar, m_yMinorTicks);
+    SerializeWord(ar, m_yMinorTicks);
     SerializeFloat(ar, m_massTick);
     for (int32_t* v : {&m_massMinorTicks, &m_yTickStyle, &m_xTickStyle, &m_yMajorGrid})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     for (GridLine& line : m_yGrid)
         for (int32_t* v : {&line.colour, &line.style, &line.width, &line.on})
-            SerializeInt(ar, *v);
+            SerializeWord(ar, *v);
     for (int32_t* v : {&m_yAxisStyle, &m_yAxisColour, &m_xMajorGrid})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     for (GridLine& line : m_xGrid)
         for (int32_t* v : {&line.colour, &line.style, &line.width, &line.on})
-            SerializeInt(ar, *v);
+            SerializeWord(ar, *v);
     for (int32_t* v : {&m_xAxisStyle, &m_xAxisColour, &m_windowBackground, &m_painterValue, &m_traceCount})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     SerializeText(ar, m_comment);
     SerializeFloat(ar, m_barWidth);
     for (int32_t* v : {&m_barColour, &m_sweepCursorColour, &m_tempSetHalfCount, &m_alarmMessageShown})
-        SerializeInt(ar, *v);
+        SerializeWord(ar, *v);
     SerializeFloat(ar, m_limitHigh);
     SerializeFloat(ar, m_limitLow);
-    SerializeInt(ar, m_notJov);
-    SerializeInt(ar, m_headValue);
+    SerializeWord(ar, m_notJov);
+    SerializeWord(ar, m_headValue);
     SerializeReference(ar, m_pHead, RUNTIME_CLASS(CHead));
-    SerializeInt(ar, m_position);
-    SerializeInt(ar, m_displayOption3);
+    SerializeWord(ar, m_position);
+    SerializeWord(ar, m_displayOption3);
     SerializeFloat(ar, m_alarmLevel);
-    SerializeInt(ar, m_displayOption4);
-    if (ar.IsStoring())
-        WriteInt(ar, m_enabledFlag);
-    else
-        m_enabledFlag = ReadInt(ar) == 1 ? 1 : 0;
-    SerializeInt(ar, m_optionWord);
+    SerializeWord(ar, m_displayOption4);
+    SerializeWord(ar, m_enabledFlag);
+    if (!ar.IsStoring())
+        m_enabledFlag = m_enabledFlag == 1 ? 1 : 0;
+    SerializeWord(ar, m_optionWord);
     SerializeFloat(ar, m_triggerPeriod);
     SerializeFloat(ar, m_barScale);
     for (int32_t& v : m_extra)
-        SerializeInt(ar, v);
+        SerializeWord(ar, v);
     for (CString& text : m_strings)
     {
         if (ar.IsStoring())

@@ -3,6 +3,7 @@
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
+#include "model/RecordFields.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -62,29 +63,6 @@ int32_t InRange(int32_t value, int32_t low, int32_t high, int32_t fallback)
 float Finite(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
-}
-
-// The folder of the running program, with its separator.
-std::string ProgramFolder()
-{
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileName(nullptr, path, MAX_PATH);
-    std::string text(path, length < MAX_PATH ? length : 0);
-    const size_t cut = text.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
-}
-
-// char-array fields go into the archive as strings and come back cut to their width.
-template <size_t N> void StoreText(CArchive& ar, const char (&field)[N])
-{
-    ar << CString(field, static_cast<int>(strnlen(field, N)));
-}
-
-template <size_t N> void LoadText(CArchive& ar, char (&field)[N])
-{
-    CString text;
-    ar >> text;
-    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
 }
 
 void StoreWords(CArchive& ar, const int32_t* words, int count)

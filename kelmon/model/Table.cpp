@@ -3,7 +3,7 @@
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
-#include "model/SerializeFloat.h"
+#include "model/RecordFields.h"
 #include "sound/AlarmSound.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -20,49 +20,6 @@ namespace
 {
 constexpr const char* kSoundFileName = "Alarm.wav";
 constexpr int32_t kHistoryLength = 256000;
-
-// The folder of the program file, with its trailing separator cut.
-std::string ProgramFolder()
-{
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileName(nullptr, path, sizeof path);
-    std::string folder(path, length < sizeof path ? length : 0);
-    const size_t slash = folder.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
-template <size_t N> void StoreText(CArchive& ar, const char (&field)[N])
-{
-    ar << CString(field);
-}
-
-// A string longer than its field comes only from a file written elsewhere: the field keeps what fits.
-template <size_t N> void LoadText(CArchive& ar, char (&field)[N])
-{
-    CString text;
-    ar >> text;
-    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
-}
-
-template <size_t N> void SerializeText(CArchive& ar, char (&field)[N])
-{
-    if (ar.IsStoring())
-        StoreText(ar, field);
-    else
-        LoadText(ar, field);
-}
-
-void SerializeWord(CArchive& ar, int32_t& word)
-{
-    if (ar.IsStoring())
-        ar << static_cast<LONG>(word);
-    else
-    {
-        LONG value = 0;
-        ar >> value;
-        word = value;
-    }
-}
 
 template <size_t N> void SerializeWords(CArchive& ar, int32_t (&words)[N])
 {

@@ -1,28 +1,12 @@
 #include "model/TableData.h"
 
+#include "model/RecordFields.h"
 #include "units/Units.h"
-#include "win32/textfield.h"
 
 #include <cmath>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CTableData, CObject, 1)
-
-namespace
-{
-void StoreText(CArchive& ar, const char* field)
-{
-    ar << CString(field);
-}
-
-// A string longer than its field comes only from a file written elsewhere: the field keeps what fits.
-template <size_t N> void LoadText(CArchive& ar, char (&field)[N])
-{
-    CString text;
-    ar >> text;
-    kel::CopyToField(field, kel::FieldText(text), kel::Overlong::Cut);
-}
-} // namespace
 
 CTableData::CTableData()
 {
@@ -153,9 +137,11 @@ void CTableData::Serialize(CArchive& ar)
         StoreText(ar, m_szGasName);
         ar << static_cast<LONG>(m_noiseFloor) << static_cast<LONG>(m_enabled) << m_calFactor
            << static_cast<LONG>(m_cem) << m_lowLowLevel << m_lowLevel << m_highLevel << m_highHighLevel;
-        for (const char* message :
-             {m_szLowMessage, m_szLowLowMessage, m_szHighMessage, m_szHighHighMessage, m_szNormalMessage})
-            StoreText(ar, message);
+        StoreText(ar, m_szLowMessage);
+        StoreText(ar, m_szLowLowMessage);
+        StoreText(ar, m_szHighMessage);
+        StoreText(ar, m_szHighHighMessage);
+        StoreText(ar, m_szNormalMessage);
         ar << static_cast<LONG>(m_spare) << static_cast<LONG>(m_highEnable) << static_cast<LONG>(m_lowEnable)
            << static_cast<LONG>(m_highHighEnable) << static_cast<LONG>(m_lowLowEnable);
         ar.WriteObject(m_pUnits);
