@@ -372,6 +372,18 @@ CSplitDisplay* CModeSwitcher::ShowSplitDisplay(const SplitLayout& layout, CObjec
     return split;
 }
 
+void CModeSwitcher::LeaveForSplit(const SplitLayout& layout)
+{
+    if (m_doc.m_pCurrentDisplay != nullptr)
+    {
+        m_doc.m_pCurrentDisplay->SavePlacement();
+        m_doc.m_pCurrentDisplay->Show(0);
+    }
+    DropSplitDisplay();
+    if (m_doc.m_pSplitSettings[0] == nullptr && m_doc.m_pSplitSettings[1] == nullptr)
+        MakeSplitSettings(layout);
+}
+
 void CModeSwitcher::SplitLayoutCommand(unsigned command)
 {
     if (!CanStartSplit())
@@ -384,14 +396,7 @@ void CModeSwitcher::SplitLayoutCommand(unsigned command)
     ApplyTableCoupling(layout);
 
     m_doc.SetCurrentScan(nullptr);
-    if (m_doc.m_pCurrentDisplay != nullptr)
-    {
-        m_doc.m_pCurrentDisplay->SavePlacement();
-        m_doc.m_pCurrentDisplay->Show(0);
-    }
-    DropSplitDisplay();
-    if (m_doc.m_pSplitSettings[0] == nullptr && m_doc.m_pSplitSettings[1] == nullptr)
-        MakeSplitSettings(layout);
+    LeaveForSplit(layout);
     // Split P vs T works on the document's own records (the copies are made all the same).
     CObject* settings[2] = {m_doc.m_pSplitSettings[0], m_doc.m_pSplitSettings[1]};
     if (command == ID_SPLIT_PVST)
@@ -461,14 +466,7 @@ void CModeSwitcher::SplitLibrary()
     }
 
     // The scan in force stays and moves to the upper pane.
-    if (m_doc.m_pCurrentDisplay != nullptr)
-    {
-        m_doc.m_pCurrentDisplay->SavePlacement();
-        m_doc.m_pCurrentDisplay->Show(0);
-    }
-    DropSplitDisplay();
-    if (m_doc.m_pSplitSettings[0] == nullptr && m_doc.m_pSplitSettings[1] == nullptr)
-        MakeSplitSettings(layout);
+    LeaveForSplit(layout);
     CObject* settings[2] = {m_doc.m_pSplitSettings[0], m_doc.m_pSplitSettings[1]};
     CSplitDisplay* split = ShowSplitDisplay(layout, settings);
     if (split == nullptr)

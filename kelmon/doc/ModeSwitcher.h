@@ -83,6 +83,9 @@ private:
     CSplitDisplay* ShowSplitDisplay(const SplitLayout& layout, CObject* settings[2]);
     // Deletes the split display, then frees its settings copies; the library lets go of both.
     void DropSplitDisplay();
+    // Hides the display shown (keeping its frame's place), drops a split display and makes the
+    // split settings of layout when there are none.
+    void LeaveForSplit(const SplitLayout& layout);
     // Docks the library's parameter dialog below the scan's and shows both as the parameter
     // dialogs are shown.
     void PlaceLibraryDialog();

@@ -202,10 +202,7 @@ void CScanControl::OnScanStopAtEnd()
     }
     if (m_doc.GetCurrentScan())
         m_doc.GetCurrentScan()->RequestStopAtEnd();
-    if (m_doc.GetTable())
-        m_doc.GetTable()->StopAlarmSound();
-    if (m_doc.GetLeakData())
-        m_doc.GetLeakData()->StopAlarmSound();
+    StopAlarmSounds();
 }
 
 void CScanControl::OnUpdateScanStopAtEnd(CCmdUI* pCmdUI)
@@ -274,10 +271,7 @@ void CScanControl::OnScanFinished()
         ::SendMessage(view, WM_KEL_STOPREPEATTIMER, 0, 0);
         m_doc.m_bRepeatTimer = 0;
     }
-    if (m_doc.GetTable())
-        m_doc.GetTable()->StopAlarmSound();
-    if (m_doc.GetLeakData())
-        m_doc.GetLeakData()->StopAlarmSound();
+    StopAlarmSounds();
     if (m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled())
         m_doc.GetIoBoard()->ResetOutputs(0);
 }
@@ -387,10 +381,7 @@ int CScanControl::RunStopTask()
     }
     if (m_doc.GetCurrentScan())
         m_doc.GetCurrentScan()->RequestStopNow();
-    if (m_doc.GetTable())
-        m_doc.GetTable()->StopAlarmSound();
-    if (m_doc.GetLeakData())
-        m_doc.GetLeakData()->StopAlarmSound();
+    StopAlarmSounds();
     if (m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled())
         m_doc.GetIoBoard()->ResetOutputs(0);
     return 0;
@@ -447,4 +438,12 @@ void CScanControl::OnUpdateAcquisitionFrequency(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr &&
                    !m_doc.GetCurrentScan()->IsRunning() && !m_doc.m_bRepeatTimer);
+}
+
+void CScanControl::StopAlarmSounds()
+{
+    if (m_doc.GetTable())
+        m_doc.GetTable()->StopAlarmSound();
+    if (m_doc.GetLeakData())
+        m_doc.GetLeakData()->StopAlarmSound();
 }

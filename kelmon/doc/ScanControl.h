@@ -49,5 +49,8 @@ public:
     static UINT RepeatPeriodMs(float seconds);
 
 private:
+    // The table's and the leak test's alarm sounds stop with the scan.
+    void StopAlarmSounds();
+
     CKelDoc& m_doc;
 };
