@@ -109,6 +109,7 @@ int CAnalogDisplay::BuildPage()
     std::snprintf(graphName, sizeof graphName, "%s.Analog#1", m_szPageName);
 
     auto painter = std::make_unique<CAnalogGraphPainter>(s, graphName);
+    painter->m_cursorStyle = DocumentCursorStyle();
     auto builder = std::make_unique<CSingleGraphBuilder>(
         painter.get(), static_cast<COLORREF>(s->m_windowBackground), s->m_painterValue);
     if (!OpenGraphPage(view, *builder, WS_CLIPCHILDREN))
@@ -863,7 +864,7 @@ int CAnalogDisplay::EditTextObject(GrDesc* graph, int object)
     else if (object == m_titleText)
         EditTitleText();
     else if (object == m_yTitle)
-        ApplyUnitsToActiveDocument(); // the unit's name: the document's Units command
+        RunUnitsCommand(); // the unit's name: the document's Units command
     else if (object == m_averagingText)
         PostAveragingReset();
     else if (object != m_infoText)
@@ -943,7 +944,7 @@ int CAnalogDisplay::EditScrollObject(GrDesc* graph, int object)
     dialog.m_width[0] = s->m_traceWidths[0];
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkActiveDocumentModified();
+    MarkDocumentModified();
     s->m_traceColours[0] = dialog.m_colour[0];
     s->m_traceStyles[0] = dialog.m_style[0];
     s->m_traceWidths[0] = dialog.m_width[0];

@@ -114,6 +114,7 @@ private:
     float CrossingAfterYEdit(float bottom, float /*top*/) const override { return bottom; }
     bool XDialogShowsScanRange() const override { return false; }
     void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
+    void MarkModified() override { MarkDocumentModified(); }
     CSpectrumPlotEditor PlotEditor();
 
     void FeedPoint(float mass, float value);

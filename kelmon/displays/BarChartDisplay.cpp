@@ -380,7 +380,7 @@ int CBarChartDisplay::EditBarsObject(GrDesc* graph, int object)
     CColorDialog dialog(static_cast<COLORREF>(s->m_barColour));
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkActiveDocumentModified();
+    MarkDocumentModified();
     s->m_barColour = static_cast<int32_t>(dialog.GetColor());
     // Every bar of every row takes the colour where it stands: the zoom and the heights stay.
     const COLORREF colour = dialog.GetColor();

@@ -107,6 +107,7 @@ protected:
     float CrossingAfterYEdit(float bottom, float top) const override { return XCrossing(bottom, top); }
     bool XDialogShowsScanRange() const override { return false; }
     void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
+    void MarkModified() override { MarkDocumentModified(); }
     // The axis, label and title dialogs on this display's plot.
     CSpectrumPlotEditor PlotEditor();
     // The read-out of the data cursor.

@@ -1,6 +1,5 @@
 #include "displays/BarGraphPainters.h"
 
-#include "displays/Display.h"
 #include "model/AnalogData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -32,15 +31,6 @@ uint16_t Text(GrDesc* graph, HDC dc, const char* text, float x, float y, int pla
 UINT Capacity(const CAnalogData& s)
 {
     return static_cast<UINT>(s.m_traceCount > 0 ? s.m_traceCount : 1);
-}
-
-// The second data cursor in the active document's cursor colour, width and style.
-uint16_t DocumentCursor(GrDesc* graph, HDC dc, const CommonPlotObjects& plot)
-{
-    int colour = 1, width = 2, style = 0;
-    GetDocumentCursorStyle(&colour, &width, &style);
-    return static_cast<uint16_t>(
-        WGSetDataCursor(graph, dc, 0, plot.xAxis, plot.yAxis, 0, colour, style, width));
 }
 } // namespace
 
@@ -137,7 +127,7 @@ void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     if (firstSet != 0)
         WRSetBitExclusive(firstSet, 0, graph);
 
-    m_cursorLine = DocumentCursor(graph, dc, m_plot);
+    m_cursorLine = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The read-out ends at the plot's right edge, clear of the title and inside the page.
     m_cursorReadout = Text(graph, dc, " ", m_plotArea[1], m_plotArea[3] / 2.0f, 2);
@@ -163,7 +153,7 @@ void CLibGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     WGSetTextByName(1, "Arial", 10, 5);
     m_gasNameText = Text(graph, dc, m_szName, 0.1f, 0.05f);
     PaintBarRows(graph, s, m_rows, m_rowSets, m_bars);
-    m_cursorLine = DocumentCursor(graph, dc, m_plot);
+    m_cursorLine = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The read-out ends at the plot's right edge, clear of the title and inside the page.
     m_cursorReadout = Text(graph, dc, " ", m_plotArea[1], m_plotArea[3] / 2.0f, 2);

@@ -30,22 +30,11 @@ RECT CDisplay::s_placementRect = {0, 0, 0, 0};
 
 namespace
 {
-// The MDI child frame that holds the active view, or null.
-CFrameWnd* ActiveChildFrame()
+// The document window a page's placement acts on: the active one, never the main frame.
+CFrameWnd* PlacedFrame()
 {
-    CWnd* main = AfxGetMainWnd();
-    if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-        return nullptr;
-    CFrameWnd* child = static_cast<CFrameWnd*>(main)->GetActiveFrame();
-    if (child == nullptr || child == main)
-        return nullptr;
-    return child;
-}
-
-CView* ActiveView()
-{
-    CFrameWnd* child = ActiveChildFrame();
-    return child != nullptr ? child->GetActiveView() : nullptr;
+    CFrameWnd* active = ActiveChildFrame();
+    return active != AfxGetMainWnd() ? active : nullptr;
 }
 } // namespace
 
@@ -522,7 +511,7 @@ int CDisplay::SavePlacement()
 {
     if (m_nPosition == 2)
         return 0;
-    CFrameWnd* frame = ActiveChildFrame();
+    CFrameWnd* frame = PlacedFrame();
     if (frame == nullptr)
         return 0;
     s_bPlacementZoomed = frame->IsZoomed() ? 1 : 0;
@@ -543,7 +532,7 @@ int CDisplay::RestorePlacement()
 {
     if (!s_bPlacementValid)
         return Redraw();
-    CFrameWnd* frame = ActiveChildFrame();
+    CFrameWnd* frame = PlacedFrame();
     if (frame == nullptr)
         return Redraw();
     // Redrawing was turned off by SavePlacement: it comes back on in every branch.
@@ -622,7 +611,7 @@ void CDisplay::PlaceChildFrame(int useSavedRectangle)
 {
     if (m_nPosition == 2)
         return;
-    CFrameWnd* frame = ActiveChildFrame();
+    CFrameWnd* frame = PlacedFrame();
     if (frame == nullptr)
         return;
     const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
@@ -682,34 +671,29 @@ void CDisplay::HideIndicator(int object)
         ::ShowWindow(lamp, SW_HIDE);
 }
 
-void MarkActiveDocumentModified()
+void CDisplay::MarkDocumentModified()
 {
-    if (IDisplayDocument* doc = GetActiveDisplayDocument())
+    if (IDisplayDocument* doc = GetDocument())
         doc->MarkModified();
 }
 
-void GetDocumentCursorStyle(int* colour, int* width, int* style)
+CursorStyle CDisplay::DocumentCursorStyle() const
 {
-    int values[3] = {0, 0, 0};
-    if (const IDisplayDocument* doc = GetActiveDisplayDocument())
-        doc->GetCursorStyle(&values[0], &values[1], &values[2]);
-    if (colour != nullptr)
-        *colour = values[0];
-    if (width != nullptr)
-        *width = values[1];
-    if (style != nullptr)
-        *style = values[2];
+    CursorStyle cursor;
+    if (const IDisplayDocument* doc = GetDocument())
+        doc->GetCursorStyle(&cursor.colour, &cursor.width, &cursor.style);
+    return cursor;
 }
 
-void PostAveragingReset()
+void CDisplay::PostAveragingReset()
 {
-    if (CView* view = ActiveView())
+    if (CView* view = FindDisplayView(GetDocument()))
         view->PostMessage(WM_USER + 201, 0, 0);
 }
 
-void ApplyUnitsToActiveDocument()
+void CDisplay::RunUnitsCommand()
 {
-    if (IDisplayDocument* doc = GetActiveDisplayDocument())
+    if (IDisplayDocument* doc = GetDocument())
         doc->OnGraphUnits();
 }
 
@@ -869,10 +853,7 @@ CView* FindDisplayView(IDisplayDocument* document)
 {
     if (document != nullptr)
         return document->GetDisplayView();
-    CWnd* main = AfxGetMainWnd();
-    if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-        return nullptr;
-    CFrameWnd* child = static_cast<CFrameWnd*>(main)->GetActiveFrame();
+    CFrameWnd* child = ActiveChildFrame();
     return child != nullptr ? child->GetActiveView() : nullptr;
 }
 
@@ -881,7 +862,7 @@ BOOL CDisplay::PickBackground(int32_t& colour, BOOL plotArea)
     CColorDialog dialog(static_cast<COLORREF>(colour));
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    MarkActiveDocumentModified();
+    MarkDocumentModified();
     colour = static_cast<int32_t>(dialog.GetColor());
     if (m_pGraph != nullptr)
     {
@@ -1012,11 +993,10 @@ void CDisplay::ApplyCursorStyle(int cursor)
 {
     if (m_pGraph == nullptr)
         return;
-    int colour = 0, width = 0, style = 0;
-    GetDocumentCursorStyle(&colour, &width, &style);
-    WGChangeLineStyle(m_pGraph, cursor, style, 0);
-    WGChangeLineColor(m_pGraph, cursor, colour, 0);
-    WGChangeLineWidth(m_pGraph, cursor, width, 0);
+    const CursorStyle look = DocumentCursorStyle();
+    WGChangeLineStyle(m_pGraph, cursor, look.style, 0);
+    WGChangeLineColor(m_pGraph, cursor, look.colour, 0);
+    WGChangeLineWidth(m_pGraph, cursor, look.width, 0);
 }
 
 void CDisplay::BeginZoomBox(HWND graphWindow, int x, int y, int xAxis, int yAxis)

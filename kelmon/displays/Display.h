@@ -11,6 +11,7 @@
 #include "displays/DisplayHistory.h"
 #include "displays/DisplayPage.h"
 #include "displays/DisplayScale.h"
+#include "displays/GraphBuilder.h"
 #include "model/DisplaySink.h"
 
 #include <afx.h>
@@ -197,8 +198,15 @@ public:
     void HideIndicatorB(int state);
     // Hides a state lamp of the main graph, its window with it.
     void HideIndicator(int object);
-    // The document the display belongs to (null: the active one).
+    // The document the display belongs to (a display made without one: the active one).
     IDisplayDocument* GetDocument() const;
+    // The display's document's bookkeeping: marks it modified; its data cursor's look (all 0
+    // without a document); asks its current scan to restart its averaging (through its view); runs
+    // its Units command (a click on a display's unit name).
+    void MarkDocumentModified();
+    CursorStyle DocumentCursorStyle() const;
+    void PostAveragingReset();
+    void RunUnitsCommand();
 
     int32_t GetKind() const { return m_nKind; }
     int32_t GetPosition() const { return m_nPosition; }
@@ -235,7 +243,7 @@ public:
     // record of the P-vs-T display (kept from page to page).
     CLegendSettings* m_pLegendLayout = nullptr;
     CLayoutFile* m_pLayoutItems = nullptr;
-    IDisplayDocument* m_pDocument = nullptr; // null: the active document
+    IDisplayDocument* m_pDocument = nullptr; // null: made without a document (the active one)
     int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 
@@ -292,14 +300,6 @@ protected:
     std::vector<std::pair<uint16_t, std::string>> m_readoutRooms;
     int32_t m_nKind = 0;    // 1 analog, 2 leak, 3 table, 4 P-vs-T, 5 bar, 6 panel, 7 split, 8 library
 };
-
-// The active document's bookkeeping the display dialogs and kinds use.
-void MarkActiveDocumentModified();
-void GetDocumentCursorStyle(int* colour, int* width, int* style);
-// Asks the current scan of the active document to restart its averaging (through the active view).
-void PostAveragingReset();
-// Runs the active document's Units command (a click on a display's unit name).
-void ApplyUnitsToActiveDocument();
 
 // A value for the alarm message texts: "---" for 0, "%1.1f" above 1 up to 10, "%4.0f" above 10 up
 // to 1000, else "%1.1E" with the exponent's leading zeros dropped; padded with blanks to 8.

@@ -2,12 +2,17 @@
 
 #include <afxwin.h>
 
-IDisplayDocument* GetActiveDisplayDocument()
+CFrameWnd* ActiveChildFrame()
 {
     CWnd* main = AfxGetMainWnd();
     if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         return nullptr;
-    CFrameWnd* child = static_cast<CFrameWnd*>(main)->GetActiveFrame();
+    return static_cast<CFrameWnd*>(main)->GetActiveFrame();
+}
+
+IDisplayDocument* GetActiveDisplayDocument()
+{
+    CFrameWnd* child = ActiveChildFrame();
     if (child == nullptr)
         return nullptr;
     return dynamic_cast<IDisplayDocument*>(child->GetActiveDocument());

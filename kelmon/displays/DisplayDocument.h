@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CDisplay;
+class CFrameWnd;
 class CObject;
 class CView;
 
@@ -37,5 +38,9 @@ public:
     virtual CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position) = 0;
 };
 
-// The document of the active child frame, when it is one displays belong to; null otherwise.
+// The frame of the active view: the active document window, or the main frame itself when no
+// document window is active (or when it holds its view itself); null without a main frame.
+CFrameWnd* ActiveChildFrame();
+
+// The document of the active view, when it is one displays belong to; null otherwise.
 IDisplayDocument* GetActiveDisplayDocument();

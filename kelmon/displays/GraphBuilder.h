@@ -20,12 +20,23 @@ public:
     virtual void CreateGraphs(PgDesc* page) = 0;
 };
 
+// The data cursor's colour index, width and line style, as the display's document keeps them.
+struct CursorStyle
+{
+    int colour = 0, width = 0, style = 0;
+};
+
 class CGraphPainter
 {
 public:
     virtual ~CGraphPainter() = default;
     // Adds the graph's objects (called once, on the graph's first paint, while it builds).
     virtual void BuildObjects(GrDesc* graph, HDC dc) = 0;
+
+    // The graph's data cursor on the axes, in m_cursorStyle; its object number.
+    uint16_t MakeDataCursor(GrDesc* graph, HDC dc, int xAxis, int yAxis) const;
+
+    CursorStyle m_cursorStyle; // the data cursor's look; the display sets it before the page opens
 };
 
 // Object numbers of the plot every spectrum-like painter sets up first.

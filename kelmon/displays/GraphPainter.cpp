@@ -1,5 +1,4 @@
 #include "displays/ChartHost.h"
-#include "displays/Display.h"
 #include "displays/GraphBuilder.h"
 #include "displays/PvsTWords.h"
 #include "model/AnalogData.h"
@@ -121,6 +120,12 @@ void PaintCommonPlot(GrDesc* graph, HDC dc, const CAnalogData& s, CommonPlotObje
     o.title = static_cast<uint16_t>(WGTitleGraph(graph, dc, s.m_graphTitle));
 }
 
+uint16_t CGraphPainter::MakeDataCursor(GrDesc* graph, HDC dc, int xAxis, int yAxis) const
+{
+    const CursorStyle& c = m_cursorStyle;
+    return static_cast<uint16_t>(WGSetDataCursor(graph, dc, 0, xAxis, yAxis, 0, c.colour, c.style, c.width));
+}
+
 void CSingleGraphBuilder::CreateGraphs(PgDesc* page)
 {
     m_pGraph = ChartInitGraph(page, reinterpret_cast<LPARAM>(m_pPainter), 0.0f, 0.0f, 1.0f, 1.0f,
@@ -186,10 +191,7 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     WGShowObject(graph, m_pressureCaption, s.m_alarmMessageShown ? TRUE : FALSE);
     WRSetBitExclusive(m_nDataSet, 0, graph);
 
-    int colour = 1, width = 2, style = 0;
-    GetDocumentCursorStyle(&colour, &width, &style);
-    m_dataCursor = static_cast<uint16_t>(
-        WGSetDataCursor(graph, dc, 0, m_plot.xAxis, m_plot.yAxis, 0, colour, style, width));
+    m_dataCursor = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     m_cursorText = Text(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
     WGShowObject(graph, m_cursorText, FALSE);
@@ -319,10 +321,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         }
     }
 
-    int colour = 1, width = 2, style = 0;
-    GetDocumentCursorStyle(&colour, &width, &style);
-    m_dataCursor = static_cast<uint16_t>(
-        WGSetDataCursor(graph, dc, 0, m_plot.xAxis, m_plot.yAxis, 0, colour, style, width));
+    m_dataCursor = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     for (uint16_t grid : {m_plot.yGrids[0], m_plot.yGrids[1], m_plot.xGrids[0], m_plot.xGrids[1]})
         if (grid != 0)
             WRUpdateObj(graph, grid);

@@ -1,7 +1,6 @@
 #include "displays/LeakGraphPainters.h"
 
 #include "displays/ChartHost.h"
-#include "displays/Display.h"
 #include "model/LeakData.h"
 #include "units/Units.h"
 #include "win32/textfield.h"
@@ -244,10 +243,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     m_alarmText = WRSetAlarmText(graph, m_nDataSet, 1, 0.36f, 0.1125f, 0.66f, 0.1725f, 0, 2, 7,
                                  s.m_alarmMessage[CLeakData::kMessageNormal], s.m_alarmColour, 6, 0);
 
-    int colour = 1, width = 2, style = 0;
-    GetDocumentCursorStyle(&colour, &width, &style);
-    m_dataCursor =
-        static_cast<uint16_t>(WGSetDataCursor(graph, dc, 0, m_xAxis, m_yAxis, 0, colour, style, width));
+    m_dataCursor = MakeDataCursor(graph, dc, m_xAxis, m_yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The cursor's read-out ends at the graph's right edge, whatever its length.
     m_readout = Text(graph, dc, " ", 0.99f, 0.02f, 2);

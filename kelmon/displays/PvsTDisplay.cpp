@@ -124,6 +124,7 @@ int CPvsTDisplay::BuildPage()
     m_nXEndAtBuild = static_cast<int>(std::lround(t->m_timeSpan));
 
     auto painter = std::make_unique<CPvsTGraphPainter>(t, m_szGraphName);
+    painter->m_cursorStyle = DocumentCursorStyle();
     auto builder = std::make_unique<CSingleGraphBuilder>(painter.get(), static_cast<COLORREF>(t->m_colorB1),
                                                          t->m_colorB2, 0);
     if (!OpenGraphPage(view, *builder, WS_CLIPSIBLINGS))

@@ -98,7 +98,7 @@ int CSpectrumPlotEditor::EditPressureAxis()
     LoadAxisLines(dialog, s.m_yMajorGrid, s.m_yGrid, s.m_yAxisColour, s.m_yAxisStyle);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkActiveDocumentModified();
+    m_site.MarkModified();
     const int yAxis = m_objects.yAxis;
     ApplyAxisLines(m_pGraph, yAxis, dialog);
     WGChangeAxisRange(m_pGraph, yAxis, dialog.m_fFrom, dialog.m_fTo, FALSE);
@@ -132,7 +132,7 @@ int CSpectrumPlotEditor::EditMassAxis()
     LoadAxisLines(dialog, s.m_xMajorGrid, s.m_xGrid, s.m_xAxisColour, s.m_xAxisStyle);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkActiveDocumentModified();
+    m_site.MarkModified();
     ApplyAxisLines(m_pGraph, m_objects.xAxis, dialog);
     s.m_massTick = static_cast<float>(dialog.m_nStep);
     s.m_massMinorTicks = dialog.m_nMinorTicks;
@@ -164,7 +164,7 @@ int CSpectrumPlotEditor::EditAxisLabels(int labels)
         dialog.m_bFormatHidden = 1;
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkActiveDocumentModified();
+    m_site.MarkModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     if (y)
@@ -206,7 +206,7 @@ void CSpectrumPlotEditor::EditTitle(bool graphTitle)
     dialog.m_font = FontOf(style);
     if (dialog.DoModal() != IDOK)
         return;
-    MarkActiveDocumentModified();
+    m_site.MarkModified();
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     WGChangeString(m_pGraph, object, text, 0);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);

@@ -1,7 +1,7 @@
 // The axis, label and title dialogs of the spectrum plot that the analog, histogram and library
 // displays draw from a CAnalogData record (both axes with their grids and labels, the mass title,
 // the unit's name beside the pressure labels and the graph title). Each dialog starts from the
-// settings; OK marks the active document modified, puts the choice on the chart and keeps it in the
+// settings; OK marks the display's document modified, puts the choice on the chart and keeps it in the
 // settings; Cancel changes nothing.
 #pragma once
 
@@ -28,6 +28,8 @@ public:
     // Fits the texts around the plot again after an edit changed their fonts, texts or ranges.
     virtual void ArrangeLabels() = 0;
     virtual BOOL Redraw() = 0;
+    // Marks the display's document modified (an edit was made).
+    virtual void MarkModified() = 0;
 
 protected:
     ~ISpectrumPlotSite() = default;

@@ -341,14 +341,7 @@ void CKelDoc::DeleteModels()
 
 CKelDoc* GetActiveKelDoc()
 {
-    CWnd* main = AfxGetMainWnd();
-    if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-        return nullptr;
-    CFrameWnd* child = static_cast<CFrameWnd*>(main)->GetActiveFrame();
-    if (child == nullptr)
-        return nullptr;
-    CDocument* doc = child->GetActiveDocument();
-    return doc != nullptr && doc->IsKindOf(RUNTIME_CLASS(CKelDoc)) ? static_cast<CKelDoc*>(doc) : nullptr;
+    return dynamic_cast<CKelDoc*>(GetActiveDisplayDocument());
 }
 
 int CKelDoc::GetOpenDocumentCount()

@@ -5,11 +5,7 @@
 
 HWND CKelDoc::GetActiveViewWindow()
 {
-    CWnd* main = AfxGetMainWnd();
-    auto* frame = dynamic_cast<CFrameWnd*>(main);
-    if (frame == nullptr)
-        return NULL;
-    CFrameWnd* child = frame->GetActiveFrame();
+    CFrameWnd* child = ActiveChildFrame();
     CView* view = child != nullptr ? child->GetActiveView() : nullptr;
     if (view == nullptr || view->GetDocument() == nullptr ||
         !view->GetDocument()->IsKindOf(RUNTIME_CLASS(CKelDoc)))

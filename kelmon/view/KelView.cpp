@@ -4,6 +4,7 @@
 #include "dialogs/BaseParameterDlg.h"
 #include "dialogs/BaseScheduleDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayDocument.h"
 #include "doc/KelDoc.h"
 #include "doc/KelDocCommands.h"
 #include "foundation/AppUiState.h"
@@ -49,10 +50,7 @@ CKelDoc* CKelView::GetDocument() const
 
 CKelView* GetActiveKelView()
 {
-    auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    if (main == nullptr)
-        return nullptr;
-    CFrameWnd* child = main->GetActiveFrame();
+    CFrameWnd* child = ActiveChildFrame();
     CView* view = child != nullptr ? child->GetActiveView() : nullptr;
     return view != nullptr && view->IsKindOf(RUNTIME_CLASS(CKelView)) ? static_cast<CKelView*>(view)
                                                                       : nullptr;

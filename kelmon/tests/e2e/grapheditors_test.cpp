@@ -1,6 +1,7 @@
 // The spectrum's chart editors end to end, on the analog display every new window starts with: the
 // Graph menu's axis, label and title dialogs, the same dialogs from a double-click on the chart
-// object, and the Units command from a click on the unit's name.
+// object, and the Units command from a click on the unit's name; with two windows open, an edit on
+// the background window's display changes that window's document, not the active one.
 #include "displays/AnalogDisplay.h"
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
@@ -34,8 +35,9 @@ protected:
     }
     void TearDown() override
     {
-        if (doc != nullptr)
-            doc->SetModifiedFlag(FALSE); // closes without asking
+        for (CKelDoc* d : {doc, other})
+            if (d != nullptr)
+                d->SetModifiedFlag(FALSE); // closes without asking
         KelmonE2eTest::TearDown();
     }
 
@@ -74,6 +76,7 @@ protected:
     CKelDoc* doc = nullptr;
     CAnalogDisplay* spectrum = nullptr;
     GrDesc* graph = nullptr;
+    CKelDoc* other = nullptr; // a second window's document, when a test opens one
 };
 
 TEST_F(GraphEditorsTest, EachGraphMenuEditorOpensItsDialogAndOnlyOkChangesTheChart)
@@ -227,6 +230,61 @@ TEST_F(GraphEditorsTest, ClickingTheUnitsNameOpensTheUnitsCommandAndTheChartTake
     WGGetAxisRange(graph, spectrum->m_yAxis, &from, &to, &intercept);
     EXPECT_GE(to, s->m_pressureTop) << "the chart shows the converted range";
     EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(GraphEditorsTest, AnEditOnTheBackgroundWindowsDisplayChangesItsOwnDocumentAndNotTheActiveOne)
+{
+    Click(ID_FILE_NEW, 200);
+    other = GetActiveKelDoc();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, doc) << "the new window is the active one";
+    auto* otherSpectrum = dynamic_cast<CAnalogDisplay*>(other->GetCurrentDisplay());
+    ASSERT_NE(otherSpectrum, nullptr);
+    ASSERT_FALSE(doc->IsModified());
+    ASSERT_FALSE(other->IsModified());
+
+    // Each edit is made on the first window's display, left by its dialog's OK.
+    const struct
+    {
+        const char* what;
+        UINT dialog;
+        std::function<void(DialogDriver&)> fill;
+        std::function<void()> edit;
+    } cases[] = {
+        {"the Y-axis dialog", IDD_Y_AXIS,
+         [](DialogDriver& x)
+         {
+             x.SetText(IDC_AXIS_FROM, "1e-9");
+             x.SetText(IDC_AXIS_TO, "1e-6");
+         },
+         [&] { spectrum->EditAxis(graph, spectrum->m_yAxis); }},
+        {"the Units command from the unit's name", IDD_GLOBAL_UNITS,
+         [](DialogDriver& x)
+         {
+             x.Check(IDC_UNITS_TORR, false);
+             x.Check(IDC_UNITS_MBAR);
+         },
+         [&] { spectrum->EditTextObject(graph, spectrum->m_yTitle); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            ScriptedPrompts p;
+            p.Expect(c.dialog).Drive(
+                [&](DialogDriver& x)
+                {
+                    c.fill(x);
+                    x.Click(IDOK);
+                });
+            c.edit();
+        }
+        EXPECT_TRUE(doc->IsModified()) << "the display's own document";
+        EXPECT_FALSE(other->IsModified()) << "the active document";
+        doc->SetModifiedFlag(FALSE);
+    }
+    EXPECT_EQ(Text(graph, spectrum->m_yTitle), "mbar");
+    EXPECT_EQ(Text(otherSpectrum->GetGraph(), otherSpectrum->m_yTitle), "Torr");
 }
 
 } // namespace
