@@ -7,6 +7,7 @@
 // points sent to the view alone one by one, and a round trip between two bare threads (the
 // machine's floor for a hand-over that waits for the other thread).
 #include "ScanFakes.h"
+#include "tests/SinkStub.h"
 
 #include "head/KELDummyHead.h"
 #include "KelMessages.h"
@@ -32,7 +33,7 @@ namespace
 constexpr double kLinePointsPerSecond = 28800.0 / 10.0 / 4.0; // 10 bits a byte on the line
 
 // Keeps the sweep as a display must (ReadData at the end of each sweep) and draws nothing.
-class NullDisplay : public CDisplay
+class NullDisplay : public CSinkStub
 {
 public:
     explicit NullDisplay(int points) : m_sweep(static_cast<size_t>(points)) {}
@@ -49,7 +50,6 @@ public:
         return n;
     }
     BOOL Rebuild() override { return TRUE; }
-    int BuildPage() override { return 1; }
 
 private:
     std::vector<float> m_sweep;

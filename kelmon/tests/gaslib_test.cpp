@@ -2,9 +2,9 @@
 // the library display's bars and stepping, the archive form, and the shipped gaslib.dat.
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
-#include "displays/Display.h"
 #include "head/KELDummyHead.h"
 #include "model/AnalogData.h"
+#include "tests/SinkStub.h"
 #include "units/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
@@ -308,7 +308,7 @@ struct FakeHost : CLibraryHost
     BOOL IsLibraryDisplayCurrent() override { return displayCurrent; }
 };
 
-struct FakeDisplay : CDisplay
+struct FakeDisplay : CSinkStub
 {
     std::vector<std::string> shown;
     std::vector<float> lastBars;
@@ -320,7 +320,6 @@ struct FakeDisplay : CDisplay
         lastBars.assign(bars->bars, bars->bars + 50);
     }
     int ReadData(float*, int) override { return 0; }
-    int BuildPage() override { return 1; }
     int rebuilt = 0;
     BOOL Rebuild() override
     {

@@ -14,6 +14,7 @@
 #include "settings/AppSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "tests/SinkDisplay.h"
 #include "tests/TestCmdUI.h"
 #include "testsupport/HeadAccess.h"
 
@@ -92,10 +93,10 @@ private:
 int g_lockStores = 0;
 
 // The current display of an analog document, as the commands see it.
-class CAnalogRecorder : public scantest::CRecordingDisplay
+class CAnalogRecorder : public CSinkDisplay<scantest::CRecordingDisplay>
 {
 public:
-    explicit CAnalogRecorder(CAnalogData* settings) : CRecordingDisplay(settings) { m_nKind = 1; }
+    explicit CAnalogRecorder(CAnalogData* settings) : CSinkDisplay(settings) { SetKind(1); }
 };
 
 // A document that notes the split layout the Tune command asks for (the split commands are routed
@@ -182,7 +183,7 @@ protected:
     ScriptedPrompts m_prompts;
     CNotingHead m_head;
     CSplitNotingDoc* m_doc = nullptr;
-    std::unique_ptr<scantest::CRecordingDisplay> m_display;
+    std::unique_ptr<CAnalogRecorder> m_display;
 };
 
 // Enable state per command in each state of the document (-1: the handler leaves the item alone).

@@ -9,7 +9,7 @@
 namespace scantest
 {
 
-IMPLEMENT_SERIAL(CChannelDisplay, CObject, 1)
+IMPLEMENT_SERIAL(CChannelDisplay, CDisplaySink, 1)
 
 int CChannelDisplay::Count() const
 {

@@ -35,7 +35,6 @@ public:
     BOOL GetLastData(float* values) override;
     BOOL ClearData() override;
     BOOL Rebuild() override;
-    int BuildPage() override { return 1; }
     BOOL ShowScanData(const float* values) override;
 
     struct Reading

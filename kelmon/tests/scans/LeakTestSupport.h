@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ScanTestSupport.h"
+#include "tests/SinkStub.h"
 
-#include "displays/Display.h"
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
 
@@ -20,7 +20,7 @@ namespace scantest
 
 // The leak display as the scan sees it: it keeps every (seconds, value) point it is handed and the
 // sample counter in force at each.
-class CLeakTestDisplay : public CDisplay
+class CLeakTestDisplay : public CSinkStub
 {
 public:
     void UpdateData(void* record, int) override
@@ -31,7 +31,6 @@ public:
     }
     int ReadData(float*, int) override { return 0; }
     BOOL Rebuild() override { return 1; }
-    int BuildPage() override { return 1; }
     int GetValueCount() override { return static_cast<int>(Points().size()); }
     float GetValueAt(int i) override { return Points()[static_cast<size_t>(i)].value; }
     float GetSecondValueAt(int i) override { return Points()[static_cast<size_t>(i)].seconds; }

@@ -2,7 +2,7 @@
 // and the value of the last alarm message is kept.
 #pragma once
 
-#include "displays/Display.h"
+#include "tests/SinkStub.h"
 
 #include <mutex>
 #include <string>
@@ -11,7 +11,7 @@
 namespace scantest
 {
 
-class CNotingDisplay : public CDisplay
+class CNotingDisplay : public CSinkStub
 {
 public:
     BOOL Redraw() override;

@@ -13,7 +13,7 @@
 namespace scantest
 {
 
-IMPLEMENT_SERIAL(CRecordingDisplay, CObject, 1)
+IMPLEMENT_SERIAL(CRecordingDisplay, CDisplaySink, 1)
 
 // =============================================================================================
 // Recording display

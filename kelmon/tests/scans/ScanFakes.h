@@ -43,7 +43,6 @@ public:
     int ReadData(float* values, int capacity) override;
     BOOL ClearData() override;
     BOOL Rebuild() override;
-    int BuildPage() override { return 1; }
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override;
     void ShowScanCounter(int show, int index, int count) override;

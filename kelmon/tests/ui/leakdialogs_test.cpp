@@ -8,13 +8,13 @@
 #include "dialogs/LeakTestScheduleDlg.h"
 #include "dialogs/LeakTestSetupDlg.h"
 #include "dialogs/PeriodMinutes.h"
-#include "displays/Display.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
 #include "KelMessages.h"
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "scans/ScanUserDialogs.h"
+#include "tests/SinkStub.h"
 #include "units/Units.h"
 
 #include "testkit/Image.h"
@@ -34,13 +34,10 @@ using kel::testkit::StandInFrame;
 namespace
 {
 
-class CReadoutDisplay : public CDisplay
+class CReadoutDisplay : public CSinkStub
 {
 public:
     int RefreshReadout() override { return ++refreshes; }
-    void UpdateData(void*, int) override {}
-    int ReadData(float*, int) override { return 0; }
-    int BuildPage() override { return 1; }
     BOOL Rebuild() override
     {
         ++rebuilds;

@@ -5,7 +5,6 @@
 // same run over the virtual serial line ends cleanly when the head drops DSR.
 #include "ScanFakes.h"
 
-#include "displays/Display.h"
 #include "doc/KelDoc.h"
 #include "doc/KelDocCommands.h"
 #include "EmulatedLine.h"
@@ -26,6 +25,7 @@
 #include "testkit/ThreadNotingPrompts.h"
 #include "testkit/UiTest.h"
 #include "tests/ConnectorListSteps.h"
+#include "tests/SinkDisplay.h"
 #include "tests/TestCmdUI.h"
 #include "units/Units.h"
 #include "view/KelView.h"
@@ -169,7 +169,7 @@ protected:
         settings->m_scanMode = mode;
         settings->m_triggerPeriod = triggerSeconds;
         ASSERT_EQ(settings->m_pointCount, kPoints);
-        m_display = std::make_unique<CThreadDisplay>(settings);
+        m_display = std::make_unique<CSinkDisplay<CThreadDisplay>>(settings);
         auto* scan = new CAnalogScan(settings, m_doc->m_pHead, m_display.get());
         m_doc->SetCurrentScan(scan);
         m_doc->SetCurrentDisplay(m_display.get());
@@ -187,7 +187,7 @@ protected:
                        CPortMonitor::Instance().IsIdle();
             });
     }
-    int Points() const { return static_cast<int>(m_display->Points().size()); }
+    int Points() const { return static_cast<int>(m_display->m_sink.Points().size()); }
 
     // Pumps the user-interface thread until the run has ended and no task is left.
     bool RunEnded(int ms = 20000)
@@ -216,7 +216,7 @@ protected:
     CFrameWnd* m_frame = nullptr;
     CKelDoc* m_doc = nullptr;
     CKelView* m_view = nullptr;
-    std::unique_ptr<CThreadDisplay> m_display;
+    std::unique_ptr<CSinkDisplay<CThreadDisplay>> m_display;
 };
 
 TEST_F(KelViewTest, TheConnectorListBindsTheDocumentToSoft0)
@@ -260,11 +260,11 @@ TEST_F(KelViewTest, StartRunsTheAnalogScanAndEveryPointReachesTheDisplayOnTheUiT
     ASSERT_TRUE(RunEnded());
     EXPECT_EQ(m_doc->m_hViewWnd, m_view->GetSafeHwnd());
 
-    const std::vector<AnalogPointRecord> points = m_display->Points();
+    const std::vector<AnalogPointRecord> points = m_display->m_sink.Points();
     ASSERT_EQ(points.size(), size_t(kPoints));
     for (int i = 0; i < kPoints; ++i)
         EXPECT_FLOAT_EQ(points[i].mass, 1.0f + i / 10.0f) << i;
-    EXPECT_EQ(m_display->Threads(), std::set<DWORD>{m_uiThread});
+    EXPECT_EQ(m_display->m_sink.Threads(), std::set<DWORD>{m_uiThread});
     EXPECT_TRUE(Scan()->m_bEndedNormally);
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1) << "Start again once the run ended";
@@ -286,7 +286,7 @@ TEST_F(KelViewTest, StopNowEndsAContinuousRunAndNothingRunsAfterIt)
     UiTest::Pump(100);
     EXPECT_EQ(Points(), points) << "no step ran after the stop";
     EXPECT_EQ(Update(ID_SCAN_STOPNOW).enabled, 0);
-    EXPECT_EQ(m_display->Threads(), std::set<DWORD>{m_uiThread});
+    EXPECT_EQ(m_display->m_sink.Threads(), std::set<DWORD>{m_uiThread});
 }
 
 TEST_F(KelViewTest, ClosingTheWindowWhileTheScanRunsLetsItsTasksEndFirst)
@@ -361,7 +361,7 @@ TEST_F(KelViewTest, TheRepeatTimerPacesTriggeredSweepsAndStopAtEndKillsIt)
         clock.Advance(3 * c.interval);
         UiTest::Pump(50);
         EXPECT_EQ(Points(), 3 * kPoints) << "no sweep once the timer is gone";
-        EXPECT_EQ(m_display->Threads(), std::set<DWORD>{m_uiThread});
+        EXPECT_EQ(m_display->m_sink.Threads(), std::set<DWORD>{m_uiThread});
         ASSERT_TRUE(RunEnded());
     }
 }
@@ -387,16 +387,16 @@ TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
 {
     BindToSoft0();
     MakeAnalogScan(SCAN_MODE_SINGLE);
-    m_display->ClearCalls();
+    m_display->m_sink.ClearCalls();
 
     // An opened document shows the display it was stored with.
     m_doc->m_bOpenedFromFile = 1;
     m_view->SendMessage(WM_KEL_VIEW_INITIALDISPLAY, 0, 0);
-    EXPECT_EQ(m_display->m_storedShows, 1);
+    EXPECT_EQ(m_display->m_sink.m_storedShows, 1);
     EXPECT_EQ(m_display->m_pDocument, m_doc);
 
     m_view->SendMessage(WM_KEL_NEWSWEEP, 0, 0);
-    EXPECT_EQ(m_display->CallsStartingWith("Redraw").size(), 1u);
+    EXPECT_EQ(m_display->m_sink.CallsStartingWith("Redraw").size(), 1u);
 
     // A display asks for an averaging reset by posting to the view.
     Scan()->m_bResetRequest = 0;
@@ -409,7 +409,7 @@ TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
     m_view->SendMessage(WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(&other));
     ASSERT_EQ(other.Points().size(), 1u);
     EXPECT_FLOAT_EQ(other.Points()[0].mass, 4.5f);
-    EXPECT_TRUE(m_display->Points().empty());
+    EXPECT_TRUE(m_display->m_sink.Points().empty());
 
     // Nine or more open documents leave the display unbuilt.
     std::vector<std::unique_ptr<CKelDoc>> more;
@@ -420,7 +420,7 @@ TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
         more.back()->OnNewDocument();
     }
     m_view->SendMessage(WM_KEL_VIEW_INITIALDISPLAY, 0, 0);
-    EXPECT_EQ(m_display->m_storedShows, 1);
+    EXPECT_EQ(m_display->m_sink.m_storedShows, 1);
 }
 
 TEST_F(KelViewTest, StartAndStopAtEndFollowTheHeadAndTheDisplay)
@@ -435,13 +435,10 @@ TEST_F(KelViewTest, StartAndStopAtEndFollowTheHeadAndTheDisplay)
 
     // Stop At End is never offered on a leak or P-vs-T display, even while a scan repeats.
     m_doc->m_bRepeatTimer = 1;
-    struct KindDisplay : CThreadDisplay
-    {
-        KindDisplay(CAnalogData* settings, int kind) : CThreadDisplay(settings) { m_nKind = kind; }
-    };
     for (int kind : {1, 2, 4, 5})
     {
-        KindDisplay display(m_doc->GetAnalogSettings(0), kind);
+        CSinkDisplay<CThreadDisplay> display(m_doc->GetAnalogSettings(0));
+        display.SetKind(kind);
         m_doc->SetCurrentDisplay(&display);
         EXPECT_EQ(Update(ID_SCAN_STOPATEND).enabled, kind == 2 || kind == 4 ? 0 : 1) << kind;
     }
@@ -455,7 +452,7 @@ TEST_F(KelViewTest, TheAcquisitionFrequencyDialogRebuildsTheDisplayOnOk)
     MakeAnalogScan(SCAN_MODE_SINGLE);
     EXPECT_EQ(Update(ID_SCAN_FREQUENCY).enabled, 1);
     m_doc->SetModifiedFlag(FALSE);
-    m_display->ClearCalls();
+    m_display->m_sink.ClearCalls();
 
     // The user picks a triggered run every 30 s in the real dialog, then leaves it by Escape or OK.
     const auto triggeredEvery30 = [](UINT key)
@@ -473,14 +470,14 @@ TEST_F(KelViewTest, TheAcquisitionFrequencyDialogRebuildsTheDisplayOnOk)
     };
     m_prompts.Expect(CScanScheduleDlg::IDD).Drive(triggeredEvery30(IDCANCEL));
     Command(ID_SCAN_FREQUENCY);
-    EXPECT_TRUE(m_display->CallsStartingWith("Rebuild").empty());
+    EXPECT_TRUE(m_display->m_sink.CallsStartingWith("Rebuild").empty());
     EXPECT_FALSE(m_doc->IsModified());
     EXPECT_EQ(Scan()->GetScanMode(), SCAN_MODE_SINGLE);
     EXPECT_FLOAT_EQ(Scan()->GetTriggerPeriod(), 2.0f);
 
     m_prompts.Expect(CScanScheduleDlg::IDD).Drive(triggeredEvery30(IDOK));
     Command(ID_SCAN_FREQUENCY);
-    EXPECT_EQ(m_display->CallsStartingWith("Rebuild").size(), 1u);
+    EXPECT_EQ(m_display->m_sink.CallsStartingWith("Rebuild").size(), 1u);
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(Scan()->GetScanMode(), SCAN_MODE_TRIGGERED);
     EXPECT_FLOAT_EQ(Scan()->GetTriggerPeriod(), 30.0f);
@@ -644,7 +641,7 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
     UiTest::Pump(100);
     for (DWORD thread : threads.Threads())
         EXPECT_EQ(thread, m_uiThread) << "every message on the user-interface thread";
-    EXPECT_EQ(m_display->Threads(), std::set<DWORD>{m_uiThread});
+    EXPECT_EQ(m_display->m_sink.Threads(), std::set<DWORD>{m_uiThread});
 
     // Every complete sweep is in the log, whole, and nothing of the cut one.
     const int sweeps = Points() / kPoints;

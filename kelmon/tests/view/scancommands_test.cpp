@@ -9,7 +9,6 @@
 #include "dialogs/IoBoardSetupDlg.h"
 #include "dialogs/LibrarySearchDlg.h"
 #include "dialogs/PressureReductionDlg.h"
-#include "displays/Display.h"
 #include "doc/KelDoc.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
@@ -27,6 +26,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "tests/ConnectorListSteps.h"
+#include "tests/SinkDisplay.h"
 #include "tests/TestCmdUI.h"
 #include "units/Units.h"
 #include "view/KelView.h"
@@ -92,12 +92,7 @@ public:
 };
 
 // A recording display of any kind.
-class CKindDisplay : public CRecordingDisplay
-{
-public:
-    using CRecordingDisplay::CRecordingDisplay;
-    void SetKind(int kind) { m_nKind = kind; }
-};
+using CKindDisplay = CSinkDisplay<CRecordingDisplay>;
 
 class ScanCommandsTest : public UiTest
 {
@@ -351,7 +346,7 @@ TEST_F(ScanCommandsTest, AnalogParametersWaitForPeakTuningAndResyncOnOk)
 
     m_prompts.Expect(IDD_SCAN_PARAMETERS).Reply(IDCANCEL);
     Command(ID_SCAN_ANALOG_PARAMS);
-    EXPECT_TRUE(m_display->CallsStartingWith("Rebuild").empty());
+    EXPECT_TRUE(m_display->m_sink.CallsStartingWith("Rebuild").empty());
     EXPECT_FALSE(m_doc->IsModified());
 
     m_scan->m_background = 1;
@@ -364,7 +359,7 @@ TEST_F(ScanCommandsTest, AnalogParametersWaitForPeakTuningAndResyncOnOk)
             });
     Command(ID_SCAN_ANALOG_PARAMS);
     EXPECT_EQ(m_doc->GetAnalogSettings(0)->m_stopMass, 20);
-    EXPECT_EQ(m_display->CallsStartingWith("Rebuild").size(), 1u);
+    EXPECT_EQ(m_display->m_sink.CallsStartingWith("Rebuild").size(), 1u);
     EXPECT_EQ(m_scan->m_background, 0);
     EXPECT_GE(m_scan->m_stopped, 1);
     EXPECT_TRUE(m_doc->IsModified());
@@ -391,7 +386,7 @@ TEST_F(ScanCommandsTest, OverALibraryHalfTheAnalogEditorCountsOnePointPerMassAnd
     EXPECT_EQ(library->m_startMass, 2);
     EXPECT_EQ(library->m_stopMass, 30);
     EXPECT_EQ(library->m_pointCount, 29);
-    EXPECT_EQ(m_split->CallsStartingWith("Rebuild").size(), 1u);
+    EXPECT_EQ(m_split->m_sink.CallsStartingWith("Rebuild").size(), 1u);
     EXPECT_TRUE(m_doc->IsModified());
     m_split->m_pBottomDisplay = nullptr;
 }
@@ -466,7 +461,7 @@ TEST_F(ScanCommandsTest, LibraryParametersStoreTheRangeWithoutMarkingTheDocument
     EXPECT_EQ(library->m_startMass, 5);
     EXPECT_EQ(library->m_stopMass, 44);
     EXPECT_EQ(library->m_pointCount, 40);
-    EXPECT_EQ(m_libraryHalf->CallsStartingWith("Rebuild").size(), 1u);
+    EXPECT_EQ(m_libraryHalf->m_sink.CallsStartingWith("Rebuild").size(), 1u);
     EXPECT_FALSE(m_doc->IsModified());
     m_split->m_pBottomDisplay = nullptr;
 }
@@ -507,7 +502,7 @@ TEST_F(ScanCommandsTest, PressureReductionOffersToStopARunningScanElseStoresTheF
     EXPECT_EQ(m_doc->GetUnits()->m_bReductionEnabled, 1);
     EXPECT_FLOAT_EQ(m_doc->GetUnits()->m_fReductionFactor, 2.5f);
     EXPECT_EQ(m_scan->m_background, 0);
-    EXPECT_EQ(m_display->CallsStartingWith("ClearData").size(), 1u);
+    EXPECT_EQ(m_display->m_sink.CallsStartingWith("ClearData").size(), 1u);
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(Update(ID_UTIL_PRESSURE_REDUCTION).checked, 1);
 }
