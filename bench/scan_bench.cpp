@@ -15,7 +15,7 @@
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "scans/AnalogScan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,7 +13,7 @@
 #include "head/Head.h"
 #include "model/AnalogData.h"
 #include "scans/SpectrumScan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <algorithm>
 #include <cstddef>

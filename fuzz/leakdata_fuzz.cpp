@@ -9,7 +9,7 @@
 #include "head/KELDummyHead.h"
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <cstddef>
 #include <cstdint>

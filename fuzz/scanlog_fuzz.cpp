@@ -10,7 +10,7 @@
 #include "scans/HistogramScan.h"
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanLogSaver.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <cstddef>
 #include <cstdint>

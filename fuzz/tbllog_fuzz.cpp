@@ -8,7 +8,7 @@
 #include "model/Table.h"
 #include "scans/TableLogHeader.h"
 #include "scans/TableScan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "dialogs/LeakAlarmAttributesDlg.h"
 
 #include "model/LeakData.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <plotkit.h>
 

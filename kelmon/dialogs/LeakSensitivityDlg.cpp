@@ -1,7 +1,7 @@
 #include "dialogs/LeakSensitivityDlg.h"
 
 #include "head/Head.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "dialogs/PressureReductionDlg.h"
 
-#include "units/Units.h"
+#include "model/Units.h"
 
 IMPLEMENT_DYNAMIC(CPressureReductionDlg, CControlHelpDlg)
 

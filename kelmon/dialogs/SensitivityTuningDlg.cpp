@@ -2,7 +2,7 @@
 
 #include "dialogs/HeadPortLock.h"
 #include "head/Head.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 namespace
 {

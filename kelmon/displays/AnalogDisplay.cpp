@@ -10,7 +10,7 @@
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
 #include "model/AnalogData.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxdlgs.h>

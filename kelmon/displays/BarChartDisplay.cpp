@@ -6,7 +6,7 @@
 #include "displays/DisplayRecord.h"
 #include "displays/LayoutFile.h"
 #include "model/AnalogData.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxdlgs.h>

@@ -8,7 +8,7 @@
 #include "displays/LayoutFile.h"
 #include "model/AnalogData.h"
 #include "res/resource.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>

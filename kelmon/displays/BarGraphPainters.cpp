@@ -1,7 +1,7 @@
 #include "displays/BarGraphPainters.h"
 
 #include "model/AnalogData.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>

@@ -22,7 +22,7 @@
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxdlgs.h>

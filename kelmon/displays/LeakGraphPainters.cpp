@@ -2,7 +2,7 @@
 
 #include "displays/ChartHost.h"
 #include "model/LeakData.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>

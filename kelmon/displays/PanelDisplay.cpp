@@ -9,7 +9,7 @@
 #include "model/Table.h"
 #include "scans/ChannelScan.h"
 #include "scans/TableAlarmDlg.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>

@@ -10,7 +10,7 @@
 #include "displays/LayoutFile.h"
 #include "res/resource.h"
 #include "scans/PvsTScan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "dialogs/AxisLabelsDlg.h"
 #include "dialogs/TextParametersDlg.h"

@@ -15,7 +15,7 @@
 #include "res/resource.h"
 #include "scans/ChannelScan.h"
 #include "scans/TableAlarmDlg.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>

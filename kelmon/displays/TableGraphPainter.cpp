@@ -2,7 +2,7 @@
 
 #include "displays/PvsTWords.h"
 #include "model/Table.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>

@@ -15,7 +15,7 @@
 #include "scans/Scan.h"
 #include "model/Table.h"
 #include "settings/AppSettings.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <bit>
 #include <initializer_list>

@@ -13,8 +13,8 @@
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/Scan.h"
-#include "units/GlobalUnitsDlg.h"
-#include "units/Units.h"
+#include "dialogs/GlobalUnitsDlg.h"
+#include "model/Units.h"
 
 #include <plotkit.h>
 

@@ -13,7 +13,7 @@
 #include "ports/PortBindingRegistry.h"
 #include "ports/PortList.h"
 #include "scans/Scan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "scans/SpectrumScan.h"
 #include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <windows.h>
 

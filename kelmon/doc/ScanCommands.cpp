@@ -26,7 +26,7 @@
 #include "scans/DualScanParameterDlg.h"
 #include "scans/Scan.h"
 #include "scans/ScanParameterDlg.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <new>
 #include <vector>

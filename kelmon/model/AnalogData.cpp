@@ -4,7 +4,7 @@
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "model/RecordFields.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>

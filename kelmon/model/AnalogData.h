@@ -3,7 +3,7 @@
 // colours, and the scan's own set-up.
 #pragma once
 
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <afx.h>
 

@@ -5,7 +5,7 @@
 #include "head/Head.h"
 #include "model/RecordFields.h"
 #include "sound/AlarmSound.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "model/TableData.h"
 
 #include "model/RecordFields.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <cmath>
 #include <cstring>

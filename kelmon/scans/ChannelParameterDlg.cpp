@@ -7,7 +7,7 @@
 #include "scans/ChannelScan.h"
 #include "scans/ScanParameterDlg.h"
 #include "scans/TableAlarmDlg.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <cstring>

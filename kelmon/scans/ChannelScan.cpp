@@ -13,7 +13,7 @@
 #include "scans/SpectrumScan.h"
 #include "scans/ScanUser.h"
 #include "settings/AppSettings.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>

@@ -11,7 +11,7 @@
 #include "scans/SpectrumScan.h"
 #include "settings/AppSettings.h"
 #include "sound/Audio.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>

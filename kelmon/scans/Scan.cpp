@@ -9,7 +9,7 @@
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <afxwin.h>
 

@@ -15,7 +15,7 @@
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
 #include "settings/AppSettings.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <afxdlgs.h> // the OFN_ flags of the file choices
 #include <afxwin.h>

@@ -10,7 +10,7 @@
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
 #include "settings/AppSettings.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxdlgs.h> // the OFN_ flags of the file choices

@@ -5,7 +5,7 @@
 #include "head/KELDummyHead.h"
 #include "model/AnalogData.h"
 #include "tests/SinkStub.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"

@@ -14,7 +14,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testsupport/HeadAccess.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pressure reduction dialog on a document's units: the factor's range and the enable flag.
 #include "dialogs/PressureReductionDlg.h"
 #include "res/resource.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"

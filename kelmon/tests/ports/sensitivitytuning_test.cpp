@@ -5,7 +5,7 @@
 #include "dialogs/SensitivityTuningDlg.h"
 #include "head/KELDummyHead.h"
 #include "res/resource.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testsupport/HeadAccess.h"

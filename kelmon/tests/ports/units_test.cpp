@@ -2,8 +2,8 @@
 // measurement, the sensitivity fall-back, the archive order with its repairs and the units dialog.
 #include "head/Head.h"
 #include "res/resource.h"
-#include "units/GlobalUnitsDlg.h"
-#include "units/Units.h"
+#include "dialogs/GlobalUnitsDlg.h"
+#include "model/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testsupport/HeadAccess.h"

@@ -4,7 +4,7 @@
 #include "KelMessages.h"
 #include "model/AnalogData.h"
 #include "ports/PortMonitor.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "win32/uidriver.h"
 
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "scans/HistogramScan.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <gtest/gtest.h>
 

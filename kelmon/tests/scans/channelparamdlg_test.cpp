@@ -17,7 +17,7 @@
 #include "scans/ScanParameterDlg.h"
 #include "scans/TableAlarmDlg.h"
 #include "scans/TableScan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"

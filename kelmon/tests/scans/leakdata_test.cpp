@@ -6,7 +6,7 @@
 #include "ScanTestSupport.h"
 #include "head/KELDummyHead.h"
 #include "sound/AlarmSound.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "testkit/SoundRecorder.h"
 
 #include <gtest/gtest.h>

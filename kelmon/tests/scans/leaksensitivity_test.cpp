@@ -3,7 +3,7 @@
 #include "dialogs/LeakSensitivityDlg.h"
 #include "head/KELDummyHead.h"
 #include "res/resource.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"

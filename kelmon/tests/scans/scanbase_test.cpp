@@ -12,7 +12,7 @@
 #include "scans/ScanException.h"
 #include "scans/ScanUserDialogs.h"
 #include "testkit/FakeClock.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <cmath>
 #include <string>

@@ -17,7 +17,7 @@
 #include "scans/ScanParameterDlg.h"
 #include "scans/ScanPeriodDlg.h"
 #include "scans/ScanUserDialogs.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"

@@ -8,7 +8,7 @@
 #include "scans/ScanScheduleDlg.h"
 #include "scans/ScanUserDialogs.h"
 #include "scans/TableScan.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"

@@ -14,7 +14,7 @@
 #include "scans/LeakScans.h"
 #include "scans/ScanUserDialogs.h"
 #include "sound/AlarmSound.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"

@@ -15,7 +15,7 @@
 #include "head/KELDummyHead.h"
 #include "model/Table.h"
 #include "plotkit.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"

@@ -22,7 +22,7 @@
 #include "scans/ScanPeriodDlg.h"
 #include "scans/ScanScheduleDlg.h"
 #include "scans/TableAlarmDlg.h"
-#include "units/GlobalUnitsDlg.h"
+#include "dialogs/GlobalUnitsDlg.h"
 
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"

@@ -5,7 +5,7 @@
 #include "dialogs/ManualOutputDlg.h"
 #include "io/CbBoard.h"
 #include "model/Table.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScopedEnv.h"

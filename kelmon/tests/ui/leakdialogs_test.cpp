@@ -15,7 +15,7 @@
 #include "scans/LeakScans.h"
 #include "scans/ScanUserDialogs.h"
 #include "tests/SinkStub.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"

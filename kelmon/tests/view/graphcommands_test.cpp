@@ -20,7 +20,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "tests/TestCmdUI.h"
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include <plotkit.h>
 #include "view/KelView.h"

@@ -28,7 +28,7 @@
 #include "tests/ConnectorListSteps.h"
 #include "tests/SinkDisplay.h"
 #include "tests/TestCmdUI.h"
-#include "units/Units.h"
+#include "model/Units.h"
 #include "view/KelView.h"
 
 #include <gtest/gtest.h>

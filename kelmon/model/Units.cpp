@@ -1,4 +1,4 @@
-#include "units/Units.h"
+#include "model/Units.h"
 
 #include "head/Head.h"
 #include "res/resource.h"

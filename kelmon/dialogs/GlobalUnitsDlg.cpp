@@ -1,6 +1,6 @@
-#include "units/GlobalUnitsDlg.h"
+#include "dialogs/GlobalUnitsDlg.h"
 
-#include "units/Units.h"
+#include "model/Units.h"
 
 IMPLEMENT_DYNAMIC(CGlobalUnitsDlg, CDialog)
 
