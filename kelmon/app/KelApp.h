@@ -43,9 +43,6 @@ int ActivateRunningInstance();
 BOOL RegisterFrameClass();
 // The port monitor, dlgpack and the idle watcher, once the main window is shown.
 void StartBackgroundServices();
-// The head-lock password in and out of its scrambled settings form.
-void StoreHeadLockPassword();
-void LoadHeadLockPassword();
 // The active view of the main frame's active document window (any view class), or null.
 CView* GetActiveMDIView();
 

@@ -302,9 +302,6 @@ public:
     void OnUpdateLockHeadParams(CCmdUI* pCmdUI);
     void OnGetHeadInfo();
     void OnUpdateGetHeadInfo(CCmdUI* pCmdUI);
-    // Stores the head-lock state after the lock dialog; the application installs it (null: kept
-    // in memory only).
-    static void (*s_pfnStoreHeadLock)();
     // ---- Graph and view commands on the current display (KelDocGraph.cpp), carried out by
     // CGraphCommands
     void OnFileSaveAscii();

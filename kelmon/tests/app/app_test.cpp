@@ -11,6 +11,7 @@
 #include "app/MainFrm.h"
 #include "app/WindowActivationManager.h"
 #include "dialogs/HeadLockDlg.h"
+#include "dialogs/HeadLockPassword.h"
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
 #include "dialogs/HeadPortLock.h"
