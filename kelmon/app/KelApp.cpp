@@ -14,8 +14,8 @@
 #include "dialogs/HeadLockDlg.h"
 #include "dialogs/HeadLockPassword.h"
 #include "dialogs/HeadPortLock.h"
-#include "displays/Display.h"
 #include "doc/KelDoc.h"
+#include "doc/KelDocTemplate.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "ports/PortList.h"
@@ -230,12 +230,11 @@ BOOL CKelApp::InitInstance()
     settings->DefaultLogFolders();
     LoadHeadLockPassword();
 
-    // What the head layer waits for from the program (the documents hand the program to their gas
-    // libraries as their host).
+    // What the head layer waits for from the program.
     CHeadDialogs::Install();
 
-    AddDocTemplate(new CMultiDocTemplate(IDR_KELTYPE, RUNTIME_CLASS(CKelDoc), RUNTIME_CLASS(CKelCMDIChildWnd),
-                                         RUNTIME_CLASS(CKelView)));
+    AddDocTemplate(new CKelDocTemplate(IDR_KELTYPE, RUNTIME_CLASS(CKelDoc), RUNTIME_CLASS(CKelCMDIChildWnd),
+                                       RUNTIME_CLASS(CKelView), this));
 
     // A frame whose creation failed has deleted itself with its window.
     auto* frame = new CMainFrame;
@@ -284,29 +283,6 @@ void CKelApp::ShowSplash()
 {
     CSplashDlg splash;
     splash.DoModal();
-}
-
-BOOL CKelApp::IsLibraryMode()
-{
-    const CKelDoc* doc = GetActiveKelDoc();
-    return doc && (doc->m_nMode == 7 || doc->m_nSecondMode == 7);
-}
-
-void CKelApp::EnterLibraryMode()
-{
-    if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(WM_COMMAND, ID_MODE_LIBRARY);
-}
-
-BOOL CKelApp::IsLibraryDisplayCurrent()
-{
-    const CKelDoc* doc = GetActiveKelDoc();
-    CDisplay* display = doc ? doc->GetCurrentDisplay() : nullptr;
-    if (!display)
-        return FALSE;
-    if (display->GetKind() == 8)
-        return TRUE;
-    return display->GetKind() == 7 && (display->GetPaneCode(0) == 7 || display->GetPaneCode(1) == 7);
 }
 
 CAnalysisView* CKelApp::NewAnalysisView()
