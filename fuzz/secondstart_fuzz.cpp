@@ -6,6 +6,7 @@
 
 #include "app/KelApp.h"
 #include "dialogs/HeadLockDlg.h"
+#include "dialogs/HeadLockPassword.h"
 #include "settings/AppSettings.h"
 
 #include <cstddef>

@@ -23,19 +23,28 @@ struct LibraryBarRecord
     float* bars;
 };
 
-// What the library and the analyses over it need of the program: the active document's library
-// mode and the analysis result window. The document hands the program's host to its library;
-// without one the library acts as if no document were active (no library mode, display never kept
-// on store) and an analysis gets no result window.
+// What an analysis over a library needs of the program as a whole: its result window.
+class CAnalysisViewSource
+{
+public:
+    virtual ~CAnalysisViewSource() = default;
+    // A new result window for an analysis (CAnalyse::Start); null when none can be had.
+    virtual CAnalysisView* NewAnalysisView() = 0;
+};
+
+// What the library and the analyses over it need of their owner: the owner's library mode and the
+// analysis result window. The document is the host of its own library; without a host the library
+// acts as if it had no owner (no library mode, display never kept on store) and an analysis gets no
+// result window.
 class CLibraryHost
 {
 public:
     virtual ~CLibraryHost() = default;
-    // The active document's library flag (its library display is shown).
+    // The owner's library flag (its library display is shown).
     virtual BOOL IsLibraryMode() = 0;
-    // Switches the active document to library mode (which attaches the display).
+    // Switches the owner to library mode (which attaches the display).
     virtual void EnterLibraryMode() = 0;
-    // TRUE when the active document's current display is, or contains, a library display.
+    // TRUE when the owner's current display is, or contains, a library display.
     virtual BOOL IsLibraryDisplayCurrent() = 0;
     // A new result window for an analysis over the library (CAnalyse::Start); null when none can
     // be had.

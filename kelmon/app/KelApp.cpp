@@ -12,9 +12,10 @@
 #include "app/WindowActivationManager.h"
 #include "dialogs/HeadDialogs.h"
 #include "dialogs/HeadLockDlg.h"
+#include "dialogs/HeadLockPassword.h"
 #include "dialogs/HeadPortLock.h"
-#include "displays/Display.h"
 #include "doc/KelDoc.h"
+#include "doc/KelDocTemplate.h"
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
@@ -28,42 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace
-{
-// The scrambling mask of the stored head-lock password (only its first characters are used).
-constexpr char kLockMask[] = "Qm7#vTz2Lp9@Xc4!Rb8%Nh1&Kd6*Gw3+Js5=Fy0?Ua_Ve^Io-Eq}Ot{Zr]Ps[HxY";
-static_assert(sizeof kLockMask == 65, "the mask holds 64 characters");
-
-constexpr size_t kMaxStoredLockChars = 50;
-
-// One stored character at position p read back.
-char UnscrambleLockChar(char stored, size_t p)
-{
-    const int c = static_cast<signed char>(stored);
-    int plain = c - static_cast<int>(p) - 66;
-    if (static_cast<signed char>(plain) < 32)
-        plain = c - static_cast<int>(p) + 28;
-    return static_cast<char>(plain);
-}
-
-// One character at position p scrambled. The plain rule stores '~' like a space, and some
-// characters above 127 so that they read back as others; such a character takes a byte that
-// reads back as itself where there is one.
-char ScrambleLockChar(char plain, size_t p)
-{
-    int c = static_cast<signed char>(plain) + static_cast<int>(p) + 66;
-    if (c > 126)
-        c -= 94;
-    if (UnscrambleLockChar(static_cast<char>(c), p) == plain)
-        return static_cast<char>(c);
-    for (int b = 0; b < 256; ++b)
-        if (UnscrambleLockChar(static_cast<char>(b), p) == plain)
-            return static_cast<char>(b);
-    return static_cast<char>(c);
-}
-
-} // namespace
 
 int g_frameClassRegistered = 0;
 
@@ -171,73 +136,6 @@ void StartBackgroundServices()
     watcher->Arm();
 }
 
-// ---- Head-lock password ----------------------------------------------------------------------
-
-void StoreHeadLockPassword()
-{
-    CAppSettings* settings = CAppSettings::GetInstance();
-    if (!CHeadLockDlg::IsLocked())
-    {
-        settings->m_headProtection.clear();
-        return;
-    }
-    const CString password = CHeadLockDlg::GetPassword();
-    // Longer passwords than the mask cannot be stored; the lock dialog allows far fewer.
-    const size_t n = std::min<size_t>(static_cast<size_t>(password.GetLength()), sizeof kLockMask - 1);
-    std::string text(2 * n, '\0');
-    for (size_t i = 0; i < n; ++i)
-    {
-        text[2 * i] = kLockMask[i];
-        text[2 * i + 1] = password[static_cast<int>(i)];
-    }
-    for (size_t p = 0; p < text.size(); ++p)
-        text[p] = ScrambleLockChar(text[p], p);
-    settings->m_headProtection = text;
-}
-
-// The document's lock command keeps the lock state in the settings as the application does.
-[[maybe_unused]] static const bool s_headLockStoreInstalled =
-    (CKelDoc::s_pfnStoreHeadLock = &StoreHeadLockPassword, true);
-
-void LoadHeadLockPassword()
-{
-    const std::string stored = CAppSettings::GetInstance()->m_headProtection;
-    if (stored.empty() || stored.size() > kMaxStoredLockChars)
-    {
-        CHeadLockDlg::SetLockState(0, CString());
-        return;
-    }
-    std::string text = stored;
-    for (size_t p = 0; p < text.size(); ++p)
-        text[p] = UnscrambleLockChar(text[p], p);
-    const size_t half = text.size() / 2;
-    // A stored value without one whole mask-and-password pair holds no password: it would read as
-    // a lock with an empty password that storing again writes as no lock at all.
-    if (half == 0)
-    {
-        CHeadLockDlg::SetLockState(0, CString());
-        CString message;
-        message.LoadString(IDS_HEAD_LOCK_CORRUPTED);
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    std::string mask, password;
-    for (size_t i = 0; i < half; ++i)
-    {
-        mask += text[2 * i];
-        password += text[2 * i + 1];
-    }
-    // A password holds no NUL: one read back as such could never be typed nor stored again.
-    if (mask == std::string(kLockMask, half) && password.find('\0') == std::string::npos)
-    {
-        CHeadLockDlg::SetLockState(1, CString(password.c_str()));
-        return;
-    }
-    CString message;
-    message.LoadString(IDS_HEAD_LOCK_CORRUPTED);
-    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-}
-
 CView* GetActiveMDIView()
 {
     CWnd* main = AfxGetMainWnd();
@@ -329,12 +227,11 @@ BOOL CKelApp::InitInstance()
     settings->DefaultLogFolders();
     LoadHeadLockPassword();
 
-    // What the head layer waits for from the program (the documents hand the program to their gas
-    // libraries as their host).
+    // What the head layer waits for from the program.
     CHeadDialogs::Install();
 
-    AddDocTemplate(new CMultiDocTemplate(IDR_KELTYPE, RUNTIME_CLASS(CKelDoc), RUNTIME_CLASS(CKelCMDIChildWnd),
-                                         RUNTIME_CLASS(CKelView)));
+    AddDocTemplate(new CKelDocTemplate(IDR_KELTYPE, RUNTIME_CLASS(CKelDoc), RUNTIME_CLASS(CKelCMDIChildWnd),
+                                       RUNTIME_CLASS(CKelView), this));
 
     // A frame whose creation failed has deleted itself with its window.
     auto* frame = new CMainFrame;
@@ -383,29 +280,6 @@ void CKelApp::ShowSplash()
 {
     CSplashDlg splash;
     splash.DoModal();
-}
-
-BOOL CKelApp::IsLibraryMode()
-{
-    const CKelDoc* doc = GetActiveKelDoc();
-    return doc && (doc->m_nMode == 7 || doc->m_nSecondMode == 7);
-}
-
-void CKelApp::EnterLibraryMode()
-{
-    if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(WM_COMMAND, ID_MODE_LIBRARY);
-}
-
-BOOL CKelApp::IsLibraryDisplayCurrent()
-{
-    const CKelDoc* doc = GetActiveKelDoc();
-    CDisplay* display = doc ? doc->GetCurrentDisplay() : nullptr;
-    if (!display)
-        return FALSE;
-    if (display->GetKind() == 8)
-        return TRUE;
-    return display->GetKind() == 7 && (display->GetPaneCode(0) == 7 || display->GetPaneCode(1) == 7);
 }
 
 CAnalysisView* CKelApp::NewAnalysisView()

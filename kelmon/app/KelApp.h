@@ -43,9 +43,6 @@ int ActivateRunningInstance();
 BOOL RegisterFrameClass();
 // The port monitor, dlgpack and the idle watcher, once the main window is shown.
 void StartBackgroundServices();
-// The head-lock password in and out of its scrambled settings form.
-void StoreHeadLockPassword();
-void LoadHeadLockPassword();
 // The active view of the main frame's active document window (any view class), or null.
 CView* GetActiveMDIView();
 
@@ -54,16 +51,13 @@ CString HelpFilePath();
 // The help context a topic is asked for under: several dialogs and commands share one topic.
 DWORD_PTR FoldHelpContext(DWORD_PTR context);
 
-class CKelApp : public CWinApp, public CLibraryHost, public CAnalysisNoticeTarget
+class CKelApp : public CWinApp, public CAnalysisViewSource, public CAnalysisNoticeTarget
 {
 public:
     CKelApp();
 
-    // ---- CLibraryHost: the active document's library mode; the "Spectrum Analysis" window
-    BOOL IsLibraryMode() override;
-    // The Mode menu's Library command, through the active document's handler.
-    void EnterLibraryMode() override;
-    BOOL IsLibraryDisplayCurrent() override;
+    // ---- CAnalysisViewSource: the "Spectrum Analysis" window, handed to each document through its
+    // template
     CAnalysisView* NewAnalysisView() override;
     // ---- CAnalysisNoticeTarget: the active view
     HWND GetNoticeWindow() override;

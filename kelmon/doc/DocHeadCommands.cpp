@@ -1,6 +1,7 @@
 #include "doc/DocHeadCommands.h"
 
 #include "dialogs/HeadLockDlg.h"
+#include "dialogs/HeadLockPassword.h"
 #include "dialogs/LeakSensitivityDlg.h"
 #include "dialogs/PeakTuningDlg.h"
 #include "dialogs/PeakTuningGasDlg.h"
@@ -437,8 +438,7 @@ void CDocHeadCommands::OnLockHeadParams()
 {
     CHeadLockDlg dlg;
     dlg.DoModal();
-    if (CKelDoc::s_pfnStoreHeadLock)
-        CKelDoc::s_pfnStoreHeadLock();
+    StoreHeadLockPassword();
 }
 
 void CDocHeadCommands::OnUpdateLockHeadParams(CCmdUI* pCmdUI)

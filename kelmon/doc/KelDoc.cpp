@@ -364,7 +364,7 @@ int CKelDoc::CreateGasLibrary()
     if (!library->ReadLibraryFile(path))
         return 0;
     m_pLibrary = std::move(library);
-    m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
+    m_pLibrary->SetHost(&m_libraryHost);
     return 1;
 }
 
@@ -903,7 +903,7 @@ void CKelDoc::Serialize(CArchive& ar)
 
     m_pLibrary = std::move(s.library);
     if (m_pLibrary)
-        m_pLibrary->SetHost(dynamic_cast<CLibraryHost*>(AfxGetApp()));
+        m_pLibrary->SetHost(&m_libraryHost);
     if (s.display)
     {
         CDisplay* shown = s.display.release();

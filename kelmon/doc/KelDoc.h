@@ -21,6 +21,7 @@
 
 #include "displays/DisplayDocument.h"
 #include "doc/DocHeadCommands.h"
+#include "doc/DocLibraryHost.h"
 #include "doc/GraphCommands.h"
 #include "doc/HeadBinding.h"
 #include "doc/ModeSwitcher.h"
@@ -148,6 +149,8 @@ public:
     CTable* GetTable() override { return m_pTable.get(); }
     CLeakData* GetLeakData() override { return m_pLeakData.get(); }
     CLibrary* GetLibrary() override { return m_pLibrary.get(); }
+    // Where the gas library's analyses get their result window (the program's; null: none).
+    void SetAnalysisViews(CAnalysisViewSource* views) { m_libraryHost.SetAnalysisViews(views); }
     CCbBoard* GetIoBoard() override { return m_pIoBoard.get(); }
     HWND GetViewWindow() override { return m_hViewWnd; }
     void PostPaint() override;
@@ -302,9 +305,6 @@ public:
     void OnUpdateLockHeadParams(CCmdUI* pCmdUI);
     void OnGetHeadInfo();
     void OnUpdateGetHeadInfo(CCmdUI* pCmdUI);
-    // Stores the head-lock state after the lock dialog; the application installs it (null: kept
-    // in memory only).
-    static void (*s_pfnStoreHeadLock)();
     // ---- Graph and view commands on the current display (KelDocGraph.cpp), carried out by
     // CGraphCommands
     void OnFileSaveAscii();
@@ -499,6 +499,8 @@ public:
 private:
     void DeleteModels();
 
+    // Answers the gas library for the document; it outlives the library.
+    CDocLibraryHost m_libraryHost{*this};
     std::unique_ptr<CLibrary> m_pLibrary;
     std::unique_ptr<CDisplay> m_displays[kDisplayKinds]; // by kind code - 1
     std::unique_ptr<CHead> m_pLoadedHead;                // a head a file brought (the descriptor adopts it)

@@ -30,8 +30,6 @@ IPortDocument* CKelDoc::GetPortDocument() { return m_headBinding.GetPortDocument
 int CKelDoc::BindDescriptor(std::shared_ptr<CInstrumentDesc> desc) { return m_headBinding.BindDescriptor(std::move(desc)); }
 // clang-format on
 
-void (*CKelDoc::s_pfnStoreHeadLock)() = nullptr;
-
 BOOL CKelDoc::IsScanBusy()
 {
     return ScanBusy(m_pScan.get(), m_bRepeatTimer) ? TRUE : FALSE;

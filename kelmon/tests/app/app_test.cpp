@@ -11,6 +11,7 @@
 #include "app/MainFrm.h"
 #include "app/WindowActivationManager.h"
 #include "dialogs/HeadLockDlg.h"
+#include "dialogs/HeadLockPassword.h"
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
 #include "dialogs/HeadPortLock.h"
@@ -168,8 +169,8 @@ TEST_F(KelAppTest, StartShowsTheMaximisedFrameWithItsBarsAndANewInstrumentWindow
     EXPECT_NE(GetActiveKelDoc(), nullptr);
     EXPECT_EQ(CWindowActivationManager::Instance()->GetFlag(child->GetSafeHwnd()), 1);
 
-    // What the head layer waits for is installed; the document's gas library has the program as its
-    // host (library mode, the analysis window and where the window's notices go).
+    // What the head layer waits for is installed; the document hosts its own gas library (library
+    // mode) and hands on the program's analysis window, whose notices go to the active view.
     EXPECT_NE(CHead::GetDialogs(), nullptr);
     ASSERT_NE(GetActiveKelDoc()->GetLibrary(), nullptr);
     CLibraryHost* host = GetActiveKelDoc()->GetLibrary()->GetHost();

@@ -4,6 +4,7 @@
 #include "ScanFakes.h"
 
 #include "dialogs/HeadLockDlg.h"
+#include "dialogs/HeadLockPassword.h"
 #include "dialogs/PeakTuningDlg.h"
 #include "doc/KelDoc.h"
 #include "head/Head.h"
@@ -89,8 +90,6 @@ public:
 private:
     int m_kind;
 };
-
-int g_lockStores = 0;
 
 // The current display of an analog document, as the commands see it.
 class CAnalogRecorder : public CSinkDisplay<scantest::CRecordingDisplay>
@@ -463,9 +462,9 @@ TEST_F(HeadCommandsTest, TheLockCommandStoresTheLockAndRenamesItsMenuItem)
     ::AppendMenu(menu, MF_STRING, ID_HEAD_LOCK, "&Lock Head Parameters...");
     ::SetMenu(frame->GetSafeHwnd(), menu);
     m_app.m_pMainWnd = frame;
-    g_lockStores = 0;
-    void (*previousStore)() = CKelDoc::s_pfnStoreHeadLock;
-    CKelDoc::s_pfnStoreHeadLock = [] { ++g_lockStores; };
+    CAppSettings* settings = CAppSettings::GetInstance();
+    const std::string previousStored = settings->m_headProtection;
+    settings->m_headProtection.clear();
 
     m_prompts.Expect(IDD_HEAD_LOCK)
         .Drive(
@@ -477,7 +476,12 @@ TEST_F(HeadCommandsTest, TheLockCommandStoresTheLockAndRenamesItsMenuItem)
             });
     Command(ID_HEAD_LOCK);
     EXPECT_EQ(CHeadLockDlg::IsLocked(), 1);
-    EXPECT_EQ(g_lockStores, 1);
+    // The settings keep the lock: read back, it locks with the same password.
+    EXPECT_FALSE(settings->m_headProtection.empty());
+    CHeadLockDlg::SetLockState(0, "");
+    LoadHeadLockPassword();
+    EXPECT_EQ(CHeadLockDlg::IsLocked(), 1);
+    EXPECT_EQ(std::string(CHeadLockDlg::GetPassword()), "secret");
 
     char text[64] = {};
     CTestCmdUI ui = Update(ID_HEAD_LOCK);
@@ -491,7 +495,7 @@ TEST_F(HeadCommandsTest, TheLockCommandStoresTheLockAndRenamesItsMenuItem)
     ::GetMenuString(menu, ID_HEAD_LOCK, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "Lock Head Parameters");
 
-    CKelDoc::s_pfnStoreHeadLock = previousStore;
+    settings->m_headProtection = previousStored;
     m_app.m_pMainWnd = nullptr;
     frame->DestroyWindow();
 }

@@ -175,7 +175,7 @@ TEST_F(ModesE2eTest, AWholeHistogramSweepIsExportedAndTakenAsTheBackground)
 }
 
 // The analysis window the program opens, kept so the test can read its rows.
-// The program's host of a gas library, noting the analysis window it makes.
+// The host of a gas library (its document), noting the analysis window the program makes.
 struct NotingLibraryHost : CLibraryHost
 {
     explicit NotingLibraryHost(CLibraryHost* program) : program(program) {}
@@ -354,6 +354,54 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(opened->GetAnalogSettings(4)->m_comment), found);
     EXPECT_EQ(std::vector<float>(back->Values(), back->Values() + count), spectrum);
+}
+
+// Closing the program saves every changed document, the active one or not: a document in library
+// mode behind another one keeps its library display through the save, as it does when it is the
+// active one, and Next Item still steps through its gases.
+TEST_F(ModesE2eTest, ALibraryDocumentSavedBehindAnotherKeepsItsLibraryDisplay)
+{
+    Start();
+    CKelDoc* behind = GetActiveKelDoc();
+    ASSERT_NE(behind, nullptr);
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Click(ID_MODE_LIBRARY, 100);
+    auto* library = dynamic_cast<CLibDisplay*>(behind->GetCurrentDisplay());
+    ASSERT_NE(library, nullptr);
+    CLibrary* gases = behind->GetLibrary();
+    ASSERT_NE(gases, nullptr);
+    ASSERT_GT(gases->GetSize(), 1);
+    SaveAs(behind, files / "behind.kel");
+    behind->SetModifiedFlag(TRUE);
+
+    // File > New: the new document, in analog mode, is the active one.
+    Click(ID_FILE_NEW, 200);
+    CKelDoc* front = GetActiveKelDoc();
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(front, behind);
+    front->SetModifiedFlag(TRUE);
+
+    // Closing the program saves the library document, then Cancel at the new one's prompt keeps the
+    // program running.
+    prompts.emplace();
+    prompts->Expect("Save changes to behind").Reply(IDYES);
+    prompts->Expect("Save changes to").Reply(IDCANCEL);
+    Frame()->SendMessage(WM_CLOSE);
+    UiTest::Pump(50);
+    ASSERT_EQ(GetActiveKelDoc(), front);
+    EXPECT_FALSE(behind->IsModified());
+    EXPECT_EQ(gases->GetDisplay(), library) << "the library still drives its display";
+
+    POSITION pos = behind->GetFirstViewPosition();
+    CView* view = behind->GetNextView(pos);
+    ASSERT_NE(view, nullptr);
+    Frame()->MDIActivate(view->GetParentFrame());
+    UiTest::Pump(50);
+    ASSERT_EQ(GetActiveKelDoc(), behind);
+    const int shown = gases->GetCurrentGas();
+    Click(ID_VIEW_NEXT_ITEM, 20);
+    EXPECT_NE(gases->GetCurrentGas(), shown) << "Next Item shows the next gas";
+    front->SetModifiedFlag(FALSE);
 }
 
 // A mode whose display is a trend over time, and its scan's kind.
