@@ -4,7 +4,7 @@
 
 #include "ResourceDll.h"
 #include "analysis/Analyse.h"
-#include "analysis/AnalysisDlg.h"
+#include "dialogs/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "app/IdleWatcher.h"
 #include "app/KelCMDIChildWnd.h"

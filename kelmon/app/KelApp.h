@@ -4,7 +4,7 @@
 // the documents hand their gas libraries (library mode, analysis window, its notices).
 #pragma once
 
-#include "analysis/AnalysisDlg.h"
+#include "dialogs/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "dialogs/AppHeadSettings.h"
 

@@ -2,10 +2,10 @@
 
 #include "displays/ChartTextLayout.h"
 
-#include "dialogs/AlarmLinesDlg.h"
+#include "scanui/AlarmLinesDlg.h"
 #include "dialogs/AxisLabelsDlg.h"
 #include "dialogs/ChartDlgSupport.h"
-#include "dialogs/LeakAlarmAttributesDlg.h"
+#include "scanui/LeakAlarmAttributesDlg.h"
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/TextParametersDlg.h"
 #include "dialogs/TraceColorDlg.h"

@@ -8,7 +8,7 @@
 #include "displays/PanelGraphPainters.h"
 #include "model/Table.h"
 #include "scans/ChannelScan.h"
-#include "scans/TableAlarmDlg.h"
+#include "scanui/TableAlarmDlg.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
 

@@ -14,7 +14,7 @@
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ChannelScan.h"
-#include "scans/TableAlarmDlg.h"
+#include "scanui/TableAlarmDlg.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
 

@@ -30,7 +30,7 @@
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
-#include "scans/ScanUserDialogs.h"
+#include "scanui/ScanUserDialogs.h"
 
 #include <afxwin.h>
 

@@ -7,7 +7,7 @@
 #include "doc/ModeTable.h"
 #include "analysis/Library.h"
 #include "dialogs/HeadPortLock.h"
-#include "dialogs/LeakTestScheduleDlg.h"
+#include "scanui/LeakTestScheduleDlg.h"
 #include "displays/Display.h"
 #include "doc/KelDocCommands.h"
 #include "head/Head.h"
@@ -19,8 +19,8 @@
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
 #include "scans/Scan.h"
-#include "scans/ScanPeriodDlg.h"
-#include "scans/ScanScheduleDlg.h"
+#include "scanui/ScanPeriodDlg.h"
+#include "scanui/ScanScheduleDlg.h"
 
 #include <cmath>
 

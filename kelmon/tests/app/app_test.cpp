@@ -2,7 +2,7 @@
 // frame with its bars and a new instrument window, shut-down in order; the head-lock password's
 // stored form; the second start's block and its hand-over; the main frame's relays.
 #include "analysis/Analyse.h"
-#include "analysis/AnalysisDlg.h"
+#include "dialogs/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "app/AboutDlg.h"
 #include "app/IdleWatcher.h"

@@ -4,7 +4,7 @@
 // analysis of an analog sweep found most of, and the document keeps the library view. The trend
 // modes (P vs T, leak test) start each run on an empty trend. A whole histogram sweep is what its
 // text export writes and what its background takes.
-#include "analysis/AnalysisDlg.h"
+#include "dialogs/AnalysisDlg.h"
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/LibDisplay.h"

@@ -6,7 +6,7 @@
 // Head > CEM leaves each channel the detector it was given.
 #include "KelmonE2eTest.h"
 #include "model/Table.h"
-#include "scans/ChannelParameterDlg.h"
+#include "scanui/ChannelParameterDlg.h"
 #include "scans/SplitScan.h"
 
 #include <string>

@@ -10,7 +10,7 @@
 #include "scans/AnalogScan.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
-#include "scans/ScanUserDialogs.h"
+#include "scanui/ScanUserDialogs.h"
 
 #include <windows.h>
 

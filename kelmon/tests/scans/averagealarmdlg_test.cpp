@@ -5,9 +5,9 @@
 #include "model/AnalogData.h"
 #include "model/TableData.h"
 #include "scans/AnalogScan.h"
-#include "scans/AverageSetupDlg.h"
+#include "scanui/AverageSetupDlg.h"
 #include "scans/AveragingWeight.h"
-#include "scans/TableAlarmDlg.h"
+#include "scanui/TableAlarmDlg.h"
 
 #include "plotkit.h"
 #include "testkit/Image.h"

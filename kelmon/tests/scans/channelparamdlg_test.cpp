@@ -13,9 +13,9 @@
 #include "head/KELDummyHead.h"
 #include "model/AnalogData.h"
 #include "model/Table.h"
-#include "scans/ChannelParameterDlg.h"
-#include "scans/ScanParameterDlg.h"
-#include "scans/TableAlarmDlg.h"
+#include "scanui/ChannelParameterDlg.h"
+#include "scanui/ScanParameterDlg.h"
+#include "scanui/TableAlarmDlg.h"
 #include "scans/TableScan.h"
 #include "model/Units.h"
 

@@ -5,10 +5,10 @@
 
 #include "model/AnalogData.h"
 #include "res/resource.h"
-#include "scans/DynamicLoggingDialog.h"
+#include "scanui/DynamicLoggingDialog.h"
 #include "scans/HistogramScan.h"
-#include "scans/LoggingDialog.h"
-#include "scans/ScanLoggingDialog.h"
+#include "scanui/LoggingDialog.h"
+#include "scanui/ScanLoggingDialog.h"
 #include "settings/AppSettings.h"
 
 #include "testkit/Image.h"

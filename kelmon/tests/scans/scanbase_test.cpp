@@ -10,7 +10,7 @@
 #include "scans/AnalogScan.h"
 #include "scans/AveragingWeight.h"
 #include "scans/ScanException.h"
-#include "scans/ScanUserDialogs.h"
+#include "scanui/ScanUserDialogs.h"
 #include "testkit/FakeClock.h"
 #include "model/Units.h"
 

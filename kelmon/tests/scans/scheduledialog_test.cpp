@@ -5,8 +5,8 @@
 
 #include "KelMessages.h"
 #include "model/Table.h"
-#include "scans/ScanScheduleDlg.h"
-#include "scans/ScanUserDialogs.h"
+#include "scanui/ScanScheduleDlg.h"
+#include "scanui/ScanUserDialogs.h"
 #include "scans/TableScan.h"
 #include "model/Units.h"
 

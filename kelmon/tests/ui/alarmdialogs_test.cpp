@@ -3,16 +3,16 @@
 // the audible alarm applied to the table and the leak test.
 #include "StandInFrame.h"
 
-#include "dialogs/AlarmLinesDlg.h"
-#include "dialogs/AudibleAlarmDlg.h"
-#include "dialogs/LeakAlarmAttributesDlg.h"
-#include "dialogs/LeakTestSetupDlg.h"
+#include "scanui/AlarmLinesDlg.h"
+#include "scanui/AudibleAlarmDlg.h"
+#include "scanui/LeakAlarmAttributesDlg.h"
+#include "scanui/LeakTestSetupDlg.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
 #include "model/LeakData.h"
 #include "model/Table.h"
 #include "scans/LeakScans.h"
-#include "scans/ScanUserDialogs.h"
+#include "scanui/ScanUserDialogs.h"
 #include "sound/AlarmSound.h"
 #include "model/Units.h"
 

@@ -1,8 +1,8 @@
 // The spectrum analysis windows on live dialogs: rows of the selected gases, results as
 // percentages and pressures, the set-up dialog's two-gas rule and units, and the notices to the
 // active view.
-#include "analysis/AnalysisDlg.h"
-#include "analysis/AnalysisSetupDlg.h"
+#include "dialogs/AnalysisDlg.h"
+#include "dialogs/AnalysisSetupDlg.h"
 #include "analysis/Library.h"
 #include "settings/AppSettings.h"
 #include "tests/AnalysisViewHost.h"

@@ -1,8 +1,8 @@
 // The I/O board dialogs offscreen: when the board command may open them, assigning and locking the
 // board, the channel outputs read from and written to the table, and the manual lines.
-#include "dialogs/ChannelOutputDlg.h"
-#include "dialogs/IoBoardSetupDlg.h"
-#include "dialogs/ManualOutputDlg.h"
+#include "scanui/ChannelOutputDlg.h"
+#include "scanui/IoBoardSetupDlg.h"
+#include "scanui/ManualOutputDlg.h"
 #include "io/CbBoard.h"
 #include "model/Table.h"
 #include "model/Units.h"

@@ -4,16 +4,16 @@
 // schedule dialog's periods in seconds and minutes; the audio set-up dialog; and a picture.
 #include "StandInFrame.h"
 
-#include "dialogs/LeakAudioSetupDlg.h"
-#include "dialogs/LeakTestScheduleDlg.h"
-#include "dialogs/LeakTestSetupDlg.h"
-#include "dialogs/PeriodMinutes.h"
+#include "scanui/LeakAudioSetupDlg.h"
+#include "scanui/LeakTestScheduleDlg.h"
+#include "scanui/LeakTestSetupDlg.h"
+#include "scanui/PeriodMinutes.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
 #include "KelMessages.h"
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
-#include "scans/ScanUserDialogs.h"
+#include "scanui/ScanUserDialogs.h"
 #include "tests/SinkStub.h"
 #include "model/Units.h"
 

@@ -2,7 +2,7 @@
 // the fields and telling the main window, the library taking the new range, greying, hiding and
 // destroying.
 #include "analysis/Library.h"
-#include "analysis/LibScanParameterDlg.h"
+#include "dialogs/LibScanParameterDlg.h"
 #include "foundation/AppUiState.h"
 #include "KelMessages.h"
 #include "model/AnalogData.h"

@@ -17,7 +17,7 @@
 #include "ports/PortMonitor.h"
 #include "res/resource.h"
 #include "scans/AnalogScan.h"
-#include "scans/ScanScheduleDlg.h"
+#include "scanui/ScanScheduleDlg.h"
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"

@@ -1,0 +1,213 @@
+#include "scanui/ScanUserDialogs.h"
+
+#include "analysis/Gas.h"
+#include "analysis/Library.h"
+#include "dialogs/BrowseFolderDlg.h"
+#include "scanui/LeakAudioSetupDlg.h"
+#include "scanui/LeakTestScheduleDlg.h"
+#include "scanui/LeakTestSetupDlg.h"
+#include "dialogs/ModifyAnalysisDlg.h"
+#include "model/AnalogData.h"
+#include "foundation/AppUiState.h"
+#include "head/Head.h"
+#include "scanui/ChannelParameterDlg.h"
+#include "scans/ChannelScan.h"
+#include "scanui/DynamicLoggingDialog.h"
+#include "scans/LeakScans.h"
+#include "scanui/LoggingDialog.h"
+#include "scans/PvsTScan.h"
+#include "scanui/ScanParameterDlg.h"
+#include "scanui/ScanPeriodDlg.h"
+#include "scanui/ScanScheduleDlg.h"
+#include "scans/ScanSite.h"
+#include "scans/SpectrumScan.h"
+#include "settings/AppSettings.h"
+
+#include <afxdlgs.h>
+#include <afxwin.h>
+
+#include <vector>
+
+// ---- Messages ----------------------------------------------------------------------------------
+
+int CScanUserDialogs::Tell(LPCTSTR text, UINT flags)
+{
+    return AfxMessageBox(text, flags);
+}
+
+int CScanUserDialogs::Tell(UINT textId, UINT flags)
+{
+    return AfxMessageBox(textId, flags);
+}
+
+void CScanUserDialogs::Warn(LPCTSTR text)
+{
+    MessageBox(nullptr, text, "Warning", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- Files and folders -------------------------------------------------------------------------
+
+BOOL CScanUserDialogs::ChooseFile(BOOL open, LPCTSTR extension, LPCTSTR fileName, DWORD flags, LPCTSTR filter,
+                                  CString& path)
+{
+    CFileDialog dialog(open, extension, fileName, flags, filter);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    path = dialog.GetPathName();
+    return TRUE;
+}
+
+BOOL CScanUserDialogs::ChooseSaveFolder(int& fileType, std::string& folder, BOOL& text)
+{
+    CBrowseFolderDlg dialog;
+    dialog.m_nFileType = fileType;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    fileType = dialog.m_nFileType;
+    folder = dialog.m_folder;
+    text = fileType == CBrowseFolderDlg::kTypeAscii;
+    return TRUE;
+}
+
+// ---- The parameter dialogs ---------------------------------------------------------------------
+
+void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
+{
+    if (!scan.m_pParameterDlg)
+        scan.m_pParameterDlg = new CScanParameterDlg();
+    auto* dlg = static_cast<CScanParameterDlg*>(scan.m_pParameterDlg);
+    if (CScanSite* site = scan.GetDocument())
+        dlg->m_strCaptionSuffix = site->GetTitle();
+    if (CHead* head = scan.m_pHead)
+    {
+        const BOOL notJov = head->IsNotJovFamily();
+        dlg->SetLimits(head->GetMassRange(), notJov, head->GetScaled10(), head->GetScaled25(),
+                       notJov ? 65 : 6, notJov ? 1 : 0);
+    }
+    dlg->SetScan(&scan, scan.m_pSettings,
+                 scan.IsHistogram() ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
+}
+
+void CScanUserDialogs::PrepareParameterDialog(CChannelScan& scan)
+{
+    CScanSite* site = scan.GetDocument();
+    if (!scan.m_pParameterDlg)
+    {
+        auto* dlg = new CChannelParameterDlg();
+        scan.m_pParameterDlg = dlg;
+        // Each library gas is offered with its first mass.
+        if (CLibrary* library = site ? site->GetLibrary() : nullptr)
+        {
+            for (int i = 0; i < library->GetSize(); ++i)
+            {
+                CGas* gas = nullptr;
+                if (!library->GetGasAt(i, gas) || !gas)
+                    continue;
+                std::vector<PeakRecord> peaks;
+                gas->GetPeaks(peaks);
+                dlg->AddGasName(gas->GetName(), peaks.empty() ? 1 : peaks.front().mass);
+            }
+        }
+    }
+    static_cast<CChannelParameterDlg*>(scan.m_pParameterDlg)
+        ->SetTable(scan.m_pTable, site ? site->GetViewWindow() : nullptr);
+}
+
+void CScanUserDialogs::PrepareParameterDialog(CLeakScans& scan)
+{
+    if (!scan.m_pParameterDlg)
+    {
+        auto* dialog = new CLeakTestSetupDlg();
+        if (CScanSite* site = scan.GetDocument())
+            dialog->m_strCaptionSuffix = site->GetTitle();
+        scan.m_pParameterDlg = dialog;
+    }
+    auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg);
+    if (scan.m_pHead)
+        dialog->m_nHighestMass = scan.m_pHead->GetMassRange();
+    dialog->m_pSettings = scan.m_pSettings;
+    dialog->m_pDisplay = scan.m_pDisplay;
+}
+
+// ---- The schedule dialogs ----------------------------------------------------------------------
+
+void CScanUserDialogs::PrepareScheduleDialog(CScan& scan, CScan* owner, int kindValue)
+{
+    if (!scan.m_pScheduleDlg)
+    {
+        auto* made = new CScanScheduleDlg();
+        // A split layout passes itself as the owner: its rounds take no count of sweeps.
+        made->m_nKindValue = owner && owner != &scan ? CScanScheduleDlg::kKindWithoutNScans : kindValue;
+        scan.m_pScheduleDlg = made;
+    }
+    static_cast<CScanScheduleDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+}
+
+void CScanUserDialogs::PrepareScheduleDialog(CPvsTScans& scan, CScan* owner)
+{
+    if (!scan.m_pScheduleDlg)
+        scan.m_pScheduleDlg = new CScanPeriodDlg();
+    static_cast<CScanPeriodDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+}
+
+void CScanUserDialogs::PrepareScheduleDialog(CLeakScans& scan, CScan* owner)
+{
+    if (!scan.m_pScheduleDlg)
+        scan.m_pScheduleDlg = new CLeakTestScheduleDlg();
+    static_cast<CLeakTestScheduleDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+}
+
+// ---- Modal dialogs -----------------------------------------------------------------------------
+
+INT_PTR CScanUserDialogs::EditScanLogging(CWnd* parent, CScanLogSettings& settings, LPCTSTR caption,
+                                          std::string& folder)
+{
+    CLoggingDialog dialog(parent);
+    return dialog.Edit(settings, caption, folder);
+}
+
+INT_PTR CScanUserDialogs::EditTextLogging(CWnd* parent, int layoutMode, CScanLogSettings& settings,
+                                          LPCTSTR caption, std::string& folder)
+{
+    CDynamicLoggingDialog dialog(parent);
+    dialog.m_nLayoutMode = layoutMode;
+    return dialog.Edit(settings, caption, folder);
+}
+
+BOOL CScanUserDialogs::EditTone(int& enabled, int& pitchMode, float& minimum, float& maximum)
+{
+    CLeakAudioSetupDlg dialog;
+    dialog.m_bEnabled = enabled;
+    dialog.m_fMaximum = maximum;
+    dialog.m_fMinimum = minimum;
+    dialog.m_nPitchMode = pitchMode;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    enabled = dialog.m_bEnabled;
+    pitchMode = dialog.m_nPitchMode;
+    minimum = dialog.m_fMinimum;
+    maximum = dialog.m_fMaximum;
+    return TRUE;
+}
+
+void CScanUserDialogs::SelectAnalysisGases(CWnd* parent, CLibrary* library, CScanLogSettings& logSettings)
+{
+    CAppSettings* settings = CAppSettings::GetInstance();
+    CModifyAnalysisDlg dlg(parent);
+    for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
+        dlg.m_gasList[i] = settings->m_analyzeGas[i].c_str();
+    dlg.m_pLibrary = library;
+    dlg.m_bLogging = settings->m_analyzeLogging ? 1 : 0;
+    dlg.m_strFolder = settings->m_logDir[CAppSettings::LOGDIR_ANALYZE].c_str();
+    dlg.m_strFileName = logSettings.m_fileName;
+    dlg.m_nNameRule = logSettings.m_nameRule;
+    dlg.m_startFolder = CAppUiState::GetInstance()->m_lastFolder;
+    if (dlg.DoModal() != IDOK)
+        return;
+    for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
+        settings->m_analyzeGas[i] = static_cast<LPCTSTR>(dlg.m_gasList[i]);
+    settings->m_analyzeLogging = dlg.m_bLogging ? 1 : 0;
+    settings->m_logDir[CAppSettings::LOGDIR_ANALYZE] = static_cast<LPCTSTR>(dlg.m_strFolder);
+    logSettings.m_fileName = dlg.m_strFileName;
+    logSettings.m_nameRule = dlg.m_nNameRule;
+}
