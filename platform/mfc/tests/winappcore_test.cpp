@@ -1,10 +1,9 @@
 // The application object's profile: where values land in the settings store, and what reads
 // give without a registry key.
-#include "mfc/WinApp.h"
-
 #include "testkit/ScopedSettings.h"
 #include "win32/registry.h"
 
+#include <afxwin.h>
 #include <gtest/gtest.h>
 
 #include <string>
