@@ -1,3 +1,2 @@
 #include "Low.h"
 #include "high/High.h"
-#include <QWidget>
