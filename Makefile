@@ -17,11 +17,7 @@ build: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	@if [ -x build/release/bin/kelmon ]; then \
-	    exec build/release/bin/kelmon; \
-	else \
-	    echo "Built everything that exists so far; kelmon, the main program, is not there yet."; \
-	fi
+	exec build/release/bin/kelmon
 
 # The head terminal: builds everything and starts kelterm (`make kelterm ARGS=--simulated` also
 # lists the simulated instrument).

@@ -132,7 +132,7 @@ void SetPropertyHooks(PlotObjectType& plot);
 int AnnunciatorProperty(GrDesc* graph, RtObjDesc* object, int property, int member, bool change,
                         PlotPropertyValue* value);
 const RtObjectType* FindRtType(int type);
-// Registers the types built so far (alarm lines, marks, text); run at load.
+// Registers the types the object core keeps itself (alarm lines, marks, text); run at load.
 void RegisterOwnTypes();
 
 // Object core.

@@ -1,7 +1,7 @@
 # Compares a library's defined dynamic symbols with its export table: every exported symbol is a
 # table name (or one of the module's resource and export-table hooks), and every function of the
-# modules built so far (BUILT) is exported.
-#   cmake -DNM=<nm> -DLIBRARY=<lib.so> -DTABLE=<exports.tbl> -DMODULE=<name> -DBUILT=<m1;m2> -P check_exports.cmake
+# table is exported.
+#   cmake -DNM=<nm> -DLIBRARY=<lib.so> -DTABLE=<exports.tbl> -DMODULE=<name> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE dynsym RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -18,16 +18,13 @@ endforeach()
 
 file(STRINGS ${TABLE} lines)
 set(names)
-set(expected)
 foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*" "" line "${line}")
     if(line MATCHES "^[ \t]*([0-9]+|-)[ \t]+([A-Za-z_0-9]+)[ \t]+([A-Za-z_0-9]+)")
         list(APPEND names ${CMAKE_MATCH_2})
-        if(CMAKE_MATCH_3 IN_LIST BUILT)
-            list(APPEND expected ${CMAKE_MATCH_2})
-        endif()
     endif()
 endforeach()
+set(expected ${names})
 string(MAKE_C_IDENTIFIER "${MODULE}" symbol)
 list(APPEND names kel_rc_module_${symbol} kel_exports_${symbol})
 
@@ -39,7 +36,7 @@ foreach(name IN LISTS exported)
 endforeach()
 foreach(name IN LISTS expected)
     if(NOT name IN_LIST exported)
-        string(APPEND errors "in a built module but not exported: ${name}\n")
+        string(APPEND errors "in the table but not exported: ${name}\n")
     endif()
 endforeach()
 list(LENGTH exported count)

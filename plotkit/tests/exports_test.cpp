@@ -29,7 +29,7 @@ TEST(PlotkitExports, FoundByNameAndByOrdinal)
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "PlotRegisterObjectType")),
               reinterpret_cast<void*>(&PlotRegisterObjectType));
 
-    // An ordinal nobody has, and one whose function is not built yet.
+    // Ordinals nobody has: one beyond the table, and 0.
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCE(400)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
