@@ -5,6 +5,7 @@
 
 #include "sound/AlarmSound.h"
 #include "win32/textfield.h"
+#include "win32/wavefile.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,6 +47,10 @@ TEST_F(TableTest, DefaultsHoldNitrogenAsTheOneActiveChannel)
     EXPECT_EQ(std::string(m_table.m_strSoundFile).substr(std::string(m_table.m_strSoundFile).size() - 10),
               "/Alarm.wav")
         << "the program folder and the file name, one separator between";
+    kel::WaveFile wave;
+    std::string error;
+    EXPECT_TRUE(kel::ReadWaveFile(std::string(m_table.m_strSoundFile), wave, &error))
+        << "the default alarm sound ships with the program: " << error;
     EXPECT_EQ(m_table.m_scanMode, 1);
     EXPECT_FLOAT_EQ(m_table.m_valueMaximum, 1e12f);
 }
