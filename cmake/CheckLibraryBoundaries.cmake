@@ -17,6 +17,8 @@
 # With GRAPH on it prints each library and what it links, and checks nothing.
 cmake_minimum_required(VERSION 3.25)
 include(${MAP})
+# A relative tree (-DROOT=.) is taken from where the check is run.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 if(GRAPH)
     foreach(module ${KEL_MODULES})

@@ -1,8 +1,9 @@
 // The display modes of the document, one row per display kind: the mode code the document file
 // stores, the settings record the mode shows, the display and the scan it builds, the logging record
-// its scan keeps, its schedule dialog and the part it can take in a split layout. A new kind is one
-// row here plus its display and scan classes; the document, its split layouts and the file checks
-// read what they need from the row.
+// its scan keeps, its schedule dialog and the part it can take in a split layout. The document, its
+// split layouts and the file checks read what they need from the row; a new kind also needs its
+// display and scan classes, its menu command, and a look at the commands that ask for a kind
+// (docs/recipes.md lists them).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Ui tests. A test executable made with kel_add_ui_gtest has Qt started on its main thread before
+// Ui tests. A test executable made with kel_add_gtest(... UI ...) has Qt started on its main thread before
 // the first test (offscreen under CTest) and ended after the last.
 #pragma once
 
