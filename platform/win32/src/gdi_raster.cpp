@@ -548,6 +548,12 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
             const PointF tip{v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t};
             corners[used++] = PointF{std::floor(tip.x + 0.5), std::floor(tip.y + 0.5)};
         }
+        else
+        {
+            // A bevel starts a pixel back along the line coming in, so the way the path runs
+            // through the corner decides its pixels.
+            corners[0] = PointF{corners[0].x - d1.x, corners[0].y - d1.y};
+        }
         std::sort(corners, corners + used, [&](PointF a, PointF b)
                   { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
         FillPolygon(corners, used, area, out);
