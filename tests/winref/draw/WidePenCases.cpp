@@ -15,6 +15,11 @@ HPEN Geometric(DWORD style, DWORD width)
     return ExtCreatePen(PS_GEOMETRIC | style, width, &brush, 0, nullptr);
 }
 
+// Sixteen directions round the compass, from level to the right, turning down.
+const POINT kDirections[] = {{12, 0},   {12, 5},  {12, 12},  {5, 12},   {0, 12},    {-5, 12},
+                             {-12, 12}, {-12, 5}, {-12, 0},  {-12, -5}, {-12, -12}, {-5, -12},
+                             {0, -12},  {5, -12}, {12, -12}, {12, -5}};
+
 } // namespace
 
 // One flat-ended line per cell, level, upright and slanted, each drawn from either end, at widths
@@ -80,8 +85,6 @@ WINREF_DRAW(PenBevelPaintsOnce, 192, 168)
 // Bevels after a slanted line, turning either way by about 45, 90 and 135 degrees.
 WINREF_DRAW(PenBevelFromSlanted, 384, 432)
 {
-    const POINT dirs[] = {{12, 0}, {12, 5}, {12, 12}, {5, 12}, {0, 12}, {-5, 12}, {-12, 12}, {-12, 5},
-                          {-12, 0}, {-12, -5}, {-12, -12}, {-5, -12}, {0, -12}, {5, -12}, {12, -12}, {12, -5}};
     const int turns[] = {2, 4, 6, -2, -4, -6};
     const int widths[] = {3, 5, 6};
     for (int wi = 0; wi < 3; ++wi)
@@ -92,7 +95,8 @@ WINREF_DRAW(PenBevelFromSlanted, 384, 432)
             {
                 const int cell = (wi * 8 + u) * 6 + t;
                 const int cx = 32 * (cell % 12) + 16, cy = 32 * (cell / 12) + 16;
-                const POINT a = dirs[(2 * u + 1) % 16], b = dirs[(2 * u + 1 + turns[t] + 16) % 16];
+                const POINT a = kDirections[(2 * u + 1) % 16],
+                            b = kDirections[(2 * u + 1 + turns[t] + 16) % 16];
                 const POINT p[] = {{cx - a.x, cy - a.y}, {cx, cy}, {cx + b.x, cy + b.y}};
                 Polyline(dc, p, 3);
             }
@@ -102,8 +106,6 @@ WINREF_DRAW(PenBevelFromSlanted, 384, 432)
 // Bevels after a level or upright line, turning onto slanted lines either way.
 WINREF_DRAW(PenBevelFromLevelOrUpright, 384, 320)
 {
-    const POINT dirs[] = {{12, 0}, {12, 5}, {12, 12}, {5, 12}, {0, 12}, {-5, 12}, {-12, 12}, {-12, 5},
-                          {-12, 0}, {-12, -5}, {-12, -12}, {-5, -12}, {0, -12}, {5, -12}, {12, -12}, {12, -5}};
     const int turns[] = {1, 3, 5, 7, -1, -3, -5, -7, 2, -2};
     const int widths[] = {3, 5, 6, 8};
     int cell = 0;
@@ -114,7 +116,7 @@ WINREF_DRAW(PenBevelFromLevelOrUpright, 384, 320)
             for (int t = 0; t < 10; ++t, ++cell)
             {
                 const int cx = 32 * (cell % 12) + 16, cy = 32 * (cell / 12) + 16;
-                const POINT a = dirs[4 * u], b = dirs[(4 * u + turns[t] + 16) % 16];
+                const POINT a = kDirections[4 * u], b = kDirections[(4 * u + turns[t] + 16) % 16];
                 const POINT p[] = {{cx - a.x, cy - a.y}, {cx, cy}, {cx + b.x, cy + b.y}};
                 Polyline(dc, p, 3);
             }
@@ -125,7 +127,7 @@ WINREF_DRAW(PenBevelFromLevelOrUpright, 384, 320)
 // bevelled.
 WINREF_DRAW(PenMiterTooLong, 256, 96)
 {
-    const POINT dirs[] = {{12, 0}, {0, 12}, {-12, 0}, {0, -12}};
+    const POINT kDirections[] = {{12, 0}, {0, 12}, {-12, 0}, {0, -12}};
     int cell = 0;
     for (int w : {3, 6})
     {
@@ -135,7 +137,7 @@ WINREF_DRAW(PenMiterTooLong, 256, 96)
             {
                 const int cx = 32 * (cell % 8) + 16, cy = 48 * (cell / 8) + 24;
                 ++cell;
-                const POINT a = dirs[u];
+                const POINT a = kDirections[u];
                 // Back almost the way it came: a miter far longer than the limit.
                 const POINT b = {-a.x + (a.y != 0 ? s : 0), -a.y + (a.x != 0 ? s : 0)};
                 const POINT p[] = {{cx - a.x, cy - a.y}, {cx, cy}, {cx + b.x, cy + b.y}};
