@@ -548,6 +548,13 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
             const PointF tip{v.x + o1.x + d1.x * t, v.y + o1.y + d1.y * t};
             corners[used++] = PointF{std::floor(tip.x + 0.5), std::floor(tip.y + 0.5)};
         }
+        else if (d1.x == 0 || d1.y == 0)
+        {
+            // A level or upright line comes into a bevel at its last pixel, one short of the
+            // vertex (a slanted one at the vertex): so the way the path runs through the corner
+            // decides the bevel's pixels.
+            corners[0] = PointF{corners[0].x - d1.x, corners[0].y - d1.y};
+        }
         std::sort(corners, corners + used, [&](PointF a, PointF b)
                   { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
         FillPolygon(corners, used, area, out);

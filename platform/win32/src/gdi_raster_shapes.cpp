@@ -219,8 +219,9 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
         fillRect(fill, RECT{static_cast<LONG>(std::ceil(o.x + half)), static_cast<LONG>(std::ceil(o.y + half)),
                             static_cast<LONG>(std::ceil(o.x + o.width - half)),
                             static_cast<LONG>(std::ceil(o.y + o.height - half))});
+    // Counter-clockwise as the thin frame, which decides the bevels' pixels.
     const PointF corners[] = {
-        {o.x, o.y}, {o.x + o.width, o.y}, {o.x + o.width, o.y + o.height}, {o.x, o.y + o.height}};
+        {o.x + o.width, o.y}, {o.x, o.y}, {o.x, o.y + o.height}, {o.x + o.width, o.y + o.height}};
     scan::SpanSet set;
     WideLines(corners, 4, true, c.pen, bounds, set);
     set.Flush(pen);

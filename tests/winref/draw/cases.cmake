@@ -7,5 +7,6 @@ set(WINREF_draw_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlitCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MappingCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegionCases.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TextCases.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TextCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WidePenCases.cpp)
 set(WINREF_draw_WINDOWS_LIBS gdi32 user32)
