@@ -346,14 +346,17 @@ public:
         if (timeouts.ReadIntervalTimeout == MAXDWORD && timeouts.ReadTotalTimeoutMultiplier == MAXDWORD &&
             timeouts.ReadTotalTimeoutConstant == MAXDWORD)
             return Fail(ERROR_INVALID_PARAMETER);
-        TraceOut(
-            TraceArea::Serial,
-            "%s time-outs: read interval %lu, total %lu x bytes + %lu; write total %lu x bytes + %lu (ms)",
-            m_name.c_str(), static_cast<unsigned long>(timeouts.ReadIntervalTimeout),
-            static_cast<unsigned long>(timeouts.ReadTotalTimeoutMultiplier),
-            static_cast<unsigned long>(timeouts.ReadTotalTimeoutConstant),
-            static_cast<unsigned long>(timeouts.WriteTotalTimeoutMultiplier),
-            static_cast<unsigned long>(timeouts.WriteTotalTimeoutConstant));
+        if (TraceOn(TraceArea::Serial))
+        {
+            auto ms = [](DWORD v) { return v == MAXDWORD ? std::string("MAXDWORD") : std::to_string(v); };
+            TraceOut(TraceArea::Serial,
+                     "%s time-outs: read interval %s, total %s x bytes + %s; write total %s x bytes + %s",
+                     m_name.c_str(), ms(timeouts.ReadIntervalTimeout).c_str(),
+                     ms(timeouts.ReadTotalTimeoutMultiplier).c_str(),
+                     ms(timeouts.ReadTotalTimeoutConstant).c_str(),
+                     ms(timeouts.WriteTotalTimeoutMultiplier).c_str(),
+                     ms(timeouts.WriteTotalTimeoutConstant).c_str());
+        }
         std::lock_guard lock(m_mutex);
         m_timeouts = timeouts;
         return TRUE;

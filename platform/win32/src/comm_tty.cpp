@@ -44,8 +44,10 @@ public:
         m_lastModem = bits;
         m_icountOk = ioctl(m_fd, TIOCGICOUNT, &m_lastCount) == 0;
         if (!m_modemOk || !m_icountOk)
-            TraceOut(TraceArea::Serial, "%s:%s%s", m_path.c_str(), m_modemOk ? "" : " no modem lines",
-                     m_icountOk ? "" : " no error counters");
+            TraceOut(TraceArea::Serial, "%s: %s", m_path.c_str(),
+                     !m_modemOk && !m_icountOk ? "no modem lines, no error counters"
+                     : m_modemOk               ? "no error counters"
+                                               : "no modem lines");
     }
 
     ~TtyDevice() override
