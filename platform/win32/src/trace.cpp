@@ -101,12 +101,12 @@ unsigned ReadTraceAreas()
     const TraceList list = ParseTraceList(value ? value : "");
     if (!list.unknown.empty())
     {
-        std::string names;
+        std::string names, known = "all";
         for (const std::string& name : list.unknown)
             names += " \"" + name + "\"";
-        std::fprintf(stderr,
-                     "KEL_TRACE: ignoring%s (areas: all, head, serial, messages, drawing, framework)\n",
-                     names.c_str());
+        for (const char* area : kAreaNames)
+            known += std::string(", ") + area;
+        std::fprintf(stderr, "KEL_TRACE: ignoring%s (areas: %s)\n", names.c_str(), known.c_str());
     }
     g_traceAreas.store(list.areas, std::memory_order_relaxed);
     return list.areas;
