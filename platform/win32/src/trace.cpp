@@ -126,7 +126,8 @@ void TraceOutV(TraceArea area, const char* format, va_list args)
     std::string text(static_cast<size_t>(n) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(static_cast<size_t>(n));
-    // One line ending, whichever the caller wrote ("\n", "\r\n", "\n\r" or none).
+    // Lines end in "\n", "\r\n" or "\n\r" (the last line's ending is optional): each becomes a line of
+    // its own without its carriage returns.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     const std::string prefix = std::string("[") + TraceAreaName(area) + "] ";
@@ -134,8 +135,14 @@ void TraceOutV(TraceArea area, const char* format, va_list args)
     for (size_t start = 0;;)
     {
         const size_t end = text.find('\n', start);
+        std::string_view line(text);
+        line = line.substr(start, end == std::string::npos ? std::string_view::npos : end - start);
+        while (!line.empty() && line.front() == '\r')
+            line.remove_prefix(1);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         out += prefix;
-        out.append(text, start, end == std::string::npos ? std::string::npos : end - start);
+        out += line;
         out += '\n';
         if (end == std::string::npos)
             break;

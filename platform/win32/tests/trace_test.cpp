@@ -90,10 +90,10 @@ TEST(TraceSwitches, OutputPrefixesEveryLineWithItsAreaAndSkipsAreasThatAreOff)
     TraceCapture capture("drawing,framework");
     TraceOut(TraceArea::Drawing, "SelectObject: %s %d", "no DC", 7);
     TraceOut(TraceArea::Head, "COM1 > never\r\n");
-    TraceOut(TraceArea::Framework, "first\nsecond\n\r");
+    TraceOut(TraceArea::Framework, "Error 2: open.\n\rno such file\r\n");
     EXPECT_EQ(capture.Text(), "[drawing] SelectObject: no DC 7\n"
-                              "[framework] first\n"
-                              "[framework] second\n");
+                              "[framework] Error 2: open.\n"
+                              "[framework] no such file\n");
 }
 
 } // namespace
