@@ -268,7 +268,7 @@ public:
 
     void LineEvent(DWORD events, DWORD errors) override
     {
-        if (errors)
+        if (errors && TraceOn(TraceArea::Serial))
             TraceOut(TraceArea::Serial, "%s line errors: %s", m_name.c_str(), ErrorNames(errors).c_str());
         std::lock_guard lock(m_mutex);
         m_errors |= errors;
@@ -300,7 +300,9 @@ public:
                      !(dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) && dcb.XonChar != dcb.XoffChar;
         if (!valid)
         {
-            TraceOut(TraceArea::Serial, "%s settings refused: %s", m_name.c_str(), DescribeLine(dcb).c_str());
+            if (TraceOn(TraceArea::Serial))
+                TraceOut(TraceArea::Serial, "%s settings refused: %s", m_name.c_str(),
+                         DescribeLine(dcb).c_str());
             return Fail(ERROR_INVALID_PARAMETER);
         }
         DWORD error = ApplyState(dcb);
@@ -379,12 +381,13 @@ public:
     {
         if (flags & ~DWORD(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
             return Fail(ERROR_INVALID_PARAMETER);
-        TraceOut(TraceArea::Serial, "%s purge: %s", m_name.c_str(),
-                 BitNames(flags, {{PURGE_TXABORT, "TXABORT"},
-                                  {PURGE_RXABORT, "RXABORT"},
-                                  {PURGE_TXCLEAR, "TXCLEAR"},
-                                  {PURGE_RXCLEAR, "RXCLEAR"}})
-                     .c_str());
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s purge: %s", m_name.c_str(),
+                     BitNames(flags, {{PURGE_TXABORT, "TXABORT"},
+                                      {PURGE_RXABORT, "RXABORT"},
+                                      {PURGE_TXCLEAR, "TXCLEAR"},
+                                      {PURGE_RXCLEAR, "RXCLEAR"}})
+                         .c_str());
         {
             std::lock_guard lock(m_mutex);
             if (flags & PURGE_TXABORT)
@@ -471,7 +474,8 @@ public:
 
     BOOL SetMask(DWORD mask)
     {
-        TraceOut(TraceArea::Serial, "%s event mask: %s", m_name.c_str(), EventNames(mask).c_str());
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s event mask: %s", m_name.c_str(), EventNames(mask).c_str());
         std::lock_guard lock(m_mutex);
         m_mask = mask;
         m_history = 0;
@@ -518,8 +522,9 @@ private:
     {
         if (DWORD error = m_device->Configure(dcb))
         {
-            TraceOut(TraceArea::Serial, "%s settings %s failed (error %lu)", m_name.c_str(),
-                     DescribeLine(dcb).c_str(), static_cast<unsigned long>(error));
+            if (TraceOn(TraceArea::Serial))
+                TraceOut(TraceArea::Serial, "%s settings %s failed (error %lu)", m_name.c_str(),
+                         DescribeLine(dcb).c_str(), static_cast<unsigned long>(error));
             return error;
         }
         DWORD error = m_device->SetDtr(dcb.fDtrControl != DTR_CONTROL_DISABLE);
@@ -527,8 +532,9 @@ private:
             error = m_device->SetRts(dcb.fRtsControl == RTS_CONTROL_ENABLE ||
                                      dcb.fRtsControl == RTS_CONTROL_HANDSHAKE);
         dcb.DCBlength = sizeof(DCB);
-        TraceOut(TraceArea::Serial, "%s settings: %s%s", m_name.c_str(), DescribeLine(dcb).c_str(),
-                 error ? " (modem lines failed)" : "");
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s settings: %s%s", m_name.c_str(), DescribeLine(dcb).c_str(),
+                     error ? " (modem lines failed)" : "");
         std::lock_guard lock(m_mutex);
         m_dcb = dcb;
         return error;
@@ -714,8 +720,9 @@ private:
         if (events)
             *events = bits;
         lock.unlock();
-        TraceOut(TraceArea::Serial, "%s wait: %s", m_name.c_str(),
-                 newMask ? "ended by a new event mask" : EventNames(bits).c_str());
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s wait: %s", m_name.c_str(),
+                     newMask ? "ended by a new event mask" : EventNames(bits).c_str());
         return 0;
     }
 
@@ -874,8 +881,9 @@ HANDLE OpenComPort(const std::string& name, DWORD flags)
             return fail(error, comName + " (" + path + "): " + cause);
     }
     const bool overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
-    TraceOut(TraceArea::Serial, "%s open: %s%s", comName.c_str(), device->Name().c_str(),
-             overlapped ? " (overlapped)" : "");
+    if (TraceOn(TraceArea::Serial))
+        TraceOut(TraceArea::Serial, "%s open: %s%s", comName.c_str(), device->Name().c_str(),
+                 overlapped ? " (overlapped)" : "");
     auto port = std::make_shared<CommPort>(comName, device, overlapped);
     if (DWORD startError = port->Start())
     {
