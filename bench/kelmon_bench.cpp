@@ -339,8 +339,10 @@ IdleFigures MeasureIdle(double seconds)
     std::filesystem::create_directories(home.path() / "config");
     std::filesystem::create_directories(home.path() / "runtime");
     std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
-    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KEL_ANNOUNCE_FIRST_PAINT=1",
-                                       "KEL_TRACE_MESSAGES=1", "HOME=" + home.path().string(),
+    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
+                                       "KEL_ANNOUNCE_FIRST_PAINT=1",
+                                       "KEL_TRACE=messages",
+                                       "HOME=" + home.path().string(),
                                        "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                        "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
     Child child = Spawn({KELMON_PATH}, env, true);
@@ -374,7 +376,7 @@ IdleFigures MeasureIdle(double seconds)
                 for (size_t end; (end = err.find('\n')) != std::string::npos; err.erase(0, end + 1))
                 {
                     unsigned message = 0;
-                    if (std::sscanf(err.c_str(), "[msg] %*s %x", &message) == 1 && message == WM_TIMER)
+                    if (std::sscanf(err.c_str(), "[messages] %x", &message) == 1 && message == WM_TIMER)
                         ++timers;
                 }
             }

@@ -4,6 +4,7 @@
 #include "mfc/ModuleState.h"
 #include "res/resource.h"
 #include "win32/prompt.h"
+#include "win32/trace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,10 +22,12 @@ constexpr DWORD kDrainPollMs = 10;
 constexpr DWORD kStatusEvents = EV_RXCHAR | EV_RXFLAG | EV_CTS | EV_DSR | EV_RLSD;
 constexpr DWORD kLineChanges = EV_CTS | EV_DSR | EV_RLSD;
 
-// With KEL_TRACE set, the head traffic goes to stderr ("COM3 > RDA\r\n"): the first thing to
-// look at when a head misbehaves in the field.
+// With the head trace area on, the head traffic goes to stderr ("[head] COM3 > RDA\r\n"): the
+// first thing to look at when a head misbehaves in the field.
 void TraceBytes(int port, const char* direction, const void* data, int n)
 {
+    if (!kel::TraceOn(kel::TraceArea::Head))
+        return;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     std::string text;
     for (int i = 0; i < n; ++i)
@@ -43,7 +46,7 @@ void TraceBytes(int port, const char* direction, const void* data, int n)
         else
             text += char(c);
     }
-    AfxTrace("COM%d %s %s\n", port + 1, direction, text.c_str());
+    kel::TraceOut(kel::TraceArea::Head, "COM%d %s %s", port + 1, direction, text.c_str());
 }
 
 void StopBox(LPCTSTR text)
@@ -193,7 +196,8 @@ int CComm::Send(const char* command)
         return 0;
     const int wanted = int(std::strlen(command)) + 2;
     const int written = m_pStream->WriteString(command, -3);
-    TraceBytes(m_portNumber, ">", (std::string(command) + "\r\n").c_str(), written);
+    if (kel::TraceOn(kel::TraceArea::Head))
+        TraceBytes(m_portNumber, ">", (std::string(command) + "\r\n").c_str(), written);
     if (written < wanted)
     {
         // The head would see half a command: say so now rather than at the next call.

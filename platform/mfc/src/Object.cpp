@@ -1,6 +1,7 @@
 // CObject, run-time class records and their registry, debugging helpers.
 #include "mfc/Object.h"
 #include "mfc/Archive.h"
+#include "win32/trace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,16 +23,6 @@ ClassRegistry& Registry()
 {
     static ClassRegistry registry;
     return registry;
-}
-
-bool TraceEnabled()
-{
-    static const bool enabled = []
-    {
-        const char* value = std::getenv("KEL_TRACE");
-        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-    }();
-    return enabled;
 }
 } // namespace
 
@@ -149,11 +140,11 @@ void AfxAssertValidObject(const CObject* pOb, LPCSTR lpszFileName, int nLine)
 
 void AfxTrace(LPCSTR lpszFormat, ...)
 {
-    if (!TraceEnabled())
+    if (!kel::TraceOn(kel::TraceArea::Framework))
         return;
     va_list args;
     va_start(args, lpszFormat);
-    std::vfprintf(stderr, lpszFormat, args);
+    kel::TraceOutV(kel::TraceArea::Framework, lpszFormat, args);
     va_end(args);
 }
 

@@ -6,6 +6,7 @@
 #include "win32/files.h"
 #include "win32/kernel.h"
 #include "win32/kobject.h"
+#include "win32/trace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <mutex>
@@ -54,11 +56,71 @@ ULONG_PTR Status(OVERLAPPED* ov)
     return std::atomic_ref(ov->Internal).load(std::memory_order_acquire);
 }
 
+// ---- Serial trace texts
+
+struct BitName
+{
+    DWORD bit;
+    const char* name;
+};
+
+// "RXCHAR CTS" for the bits set, "none" for none.
+std::string BitNames(DWORD bits, std::initializer_list<BitName> names)
+{
+    std::string text;
+    for (const BitName& n : names)
+        if (bits & n.bit)
+            text += (text.empty() ? "" : " ") + std::string(n.name);
+    return text.empty() ? "none" : text;
+}
+
+std::string EventNames(DWORD events)
+{
+    return BitNames(events, {{EV_RXCHAR, "RXCHAR"},
+                             {EV_RXFLAG, "RXFLAG"},
+                             {EV_TXEMPTY, "TXEMPTY"},
+                             {EV_CTS, "CTS"},
+                             {EV_DSR, "DSR"},
+                             {EV_RLSD, "RLSD"},
+                             {EV_BREAK, "BREAK"},
+                             {EV_ERR, "ERR"},
+                             {EV_RING, "RING"}});
+}
+
+std::string ErrorNames(DWORD errors)
+{
+    return BitNames(errors, {{CE_RXOVER, "RXOVER"},
+                             {CE_OVERRUN, "OVERRUN"},
+                             {CE_RXPARITY, "RXPARITY"},
+                             {CE_FRAME, "FRAME"},
+                             {CE_BREAK, "BREAK"},
+                             {CE_TXFULL, "TXFULL"}});
+}
+
+// "9600 8N1 DTR on RTS on" and the flow control in use.
+std::string DescribeLine(const DCB& dcb)
+{
+    static const char kParity[] = "NOEMS";
+    static const char* const kStop[] = {"1", "1.5", "2"};
+    static const char* const kControl[] = {"off", "on", "handshake", "toggle"};
+    std::string text = std::to_string(dcb.BaudRate) + " " + std::to_string(dcb.ByteSize) +
+                       kParity[std::min<unsigned>(dcb.Parity, 4)] +
+                       kStop[std::min<unsigned>(dcb.StopBits, 2)] + " DTR " + kControl[dcb.fDtrControl & 3] +
+                       " RTS " + kControl[dcb.fRtsControl & 3];
+    if (dcb.fOutxCtsFlow)
+        text += " CTS-flow";
+    if (dcb.fOutxDsrFlow)
+        text += " DSR-flow";
+    if (dcb.fOutX || dcb.fInX)
+        text += " XON/XOFF";
+    return text;
+}
+
 class CommPort final : public KernelObject, public CommLink
 {
 public:
-    CommPort(std::shared_ptr<CommDevice> device, bool overlapped)
-        : m_device(std::move(device)), m_overlapped(overlapped)
+    CommPort(std::string name, std::shared_ptr<CommDevice> device, bool overlapped)
+        : m_name(std::move(name)), m_device(std::move(device)), m_overlapped(overlapped)
     {
         std::memset(&m_dcb, 0, sizeof m_dcb);
         m_dcb.DCBlength = sizeof(DCB);
@@ -165,17 +227,23 @@ public:
 
     void Received(const char* data, size_t n) override
     {
-        std::lock_guard lock(m_mutex);
-        size_t room = m_rx.size() < m_rxSize ? m_rxSize - m_rx.size() : 0;
-        size_t take = std::min(room, n);
-        m_rx.insert(m_rx.end(), data, data + take);
+        size_t take;
+        {
+            std::lock_guard lock(m_mutex);
+            size_t room = m_rx.size() < m_rxSize ? m_rxSize - m_rx.size() : 0;
+            take = std::min(room, n);
+            m_rx.insert(m_rx.end(), data, data + take);
+            if (take < n)
+                m_errors |= CE_RXOVER;
+            DWORD events = take ? EV_RXCHAR : 0;
+            if (take && std::find(data, data + take, m_dcb.EvtChar) != data + take)
+                events |= EV_RXFLAG;
+            m_history |= events & m_mask;
+            Notify();
+        }
         if (take < n)
-            m_errors |= CE_RXOVER;
-        DWORD events = take ? EV_RXCHAR : 0;
-        if (take && std::find(data, data + take, m_dcb.EvtChar) != data + take)
-            events |= EV_RXFLAG;
-        m_history |= events & m_mask;
-        Notify();
+            TraceOut(TraceArea::Serial, "%s receive queue full: %zu bytes dropped (RXOVER)", m_name.c_str(),
+                     n - take);
     }
 
     size_t TakeTx(char* buffer, size_t max) override
@@ -200,6 +268,8 @@ public:
 
     void LineEvent(DWORD events, DWORD errors) override
     {
+        if (errors && TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s line errors: %s", m_name.c_str(), ErrorNames(errors).c_str());
         std::lock_guard lock(m_mutex);
         m_errors |= errors;
         if (errors & (CE_FRAME | CE_OVERRUN | CE_RXPARITY))
@@ -229,7 +299,12 @@ public:
                      !(dcb.StopBits == ONE5STOPBITS && dcb.ByteSize != 5) &&
                      !(dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) && dcb.XonChar != dcb.XoffChar;
         if (!valid)
+        {
+            if (TraceOn(TraceArea::Serial))
+                TraceOut(TraceArea::Serial, "%s settings refused: %s", m_name.c_str(),
+                         DescribeLine(dcb).c_str());
             return Fail(ERROR_INVALID_PARAMETER);
+        }
         DWORD error = ApplyState(dcb);
         return error ? Fail(error) : TRUE;
     }
@@ -273,6 +348,17 @@ public:
         if (timeouts.ReadIntervalTimeout == MAXDWORD && timeouts.ReadTotalTimeoutMultiplier == MAXDWORD &&
             timeouts.ReadTotalTimeoutConstant == MAXDWORD)
             return Fail(ERROR_INVALID_PARAMETER);
+        if (TraceOn(TraceArea::Serial))
+        {
+            auto ms = [](DWORD v) { return v == MAXDWORD ? std::string("MAXDWORD") : std::to_string(v); };
+            TraceOut(TraceArea::Serial,
+                     "%s time-outs: read interval %s, total %s x bytes + %s; write total %s x bytes + %s",
+                     m_name.c_str(), ms(timeouts.ReadIntervalTimeout).c_str(),
+                     ms(timeouts.ReadTotalTimeoutMultiplier).c_str(),
+                     ms(timeouts.ReadTotalTimeoutConstant).c_str(),
+                     ms(timeouts.WriteTotalTimeoutMultiplier).c_str(),
+                     ms(timeouts.WriteTotalTimeoutConstant).c_str());
+        }
         std::lock_guard lock(m_mutex);
         m_timeouts = timeouts;
         return TRUE;
@@ -280,6 +366,8 @@ public:
 
     BOOL Setup(DWORD inQueue, DWORD outQueue)
     {
+        TraceOut(TraceArea::Serial, "%s queues: receive %lu, transmit %lu bytes", m_name.c_str(),
+                 static_cast<unsigned long>(inQueue), static_cast<unsigned long>(outQueue));
         std::lock_guard lock(m_mutex);
         if (inQueue)
             m_rxSize = inQueue;
@@ -293,6 +381,13 @@ public:
     {
         if (flags & ~DWORD(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
             return Fail(ERROR_INVALID_PARAMETER);
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s purge: %s", m_name.c_str(),
+                     BitNames(flags, {{PURGE_TXABORT, "TXABORT"},
+                                      {PURGE_RXABORT, "RXABORT"},
+                                      {PURGE_TXCLEAR, "TXCLEAR"},
+                                      {PURGE_RXCLEAR, "RXCLEAR"}})
+                         .c_str());
         {
             std::lock_guard lock(m_mutex);
             if (flags & PURGE_TXABORT)
@@ -359,6 +454,13 @@ public:
         default:
             return Fail(ERROR_INVALID_PARAMETER);
         }
+        static const char* const kNames[] = {"",       "SETXOFF", "SETXON", "SETRTS",   "CLRRTS",
+                                             "SETDTR", "CLRDTR",  "",       "SETBREAK", "CLRBREAK"};
+        if (error)
+            TraceOut(TraceArea::Serial, "%s %s failed (error %lu)", m_name.c_str(), kNames[function],
+                     static_cast<unsigned long>(error));
+        else
+            TraceOut(TraceArea::Serial, "%s %s", m_name.c_str(), kNames[function]);
         return error ? Fail(error) : TRUE;
     }
 
@@ -372,6 +474,8 @@ public:
 
     BOOL SetMask(DWORD mask)
     {
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s event mask: %s", m_name.c_str(), EventNames(mask).c_str());
         std::lock_guard lock(m_mutex);
         m_mask = mask;
         m_history = 0;
@@ -417,12 +521,20 @@ private:
     DWORD ApplyState(DCB& dcb)
     {
         if (DWORD error = m_device->Configure(dcb))
+        {
+            if (TraceOn(TraceArea::Serial))
+                TraceOut(TraceArea::Serial, "%s settings %s failed (error %lu)", m_name.c_str(),
+                         DescribeLine(dcb).c_str(), static_cast<unsigned long>(error));
             return error;
+        }
         DWORD error = m_device->SetDtr(dcb.fDtrControl != DTR_CONTROL_DISABLE);
         if (!error)
             error = m_device->SetRts(dcb.fRtsControl == RTS_CONTROL_ENABLE ||
                                      dcb.fRtsControl == RTS_CONTROL_HANDSHAKE);
         dcb.DCBlength = sizeof(DCB);
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s settings: %s%s", m_name.c_str(), DescribeLine(dcb).c_str(),
+                     error ? " (modem lines failed)" : "");
         std::lock_guard lock(m_mutex);
         m_dcb = dcb;
         return error;
@@ -597,11 +709,20 @@ private:
                   [&] { return (m_history & m_mask) || Cancelled(gens) || m_maskGen != gens.mask; });
         m_waiting = false;
         if (Cancelled(gens))
+        {
+            lock.unlock();
+            TraceOut(TraceArea::Serial, "%s wait: cancelled", m_name.c_str());
             return ERROR_OPERATION_ABORTED;
-        DWORD bits = m_maskGen != gens.mask ? 0 : (m_history & m_mask);
+        }
+        const bool newMask = m_maskGen != gens.mask;
+        DWORD bits = newMask ? 0 : (m_history & m_mask);
         m_history &= ~bits;
         if (events)
             *events = bits;
+        lock.unlock();
+        if (TraceOn(TraceArea::Serial))
+            TraceOut(TraceArea::Serial, "%s wait: %s", m_name.c_str(),
+                     newMask ? "ended by a new event mask" : EventNames(bits).c_str());
         return 0;
     }
 
@@ -698,6 +819,7 @@ private:
         m_device->SetDtr(false);
         m_device->SetRts(false);
         m_device->Detach();
+        TraceOut(TraceArea::Serial, "%s closed", m_name.c_str());
     }
 
     struct Worker
@@ -706,6 +828,7 @@ private:
         std::atomic<bool> done{false};
     };
 
+    const std::string m_name; // "COM3", for the trace
     const std::shared_ptr<CommDevice> m_device;
     const bool m_overlapped;
     std::mutex m_mutex; // everything below
@@ -728,6 +851,8 @@ HANDLE OpenComPort(const std::string& name, DWORD flags)
 {
     auto fail = [](DWORD error, std::string detail)
     {
+        TraceOut(TraceArea::Serial, "%s: open failed (error %lu)", detail.c_str(),
+                 static_cast<unsigned long>(error));
         SetCommErrorDetail(std::move(detail));
         ::SetLastError(error);
         return INVALID_HANDLE_VALUE;
@@ -755,7 +880,11 @@ HANDLE OpenComPort(const std::string& name, DWORD flags)
         if (!device)
             return fail(error, comName + " (" + path + "): " + cause);
     }
-    auto port = std::make_shared<CommPort>(device, (flags & FILE_FLAG_OVERLAPPED) != 0);
+    const bool overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
+    if (TraceOn(TraceArea::Serial))
+        TraceOut(TraceArea::Serial, "%s open: %s%s", comName.c_str(), device->Name().c_str(),
+                 overlapped ? " (overlapped)" : "");
+    auto port = std::make_shared<CommPort>(comName, device, overlapped);
     if (DWORD startError = port->Start())
     {
         port->OnCloseHandle();

@@ -1,6 +1,7 @@
 // Serial lines on Linux ttys. termios2 is used so that any baud rate can be programmed (28800 is
 // no standard termios rate); its header clashes with <termios.h>, so it lives in this file only.
 #include "comm_internal.h"
+#include "win32/trace.h"
 
 #include <asm/termbits.h>
 #include <linux/serial.h>
@@ -42,6 +43,11 @@ public:
         m_modemOk = ioctl(m_fd, TIOCMGET, &bits) == 0;
         m_lastModem = bits;
         m_icountOk = ioctl(m_fd, TIOCGICOUNT, &m_lastCount) == 0;
+        if (!m_modemOk || !m_icountOk)
+            TraceOut(TraceArea::Serial, "%s: %s", m_path.c_str(),
+                     !m_modemOk && !m_icountOk ? "no modem lines, no error counters"
+                     : m_modemOk               ? "no error counters"
+                                               : "no modem lines");
     }
 
     ~TtyDevice() override
@@ -119,12 +125,22 @@ public:
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         if (ioctl(m_fd, TCSETS2, &t) != 0)
-            return errno == EINVAL ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE;
+        {
+            const int err = errno;
+            TraceOut(TraceArea::Serial, "%s: TCSETS2 failed: %s", m_path.c_str(), std::strerror(err));
+            return err == EINVAL ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE;
+        }
         // The driver may have taken less than asked: the rate its divisor makes, no mark or
         // space parity, fewer data bits. Report what the line really does.
         termios2 took{};
         if (ioctl(m_fd, TCGETS2, &took) == 0)
+        {
+            const DWORD asked = dcb.BaudRate;
             TakeBack(took, dcb);
+            if (dcb.BaudRate != asked)
+                TraceOut(TraceArea::Serial, "%s: asked for %lu baud, the line runs at %lu", m_path.c_str(),
+                         static_cast<unsigned long>(asked), static_cast<unsigned long>(dcb.BaudRate));
+        }
         return 0;
     }
 
@@ -340,6 +356,7 @@ private:
     {
         const DWORD before = ModemStatus();
         m_hungUp = true;
+        TraceOut(TraceArea::Serial, "%s: hung up (the far end is gone)", m_path.c_str());
         DWORD events = 0;
         if (before & MS_CTS_ON)
             events |= EV_CTS;

@@ -351,9 +351,18 @@ BOOL DeleteDC(HDC hdc)
 {
     std::lock_guard lock(TableLock());
     DeviceContext* dc = LookupDc(hdc);
-    // Window DCs go back with ReleaseDC/EndPaint.
-    if (!dc || (dc->hwnd && !dc->memoryDc))
+    if (!dc)
+    {
+        kel::TraceOut(kel::TraceArea::Drawing, "DeleteDC: %p is no DC", static_cast<void*>(hdc));
         return FALSE;
+    }
+    // Window DCs go back with ReleaseDC/EndPaint.
+    if (dc->hwnd && !dc->memoryDc)
+    {
+        kel::TraceOut(kel::TraceArea::Drawing, "DeleteDC: %p is a window DC (ReleaseDC gives it back)",
+                      static_cast<void*>(hdc));
+        return FALSE;
+    }
     return DestroyDc(hdc);
 }
 
@@ -364,7 +373,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     KEL_DC(hdc, nullptr);
     GdiObject* object = LookupObject(h);
     if (!object)
+    {
+        kel::TraceOut(kel::TraceArea::Drawing, "SelectObject: %p is no drawing object",
+                      static_cast<void*>(h));
         return nullptr;
+    }
     DcState& s = dc->state;
     HGDIOBJ previous = nullptr;
     switch (object->type)
@@ -446,7 +459,11 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
     const int depth = static_cast<int>(dc->saved.size());
     const int target = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
     if (target < 1 || target > depth)
+    {
+        kel::TraceOut(kel::TraceArea::Drawing, "RestoreDC: %p has no saved state %d (%d saved)",
+                      static_cast<void*>(hdc), nSavedDC, depth);
         return FALSE;
+    }
     if (auto* r = RecorderOf(dc))
         r->RestoreDC(nSavedDC);
     DcState restored = dc->saved[static_cast<size_t>(target - 1)];

@@ -14,6 +14,7 @@
 #include "win32/gdi.h"
 #include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
+#include "win32/trace.h"
 #include "win32/uidriver.h"
 
 #include <cstdint>
@@ -423,9 +424,13 @@ TextPlacement PlaceText(const DcState& s, int x, int y, std::string_view text, c
 
 } // namespace kel::gdi
 
-// Looks up a DC under the table lock for the rest of the call.
+// Looks up a DC under the table lock for the rest of the call; a bad handle fails the call with a
+// drawing trace line that names it.
 #define KEL_DC(hdc, fail)                                                                                    \
     std::lock_guard kel_dc_lock(kel::gdi::TableLock());                                                      \
     kel::gdi::DeviceContext* dc = kel::gdi::LookupDc(hdc);                                                   \
     if (!dc)                                                                                                 \
-        return fail;
+    {                                                                                                        \
+        kel::TraceOut(kel::TraceArea::Drawing, "%s: %p is no DC", __func__, static_cast<void*>(hdc));        \
+        return fail;                                                                                         \
+    }

@@ -341,14 +341,26 @@ BOOL DeleteObject(HGDIOBJ ho)
     std::lock_guard lock(TableLock());
     auto it = Objects().find(reinterpret_cast<uintptr_t>(ho));
     if (it == Objects().end())
+    {
+        kel::TraceOut(kel::TraceArea::Drawing, "DeleteObject: %p is no drawing object",
+                      static_cast<void*>(ho));
         return FALSE;
+    }
     if (it->second->stock)
         return TRUE;
     if (it->second->selectedCount > 0)
     {
         // A bitmap in a memory DC cannot go; pens, brushes, fonts and palettes go when deselected.
         if (it->second->type == OBJ_BITMAP)
+        {
+            kel::TraceOut(kel::TraceArea::Drawing,
+                          "DeleteObject: bitmap %p is selected into a DC; not deleted",
+                          static_cast<void*>(ho));
             return FALSE;
+        }
+        kel::TraceOut(kel::TraceArea::Drawing,
+                      "DeleteObject: %p is selected into a DC; deleted once deselected",
+                      static_cast<void*>(ho));
         it->second->deletePending = true;
         return TRUE;
     }

@@ -3,10 +3,10 @@
 // them), is selected by index and deleted once neither the DC nor a saved state holds it and the
 // small cache of recently used objects overflows.
 #include "gdi_wmf.h"
+#include "win32/trace.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,17 +82,6 @@ std::vector<uint8_t> DibOf(const Pixmap& image, bool mono)
         dib.insert(dib.end(), row.begin(), row.end());
     }
     return dib;
-}
-
-// The layer's trace switch: KEL_TRACE set to anything but "" or "0".
-bool Tracing()
-{
-    static const bool on = []
-    {
-        const char* value = std::getenv("KEL_TRACE");
-        return value && *value && std::strcmp(value, "0") != 0;
-    }();
-    return on;
 }
 
 class WmfRecorder : public MetaRecorder
@@ -383,8 +372,8 @@ public:
     {
         // Objects left in the table are the player's to free, as with any metafile.
         Write(kEof, {});
-        if (clamped_ > 0 && Tracing())
-            std::fprintf(stderr, "metafile: %d coordinates beyond 16 bits were clamped\n", clamped_);
+        if (clamped_ > 0)
+            TraceOut(TraceArea::Drawing, "metafile: %d coordinates beyond 16 bits were clamped", clamped_);
         std::vector<uint8_t> out;
         auto put = [&out](uint32_t v, int bytes)
         {

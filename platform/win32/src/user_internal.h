@@ -258,4 +258,7 @@ RECT RectUnion(const RECT& a, const RECT& b);
 bool RectIntersect(const RECT& a, const RECT& b, RECT* out);
 std::string UpperKey(const char* s);
 
+// "WM_PAINT" for a message of the system, nullptr for any other.
+const char* MessageName(UINT msg);
+
 } // namespace kel::ui

@@ -5,6 +5,7 @@
 #include "win32/mdi.h"
 
 #include "win32/clock.h"
+#include "win32/trace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,17 +57,42 @@ thread_local QueueHolder t_queue;
 thread_local std::vector<std::shared_ptr<SentMessage>> t_receiving;
 thread_local int t_lastChar = -1;
 
-bool Trace()
+// The message's name: the system's, "WM_USER+n", "WM_APP+n" or the registered string (KernelLock()
+// held).
+std::string MessageNameLocked(UINT msg)
 {
-    static const bool on = std::getenv("KEL_TRACE_MESSAGES") != nullptr;
-    return on;
+    if (const char* name = MessageName(msg))
+        return name;
+    char text[32];
+    if (msg >= WM_USER && msg < WM_APP)
+        std::snprintf(text, sizeof text, "WM_USER+%u", msg - WM_USER);
+    else if (msg >= WM_APP && msg < 0xC000)
+        std::snprintf(text, sizeof text, "WM_APP+%u", msg - WM_APP);
+    else
+    {
+        for (const auto& [name, id] : Q().registered)
+            if (id == msg)
+                return "\"" + name + "\"";
+        return "unnamed";
+    }
+    return text;
 }
 
+// One line per message a window procedure gets: number, name, window and its class, parameters.
 void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (Trace())
-        std::fprintf(stderr, "[msg] %p %04x %llx %llx\n", static_cast<void*>(hwnd), msg,
-                     static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
+    if (!TraceOn(TraceArea::Messages))
+        return;
+    std::string name, cls;
+    {
+        std::lock_guard<std::mutex> lk(KernelLock());
+        name = MessageNameLocked(msg);
+        if (Window* w = FindWindowLocked(hwnd))
+            cls = w->cls->name;
+    }
+    TraceOut(TraceArea::Messages, "%04x %s hwnd %p class \"%s\" wParam %llx lParam %llx", msg, name.c_str(),
+             static_cast<void*>(hwnd), cls.c_str(), static_cast<unsigned long long>(wParam),
+             static_cast<unsigned long long>(lParam));
 }
 
 void CompleteLocked(SentMessage& sm, LRESULT result)

@@ -3,6 +3,7 @@
 // from the test kit's recording device.
 #include "testkit/Canvas.h"
 #include "testkit/RecordingDevice.h"
+#include "testkit/TraceCapture.h"
 #include "win32/gdi.h"
 #include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -280,6 +282,34 @@ TEST(GdiObjects, DeletingSelectedObjectsFollowsWindowsRules)
     EXPECT_TRUE(DeleteObject(stock));
     EXPECT_EQ(GetObjectType(stock), static_cast<DWORD>(OBJ_PEN));
     EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(0x12345678)));
+}
+
+TEST(GdiObjects, DrawingTraceNamesFailedAndUnusualCalls)
+{
+    Canvas canvas(8, 8);
+    HDC dc = canvas.Dc();
+    HDC const bogusDc = reinterpret_cast<HDC>(0x5eed);
+    HGDIOBJ const bogusObject = reinterpret_cast<HGDIOBJ>(0x5eee);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    HGDIOBJ old = SelectObject(dc, pen);
+    std::string text;
+    {
+        kel::testkit::TraceCapture capture("drawing");
+        EXPECT_EQ(SelectObject(bogusDc, pen), nullptr);
+        EXPECT_EQ(SelectObject(dc, bogusObject), nullptr);
+        EXPECT_FALSE(RestoreDC(dc, 3));
+        EXPECT_TRUE(DeleteObject(pen)); // goes once deselected
+        text = capture.Text();
+    }
+    SelectObject(dc, old);
+    char expected[400];
+    std::snprintf(expected, sizeof expected,
+                  "[drawing] SelectObject: %p is no DC\n"
+                  "[drawing] SelectObject: %p is no drawing object\n"
+                  "[drawing] RestoreDC: %p has no saved state 3 (0 saved)\n"
+                  "[drawing] DeleteObject: %p is selected into a DC; deleted once deselected\n",
+                  static_cast<void*>(bogusDc), bogusObject, static_cast<void*>(dc), static_cast<void*>(pen));
+    EXPECT_EQ(text, expected);
 }
 
 TEST(GdiObjects, BeyondSaneSizesAreRefusedWithAReason)

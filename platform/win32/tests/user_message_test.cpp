@@ -4,11 +4,13 @@
 #include "win32/uidriver.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -130,6 +132,31 @@ TEST_F(UiMessages, SendToAnotherThreadBlocksAndReturnsItsResult)
     EXPECT_EQ(SendMessage(worker.Window(), kPing, 21, 0), 42);
     EXPECT_EQ(SendMessage(m_main, kPing, 1, 0), 2);
     EXPECT_EQ(Events(), (std::vector<std::string>{"ping 21 sent", "ping 1 direct"}));
+}
+
+TEST_F(UiMessages, MessageTraceNamesEachMessageAndTheWindowsClass)
+{
+    const UINT registered = RegisterWindowMessage("KelTraceProbe");
+    struct Case
+    {
+        UINT msg;
+        const char* name;
+    } cases[] = {
+        {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_USER + 7, "WM_USER+7"}, {kPing, "WM_APP+1"},
+        {registered, "\"KELTRACEPROBE\""},      {0x00FF, "unnamed"},
+    };
+    kel::testkit::TraceCapture capture("messages");
+    for (const Case& c : cases)
+        SendMessage(m_main, c.msg, 3, 0x40);
+    const std::string text = capture.Text();
+    for (const Case& c : cases)
+    {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "[messages] %04x %s hwnd %p class \"KelTestMsg\" wParam 3 lParam 40\n", c.msg, c.name,
+                      static_cast<void*>(m_main));
+        EXPECT_NE(text.find(line), std::string::npos) << "no " << line << "in\n" << text;
+    }
 }
 
 TEST_F(UiMessages, BlockedSenderServesASendBackToItsOwnThread)

@@ -130,8 +130,8 @@ CObject* AfxReadObjectFrom(CArchive& ar, const CRuntimeClass* pClass);
 [[noreturn]] void AfxAssertFailedLine(LPCSTR lpszFileName, int nLine);
 // Checks an object pointer and its AssertValid; aborts on a NULL pointer.
 void AfxAssertValidObject(const CObject* pOb, LPCSTR lpszFileName, int nLine);
-// printf-style diagnostic output to stderr, only when the environment variable KEL_TRACE is set
-// to something other than "" or "0" (read once).
+// printf-style diagnostic output to stderr, each line prefixed "[framework] ", only when the
+// framework trace area is on (KEL_TRACE, see win32/trace.h).
 void AfxTrace(LPCSTR lpszFormat, ...) __attribute__((format(printf, 1, 2)));
 
 #ifndef NDEBUG
