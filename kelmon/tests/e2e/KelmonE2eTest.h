@@ -167,6 +167,32 @@ protected:
                                   std::string(keep) + "/" + name);
     }
 
+    // The same picture with a dialog open over the main window drawn where it stands, outlined
+    // (the window manager's frame around it is in neither picture).
+    void Screenshot(const std::string& name, HWND dialog)
+    {
+        const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS");
+        if (keep == nullptr)
+            return;
+        kel::testkit::Image shot = kel::testkit::CaptureWindow(Frame()->GetSafeHwnd());
+        const kel::testkit::Image over = kel::testkit::CaptureWindow(dialog);
+        RECT frame{}, at{};
+        ::GetWindowRect(Frame()->GetSafeHwnd(), &frame);
+        ::GetWindowRect(dialog, &at);
+        for (int y = 0; y < over.height; ++y)
+            for (int x = 0; x < over.width; ++x)
+            {
+                const int tx = at.left - frame.left + x, ty = at.top - frame.top + y;
+                const bool edge = x == 0 || y == 0 || x == over.width - 1 || y == over.height - 1;
+                if (tx >= 0 && ty >= 0 && tx < shot.width && ty < shot.height)
+                    shot.pixels[static_cast<size_t>(ty) * static_cast<size_t>(shot.width) + static_cast<size_t>(tx)] =
+                        edge ? 0xFF404040u
+                             : over.pixels[static_cast<size_t>(y) * static_cast<size_t>(over.width) +
+                                           static_cast<size_t>(x)];
+            }
+        kel::testkit::SavePng(shot, std::string(keep) + "/" + name);
+    }
+
     kel::testkit::ScopedSettings settings;
     kel::testkit::TempDir runtimeDir{"kelmon-e2e-rt-"};
     kel::testkit::TempDir files{"kelmon-e2e-"};
