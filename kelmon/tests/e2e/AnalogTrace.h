@@ -22,7 +22,8 @@ inline int TraceTop(const kel::testkit::Image& image, CAnalogDisplay* display, f
     float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, unused = 0;
     WGGetPlotPos(graph, &left, &top, &right, &bottom);
     WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
-    const int x = static_cast<int>(left * image.width + (mass - from) / (to - from) * (right - left) * image.width);
+    const int x =
+        static_cast<int>(left * image.width + (mass - from) / (to - from) * (right - left) * image.width);
     for (int row = 0; row < image.height; ++row)
         for (int column = x - 2; column <= x + 2; ++column)
             if (image.Pixel(column, row) == RGB(255, 0, 0)) // the first trace's colour

@@ -179,16 +179,17 @@ protected:
         RECT frame{}, at{};
         ::GetWindowRect(Frame()->GetSafeHwnd(), &frame);
         ::GetWindowRect(dialog, &at);
+        const auto index = [](const kel::testkit::Image& image, int x, int y)
+        { return static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x); };
+        const int left = at.left - frame.left, top = at.top - frame.top;
         for (int y = 0; y < over.height; ++y)
             for (int x = 0; x < over.width; ++x)
             {
-                const int tx = at.left - frame.left + x, ty = at.top - frame.top + y;
+                if (left + x < 0 || top + y < 0 || left + x >= shot.width || top + y >= shot.height)
+                    continue;
                 const bool edge = x == 0 || y == 0 || x == over.width - 1 || y == over.height - 1;
-                if (tx >= 0 && ty >= 0 && tx < shot.width && ty < shot.height)
-                    shot.pixels[static_cast<size_t>(ty) * static_cast<size_t>(shot.width) + static_cast<size_t>(tx)] =
-                        edge ? 0xFF404040u
-                             : over.pixels[static_cast<size_t>(y) * static_cast<size_t>(over.width) +
-                                           static_cast<size_t>(x)];
+                shot.pixels[index(shot, left + x, top + y)] =
+                    edge ? 0xFF404040u : over.pixels[index(over, x, y)];
             }
         kel::testkit::SavePng(shot, std::string(keep) + "/" + name);
     }

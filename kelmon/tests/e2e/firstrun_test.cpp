@@ -119,8 +119,8 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
                 EXPECT_STREQ(caption, "Connector list for kel1");
                 HWND list = d.Item(IDC_CONNECTOR_LIST);
                 int row = -1;
-                ASSERT_TRUE(UiTest::PumpUntil([&] { return (row = kel::kelmontest::RowIndex(list, "SOFT0")) >= 0; },
-                                              20000));
+                ASSERT_TRUE(UiTest::PumpUntil(
+                    [&] { return (row = kel::kelmontest::RowIndex(list, "SOFT0")) >= 0; }, 20000));
                 kel::kelmontest::SelectRow(d, row);
                 kel::kelmontest::ClickConnectWhenReady(d);
                 UiTest::Pump(50);
@@ -130,7 +130,8 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
             });
     Choose("Head > Connector List Setup", 200);
     ASSERT_FALSE(bound.empty());
-    EXPECT_EQ(bound, (std::vector<std::string>{"SOFT0", "KEL", "ZOLKEL200VIRTUAL", "connected", "Idle", "kel1"}));
+    EXPECT_EQ(bound,
+              (std::vector<std::string>{"SOFT0", "KEL", "ZOLKEL200VIRTUAL", "connected", "Idle", "kel1"}));
     ASSERT_NE(doc->m_pHead, nullptr);
     EXPECT_TRUE(doc->m_pHead->IsOnline());
     CPortEntry* entry = CPortBindingRegistry::GetInstance().FindEntry(doc->GetPortDocument());
@@ -184,8 +185,9 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     ASSERT_TRUE(Stopped(doc));
     // The channel's cell shows its last reading.
     char* text = nullptr;
-    ASSERT_EQ(WRGetMessageParams(table->GetGraph(), table->m_valueCells[0], &text, nullptr, table->GetCellState(0)),
-              1);
+    ASSERT_EQ(
+        WRGetMessageParams(table->GetGraph(), table->m_valueCells[0], &text, nullptr, table->GetCellState(0)),
+        1);
     char reading[16];
     CTableDisplay::FormatCellValue(reading, sizeof reading, table->GetValue(0));
     EXPECT_STREQ(text, reading);
