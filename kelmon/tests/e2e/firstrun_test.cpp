@@ -122,9 +122,18 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
                 ASSERT_TRUE(UiTest::PumpUntil(
                     [&] { return (row = kel::kelmontest::RowIndex(list, "SOFT0")) >= 0; }, 20000));
                 kel::kelmontest::SelectRow(d, row);
-                kel::kelmontest::ClickConnectWhenReady(d);
-                UiTest::Pump(50);
-                bound = kel::kelmontest::RowOf(list, "SOFT0");
+                // Once the simulated head has been looked at, its row offers Connect.
+                ASSERT_TRUE(UiTest::PumpUntil(
+                    [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, 60000));
+                EXPECT_EQ(kel::kelmontest::Row(list, row),
+                          (std::vector<std::string>{"SOFT0", "KEL", "ZOLKEL200VIRTUAL", "disconnected",
+                                                    "None", ""}));
+                EXPECT_EQ(d.GetText(IDC_CONNECTOR_CONNECT), "Connect");
+                d.Click(IDC_CONNECTOR_CONNECT);
+                ASSERT_TRUE(UiTest::PumpUntil(
+                    [&] { return kel::kelmontest::Row(list, row)[3] == "connected"; }, 20000));
+                bound = kel::kelmontest::Row(list, row);
+                EXPECT_EQ(d.GetText(IDC_CONNECTOR_CONNECT), "Disconnect");
                 Screenshot("first-run-connector-list.png", d.Dialog());
                 d.Click(IDOK);
             });
