@@ -167,6 +167,33 @@ protected:
                                   std::string(keep) + "/" + name);
     }
 
+    // The same picture with a dialog open over the main window drawn where it stands, outlined
+    // (the window manager's frame around it is in neither picture).
+    void Screenshot(const std::string& name, HWND dialog)
+    {
+        const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS");
+        if (keep == nullptr)
+            return;
+        kel::testkit::Image shot = kel::testkit::CaptureWindow(Frame()->GetSafeHwnd());
+        const kel::testkit::Image over = kel::testkit::CaptureWindow(dialog);
+        RECT frame{}, at{};
+        ::GetWindowRect(Frame()->GetSafeHwnd(), &frame);
+        ::GetWindowRect(dialog, &at);
+        const auto index = [](const kel::testkit::Image& image, int x, int y)
+        { return static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x); };
+        const int left = at.left - frame.left, top = at.top - frame.top;
+        for (int y = 0; y < over.height; ++y)
+            for (int x = 0; x < over.width; ++x)
+            {
+                if (left + x < 0 || top + y < 0 || left + x >= shot.width || top + y >= shot.height)
+                    continue;
+                const bool edge = x == 0 || y == 0 || x == over.width - 1 || y == over.height - 1;
+                shot.pixels[index(shot, left + x, top + y)] =
+                    edge ? 0xFF404040u : over.pixels[index(over, x, y)];
+            }
+        kel::testkit::SavePng(shot, std::string(keep) + "/" + name);
+    }
+
     kel::testkit::ScopedSettings settings;
     kel::testkit::TempDir runtimeDir{"kelmon-e2e-rt-"};
     kel::testkit::TempDir files{"kelmon-e2e-"};

@@ -1,6 +1,7 @@
 // kelmon's main job through the real application and its menus, offscreen: a new instrument
 // window, the connector list binds the simulated head, Filament On, Start of the analog scan, the
 // live spectrum on the analog display, Stop Now, the document saved, closed and opened again.
+#include "AnalogTrace.h"
 #include "displays/AnalogDisplay.h"
 #include "EmulatedLine.h"
 #include "KelmonE2eTest.h"
@@ -11,10 +12,6 @@
 
 #include "testkit/NoRealPorts.h"
 #include "testkit/ThreadNotingPrompts.h"
-
-#include <plotkit.h>
-
-#include <cmath>
 
 namespace
 {
@@ -27,31 +24,6 @@ class MainJobTest : public kel::e2e::KelmonE2eTest
 {
 protected:
     CAnalogDisplay* Display(CKelDoc* doc) { return dynamic_cast<CAnalogDisplay*>(doc->GetCurrentDisplay()); }
-    // The topmost trace pixel near a mass, in the graph window's picture; -1 when none.
-    static int TraceTop(const kel::testkit::Image& image, CAnalogDisplay* display, float mass)
-    {
-        GrDesc* graph = display->GetGraph();
-        float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, unused = 0;
-        WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
-        const int x =
-            static_cast<int>(left * image.width + (mass - from) / (to - from) * (right - left) * image.width);
-        for (int row = 0; row < image.height; ++row)
-            for (int column = x - 2; column <= x + 2; ++column)
-                if (image.Pixel(column, row) == RGB(255, 0, 0)) // the first trace's colour
-                    return row;
-        return -1;
-    }
-    // Where a value lies on the pressure axis, in the same picture.
-    static int RowOf(const kel::testkit::Image& image, CAnalogDisplay* display, float value)
-    {
-        GrDesc* graph = display->GetGraph();
-        float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0, unused = 0;
-        WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
-        const float t = top * image.height, b = bottom * image.height;
-        return static_cast<int>(b - std::log10(value / low) / std::log10(high / low) * (b - t));
-    }
 };
 
 TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromItsFile)
@@ -95,24 +67,7 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     UpdateWindow(graphWindow);
     const kel::testkit::Image shown = kel::testkit::CaptureWindow(graphWindow);
     ASSERT_FALSE(shown.Empty());
-    int checked = 0;
-    for (int i = 5; i < display->GetPointsReceived() && checked < 3; i += 97)
-    {
-        const float mass = static_cast<float>(s->m_startMass) + static_cast<float>(i) / s->m_pointsPerAmu;
-        const float value = display->Values()[i];
-        if (value <= 0.0f)
-            continue;
-        float low = 0, high = 0, unused = 0;
-        WGGetAxisRange(display->GetGraph(), display->m_yAxis, &low, &high, &unused);
-        if (value < low || value > high)
-            continue;
-        const int row = TraceTop(shown, display, mass);
-        // Neighbouring points may stand higher: the trace reaches at least this high near the mass.
-        EXPECT_GE(row, 0) << "no trace near mass " << mass;
-        EXPECT_LE(row, RowOf(shown, display, value) + 3) << "mass " << mass;
-        ++checked;
-    }
-    EXPECT_GT(checked, 0);
+    EXPECT_GT(kel::e2e::CheckTraceShowsValues(shown, display, *s), 0);
     Screenshot("kelmon_e2e_live.png");
 
     // Save through the file dialog, close, open again.
