@@ -36,6 +36,9 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     auto* pDlg = dynamic_cast<CDialog*>(pWnd);
     if (pDlg == nullptr)
         return TRUE;
+    // Where the template put the window, to see whether the initialisation placed it itself.
+    RECT before{};
+    ::GetWindowRect(hWnd, &before);
     BOOL bResult = TRUE;
     TRY
     {
@@ -48,6 +51,12 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         bResult = FALSE;
     }
     END_CATCH_ALL
+    // A dialog window of its own that is still hidden where its template put it comes up centred
+    // over its owner (or the screen).
+    RECT after{};
+    if (::IsWindow(hWnd) && !(pDlg->GetStyle() & (WS_CHILD | WS_VISIBLE)) && ::GetWindowRect(hWnd, &after) &&
+        after.left == before.left && after.top == before.top)
+        pDlg->CenterWindow();
     return bResult;
 }
 

@@ -65,6 +65,7 @@ public:
     bool m_attachedAtInit = false;
     bool m_fontBeforeInit = false; // WM_SETFONT came through the map before WM_INITDIALOG
     bool m_initDone = false;
+    POINT* m_placeAt = nullptr; // where OnInitDialog puts the window, when set
     bool* m_deleted = nullptr; // modeless: set when PostNcDestroy deleted the object
 
     void DoDataExchange(CDataExchange* pDX) override
@@ -77,6 +78,8 @@ public:
     {
         m_attachedAtInit = m_hWnd != nullptr && CWnd::FromHandlePermanent(m_hWnd) == this;
         m_initDone = true;
+        if (m_placeAt != nullptr)
+            SetWindowPos(nullptr, m_placeAt->x, m_placeAt->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         return CDialog::OnInitDialog();
     }
 
@@ -213,6 +216,45 @@ TEST_F(DialogClassTest, DoModalReturnsWhatEndDialogWasGiven)
         EXPECT_EQ(dlg.m_count, c.count) << c.name;
         EXPECT_EQ(dlg.m_hWnd, nullptr) << c.name;
     }
+}
+
+// A dialog comes up centred over its owner unless its initialisation placed it.
+TEST_F(DialogClassTest, ComesUpCentredOverItsOwnerUnlessItPlacedItself)
+{
+    CWnd owner;
+    ASSERT_NO_FATAL_FAILURE(CreateTop(owner));
+    owner.SetWindowPos(nullptr, 100, 80, 600, 400, SWP_NOZORDER);
+    owner.ShowWindow(SW_SHOW);
+    CRect ownerRect;
+    owner.GetWindowRect(&ownerRect);
+
+    POINT placed{37, 41};
+    for (POINT* placeAt : {static_cast<POINT*>(nullptr), &placed})
+    {
+        CCountDlg dlg;
+        dlg.m_pParentWnd = &owner;
+        dlg.m_placeAt = placeAt;
+        RECT shown{};
+        ScriptedPrompts prompts;
+        prompts.Expect(IDD_COUNT).Drive(
+            [&](DialogDriver& d)
+            {
+                ::GetWindowRect(d.Dialog(), &shown);
+                d.Click(IDCANCEL);
+            });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        if (placeAt == nullptr)
+        {
+            EXPECT_NEAR((shown.left + shown.right) / 2, ownerRect.CenterPoint().x, 1);
+            EXPECT_NEAR((shown.top + shown.bottom) / 2, ownerRect.CenterPoint().y, 1);
+        }
+        else
+        {
+            EXPECT_EQ(shown.left, placed.x);
+            EXPECT_EQ(shown.top, placed.y);
+        }
+    }
+    owner.DestroyWindow();
 }
 
 TEST_F(DialogClassTest, ModelessDialogMayDeleteItselfAfterItsWindow)

@@ -484,11 +484,14 @@ public:
         }
         if (index.column() == 0 && small_)
         {
+            // The item's image sits 2 pixels in from the cell's edge (or after the check box) and its
+            // label 2 pixels after it.
             const QImage img = kel::qt::ImageOf(kel::gdi::ImageListPixmap(small_, index.data(kImageRole).toInt()));
             if (!img.isNull())
             {
-                painter->drawImage(QPoint(r.left(), r.top() + (r.height() - img.height()) / 2), img);
-                r.setLeft(r.left() + img.width() + 3);
+                const int left = (ex_ & LVS_EX_CHECKBOXES) ? r.left() : option.rect.left() + 2;
+                painter->drawImage(QPoint(left, r.top() + (r.height() - img.height()) / 2), img);
+                r.setLeft(left + img.width() + 2);
             }
         }
         painter->setPen(selected ? pal.color(QPalette::HighlightedText) : text_);

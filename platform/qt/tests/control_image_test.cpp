@@ -297,6 +297,20 @@ TEST_F(ControlImageTest, ListViewRowsShowTheirImages)
         RECT row{LVIR_BOUNDS, 0, 0, 0};
         ASSERT_TRUE(SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
         EXPECT_GE(row.bottom - row.top, cy);
+        // The image sits 2 pixels in from the cell's left edge (its left half's lower quarter is
+        // opaque), so an 80-pixel column keeps room for a name beside a 32-pixel image.
+        POINT cell{0, row.top}; // the first column starts at the client area's left edge
+        MapWindowPoints(lv, parent, &cell, 1);
+        MapWindowPoints(lv, parent, reinterpret_cast<POINT*>(&row), 2);
+        int firstRed = -1;
+        for (int x = row.left; x < row.right && firstRed < 0; ++x)
+            for (int y = row.top; y < row.bottom; ++y)
+                if (shot.Pixel(x, y) == kRed)
+                {
+                    firstRed = x;
+                    break;
+                }
+        EXPECT_EQ(firstRed, cell.x + 2) << "row from " << row.left;
         DestroyWindow(lv);
     }
     ImageList_Destroy(plain);
