@@ -70,7 +70,11 @@ std::string BitNames(DWORD bits, std::initializer_list<BitName> names)
     std::string text;
     for (const BitName& n : names)
         if (bits & n.bit)
-            text += (text.empty() ? "" : " ") + std::string(n.name);
+        {
+            if (!text.empty())
+                text.push_back(' ');
+            text.append(n.name);
+        }
     return text.empty() ? "none" : text;
 }
 
