@@ -43,7 +43,7 @@ WINREF_DRAW(PenWideLineEitherWay, 384, 168)
 
 // Bevelled right-angled corners, the four ways round, each drawn from either end (the bevel's
 // pixels depend on the way the path runs), at widths 2 to 8.
-WINREF_DRAW(PenBevelRightAngles, 192, 168)
+static void DrawRightAngles(HDC dc)
 {
     const POINT arms[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     for (int w = 2; w <= 8; ++w)
@@ -61,25 +61,17 @@ WINREF_DRAW(PenBevelRightAngles, 192, 168)
     }
 }
 
+WINREF_DRAW(PenBevelRightAngles, 192, 168)
+{
+    DrawRightAngles(dc);
+}
+
 // The same corners with R2_NOT: a wide line's pieces overlap at the corner, yet each pixel is
 // painted once.
 WINREF_DRAW(PenBevelPaintsOnce, 192, 168)
 {
     SetROP2(dc, R2_NOT);
-    const POINT arms[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    for (int w = 2; w <= 8; ++w)
-    {
-        Selected pen(dc, Geometric(PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, w));
-        for (int k = 0; k < 8; ++k)
-        {
-            const POINT a = arms[k / 2];
-            const int cx = 24 * k + 12, cy = 24 * (w - 2) + 12;
-            POINT p[] = {{cx + 8 * a.x, cy}, {cx, cy}, {cx, cy + 8 * a.y}};
-            if (k % 2)
-                std::swap(p[0], p[2]);
-            Polyline(dc, p, 3);
-        }
-    }
+    DrawRightAngles(dc);
 }
 
 // Bevels after a slanted line, turning either way by about 45, 90 and 135 degrees.
