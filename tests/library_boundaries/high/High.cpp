@@ -4,3 +4,4 @@
 #include "Loose.h"
 #include <kit.h>
 #include "kit/Internal.h"
+#include "../platform/win32/src/Hidden.h"

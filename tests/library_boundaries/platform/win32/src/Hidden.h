@@ -1,0 +1,2 @@
+// A made-up header private to the layer.
+#pragma once
