@@ -49,6 +49,15 @@ function(kel_add_module name)
     set_property(GLOBAL APPEND PROPERTY KEL_MODULES ${name})
 endfunction()
 
+# kel_keep_pch_local(<targets...>): the targets precompile headers of the tree; the compiler cache
+# keys their files by their full paths, so a precompiled header made in another clone of the tree
+# is never handed to this one.
+function(kel_keep_pch_local)
+    if(KEL_PCH_LAUNCHER)
+        set_target_properties(${ARGN} PROPERTIES CXX_COMPILER_LAUNCHER "${KEL_PCH_LAUNCHER}")
+    endif()
+endfunction()
+
 # _kel_test_pch(<out-var> <UI>)
 # The precompiled headers the test programs share, made once for the programs without Qt and once
 # for those with it (Qt's usage requirements change the flags a header must be compiled with).
@@ -74,6 +83,7 @@ function(_kel_test_pch out ui)
         endif()
         target_link_libraries(${donor} PRIVATE mfcui ${ui_libs} testkit GTest::gtest)
         target_precompile_headers(${donor} PRIVATE <gtest/gtest.h> <windows.h> <afxwin.h>)
+        kel_keep_pch_local(${donor})
     endif()
     set(${out} ${donor} PARENT_SCOPE)
 endfunction()
