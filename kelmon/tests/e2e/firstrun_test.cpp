@@ -4,6 +4,7 @@
 // the document saved under a name of its own and opened again. With KEL_KEEP_SCREENSHOTS naming a
 // folder it leaves the pictures of the walk there.
 #include "AnalogTrace.h"
+#include "TableCell.h"
 #include "displays/AnalogDisplay.h"
 #include "displays/TableDisplay.h"
 #include "doc/DisplayKinds.h"
@@ -14,7 +15,6 @@
 #include "testkit/Image.h"
 
 #include <plotkit.h>
-#include <trendkit.h>
 
 #include <algorithm>
 #include <string>
@@ -193,13 +193,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     Choose("Scan > Stop Now");
     ASSERT_TRUE(Stopped(doc));
     // The channel's cell shows its last reading.
-    char* text = nullptr;
-    ASSERT_EQ(
-        WRGetMessageParams(table->GetGraph(), table->m_valueCells[0], &text, nullptr, table->GetCellState(0)),
-        1);
-    char reading[16];
-    CTableDisplay::FormatCellValue(reading, sizeof reading, table->GetValue(0));
-    EXPECT_STREQ(text, reading);
+    EXPECT_EQ(kel::e2e::ValueCellText(table, 0), kel::e2e::ReadingText(table->GetValue(0)));
     Screenshot("first-run-table.png");
 
     // File > Save As: the file dialog offers the document's own kind of file; the file opens again

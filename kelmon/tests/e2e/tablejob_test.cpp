@@ -4,14 +4,13 @@
 // again in table mode with its channels.
 #include "displays/TableDisplay.h"
 #include "KelmonE2eTest.h"
+#include "TableCell.h"
 #include "model/Table.h"
 #include "sound/AlarmSound.h"
 
 #include "testkit/SoundRecorder.h"
 #include "win32/textfield.h"
 
-#include <plotkit.h>
-#include <trendkit.h>
 
 #include <algorithm>
 #include <string>
@@ -119,13 +118,8 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     EXPECT_GT(PixelsIn(display, display->m_alarmCells[0], 12), 10);
     EXPECT_EQ(PixelsIn(display, display->m_alarmCells[1], 12), 0);
     EXPECT_GT(PixelsIn(display, display->m_alarmCells[1], 0), 0);
-    char* text = nullptr;
-    ASSERT_EQ(WRGetMessageParams(display->GetGraph(), display->m_valueCells[0], &text, nullptr,
-                                 display->GetCellState(0)),
-              1);
-    char expected[16];
-    CTableDisplay::FormatCellValue(expected, sizeof expected, display->GetValue(0));
-    EXPECT_STREQ(text, expected);
+    const std::string expected = kel::e2e::ReadingText(display->GetValue(0));
+    EXPECT_EQ(kel::e2e::ValueCellText(display, 0), expected);
     Screenshot("kelmon_table.png");
 
     // Saved, closed and opened again: the table mode with its channels and last values.
@@ -147,10 +141,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     EXPECT_EQ(t.m_bSoundOn, 1);
     ASSERT_NE(opened->GetCurrentScan(), nullptr);
     EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), SCAN_KIND_TABLE);
-    ASSERT_EQ(
-        WRGetMessageParams(back->GetGraph(), back->m_valueCells[0], &text, nullptr, back->GetCellState(0)),
-        1);
-    EXPECT_STREQ(text, expected);
+    EXPECT_EQ(kel::e2e::ValueCellText(back, 0), expected);
 }
 
 } // namespace
