@@ -895,6 +895,7 @@ int CLeakDisplay::ShowHistory(int points, int /*unused*/)
     float used = 0.0f;
     if (!m_nHistoryShown)
     {
+        // From the newest screenful: a move back of n readings is n readings' seconds back.
         m_nHistoryShown = WRShowHist(m_pGraph, m_trace, -seconds, L::ScreenSpan(*s), &used);
         return -static_cast<int>(used / m_fSecondsPerPoint);
     }

@@ -68,7 +68,7 @@ public:
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void SetCursorProperties() override;
     void MoveCursor() override;
-    // points readings back (first call) or further (later calls); returns the readings moved.
+    // Moves by points readings (negative: back); returns the readings moved, with the same sign.
     int ShowHistory(int points, int unused) override;
     int IsHistoryShown() override { return m_nHistoryShown; }
     int ResumeScrolling() override;
