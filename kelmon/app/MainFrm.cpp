@@ -124,6 +124,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DockControlBarLeftOf(&m_wndChartBar, &m_wndToolBar);
+    // The scan bar lies below the toolbars, hidden until View > Time Axis Bar shows it.
+    if (!m_wndScanBar.Create(this, IDD_SCAN_BAR, CBRS_TOP, IDW_SCAN_BAR))
+        return -1;
     RestoreDialogPlacement();
     // The modeless scan dialogs post their notices here and stand relative to this window.
     kel::basedlg::SetMainWindow(m_hWnd);

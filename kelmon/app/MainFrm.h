@@ -1,7 +1,7 @@
-// kelmon's main window: the frame of the instrument windows, with the main and zoom toolbars and
-// the status bar. It remembers its own rectangle and the modeless scan dialogs' places, receives
-// the document path of a second start, hands the scan dialogs' notices to the active view, opens
-// the maintenance schedule and starts and ends the charting libraries.
+// kelmon's main window: the frame of the instrument windows, with the main and zoom toolbars, the
+// scan bar and the status bar. It remembers its own rectangle and the modeless scan dialogs'
+// places, receives the document path of a second start, hands the scan dialogs' notices to the
+// active view, opens the maintenance schedule and starts and ends the charting libraries.
 #pragma once
 
 #include <afxext.h>
@@ -37,6 +37,7 @@ public:
     CToolBar& GetMainToolBar() { return m_wndToolBar; }
     CToolBar& GetChartToolBar() { return m_wndChartBar; }
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CScanBar& GetScanBar() { return m_wndScanBar; }
     int IsTimeAxisBarShown() const { return m_bTimeAxisBar; }
 
     // Handlers (public so the program's tests can drive them as the messages would).
@@ -74,7 +75,7 @@ protected:
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
-    // Kept for the time-axis and history commands; no window is made for it, so they find none.
+    // Child window IDW_SCAN_BAR, found by the time-axis and history commands.
     CScanBar m_wndScanBar;
     CToolBar m_wndChartBar;
     int m_nParamDlgTop = 0;

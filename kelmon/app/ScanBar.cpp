@@ -41,31 +41,44 @@ IDisplayHistory* CScanBar::GetHistoryDisplay()
     return doc ? doc->GetCurrentDisplay() : nullptr;
 }
 
-int CScanBar::PointsPerStep(IDisplayHistory* display) const
+int CScanBar::PointsBackAt(int pos) const
 {
-    const int count = display ? display->GetHistoryCount() : 0;
-    return std::max(1, count / std::max(1, m_nMax - m_nMin));
+    const long long range = std::max(1, m_nMax - m_nMin);
+    const long long fromRight = std::clamp(m_nMax - pos, 0, m_nMax - m_nMin);
+    return static_cast<int>((fromRight * m_nSpan + range / 2) / range);
+}
+
+void CScanBar::ShowThumb(HWND bar) const
+{
+    if (bar)
+        ::SetScrollPos(bar, SB_CTL, m_nCurrent, TRUE);
 }
 
 void CScanBar::SetupHistoryScroll()
 {
     m_nCurrent = m_nMax;
     m_nPage = 10;
-    IDisplayHistory* display = GetHistoryDisplay();
-    if (display)
+    m_nSpan = 0;
+    m_nBack = 0;
+    m_pDisplay = GetHistoryDisplay();
+    if (m_pDisplay)
     {
         // A direction that is neither shorter nor longer only reports the screen's length.
         int length = 0;
-        display->CanChangeHistoryLength(2, &length);
-        const int count = display->GetHistoryCount();
-        if (count > 0 && length > 0)
-            m_nPage = std::clamp(static_cast<int>(static_cast<long long>(m_nMax - m_nMin) * length / count),
-                                 1, m_nMax - m_nMin);
+        m_pDisplay->CanChangeHistoryLength(2, &length);
+        const int count = m_pDisplay->GetHistoryCount();
+        m_nSpan = std::max(0, count - std::max(length, 1));
+        if (length > 0)
+            m_nPage =
+                m_nSpan > 0
+                    ? std::clamp(static_cast<int>(static_cast<long long>(m_nMax - m_nMin) * length / m_nSpan),
+                                 1, m_nMax - m_nMin)
+                    : m_nMax - m_nMin;
     }
     if (HWND bar = ::GetDlgItem(m_hWnd, IDC_SCANBAR_SCROLL))
     {
         ::SetScrollRange(bar, SB_CTL, m_nMin, m_nMax, FALSE);
-        ::SetScrollPos(bar, SB_CTL, m_nCurrent, TRUE);
+        ShowThumb(bar);
     }
 }
 
@@ -108,15 +121,19 @@ void CScanBar::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
     }
     pos = std::clamp(pos, m_nMin, m_nMax);
     IDisplayHistory* display = GetHistoryDisplay();
-    // Only a display that shows its history can be moved through it; the thumb stays put otherwise.
-    if (!display || !display->IsHistoryShown() || pos == m_nCurrent)
+    // Only the display whose history the bar was set up for, while it shows that history, is moved;
+    // the thumb stays put otherwise.
+    if (!display || display != m_pDisplay || !display->IsHistoryShown() || pos == m_nCurrent)
     {
-        if (bar)
-            ::SetScrollPos(bar, SB_CTL, m_nCurrent, TRUE);
+        ShowThumb(bar);
         return;
     }
-    display->ShowHistory((pos - m_nCurrent) * PointsPerStep(display), 0);
+    // The position names the screenful to show; the display moves by the difference, toward older
+    // samples (negative) or newer ones.
+    const int back = PointsBackAt(pos);
+    if (back != m_nBack)
+        display->ShowHistory(m_nBack - back, 0);
+    m_nBack = back;
     m_nCurrent = pos;
-    if (bar)
-        ::SetScrollPos(bar, SB_CTL, m_nCurrent, TRUE);
+    ShowThumb(bar);
 }

@@ -20,8 +20,10 @@ public:
     // The bar from its template with its four picture buttons; the scroll bar at its right end.
     BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID);
 
-    // Once the display shows its history: the scroll bar at the latest data, the page step from the
-    // display's screen length against the values it holds.
+    // Once the display shows its history, frozen at its newest samples: the thumb at the right end,
+    // where the newest screenful is; the left end stands for the oldest screenful held and a page
+    // step for one screen. Taken from the display as it is now: samples it takes later are not in
+    // the frozen history.
     void SetupHistoryScroll();
     // The display the scroll bar moves: the active document's current one, or null.
     virtual IDisplayHistory* GetHistoryDisplay();
@@ -31,6 +33,8 @@ public:
 
     int GetCurrentPos() const { return m_nCurrent; }
     int GetPageStep() const { return m_nPage; }
+    // How many samples before the newest held the newest sample of the screenful at a position is.
+    int PointsBackAt(int pos) const;
 
     CBitmapButton m_zoomIn;
     CBitmapButton m_zoomOut;
@@ -42,8 +46,15 @@ public:
     int m_nPage = 10;
 
 protected:
-    // Points of history one step of the scroll bar stands for.
-    int PointsPerStep(IDisplayHistory* display) const;
+    // Puts the scroll bar's thumb where the current position is.
+    void ShowThumb(HWND bar) const;
+
+    // The history the positions span: the newest sample of the oldest screenful, in samples back.
+    int m_nSpan = 0;
+    // Where the display's history view stands, in samples back of its newest sample.
+    int m_nBack = 0;
+    // The display the scroll bar was set up for; another one is not moved by these positions.
+    IDisplayHistory* m_pDisplay = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -17,7 +17,11 @@ public:
     virtual int FullScale() = 0;
 
     // ---- History
-    // Moves through the history (first: points to move by; the second argument is not used).
+    // Moves through the history by `first` points along the time axis, as the scan bar's scroll
+    // bar moves: negative toward older points, positive toward newer ones (the second argument is
+    // not used). Called while the chart scrolls, it freezes it and starts from the newest screenful,
+    // so a move of -n shows the screenful whose newest point lies n points back and 0 the newest
+    // screenful. Moves stop at the oldest and the newest screenful held.
     virtual int ShowHistory(int first, int second) = 0;
     // Whether the history is shown (the chart stopped scrolling with new data).
     virtual int IsHistoryShown() = 0;

@@ -337,11 +337,12 @@ void CLeakDisplay::TakeReading(float time, float value)
         displayed *= CAppSettings::GetInstance()->m_leakFactor;
     ShowValue(displayed, true);
 
-    // The time axis moves on by half a window when the trace reaches its end.
+    // The time axis moves on by half a window when the trace reaches its end; while the history is
+    // shown the axis is the history's, and resuming moves the live window on.
     float start = 0.0f, end = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
     const size_t held = m_times.size();
-    if (held >= 2 && time >= end && m_times[held - 2] < end)
+    if (!m_nHistoryShown && held >= 2 && time >= end && m_times[held - 2] < end)
     {
         const float newStart = static_cast<float>(WholePart(start + end) / 2);
         const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
@@ -439,6 +440,8 @@ BOOL CLeakDisplay::ClearData()
     CLeakData* s = Settings();
     if (s == nullptr)
         return 0;
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
     // The read-out shows a zero reading; the trace and the history start empty.
     TakeReading(0.0f, 0.0f);
     if (m_pGraph != nullptr && m_trace != 0)
@@ -492,6 +495,8 @@ void CLeakDisplay::ResetHistory()
     CLeakData* s = Settings();
     if (s == nullptr || m_pGraph == nullptr)
         return;
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
     WRResetScroll(m_pGraph, m_trace);
     m_nHistoryShown = 0;
     if (m_nDataSet != 0)
@@ -895,11 +900,65 @@ int CLeakDisplay::ShowHistory(int points, int /*unused*/)
     float used = 0.0f;
     if (!m_nHistoryShown)
     {
-        m_nHistoryShown = WRShowHist(m_pGraph, m_trace, -seconds, L::ScreenSpan(*s), &used);
-        return -static_cast<int>(used / m_fSecondsPerPoint);
+        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+        WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
+        // From the newest screenful: a move back of n readings is n readings' seconds back. The
+        // trace's screen is given the same seconds per reading, so that the history view counts
+        // in readings, as the run and the scan bar do.
+        m_nHistoryShown = WRShowHist(m_pGraph, m_trace, -seconds,
+                                     m_fSecondsPerPoint * static_cast<float>(L::TracePoints(*s)), &used);
+        if (!m_nHistoryShown)
+            return 0;
+        m_liveRange[0] = lo;
+        m_liveRange[1] = hi;
+        m_historyTimes.assign(static_cast<size_t>(std::max(m_nStoredCount, 0)), 0.0f);
+        const int held = m_historyTimes.empty() ? 0
+                                                : WRGetHistData(m_nDataSet, 0, m_historyTimes.data(),
+                                                                static_cast<UINT>(m_historyTimes.size()),
+                                                                static_cast<int>(m_historyTimes.size()));
+        m_historyTimes.resize(static_cast<size_t>(std::max(held, 0)));
+        m_nHistoryNewest = static_cast<int>(std::lround(used / m_fSecondsPerPoint));
+        ShowHistoryWindow();
+        return -m_nHistoryNewest;
     }
     WRMoveHistScroll(m_pGraph, m_trace, seconds, &used);
-    return static_cast<int>(used / m_fSecondsPerPoint);
+    const int moved = static_cast<int>(std::lround(used / m_fSecondsPerPoint));
+    m_nHistoryNewest -= moved;
+    ShowHistoryWindow();
+    return moved;
+}
+
+void CLeakDisplay::ShowHistoryWindow()
+{
+    const CLeakData* s = Settings();
+    const int held = static_cast<int>(m_historyTimes.size());
+    if (s == nullptr || m_nHistoryNewest < 0 || m_nHistoryNewest >= held)
+        return;
+    const int oldest = std::min(m_nHistoryNewest + L::TracePoints(*s) - 1, held - 1);
+    const float from = std::floor(m_historyTimes[static_cast<size_t>(held - 1 - oldest)]);
+    const float to = std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - m_nHistoryNewest)]);
+    // The frozen trace is drawn against the time axis: it spans the readings shown, in whole seconds.
+    SetTimeRange(from, std::max(to, from + 1.0f));
+}
+
+void CLeakDisplay::RestoreLiveWindow()
+{
+    CLeakData* s = Settings();
+    float lo = m_liveRange[0], hi = m_liveRange[1];
+    m_historyTimes.clear();
+    if (!(hi > lo) || s == nullptr)
+        return;
+    // The readings taken meanwhile move the window on by half windows, as they would have live.
+    if (!m_times.empty())
+        for (const float t = m_times.back(); t >= hi;)
+        {
+            const float newLo = static_cast<float>(WholePart(lo + hi) / 2);
+            hi = std::max(hi + 1.0f, static_cast<float>(WholePart(hi + (hi - lo) * 0.5f)));
+            lo = newLo;
+        }
+    if (hi > L::XMaximum(*s))
+        L::SetFloat(*s, L::kXMaximum, hi);
+    SetTimeRange(lo, hi);
 }
 
 int CLeakDisplay::ResumeScrolling()
@@ -908,6 +967,8 @@ int CLeakDisplay::ResumeScrolling()
         return OnPageThreadOf(m_pPage, [this] { return ResumeScrolling(); });
     if (m_pGraph != nullptr)
         WRResumeScroll(m_pGraph, m_trace);
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
     m_nHistoryShown = 0;
     return 1;
 }

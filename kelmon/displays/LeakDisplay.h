@@ -68,7 +68,7 @@ public:
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void SetCursorProperties() override;
     void MoveCursor() override;
-    // points readings back (first call) or further (later calls); returns the readings moved.
+    // Moves by points readings (negative: back); returns the readings moved, with the same sign.
     int ShowHistory(int points, int unused) override;
     int IsHistoryShown() override { return m_nHistoryShown; }
     int ResumeScrolling() override;
@@ -147,6 +147,11 @@ private:
     void Replay();
     void ShowValue(float displayed, bool toggle);
     void FeedHistory(float time, float value);
+    // The history view: the time axis spans the readings the frozen trace shows (newest back index
+    // m_nHistoryNewest of the times held at the freeze); resuming gives the live window back, moved
+    // on past the readings taken meanwhile.
+    void ShowHistoryWindow();
+    void RestoreLiveWindow();
     void ApplyAlarms(bool fromSettings);
     // The value axis at the start of the time window, the right axis at its end.
     void PlaceValueAxes(float start, float end, BOOL redraw);
@@ -173,4 +178,7 @@ private:
     std::vector<float> m_times;
     int m_nShownStart = 0;
     int m_nShownEnd = 0;
+    int m_nHistoryNewest = 0;          // back index of the newest reading the history view shows
+    std::vector<float> m_historyTimes; // times of the readings held at the freeze, oldest first
+    float m_liveRange[2] = {};         // the live time axis when the history view began
 };

@@ -100,6 +100,13 @@ float LeakLayout::ScreenSpan(const CLeakData& s)
     return static_cast<float>(std::max(1, s.m_nTimeAxisPoints)) * TimePerReading(s);
 }
 
+int LeakLayout::TracePoints(const CLeakData& s)
+{
+    const int limit =
+        std::clamp(static_cast<int>(s.m_nMaxPoints), 2, static_cast<int>(CLeakData::kMaximumPoints));
+    return std::clamp(static_cast<int>(s.m_nTimeAxisPoints), 2, limit);
+}
+
 int LeakLayout::TraceColour(const CLeakData& s)
 {
     return std::clamp(static_cast<int>(s.m_layout2[0]), 0, 19);
@@ -236,8 +243,8 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int colours[1] = {L::TraceColour(s)}, styles[1] = {L::TraceStyle(s)},
               widths[1] = {L::TraceWidth(s)};
     // The trace holds a screen of readings: the history view takes a reading's time from it.
-    const int screen = std::clamp(static_cast<int>(s.m_nTimeAxisPoints), 2, limit);
-    m_trace = WRSetAscendXYGraph(graph, static_cast<UINT>(m_nDataSet), screen, colours, styles, widths);
+    m_trace =
+        WRSetAscendXYGraph(graph, static_cast<UINT>(m_nDataSet), L::TracePoints(s), colours, styles, widths);
 
     L::UseFont(s.m_font[L::kFontAlarm], s.m_alarmColour[0]);
     m_alarmText = WRSetAlarmText(graph, m_nDataSet, 1, 0.36f, 0.1125f, 0.66f, 0.1725f, 0, 2, 7,

@@ -68,6 +68,8 @@ struct LeakLayout
     static float TimePerReading(const CLeakData& s);
     // The screen's time span: points per screen readings.
     static float ScreenSpan(const CLeakData& s);
+    // Readings on the trace's screen: points per screen, within what the run may hold.
+    static int TracePoints(const CLeakData& s);
     // Trace colour (palette index), width and style.
     static int TraceColour(const CLeakData& s);
     static int TraceWidth(const CLeakData& s);

@@ -895,6 +895,7 @@ int CPvsTDisplay::ShowHistory(int points, int /*unused*/)
     {
         float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
         WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
+        // From the newest screenful: a move back of n samples is n samples' seconds back.
         const float seconds = static_cast<float>(points) * interval;
         m_nHistoryShown =
             WRShowHist(m_pGraph, m_trace, -seconds, static_cast<float>(m_nTracePoints) * interval, &used);

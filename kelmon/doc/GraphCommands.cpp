@@ -519,10 +519,25 @@ void CGraphCommands::OnUpdateUtilCursorProperties(CCmdUI* pCmdUI)
 
 // ---- History (the P-vs-T and leak displays keep one)
 
+namespace
+{
+// The main frame's scan bar, when it has a window, puts its history scroll bar at the newest data
+// the display shows now.
+void ResetScanBar()
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        if (HWND bar = ::GetDlgItem(frame->GetSafeHwnd(), IDW_SCAN_BAR))
+            ::SendMessage(bar, WM_KEL_SETUPHISTORYSCROLL, 0, 0);
+}
+} // namespace
+
 void CGraphCommands::OnHistoryResume()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->ResumeScrolling();
+    if (m_doc.m_pCurrentDisplay == nullptr)
+        return;
+    m_doc.m_pCurrentDisplay->ResumeScrolling();
+    // Live again: the thumb goes back to the right end, where the newest samples are.
+    ResetScanBar();
 }
 
 void CGraphCommands::OnHistoryShow()
@@ -530,10 +545,7 @@ void CGraphCommands::OnHistoryShow()
     if (m_doc.m_pCurrentDisplay == nullptr)
         return;
     m_doc.m_pCurrentDisplay->ShowHistory(0, 0);
-    // The main frame's scan bar, when it has a window, follows with its history scroll bar.
-    if (CWnd* frame = AfxGetMainWnd())
-        if (HWND bar = ::GetDlgItem(frame->GetSafeHwnd(), IDW_SCAN_BAR))
-            ::SendMessage(bar, WM_KEL_SETUPHISTORYSCROLL, 0, 0);
+    ResetScanBar();
 }
 
 void CGraphCommands::OnUpdateHistory(CCmdUI* pCmdUI)

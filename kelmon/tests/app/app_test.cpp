@@ -317,8 +317,13 @@ TEST_F(KelAppTest, TheFrameRelaysTheScanDialogsNoticesOnlyWithAnInstrumentWindow
     EXPECT_FALSE(frame->GetChartToolBar().IsWindowVisible());
     frame->SendMessage(WM_COMMAND, ID_VIEW_CONTROL_BAR);
     EXPECT_TRUE(frame->GetChartToolBar().IsWindowVisible());
-    // No scan bar window: the time-axis bar command does nothing.
+    // The scan bar, hidden at start, comes and goes with the time-axis bar command.
+    EXPECT_FALSE(frame->GetScanBar().IsWindowVisible());
     frame->SendMessage(WM_COMMAND, ID_VIEW_TIME_AXIS_BAR);
+    EXPECT_TRUE(frame->GetScanBar().IsWindowVisible());
+    EXPECT_EQ(frame->IsTimeAxisBarShown(), 1);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TIME_AXIS_BAR);
+    EXPECT_FALSE(frame->GetScanBar().IsWindowVisible());
     EXPECT_EQ(frame->IsTimeAxisBarShown(), 0);
 
     // With no instrument window the notices go nowhere. The new window's analog scan took the

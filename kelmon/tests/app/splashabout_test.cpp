@@ -350,35 +350,39 @@ TEST_F(ScanBarTest, StartsAtTheLatestDataWithItsPictureButtons)
     }
 }
 
-TEST_F(ScanBarTest, ScrollingMovesTheDisplayBackThroughItsHistoryWithinTheRange)
+TEST_F(ScanBarTest, EachPositionShowsItsScreenfulFromTheNewestAtTheRightToTheOldestAtTheLeft)
 {
     bar.SetupHistoryScroll();
-    EXPECT_EQ(bar.GetPageStep(), 100); // 500 of 5000 points on the screen
-    // 5000 points over 1000 steps: five points a step.
+    // 5000 points, 500 on the screen: the left end stands for the oldest screenful, whose newest
+    // point is 4500 back, and a page for a screen (500 of 4500 points).
+    EXPECT_EQ(bar.GetPageStep(), 111);
     const struct
     {
         UINT code;
         UINT pos;
         int thumb;
-        int move; // 0: the display is not asked
+        int back; // points back of the newest point shown: 4500 x (1000 - thumb) / 1000, rounded
     } steps[] = {
         {SB_LINERIGHT, 0, 1000, 0}, // already at the latest data
-        {SB_LINELEFT, 0, 999, -5},
-        {SB_PAGELEFT, 0, 899, -500},
-        {SB_THUMBTRACK, 400, 400, -2495},
-        {SB_PAGERIGHT, 0, 500, 500},
-        {SB_LEFT, 0, 0, -2500},
-        {SB_LINELEFT, 0, 0, 0},
-        {SB_THUMBPOSITION, 2000, 1000, 5000},
+        {SB_LINELEFT, 0, 999, 5},        {SB_PAGELEFT, 0, 888, 504},
+        {SB_THUMBTRACK, 400, 400, 2700}, {SB_PAGERIGHT, 0, 511, 2201},
+        {SB_LEFT, 0, 0, 4500},           {SB_LINELEFT, 0, 0, 4500},
+        {SB_LINERIGHT, 0, 1, 4496},      {SB_THUMBPOSITION, 2000, 1000, 0},
         {SB_ENDSCROLL, 0, 1000, 0},
     };
+    int back = 0;
     for (const auto& s : steps)
     {
+        SCOPED_TRACE(s.code);
         display.moves.clear();
         Scroll(s.code, s.pos);
-        EXPECT_EQ(bar.GetCurrentPos(), s.thumb) << s.code;
-        EXPECT_EQ(ThumbPos(), s.thumb) << s.code;
-        EXPECT_EQ(display.moves, s.move ? std::vector<int>{s.move} : std::vector<int>{}) << s.code;
+        EXPECT_EQ(bar.GetCurrentPos(), s.thumb);
+        EXPECT_EQ(ThumbPos(), s.thumb);
+        EXPECT_EQ(bar.PointsBackAt(s.thumb), s.back);
+        // The display moves by the difference, negative toward older points; not at all when the
+        // position names the screenful it shows.
+        EXPECT_EQ(display.moves, s.back != back ? std::vector<int>{back - s.back} : std::vector<int>{});
+        back = s.back;
     }
 
     // A display that does not show its history is not moved, and the thumb stays.
@@ -388,20 +392,39 @@ TEST_F(ScanBarTest, ScrollingMovesTheDisplayBackThroughItsHistoryWithinTheRange)
     EXPECT_EQ(bar.GetCurrentPos(), 1000);
     EXPECT_EQ(ThumbPos(), 1000);
     EXPECT_TRUE(display.moves.empty());
-    // Nor without a display.
+    // Nor without a display, nor another display than the one the bar was set up for.
+    display.shown = 1;
     bar.display = nullptr;
     Scroll(SB_LINELEFT);
     EXPECT_EQ(bar.GetCurrentPos(), 1000);
+    CHistoryDisplay other;
+    bar.display = &other;
+    Scroll(SB_LINELEFT);
+    EXPECT_EQ(bar.GetCurrentPos(), 1000);
+    EXPECT_TRUE(other.moves.empty());
 }
 
-TEST_F(ScanBarTest, ShortHistoriesStepOnePointAndKeepAPageStep)
+TEST_F(ScanBarTest, ShortHistoriesReachTheirOldestPointAndKeepAPageStep)
 {
+    // 300 points and no screen length: a page of ten positions, the left end 299 points back.
     display.count = 300;
     display.screen = 0;
     bar.SetupHistoryScroll();
     EXPECT_EQ(bar.GetPageStep(), 10);
     Scroll(SB_PAGELEFT);
-    EXPECT_EQ(display.moves, std::vector<int>{-10});
+    EXPECT_EQ(display.moves, std::vector<int>{-3});
+    Scroll(SB_LEFT);
+    EXPECT_EQ(display.moves, (std::vector<int>{-3, -296}));
+
+    // A history that fits one screen has nothing to scroll to.
+    display.count = 200;
+    display.screen = 301;
+    display.moves.clear();
+    bar.SetupHistoryScroll();
+    for (UINT code : {SB_LINELEFT, SB_PAGELEFT, SB_LEFT})
+        Scroll(code);
+    EXPECT_TRUE(display.moves.empty());
+    EXPECT_EQ(bar.GetCurrentPos(), 0);
 }
 
 } // namespace

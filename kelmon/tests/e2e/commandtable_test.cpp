@@ -592,7 +592,8 @@ protected:
             Changes(
                 ID_VIEW_CONTROL_BAR, [this] { return std::to_string(Visible(&Frame()->GetChartToolBar())); },
                 "0"),
-            Idle(ID_VIEW_TIME_AXIS_BAR, "the scan bar has no window to show or hide"),
+            Changes(
+                ID_VIEW_TIME_AXIS_BAR, [this] { return std::to_string(Visible(&Frame()->GetScanBar())); }, "1"),
             // Graph
             libraryShown && split ? Changes(ID_GRAPH_AUTOSCALE, [this] { return Chart(); })
                                   : Off(ID_GRAPH_AUTOSCALE),
@@ -858,6 +859,8 @@ protected:
         }
         if (!Visible(&Frame()->GetChartToolBar()))
             Command(ID_VIEW_CONTROL_BAR);
+        if (Visible(&Frame()->GetScanBar()))
+            Command(ID_VIEW_TIME_AXIS_BAR);
         if (ChildMaximized() != "maximized")
             Frame()->MDIMaximize(Frame()->MDIGetActive());
         UiTest::Pump(0);

@@ -2,6 +2,7 @@
 // simulated head, the leak scan's readings on the leak display, the leak tone switched on and its
 // pitch following the reading (and falling when the reading is nulled), Stop, the document saved,
 // closed and opened again in the leak test mode.
+#include "app/ScanBar.h"
 #include "displays/LeakDisplay.h"
 #include "KelmonE2eTest.h"
 #include "model/LeakData.h"
@@ -9,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "sound/Audio.h"
 
+#include "testkit/FakeClock.h"
 #include "testkit/RecordingWaveSink.h"
 
 #include <plotkit.h>
@@ -202,6 +204,111 @@ TEST_F(LeakJobTest, LeakRatesReadTheReadingsBeforeAnyTuningEvenWhenAZeroFactorWa
     EXPECT_NE(std::string(WGGetString(display->GetGraph(), display->m_caption, 0)).find("*L/s)"),
               std::string::npos);
     EXPECT_EQ(CAppSettings::GetInstance()->m_leakFactor, 1.0f);
+}
+
+// The run's history from the scan bar: View > Time Axis Bar, its History button, its scroll bar.
+// Each position shows the screenful of readings it stands for, the oldest at the left end: the time
+// axis spans that screenful's readings and the trace passes through each of them. Under the layer's
+// fake clock the simulated head's readings come a point time apart, however busy the machine is.
+TEST_F(LeakJobTest, TheScanBarShowsEachScreenfulOfTheRunItsPositionStandsFor)
+{
+    kel::testkit::FakeClock clock(7000000);
+    CKelDoc* doc = nullptr;
+    Start();
+    doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    CLeakData* leak = doc->GetLeakData();
+    leak->m_nSpeed = 1; // a reading every 675 ms
+    leak->m_nMass = 28;
+    leak->m_nTimeAxisPoints = 30;
+    Click(ID_MODE_LEAKTEST, 200);
+    CLeakDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    doc->GetLogSettings(SCAN_KIND_LEAK).m_folder = files.path().string().c_str();
+    RunUntil(display, 130);
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(doc));
+    const std::vector<float> times = display->Times(), values = display->Values();
+    const int count = display->GetHistoryCount();
+    ASSERT_EQ(count, static_cast<int>(times.size()));
+    const int screen = 30, span = count - screen;
+
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    CScanBar& bar = Frame()->GetScanBar();
+    const auto idle = [&]
+    {
+        UiTest::Pump(0);
+        app.OnIdle(0);
+    };
+    idle();
+    ::SendMessage(::GetDlgItem(bar.GetSafeHwnd(), IDC_SCANBAR_HISTORY), BM_CLICK, 0, 0);
+    ASSERT_NE(display->IsHistoryShown(), 0);
+    HWND scroll = ::GetDlgItem(bar.GetSafeHwnd(), IDC_SCANBAR_SCROLL);
+    const auto key = [&](UINT vk)
+    {
+        idle();
+        ASSERT_TRUE(::IsWindowEnabled(scroll));
+        ::SendMessage(scroll, WM_KEYDOWN, vk, 0);
+        ::SendMessage(scroll, WM_KEYUP, vk, 0);
+    };
+    const int page = 1000 * screen / span;
+    const struct
+    {
+        const char* what;
+        UINT vk; // 0: none
+        int thumb;
+    } steps[] = {
+        {"History: the newest screenful", 0, 1000},        {"a page left", VK_PRIOR, 1000 - page},
+        {"Home: the oldest screenful", VK_HOME, 0},        {"one step right", VK_RIGHT, 1},
+        {"End: the newest screenful again", VK_END, 1000},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.vk != 0)
+            key(step.vk);
+        ASSERT_EQ(::GetScrollPos(scroll, SB_CTL), step.thumb);
+        const int newest = count - 1 - bar.PointsBackAt(step.thumb);
+        const int oldest = newest - screen + 1;
+        GrDesc* graph = display->GetGraph();
+        float from = 0, to = 0, unused = 0;
+        WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
+        EXPECT_FLOAT_EQ(from, std::floor(times[static_cast<size_t>(oldest)]));
+        EXPECT_FLOAT_EQ(to, std::ceil(times[static_cast<size_t>(newest)]));
+        // The trace passes through each reading of the screenful.
+        UpdateWindow(graph->window);
+        const kel::testkit::Image image = kel::testkit::CaptureWindow(graph->window);
+        float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0;
+        WGGetPlotPos(graph, &left, &top, &right, &bottom);
+        WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
+        const bool log = WGGetAxisScale(graph, display->m_yAxis) == 1;
+        const auto level = [&](float v) { return log ? std::log10(v) : v; };
+        const DWORD colour = WGGetLineColorRGB(graph, display->m_trace, 0);
+        int missing = 0, first = -1;
+        for (int i = oldest; i <= newest; ++i)
+        {
+            const float x = (left + (times[static_cast<size_t>(i)] - from) / (to - from) * (right - left)) *
+                            static_cast<float>(image.width);
+            const float y = (bottom - (level(values[static_cast<size_t>(i)]) - level(low)) /
+                                          (level(high) - level(low)) * (bottom - top)) *
+                            static_cast<float>(image.height);
+            bool drawn = false;
+            for (int dy = -2; dy <= 2 && !drawn; ++dy)
+                for (int dx = -2; dx <= 2 && !drawn; ++dx)
+                    drawn = image.Pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy) == colour;
+            if (!drawn && missing++ == 0)
+                first = i;
+        }
+        EXPECT_EQ(missing, 0) << "readings the trace misses, the first " << first;
+    }
+    Screenshot("kelmon_leak_history.png");
+
+    ::SendMessage(::GetDlgItem(bar.GetSafeHwnd(), IDC_SCANBAR_RESUME), BM_CLICK, 0, 0);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+    EXPECT_EQ(::GetScrollPos(scroll, SB_CTL), CScanBar::kScrollMax);
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
 
 } // namespace

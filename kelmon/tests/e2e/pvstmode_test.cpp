@@ -1,14 +1,26 @@
 // The pressure-versus-time mode through the real application and its menus, offscreen: Mode > P vs T
 // on the simulated head, the trend running with its samples reaching the display, the history
-// view moved back and resumed, Stop Now, the document saved, closed and opened again in the mode.
+// view moved back and resumed from the scan bar, Stop Now, the document saved, closed and opened
+// again in the mode. The scan bar shown and hidden by View > Time Axis Bar, and the screenfuls of
+// the trend its scroll bar shows, pixel by pixel.
 #include "app/ScanBar.h"
 #include "displays/PvsTDisplay.h"
+#include "KelMessages.h"
 #include "KelmonE2eTest.h"
 #include "model/Table.h"
 #include "scans/PvsTScan.h"
+#include "tests/PvsTTrace.h"
+#include "testkit/FakeClock.h"
+#include "view/KelView.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -37,7 +49,141 @@ protected:
         }
         t.CollectEnabledChannels();
     }
+
+    // ---- The scan bar, as the user works it
+
+    CScanBar& Bar() { return Frame()->GetScanBar(); }
+    HWND BarItem(int id) { return ::GetDlgItem(Bar().GetSafeHwnd(), id); }
+    // The bar's controls take their state from the commands' update handlers, as when the program
+    // is idle.
+    void Idle()
+    {
+        UiTest::Pump(0);
+        app.OnIdle(0);
+    }
+    // A click on one of the bar's buttons.
+    void ClickBar(int id)
+    {
+        Idle();
+        ASSERT_TRUE(::IsWindowEnabled(BarItem(id))) << id;
+        ::SendMessage(BarItem(id), BM_CLICK, 0, 0);
+        Idle();
+    }
+    // A key pressed on the bar's scroll bar: the arrows, Page Up and Down, Home and End.
+    void KeyOnScrollBar(UINT vk)
+    {
+        Idle();
+        HWND scroll = BarItem(IDC_SCANBAR_SCROLL);
+        ASSERT_TRUE(::IsWindowEnabled(scroll));
+        ::SendMessage(scroll, WM_KEYDOWN, vk, 0);
+        ::SendMessage(scroll, WM_KEYUP, vk, 0);
+        Idle();
+    }
+    // The thumb dragged to a position and let go: what the scroll bar tells the bar.
+    void DragThumbTo(int pos)
+    {
+        Idle();
+        HWND scroll = BarItem(IDC_SCANBAR_SCROLL);
+        ASSERT_TRUE(::IsWindowEnabled(scroll));
+        ::SendMessage(Bar().GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos),
+                      reinterpret_cast<LPARAM>(scroll));
+        ::SendMessage(Bar().GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos),
+                      reinterpret_cast<LPARAM>(scroll));
+        ::SendMessage(Bar().GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
+                      reinterpret_cast<LPARAM>(scroll));
+        Idle();
+    }
+    int Thumb() { return ::GetScrollPos(BarItem(IDC_SCANBAR_SCROLL), SB_CTL); }
+    // Whether the menu that holds the command shows its check mark, opened as the user opens it.
+    bool MenuChecks(UINT id)
+    {
+        HMENU bar = ::GetMenu(Frame()->GetSafeHwnd());
+        for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+            if (HMENU sub = ::GetSubMenu(bar, i);
+                sub && ::GetMenuState(sub, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            {
+                Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
+                return (::GetMenuState(sub, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            }
+        ADD_FAILURE() << "no menu holds " << id;
+        return false;
+    }
+    static CRect ScreenRect(HWND window)
+    {
+        CRect rect;
+        ::GetWindowRect(window, &rect);
+        return rect;
+    }
 };
+
+// The bar as the user sees it: across the main window below the toolbars, the instrument windows'
+// area below it, its buttons, label and scroll bar whole and apart.
+void ExpectScanBarLaidOut(CMainFrame* frame, CScanBar& bar)
+{
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    const CRect strip = [&]
+    {
+        CRect r;
+        bar.GetWindowRect(&r);
+        return r;
+    }();
+    EXPECT_EQ(strip.left, client.left);
+    EXPECT_EQ(strip.right, client.right);
+    CRect tools;
+    frame->GetMainToolBar().GetWindowRect(&tools);
+    EXPECT_GE(strip.top, tools.bottom) << "below the toolbars";
+    CRect mdi;
+    ::GetWindowRect(frame->m_hWndMDIClient, &mdi);
+    EXPECT_EQ(mdi.top, strip.bottom) << "the instrument windows start below the bar";
+
+    std::vector<std::pair<std::string, CRect>> items;
+    for (HWND child = ::GetWindow(bar.GetSafeHwnd(), GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        char text[64] = {};
+        ::GetWindowText(child, text, sizeof text);
+        CRect r;
+        ::GetWindowRect(child, &r);
+        items.emplace_back(std::to_string(::GetDlgCtrlID(child)) + " " + text, r);
+        EXPECT_TRUE(::IsWindowVisible(child)) << text;
+        EXPECT_GE(r.left, strip.left) << text;
+        EXPECT_LE(r.right, strip.right) << text;
+        EXPECT_GE(r.top, strip.top) << text;
+        EXPECT_LE(r.bottom, strip.bottom) << text;
+    }
+    // The label's words stand whole in its box: the ink keeps off its last column and row.
+    HWND label = ::FindWindowEx(bar.GetSafeHwnd(), NULL, "STATIC", "History");
+    ASSERT_NE(label, nullptr);
+    const kel::testkit::Image picture = kel::testkit::CaptureWindow(bar.GetSafeHwnd());
+    CRect box;
+    ::GetWindowRect(label, &box);
+    box.OffsetRect(-strip.left, -strip.top);
+    const auto ink = [&](int x, int y)
+    {
+        const DWORD c = picture.Pixel(x, y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100;
+    };
+    int inked = 0, atEdge = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (ink(x, y))
+            {
+                ++inked;
+                atEdge += x == box.right - 1 || y == box.bottom - 1;
+            }
+    EXPECT_GT(inked, 20) << "the label is drawn";
+    EXPECT_EQ(atEdge, 0) << "the label's text is cut";
+    EXPECT_EQ(items.size(), 6u) << "four buttons, the label and the scroll bar";
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+        {
+            CRect overlap;
+            EXPECT_FALSE(overlap.IntersectRect(&items[i].second, &items[j].second))
+                << items[i].first << " and " << items[j].first;
+        }
+}
 
 TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFromItsFile)
 {
@@ -81,19 +227,20 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     display->GetLastData(latest);
     EXPECT_GT(latest[3 + 1], 0.0f) << "the newest oxygen sample is in the trend's data set";
 
-    // History: frozen at the newest sample, moved back by the scan bar, then live again.
-    Click(ID_HISTORY_SHOW);
+    // History, from the scan bar: frozen at the newest sample by its History button, moved back
+    // by its scroll bar, then live again by its Resume button.
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    ClickBar(IDC_SCANBAR_HISTORY);
     EXPECT_NE(display->IsHistoryShown(), 0);
-    CScanBar bar;
-    bar.SetupHistoryScroll();
-    bar.OnHScroll(SB_PAGELEFT, 0, nullptr);
-    EXPECT_LT(bar.GetCurrentPos(), CScanBar::kScrollMax);
+    KeyOnScrollBar(VK_PRIOR);
+    EXPECT_LT(Thumb(), CScanBar::kScrollMax);
     EXPECT_NE(display->IsHistoryShown(), 0);
     const int before = display->GetHistoryCount();
     ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetHistoryCount() > before; }, 30000))
         << "sampling goes on while the history is shown";
-    Click(ID_HISTORY_RESUME);
+    ClickBar(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
+    EXPECT_EQ(Thumb(), CScanBar::kScrollMax);
 
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
@@ -171,3 +318,149 @@ TEST_F(PvsTModeTest, TheLegendTheUserDragsStaysThereWhenTheScanPeriodBuildsThePa
     EXPECT_TRUE(WGIsObjectVisible(display->GetGraph(), display->m_legend));
     prompts->Expect("Save changes").Reply(IDNO); // the new period made the document modified
 }
+
+namespace
+{
+
+class ScanBarTest : public PvsTModeTest
+{
+};
+
+TEST_F(ScanBarTest, TimeAxisBarShowsAndHidesTheScanBarBelowTheToolbarsWithItsCheckMark)
+{
+    Start();
+    CMainFrame* frame = Frame();
+    // Made by the main frame as its child 238, hidden at start.
+    ASSERT_EQ(::GetDlgItem(frame->GetSafeHwnd(), IDW_SCAN_BAR), Bar().GetSafeHwnd());
+    ASSERT_NE(Bar().GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(Bar().IsWindowVisible());
+    EXPECT_FALSE(MenuChecks(ID_VIEW_TIME_AXIS_BAR));
+    const CRect mdiHidden = ScreenRect(frame->m_hWndMDIClient);
+
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    EXPECT_TRUE(Bar().IsWindowVisible());
+    EXPECT_TRUE(MenuChecks(ID_VIEW_TIME_AXIS_BAR));
+    EXPECT_EQ(frame->IsTimeAxisBarShown(), 1);
+    ExpectScanBarLaidOut(frame, Bar());
+    // The buttons show their pictures; without a display in history view the scroll bar and
+    // Resume are off, History is offered.
+    Idle();
+    EXPECT_TRUE(::IsWindowEnabled(BarItem(IDC_SCANBAR_HISTORY)));
+    EXPECT_FALSE(::IsWindowEnabled(BarItem(IDC_SCANBAR_RESUME)));
+    EXPECT_FALSE(::IsWindowEnabled(BarItem(IDC_SCANBAR_SCROLL)));
+    for (CBitmapButton* button : {&Bar().m_zoomIn, &Bar().m_zoomOut, &Bar().m_scroll, &Bar().m_history})
+        EXPECT_NE(button->GetBitmap(), nullptr);
+    UpdateWindow(frame->GetSafeHwnd());
+    Screenshot("kelmon_scan_bar.png");
+
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    EXPECT_FALSE(Bar().IsWindowVisible());
+    EXPECT_FALSE(MenuChecks(ID_VIEW_TIME_AXIS_BAR));
+    EXPECT_EQ(frame->IsTimeAxisBarShown(), 0);
+    EXPECT_EQ(ScreenRect(frame->m_hWndMDIClient), mdiHidden) << "the bar's strip is given back";
+}
+
+// What the user sees of the trend's history: the History button freezes it at its newest screenful,
+// at the scroll bar's right end; every position of the scroll bar shows the screenful it stands for,
+// the oldest held at the left end. Samples of a known curve are fed as the P-vs-T scan feeds them,
+// a sample every two seconds of the layer's (fake) clock; the trace trendkit draws is checked
+// against them pixel by pixel, with the time axis under it.
+TEST_F(ScanBarTest, EachScrollPositionShowsTheTrendsScreenfulItStandsFor)
+{
+    kel::testkit::FakeClock clock(5000000);
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    CTable& table = *doc->GetTable();
+    ASSERT_EQ(table.m_activeCount, 1);
+    const int screen = table.m_timePoints;
+    ASSERT_EQ(screen, 301);
+    constexpr float kPeriod = 2.0f;
+    table.m_currentPeriod = kPeriod;
+    Click(ID_MODE_PVST, 200);
+    CPvsTDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    Click(ID_GRAPH_LINEAR);
+    if (display->IsLegendShown())
+        Click(ID_VIEW_LEGENDS); // it would cover part of the trace
+    ASSERT_EQ(display->IsLegendShown(), 0);
+
+    // 1500 samples, all held: the screenfuls end at samples 300 to 1499.
+    const auto value = [](int i) { return 2e-7f * (1.0f + 0.5f * std::sin(0.05f * static_cast<float>(i))); };
+    constexpr int kSamples = 1500;
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(pos);
+    ASSERT_NE(view, nullptr);
+    const uint64_t start = clock.Now();
+    auto feed = [&](int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            clock.Set(start + static_cast<uint64_t>(i) * 2000);
+            const float seconds = std::floor((static_cast<float>(clock.Now() - start) + 500.0f) / 1000.0f);
+            float record[2] = {seconds, value(i)};
+            display->m_nSampleCounter = i;
+            view->SendMessage(WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record),
+                              reinterpret_cast<LPARAM>(static_cast<CDisplaySink*>(display)));
+        }
+    };
+    feed(0, kSamples);
+    ASSERT_EQ(display->GetHistoryCount(), kSamples);
+
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    ClickBar(IDC_SCANBAR_HISTORY);
+    ASSERT_NE(display->IsHistoryShown(), 0);
+
+    // Each step names the newest sample the view should show.
+    const int oldestEnd = screen - 1;
+    const int span = kSamples - screen; // samples between the newest and the oldest screenful's end
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        int thumb;
+        int newest;
+    } steps[] = {
+        {"History: the newest screenful", [] {}, 1000, kSamples - 1},
+        {"Home: the oldest screenful", [&] { KeyOnScrollBar(VK_HOME); }, 0, oldestEnd},
+        {"one step right", [&] { KeyOnScrollBar(VK_RIGHT); }, 1, kSamples - 1 - (999 * span + 500) / 1000},
+        {"a page right", [&] { KeyOnScrollBar(VK_NEXT); }, 1 + 1000 * screen / span,
+         kSamples - 1 - ((999 - 1000 * screen / span) * span + 500) / 1000},
+        {"the thumb in the middle", [&] { DragThumbTo(500); }, 500, kSamples - 1 - (500 * span + 500) / 1000},
+        {"a page left", [&] { KeyOnScrollBar(VK_PRIOR); }, 500 - 1000 * screen / span,
+         kSamples - 1 - ((500 + 1000 * screen / span) * span + 500) / 1000},
+        {"End: the newest screenful again", [&] { KeyOnScrollBar(VK_END); }, 1000, kSamples - 1},
+        {"one step left", [&] { KeyOnScrollBar(VK_LEFT); }, 999, kSamples - 1 - (span + 500) / 1000},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_NE(display->IsHistoryShown(), 0);
+        EXPECT_EQ(Thumb(), step.thumb);
+        const int oldest = step.newest - screen + 1;
+        float from = 0, to = 0, unused = 0;
+        WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+        EXPECT_FLOAT_EQ(from, static_cast<float>(oldest) * kPeriod);
+        EXPECT_FLOAT_EQ(to, static_cast<float>(step.newest) * kPeriod);
+        Idle();
+        kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, step.newest);
+    }
+    UpdateWindow(Frame()->GetSafeHwnd());
+    Screenshot("kelmon_pvst_history.png");
+
+    // Samples taken meanwhile leave the view where it is; Resume shows them, the thumb at the right.
+    feed(kSamples, 40);
+    Idle();
+    float from = 0, to = 0, unused = 0;
+    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+    EXPECT_FLOAT_EQ(to, static_cast<float>(steps[std::size(steps) - 1].newest) * kPeriod);
+    ClickBar(IDC_SCANBAR_RESUME);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+    EXPECT_EQ(Thumb(), CScanBar::kScrollMax);
+    EXPECT_FALSE(::IsWindowEnabled(BarItem(IDC_SCANBAR_SCROLL)));
+    kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, kSamples + 39);
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+}
+
+} // namespace

@@ -136,6 +136,11 @@ TEST_F(PvsTTest, TheHistoryViewMovesAndResumes)
     const int used = d->ShowHistory(-200, 0); // 200 samples back
     EXPECT_NE(d->IsHistoryShown(), 0);
     EXPECT_GT(used, 0);
+    // The screenful whose newest sample is 200 before the newest one, 799.
+    float from = 0, to = 0;
+    XRange(d, &from, &to);
+    EXPECT_FLOAT_EQ(to, 599.0f);
+    EXPECT_FLOAT_EQ(from, 599.0f - static_cast<float>(t.m_timePoints - 1));
     KeepGraph(d, "pvst_history");
     // Moved toward newer samples, then on past the newest: clamped, nothing lost.
     EXPECT_GT(d->ShowHistory(50, 0), 0);

@@ -4,6 +4,7 @@
 // held and back, and resumed; what is shown is checked against what was fed, through the time axis,
 // the trace's pixels and the cursor's read-out. Labelled long: the feeding takes a few seconds.
 #include "PvsTFixture.h"
+#include "tests/PvsTTrace.h"
 
 #include "testkit/TempDir.h"
 
@@ -20,59 +21,12 @@ constexpr int kHistory = 20000; // samples the history keeps: the ring wraps bet
 class PvsTHistoryTest : public PvsTTest
 {
 protected:
-    // Channel 0's value between samples, as its trace joins them.
-    static float Between(float sample)
-    {
-        const int i = static_cast<int>(std::floor(sample));
-        const float f = sample - static_cast<float>(i);
-        return Pressure(0, i) * (1.0f - f) + Pressure(0, i + 1) * f;
-    }
-
-    // Across the plot up to sample `last`, channel 0's trace (the only one drawn) lies where the fed
-    // samples put it on the axes as they are now, and nowhere rowTo from there: a shifted, lost or
-    // foreign sample moves it or leaves a column empty.
+    // Channel 0's trace (the only one drawn) shows the fed samples up to sample `last`.
     static void ExpectTraceShowsSamples(CPvsTDisplay* d, int last)
     {
         Pump();
-        GrDesc* graph = d->GetGraph();
-        UpdateWindow(graph->window);
-        const kel::testkit::Image image = kel::testkit::CaptureWindow(graph->window);
-        ASSERT_FALSE(image.Empty());
-        float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, low = 0, high = 0, unused = 0;
-        WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, d->m_xAxis, &from, &to, &unused);
-        WGGetAxisRange(graph, d->m_yAxis, &low, &high, &unused);
-        ASSERT_EQ(WGGetAxisScale(graph, d->m_yAxis), 0);
-        left *= static_cast<float>(image.width), right *= static_cast<float>(image.width);
-        top *= static_cast<float>(image.height), bottom *= static_cast<float>(image.height);
-        const DWORD colour = WGGetLineColorRGB(graph, d->m_trace, 0);
-        const auto row = [&](float value) { return bottom - (value - low) / (high - low) * (bottom - top); };
-        const auto sampleAt = [&](float column)
-        { return (from + (column - left) / (right - left) * (to - from)) / kPeriod; };
-        int checked = 0, empty = 0, stray = 0, firstEmpty = -1, firstStray = -1;
-        for (int x = static_cast<int>(left) + 4; x < static_cast<int>(right) - 4; x += 7)
-        {
-            if (sampleAt(static_cast<float>(x + 1)) > static_cast<float>(last))
-                break; // the live axis reaches past the newest sample
-            // The rows the trace passes through within a column either side.
-            const float a = row(Between(sampleAt(static_cast<float>(x - 1))));
-            const float b = row(Between(sampleAt(static_cast<float>(x + 1))));
-            const float rowFrom = std::min(a, b) - 4.0f, rowTo = std::max(a, b) + 4.0f;
-            int inside = 0, outside = 0;
-            for (int y = static_cast<int>(top) + 1; y < static_cast<int>(bottom) - 1; ++y)
-                if (image.Pixel(x, y) == colour)
-                    ++((static_cast<float>(y) >= rowFrom && static_cast<float>(y) <= rowTo) ? inside
-                                                                                            : outside);
-            if (inside == 0 && empty++ == 0)
-                firstEmpty = x;
-            if (outside > 0 && stray++ == 0)
-                firstStray = x;
-            ++checked;
-        }
-        EXPECT_GT(checked, 50);
-        EXPECT_EQ(empty, 0) << "columns without the trace, the first at " << firstEmpty << " (sample "
-                            << sampleAt(static_cast<float>(firstEmpty)) << ")";
-        EXPECT_EQ(stray, 0) << "columns with the trace away from its samples, the first at " << firstStray;
+        kel::kelmontest::ExpectTraceShowsSamples(
+            d, [](int i) { return Pressure(0, i); }, kPeriod, last);
     }
 
     // The cursor reads sample i of the run at its time.

@@ -266,6 +266,8 @@ TEST_F(GraphCommandsTest, CommandsReachTheCurrentDisplayAndChartChangesMarkTheDo
         {ID_EDIT_CLEAR_DATA, "ClearData", true},
         {ID_VIEW_ZOOM_IN, "Zoom 0.500000", true},
         {ID_VIEW_ZOOM_OUT, "Zoom 2.000000", true},
+        {IDC_SCANBAR_ZOOM_IN, "Zoom 0.500000", true},
+        {IDC_SCANBAR_ZOOM_OUT, "Zoom 2.000000", true},
         {ID_VIEW_PAN_LEFT, "PanLeft 0.500000", false},
         {ID_VIEW_PAN_RIGHT, "PanRight 0.500000", false},
         {ID_VIEW_FULL_SCALE, "FullScale", false},
@@ -562,14 +564,23 @@ TEST_F(GraphCommandsTest, ShowingTheHistoryPutsTheScanBarBackAtTheLatestData)
     CTestScanBar bar;
     ASSERT_TRUE(bar.Create(m_frame, IDD_SCAN_BAR, CBRS_TOP, IDW_SCAN_BAR));
     bar.display = display;
-    bar.OnHScroll(SB_PAGELEFT, 0, nullptr);
-    ASSERT_LT(bar.GetCurrentPos(), CScanBar::kScrollMax);
-    display->calls.clear();
-    Command(IDC_SCANBAR_HISTORY);
-    EXPECT_EQ(display->calls, std::vector<std::string>{"ShowHistory 00"});
-    EXPECT_EQ(bar.GetCurrentPos(), CScanBar::kScrollMax);
-    EXPECT_EQ(::GetScrollPos(bar.GetDlgItem(IDC_SCANBAR_SCROLL)->GetSafeHwnd(), SB_CTL),
-              CScanBar::kScrollMax);
+    const auto thumb = [&]
+    { return ::GetScrollPos(bar.GetDlgItem(IDC_SCANBAR_SCROLL)->GetSafeHwnd(), SB_CTL); };
+    // Showing the history sets the bar up for the display, which its scroll bar then moves.
+    for (UINT id : {IDC_SCANBAR_HISTORY, IDC_SCANBAR_RESUME})
+    {
+        SCOPED_TRACE(id);
+        Command(IDC_SCANBAR_HISTORY);
+        bar.OnHScroll(SB_PAGELEFT, 0, nullptr);
+        ASSERT_LT(bar.GetCurrentPos(), CScanBar::kScrollMax);
+        display->calls.clear();
+        // Showing the history again, or going back to the live data, puts it at the newest data.
+        Command(id);
+        EXPECT_EQ(display->calls,
+                  std::vector<std::string>{id == IDC_SCANBAR_HISTORY ? "ShowHistory 00" : "ResumeScrolling"});
+        EXPECT_EQ(bar.GetCurrentPos(), CScanBar::kScrollMax);
+        EXPECT_EQ(thumb(), CScanBar::kScrollMax);
+    }
     bar.DestroyWindow();
 }
 
