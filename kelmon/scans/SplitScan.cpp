@@ -260,8 +260,14 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         return m_pFirst->OpenAnalysis(library, gases);
     if (m_pSecond && m_pSecond->CanAnalyse())
         return m_pSecond->OpenAnalysis(library, gases);
+    const CAnalyse analysis(library);
+    if (const CString why = analysis.WhyNoGas(gases); !why.IsEmpty())
+    {
+        User().Tell(why, MB_ICONEXCLAMATION);
+        return 0;
+    }
     CString text;
-    text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, library ? CAnalyse(library).GetHighestMass() : 0);
+    text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, analysis.GetHighestMass());
     User().Tell(text, MB_ICONSTOP);
     return 0;
 }
