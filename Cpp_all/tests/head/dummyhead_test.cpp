@@ -279,7 +279,7 @@ TEST(DummyHeadSettingsTest, StartsWithTheSimulatedHeadsValues)
     EXPECT_EQ(head.GetPort(), 1); // no application profile
     EXPECT_TRUE(head.IsCemPresent());
     EXPECT_EQ(head.GetCemVoltage(), 20);
-    EXPECT_FLOAT_EQ(head.GetCemGain(), 50.0f);
+    EXPECT_FLOAT_EQ(head.GetCemGain(), 100.0f);
     EXPECT_FLOAT_EQ(head.GetSensitivity(), 0.0001009f);
     EXPECT_EQ(head.GetMassRange(), 200);
     int on = 0, value = 0;
