@@ -294,6 +294,18 @@ BOOL CSplitScan::HasAnalysis()
     return (m_pFirst && m_pFirst->HasAnalysis()) || (m_pSecond && m_pSecond->HasAnalysis());
 }
 
+BOOL CSplitScan::OpenAnalysisLog()
+{
+    BOOL opened = 0;
+    Both(
+        [&](CScan* c)
+        {
+            if (c->HasAnalysis())
+                opened = c->OpenAnalysisLog() || opened;
+        });
+    return opened;
+}
+
 BOOL CSplitScan::IsAnalysisVisible()
 {
     return (m_pFirst && m_pFirst->IsAnalysisVisible()) || (m_pSecond && m_pSecond->IsAnalysisVisible());

@@ -525,12 +525,16 @@ TEST_P(GasSelection, ApplySetsTheGasesTheAnalysisUsesAndWhereItsLogGoes)
     EXPECT_EQ(AnalysedGases(),
               std::vector<std::string>(std::begin(kStandardGases), std::end(kStandardGases)));
 
-    if (Split() == nullptr)
     {
-        // A run logs the analysis of each sweep under the chosen name in the chosen folder.
-        CAnalogData* s = SpectrumSettings();
-        s->m_noiseFloor = 7;
-        s->m_scanMode = SCAN_MODE_SINGLE;
+        // A run logs the analysis of each sweep under the chosen name in the chosen folder, in a
+        // split layout too: the log opens as the run starts.
+        for (CScan* pane : Panes())
+            if (auto* s = dynamic_cast<CAnalogData*>(pane->GetSettings()))
+            {
+                s->m_noiseFloor = 7; // the quickest sweep
+                s->m_scanMode = SCAN_MODE_SINGLE;
+            }
+        doc->GetCurrentScan()->SetScanMode(SCAN_MODE_SINGLE);
         Command(ID_SCAN_START);
         // The sweep's line in the analysis log, whatever its file is called.
         const auto logged = [&]
@@ -619,7 +623,9 @@ TEST_P(GasSelection, ANewUsersAnalyzeAnalysesTheDefaultGasesAndAListWithoutAGasS
         std::string says;
     } lists[] = {
         {"empty", std::vector<std::string>(12), "the analysis gas list is empty"},
-        {"unknown gas", {"Hydrogen", "Helium", "Unobtainium"}, "names \"Unobtainium\", which the gas library"},
+        {"unknown gas",
+         {"Hydrogen", "Helium", "Unobtainium"},
+         "names \"Unobtainium\", which the gas library"},
     };
     for (const auto& l : lists)
     {
