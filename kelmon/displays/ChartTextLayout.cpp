@@ -439,7 +439,8 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
         const auto fits = [&](int points)
         { return layout.MeasureAt(texts.yLabels, "0", points).height * kLineHeight <= room; };
         int readable = 2;
-        while (readable < 72 && layout.MeasureAt(texts.yLabels, "0", readable).height < kReadableLabelPixels * py)
+        while (readable < 72 &&
+               layout.MeasureAt(texts.yLabels, "0", readable).height < kReadableLabelPixels * py)
             ++readable;
         int points = WGGetFontSize(graph, texts.yLabels);
         if (points < readable && fits(readable))

@@ -648,8 +648,8 @@ void CDisplay::PlaceChildFrame(int useSavedRectangle)
         placed.right = placed.left + width;
         placed.bottom = placed.top + height;
     }
-    frame->SetWindowPos(nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
-                        keep);
+    frame->SetWindowPos(nullptr, placed.left, placed.top, placed.right - placed.left,
+                        placed.bottom - placed.top, keep);
 }
 
 int CDisplay::MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points, int flags, float* width,
@@ -942,7 +942,8 @@ BOOL CDisplay::SetPressureMessage(const uint16_t& message, const int& dataSet, i
                                   LPCTSTR suffix)
 {
     if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return SetPressureMessage(message, dataSet, state, value, suffix); });
+        return OnPageThreadOf(m_pPage,
+                              [&] { return SetPressureMessage(message, dataSet, state, value, suffix); });
     if (m_nPosition == 2 || m_pGraph == nullptr || value == nullptr)
         return 1;
     char text[64] = {};

@@ -29,8 +29,8 @@ public:
     // The analysis gas list until the user keeps another: the gases the gas selection offers as
     // its default.
     static constexpr const char* kDefaultAnalyzeGases[kAnalyzeGases] = {
-        "Hydrogen", "Helium", "Methane", "Water", "Nitrogen",       "Oxygen",
-        "Carbon monoxide", "NO", "Neon", "Argon", "Carbon dioxide", "MP Oil"};
+        "Hydrogen",        "Helium", "Methane", "Water", "Nitrogen",       "Oxygen",
+        "Carbon monoxide", "NO",     "Neon",    "Argon", "Carbon dioxide", "MP Oil"};
     static constexpr const char* kRootPath = "Software\\ZOL\\KEL3_0";
 
     // The process-wide settings, built (keys bound, nothing read) on the first call.

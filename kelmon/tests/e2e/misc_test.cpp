@@ -255,7 +255,8 @@ TEST_F(MiscJobTest, ScanLoggingTurnedOnShowsItsCheckMarkInTheFileMenu)
         for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
         {
             HMENU sub = ::GetSubMenu(bar, i);
-            if (sub == nullptr || ::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) == static_cast<UINT>(-1))
+            if (sub == nullptr ||
+                ::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) == static_cast<UINT>(-1))
                 continue;
             Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
             return (::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -347,7 +348,8 @@ TEST_F(MiscJobTest, CemSettingsOnTheSimulatedHeadTakesItsOwnValuesWithOk)
     prompts.emplace();
     std::string gain;
     bool closed = false;
-    prompts->Expect(214) // the CEM dialog of the head dialogs' resources
+    prompts
+        ->Expect(214) // the CEM dialog of the head dialogs' resources
         .Drive(
             [&](DialogDriver& d)
             {
