@@ -454,4 +454,42 @@ TEST_F(MiscJobTest, AReopenedDocumentKeepsItsSetUpAndIsConnectedAgainInTheConnec
     opened->SetModifiedFlag(FALSE);
 }
 
+TEST_F(MiscJobTest, ATableRunLogsToATextFileInTheDocumentsFolderAndWritesNoTableLog)
+{
+    kel::testkit::TempDir home("kelmon-home-");
+    const kel::testkit::ScopedEnv homeVar("HOME", home.path().string());
+    CAppSettings::DestroyInstance(); // the log folders follow this home
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    Click(ID_MODE_TABLE, 200);
+    Click(ID_SCAN_START, 50);
+    // The run's readings go to its text log, a line per round after the header.
+    const std::filesystem::path documents = home.path() / "Documents";
+    const auto logged = [&]
+    {
+        std::vector<std::filesystem::path> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(documents, error))
+            found.push_back(entry.path());
+        return found;
+    };
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        {
+            const auto found = logged();
+            return found.size() == 1 && std::filesystem::file_size(found[0]) > 0;
+        },
+        60000));
+    Click(ID_SCAN_STOPNOW, 50);
+    ASSERT_TRUE(Stopped(doc));
+    const std::vector<std::filesystem::path> found = logged();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].extension(), ".txt");
+    EXPECT_EQ(found[0].filename().string().rfind("kel1_", 0), 0u) << found[0];
+    doc->SetModifiedFlag(FALSE);
+}
+
 } // namespace
