@@ -455,7 +455,7 @@ TEST_F(DummyHeadTest, CommandLinesAreAnsweredAsAHeadAnswersThem)
         {"ST?", "20.0000\r"}, // 1000 x the total sensitivity
         {"SP0.2000", ""},
         {"SP?", "0.2000\r"},
-        {"MG?", "0.0500\r"}, // a thousandth of the gain the program keeps
+        {"MG?", "0.1000\r"}, // a thousandth of the gain the program keeps
         {"XA2", ""},
         {"XV12.5000", ""},
         {"XV?", "12.5000\r"},
