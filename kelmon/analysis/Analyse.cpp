@@ -203,6 +203,30 @@ BOOL CAnalyse::PrepareMatrix()
     return TRUE;
 }
 
+CString CAnalyse::WhyNoGas(const int32_t* selectionFlags) const
+{
+    CString text;
+    bool listed = false;
+    for (int i = 0; i < m_gasNames.GetSize(); ++i)
+        listed = listed || !m_gasNames[i].IsEmpty();
+    if (!listed)
+        return CString(MAKEINTRESOURCE(IDS_ANALYSIS_NO_GAS_LISTED));
+    for (int i = 0; i < m_gasNames.GetSize(); ++i)
+    {
+        CStringArray one;
+        one.Add(m_gasNames[i]);
+        CObArray pattern;
+        if (!m_pLibrary || !m_pLibrary->GetPatterns(one, pattern))
+        {
+            text.Format(IDS_ANALYSIS_GAS_NOT_IN_LIBRARY, m_gasNames[i].GetString());
+            return text;
+        }
+    }
+    if (selectionFlags && SelectionMask(selectionFlags, kListSize) == 0)
+        return CString(MAKEINTRESOURCE(IDS_ANALYSIS_NO_GAS_SELECTED));
+    return text;
+}
+
 uint32_t SelectionMask(const int32_t* flags, int count)
 {
     uint32_t mask = 0;

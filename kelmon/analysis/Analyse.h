@@ -111,6 +111,10 @@ public:
     // Row of a mass, -1 when the mass is not used.
     int GetMassRow(int mass) const;
     const CStringArray& GetGasNames() const { return m_gasNames; }
+    // Why there is no gas to analyse, as the user reads it: the analysis gas list is empty or names
+    // a gas the library does not hold, or none of the flags selects a gas. Empty when there is
+    // something to analyse.
+    CString WhyNoGas(const int32_t* selectionFlags) const;
     int GetSelectedCount() const { return m_selectedCount; }
     // Value of the k-th selected gas in the last result.
     float GetResult(int k) const { return m_x ? m_x->Rows()[k][0] : 0.0f; }

@@ -2,6 +2,7 @@
 
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
+#include "settings/AppSettings.h"
 
 #include <widgetlib/FilePickCtrl.h>
 
@@ -14,10 +15,6 @@ ON_NOTIFY(NM_DBLCLK, IDC_GASSEL_LIST, OnDblClkList)
 ON_BN_CLICKED(IDC_GASSEL_DEFAULT, OnDefault)
 ON_BN_CLICKED(IDC_GASSEL_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
-
-const char* const CModifyAnalysisDlg::kDefaultGases[kListSize] = {
-    "Hydrogen",        "Helium", "Methane", "Water", "Nitrogen",       "Oxygen",
-    "Carbon monoxide", "NO",     "Neon",    "Argon", "Carbon dioxide", "MP Oil"};
 
 CModifyAnalysisDlg::CModifyAnalysisDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
@@ -93,7 +90,7 @@ void CModifyAnalysisDlg::OnDblClkList(NMHDR* pNMHDR, LRESULT* pResult)
 void CModifyAnalysisDlg::OnDefault()
 {
     for (int i = 0; i < kListSize; ++i)
-        m_gasList[i] = kDefaultGases[i];
+        m_gasList[i] = CAppSettings::kDefaultAnalyzeGases[i];
     m_list.DeleteAllItems();
     m_selected.clear();
     FillList();

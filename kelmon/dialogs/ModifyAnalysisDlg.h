@@ -23,7 +23,6 @@ public:
     static constexpr int kListSize = 12;
     static constexpr int kMaxNameChars = 100;
     static constexpr int kMaxPathChars = MAX_PATH - 1;
-    static const char* const kDefaultGases[kListSize];
 
     explicit CModifyAnalysisDlg(CWnd* pParent = nullptr);
 

@@ -19,6 +19,8 @@ constexpr int kGapPixels = 8;
 constexpr float kMostOffCentre = 0.1f;
 // The length of the axes' major ticks the charts are made with.
 constexpr int kTickPixels = 4;
+// The smallest line of value labels a reader takes in at a glance, in pixels.
+constexpr float kReadableLabelPixels = 10.0f;
 
 struct Placed
 {
@@ -422,7 +424,9 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     const float below = layout.Rows(texts.below, left, right, 1.0f - 3 * py, false);
     plot.bottom = below - xLabelHeight - (tick + 4) * py;
 
-    // The value labels no taller than the room between two of them (a raised exponent included).
+    // The value labels no taller than the room between two of them (a raised exponent included),
+    // but not below a size a reader takes in while that size still fits: labels a shorter plot
+    // made smaller before grow back to it.
     float step = 0.0f;
     int minor = 0, style = 0;
     WGGetAxisTicks(graph, texts.yAxis, &step, &minor, &style);
@@ -432,8 +436,16 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     if (labels >= 1.0f)
     {
         const float room = (plot.bottom - plot.top) / labels - py;
+        const auto fits = [&](int points)
+        { return layout.MeasureAt(texts.yLabels, "0", points).height * kLineHeight <= room; };
+        int readable = 2;
+        while (readable < 72 &&
+               layout.MeasureAt(texts.yLabels, "0", readable).height < kReadableLabelPixels * py)
+            ++readable;
         int points = WGGetFontSize(graph, texts.yLabels);
-        while (points > 2 && layout.MeasureAt(texts.yLabels, "0", points).height * 1.2f > room)
+        if (points < readable && fits(readable))
+            points = readable;
+        while (points > 2 && !fits(points))
             --points;
         layout.SetSize(texts.yLabels, points);
     }

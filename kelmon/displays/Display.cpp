@@ -630,10 +630,26 @@ void CDisplay::PlaceChildFrame(int useSavedRectangle)
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     const bool usable = !(top < 0 && bottom < 0) && top <= screenHeight - 5 && !(left < 0 && right < 0) &&
                         right <= screenWidth - 5;
+    RECT placed{0, 0, m_nPageWidth, m_nPageHeight};
     if (usable && bottom - top > screenHeight / 12 && right - left > screenWidth / 12)
-        frame->SetWindowPos(nullptr, left, top, right - left, bottom - top, keep);
-    else
-        frame->SetWindowPos(nullptr, 0, 0, m_nPageWidth, m_nPageHeight, keep);
+        placed = RECT{left, top, right, bottom};
+    // The page size goes by the screen's width alone (1280 wide gives 940 high, more than a
+    // 1280 x 900 screen shows); the window keeps inside the main window's client area, where all
+    // of it can be seen.
+    RECT area{};
+    if (CWnd* parent = frame->GetParent())
+        parent->GetClientRect(&area);
+    if (area.right > 0 && area.bottom > 0)
+    {
+        const int width = std::min<int>(placed.right - placed.left, area.right);
+        const int height = std::min<int>(placed.bottom - placed.top, area.bottom);
+        placed.left = std::clamp<int>(placed.left, 0, area.right - width);
+        placed.top = std::clamp<int>(placed.top, 0, area.bottom - height);
+        placed.right = placed.left + width;
+        placed.bottom = placed.top + height;
+    }
+    frame->SetWindowPos(nullptr, placed.left, placed.top, placed.right - placed.left,
+                        placed.bottom - placed.top, keep);
 }
 
 int CDisplay::MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points, int flags, float* width,
@@ -926,7 +942,8 @@ BOOL CDisplay::SetPressureMessage(const uint16_t& message, const int& dataSet, i
                                   LPCTSTR suffix)
 {
     if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return SetPressureMessage(message, dataSet, state, value, suffix); });
+        return OnPageThreadOf(m_pPage,
+                              [&] { return SetPressureMessage(message, dataSet, state, value, suffix); });
     if (m_nPosition == 2 || m_pGraph == nullptr || value == nullptr)
         return 1;
     char text[64] = {};

@@ -1051,15 +1051,17 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         User().Tell(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
         return FALSE;
     }
+    // A list without a gas to analyse says so rather than doing nothing.
+    if (const CString why = analysis->WhyNoGas(gases); !why.IsEmpty())
+    {
+        User().Tell(why, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     if (!analysis->IsMassRangeUsable(m_pSettings->m_startMass, m_pSettings->m_stopMass))
     {
-        // Without mass tables (a listed gas missing from the library) there is no mass to name.
-        if (analysis->GetMassTableSize() > 0)
-        {
-            CString text;
-            text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, analysis->GetHighestMass());
-            User().Tell(text, MB_ICONSTOP);
-        }
+        CString text;
+        text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, analysis->GetHighestMass());
+        User().Tell(text, MB_ICONSTOP);
         return FALSE;
     }
     for (int i = 0; i < kAnalysisGases; ++i)

@@ -260,8 +260,14 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         return m_pFirst->OpenAnalysis(library, gases);
     if (m_pSecond && m_pSecond->CanAnalyse())
         return m_pSecond->OpenAnalysis(library, gases);
+    const CAnalyse analysis(library);
+    if (const CString why = analysis.WhyNoGas(gases); !why.IsEmpty())
+    {
+        User().Tell(why, MB_ICONEXCLAMATION);
+        return 0;
+    }
     CString text;
-    text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, library ? CAnalyse(library).GetHighestMass() : 0);
+    text.Format(IDS_SCAN_RANGE_FOR_ANALYSIS, analysis.GetHighestMass());
     User().Tell(text, MB_ICONSTOP);
     return 0;
 }
@@ -286,6 +292,18 @@ BOOL CSplitScan::CloseAnalysis()
 BOOL CSplitScan::HasAnalysis()
 {
     return (m_pFirst && m_pFirst->HasAnalysis()) || (m_pSecond && m_pSecond->HasAnalysis());
+}
+
+BOOL CSplitScan::OpenAnalysisLog()
+{
+    BOOL opened = 0;
+    Both(
+        [&](CScan* c)
+        {
+            if (c->HasAnalysis())
+                opened = c->OpenAnalysisLog() || opened;
+        });
+    return opened;
 }
 
 BOOL CSplitScan::IsAnalysisVisible()

@@ -71,6 +71,8 @@ public:
     BOOL CloseAnalysis() override;
     BOOL HasAnalysis() override;
     BOOL IsAnalysisVisible() override;
+    // The analysis log of the pane that analyses, opened as the run starts.
+    BOOL OpenAnalysisLog() override;
     BOOL CreateBinaryLog(int maximum, int every, int everySweep) override;
     void StopLogging() override;
     BOOL AppendBinaryLog() override;

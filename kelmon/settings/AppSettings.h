@@ -26,6 +26,11 @@ public:
         LOGDIR_COUNT = 10
     };
     static constexpr int kAnalyzeGases = 12;
+    // The analysis gas list until the user keeps another: the gases the gas selection offers as
+    // its default.
+    static constexpr const char* kDefaultAnalyzeGases[kAnalyzeGases] = {
+        "Hydrogen",        "Helium", "Methane", "Water", "Nitrogen",       "Oxygen",
+        "Carbon monoxide", "NO",     "Neon",    "Argon", "Carbon dioxide", "MP Oil"};
     static constexpr const char* kRootPath = "Software\\ZOL\\KEL3_0";
 
     // The process-wide settings, built (keys bound, nothing read) on the first call.
@@ -98,8 +103,11 @@ public:
     int m_filamentMaintenance = 0; // maintenance interval indices
     int m_cemMaintenance = 0;
 
-    // \Utilities\Analyze
-    std::string m_analyzeGas[kAnalyzeGases];
+    // \Utilities\Analyze (a store without them keeps the default list)
+    std::string m_analyzeGas[kAnalyzeGases] = {
+        kDefaultAnalyzeGases[0], kDefaultAnalyzeGases[1], kDefaultAnalyzeGases[2],  kDefaultAnalyzeGases[3],
+        kDefaultAnalyzeGases[4], kDefaultAnalyzeGases[5], kDefaultAnalyzeGases[6],  kDefaultAnalyzeGases[7],
+        kDefaultAnalyzeGases[8], kDefaultAnalyzeGases[9], kDefaultAnalyzeGases[10], kDefaultAnalyzeGases[11]};
     int m_analyzeLogging = 0;
 
 protected:

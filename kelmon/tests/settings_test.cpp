@@ -298,8 +298,9 @@ TEST_F(SettingsTest, OnlyTwelveAnalysisGasesAreRead)
     CAppSettings& s = *CAppSettings::GetInstance();
     s.Load();
     EXPECT_EQ(s.m_analyzeGas[11], "Xenon");
+    // The names not stored keep the list a new user starts with.
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(s.m_analyzeGas[i], "") << i;
+        EXPECT_EQ(s.m_analyzeGas[i], CAppSettings::kDefaultAnalyzeGases[i]) << i;
 }
 
 TEST_F(SettingsTest, SettingsKeyAloneIsSavedAndReloaded)

@@ -279,7 +279,7 @@ TEST(DummyHeadSettingsTest, StartsWithTheSimulatedHeadsValues)
     EXPECT_EQ(head.GetPort(), 1); // no application profile
     EXPECT_TRUE(head.IsCemPresent());
     EXPECT_EQ(head.GetCemVoltage(), 20);
-    EXPECT_FLOAT_EQ(head.GetCemGain(), 50.0f);
+    EXPECT_FLOAT_EQ(head.GetCemGain(), 100.0f);
     EXPECT_FLOAT_EQ(head.GetSensitivity(), 0.0001009f);
     EXPECT_EQ(head.GetMassRange(), 200);
     int on = 0, value = 0;
@@ -455,7 +455,7 @@ TEST_F(DummyHeadTest, CommandLinesAreAnsweredAsAHeadAnswersThem)
         {"ST?", "20.0000\r"}, // 1000 x the total sensitivity
         {"SP0.2000", ""},
         {"SP?", "0.2000\r"},
-        {"MG?", "0.0500\r"}, // a thousandth of the gain the program keeps
+        {"MG?", "0.1000\r"}, // a thousandth of the gain the program keeps
         {"XA2", ""},
         {"XV12.5000", ""},
         {"XV?", "12.5000\r"},

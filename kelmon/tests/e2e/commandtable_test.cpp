@@ -316,9 +316,7 @@ protected:
         ConnectSoft0(doc);
         FilamentOn(doc);
         prompts.reset();
-        // The analysis gas list an installed program keeps (the settings store starts empty).
-        for (int i = 0; i < CAppSettings::kAnalyzeGases; ++i)
-            CAppSettings::GetInstance()->m_analyzeGas[i] = kStandardGases[i];
+        // The settings store starts empty, as a new user's does.
         ASSERT_NO_FATAL_FAILURE(EnterLayout());
     }
     void TearDown() override
@@ -330,10 +328,6 @@ protected:
         }
         KelmonE2eTest::TearDown();
     }
-
-    static constexpr const char* kStandardGases[12] = {"Hydrogen", "Helium", "Methane",         "Water",
-                                                       "Nitrogen", "Oxygen", "Carbon monoxide", "NO",
-                                                       "Neon",     "Argon",  "Carbon dioxide",  "MP Oil"};
 
     const Layout& L() const { return GetParam(); }
 

@@ -25,6 +25,7 @@
 #include <plotkit.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +219,44 @@ protected:
         }
     }
 
+    // The value labels beside and below a plot ("1.5x10", "-2.50", "4.0E-07", "00:01:15") smaller
+    // than a reader can take in: a line under kReadablePixels pixels.
+    static constexpr int kReadablePixels = 10;
+    static std::vector<std::string> UnreadableLabels(const kel::e2e::TextLayout& texts)
+    {
+        const auto isLabel = [](const std::string& t)
+        {
+            size_t i = t[0] == '-' ? 1 : 0;
+            const auto digits = [&]
+            {
+                const size_t from = i;
+                while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+                    ++i;
+                return i > from;
+            };
+            if (t.size() == 8 && t[2] == ':' && t[5] == ':')
+                return true;
+            if (!digits() || i >= t.size() || t[i] != '.')
+                return false;
+            ++i;
+            if (!digits())
+                return false;
+            const std::string rest = t.substr(i);
+            if (rest.empty() || rest == "x10")
+                return true;
+            if (rest[0] != 'E' && rest[0] != 'e')
+                return false;
+            i += rest.size() > 1 && (rest[1] == '-' || rest[1] == '+') ? 2 : 1;
+            return digits() && i == t.size();
+        };
+        std::vector<std::string> small;
+        for (const kel::e2e::DrawnText& text : texts.texts)
+            if (!text.text.empty() && isLabel(text.text) && text.box.bottom - text.box.top < kReadablePixels)
+                small.push_back("\"" + text.text + "\" is " + std::to_string(text.box.bottom - text.box.top) +
+                                " pixels high");
+        return small;
+    }
+
     CKelDoc* doc = nullptr;
     HWND view = NULL;
     HWND child = NULL;
@@ -272,7 +311,10 @@ TEST_F(DisplayLayoutTest, NoTextOfAnyDisplayOverlapsAnotherOrIsCutAtAnySize)
             EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
             Keep(std::string(layout.name) + "_" + size.name);
             if (size.width == 0)
+            {
                 ExpectTextsAsRepainted(updated, kel::testkit::CaptureWindow(view), texts);
+                EXPECT_TRUE(UnreadableLabels(texts).empty()) << kel::e2e::Lines(UnreadableLabels(texts));
+            }
         }
         Resize(0, 0);
     }

@@ -11,6 +11,7 @@
 #include "view/KelView.h"
 
 #include "win32/print.h"
+#include "win32/uidriver.h"
 
 #include <array>
 #include <cstdio>
@@ -254,7 +255,8 @@ TEST_F(MiscJobTest, ScanLoggingTurnedOnShowsItsCheckMarkInTheFileMenu)
         for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
         {
             HMENU sub = ::GetSubMenu(bar, i);
-            if (sub == nullptr || ::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) == static_cast<UINT>(-1))
+            if (sub == nullptr ||
+                ::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) == static_cast<UINT>(-1))
                 continue;
             Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
             return (::GetMenuState(sub, ID_FILE_SCAN_LOGGING, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -332,6 +334,162 @@ TEST_F(MiscJobTest, ScanParametersOpensCollapsedToItsCaptionStripWhoseButtonExpa
     ::SendMessage(button, BM_CLICK, 0, 0);
     EXPECT_FALSE(dlg->m_bExpanded);
     EXPECT_EQ(windowRect(dlg->GetSafeHwnd()), collapsed);
+}
+
+// ---- The first run's corners
+
+TEST_F(MiscJobTest, CemSettingsOnTheSimulatedHeadTakesItsOwnValuesWithOk)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    // From here on any message box is one nobody expected: a refused value fails the test.
+    prompts.emplace();
+    std::string gain;
+    bool closed = false;
+    prompts
+        ->Expect(214) // the CEM dialog of the head dialogs' resources
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                gain = d.GetText(1031); // the gain's edit
+                d.Click(IDOK);
+                closed = !::IsWindowVisible(d.Dialog());
+            });
+    Click(ID_HEAD_CEM_SETTINGS, 100);
+    EXPECT_TRUE(closed) << "OK was refused with the values the dialog opened with (gain " << gain << ")";
+    EXPECT_EQ(prompts->Prompts().size(), 1u);
+}
+
+TEST_F(MiscJobTest, AnInstrumentWindowFitsTheMainWindowOnA1280By900Screen)
+{
+    // The screen of a common laptop; the main window fills it (maximised, or as the user left it).
+    kel::ui::SetSystemMetricForTests(SM_CXSCREEN, 1280);
+    kel::ui::SetSystemMetricForTests(SM_CYSCREEN, 900);
+    struct ResetMetrics
+    {
+        ~ResetMetrics() { kel::ui::ResetSystemMetricsForTests(); }
+    } reset;
+    const auto expectInside = [&](const char* which)
+    {
+        SCOPED_TRACE(which);
+        HWND child = Frame()->MDIGetActive()->GetSafeHwnd();
+        RECT client{}, window{};
+        ::GetClientRect(::GetParent(child), &client);
+        ::GetWindowRect(child, &window);
+        ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&window), 2);
+        EXPECT_GE(window.left, client.left);
+        EXPECT_GE(window.top, client.top);
+        EXPECT_LE(window.right, client.right) << "wider than the main window's client area";
+        EXPECT_LE(window.bottom, client.bottom) << "taller than the main window's client area";
+    };
+    Start();
+    expectInside("the first window");
+    ::ShowWindow(Frame()->GetSafeHwnd(), SW_RESTORE);
+    ::MoveWindow(Frame()->GetSafeHwnd(), 0, 0, 1280, 900, TRUE);
+    UiTest::Pump(20);
+    Click(ID_FILE_NEW, 200);
+    ASSERT_EQ(CKelDoc::GetOpenDocumentCount(), 2);
+    expectInside("a new window");
+    Screenshot("kelmon_new_window_1280x900.png");
+}
+
+TEST_F(MiscJobTest, SaveAsStartsInTheDocumentsFolderThenWhereTheLastFileWent)
+{
+    kel::testkit::TempDir home("kelmon-home-");
+    const kel::testkit::ScopedEnv homeVar("HOME", home.path().string());
+    const std::filesystem::path documents = home.path() / "Documents";
+    std::filesystem::create_directories(documents);
+    Start();
+    const auto saveAs = [&](const std::filesystem::path& path)
+    {
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(path.string());
+        Click(ID_FILE_SAVE_AS, 100);
+        const std::vector<kel::PromptRequest> seen = prompts->Prompts();
+        return seen.empty() ? std::string("no dialog") : seen.front().initialDir;
+    };
+    std::filesystem::create_directories(files.path() / "elsewhere");
+    EXPECT_EQ(saveAs(files.path() / "elsewhere" / "first.kel"), documents.string());
+    ASSERT_TRUE(std::filesystem::exists(files.path() / "elsewhere" / "first.kel"));
+    // A new window's Save As starts where the last file went.
+    Click(ID_FILE_NEW, 200);
+    EXPECT_EQ(saveAs(files.path() / "elsewhere" / "second.kel"), (files.path() / "elsewhere").string());
+    for (CKelDoc* doc = GetActiveKelDoc(); doc != nullptr; doc = nullptr)
+        doc->SetModifiedFlag(FALSE);
+}
+
+TEST_F(MiscJobTest, AReopenedDocumentKeepsItsSetUpAndIsConnectedAgainInTheConnectorList)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    Click(ID_MODE_TABLE, 200);
+    const std::filesystem::path path = files.path() / "bound.kel";
+    SaveAs(doc, path);
+    CKelDoc* opened = CloseAndOpen(path);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_nMode, 2) << "in the mode it was saved in";
+    // The file keeps the head's settings, not its connection: the window starts unbound.
+    ASSERT_NE(opened->m_pHead, nullptr);
+    EXPECT_FALSE(opened->m_pHead->IsOnline());
+    const auto offered = [&](UINT id)
+    {
+        struct Probe : CCmdUI
+        {
+            bool enabled = true;
+            void Enable(BOOL on) override { enabled = on != FALSE; }
+        } probe;
+        probe.m_nID = id;
+        opened->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+        return probe.enabled;
+    };
+    EXPECT_FALSE(offered(ID_SCAN_START));
+    // Connect in the connector list binds it again.
+    prompts.emplace();
+    ConnectSoft0(opened);
+    EXPECT_TRUE(offered(ID_SCAN_START));
+    opened->SetModifiedFlag(FALSE);
+}
+
+TEST_F(MiscJobTest, ATableRunLogsToATextFileInTheDocumentsFolderAndWritesNoTableLog)
+{
+    kel::testkit::TempDir home("kelmon-home-");
+    const kel::testkit::ScopedEnv homeVar("HOME", home.path().string());
+    CAppSettings::DestroyInstance(); // the log folders follow this home
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    Click(ID_MODE_TABLE, 200);
+    Click(ID_SCAN_START, 50);
+    // The run's readings go to its text log, a line per round after the header.
+    const std::filesystem::path documents = home.path() / "Documents";
+    const auto logged = [&]
+    {
+        std::vector<std::filesystem::path> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(documents, error))
+            found.push_back(entry.path());
+        return found;
+    };
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        {
+            const auto found = logged();
+            return found.size() == 1 && std::filesystem::file_size(found[0]) > 0;
+        },
+        60000));
+    Click(ID_SCAN_STOPNOW, 50);
+    ASSERT_TRUE(Stopped(doc));
+    const std::vector<std::filesystem::path> found = logged();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].extension(), ".txt");
+    EXPECT_EQ(found[0].filename().string().rfind("kel1_", 0), 0u) << found[0];
+    doc->SetModifiedFlag(FALSE);
 }
 
 } // namespace

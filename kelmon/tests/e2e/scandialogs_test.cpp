@@ -112,11 +112,9 @@ protected:
         ASSERT_NE(doc, nullptr);
         ConnectSoft0(doc);
         FilamentOn(doc);
-        // From here on every prompt is one the test expects.
+        // From here on every prompt is one the test expects. The settings store starts empty, as
+        // a new user's does.
         prompts.emplace();
-        // The analysis gas list an installed program keeps.
-        for (int i = 0; i < CAppSettings::kAnalyzeGases; ++i)
-            CAppSettings::GetInstance()->m_analyzeGas[i] = kStandardGases[i];
         for (UINT id : GetParam().recipe)
             Command(id);
         UiTest::Pump(0);
@@ -527,12 +525,16 @@ TEST_P(GasSelection, ApplySetsTheGasesTheAnalysisUsesAndWhereItsLogGoes)
     EXPECT_EQ(AnalysedGases(),
               std::vector<std::string>(std::begin(kStandardGases), std::end(kStandardGases)));
 
-    if (Split() == nullptr)
     {
-        // A run logs the analysis of each sweep under the chosen name in the chosen folder.
-        CAnalogData* s = SpectrumSettings();
-        s->m_noiseFloor = 7;
-        s->m_scanMode = SCAN_MODE_SINGLE;
+        // A run logs the analysis of each sweep under the chosen name in the chosen folder, in a
+        // split layout too: the log opens as the run starts.
+        for (CScan* pane : Panes())
+            if (auto* s = dynamic_cast<CAnalogData*>(pane->GetSettings()))
+            {
+                s->m_noiseFloor = 7; // the quickest sweep
+                s->m_scanMode = SCAN_MODE_SINGLE;
+            }
+        doc->GetCurrentScan()->SetScanMode(SCAN_MODE_SINGLE);
         Command(ID_SCAN_START);
         // The sweep's line in the analysis log, whatever its file is called.
         const auto logged = [&]
@@ -571,6 +573,74 @@ TEST_P(GasSelection, ApplySetsTheGasesTheAnalysisUsesAndWhereItsLogGoes)
     EXPECT_EQ(stored->m_analyzeLogging, 1);
     EXPECT_EQ(stored->m_logDir[CAppSettings::LOGDIR_ANALYZE], folder.string());
     CAppSettings::DestroyInstance();
+}
+
+TEST_P(GasSelection, ANewUsersAnalyzeAnalysesTheDefaultGasesAndAListWithoutAGasSaysSo)
+{
+    const std::vector<std::string> standard(std::begin(kStandardGases), std::end(kStandardGases));
+    // Analyze Settings shows the default gases in the list, and OK without a change keeps them.
+    std::vector<std::string> listed;
+    prompts->Expect(IDD_GAS_SELECTION)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                HWND list = d.Item(IDC_GASSEL_LIST);
+                const int count = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+                for (int i = 0; i < count; ++i)
+                {
+                    char name[128] = {};
+                    LVITEM item{};
+                    item.mask = LVIF_TEXT | LVIF_IMAGE;
+                    item.iItem = i;
+                    item.pszText = name;
+                    item.cchTextMax = sizeof name;
+                    ::SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+                    if (item.iImage == 1) // the icon of a gas in the list
+                        listed.push_back(name);
+                }
+                d.Click(IDOK);
+            });
+    Command(ID_UTIL_ANALYZE_SETTINGS);
+    UiTest::Pump(0);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> sorted = standard;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listed, sorted);
+    EXPECT_EQ(Gases(), standard);
+
+    // The first Analyze analyses them.
+    Command(ID_UTIL_ANALYZE);
+    UiTest::Pump(0);
+    EXPECT_EQ(AnalysedGases(), standard);
+    ASSERT_TRUE(doc->GetCurrentScan()->HasAnalysis());
+    doc->GetCurrentScan()->CloseAnalysis();
+
+    // A list with no gas the library holds says so and opens nothing.
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> gases;
+        std::string says;
+    } lists[] = {
+        {"empty", std::vector<std::string>(12), "the analysis gas list is empty"},
+        {"unknown gas",
+         {"Hydrogen", "Helium", "Unobtainium"},
+         "names \"Unobtainium\", which the gas library"},
+    };
+    for (const auto& l : lists)
+    {
+        SCOPED_TRACE(l.what);
+        for (int i = 0; i < CAppSettings::kAnalyzeGases; ++i)
+            CAppSettings::GetInstance()->m_analyzeGas[i] =
+                i < static_cast<int>(l.gases.size()) ? l.gases[i] : standard[i];
+        prompts->Expect("There is no gas to analyze", kel::PromptKind::MessageBox);
+        Command(ID_UTIL_ANALYZE);
+        UiTest::Pump(0);
+        const std::vector<kel::PromptRequest> seen = prompts->Prompts();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_NE(seen.back().text.find(l.says), std::string::npos) << seen.back().text;
+        EXPECT_FALSE(doc->GetCurrentScan()->HasAnalysis());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, GasSelection,

@@ -7,6 +7,7 @@
 #include "dialogs/ModifyAnalysisDlg.h"
 #include "dialogs/PeakTuningGasDlg.h"
 #include "res/resource.h"
+#include "settings/AppSettings.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
@@ -226,7 +227,7 @@ protected:
     {
         dlg.m_pLibrary = &library;
         for (int i = 0; i < CModifyAnalysisDlg::kListSize; ++i)
-            dlg.m_gasList[i] = CModifyAnalysisDlg::kDefaultGases[i];
+            dlg.m_gasList[i] = CAppSettings::kDefaultAnalyzeGases[i];
         dlg.m_gasList[7] = "Unobtainium"; // not in the library
         dlg.m_strFolder = "/data/logs";
         dlg.m_strFileName = "run";

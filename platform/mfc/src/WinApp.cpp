@@ -10,6 +10,7 @@
 #include "mfc/View.h"
 #include "win32/files.h"
 #include "win32/resources.h"
+#include "win32/shellfolder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,24 @@ namespace
 
 const char kRecentSection[] = "Recent File List";
 const char kRecentEntry[] = "File%d";
+
+// Where a file dialog for a name without a folder starts: the folder of the file the user opened
+// or saved last, else the user's documents folder; "" when neither is there (the dialog's own
+// choice).
+std::string StartFolder(CRecentFileList* recent)
+{
+    std::error_code error;
+    if (recent != nullptr && recent->GetSize() > 0)
+    {
+        const std::filesystem::path last((*recent)[0].GetString());
+        if (!last.empty() && std::filesystem::is_directory(last.parent_path(), error))
+            return last.parent_path().string();
+    }
+    char documents[MAX_PATH] = "";
+    if (SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents) == S_OK)
+        return documents;
+    return {};
+}
 
 std::string BaseName(const std::string& path)
 {
@@ -591,6 +610,9 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, 
                     lFlags | OFN_HIDEREADONLY | (bOpenFileDialog ? 0 : OFN_OVERWRITEPROMPT), filter.c_str(),
                     m_pMainWnd);
     dlg.m_ofn.lpstrTitle = title.GetString();
+    const std::string startIn = fileName.Find('/') < 0 ? StartFolder(m_pRecentFileList) : std::string();
+    if (!startIn.empty())
+        dlg.m_ofn.lpstrInitialDir = startIn.c_str();
     if (dlg.DoModal() != IDOK)
         return FALSE;
     fileName = dlg.GetPathName();

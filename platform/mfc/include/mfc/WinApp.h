@@ -150,7 +150,8 @@ public:
     void CloseAllDocuments(BOOL bEndSession);
     int GetOpenDocumentCount();
     // The file dialog of Open and Save As, with the templates' filters. nIDSTitle 0 gives the
-    // default title. TRUE with fileName set on OK.
+    // default title. A fileName without a folder starts in the folder of the newest recent file,
+    // else in the user's documents folder. TRUE with fileName set on OK.
     BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                           CDocTemplate* pTemplate);
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
