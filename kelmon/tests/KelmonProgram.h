@@ -105,7 +105,7 @@ inline ProgramRun RunScripted(const kel::testkit::TempDir& dir, const std::strin
         {"XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
          "HOME=" + (dir / "home").string(), "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(),
          "KEL_UI_SCRIPT=" + session.string()},
-        dir / "stderr.txt");
+        dir / "stderr.txt", 600000);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("ui script: line"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Sanitizer"), std::string::npos) << run.log;

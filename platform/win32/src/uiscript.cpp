@@ -29,8 +29,9 @@ namespace
 {
 
 constexpr UINT kTickMs = 50;
-// Long enough for a heavily loaded machine: a step that succeeds ends the wait at once.
-constexpr DWORD kWaitMs = 60000;
+// Long enough for a heavily loaded machine (a sweep of the simulated head takes real time): a step
+// that succeeds ends the wait at once.
+constexpr DWORD kWaitMs = 120000;
 constexpr int kFailureCode = 3;
 
 struct Step

@@ -29,7 +29,7 @@
 //   close                    WM_CLOSE to the main window
 //
 // Control ids are looked up in the active window first (a dialog the script shows), then in every
-// other visible top-level window of the thread. Waiting steps wait up to 60 s. A step that fails (a
+// other visible top-level window of the thread. Waiting steps wait up to 120 s. A step that fails (a
 // wait running out, a missing control) is printed to stderr as "ui script: line <n>: ..." and ends
 // the program with exit code 3; a prompt that no "answer" or "show" matches is printed as an
 // unexpected prompt and gets its default answer (Cancel for a dialog). Every step is echoed to
