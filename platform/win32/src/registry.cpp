@@ -2,9 +2,9 @@
 //
 // Reads use a parsed copy of the file, kept while the file's identity (device, inode, size, times)
 // stays the same. Every change takes an exclusive flock() on "<file>.lock", re-reads the file, applies
-// the change, writes "<file>.tmp", syncs it and renames it over the file, so concurrent writers never
-// lose each other's values and a crash leaves either the old or the new file. One mutex serialises
-// the threads of this process.
+// the change and saves the file whole (kel::WholeFile: a temporary file beside the file a link
+// leads to, synced and renamed over it), so concurrent writers never lose each other's values and a
+// crash leaves either the old or the new file. One mutex serialises the threads of this process.
 #include "win32/registry.h"
 
 #include "registry_store.h"
