@@ -11,6 +11,7 @@
 // gets its failure back and the host lives on.
 #include "PlotkitInternal.h"
 #include "res/resource.h"
+#include "win32/wholefile.h"
 
 #include <string>
 
@@ -74,6 +75,13 @@ void DropPendingKeys()
 
 } // namespace
 } // namespace plotkit
+
+void plotkit::FileSaveError(int code, const std::string& path, DWORD error)
+{
+    const char* reason = kel::NotAFileReason(error);
+    // The reason first: a long path is cut to fit the box, the reason must not be.
+    ErrHdlr(code, 2, reason ? ("(" + std::string(reason) + ") " + path).c_str() : path.c_str());
+}
 
 using namespace plotkit;
 

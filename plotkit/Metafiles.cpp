@@ -7,6 +7,7 @@
 #include "PlotkitInternal.h"
 #include "Shapes.h"
 #include "win32/prompt.h"
+#include "win32/wholefile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -265,27 +266,22 @@ std::string Upper(std::string s)
     return s;
 }
 
-// Writes the whole of `bytes` (two parts) to a new file; on failure no file is left.
+// Writes `head` and then `body` as the whole new content of the file `name`; on failure the file
+// is as it was.
 bool WriteNewFile(const std::string& name, const BYTE* head, size_t headSize, const std::vector<BYTE>& body)
 {
-    HANDLE file = CreateFile(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    kel::WholeFile file;
+    if (!file.Open(name.c_str()))
     {
-        ErrHdlr(7, 2, name.c_str());
+        FileSaveError(7, name, GetLastError());
         return false;
     }
-    DWORD written = 0;
-    bool ok = WriteFile(file, head, static_cast<DWORD>(headSize), &written, nullptr) && written == headSize;
-    ok = ok && WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &written, nullptr) &&
-         written == body.size();
-    ok = CloseHandle(file) && ok;
-    if (!ok)
+    if (!file.Write(head, headSize) || !file.Write(body.data(), body.size()) || !file.Commit())
     {
-        DeleteFile(name.c_str());
-        ErrHdlr(24, 2, name.c_str());
+        FileSaveError(24, name, GetLastError());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 // Saves a recorded Windows metafile as a placeable file: the standard 22-byte header, then the
@@ -672,11 +668,11 @@ BOOL WINAPI WGSavePageMeta(PgDesc* page, int kind, const char* path)
             return FALSE;
         }
         HENHMETAFILE written = CopyEnhMetaFile(metafile, name.c_str());
+        const DWORD error = GetLastError();
         DeleteEnhMetaFile(metafile);
         if (written == nullptr)
         {
-            DeleteFile(name.c_str());
-            ErrHdlr(24, 2, name.c_str());
+            FileSaveError(24, name, error); // the file is as it was
             return FALSE;
         }
         DeleteEnhMetaFile(written);
@@ -697,10 +693,7 @@ BOOL WINAPI WGSavePageMeta(PgDesc* page, int kind, const char* path)
         ok = true;
     }
     else
-    {
-        DeleteFile(name.c_str());
-        ErrHdlr(24, 2, name.c_str());
-    }
+        FileSaveError(24, name, GetLastError()); // the file is as it was
     DeleteMetaFile(metafile);
     return ok ? TRUE : FALSE;
 }

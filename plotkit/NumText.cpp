@@ -8,6 +8,7 @@
 // that holds a number.
 #include "PlotkitInternal.h"
 #include "win32/textfield.h"
+#include "win32/wholefile.h"
 
 #include <cfloat>
 #include <cmath>
@@ -298,10 +299,11 @@ BOOL WINAPI WGSaveASCIIDataSet(int number, const char* path, const char* format)
         ErrHdlr(55, 0, nullptr);
         return FALSE;
     }
-    File file(CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Open())
+    // Written whole where the path leads, or not at all.
+    kel::WholeFile file;
+    if (!file.Open(path))
     {
-        ErrHdlr(7, 2, path);
+        FileSaveError(7, path, GetLastError());
         return FALSE;
     }
     WaitCursor wait;
@@ -322,13 +324,16 @@ BOOL WINAPI WGSaveASCIIDataSet(int number, const char* path, const char* format)
             line += figures;
         }
         line += "\n\r";
-        DWORD written = 0;
-        if (!WriteFile(file.Handle(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
-            written != line.size())
+        if (!file.Write(line.data(), line.size()))
         {
             ErrHdlr(24, 2, path);
-            return FALSE; // the file is incomplete: not a success
+            return FALSE; // the old file stays as it was
         }
+    }
+    if (!file.Commit())
+    {
+        FileSaveError(24, path, GetLastError());
+        return FALSE;
     }
     return TRUE;
 }

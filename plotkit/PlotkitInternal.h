@@ -4,6 +4,7 @@
 #include "PlotkitExtension.h"
 
 #include <functional>
+#include <string>
 
 namespace plotkit
 {
@@ -40,6 +41,10 @@ void SetScreenMetrics(DevDesc& dev, int width, int height, int dpiX, int dpiY);
 HINSTANCE Module();
 // Text of one of the library's strings ("" when missing).
 std::string LoadText(UINT id);
+// Reports error `code` (mode 2) for the file `path` that could not be saved, saying why when the
+// layer refused it because the path names no file (a folder, a device, a pipe); `error` is the
+// last error of the failed save.
+void FileSaveError(int code, const std::string& path, DWORD error);
 
 // Handle tables: the live pages and graphs of the current top block.
 bool IsLivePage(const PgDesc* page);

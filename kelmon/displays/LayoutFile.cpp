@@ -5,6 +5,7 @@
 #include "displays/GraphLayoutChart.h"
 
 #include <mfc/MirrorFile.h>
+#include <win32/wholefile.h>
 #include <mfc/ModuleState.h>
 #include <windows.h>
 
@@ -399,9 +400,14 @@ int CLayoutFile::Write(LPCTSTR path)
 {
     // The old file keeps its place until the new one is whole on the disk.
     CMirrorFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    CFileException error;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
     {
-        Message("Failed to create file \n %s", path);
+        // A path that names a folder, a device or a pipe says so.
+        const char* reason = kel::NotAFileReason(static_cast<DWORD>(error.m_lOsError));
+        Message(reason ? (std::string("Failed to create file \n %s\n(") + reason + ")").c_str()
+                       : "Failed to create file \n %s",
+                path);
         return 0;
     }
     std::ostringstream text;

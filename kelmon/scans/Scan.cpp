@@ -12,16 +12,33 @@
 #include "model/Units.h"
 
 #include <afxwin.h>
+#include <mfc/MirrorFile.h>
+#include <win32/wholefile.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 IMPLEMENT_DYNAMIC(CScan, CObject)
 
 namespace
 {
+// The cause a file message gives: a path that names a folder, a device or a pipe says so, other
+// failures give `usual`.
+CString PathCause(const CFileException& e, const CString& usual)
+{
+    const char* reason = kel::NotAFileReason(static_cast<DWORD>(e.m_lOsError));
+    if (reason == nullptr)
+        return usual;
+    CString text(reason);
+    text.SetAt(0, static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+    return text;
+}
+
 // Causes that have a text (CFileException::m_cause).
 bool HasCauseText(int cause)
 {
@@ -625,21 +642,30 @@ void CScan::DiscardFile(CFile& file, LPCTSTR path)
 
 BOOL CScan::WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber)
 {
-    CStdioFile file;
+    // Written whole or not at all, where the path leads; text files keep Windows line ends.
+    CMirrorFile file;
     CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText, &error))
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
     {
         CString cause;
         if (causeNumber)
             cause.Format("%d", static_cast<int>(error.m_cause));
         else
             FileErrorText(error.m_cause, cause);
-        ShowFileError(IDS_FILE_OPEN_FAILED, path, cause, MB_ICONSTOP);
+        ShowFileError(IDS_FILE_OPEN_FAILED, path, PathCause(error, cause), MB_ICONSTOP);
         return FALSE;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(text.GetLength()) + static_cast<size_t>(text.GetLength()) / 16);
+    for (const char ch : std::string_view(text.GetString(), static_cast<size_t>(text.GetLength())))
+    {
+        if (ch == '\n')
+            bytes += '\r';
+        bytes += ch;
     }
     try
     {
-        file.WriteString(text);
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         file.Close();
     }
     catch (CFileException* e)
@@ -647,7 +673,7 @@ BOOL CScan::WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber)
         CString cause;
         FileErrorText(e->m_cause, cause);
         e->Delete();
-        DiscardFile(file, path);
+        file.Abort();
         ShowFileError(IDS_FILE_WRITE_FAILED, path, cause, MB_ICONSTOP);
         return FALSE;
     }
@@ -657,11 +683,12 @@ BOOL CScan::WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber)
 BOOL CScan::SaveDocumentCopy(LPCTSTR path)
 {
     CScanSite* site = GetDocument();
-    CFile file;
+    CMirrorFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
     {
-        ShowFileError(IDS_FILE_OPEN_FAILED, path, FileErrorMessage(error), MB_ICONEXCLAMATION);
+        ShowFileError(IDS_FILE_OPEN_FAILED, path, PathCause(error, FileErrorMessage(error)),
+                      MB_ICONEXCLAMATION);
         return FALSE;
     }
     try
@@ -679,7 +706,7 @@ BOOL CScan::SaveDocumentCopy(LPCTSTR path)
         if (auto* fileError = dynamic_cast<CFileException*>(e))
             FileErrorText(fileError->m_cause, text);
         e->Delete();
-        DiscardFile(file, path);
+        file.Abort();
         ShowFileError(IDS_FILE_WRITE_FAILED, path, text, MB_ICONEXCLAMATION);
         return FALSE;
     }

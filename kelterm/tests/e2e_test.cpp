@@ -80,7 +80,7 @@ TEST(KeltermEndToEnd, TheProgramConnectsAHeadAndShowsItsIdentification)
     posix_spawn_file_actions_destroy(&actions);
 
     int status = 0;
-    // Beyond the script's own waits (each at most 60 s): only a program that hangs gets here.
+    // Beyond the script's own waits (each at most 120 s): only a program that hangs gets here.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     pid_t ended = 0;
     while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)

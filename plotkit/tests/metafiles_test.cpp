@@ -6,6 +6,7 @@
 
 #include "testkit/Canvas.h"
 #include "testkit/Clipboard.h"
+#include "testkit/SaveTargets.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -423,6 +424,30 @@ TEST_F(MetafilesTest, TheSaveDialogChoosesTheFileAndItsKind)
     EXPECT_FALSE(fs::exists(nowhere));
     EXPECT_FALSE(WGSavePageMeta(page, 1, (folder / std::string(300, 's')).string().c_str()));
     EXPECT_EQ(WGGetLastError(), 25);
+}
+
+TEST_F(MetafilesTest, EachKindOfPictureIsSavedWhereALinkLeadsAndAFolderPipeOrDeviceIsRefused)
+{
+    Scene();
+    WGEnableErrorMessages(TRUE); // the user sees why
+    // Plain (kind 0), placeable (1) and enhanced (2) files are each written by their own code.
+    for (const int kind : {0, 1, 2})
+    {
+        SCOPED_TRACE(kind);
+        kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+            folder / ("kind" + std::to_string(kind)), kind == 2 ? ".emf" : ".wmf",
+            [&](const std::string& path)
+            {
+                kel::testkit::ScriptedPrompts prompts;
+                prompts.Expect("", kel::PromptKind::MessageBox).Reply(IDYES).AnyTimes();
+                if (WGSavePageMeta(page, kind, path.c_str()))
+                    return std::string();
+                std::string shown = "not saved";
+                for (const kel::PromptRequest& box : prompts.Prompts())
+                    shown += "\n" + box.text;
+                return shown;
+            });
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // line ends and number forms, truncated and refused files.
 #include "PlotkitFixture.h"
 
+#include "testkit/SaveTargets.h"
 #include "testkit/TempDir.h"
 
 #include <fstream>
@@ -117,6 +118,25 @@ TEST_F(NumTextTest, SavedFilesReadBack)
         WGFreeDataSet(back, TRUE);
     }
     EXPECT_FALSE(WGSaveASCIIDataSet(n, nullptr, "f"));
+}
+
+TEST_F(NumTextTest, ADataSetIsSavedWhereALinkLeadsAndAFolderPipeOrDeviceIsRefused)
+{
+    float x[2] = {1, 2}, y[2] = {3, 4};
+    const int n = WGDefineDataSetPtr("linked", x, y, 2);
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        dir / "places", ".dat",
+        [&](const std::string& path)
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect("", kel::PromptKind::MessageBox).Reply(IDYES).AnyTimes();
+            if (WGSaveASCIIDataSet(n, path.c_str(), "f"))
+                return std::string();
+            std::string shown = "not saved";
+            for (const kel::PromptRequest& box : prompts.Prompts())
+                shown += "\n" + box.text;
+            return shown;
+        });
 }
 
 TEST_F(NumTextTest, LineEndsAndNumberForms)

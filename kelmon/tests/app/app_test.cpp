@@ -27,6 +27,7 @@
 #include "view/KelView.h"
 
 #include "KelMessages.h"
+#include "tests/KelmonProgram.h"
 #include "testkit/DialogDriver.h"
 #include "testkit/Image.h"
 #include "win32/instance.h"
@@ -621,66 +622,9 @@ TEST_F(KelAppTest, TwoInstrumentWindowsTakeTurnsAsTheActiveGroup)
 
 // ---- The program itself ------------------------------------------------------------------------
 
-// Runs the kelmon executable offscreen with the given arguments and environment additions;
-// the test's user-interface thread keeps serving messages meanwhile (a second start talks to it).
-struct ProgramRun
-{
-    int status = -1;
-    std::string log;
-};
-
-ProgramRun RunKelmon(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                     const std::filesystem::path& logPath, int timeoutMs = 240000)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-    {
-        const std::string var = *e;
-        bool replaced = false;
-        for (const std::string& extra : extraEnv)
-            if (var.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0)
-                replaced = true;
-        if (!replaced && var.rfind("QT_QPA_PLATFORM=", 0) != 0 && var.rfind("KEL_UI_SCRIPT=", 0) != 0)
-            env.push_back(var);
-    }
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& var : env)
-        envp.push_back(var.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings{KELMON_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    ProgramRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    const bool ended = UiTest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    else if (WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    std::ifstream in(logPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.log = text.str();
-    return run;
-}
+using kel::kelmontest::ProgramRun;
+using kel::kelmontest::RunKelmon;
+using kel::kelmontest::RunScripted;
 
 TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
 {
@@ -718,26 +662,6 @@ TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
     CIdleWatcher::DestroyInstance();
 }
 
-// The program itself with a settings store, runtime folder and no serial ports of its own, its user
-// played by `script`; checked to end with code 0, no sanitizer report and no unexpected prompt.
-ProgramRun RunScripted(const TempDir& dir, const std::string& script)
-{
-    std::filesystem::create_directories(dir / "no-ports");
-    std::filesystem::create_directories(dir / "runtime");
-    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-    const std::filesystem::path session = dir / "session.txt";
-    std::ofstream(session) << script;
-    ProgramRun run = RunKelmon(
-        {},
-        {"XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
-         "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(), "KEL_UI_SCRIPT=" + session.string()},
-        dir / "stderr.txt");
-    EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_EQ(run.log.find("Sanitizer"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
-    return run;
-}
-
 TEST(KelmonProgram, StartsOffscreenWithANewDocumentAndEndsOnAScriptedClose)
 {
     TempDir dir("kelmon-run-");
@@ -755,15 +679,14 @@ TEST(KelmonProgram, StartsOffscreenWithANewDocumentAndEndsOnAScriptedClose)
 TEST(KelmonProgram, GoesOnAfterAnExitCancelledAtTheSavePromptAndEndsCleanlyOnTheNextExit)
 {
     TempDir dir("kelmon-cancel-");
-    const auto step = [](const char* verb, UINT id, const char* rest = "")
-    { return std::string(verb) + " " + std::to_string(id) + rest + "\n"; };
+    using kel::kelmontest::Step;
     const std::string script = "answer 1 KEL start-up\n"
                                "answer 2 Save changes to kel1?\n"
                                "# zoomed, the document is modified: File > Exit, Cancel\n" +
-                               step("command", ID_VIEW_ZOOM_IN) + step("command", ID_APP_EXIT) +
+                               Step("command", ID_VIEW_ZOOM_IN) + Step("command", ID_APP_EXIT) +
                                "# pages are built again: Mode > Histogram, File > New\n" +
-                               step("command", ID_MODE_HISTOGRAM) + step("command", ID_FILE_NEW) +
-                               step("expect", AFX_IDM_FIRST_MDICHILD + 1, " kel2") +
+                               Step("command", ID_MODE_HISTOGRAM) + Step("command", ID_FILE_NEW) +
+                               Step("expect", AFX_IDM_FIRST_MDICHILD + 1, "kel2") +
                                "# the real exit, the changes discarded\n"
                                "answer 7 Save changes to kel1?\n"
                                "close\n";
@@ -772,6 +695,28 @@ TEST(KelmonProgram, GoesOnAfterAnExitCancelledAtTheSavePromptAndEndsCleanlyOnThe
     const std::string discarded = "prompt \"Save changes to kel1?\" answered 7";
     ASSERT_NE(run.log.find(cancelled), std::string::npos) << run.log;
     EXPECT_NE(run.log.find(discarded, run.log.find(cancelled)), std::string::npos) << run.log;
+}
+
+TEST(KelmonProgram, AScriptActsInAModalDialogAndItsCommandsReachTheMainWindowPastAModelessOne)
+{
+    TempDir dir("kelmon-dialogs-");
+    using kel::kelmontest::Step;
+    const std::string script =
+        "answer 1 KEL start-up\n"
+        "# Scan > Scan Parameters opens its window beside the main one; the next command is still the\n"
+        "# main window's, and so is the close at the end\n" +
+        Step("command", ID_SCAN_PARAMETERS) + "window Mass Spec Scan Parameters(kel1)\n" +
+        Step("command", ID_MODE_HISTOGRAM) + Step("menu", ID_MODE_HISTOGRAM, "checked") +
+        "# File > Scan Logging runs for real: logging switched off in it, OK; the menu shows it\n" +
+        Step("show", IDD_LOGGING_SETTINGS) + Step("menu", ID_FILE_SCAN_LOGGING, "checked") +
+        Step("command", ID_FILE_SCAN_LOGGING) + Step("set", IDC_LOG_ENABLE, "0") + Step("click", IDOK) +
+        Step("menu", ID_FILE_SCAN_LOGGING, "unchecked") +
+        "answer 7 Save changes to kel1?\n"
+        "close\n";
+    const ProgramRun run = RunScripted(dir, script);
+    EXPECT_NE(run.log.find("dialog " + std::to_string(IDD_LOGGING_SETTINGS) + " \""), std::string::npos)
+        << "the dialog was run for real\n"
+        << run.log;
 }
 } // namespace
 

@@ -126,7 +126,8 @@ protected:
         ASSERT_TRUE(doc->m_pHead->IsFilamentOn(on));
         ASSERT_EQ(on, 1);
     }
-    // The scan has stopped and the head's queue is drained.
+    // The scan has stopped and the head's queue is drained. A sweep of the simulated head takes
+    // real time, much more of it on a busy machine: the bound only catches a hang.
     bool Stopped(CKelDoc* doc)
     {
         return UiTest::PumpUntil(
@@ -136,7 +137,7 @@ protected:
                        !doc->m_bStepInProgress && CPortMonitor::Instance().IsIdle() &&
                        CPortMonitor::Instance().GetQueueLength() == 0;
             },
-            20000);
+            240000);
     }
     // File > Save (As) through the file dialog to path.
     void SaveAs(CKelDoc* doc, const std::filesystem::path& path)

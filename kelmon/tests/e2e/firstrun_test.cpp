@@ -2,9 +2,11 @@
 // bar by the words the user reads there: the instrument window the program opens at start, the
 // connector list's simulated head, Filament On, a sweep drawn live, the table mode, Stop Now, and
 // the document saved under a name of its own and opened again. With KEL_KEEP_SCREENSHOTS naming a
-// folder it leaves the pictures of the walk there.
+// folder it leaves the pictures of the walk there. The same walk is played once more as a script
+// against the built program itself.
 #include "AnalogTrace.h"
 #include "TableCell.h"
+#include "dialogs/HeadWaitDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "displays/TableDisplay.h"
 #include "doc/DisplayKinds.h"
@@ -13,6 +15,7 @@
 #include "ports/PortBindingRegistry.h"
 
 #include "testkit/Image.h"
+#include "tests/KelmonProgram.h"
 
 #include <plotkit.h>
 
@@ -217,6 +220,49 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     auto* back = dynamic_cast<CTableDisplay*>(opened->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->GetValue(0), first);
+}
+
+// The README's first run played by the scripted user against the program itself, each step as
+// the README gives it: the connector list's SOFT0 row connected, Filament On, one sweep, Mode >
+// Table, File > Save As, then File > Close and File > Open.
+TEST(FirstRunScript, TheReadmesWalkPlaysAgainstTheBuiltProgram)
+{
+    using kel::kelmontest::Step;
+    kel::testkit::TempDir dir("kelmon-firstrun-");
+    const std::string saved = (dir / "first-run.kel").string();
+    const std::string script =
+        "answer 1 KEL start-up\n"
+        "# Head > Connector List Setup: the SOFT0 row, Connect, the row bound to kel1, Close\n" +
+        Step("show", IDD_CONNECTOR_LIST) + Step("command", ID_HEAD_CONNECTOR_LIST) +
+        "window Connector list for kel1\n" + Step("select", IDC_CONNECTOR_LIST, "SOFT0") +
+        Step("click", IDC_CONNECTOR_CONNECT) +
+        Step("expect", IDC_CONNECTOR_LIST, "SOFT0\\tKEL\\tZOLKEL200VIRTUAL\\tconnected\\tIdle\\tkel1") +
+        Step("expect", IDC_CONNECTOR_CONNECT, "Disconnect") + Step("click", IDOK) +
+        "# Head > Filament On: on from the start on the simulated head; off, then on again, each\n"
+        "# time with the box that waits for the head\n" +
+        Step("show", CHeadWaitDlg::IDD) + Step("menu", ID_HEAD_FILAMENT, "checked") +
+        Step("command", ID_HEAD_FILAMENT) + Step("menu", ID_HEAD_FILAMENT, "unchecked") +
+        Step("command", ID_HEAD_FILAMENT) + Step("menu", ID_HEAD_FILAMENT, "checked") +
+        "# Scan > Start: one sweep, which ends by itself\n" + Step("command", ID_SCAN_START) +
+        Step("menu", ID_SCAN_START, "disabled") + Step("menu", ID_SCAN_START, "enabled") +
+        "# Mode > Table\n" + Step("command", ID_MODE_TABLE) + Step("menu", ID_MODE_TABLE, "checked") +
+        "# File > Save As: the window takes the file's name\n"
+        "file " +
+        saved + "\n" + Step("command", ID_FILE_SAVE_AS) + "window first-run.kel\n" +
+        "# File > Close, File > Open: the document comes back with its name, in the table mode\n" +
+        Step("command", ID_FILE_CLOSE) + "file " + saved + "\n" + Step("command", ID_FILE_OPEN) +
+        "window first-run.kel\n" + Step("menu", ID_MODE_TABLE, "checked") + "close\n";
+    const kel::kelmontest::ProgramRun run = kel::kelmontest::RunScripted(dir, script);
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved)) << run.log;
+    // The sweep was logged in the documents folder, in one file named after the window.
+    std::vector<std::string> logs;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "home" / "Documents", ec))
+        logs.push_back(entry.path().filename().string());
+    ASSERT_EQ(logs.size(), 1u) << run.log;
+    EXPECT_EQ(logs[0].rfind("kel1_", 0), 0u) << logs[0];
+    EXPECT_TRUE(logs[0].ends_with(".ana")) << logs[0];
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "view/KelView.h"
 
+#include "testkit/SaveTargets.h"
 #include "win32/print.h"
 #include "win32/uidriver.h"
 
@@ -70,6 +71,20 @@ protected:
         if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
             kel::testkit::SavePng(picture, std::string(keep) + "/" + name + ".png");
         return picture;
+    }
+    // A menu command that saves a file, its file dialog answered with `path`: the message boxes it
+    // showed, empty when the save went through.
+    std::string SaveBy(UINT command, const std::string& path)
+    {
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(path);
+        prompts->Expect("", kel::PromptKind::MessageBox).Reply(IDYES).AnyTimes();
+        Click(command, 100);
+        std::string shown;
+        for (const kel::PromptRequest& box : prompts->Prompts())
+            if (box.kind == kel::PromptKind::MessageBox)
+                shown += box.text + "\n";
+        return shown;
     }
     // The dialog's own picture, kept as name when KEL_KEEP_SCREENSHOTS names a folder.
     static void KeepDialogPicture(HWND dialog, const std::string& name)
@@ -205,6 +220,44 @@ TEST_F(MiscJobTest, TheViewPrintsTheSpectrumPageToAPdfFile)
     if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
         Output("pdftoppm -png -r 40 -singlefile '" + viewPdf + "' '" + std::string(keep) +
                "/kelmon_printed'");
+}
+
+TEST_F(MiscJobTest, FileSaveWritesTheDocumentWhereItsLinkLeadsAndRefusesAFolderAPipeOrADevice)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        files / "documents", ".kel",
+        [&](const std::string& path)
+        {
+            // File > Save As names the file; File > Save writes the changed document to it again.
+            std::string shown = SaveBy(ID_FILE_SAVE_AS, path);
+            if (!shown.empty())
+                return shown;
+            EXPECT_EQ(std::string(doc->GetPathName()), path);
+            doc->SetModifiedFlag(TRUE);
+            prompts.emplace();
+            prompts->Expect("", kel::PromptKind::MessageBox).Reply(IDOK).AnyTimes();
+            Click(ID_FILE_SAVE, 100);
+            for (const kel::PromptRequest& box : prompts->Prompts())
+                shown += box.text + "\n";
+            EXPECT_FALSE(doc->IsModified());
+            return shown;
+        });
+    // What was saved through a link opens again.
+    ASSERT_NE(CloseAndOpen(files / "documents" / "link.kel"), nullptr);
+}
+
+TEST_F(MiscJobTest, TheExportsOfTheFileMenuGoWhereALinkLeadsAndRefuseAFolderAPipeOrADevice)
+{
+    Start();
+    // File > Save Ascii (the displayed sweep as text) and File > Save Metafile (the chart page).
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        files / "ascii", ".txt", [&](const std::string& path) { return SaveBy(ID_FILE_SAVE_ASCII, path); });
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(files / "metafiles", ".wmf",
+                                                          [&](const std::string& path)
+                                                          { return SaveBy(ID_FILE_SAVE_METAFILE, path); });
 }
 
 TEST_F(MiscJobTest, ScanLogsGoToTheDocumentsFolderUnlessTheUserChoseAnother)

@@ -12,6 +12,7 @@
 #include "displays/TableDisplay.h"
 #include "model/AnalogData.h"
 #include "testkit/Faults.h"
+#include "testkit/SaveTargets.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 
@@ -361,6 +362,25 @@ TEST_F(GraphLayoutTest, AWriteThatFailsIsReportedAndLeavesTheOldFileWhole)
         << "the layout written before is still there, whole";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file is left behind";
+}
+
+TEST_F(GraphLayoutTest, ALayoutIsWrittenWhereALinkLeadsAndAFolderPipeOrDeviceIsRefused)
+{
+    ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        m_dir / "places", ".lay",
+        [&](const std::string& path)
+        {
+            ScriptedPrompts prompts;
+            prompts.Expect("").Reply(IDOK).AnyTimes();
+            const int written = Layout(d).Write(path.c_str());
+            std::string shown;
+            for (const kel::PromptRequest& box : prompts.Prompts())
+                shown += box.text + "\n";
+            EXPECT_EQ(written == 1, shown.empty()) << shown;
+            return shown;
+        });
 }
 
 TEST_F(GraphLayoutTest, TheLegendKeepsThePlaceItWasGivenWhenThePageIsBuiltAgain)

@@ -2,6 +2,8 @@
 // sweep in its two line forms, the document copy, and the mass-range check before a run.
 #include "ScanTestSupport.h"
 
+#include "testkit/SaveTargets.h"
+
 #include <afxwin.h>
 
 #include <fstream>
@@ -93,6 +95,32 @@ TEST_F(ScanFilesTest, DocumentCopyHoldsTheDocument)
     int32_t value = 0;
     ar >> value;
     EXPECT_EQ(value, 4711);
+}
+
+TEST_F(ScanFilesTest, CopiesAndExportsAreSavedWhereALinkLeadsAndAFolderPipeOrDeviceIsRefused)
+{
+    m_document->m_serialize = [](CArchive& ar) { ar << int32_t(4711); };
+    Run(SCAN_MODE_SINGLE);
+    TempFolder folder;
+    // The messages the user got, empty when the save went through.
+    const auto saved = [](const std::function<BOOL()>& save)
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("", kel::PromptKind::MessageBox).Reply(IDOK).AnyTimes();
+        const BOOL ok = save();
+        std::string shown;
+        for (const kel::PromptRequest& box : prompts.Prompts())
+            shown += box.text + "\n";
+        EXPECT_EQ(ok != FALSE, shown.empty()) << shown;
+        return shown;
+    };
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        folder.Path("copies"), ".kel",
+        [&](const std::string& path)
+        { return saved([&] { return m_scan->SaveDocumentCopy(path.c_str()); }); });
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        folder.Path("exports"), ".txt",
+        [&](const std::string& path) { return saved([&] { return m_scan->WriteAsciiFile(path.c_str()); }); });
 }
 
 TEST_F(ScanFilesTest, StopMassBeyondTheHeadsRangeRefusesTheRun)

@@ -1,6 +1,8 @@
 // The exception classes: causes, message texts and the throw helpers.
 #include "mfc/Exception.h"
 
+#include "win32/wholefile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -216,6 +218,11 @@ void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName)
 CString CFileException::MessageText() const
 {
     const CString file = Subject("the file", m_strFileName);
+    // A save refused because its path names a folder, a device or a pipe says which.
+    if (const char* reason = kel::NotAFileReason(static_cast<DWORD>(m_lOsError)))
+        return Sentence("Cannot save ",
+                        m_strFileName.IsEmpty() ? CString("the file") : "\"" + m_strFileName + "\"",
+                        (CString(": ") + reason + ".").GetString());
     switch (m_cause)
     {
     case none:

@@ -10,11 +10,12 @@
 
 #include "win32/codepage.h"
 #include "win32/memory.h"
+#include "win32/kernel.h"
 #include "win32/user.h"
+#include "win32/wholefile.h"
 
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <strings.h>
 
 namespace kel::qt
@@ -89,14 +90,23 @@ public:
         printer_->setDocName(Utf8Of(di.lpszDocName ? di.lpszDocName : ""));
         if (!output.empty())
         {
+            // The file is saved whole where the path leads, as every file the programs write; the
+            // printer writes the temporary file, which takes the file's place when the job ends.
+            if (!save_.Open(output.c_str()))
+            {
+                TellOutputRefused(output, GetLastError());
+                return SP_USERABORT;
+            }
             printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setOutputFileName(Utf8Of(output));
+            printer_->setOutputFileName(Utf8Of(save_.TemporaryPath()));
             if (printer_->resolution() != kel::gdi::kPdfPrinterDpi && IsPdfPrinter(device_))
                 printer_->setResolution(kel::gdi::kPdfPrinterDpi);
         }
         if (!painter_.begin(printer_.get()))
+        {
+            save_.Abort();
             return SP_ERROR;
-        output_ = output;
+        }
         pages_ = 0;
         pageOpen_ = false;
         return g_nextJob.fetch_add(1);
@@ -125,7 +135,15 @@ public:
         if (!painter_.isActive())
             return SP_ERROR;
         pageOpen_ = false;
-        return painter_.end() ? 1 : SP_ERROR;
+        bool ok = painter_.end();
+        if (save_.IsOpen())
+        {
+            if (ok)
+                ok = save_.Commit();
+            else
+                save_.Abort();
+        }
+        return ok ? 1 : SP_ERROR;
     }
     int Abort() override
     {
@@ -134,11 +152,7 @@ public:
         pageOpen_ = false;
         printer_->abort();
         painter_.end();
-        if (!output_.empty())
-        {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::u8path(kel::Cp1252ToUtf8(output_)), ignored);
-        }
+        save_.Abort(); // the file stays as it was
         return 1;
     }
 
@@ -165,12 +179,31 @@ private:
         return true;
     }
 
+    // A file the job may not write (a folder, a device, a read-only file): the user is told why.
+    static void TellOutputRefused(const std::string& path, DWORD error)
+    {
+        PromptRequest request;
+        request.kind = PromptKind::MessageBox;
+        const char* reason = kel::NotAFileReason(error);
+        char text[256] = "";
+        if (reason == nullptr)
+            FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                          sizeof text, nullptr);
+        std::string why = reason ? reason : text;
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
+            why.pop_back();
+        request.text = "Cannot print to \"" + path + "\": " + why + ".";
+        request.caption = "Print";
+        request.flags = MB_OK | MB_ICONEXCLAMATION;
+        kel::Prompt(request);
+    }
+
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     std::string device_;
     std::string port_;
     bool info_;
-    std::string output_;
+    kel::WholeFile save_;
     int pages_ = 0;
     bool pageOpen_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "mfc/PrintDialog.h"
 
+#include "testkit/SaveTargets.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
@@ -329,6 +330,27 @@ TEST_F(PrintTest, PdfPrinterAsksForTheFileWhenTheJobNamesNone)
         DOCINFO di{sizeof(DOCINFO), "cancelled", nullptr, nullptr, 0};
         EXPECT_EQ(StartDoc(dc, &di), SP_USERABORT);
     }
+    DeleteDC(dc);
+}
+
+TEST_F(PrintTest, APdfGoesWhereALinkLeadsAndAFolderPipeOrDeviceIsRefused)
+{
+    ReturnDefault();
+    HDC dc = PrinterDc();
+    ASSERT_NE(dc, nullptr);
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        dir_ / "places", ".pdf",
+        [&](const std::string& path)
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect("", kel::PromptKind::MessageBox).Reply(IDOK).AnyTimes();
+            const int ended = PrintPages(dc, path.c_str(), {"linked"});
+            std::string shown;
+            for (const kel::PromptRequest& box : prompts.Prompts())
+                shown += box.text + "\n";
+            EXPECT_EQ(ended > 0, shown.empty()) << shown;
+            return ended > 0 ? std::string() : shown + "not printed";
+        });
     DeleteDC(dc);
 }
 

@@ -274,6 +274,11 @@ bool IsDosComName(const char* name)
            name[3] >= '1' && name[3] <= '9' && (name[4] == '\0' || (name[4] == ':'));
 }
 
+HANDLE AdoptFileDescriptor(int fd)
+{
+    return AddHandle(std::make_shared<FileObject>(fd, std::string()));
+}
+
 } // namespace kel
 
 using kel::Fail;

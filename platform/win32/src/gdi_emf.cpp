@@ -6,6 +6,7 @@
 
 #include "win32/files.h"
 #include "win32/kernel.h"
+#include "win32/wholefile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,18 +159,6 @@ bool ReadWholeFile(LPCSTR path, std::vector<uint8_t>& bytes)
     return ok;
 }
 
-bool WriteWholeFile(LPCSTR path, const std::vector<uint8_t>& bytes)
-{
-    HANDLE file = CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    const bool closed = CloseHandle(file);
-    return ok && closed;
-}
-
 std::shared_ptr<const std::vector<uint8_t>> EnhMetaFileBytes(HENHMETAFILE handle)
 {
     return emf::BytesOf(handle);
@@ -254,7 +243,7 @@ HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE hEnh, LPCSTR lpFileName)
     const auto bytes = BytesOf(hEnh);
     if (!bytes)
         return nullptr;
-    if (lpFileName && !WriteWholeFile(lpFileName, *bytes))
+    if (lpFileName && !kel::WriteWholeFile(lpFileName, bytes->data(), bytes->size()))
         return nullptr;
     return Register(*bytes);
 }

@@ -10,6 +10,7 @@
 #include "win32/codepage.h"
 #include "win32/files.h"
 #include "win32/kernel.h"
+#include "win32/wholefile.h"
 
 #include <algorithm>
 #include <array>
@@ -959,7 +960,7 @@ HENHMETAFILE CloseEnhMetaFile(HDC hdc)
         if (!CloseRecordingDc(hdc, OBJ_ENHMETADC, bytes))
             return nullptr;
     }
-    if (!path.empty() && !WriteWholeFile(path.c_str(), bytes))
+    if (!path.empty() && !kel::WriteWholeFile(path.c_str(), bytes.data(), bytes.size()))
         return nullptr;
     return Register(std::move(bytes));
 }

@@ -193,9 +193,9 @@ Pixmap IconPixmap(HICON icon, POINT* hotspot = nullptr);
 
 // Files larger than this are refused rather than read into memory.
 inline constexpr uint64_t kMaxFileBytes = 256u << 20;
-// Whole files through the layer's file calls (paths as the program gives them).
+// A whole file through the layer's file calls (paths as the program gives them). Files are
+// written with kel::WriteWholeFile (win32/wholefile.h).
 bool ReadWholeFile(LPCSTR path, std::vector<uint8_t>& bytes);
-bool WriteWholeFile(LPCSTR path, const std::vector<uint8_t>& bytes);
 
 // ---- Text
 

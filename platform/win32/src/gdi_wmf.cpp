@@ -4,6 +4,7 @@
 
 #include "win32/files.h"
 #include "win32/kernel.h"
+#include "win32/wholefile.h"
 
 #include <atomic>
 #include <cstring>
@@ -62,17 +63,8 @@ bool WriteFileBytes(const std::string& path, std::vector<uint8_t> bytes)
         return false;
     bytes[start] = 2;
     bytes[start + 1] = 0;
-    HANDLE file =
-        CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    if (!ok)
-        DeleteFile(path.c_str()); // never leave half a picture behind
-    return ok;
+    // Never half a picture: the file is replaced only once the new one is whole.
+    return kel::WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
 }
 
 } // namespace

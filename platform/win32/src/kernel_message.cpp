@@ -67,6 +67,7 @@ const char* SystemText(DWORD code)
         {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
         {ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered."},
         {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
+        {ERROR_BAD_PIPE, "The pipe state is invalid."},
         {ERROR_MORE_DATA, "More data is available."},
         {WAIT_TIMEOUT, "The wait operation timed out."},
         {ERROR_NO_MORE_ITEMS, "No more data is available."},
@@ -101,6 +102,7 @@ const char* SystemText(DWORD code)
         {ERROR_RESOURCE_DATA_NOT_FOUND, "The specified image file did not contain a resource section."},
         {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
         {ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file."},
+        {ERROR_BAD_DEVICE, "The specified device name is invalid."},
         {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system."},
     };
     auto it = texts.find(code);

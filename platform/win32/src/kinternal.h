@@ -56,6 +56,9 @@ bool TranslatePath(const char* path, std::string& out);
 // The error for a failed access to `path`: ENOENT is told apart into file and path not found.
 DWORD ErrorForPath(int err, const std::string& path);
 
+// A handle for an open file descriptor, which the handle then owns (closed with it).
+HANDLE AdoptFileDescriptor(int fd);
+
 // The user's home folder: $HOME, else the password database's, else /tmp.
 std::string HomeFolder();
 // The user's configuration folder: $XDG_CONFIG_HOME when it is absolute, else ~/.config.

@@ -2,13 +2,15 @@
 //
 // Reads use a parsed copy of the file, kept while the file's identity (device, inode, size, times)
 // stays the same. Every change takes an exclusive flock() on "<file>.lock", re-reads the file, applies
-// the change, writes "<file>.tmp", syncs it and renames it over the file, so concurrent writers never
-// lose each other's values and a crash leaves either the old or the new file. One mutex serialises
-// the threads of this process.
+// the change and saves the file whole (kel::WholeFile: a temporary file beside the file a link
+// leads to, synced and renamed over it), so concurrent writers never lose each other's values and a
+// crash leaves either the old or the new file. One mutex serialises the threads of this process.
 #include "win32/registry.h"
 
 #include "registry_store.h"
 #include "win32/codepage.h"
+#include "win32/kernel.h"
+#include "win32/wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,9 +137,32 @@ std::string DirOf(const std::string& path)
     return path.substr(0, path.rfind('/'));
 }
 
+// ReadWhole's answer for a path that names a folder, a device or a pipe.
+constexpr int kNotAFile = -1;
+
+void ComplainWin32(const std::string& what, const std::string& path, DWORD error);
+
+// An errno, or ReadWhole's kNotAFile, on stderr.
 void Complain(const std::string& what, const std::string& path, int err)
 {
-    std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(), std::strerror(err));
+    if (err == kNotAFile)
+        ComplainWin32(what, path, kel::WholeFileRefusal(path.c_str()));
+    else
+        std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(), std::strerror(err));
+}
+
+// The same for a failure the layer reports by a Win32 code.
+void ComplainWin32(const std::string& what, const std::string& path, DWORD error)
+{
+    const char* reason = kel::NotAFileReason(error);
+    char text[256] = "";
+    if (reason == nullptr && FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                           nullptr, error, 0, text, sizeof text, nullptr) == 0)
+        std::snprintf(text, sizeof text, "error %u", static_cast<unsigned>(error));
+    std::string shown = reason != nullptr ? reason : text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == '.'))
+        shown.pop_back();
+    std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(), shown.c_str());
 }
 
 int MakeDirs(const std::string& dir)
@@ -153,17 +178,21 @@ int MakeDirs(const std::string& dir)
     }
 }
 
-// The whole file; a missing file reads as empty with id.exists false. Returns 0 or an errno.
+// The whole file; a missing file reads as empty with id.exists false. Returns 0, an errno or
+// kNotAFile.
 int ReadWhole(const std::string& path, std::string& text, FileId& id)
 {
     text.clear();
     id = FileId();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe in the file's place must not hold the program up.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT ? 0 : errno;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         return errno;
+    if (!S_ISREG(st.st_mode))
+        return kNotAFile;
     id = FileId::Of(st);
     char buf[65536];
     while (true)
@@ -205,48 +234,22 @@ bool SetAside(const std::string& path, const std::vector<kel::reg::ParseError>& 
     return moved;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Replaces the file with the tree's text; the caller holds the lock.
+// Replaces the file with the tree's text; the caller holds the lock. A new file is the user's
+// alone; an existing one keeps its mode, and a link to it stays a link.
 LONG WriteLocked(const std::string& path, const Tree& tree)
 {
-    const std::string tmp = path + ".tmp";
-    mode_t mode = 0600;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
+    kel::WholeFile file;
+    const std::string text = kel::reg::FormatRegText(tree);
+    if (!file.Open(path.c_str(), 0600) || !file.Write(text.data(), text.size()))
     {
-        Complain("cannot write the settings file", tmp, errno);
-        return ERROR_CANTWRITE;
-    }
-    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), kel::reg::FormatRegText(tree)) ||
-        ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
-    {
-        Complain("cannot write the settings file", tmp, errno);
-        ::unlink(tmp.c_str());
+        ComplainWin32("cannot write the settings file", path, ::GetLastError());
         return ERROR_CANTWRITE;
     }
     if (S().commitHook != nullptr)
         S().commitHook();
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
+    if (!file.Commit())
     {
-        Complain("cannot replace the settings file", path, errno);
-        ::unlink(tmp.c_str());
+        ComplainWin32("cannot replace the settings file", path, ::GetLastError());
         return ERROR_CANTWRITE;
     }
     // The folder is not synced: a power cut may lose the last change, never the file's consistency.

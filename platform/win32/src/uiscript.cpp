@@ -1,14 +1,22 @@
 // The scripted user of KEL_UI_SCRIPT (see win32/uiscript.h).
+//
+// The script runs from a thread timer of the user-interface thread, so it goes on inside the modal
+// loops of the dialogs it shows. A step moves the script on before it acts: a nested loop that its
+// action starts (a click that opens a dialog) plays the steps that follow, not the same one again.
 #include "win32/uiscript.h"
 
 #include "win32/kernel.h"
 #include "win32/prompt.h"
 #include "win32/user.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -21,8 +29,9 @@ namespace
 {
 
 constexpr UINT kTickMs = 50;
-// Long enough for a heavily loaded machine: a step that succeeds ends the wait at once.
-constexpr DWORD kExpectMs = 60000;
+// Long enough for a heavily loaded machine (a sweep of the simulated head takes real time): a step
+// that succeeds ends the wait at once.
+constexpr DWORD kWaitMs = 120000;
 constexpr int kFailureCode = 3;
 
 struct Step
@@ -49,217 +58,515 @@ std::string Unescape(const std::string& text)
     return out;
 }
 
-// Answers prompts from the script's "answer" lines, the latest matching line first; anything else
-// gets its default.
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Answers prompts from the script's "answer", "show" and "file" lines, the latest matching line
+// first; anything else gets its default.
 class ScriptPrompts : public IPromptService
 {
 public:
-    void Add(int result, const std::string& pattern)
+    void Answer(int result, const std::string& pattern)
     {
         std::lock_guard lock(m_mutex);
-        m_answers.emplace_back(pattern, result);
+        m_rules.push_back({pattern, result, false});
+    }
+    void Show(const std::string& pattern)
+    {
+        std::lock_guard lock(m_mutex);
+        m_rules.push_back({pattern, 0, true});
+    }
+    void File(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.push_back(path);
     }
 
     PromptReply Prompt(const PromptRequest& request) override
     {
         PromptReply reply;
         std::lock_guard lock(m_mutex);
-        for (auto it = m_answers.rbegin(); it != m_answers.rend(); ++it)
-            if (const auto& [pattern, result] = *it; request.text.find(pattern) != std::string::npos ||
-                                                     request.caption.find(pattern) != std::string::npos)
+        const bool fileDialog = request.kind == PromptKind::FileOpen ||
+                                request.kind == PromptKind::FileSave || request.kind == PromptKind::Folder;
+        if (fileDialog && !m_files.empty())
+        {
+            reply.result = IDOK;
+            reply.paths = {m_files.front()};
+            m_files.pop_front();
+            std::fprintf(stderr, "ui script: file dialog \"%s\" answered \"%s\"\n", request.text.c_str(),
+                         reply.paths.front().c_str());
+            return reply;
+        }
+        for (auto it = m_rules.rbegin(); it != m_rules.rend(); ++it)
+        {
+            if (it->show)
             {
-                std::fprintf(stderr, "ui script: prompt \"%s\" answered %d\n", request.text.c_str(), result);
-                reply.result = result;
+                const bool byId = IsNumber(it->pattern) && request.templateId != 0 &&
+                                  request.templateId == static_cast<UINT>(std::atoi(it->pattern.c_str()));
+                if (request.kind != PromptKind::Dialog || !(byId || Contains(request.caption, it->pattern)))
+                    continue;
+                std::fprintf(stderr, "ui script: dialog %u \"%s\" shown\n", request.templateId,
+                             request.caption.c_str());
+                reply.run = true;
                 return reply;
             }
-        std::fprintf(stderr, "ui script: unexpected prompt \"%s\"\n", request.text.c_str());
+            if (Contains(request.text, it->pattern) || Contains(request.caption, it->pattern))
+            {
+                std::fprintf(stderr, "ui script: prompt \"%s\" answered %d\n", request.text.c_str(),
+                             it->result);
+                reply.result = it->result;
+                return reply;
+            }
+        }
+        std::fprintf(stderr, "ui script: unexpected prompt \"%s\"%s\n",
+                     request.text.empty() ? request.caption.c_str() : request.text.c_str(),
+                     request.kind == PromptKind::Dialog
+                         ? (" (dialog " + std::to_string(request.templateId) + ")").c_str()
+                         : "");
         reply.result =
             request.kind == PromptKind::MessageBox ? DefaultMessageBoxResult(request.flags) : IDCANCEL;
         return reply;
     }
 
 private:
+    struct Rule
+    {
+        std::string pattern;
+        int result;
+        bool show;
+    };
     std::mutex m_mutex;
-    std::vector<std::pair<std::string, int>> m_answers;
+    std::vector<Rule> m_rules;
+    std::deque<std::string> m_files;
 };
 
 struct Script
 {
     std::vector<Step> steps;
     size_t next = 0;
-    DWORD expectStart = 0;
-    bool expecting = false;
+    DWORD waitStart = 0;
+    bool waiting = false;
     ScriptPrompts prompts;
 };
 
 Script* g_script = nullptr;
 
-struct Search
-{
-    int id;
-    HWND found;
-};
+// ---- Windows the steps act on
 
-BOOL CALLBACK FindChild(HWND hwnd, LPARAM param)
+std::vector<HWND> VisibleTopLevel()
 {
-    auto* search = reinterpret_cast<Search*>(param);
-    if (GetDlgCtrlID(hwnd) == search->id && IsWindowVisible(hwnd))
-    {
-        search->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param)
+        {
+            if (IsWindowVisible(hwnd))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
-BOOL CALLBACK FindInTopLevel(HWND hwnd, LPARAM param)
+// The visible descendants of `parent`.
+std::vector<HWND> VisibleChildren(HWND parent)
 {
-    auto* search = reinterpret_cast<Search*>(param);
-    EnumChildWindows(hwnd, FindChild, param);
-    return search->found == nullptr;
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM param)
+        {
+            if (IsWindowVisible(hwnd))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
-BOOL CALLBACK FirstVisible(HWND hwnd, LPARAM param)
-{
-    if (!IsWindowVisible(hwnd))
-        return TRUE;
-    *reinterpret_cast<HWND*>(param) = hwnd;
-    return FALSE;
-}
-
-HWND Control(int id)
-{
-    Search search{id, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindInTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
+// The program's main window: the top-level window with the menu bar that nobody owns.
 HWND MainWindow()
 {
-    HWND hwnd = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FirstVisible, reinterpret_cast<LPARAM>(&hwnd));
-    return hwnd;
+    const std::vector<HWND> windows = VisibleTopLevel();
+    for (HWND hwnd : windows)
+        if (GetWindow(hwnd, GW_OWNER) == nullptr && GetMenu(hwnd) != nullptr)
+            return hwnd;
+    for (HWND hwnd : windows)
+        if (GetWindow(hwnd, GW_OWNER) == nullptr)
+            return hwnd;
+    return windows.empty() ? nullptr : windows.front();
+}
+
+// A visible control: in the active window (a dialog the script shows) first, then anywhere.
+HWND Control(int id)
+{
+    std::vector<HWND> windows = VisibleTopLevel();
+    if (HWND active = GetActiveWindow(); active != nullptr)
+    {
+        const auto at = std::find(windows.begin(), windows.end(), active);
+        if (at != windows.end())
+            std::rotate(windows.begin(), at, at + 1);
+    }
+    for (HWND top : windows)
+        for (HWND child : VisibleChildren(top))
+            if (GetDlgCtrlID(child) == id)
+                return child;
+    return nullptr;
+}
+
+std::string ClassOf(HWND hwnd)
+{
+    char name[64] = "";
+    GetClassName(hwnd, name, sizeof name);
+    return name;
+}
+
+bool IsClass(HWND hwnd, const char* name)
+{
+    return strcasecmp(ClassOf(hwnd).c_str(), name) == 0;
+}
+
+std::string WindowText(HWND hwnd)
+{
+    std::string text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string RowText(HWND list, int row, int columns)
+{
+    std::string text;
+    for (int column = 0; column < std::max(columns, 1); ++column)
+    {
+        char cell[256] = "";
+        LVITEM item{};
+        item.iSubItem = column;
+        item.pszText = cell;
+        item.cchTextMax = sizeof cell;
+        SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        if (column)
+            text += '\t';
+        text += cell;
+    }
+    return text;
+}
+
+int ColumnCount(HWND list)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessage(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
 }
 
 // A control's text; a list view's is what its cells show, a row a line with tabs between cells.
 std::string TextOf(HWND hwnd)
 {
-    char className[64] = "";
-    GetClassName(hwnd, className, sizeof className);
-    if (std::string(className) != WC_LISTVIEW)
-    {
-        std::string text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
-        text.resize(static_cast<size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
-    HWND header = reinterpret_cast<HWND>(SendMessage(hwnd, LVM_GETHEADER, 0, 0));
-    const int columns = header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    if (ClassOf(hwnd) != WC_LISTVIEW)
+        return WindowText(hwnd);
+    const int columns = ColumnCount(hwnd);
     const int rows = static_cast<int>(SendMessage(hwnd, LVM_GETITEMCOUNT, 0, 0));
     std::string text;
     for (int row = 0; row < rows; ++row)
-    {
-        for (int column = 0; column < std::max(columns, 1); ++column)
-        {
-            char cell[256] = "";
-            LVITEM item{};
-            item.iSubItem = column;
-            item.pszText = cell;
-            item.cchTextMax = sizeof cell;
-            SendMessage(hwnd, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            if (column)
-                text += '\t';
-            text += cell;
-        }
-        text += '\n';
-    }
+        text += RowText(hwnd, row, columns) + '\n';
     return text;
 }
+
+// The row of a list view that `which` names (a number, or text in the row); -1 when none.
+int FindRow(HWND list, const std::string& which)
+{
+    const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    if (IsNumber(which))
+        return std::atoi(which.c_str()) < rows ? std::atoi(which.c_str()) : -1;
+    const int columns = ColumnCount(list);
+    for (int row = 0; row < rows; ++row)
+        if (Contains(RowText(list, row, columns), which))
+            return row;
+    return -1;
+}
+
+bool HasCaption(const std::string& text)
+{
+    for (HWND top : VisibleTopLevel())
+    {
+        if (Contains(WindowText(top), text))
+            return true;
+        for (HWND child : VisibleChildren(top))
+            if ((GetWindowLongPtr(child, GWL_STYLE) & WS_CAPTION) == WS_CAPTION &&
+                Contains(WindowText(child), text))
+                return true;
+    }
+    return false;
+}
+
+// Where a menu item is: the drop-downs that lead to it, each with its place in the one above.
+bool FindMenuItem(HMENU menu, UINT id, std::vector<std::pair<HMENU, int>>& path)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+    {
+        HMENU sub = GetSubMenu(menu, i);
+        if (sub == nullptr)
+        {
+            if (GetMenuItemID(menu, i) == id && !path.empty())
+                return true;
+            continue;
+        }
+        path.emplace_back(sub, i);
+        if (FindMenuItem(sub, id, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+// The item's state as its drop-down shows it when the user opens it now; false when the menu bar
+// has no such item.
+bool MenuState(UINT id, UINT& state)
+{
+    HWND main = MainWindow();
+    HMENU bar = main ? GetMenu(main) : nullptr;
+    std::vector<std::pair<HMENU, int>> path;
+    if (bar == nullptr || !FindMenuItem(bar, id, path))
+        return false;
+    for (const auto& [menu, position] : path)
+        SendMessage(main, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), position);
+    state = GetMenuState(path.back().first, id, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1);
+}
+
+// ---- Steps
 
 void Fail(const Step& step, const std::string& why)
 {
     std::fprintf(stderr, "ui script: line %d: %s %s %s: %s\n", step.line, step.verb.c_str(), step.a.c_str(),
                  step.b.c_str(), why.c_str());
     g_script->next = g_script->steps.size();
+    g_script->waiting = false;
     PostQuitMessage(kFailureCode);
 }
 
-// Runs the next step; false while it has to be tried again at the next tick.
-bool RunStep(const Step& step)
+enum class Outcome
+{
+    Again, // not yet: tried again at the next tick
+    Next,  // done: the next step follows at once
+    Yield  // done: the program reacts before the next step
+};
+
+// A waiting step's condition: met, or the wait goes on (Again), or it ran out (a failure).
+Outcome Await(const Step& step, bool met, const std::function<std::string()>& why)
+{
+    Script& s = *g_script;
+    if (met)
+    {
+        s.waiting = false;
+        return Outcome::Next;
+    }
+    if (!s.waiting)
+    {
+        s.waiting = true;
+        s.waitStart = GetTickCount();
+    }
+    if (GetTickCount() - s.waitStart < kWaitMs)
+        return Outcome::Again;
+    Fail(step, why());
+    return Outcome::Next;
+}
+
+void Click(HWND control)
+{
+    SetFocus(control); // a click focuses the button first
+    PostMessage(control, BM_CLICK, 0, 0);
+}
+
+// Sets a control as the user would; false when it has no such item.
+bool Set(HWND control, const std::string& text)
+{
+    if (IsClass(control, "COMBOBOX") || IsClass(control, "LISTBOX"))
+    {
+        const bool combo = IsClass(control, "COMBOBOX");
+        const LRESULT index = SendMessage(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                          static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        if (index < 0)
+            return false;
+        SendMessage(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        PostMessage(GetParent(control), WM_COMMAND,
+                    MAKEWPARAM(GetDlgCtrlID(control), combo ? CBN_SELCHANGE : LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(control));
+        return true;
+    }
+    if (IsClass(control, "BUTTON"))
+    {
+        const bool want = text != "0";
+        const bool checked = SendMessage(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        const LONG_PTR type = GetWindowLongPtr(control, GWL_STYLE) & BS_TYPEMASK;
+        if (want == checked)
+            return true;
+        if (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || (type == BS_AUTORADIOBUTTON && want))
+            Click(control);
+        else
+        {
+            SendMessage(control, BM_SETCHECK, want ? BST_CHECKED : BST_UNCHECKED, 0);
+            PostMessage(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                        reinterpret_cast<LPARAM>(control));
+        }
+        return true;
+    }
+    std::string shown = text;
+    if (IsClass(control, "EDIT"))
+    {
+        // A person cannot type past the edit's limit.
+        const LRESULT limit = SendMessage(control, EM_GETLIMITTEXT, 0, 0);
+        if (limit > 0 && shown.size() > static_cast<size_t>(limit))
+            shown.resize(static_cast<size_t>(limit));
+    }
+    SetWindowText(control, shown.c_str());
+    return true;
+}
+
+// Runs a step. A step that is done has moved the script on before it acted.
+Outcome RunStep(const Step& step)
 {
     Script& s = *g_script;
     const int id = std::atoi(step.a.c_str());
+    const auto done = [&] { ++s.next; };
     if (step.verb == "wait")
     {
-        if (!s.expecting)
+        if (!s.waiting)
         {
-            s.expecting = true;
-            s.expectStart = GetTickCount();
+            s.waiting = true;
+            s.waitStart = GetTickCount();
         }
-        if (GetTickCount() - s.expectStart < static_cast<DWORD>(std::atoi(step.a.c_str())))
-            return false;
-        s.expecting = false;
-        return true;
+        if (GetTickCount() - s.waitStart < static_cast<DWORD>(std::atoi(step.a.c_str())))
+            return Outcome::Again;
+        s.waiting = false;
+        done();
+        return Outcome::Yield;
     }
-    if (step.verb == "answer")
+    if (step.verb == "answer" || step.verb == "show" || step.verb == "file")
     {
-        s.prompts.Add(id, Unescape(step.b));
-        return true;
+        done();
+        if (step.verb == "answer")
+            s.prompts.Answer(id, Unescape(step.b));
+        else if (step.verb == "show")
+            s.prompts.Show(Unescape(step.a + (step.b.empty() ? "" : " " + step.b)));
+        else
+            s.prompts.File(Unescape(step.a + (step.b.empty() ? "" : " " + step.b)));
+        return Outcome::Next;
     }
-    if (step.verb == "close" || step.verb == "command")
+    if (step.verb == "command" || step.verb == "close")
     {
         HWND main = MainWindow();
-        if (!main)
-            return false;
-        if (step.verb == "close")
-            PostMessage(main, WM_CLOSE, 0, 0);
-        else
-            PostMessage(main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        return true;
+        const Outcome o = Await(step, main != nullptr, [] { return "the program has no main window"; });
+        if (o != Outcome::Next || main == nullptr)
+            return o;
+        done();
+        PostMessage(main, step.verb == "close" ? WM_CLOSE : WM_COMMAND,
+                    step.verb == "close" ? 0 : MAKEWPARAM(id, 0), 0);
+        return Outcome::Yield;
     }
+    if (step.verb == "menu")
+    {
+        const std::string& want = step.b;
+        if (want != "enabled" && want != "disabled" && want != "checked" && want != "unchecked")
+        {
+            Fail(step, "the state is enabled, disabled, checked or unchecked");
+            return Outcome::Next;
+        }
+        UINT state = 0;
+        const bool found = MenuState(static_cast<UINT>(id), state);
+        const bool grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+        const bool checked = (state & MF_CHECKED) != 0;
+        const bool met = found && (want == "enabled"    ? !grayed
+                                   : want == "disabled" ? grayed
+                                   : want == "checked"  ? checked
+                                                        : !checked);
+        const Outcome o = Await(step, met,
+                                [&]
+                                {
+                                    return found ? std::string("the item is ") +
+                                                       (grayed ? "disabled" : "enabled") +
+                                                       (checked ? ", checked" : ", unchecked")
+                                                 : std::string("the menu bar has no such item");
+                                });
+        if (o == Outcome::Next)
+            done();
+        return o;
+    }
+    if (step.verb == "window")
+    {
+        const std::string want = Unescape(step.a + (step.b.empty() ? "" : " " + step.b));
+        const Outcome o = Await(step, HasCaption(want), [] { return "no such window"; });
+        if (o == Outcome::Next)
+            done();
+        return o;
+    }
+
     HWND control = Control(id);
     if (step.verb == "expect")
     {
-        if (!s.expecting)
-        {
-            s.expecting = true;
-            s.expectStart = GetTickCount();
-        }
         const std::string want = Unescape(step.b);
-        if (control && TextOf(control).find(want) != std::string::npos)
-        {
-            s.expecting = false;
-            return true;
-        }
-        if (GetTickCount() - s.expectStart < kExpectMs)
-            return false;
-        s.expecting = false;
-        Fail(step, control ? "the text is \"" + TextOf(control) + "\"" : "no such control");
-        return true;
-    }
-    if (!control)
-    {
-        Fail(step, "no such control");
-        return true;
+        const Outcome o =
+            Await(step, control && Contains(TextOf(control), want),
+                  [&] { return control ? "the text is \"" + TextOf(control) + "\"" : "no such control"; });
+        if (o == Outcome::Next)
+            done();
+        return o;
     }
     if (step.verb == "click")
-        SendMessage(GetParent(control), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(control));
-    else if (step.verb == "select")
     {
+        const bool ready = control && IsWindowEnabled(control);
+        const Outcome o =
+            Await(step, ready, [&] { return control ? "the button stays disabled" : "no such control"; });
+        if (o != Outcome::Next || !ready)
+            return o;
+        done();
+        Click(control);
+        return Outcome::Yield;
+    }
+    if (step.verb == "select")
+    {
+        const int row = control ? FindRow(control, Unescape(step.b)) : -1;
+        const Outcome o =
+            Await(step, row >= 0, [&] { return control ? "the list has no such row" : "no such control"; });
+        if (o != Outcome::Next || row < 0)
+            return o;
+        done();
+        // That row alone, as a click on it selects it.
         LVITEM item{};
         item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(std::atoi(step.b.c_str())),
-                    reinterpret_cast<LPARAM>(&item));
+        SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return Outcome::Yield;
     }
-    else if (step.verb == "type")
+    if (step.verb != "set" && step.verb != "type")
+    {
+        Fail(step, "unknown step");
+        return Outcome::Next;
+    }
+    const Outcome o = Await(step, control != nullptr, [] { return "no such control"; });
+    if (o != Outcome::Next || control == nullptr)
+        return o;
+    done();
+    if (step.verb == "set")
+    {
+        if (!Set(control, Unescape(step.b)))
+            Fail(step, "the control has no such item");
+    }
+    else
     {
         SetFocus(control);
         for (char c : Unescape(step.b))
             SendMessage(control, WM_CHAR, static_cast<unsigned char>(c), 1);
     }
-    else
-        Fail(step, "unknown step");
-    return true;
+    return Outcome::Yield;
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
@@ -267,14 +574,12 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
     Script& s = *g_script;
     while (s.next < s.steps.size())
     {
-        const Step& step = s.steps[s.next];
-        if (!s.expecting)
+        const Step step = s.steps[s.next];
+        if (!s.waiting)
             std::fprintf(stderr, "ui script: %s %s %s\n", step.verb.c_str(), step.a.c_str(), step.b.c_str());
-        if (!RunStep(step))
+        const Outcome outcome = RunStep(step);
+        if (outcome != Outcome::Next)
             return;
-        ++s.next;
-        if (step.verb == "wait" || step.verb == "click" || step.verb == "type" || step.verb == "select")
-            return; // let the program react before the next step
     }
     KillTimer(nullptr, timer);
 }
@@ -309,15 +614,16 @@ bool StartScriptFromEnvironment()
         std::getline(words >> std::ws, step.b);
         script->steps.push_back(step);
     }
-    // Answers at the top of the script hold from the start: the program may prompt before its
-    // message loop runs (a start-up picture, for one).
-    while (script->next < script->steps.size() && script->steps[script->next].verb == "answer")
-    {
-        const Step& step = script->steps[script->next++];
-        std::fprintf(stderr, "ui script: %s %s %s\n", step.verb.c_str(), step.a.c_str(), step.b.c_str());
-        script->prompts.Add(std::atoi(step.a.c_str()), Unescape(step.b));
-    }
     g_script = script.release(); // lives as long as the program
+    // Answers and shows at the top of the script hold from the start: the program may prompt before
+    // its message loop runs (a start-up picture, for one).
+    while (g_script->next < g_script->steps.size() && (g_script->steps[g_script->next].verb == "answer" ||
+                                                       g_script->steps[g_script->next].verb == "show"))
+    {
+        const Step step = g_script->steps[g_script->next];
+        std::fprintf(stderr, "ui script: %s %s %s\n", step.verb.c_str(), step.a.c_str(), step.b.c_str());
+        RunStep(step);
+    }
     SetPromptService(&g_script->prompts);
     SetTimer(nullptr, 0, kTickMs, Tick);
     return true;

@@ -2,11 +2,15 @@
 #include <windows.h>
 #include <shlobj.h>
 #include "win32/kobject.h"
+#include "win32/wholefile.h"
+#include "testkit/Faults.h"
+#include "testkit/SaveTargets.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -282,6 +286,102 @@ TEST_F(FilesTest, MoveAndCopy)
     EXPECT_EQ(CompareFileTime(&tb, &tc), 0) << "a copy keeps the last-write time";
     CloseHandle(b);
     CloseHandle(c);
+}
+
+// ---- Files written whole ----
+
+// What a whole-file save of `path` reported: empty when it went through.
+std::string SaveWhole(const std::string& path, const std::string& text)
+{
+    if (kel::WriteWholeFile(path.c_str(), text.data(), text.size()))
+        return "";
+    const DWORD error = GetLastError();
+    const char* reason = kel::NotAFileReason(error);
+    return reason ? reason : "error " + std::to_string(error);
+}
+
+TEST_F(FilesTest, AWholeFileSaveWritesWhereLinksLeadKeepsTheModeAndRefusesWhatIsNoFile)
+{
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        m_tmp / "places", ".txt", [](const std::string& path) { return SaveWhole(path, "the new content"); });
+
+    // Each refusal has its own code; a loop of links and a missing folder are refused too.
+    struct Case
+    {
+        const char* name;
+        DWORD error;
+    };
+    ASSERT_TRUE(std::filesystem::create_directory(Path("folder")));
+    ASSERT_TRUE(kel::testkit::MakeFifo(Path("pipe")));
+    std::filesystem::create_symlink("loop-b", Path("loop-a"));
+    std::filesystem::create_symlink("loop-a", Path("loop-b"));
+    for (const Case& c :
+         {Case{"folder", ERROR_DIRECTORY}, Case{"pipe", ERROR_BAD_PIPE},
+          Case{"loop-a", ERROR_CANT_RESOLVE_FILENAME}, Case{"missing/file", ERROR_PATH_NOT_FOUND}})
+    {
+        SCOPED_TRACE(c.name);
+        kel::WholeFile file;
+        EXPECT_FALSE(file.Open(Path(c.name).c_str()));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("loop-a")));
+}
+
+TEST_F(FilesTest, AWholeFileTakesTheOldOnesPlaceOnlyWhenCommittedWhole)
+{
+    WriteText("doc", "old");
+    ::chmod(Path("doc").c_str(), 0604);
+    const auto entries = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        // Written but dropped: the old file stays, the temporary file goes.
+        kel::WholeFile file;
+        ASSERT_TRUE(file.Open(Path("doc").c_str()));
+        EXPECT_EQ(file.Target(), Path("doc"));
+        EXPECT_TRUE(file.Write("new", 3));
+        EXPECT_EQ(ReadText("doc"), "old");
+        file.Abort();
+        EXPECT_EQ(entries(), std::vector<std::string>{"doc"});
+    }
+    {
+        // A disk that fills up: the write fails, nothing is replaced or left.
+        kel::testkit::FileSizeLimit full(2);
+        kel::WholeFile file;
+        ASSERT_TRUE(file.Open(Path("doc").c_str()));
+        EXPECT_FALSE(file.Write("new content", 11));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    }
+    EXPECT_EQ(ReadText("doc"), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"doc"});
+    {
+        kel::WholeFile file;
+        ASSERT_TRUE(file.Open(Path("doc").c_str()));
+        EXPECT_TRUE(file.Write("new", 3));
+        EXPECT_TRUE(file.Commit());
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(ReadText("doc"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(Path("doc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"doc"});
+
+    // A new file gets the mode it is asked for, less the umask.
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(kel::WriteWholeFile(Path("private").c_str(), "x", 1, 0600));
+    EXPECT_TRUE(kel::WriteWholeFile(Path("shared").c_str(), "x", 1));
+    ::umask(mask);
+    ASSERT_EQ(::stat(Path("private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(Path("shared").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(FilesTest, CurrentDirectoryModuleAndTempNames)

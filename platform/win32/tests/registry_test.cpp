@@ -1,6 +1,7 @@
 #include "win32/registry.h"
 
 #include "testkit/Faults.h"
+#include "testkit/SaveTargets.h"
 #include "testkit/ScopedSettings.h"
 
 #include <gtest/gtest.h>
@@ -582,6 +583,35 @@ TEST_F(RegistryTest, AWriterKilledAtAnyPointLeavesTheOldFileOrTheNewOneWhole)
     ASSERT_EQ(SetString(key = Create("Software\\Killed"), "After", "written"), ERROR_SUCCESS)
         << "no lock or leftover of a killed writer is in the way";
     RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AStoreThatIsALinkIsWrittenWhereTheLinkLeadsAndAnOddOneIsLeftAlone)
+{
+    // A store kept elsewhere (a folder of dotfiles) and linked into the settings folder.
+    const std::string stored = "Windows Registry Editor Version 5.00\r\n\r\n";
+    kel::testkit::ExpectSavesFollowLinksAndRefuseOddFiles(
+        m_settings.path() / "elsewhere", ".reg",
+        [&](const std::string& path)
+        {
+            kel::testkit::ScopedSettings settings;
+            fs::create_directories(settings.path() / "kel");
+            fs::create_symlink(fs::absolute(path), settings.path() / "kel" / "registry.reg");
+            ::testing::internal::CaptureStderr();
+            HKEY key = nullptr;
+            LONG result = RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Linked", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                         nullptr, &key, nullptr);
+            if (result == ERROR_SUCCESS)
+            {
+                result = SetString(key, "Value", "written");
+                RegCloseKey(key);
+            }
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            if (result != ERROR_SUCCESS)
+                return said.empty() ? "error " + std::to_string(result) : said;
+            EXPECT_EQ(said, "");
+            return std::string();
+        },
+        stored);
 }
 
 TEST_F(RegistryTest, UnreadableFileIsKeptAsideAndItsReadablePartUsed)

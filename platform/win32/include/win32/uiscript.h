@@ -1,23 +1,39 @@
 // A scripted user for end-to-end runs of a whole program: with KEL_UI_SCRIPT naming a script file,
 // the program's user-interface thread plays it step by step, so a test can start the real
 // executable headless and use it as a person would. One step per line; '#' starts a comment; ids
-// are control ids looked up in every top-level window of the thread; texts may use \r, \n, \t, \\.
+// are numbers (command, control and dialog template ids); texts may use \r, \n, \t, \\.
 //
-//   wait <ms>                  pause
-//   click <id>                 a click on a button (BN_CLICKED to its parent)
-//   select <id> <row>          selects a row of a list view (the owner hears LVN_ITEMCHANGED)
-//   type <id> <text>           focus to the control, then one WM_CHAR per character
-//   command <id>               WM_COMMAND <id> to the first visible top-level window
-//   expect <id> <text>         waits up to 60 s until the control's text contains <text> (a list
-//                              view's text: its rows, cells separated by tabs)
-//   answer <result> <text>     answers prompts whose text or caption contains <text> with
-//                              <result> (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); from then on,
-//                              before the answers of earlier lines
-//   close                      WM_CLOSE to the first visible top-level window
+//   command <id>             a menu choice: WM_COMMAND <id> to the program's main window (the
+//                            top-level window with the menu bar), which routes it as a menu does
+//   menu <id> <state>        waits until menu item <id> of the main window's menu bar shows
+//                            <state> when its drop-down opens: enabled, disabled, checked, unchecked
+//   show <text>              a modal dialog whose caption contains <text>, or whose template id is
+//                            <text>, runs for real from then on: the steps after the command that
+//                            opens it act in it (click its OK to end it)
+//   click <id>               waits until the button is shown and enabled, then clicks it
+//   select <id> <row>        selects one row of a list view: row <row> when it is a number, else the
+//                            first row whose text contains <row>; waits until there is such a row
+//   set <id> <text>          sets a control: an edit's text, the item <text> of a combo box or list
+//                            box, a check box or radio button to 1 (checked) or 0; the dialog hears
+//                            it as from the user
+//   type <id> <text>         focus to the control, then one WM_CHAR per character
+//   expect <id> <text>       waits until the control's text contains <text> (a list view's text:
+//                            its rows, cells separated by tabs)
+//   window <text>            waits until a visible window (a top-level window, a dialog or an
+//                            instrument window inside the main one) has a caption containing <text>
+//   answer <result> <text>   answers message boxes and dialogs whose text or caption contains
+//                            <text> with <result> (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); from then
+//                            on, before the answers and shows of earlier lines
+//   file <path>              the next file dialog (open or save) is answered with <path> and OK
+//   wait <ms>                a pause
+//   close                    WM_CLOSE to the main window
 //
-// A step that fails ("expect" timing out, a missing control) is printed to stderr as
-// "ui script: line <n>: ..." and ends the program with exit code 3; a prompt that no "answer"
-// matches is printed and gets its default answer. Every step is echoed to stderr.
+// Control ids are looked up in the active window first (a dialog the script shows), then in every
+// other visible top-level window of the thread. Waiting steps wait up to 120 s. A step that fails (a
+// wait running out, a missing control) is printed to stderr as "ui script: line <n>: ..." and ends
+// the program with exit code 3; a prompt that no "answer" or "show" matches is printed as an
+// unexpected prompt and gets its default answer (Cancel for a dialog). Every step is echoed to
+// stderr.
 #pragma once
 
 namespace kel::ui
