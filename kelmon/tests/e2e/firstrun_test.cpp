@@ -224,7 +224,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
 
 // The README's first run played by the scripted user against the program itself, each step as
 // the README gives it: the connector list's SOFT0 row connected, Filament On, one sweep, Mode >
-// Table, File > Save As, then File > Close and File > Open.
+// Table, File > Save As, then File > Close and File > Open, and the reopened window connected again.
 TEST(FirstRunScript, TheReadmesWalkPlaysAgainstTheBuiltProgram)
 {
     using kel::kelmontest::Step;
@@ -251,7 +251,13 @@ TEST(FirstRunScript, TheReadmesWalkPlaysAgainstTheBuiltProgram)
         saved + "\n" + Step("command", ID_FILE_SAVE_AS) + "window first-run.kel\n" +
         "# File > Close, File > Open: the document comes back with its name, in the table mode\n" +
         Step("command", ID_FILE_CLOSE) + "file " + saved + "\n" + Step("command", ID_FILE_OPEN) +
-        "window first-run.kel\n" + Step("menu", ID_MODE_TABLE, "checked") + "close\n";
+        "window first-run.kel\n" + Step("menu", ID_MODE_TABLE, "checked") +
+        "# The reopened head is bound to no port until the connector list connects it again\n" +
+        Step("menu", ID_SCAN_START, "disabled") + Step("show", IDD_CONNECTOR_LIST) +
+        Step("command", ID_HEAD_CONNECTOR_LIST) + "window Connector list for first-run.kel\n" +
+        Step("select", IDC_CONNECTOR_LIST, "SOFT0") + Step("click", IDC_CONNECTOR_CONNECT) +
+        Step("expect", IDC_CONNECTOR_CONNECT, "Disconnect") + Step("click", IDOK) +
+        Step("menu", ID_SCAN_START, "enabled") + "close\n";
     const kel::kelmontest::ProgramRun run = kel::kelmontest::RunScripted(dir, script);
 
     EXPECT_TRUE(std::filesystem::is_regular_file(saved)) << run.log;
