@@ -143,6 +143,10 @@ kel::ui::NativeSurface QtDriver::CreateSurface(const kel::ui::SurfaceInfo& info)
         if (!parent)
             return nullptr;
         widget = new SurfaceWidget(*this, info.hwnd, parent, Qt::Widget);
+        // Qt shows every child not hidden on purpose along with its parent; a window made without
+        // WS_VISIBLE waits for ShowWindow.
+        if (!(info.style & WS_VISIBLE))
+            widget->hide();
     }
     else
     {

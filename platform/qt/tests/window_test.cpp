@@ -150,6 +150,30 @@ TEST_F(QtWindowTest, WindowsGetWidgetsInTheirParentsWithTheirGeometry)
     EXPECT_FALSE(childWidget->isVisible());
 }
 
+// A child made without WS_VISIBLE under a window not yet shown stays hidden when that window is
+// shown, on the screen as in its state (a bar the frame keeps hidden must not cover the toolbar).
+TEST_F(QtWindowTest, AChildMadeHiddenStaysHiddenWhenItsParentIsShown)
+{
+    HWND later = CreateWindowEx(0, "KelTestPlain", "Later", WS_OVERLAPPEDWINDOW, 100, 100, 200, 150, nullptr,
+                                nullptr, GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(later, nullptr);
+    HWND hidden = CreateWindowEx(0, "KelTestPlain", "", WS_CHILD, 0, 0, 80, 60, later, (HMENU)8,
+                                 GetModuleHandle(nullptr), nullptr);
+    HWND shown = CreateWindowEx(0, "KelTestPlain", "", WS_CHILD | WS_VISIBLE, 100, 0, 80, 60, later, (HMENU)9,
+                                GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(shown, nullptr);
+    ShowWindow(later, SW_SHOW);
+    UpdateWindow(later);
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_FALSE(WidgetOf(hidden)->isVisible());
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_TRUE(WidgetOf(shown)->isVisible());
+    ShowWindow(hidden, SW_SHOW);
+    EXPECT_TRUE(WidgetOf(hidden)->isVisible());
+    DestroyWindow(later);
+}
+
 TEST_F(QtWindowTest, MouseEventsArriveWithClientCoordinatesAndKeyFlags)
 {
     QWidget* w = WidgetOf(child);
