@@ -298,6 +298,50 @@ TEST_F(KeltermFrameTest, TheListShowsThePortsWithAHeadAndTheSimulatedInstrument)
     EXPECT_STREQ(name, "ID");
 }
 
+TEST_F(KeltermFrameTest, EachColumnHoldsWhatItShowsWhole)
+{
+    // A column's cells as they show, against the same cells when the column has room to spare: a
+    // column too narrow cuts its text (an ellipsis in place of its end) and shows them otherwise.
+    auto cells = [&](int column, int width)
+    {
+        UiTest::Pump(10);
+        const kel::testkit::Image image = kel::testkit::CaptureWindow(List().GetSafeHwnd());
+        int left = 0;
+        for (int c = 0; c < column; ++c)
+            left += List().GetColumnWidth(c);
+        std::vector<uint32_t> pixels;
+        for (int row = 0; row < List().GetItemCount(); ++row)
+        {
+            CRect r;
+            List().GetItemRect(row, &r, LVIR_BOUNDS);
+            for (int y = r.top + 1; y < r.bottom - 1; ++y)
+                for (int x = r.left + left + 2; x < r.left + left + width - 2; ++x)
+                    pixels.push_back(image.Pixel(x, y));
+        }
+        return pixels;
+    };
+    auto whole = [&](int column)
+    {
+        const int width = List().GetColumnWidth(column);
+        const std::vector<uint32_t> shown = cells(column, width);
+        List().SetColumnWidth(column, width + 200);
+        const bool same = cells(column, width) == shown;
+        List().SetColumnWidth(column, width);
+        return same;
+    };
+    ASSERT_EQ(Text(0, 0), "COM46");
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(whole(column)) << "column " << column;
+    // Connecting rewrites the rows (another icon); they still fit.
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(whole(column)) << "connected, column " << column;
+    // A column with short texts keeps the width it started with.
+    EXPECT_EQ(List().GetColumnWidth(1), 80);
+}
+
 TEST_F(KeltermFrameTest, ARowConnectsTheTerminalAndTypedTextReachesTheHead)
 {
     Select(0);
