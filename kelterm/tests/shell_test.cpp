@@ -28,9 +28,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -585,9 +587,36 @@ TEST_F(KeltermFrameTest, PropertiesLendThePortToTheHeadLayerAndTakeItBack)
 
 TEST_F(KeltermFrameTest, InfoAndAboutBoxesOpenFromTheToolbarCommands)
 {
+    // Info tells the settings of the line the terminal opens: what it shows is what the port was
+    // set to.
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    const VirtualNullModem::LineSettings line = headModem.Settings();
+    const char* parities[] = {"None", "Odd", "Even", "Mark", "Space"};
+    const char* stopBits[] = {"1", "1.5", "2"};
+    ASSERT_LT(line.parity, std::size(parities));
+    ASSERT_LT(line.stopBits, std::size(stopBits));
+    const std::vector<std::string> expected = {"Connection Settings",
+                                               "Baud rate: " + std::to_string(line.baud),
+                                               "Data bits: " + std::to_string(line.dataBits),
+                                               std::string("Parity: ") + parities[line.parity],
+                                               std::string("Stop bits:") + stopBits[line.stopBits],
+                                               "OK"};
+    EXPECT_EQ(expected[1], "Baud rate: 28800");
+    EXPECT_EQ(expected[4], "Stop bits:2");
     prompts->Expect(IDD_INFO).Drive(
-        [](kel::testkit::DialogDriver& d)
+        [&](kel::testkit::DialogDriver& d)
         {
+            std::vector<std::string> shown;
+            for (HWND child = GetWindow(d.Dialog(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            {
+                char text[64] = "";
+                GetWindowText(child, text, sizeof text);
+                if (IsWindowVisible(child))
+                    shown.push_back(text);
+            }
+            EXPECT_EQ(shown, expected);
             EXPECT_EQ(d.GetText(IDOK), "OK");
             const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelterm-screens";
             std::filesystem::create_directories(dir);
