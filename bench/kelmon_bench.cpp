@@ -13,17 +13,10 @@
 //  - idle: the real program with its one new document left alone, the wake-ups of all its threads
 //    over 10 s against the timer messages of its own timers (an idle program sleeps: every other
 //    wake-up is the layer's).
-#include "displays/AnalogDisplay.h"
-#include "doc/KelDoc.h"
+#include "LiveAnalog.h"
+
 #include "head/Head.h"
-#include "model/AnalogData.h"
-#include "ports/PortList.h"
-#include "ports/PortMonitor.h"
-#include "res/resource.h"
-#include "scans/AnalogScan.h"
-#include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
-#include "view/KelView.h"
 #include "win32qt/Prompt.h"
 #include "win32qt/QtBackend.h"
 
@@ -461,24 +454,7 @@ private:
     std::thread m_thread;
 };
 
-// Serves the UI thread's messages as the program's loop does until done() holds or timeoutMs passes.
-template <typename Pred> bool Pump(Pred done, int timeoutMs)
-{
-    const auto start = Clock::now();
-    MSG msg;
-    while (!done())
-    {
-        if (Seconds(Clock::now() - start) * 1000.0 > timeoutMs)
-            return false;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-    return true;
-}
+using livebench::Pump;
 
 // Reaches the simulated head's per-point wait table.
 struct PointTimeAccess : CHead
@@ -508,24 +484,7 @@ std::vector<double> TakeLatencies()
 DisplayFigures MeasureDisplay(int sweeps)
 {
     DisplayFigures figures;
-    CWinApp app("kelmon");
-    kel::testkit::ScriptedPrompts prompts;
-    auto* frame = new CFrameWnd;
-    if (!frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1024, 700)))
-        return figures;
-    app.m_pMainWnd = frame;
-    auto* doc = new CKelDoc;
-    if (!doc->OnNewDocument())
-        return figures;
-    for (CScanLogSettings& log : doc->m_logSettings)
-        log.m_enabled = 0;
-    auto* view = new CKelView;
-    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 640), frame,
-                      AFX_IDW_PANE_FIRST, nullptr))
-        return figures;
-    doc->AddView(view);
-    frame->SetActiveView(view);
-
+    livebench::LiveAnalog live;
     WNDCLASS wc{};
     wc.lpfnWndProc = ProbeProc;
     wc.hInstance = GetModuleHandle(nullptr);
@@ -533,46 +492,11 @@ DisplayFigures MeasureDisplay(int sweeps)
     RegisterClass(&wc);
     HWND probe =
         CreateWindowEx(0, "KelBenchProbe", "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-
-    // The document bound to SOFT0 through the connector list, as a user binds it. The machine's own
-    // serial ports stay out of the list: probing them is not what is measured.
-    kel::testkit::TempDir noPorts("kelmon-bench-noports-");
-    kel::SetSerialClassDir(noPorts.path().string());
-    CPortMonitor::Instance().Start();
-    prompts.Expect(IDD_CONNECTOR_LIST)
-        .Drive(
-            [](kel::testkit::DialogDriver& d)
-            {
-                // The row can be connected once the list's refresh has looked at it.
-                CPortList::Instance().WaitForRefresh(INFINITE);
-                d.Pump();
-                d.Click(IDC_CONNECTOR_CONNECT);
-                d.Click(IDOK);
-            });
-    doc->OnConnectorListSetup();
-    if (doc->m_pHead == nullptr || !doc->m_pHead->IsOnline())
-    {
-        std::fprintf(stderr, "kelmon_bench: SOFT0 did not connect\n");
+    if (!live.Open(1, 100, 10, SCAN_MODE_NSCANS, sweeps))
         return figures;
-    }
-    doc->m_pHead->FilamentOn();
+    CKelDoc* doc = live.Document();
     std::fill(std::begin(doc->m_pHead->*PointTimeAccess::kTable),
               std::end(doc->m_pHead->*PointTimeAccess::kTable), 0);
-
-    CAnalogData* settings = doc->GetAnalogSettings(0);
-    settings->m_startMass = 1;
-    settings->m_stopMass = 100;
-    settings->m_pointsPerAmu = 10;
-    settings->UpdateDerived();
-    settings->m_scanMode = SCAN_MODE_NSCANS;
-    settings->m_numberOfScans = sweeps;
-    auto* display = new CAnalogDisplay(settings, 0, doc);
-    doc->SetDisplayOfKind(display);
-    doc->SetCurrentDisplay(display);
-    auto* scan = new CAnalogScan(settings, doc->m_pHead, display);
-    doc->SetCurrentScan(scan);
-    scan->AttachDocument(doc);
-    Pump([] { return false; }, 300); // the page's first paint
 
     // The idle UI thread's latency first: the reference.
     {
@@ -583,43 +507,28 @@ DisplayFigures MeasureDisplay(int sweeps)
     Pump([] { return false; }, 20);
     const std::vector<double> idle = TakeLatencies();
 
-    auto ended = [&]
-    {
-        return !scan->IsRunning() && !doc->m_bStepInProgress && CPortMonitor::Instance().IsIdle() &&
-               CPortMonitor::Instance().GetQueueLength() == 0;
-    };
-    // Whatever the run logs goes to a folder of its own, not the current one.
-    kel::testkit::TempDir logs("kelmon-bench-logs-");
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = logs.path().string().c_str();
     const auto start = Clock::now();
     bool done = false;
     {
         Prober prober(probe, 2);
-        frame->SendMessage(WM_COMMAND, ID_SCAN_START, 0);
-        done = Pump(ended, 600000);
+        live.Start();
+        done = Pump([&] { return live.Ended(); }, 600000);
         figures.seconds = Seconds(Clock::now() - start);
     }
     Pump([] { return false; }, 20);
     const std::vector<double> busy = TakeLatencies();
 
-    figures.ok = done && scan->m_bEndedNormally;
+    figures.ok = done && live.Scan()->m_bEndedNormally;
     figures.sweeps = sweeps;
-    figures.points = sweeps * settings->m_pointCount;
+    figures.points = sweeps * live.Settings()->m_pointCount;
     figures.p95 = Percentile(busy, 0.95);
     figures.worst = busy.empty() ? 0.0 : *std::max_element(busy.begin(), busy.end());
     figures.idleP95 = Percentile(idle, 0.95);
     figures.idleWorst = idle.empty() ? 0.0 : *std::max_element(idle.begin(), idle.end());
     figures.probes = busy.size();
 
-    Pump([] { return CPortMonitor::Instance().IsIdle(); }, 5000);
-    CPortMonitor::Destroy();
-    doc->SetCurrentScan(nullptr);
-    doc->SetCurrentDisplay(nullptr);
     DestroyWindow(probe);
-    view->DestroyWindow(); // the last view closes its document
-    frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    CPortList::Destroy();
+    live.Close();
     return figures;
 }
 

@@ -168,6 +168,10 @@ LRESULT PaintGraph(HWND window, GrDesc* graph)
         graph->layoutChanged = 1;
         graph->outsidePlotRepaint = 0;
     }
+    // The charts leave the pen, brush and font they drew with selected, for the next selection to
+    // delete; a paint DC that goes with EndPaint would take them nowhere, a paint after another.
+    if (dc != own)
+        CleanGDI(dc);
     EndPaint(window, &ps);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <afxwin.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace
@@ -83,7 +82,7 @@ void ReportCommError(const std::string& text)
 void ReportCommErrorAndExit(const std::string& text)
 {
     ReportCommError(text);
-    std::exit(0);
+    ExitProcess(CTerminalEngine::kLineThreadsFailed);
 }
 
 void ReportCommErrorNonFatal(const std::string& text)
@@ -233,8 +232,9 @@ HANDLE CTerminalEngine::OpenPort()
     m_connected = true;
     if (!StartThreads())
     {
+        // Reported by StartThreads; the process ends as a failure.
         ClosePort();
-        std::exit(0);
+        ExitProcess(kLineThreadsFailed);
     }
     return port;
 }

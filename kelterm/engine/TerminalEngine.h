@@ -57,6 +57,9 @@ public:
         COMMTIMEOUTS timeouts{1, 0, 0, 0, 0};
     };
 
+    // Exit code of a process ended because the line's threads would not start or would not stop.
+    static constexpr UINT kLineThreadsFailed = 3;
+
     // The engine, created on first use.
     static CTerminalEngine* GetInstance();
     // The engine if it exists, without creating it.
@@ -177,7 +180,7 @@ private:
 // Reports the last error of a failing call: "Error <code>: <text>.\n\r<system message>\r\n" to the
 // trace output and, when the engine shows errors, in a message box.
 void ReportCommError(const std::string& text);
-// Reports, then ends the process.
+// Reports, then ends the process with CTerminalEngine::kLineThreadsFailed.
 [[noreturn]] void ReportCommErrorAndExit(const std::string& text);
 void ReportCommErrorNonFatal(const std::string& text);
 // The report text for an error code (what ReportCommError shows).

@@ -4,6 +4,8 @@
 #include "head/KELDummyHead.h"
 #include "ports/PortList.h"
 
+#include <iterator>
+
 namespace
 {
 constexpr COLORREF kPaneColor = RGB(183, 245, 221);
@@ -12,6 +14,12 @@ constexpr int kImageNotConnected = 1;
 constexpr int kSerialHead = 1;
 const char kConnectTip[] = "Connect to the selected instrument in the list";
 const char kDisconnectTip[] = "Disconnect from the selected instrument in the list";
+// The columns' headings and the widths they start at.
+const struct
+{
+    const char* heading;
+    int width;
+} kColumns[] = {{"Connector", 80}, {"Instrument", 80}, {"ID", 160}};
 } // namespace
 
 // The list stretches with the pane; the buttons keep their size and their distance from the
@@ -65,9 +73,8 @@ void CLeftPaneDlg::InitList()
         m_images.Add(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(id)));
     m_list.SetImageList(&m_images, LVSIL_SMALL);
     m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_ONECLICKACTIVATE);
-    m_list.InsertColumn(0, "Connector", LVCFMT_LEFT, 80);
-    m_list.InsertColumn(1, "Instrument", LVCFMT_LEFT, 80);
-    m_list.InsertColumn(2, "ID", LVCFMT_LEFT, 160);
+    for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)
+        m_list.InsertColumn(c, kColumns[c].heading, LVCFMT_LEFT, kColumns[c].width);
     BeginWaitCursor();
     FillList();
     EndWaitCursor();
@@ -102,6 +109,19 @@ void CLeftPaneDlg::ShowRows()
         const int row = static_cast<int>(m_rows.size()) - 1;
         m_list.InsertItem(row, "", kImageNotConnected);
         UpdateRow(row);
+    }
+    FitColumns();
+}
+
+void CLeftPaneDlg::FitColumns()
+{
+    // The connector's name beside its icon and the whole identification: a column is as wide as
+    // what it shows, never narrower than it started.
+    for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)
+    {
+        m_list.SetColumnWidth(c, LVSCW_AUTOSIZE_USEHEADER);
+        if (m_list.GetColumnWidth(c) < kColumns[c].width)
+            m_list.SetColumnWidth(c, kColumns[c].width);
     }
 }
 
@@ -178,6 +198,7 @@ void CLeftPaneDlg::UpdateAllRows()
 {
     for (int i = 0; i < m_list.GetItemCount(); ++i)
         UpdateRow(i);
+    FitColumns();
 }
 
 void CLeftPaneDlg::UpdateConnectButton(int i)

@@ -42,7 +42,9 @@ public:
     // Shows the ports as they stand and starts the list's refresh.
     void FillList();
     void UpdateRow(int i);
+    // Rewrites every row and fits the columns to what they show.
     void UpdateAllRows();
+    void FitColumns();
     void UpdateConnectButton(int i);
     // Connects or disconnects the selected row.
     void OnConnect();

@@ -4,6 +4,7 @@
 #include "engine/TerminalEngine.h"
 #include "engine/TerminalMessages.h"
 
+#include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "testkit/VirtualSerial.h"
@@ -16,8 +17,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -209,6 +212,73 @@ TEST_F(TerminalEngineTest, ClosingWhileTheReaderWaitsOnTheWindowEndsPromptly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPrompt);
     EXPECT_EQ(g_received, "blocked"); // delivered while closing waited
     EXPECT_FALSE(modem.IsOpen());
+}
+
+// The reader hands a block to a window whose thread is stuck, so it cannot end: after the 20 s the
+// close gives it (a scaled clock lets them pass at once), the process ends with a failure's code
+// once the user has seen why.
+LRESULT CALLBACK StuckProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_KEL_RECEIVEDTEXT)
+    {
+        SetEvent(reinterpret_cast<HANDLE>(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
+        for (;;)
+            WaitForSingleObject(GetCurrentProcess(), INFINITE); // never signalled
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// What the user is shown goes to the error output too, where the parent process sees it.
+struct PromptsToErrorOutput : ScriptedPrompts
+{
+    kel::PromptReply Prompt(const kel::PromptRequest& request) override
+    {
+        std::fprintf(stderr, "shown: %s\n", request.text.c_str());
+        return ScriptedPrompts::Prompt(request);
+    }
+};
+
+void CloseWithAReaderThatCannotEnd(CTerminalEngine& engine, VirtualNullModem& modem)
+{
+    PromptsToErrorOutput prompts;
+    HANDLE handedOver = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE windowMade = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HWND stuck = nullptr;
+    std::thread owner(
+        [&]
+        {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = StuckProc;
+            wc.lpszClassName = "KelTermStuckReceiver";
+            RegisterClass(&wc);
+            stuck =
+                CreateWindow("KelTermStuckReceiver", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            SetWindowLongPtr(stuck, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handedOver));
+            SetEvent(windowMade);
+            MSG msg;
+            while (GetMessage(&msg, nullptr, 0, 0) > 0)
+                DispatchMessage(&msg);
+        });
+    owner.detach();
+    if (WaitForSingleObject(windowMade, 60000) != WAIT_OBJECT_0)
+        return;
+    engine.SetTerminalWindow(stuck);
+    if (!engine.Connect(kPortName))
+        return;
+    modem.Write("text");
+    if (WaitForSingleObject(handedOver, 60000) != WAIT_OBJECT_0)
+        return;
+    prompts.Expect("Error closing port.").Reply(IDOK);
+    kel::testkit::TimeoutScale fast(0.001);
+    engine.ClosePort();
+}
+
+TEST_F(TerminalEngineTest, ThreadsThatDoNotStopEndTheProcessAsAFailure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CloseWithAReaderThatCannotEnd(*engine, modem),
+                ::testing::ExitedWithCode(static_cast<int>(CTerminalEngine::kLineThreadsFailed)),
+                "shown: Error [0-9]+: Error closing port\\.");
 }
 
 TEST_F(TerminalEngineTest, AFailingOpenNamesTheDeviceAndTheCause)

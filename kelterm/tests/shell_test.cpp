@@ -28,9 +28,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -298,6 +300,50 @@ TEST_F(KeltermFrameTest, TheListShowsThePortsWithAHeadAndTheSimulatedInstrument)
     EXPECT_STREQ(name, "ID");
 }
 
+TEST_F(KeltermFrameTest, EachColumnHoldsWhatItShowsWhole)
+{
+    // A column's cells as they show, against the same cells when the column has room to spare: a
+    // column too narrow cuts its text (an ellipsis in place of its end) and shows them otherwise.
+    auto cells = [&](int column, int width)
+    {
+        UiTest::Pump(10);
+        const kel::testkit::Image image = kel::testkit::CaptureWindow(List().GetSafeHwnd());
+        int left = 0;
+        for (int c = 0; c < column; ++c)
+            left += List().GetColumnWidth(c);
+        std::vector<uint32_t> pixels;
+        for (int row = 0; row < List().GetItemCount(); ++row)
+        {
+            CRect r;
+            List().GetItemRect(row, &r, LVIR_BOUNDS);
+            for (int y = r.top + 1; y < r.bottom - 1; ++y)
+                for (int x = r.left + left + 2; x < r.left + left + width - 2; ++x)
+                    pixels.push_back(image.Pixel(x, y));
+        }
+        return pixels;
+    };
+    auto whole = [&](int column)
+    {
+        const int width = List().GetColumnWidth(column);
+        const std::vector<uint32_t> shown = cells(column, width);
+        List().SetColumnWidth(column, width + 200);
+        const bool same = cells(column, width) == shown;
+        List().SetColumnWidth(column, width);
+        return same;
+    };
+    ASSERT_EQ(Text(0, 0), "COM46");
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(whole(column)) << "column " << column;
+    // Connecting rewrites the rows (another icon); they still fit.
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(whole(column)) << "connected, column " << column;
+    // A column with short texts keeps the width it started with.
+    EXPECT_EQ(List().GetColumnWidth(1), 80);
+}
+
 TEST_F(KeltermFrameTest, ARowConnectsTheTerminalAndTypedTextReachesTheHead)
 {
     Select(0);
@@ -541,9 +587,36 @@ TEST_F(KeltermFrameTest, PropertiesLendThePortToTheHeadLayerAndTakeItBack)
 
 TEST_F(KeltermFrameTest, InfoAndAboutBoxesOpenFromTheToolbarCommands)
 {
+    // Info tells the settings of the line the terminal opens: what it shows is what the port was
+    // set to.
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    const VirtualNullModem::LineSettings line = headModem.Settings();
+    const char* parities[] = {"None", "Odd", "Even", "Mark", "Space"};
+    const char* stopBits[] = {"1", "1.5", "2"};
+    ASSERT_LT(line.parity, std::size(parities));
+    ASSERT_LT(line.stopBits, std::size(stopBits));
+    const std::vector<std::string> expected = {"Connection Settings",
+                                               "Baud rate: " + std::to_string(line.baud),
+                                               "Data bits: " + std::to_string(line.dataBits),
+                                               std::string("Parity: ") + parities[line.parity],
+                                               std::string("Stop bits:") + stopBits[line.stopBits],
+                                               "OK"};
+    EXPECT_EQ(expected[1], "Baud rate: 28800");
+    EXPECT_EQ(expected[4], "Stop bits:2");
     prompts->Expect(IDD_INFO).Drive(
-        [](kel::testkit::DialogDriver& d)
+        [&](kel::testkit::DialogDriver& d)
         {
+            std::vector<std::string> shown;
+            for (HWND child = GetWindow(d.Dialog(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            {
+                char text[64] = "";
+                GetWindowText(child, text, sizeof text);
+                if (IsWindowVisible(child))
+                    shown.push_back(text);
+            }
+            EXPECT_EQ(shown, expected);
             EXPECT_EQ(d.GetText(IDOK), "OK");
             const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelterm-screens";
             std::filesystem::create_directories(dir);

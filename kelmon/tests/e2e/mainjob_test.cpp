@@ -94,6 +94,36 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     EXPECT_EQ(ReadBytes(first).size(), ReadBytes(second).size());
 }
 
+TEST_F(MainJobTest, SweepAfterSweepTheLiveSpectrumHoldsNoMoreDrawingObjects)
+{
+    // Each sweep repaints the page whole; what the charts draw with goes with each paint, so a
+    // long run holds as many pens, brushes, fonts and DCs after its thousandth sweep as after its
+    // tenth.
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    CAnalogDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    CAnalogData* s = doc->GetAnalogSettings(0);
+    kel::e2e::SetShortContinuousSweep(s);
+    s->m_scanMode = SCAN_MODE_NSCANS;
+    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
+    auto sweeps = [&](int n)
+    {
+        s->m_numberOfScans = n;
+        Click(ID_SCAN_START);
+        EXPECT_TRUE(Stopped(doc));
+        EXPECT_TRUE(doc->GetCurrentScan()->m_bEndedNormally);
+        UiTest::Pump(20);
+        return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    };
+    const DWORD warm = sweeps(10);
+    EXPECT_EQ(sweeps(40), warm);
+    EXPECT_EQ(display->GetPointsReceived(), s->m_pointCount);
+}
+
 // ---- The same job on a head on a serial line that drops DSR mid-sweep
 
 constexpr int kCom = 62;

@@ -693,11 +693,19 @@ BOOL ListViewControl::SetColumnWidth(int c, int width)
         return FALSE;
     if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
     {
-        tree_->resizeColumnToContents(c);
-        width = tree_->header()->sectionSize(c) + 8;
-        if (width == LVSCW_AUTOSIZE_USEHEADER)
-            width =
-                std::max(width, tree_->fontMetrics().horizontalAdvance(tree_->headerItem()->text(c)) + 12);
+        // Wide enough for every item's text with the margins Paint leaves it, and in the first
+        // column the small image before it; with the header's text too when asked.
+        const QFontMetrics metrics = tree_->fontMetrics();
+        int widest = 0;
+        for (int i = 0; i < Count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(Item(i)->text(c)));
+        int cx = 0, cy = 0;
+        const int image = c == 0 && ImageList_GetIconSize(small_, &cx, &cy) ? cx + 4 : 0;
+        const int checkBox = c == 0 && (ex_ & LVS_EX_CHECKBOXES) ? 18 : 0;
+        const int header = width == LVSCW_AUTOSIZE_USEHEADER
+                               ? metrics.horizontalAdvance(tree_->headerItem()->text(c)) + 12
+                               : 0;
+        width = std::max(widest + 8 + image + checkBox, header);
     }
     programmatic_ = true;
     tree_->header()->resizeSection(c, width);

@@ -145,11 +145,41 @@ TextMemos::Memo& TextMemos::Of(const QtFont& font, std::u16string_view text)
 {
     std::string key(reinterpret_cast<const char*>(&font.log), sizeof font.log);
     key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-    if (auto it = memos_.find(key); it != memos_.end())
-        return it->second;
-    if (memos_.size() >= 2048)
-        memos_.clear();
-    return memos_[key];
+    if (auto it = index_.find(key); it != index_.end())
+    {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->memo;
+    }
+    entries_.push_front(Entry{std::move(key), Memo{}, 0});
+    index_.emplace(entries_.front().key, entries_.begin());
+    Recount();
+    return entries_.front().memo;
+}
+
+size_t TextMemos::BytesOf(const Entry& entry)
+{
+    // The entry with its list and index nodes, its key, and what the memo holds.
+    size_t bytes = sizeof(Entry) + 64 + entry.key.capacity();
+    for (const QGlyphRun& run : entry.memo.glyphs)
+        bytes += sizeof(QGlyphRun) + 64 + size_t(run.glyphIndexes().size()) * sizeof(quint32) +
+                 size_t(run.positions().size()) * sizeof(QPointF);
+    for (const auto& kept : entry.memo.stamps)
+        bytes += sizeof kept + sizeof(TextStamp) + 32 + kept.second->pixels.capacity() * sizeof(uint32_t);
+    return bytes;
+}
+
+void TextMemos::Recount()
+{
+    Entry& front = entries_.front();
+    bytes_ -= front.bytes;
+    front.bytes = BytesOf(front);
+    bytes_ += front.bytes;
+    while (bytes_ > budget_ && entries_.size() > 1)
+    {
+        bytes_ -= entries_.back().bytes;
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+    }
 }
 
 int TextMemos::Width(const QtFont& font, std::u16string_view text)
@@ -185,7 +215,9 @@ QList<QGlyphRun> TextMemos::Glyphs(const QtFont& font, std::u16string_view text)
         }
     }
     memo.laidOut = true;
-    return memo.glyphs;
+    QList<QGlyphRun> glyphs = memo.glyphs;
+    Recount();
+    return glyphs;
 }
 
 std::optional<QRect> TextMemos::InkBox(const QtFont& font, std::u16string_view text)
@@ -214,11 +246,26 @@ std::shared_ptr<const TextStamp> TextMemos::Stamp(const QtFont& font, std::u16st
 void TextMemos::Keep(const QtFont& font, std::u16string_view text, uint32_t color, uint32_t background,
                      std::shared_ptr<const TextStamp> stamp)
 {
+    if (!stamp || stamp->pixels.size() * sizeof(uint32_t) > budget_ / 16)
+        return;
     std::lock_guard lock(lock_);
     auto& stamps = Of(font, text).stamps;
     if (stamps.size() >= 4)
         stamps.erase(stamps.begin());
     stamps.emplace_back(uint64_t(color) << 32 | background, std::move(stamp));
+    Recount();
+}
+
+size_t TextMemos::Bytes() const
+{
+    std::lock_guard lock(lock_);
+    return bytes_;
+}
+
+size_t TextMemos::Count() const
+{
+    std::lock_guard lock(lock_);
+    return entries_.size();
 }
 
 const QtFont& Realized(const Font& font)

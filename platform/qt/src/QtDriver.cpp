@@ -9,6 +9,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include "ApplicationStart.h"
 #include "QtGdi.h"
 #include "QtDriver.h"
 #include "../controls/Controls.h"
@@ -679,7 +680,7 @@ bool StartUi(int argc, char** argv)
         static char s_name[] = "kel";
         static char* s_argv[] = {s_name, nullptr};
         s_argc = argc > 0 && argv ? argc : 1;
-        Application() = std::make_unique<QApplication>(s_argc, argc > 0 && argv ? argv : s_argv);
+        Application() = MakeApplication(s_argc, argc > 0 && argv ? argv : s_argv);
         QApplication::setQuitOnLastWindowClosed(false); // the program decides when it ends
         RestoreCLocale();
     }

@@ -18,6 +18,7 @@
 #include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
 
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,11 +78,16 @@ struct TextStamp
 
 // What the backend remembers of the texts it measured and drew, by font (its LOGFONT) and text:
 // charts measure and draw the same labels at every paint, often with a font made afresh each time.
-// Calls from any thread; a bounded number of texts is kept.
+// A live chart also draws texts that never come again (a time, a counter), so what is kept is
+// bounded by its bytes: the texts used longest ago go first. Calls from any thread.
 class TextMemos
 {
 public:
+    // What the process's memos may hold: laid-out glyphs, ink boxes and stamps with their keys.
+    static constexpr size_t kBudgetBytes = size_t(4) << 20;
+
     static TextMemos& Get();
+    explicit TextMemos(size_t budgetBytes = kBudgetBytes) : budget_(budgetBytes) {}
     int Width(const QtFont& font, std::u16string_view text);
     QList<QGlyphRun> Glyphs(const QtFont& font, std::u16string_view text);
     // The box the text's ink may reach from its top-left corner (null: not known yet).
@@ -90,8 +96,12 @@ public:
     // The text in `color` over `background`, as kept (null: not kept yet).
     std::shared_ptr<const TextStamp> Stamp(const QtFont& font, std::u16string_view text, uint32_t color,
                                            uint32_t background);
+    // Keeps a stamp; one too large for a fair share of the budget is not kept.
     void Keep(const QtFont& font, std::u16string_view text, uint32_t color, uint32_t background,
               std::shared_ptr<const TextStamp> stamp);
+    // What is kept now, in bytes (as counted against the budget), and of how many texts.
+    size_t Bytes() const;
+    size_t Count() const;
 
 private:
     struct Memo
@@ -102,9 +112,26 @@ private:
         std::optional<QRect> ink;
         std::vector<std::pair<uint64_t, std::shared_ptr<const TextStamp>>> stamps; // colour << 32 | background
     };
-    Memo& Of(const QtFont& font, std::u16string_view text); // under lock_
-    std::mutex lock_;
-    std::unordered_map<std::string, Memo> memos_;
+    struct Entry
+    {
+        std::string key;
+        Memo memo;
+        size_t bytes = 0;
+    };
+    using Entries = std::list<Entry>; // the one used last first
+
+    // The memo of font and text, made when new and moved to the front (under lock_).
+    Memo& Of(const QtFont& font, std::u16string_view text);
+    // Counts the front entry's bytes again and lets the entries used longest ago go while the
+    // memos are over budget (under lock_).
+    void Recount();
+    static size_t BytesOf(const Entry& entry);
+
+    const size_t budget_;
+    mutable std::mutex lock_;
+    Entries entries_;
+    std::unordered_map<std::string_view, Entries::iterator> index_; // views of the entries' keys
+    size_t bytes_ = 0;
 };
 const QtFont& Realized(const kel::gdi::Font& font);
 

@@ -418,6 +418,28 @@ TEST_F(ListViewTest, HeaderWindowAnswersForItsColumns)
     EXPECT_EQ(changed[0].b, 100);
 }
 
+TEST_F(ListViewTest, AutoSizedColumnsMakeRoomForTheItemsImageAndWhenAskedTheHeading)
+{
+    auto autoSize = [&](int column, int how)
+    {
+        SendMessage(lv, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(how, 0));
+        return static_cast<int>(SendMessage(lv, LVM_GETCOLUMNWIDTH, column, 0));
+    };
+    LVCOLUMN col{LVCF_TEXT, 0, 0, const_cast<char*>("A heading wider than any name"), 0, 0, 0, 0};
+    SendMessage(lv, LVM_SETCOLUMN, 1, reinterpret_cast<LPARAM>(&col));
+    const int names = autoSize(1, LVSCW_AUTOSIZE);
+    EXPECT_GT(names, 0);
+    EXPECT_GT(autoSize(1, LVSCW_AUTOSIZE_USEHEADER), names + 50);
+
+    // The small image stands before the first column's text.
+    const int masses = autoSize(0, LVSCW_AUTOSIZE);
+    HIMAGELIST il = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 1, 1);
+    SendMessage(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(il));
+    EXPECT_GE(autoSize(0, LVSCW_AUTOSIZE), masses + 32);
+    SendMessage(lv, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    ImageList_Destroy(il);
+}
+
 TEST(ImageListTest, CountsRemovesAndRefusesBadHandles)
 {
     HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);

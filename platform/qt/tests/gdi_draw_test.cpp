@@ -284,6 +284,42 @@ TEST(GdiTextTest, TextOnImagesIsWhatQtDrawsForTheSameFont)
     }
 }
 
+TEST(GdiTextTest, RememberedTextsStayWithinTheirBytesAndLookTheSameWhenDrawnAgain)
+{
+    // A live chart draws texts that never come again (a time, a counter): what the backend keeps of
+    // them stays within its budget, and a text drawn again, whether still kept or long let go, looks
+    // as it did the first time.
+    const int w = 1400, h = 80;
+    HFONT font =
+        CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "Arial");
+    auto draw = [&](const std::string& text)
+    {
+        kel::testkit::Canvas canvas(w, h);
+        HGDIOBJ previous = SelectObject(canvas.Dc(), font);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        TextOut(canvas.Dc(), 10, 10, text.data(), static_cast<int>(text.size()));
+        SelectObject(canvas.Dc(), previous);
+        return canvas.Pixels().pixels;
+    };
+    auto sweep = [](int n)
+    { return "Sweep " + std::to_string(100000 + n) + " of the long run, at 12:34:56 PM"; };
+    const kel::qt::TextMemos& memos = kel::qt::TextMemos::Get();
+    const std::vector<uint32_t> first = draw(sweep(0));
+    size_t most = 0;
+    for (int n = 1; n <= 120; ++n)
+    {
+        draw(sweep(n));
+        most = std::max(most, memos.Bytes());
+    }
+    EXPECT_LE(most, kel::qt::TextMemos::kBudgetBytes);
+    EXPECT_GT(most, kel::qt::TextMemos::kBudgetBytes / 2) << "the texts are kept up to the budget";
+    const std::vector<uint32_t> last = draw(sweep(120));
+    EXPECT_EQ(draw(sweep(120)), last); // kept: copied
+    EXPECT_EQ(draw(sweep(0)), first);  // let go: laid out and drawn again
+    EXPECT_NE(first, last);
+    DeleteObject(font);
+}
+
 TEST_F(GdiDrawTest, AFontsHeightIsTakenThroughTheMappingMode)
 {
     // Ink rows and the extent of "HH" in a font of `height` logical units, at `scale` pixels per unit.

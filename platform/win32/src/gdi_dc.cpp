@@ -279,6 +279,12 @@ DeviceContext* LookupDc(HDC hdc)
     return g_lastDc.dc;
 }
 
+size_t LiveDcCount()
+{
+    std::lock_guard lock(TableLock());
+    return Dcs().size();
+}
+
 BOOL DestroyDc(HDC hdc)
 {
     std::lock_guard lock(TableLock());

@@ -174,6 +174,9 @@ template <typename T> T* Lookup(HGDIOBJ h, DWORD type)
     return static_cast<T*>(LookupObject(h, type));
 }
 std::recursive_mutex& TableLock();
+// How many objects and DCs are live (GetGuiResources).
+size_t LiveObjectCount();
+size_t LiveDcCount();
 // Adds an object to the table and returns its new handle.
 HGDIOBJ AddObject(std::unique_ptr<GdiObject> object);
 // Frees an object whose deletion waited for the last DC to deselect it.

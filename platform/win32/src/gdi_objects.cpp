@@ -151,6 +151,12 @@ std::string FamilyOf(const LOGFONT& lf)
     return "Liberation Sans";
 }
 
+size_t LiveObjectCount()
+{
+    std::lock_guard lock(TableLock());
+    return Objects().size();
+}
+
 const Font& FontOf(HFONT font)
 {
     if (auto* object = Lookup<FontObject>(font, OBJ_FONT))
@@ -366,6 +372,13 @@ BOOL DeleteObject(HGDIOBJ ho)
     }
     Objects().erase(it);
     return TRUE;
+}
+
+DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags)
+{
+    if (hProcess != GetCurrentProcess() || uiFlags != GR_GDIOBJECTS)
+        return 0;
+    return static_cast<DWORD>(LiveObjectCount() + LiveDcCount());
 }
 
 DWORD GetObjectType(HGDIOBJ h)

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -220,7 +221,11 @@ void FatalExit(int ExitCode)
 
 void ExitProcess(UINT uExitCode)
 {
-    std::exit(static_cast<int>(uExitCode));
+    // As on Windows, the other threads end where they stand: the program's static objects are not
+    // torn down under threads that may still use them. What was written to the standard streams
+    // goes out first.
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(uExitCode));
 }
 
 DWORD GetVersion()

@@ -284,6 +284,31 @@ TEST(GdiObjects, DeletingSelectedObjectsFollowsWindowsRules)
     EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(0x12345678)));
 }
 
+TEST(GdiObjects, TheProcessCountsItsLiveObjectsAndDcs)
+{
+    RecordingDevices devices;
+    Canvas canvas(8, 8);
+    auto count = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+    const DWORD before = count();
+    EXPECT_GT(before, 0u); // the canvas's DC and bitmap at least
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HDC other = CreateCompatibleDC(canvas.Dc());
+    EXPECT_EQ(count(), before + 2);
+    HGDIOBJ previous = SelectObject(other, pen);
+    DeleteObject(pen);
+    EXPECT_EQ(count(), before + 2) << "a selected pen lives on until deselected";
+    SelectObject(other, previous);
+    EXPECT_EQ(count(), before + 1);
+    // A pen left selected when its DC goes is not freed with it: the program still owns it.
+    pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    SelectObject(other, pen);
+    DeleteDC(other);
+    EXPECT_EQ(count(), before + 1);
+    DeleteObject(pen);
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), 0u);
+}
+
 TEST(GdiObjects, DrawingTraceNamesFailedAndUnusualCalls)
 {
     Canvas canvas(8, 8);

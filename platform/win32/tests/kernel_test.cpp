@@ -10,6 +10,7 @@ using kel::testkit::WaitForSettledWaits;
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -319,6 +320,35 @@ TEST(Threads, ExitThreadUnwindsAndSetsTheCode)
     GetExitCodeThread(worker.Handle(), &code);
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(destroyed);
+}
+
+// A static object whose teardown a thread still running would trip over.
+struct InUseByAThread
+{
+    ~InUseByAThread() { std::fprintf(stderr, "torn down\n"); }
+};
+
+void ExitWhileAThreadRuns()
+{
+    static InUseByAThread shared;
+    HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE running = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread(
+        [&]
+        {
+            SetEvent(running);
+            WaitForSingleObject(never, INFINITE);
+        })
+        .detach();
+    WaitForSingleObject(running, INFINITE);
+    std::fprintf(stderr, "written before the end");
+    ExitProcess(5);
+}
+
+TEST(Threads, ExitProcessEndsWithItsCodeAndLeavesStaticObjectsToOtherThreads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWhileAThreadRuns(), ::testing::ExitedWithCode(5), "^written before the end$");
 }
 
 TEST(CriticalSections, RecursiveAndExclusive)

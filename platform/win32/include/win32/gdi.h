@@ -557,6 +557,12 @@ HGDIOBJ GetStockObject(int i);
 BOOL DeleteObject(HGDIOBJ ho);
 // OBJ_* of a handle, 0 when it is not a live object.
 DWORD GetObjectType(HGDIOBJ h);
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+// For GR_GDIOBJECTS and the current process: how many GDI objects (pens, brushes, fonts, bitmaps,
+// regions, palettes, stock objects made so far, DCs) the process holds; 0 otherwise. A count that
+// grows with time is a leak.
+DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags);
 // Copies the object's LOGPEN/LOGBRUSH/LOGFONT into pv (NULL: returns the size needed). 0 on failure.
 int GetObject(HGDIOBJ h, int c, LPVOID pv);
 #define GetObjectA GetObject
