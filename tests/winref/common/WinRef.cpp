@@ -149,6 +149,12 @@ std::string PathOf(const std::string& dir, const char* name)
     return dir + "/" + name + ".txt";
 }
 
+// The layer's own output of an excepted case, kept beside its reference.
+std::string LayerPathOf(const std::string& dir, const char* name)
+{
+    return dir + "/" + name + ".layer.txt";
+}
+
 bool WriteLines(const std::string& path, const Lines& lines)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -182,7 +188,7 @@ bool ReadLines(const std::string& path, Lines& lines)
 }
 
 // A unified diff of two line lists (longest common subsequence; the outputs are short).
-void PrintDiff(const Lines& a, const Lines& b)
+void PrintDiff(const Lines& a, const Lines& b, const char* aName)
 {
     const size_t n = a.size(), m = b.size();
     std::vector<std::vector<unsigned>> l(n + 1, std::vector<unsigned>(m + 1, 0));
@@ -205,7 +211,7 @@ void PrintDiff(const Lines& a, const Lines& b)
         else
             ops.push_back({'+', &b[j++]});
     }
-    std::printf("  --- reference\n  +++ ours\n");
+    std::printf("  --- %s\n  +++ ours\n", aName);
     const size_t context = 2;
     bool skipped = false, shown = false;
     for (size_t k = 0; k < ops.size(); ++k)
@@ -269,29 +275,100 @@ void WriteDiffPicture(const std::string& path, const Pixels& ref, const Pixels& 
     std::fclose(f);
 }
 
-// Compares one case's output with its reference; prints the verdict. True when they are the same.
-bool Compare(const Case& c, const Lines& ref, const Lines& ours, const std::string& outDir)
+// How far two outputs of one case differ, for a verdict's line: "N of M pixels (P%)" with the
+// picture WANT | OURS | DIFF written to `picture`, or "" for text (the caller prints the diff).
+std::string Difference(const Case& c, const Lines& want, const Lines& ours, const std::string& picture)
 {
-    if (ref == ours)
+    Pixels w, o;
+    if (!c.draw || !ParsePixels(want, w) || !ParsePixels(ours, o) || w.width != o.width || w.height != o.height)
+        return "";
+    size_t differ = 0;
+    for (size_t i = 0; i < w.rgb.size(); ++i)
+        differ += w.rgb[i] != o.rgb[i];
+    if (!picture.empty())
+        WriteDiffPicture(picture, w, o);
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu of %zu pixels (%.1f%%)", differ, w.rgb.size(),
+                  100.0 * static_cast<double>(differ) / static_cast<double>(w.rgb.size()));
+    return text;
+}
+
+// Prints how `ours` differs from what was expected of it (`wantName`: the reference or the stored
+// layer output): pixels with a picture in outDir, lines as a unified diff.
+void PrintDiffers(const Case& c, const char* wantName, const Lines& want, const Lines& ours,
+                  const std::string& outDir)
+{
+    const std::string picture = outDir + "/" + c.name + ".diff.bmp";
+    const std::string pixels = Difference(c, want, ours, picture);
+    if (!pixels.empty())
     {
-        std::printf("%-40s same\n", c.name);
-        return true;
+        std::printf("%-40s DIFFERS from its %s: %s, %s\n", c.name, wantName, pixels.c_str(), picture.c_str());
+        return;
     }
-    Pixels r, o;
-    if (c.draw && ParsePixels(ref, r) && ParsePixels(ours, o) && r.width == o.width && r.height == o.height)
+    std::printf("%-40s DIFFERS from its %s:\n", c.name, wantName);
+    PrintDiff(want, ours, wantName);
+}
+
+// Checks one case's output; prints the verdict. A case without an exception is the reference; an
+// excepted one is its stored layer output, which differs from the reference (that difference is
+// the exception) and, for a picture, is one of the case's size.
+enum class Verdict
+{
+    Same,
+    Excepted,
+    Failed
+};
+
+Verdict Check(const Case& c, const Lines& ref, const Lines& ours, const std::string* reason, const Lines* layer,
+              const std::string& layerPath, const std::string& outDir)
+{
+    if (!reason)
     {
-        size_t differ = 0;
-        for (size_t i = 0; i < r.rgb.size(); ++i)
-            differ += r.rgb[i] != o.rgb[i];
-        const std::string picture = outDir + "/" + c.name + ".diff.bmp";
-        WriteDiffPicture(picture, r, o);
-        std::printf("%-40s DIFFERS: %zu of %zu pixels (%.1f%%), %s\n", c.name, differ, r.rgb.size(),
-                    100.0 * static_cast<double>(differ) / static_cast<double>(r.rgb.size()), picture.c_str());
-        return false;
+        if (layer)
+        {
+            std::printf("%-40s STORED LAYER OUTPUT but no exception: remove %s\n", c.name, layerPath.c_str());
+            return Verdict::Failed;
+        }
+        if (ref == ours)
+        {
+            std::printf("%-40s same\n", c.name);
+            return Verdict::Same;
+        }
+        PrintDiffers(c, "reference", ref, ours, outDir);
+        return Verdict::Failed;
     }
-    std::printf("%-40s DIFFERS:\n", c.name);
-    PrintDiff(ref, ours);
-    return false;
+    if (!layer)
+    {
+        std::printf("%-40s NO LAYER OUTPUT: an excepted case keeps the layer's own output in %s (look at "
+                    "%s/%s.txt, then copy it there)\n",
+                    c.name, layerPath.c_str(), outDir.c_str(), c.name);
+        return Verdict::Failed;
+    }
+    if (*layer == ref)
+    {
+        std::printf("%-40s the stored layer output is the reference: the exception and %s can go\n", c.name,
+                    layerPath.c_str());
+        return Verdict::Failed;
+    }
+    Pixels r, l;
+    if (c.draw && (!ParsePixels(ref, r) || !ParsePixels(*layer, l) || r.width != c.width ||
+                   r.height != c.height || l.width != c.width || l.height != c.height))
+    {
+        std::printf("%-40s the reference or the stored layer output is no %dx%d picture\n", c.name, c.width,
+                    c.height);
+        return Verdict::Failed;
+    }
+    if (*layer != ours)
+    {
+        PrintDiffers(c, "stored layer output", *layer, ours, outDir);
+        if (ours == ref)
+            std::printf("  (now the same as the reference: the exception and %s can go)\n", layerPath.c_str());
+        return Verdict::Failed;
+    }
+    const std::string pixels = Difference(c, ref, *layer, "");
+    std::printf("%-40s as stored, excepted (%s from the reference): %s\n", c.name,
+                pixels.empty() ? "lines differ" : pixels.c_str(), reason->c_str());
+    return Verdict::Excepted;
 }
 
 std::map<std::string, std::string> ReadExceptions(const std::string& path)
@@ -404,23 +481,26 @@ int Main(int argc, char** argv)
             continue;
         }
         const auto exception = exceptions.find(c.name);
-        if (Compare(c, ref, ours, outDir))
+        const std::string layerPath = LayerPathOf(refDir, c.name);
+        Lines layer;
+        const bool stored = ReadLines(layerPath, layer);
+        switch (Check(c, ref, ours, exception == exceptions.end() ? nullptr : &exception->second,
+                      stored ? &layer : nullptr, layerPath, outDir))
         {
+        case Verdict::Same:
             ++same;
-            if (exception != exceptions.end())
-                std::printf("  (listed as an exception, but now the same: the exception can go)\n");
-        }
-        else if (exception != exceptions.end())
-        {
-            std::printf("  exception: %s\n", exception->second.c_str());
+            break;
+        case Verdict::Excepted:
             ++excepted;
-        }
-        else
+            break;
+        case Verdict::Failed:
             ++failed;
+            break;
+        }
     }
     std::fflush(stdout);
     if (check)
-        std::printf("%d same, %d documented exceptions, %d differ\n", same, excepted, failed);
+        std::printf("%d same, %d excepted and as stored, %d failed\n", same, excepted, failed);
     return failed == 0 ? 0 : 1;
 }
 

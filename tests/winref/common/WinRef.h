@@ -85,11 +85,13 @@ struct Registrar
 };
 
 // The program's entry: `<program> --write DIR [CASE...]` writes each case's output to DIR/CASE.txt;
-// `<program> --check REFDIR OUTDIR [--exceptions FILE] [CASE...]` writes them to OUTDIR and compares
-// each with REFDIR/CASE.txt: prints per case "same", or the difference (pixels: how many and which
-// share, with a picture REF | OURS | DIFF in OUTDIR/CASE.diff.bmp; lines: a unified diff). A case
-// named in the exceptions file (lines "CASE reason") may differ. Exit code 0 when every case is the
-// same or an exception; `--list` prints the names.
+// `<program> --check REFDIR OUTDIR [--exceptions FILE] [CASE...]` writes them to OUTDIR and checks
+// each: a case is the same as its reference REFDIR/CASE.txt, or, when the exceptions file names it
+// (lines "CASE reason"), the same as the layer's own output stored beside the reference,
+// REFDIR/CASE.layer.txt, which must differ from the reference (the difference is the exception).
+// Prints a verdict per case, and for a difference how many pixels and which share (with a picture
+// EXPECTED | OURS | DIFF in OUTDIR/CASE.diff.bmp) or a unified diff. Exit code 0 when every case
+// checked out; `--list` prints the names.
 int Main(int argc, char** argv);
 
 } // namespace winref
