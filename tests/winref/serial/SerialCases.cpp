@@ -148,7 +148,14 @@ struct Overlapped
 {
     OVERLAPPED ov{};
     Overlapped() { ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
-    ~Overlapped() { CloseHandle(ov.hEvent); }
+    ~Overlapped()
+    {
+        // An operation still running at the end of its case ends as the case closes the port; the
+        // OVERLAPPED it completes into must live until then.
+        if (ov.Internal == STATUS_PENDING)
+            WaitForSingleObject(ov.hEvent, 5000);
+        CloseHandle(ov.hEvent);
+    }
     Overlapped(const Overlapped&) = delete;
     Overlapped& operator=(const Overlapped&) = delete;
 
@@ -1009,14 +1016,16 @@ WINREF_CASE(WaitEndedByCancelIo)
         log("CancelIo: %s", Result(CancelIo(h)).c_str());
         LogEnd(log, h, o, 3000, "after CancelIo");
     }
+    log("events 0x%lX", static_cast<unsigned long>(events));
     // The port waits again as before.
     Overlapped again;
-    if (!StartWait(log, h, &events, again))
+    DWORD next = 0xDEAD;
+    if (!StartWait(log, h, &next, again))
     {
         Send("n");
         LogEnd(log, h, again, 3000, "after a byte");
     }
-    log("events 0x%lX", static_cast<unsigned long>(events));
+    log("events 0x%lX", static_cast<unsigned long>(next));
     CloseHandle(h);
 }
 
