@@ -81,7 +81,8 @@ bool ParsePixels(const Lines& lines, Pixels& p)
         return false;
     std::vector<unsigned> palette;
     for (int i = 0; i < colours; ++i)
-        palette.push_back(static_cast<unsigned>(std::strtoul(lines[2 + static_cast<size_t>(i)].c_str(), nullptr, 16)));
+        palette.push_back(
+            static_cast<unsigned>(std::strtoul(lines[2 + static_cast<size_t>(i)].c_str(), nullptr, 16)));
     for (int y = 0; y < p.height; ++y)
     {
         const char* s = lines[2 + static_cast<size_t>(colours) + static_cast<size_t>(y)].c_str();
@@ -248,7 +249,8 @@ void WriteDiffPicture(const std::string& path, const Pixels& ref, const Pixels& 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const size_t s = static_cast<size_t>(y / scale) * static_cast<size_t>(ref.width) + static_cast<size_t>(x / scale);
+            const size_t s = static_cast<size_t>(y / scale) * static_cast<size_t>(ref.width) +
+                             static_cast<size_t>(x / scale);
             const unsigned r = ref.rgb[s], o = ours.rgb[s];
             unsigned* row = image.data() + static_cast<size_t>(y) * static_cast<size_t>(total);
             row[x] = r;
@@ -280,7 +282,8 @@ void WriteDiffPicture(const std::string& path, const Pixels& ref, const Pixels& 
 std::string Difference(const Case& c, const Lines& want, const Lines& ours, const std::string& picture)
 {
     Pixels w, o;
-    if (!c.draw || !ParsePixels(want, w) || !ParsePixels(ours, o) || w.width != o.width || w.height != o.height)
+    if (!c.draw || !ParsePixels(want, w) || !ParsePixels(ours, o) || w.width != o.width ||
+        w.height != o.height)
         return "";
     size_t differ = 0;
     for (size_t i = 0; i < w.rgb.size(); ++i)
@@ -319,8 +322,8 @@ enum class Verdict
     Failed
 };
 
-Verdict Check(const Case& c, const Lines& ref, const Lines& ours, const std::string* reason, const Lines* layer,
-              const std::string& layerPath, const std::string& outDir)
+Verdict Check(const Case& c, const Lines& ref, const Lines& ours, const std::string* reason,
+              const Lines* layer, const std::string& layerPath, const std::string& outDir)
 {
     if (!reason)
     {
@@ -362,7 +365,8 @@ Verdict Check(const Case& c, const Lines& ref, const Lines& ours, const std::str
     {
         PrintDiffers(c, "stored layer output", *layer, ours, outDir);
         if (ours == ref)
-            std::printf("  (now the same as the reference: the exception and %s can go)\n", layerPath.c_str());
+            std::printf("  (now the same as the reference: the exception and %s can go)\n",
+                        layerPath.c_str());
         return Verdict::Failed;
     }
     const std::string pixels = Difference(c, ref, *layer, "");
@@ -389,7 +393,8 @@ std::map<std::string, std::string> ReadExceptions(const std::string& path)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: winref --list | --write DIR [CASE...] | --check REFDIR OUTDIR [--exceptions FILE] [CASE...]\n");
+    std::fprintf(stderr, "usage: winref --list | --write DIR [CASE...] | --check REFDIR OUTDIR [--exceptions "
+                         "FILE] [CASE...]\n");
     return 2;
 }
 
@@ -433,7 +438,8 @@ Registrar::Registrar(const char* name, LogFunction logged)
 int Main(int argc, char** argv)
 {
     std::vector<Case> cases = Cases();
-    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(cases.begin(), cases.end(),
+              [](const Case& a, const Case& b) { return std::strcmp(a.name, b.name) < 0; });
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0)
     {
         for (const auto& c : cases)

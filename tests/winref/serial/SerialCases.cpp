@@ -338,6 +338,24 @@ WINREF_CASE(OpenBusyPort)
     CloseHandle(h);
 }
 
+// A port opened without SetCommState reports the settings the line holds: what a user or the
+// last program left (here set on the line by the peer, as stty would).
+WINREF_CASE(OpenKeepsLineSettings)
+{
+    const char* lines[] = {"19200 2 xon", "38400 1 rts"};
+    for (const char* line : lines)
+    {
+        Peer("reset");
+        Peer("line %s", line);
+        HANDLE h = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        log("line %s: GetCommState %s", line, Result(GetCommState(h, &dcb)).c_str());
+        LogLine(log, dcb);
+        CloseHandle(h);
+    }
+}
+
 WINREF_CASE(OpenAgainAfterClose)
 {
     HANDLE h = Open(log);
@@ -577,9 +595,50 @@ WINREF_CASE(BuildCommDcbForms)
     }
 }
 
+WINREF_CASE(BuildCommDcbStopBits)
+{
+    // A baud rate given without stop bits: the stop bits of settings that had two.
+    const char* texts[] = {"COM5: baud=38400 data=8",
+                           "baud=9600",
+                           "baud=110",
+                           "baud=110 stop=1",
+                           "96,n,8",
+                           "11,n,8",
+                           "parity=e",
+                           "data=7"};
+    for (const char* text : texts)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        dcb.BaudRate = 4800;
+        dcb.ByteSize = 7;
+        dcb.StopBits = TWOSTOPBITS;
+        const BOOL ok = BuildCommDCBA(text, &dcb);
+        log("%s: %s, baud %lu, data %d, stop %d", text, Result(ok).c_str(),
+            static_cast<unsigned long>(dcb.BaudRate), dcb.ByteSize, dcb.StopBits);
+    }
+}
+
 WINREF_CASE(BuildCommDcbBadTexts)
 {
-    const char* texts[] = {"", "baud=", "9600,q,8,1", "9600,n,9,1", "9600,n,8,3", "parity=x", "speed=9600"};
+    const char* texts[] = {"",
+                           "baud=",
+                           "9600,q,8,1",
+                           "9600,n,9,1",
+                           "9600,n,8,3",
+                           "parity=x",
+                           "speed=9600",
+                           " baud=9600",
+                           " 9600,n,8,1",
+                           "baud=9600 ",
+                           "baud=9600  data=8",
+                           "COM1: baud=9600",
+                           "COM1:baud=9600",
+                           "9600",
+                           "9600,n",
+                           "9600,,8,1",
+                           "9600,n,8,1,",
+                           "9600,n,8,1,x,"};
     for (const char* text : texts)
     {
         DCB dcb{};
@@ -598,6 +657,30 @@ WINREF_CASE(BuildCommDcbThenSet)
     GetCommState(h, &dcb);
     log("BuildCommDCB: %s", Result(BuildCommDCBA("baud=19200 parity=e data=7 stop=2", &dcb)).c_str());
     RoundTrip(log, h, "built", [&dcb](DCB& d) { d = dcb; });
+    CloseHandle(h);
+}
+
+WINREF_CASE(CommProperties)
+{
+    HANDLE h = Open(log);
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+            log("SetupComm(4096, 2048): %s", Result(SetupComm(h, 4096, 2048)).c_str());
+        COMMPROP p{};
+        log("GetCommProperties %s", Result(GetCommProperties(h, &p)).c_str());
+        log("packet length %u, version %u, service 0x%lX, reserved %lu", p.wPacketLength, p.wPacketVersion,
+            static_cast<unsigned long>(p.dwServiceMask), static_cast<unsigned long>(p.dwReserved1));
+        log("max queues out %lu in %lu, max baud 0x%lX, subtype 0x%lX",
+            static_cast<unsigned long>(p.dwMaxTxQueue), static_cast<unsigned long>(p.dwMaxRxQueue),
+            static_cast<unsigned long>(p.dwMaxBaud), static_cast<unsigned long>(p.dwProvSubType));
+        log("capabilities 0x%lX, settable 0x%lX, bauds 0x%lX, data 0x%X, stop and parity 0x%X",
+            static_cast<unsigned long>(p.dwProvCapabilities), static_cast<unsigned long>(p.dwSettableParams),
+            static_cast<unsigned long>(p.dwSettableBaud), p.wSettableData, p.wSettableStopParity);
+        log("current queues out %lu in %lu, provider spec %lu %lu",
+            static_cast<unsigned long>(p.dwCurrentTxQueue), static_cast<unsigned long>(p.dwCurrentRxQueue),
+            static_cast<unsigned long>(p.dwProvSpec1), static_cast<unsigned long>(p.dwProvSpec2));
+    }
     CloseHandle(h);
 }
 
@@ -882,6 +965,26 @@ WINREF_CASE(WaitRxCharAlreadyQueued)
     if (!StartWait(log, h, &events, o))
         LogEnd(log, h, o, 3000, "byte came before the wait");
     log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+// Bytes that came while no event was enabled are no event of the mask set after them: the wait
+// ends with the next byte.
+WINREF_CASE(WaitRxCharQueuedBeforeMask)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Send("q");
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("with a byte queued before the mask: %s", o.Wait(300));
+        Send("r");
+        LogEnd(log, h, o, 3000, "after a new byte");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    LogQueues(log, h, "then");
     CloseHandle(h);
 }
 
