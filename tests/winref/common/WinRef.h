@@ -36,6 +36,12 @@ public:
     {
         return lines_;
     }
+    // Adds text to the end of a line already logged (a message's result, known after its line).
+    void Append(size_t line, const std::string& text)
+    {
+        if (line < lines_.size())
+            lines_[line] += text;
+    }
 
 private:
     std::vector<std::string> lines_;
