@@ -12,6 +12,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
 
+#include <utility>
+
 namespace kel::qt::controls
 {
 namespace
@@ -183,28 +185,31 @@ public:
         }
         if (IsRadio())
         {
-            // Only the checked radio of a group is a tab stop.
-            LONG_PTR style = GetWindowLongPtr(hwnd_, GWL_STYLE);
+            // Only the checked radio of a group is a tab stop: the button's own bookkeeping.
+            DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd_, GWL_STYLE));
             if (state == BST_CHECKED)
                 style |= WS_TABSTOP;
             else
-                style &= ~WS_TABSTOP;
-            SetWindowLongPtr(hwnd_, GWL_STYLE, style);
+                style &= ~static_cast<DWORD>(WS_TABSTOP);
+            kel::ui::SetStyleQuietly(hwnd_, style);
         }
     }
 
-    // The user (or BM_CLICK) toggled the button: the Windows rules for each kind.
+    // The user (or BM_CLICK) toggled the button: the Windows rules for each kind, set through
+    // BM_SETCHECK as a subclass sees it.
     void NextState()
     {
         switch (Type())
         {
         case BS_AUTOCHECKBOX:
-            SetCheck(Check() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+            SendMessage(hwnd_, BM_SETCHECK, Check() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
             break;
         case BS_AUTO3STATE:
-            SetCheck(Check() == BST_UNCHECKED ? BST_CHECKED
-                     : Check() == BST_CHECKED ? BST_INDETERMINATE
-                                              : BST_UNCHECKED);
+            SendMessage(hwnd_, BM_SETCHECK,
+                        Check() == BST_UNCHECKED ? BST_CHECKED
+                        : Check() == BST_CHECKED ? BST_INDETERMINATE
+                                                 : BST_UNCHECKED,
+                        0);
             break;
         case BS_AUTORADIOBUTTON:
             CheckInGroup();
@@ -214,42 +219,18 @@ public:
         }
     }
 
-    // Checks this auto radio button and unchecks the other radio buttons of its WS_GROUP group.
+    // Checks this auto radio button and unchecks the other radio buttons of its WS_GROUP group,
+    // going round the group from this one as the dialog manager does.
     void CheckInGroup()
     {
         HWND parent = Parent();
-        if (!parent)
+        HWND h = hwnd_;
+        do
         {
-            SetCheck(BST_CHECKED);
-            return;
-        }
-        HWND first = hwnd_;
-        for (HWND h = hwnd_; h;)
-        {
-            if (GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP)
-            {
-                first = h;
-                break;
-            }
-            HWND prev = GetWindow(h, GW_HWNDPREV);
-            if (!prev)
-            {
-                first = h;
-                break;
-            }
-            h = prev;
-        }
-        // Windows keeps children in template order top to bottom: walk forward from the group's first.
-        for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT))
-        {
-            if (h != first && (GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP))
-                break;
-            if (h == hwnd_)
-                continue;
-            if (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-                SendMessage(h, BM_SETCHECK, BST_UNCHECKED, 0);
-        }
-        SetCheck(BST_CHECKED);
+            if (h == hwnd_ || (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+                SendMessage(h, BM_SETCHECK, h == hwnd_ ? BST_CHECKED : BST_UNCHECKED, 0);
+            h = parent ? GetNextDlgGroupItem(parent, h, FALSE) : nullptr;
+        } while (h && h != hwnd_);
     }
 
     void PaintOwnerDraw(QPainter& p)
@@ -303,14 +284,19 @@ public:
             return Check() | (b && b->isDown() ? BST_PUSHED : 0) | (GetFocus() == hwnd_ ? BST_FOCUS : 0);
         }
         case BM_SETSTATE:
-            if (auto* b = Button())
+            if (auto* b = Button(); b && b->isDown() != (wp != 0))
+            {
                 b->setDown(wp != 0);
+                if (Type() == BS_OWNERDRAW)
+                    DrawSelect(wp != 0);
+            }
             return 0;
         case BM_SETSTYLE:
         {
-            LONG_PTR style = GetWindowLongPtr(hwnd_, GWL_STYLE);
-            style = (style & ~0xFFFF) | (wp & 0xFFFF);
-            SetWindowLongPtr(hwnd_, GWL_STYLE, style);
+            // The button's kind is its own to change: no WM_STYLECHANGING or WM_STYLECHANGED.
+            DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd_, GWL_STYLE));
+            style = (style & ~0xFFFFu) | (static_cast<DWORD>(wp) & 0xFFFF);
+            kel::ui::SetStyleQuietly(hwnd_, style);
             if (auto* pb = qobject_cast<QPushButton*>(widget_))
                 pb->setDefault((wp & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
             if (LOWORD(lp) && widget_)
@@ -318,14 +304,43 @@ public:
             return 0;
         }
         case BM_CLICK:
-            // As a click with the mouse: the button takes the focus first.
-            if (auto* b = Button(); b && IsWindowEnabled(hwnd_))
+            // As Windows documents it: the button receives WM_LBUTTONDOWN and WM_LBUTTONUP, and
+            // its parent hears BN_CLICKED.
+            if (Button() && IsWindowEnabled(hwnd_))
             {
-                if (GetFocus() != hwnd_)
-                    SetFocus(hwnd_);
-                b->click();
+                SendMessage(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+                SendMessage(hwnd_, WM_LBUTTONUP, 0, 0);
             }
             return 0;
+        case WM_LBUTTONDOWN:
+            // Pressed: the button takes the focus and the mouse, and looks pushed.
+            if (!Button())
+                break;
+            if (GetFocus() != hwnd_)
+                SetFocus(hwnd_);
+            SetCapture(hwnd_);
+            SendMessage(hwnd_, BM_SETSTATE, TRUE, 0);
+            pressed_ = true;
+            return 0;
+        case WM_LBUTTONUP:
+        {
+            // Released where it was pressed: the button's next state, then the click.
+            if (!Button() || !std::exchange(pressed_, false))
+                break;
+            SendMessage(hwnd_, BM_SETSTATE, FALSE, 0);
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            const bool inside =
+                at.x >= client.left && at.x < client.right && at.y >= client.top && at.y < client.bottom;
+            if (inside)
+                NextState();
+            if (GetCapture() == hwnd_)
+                ReleaseCapture();
+            if (inside)
+                Command(BN_CLICKED);
+            return 0;
+        }
         case BM_GETIMAGE:
             return reinterpret_cast<LRESULT>(wp == IMAGE_ICON ? icon_ : bitmap_);
         case BM_SETIMAGE:
@@ -408,6 +423,7 @@ private:
     }
 
     int check_ = BST_UNCHECKED;
+    bool pressed_ = false; // pressed by WM_LBUTTONDOWN, waiting for WM_LBUTTONUP
     HANDLE icon_ = nullptr;
     HANDLE bitmap_ = nullptr;
 };

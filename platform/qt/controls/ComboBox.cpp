@@ -469,7 +469,17 @@ public:
     int ItemHeight() const { return itemHeight_; }
 
 protected:
-    void OnFocus(bool gained) override { Command(gained ? CBN_SETFOCUS : CBN_KILLFOCUS); }
+    void OnFocus(bool gained) override
+    {
+        // A drop-down list that loses the focus ends its selection unconfirmed first.
+        if (!gained && (Style() & 3) == CBS_DROPDOWNLIST)
+        {
+            Command(CBN_SELENDCANCEL);
+            if (!IsWindow(hwnd_))
+                return;
+        }
+        Command(gained ? CBN_SETFOCUS : CBN_KILLFOCUS);
+    }
 
 private:
     WinCombo* combo_ = nullptr;

@@ -298,16 +298,16 @@ public:
         case UDM_GETPOS:
         {
             bool error = false;
-            const int pos = ReadBuddy(&error);
-            return MAKELRESULT(pos, error ? 1 : 0);
+            pos_ = ReadBuddy(&error); // the buddy's number becomes the position
+            return MAKELRESULT(pos_, error ? 1 : 0);
         }
         case UDM_GETPOS32:
         {
             bool error = false;
-            const int pos = ReadBuddy(&error);
+            pos_ = ReadBuddy(&error);
             if (lp)
                 *reinterpret_cast<BOOL*>(lp) = error;
-            return pos;
+            return pos_;
         }
         case UDM_SETBUDDY:
         {
@@ -426,8 +426,10 @@ public:
     // The position, read back from the buddy's text when it shows the number.
     int ReadBuddy(bool* error) const
     {
+        // No buddy, or a buddy that does not hold the number (no UDS_SETBUDDYINT), is an error;
+        // the position is then the control's own.
         if (error)
-            *error = false;
+            *error = !buddy_ || !(Style() & UDS_SETBUDDYINT);
         if (!buddy_ || !(Style() & UDS_SETBUDDYINT))
             return pos_;
         char text[64] = {};

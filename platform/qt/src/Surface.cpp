@@ -4,6 +4,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QScrollBar>
@@ -110,6 +111,10 @@ bool SurfaceWidget::event(QEvent* e)
                 kel::ui::NotifySurfaceActivated(hwnd, true);
             break;
         case QEvent::WindowDeactivate:
+            // Another of our windows taking the activation says so itself (going through none
+            // would tell the program it was left for another).
+            if (auto* next = dynamic_cast<SurfaceWidget*>(QApplication::activeWindow()); next && next->hwnd)
+                break;
             if (isWindow() && GetActiveWindow() == hwnd)
                 kel::ui::NotifySurfaceActivated(hwnd, false);
             break;

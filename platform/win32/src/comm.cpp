@@ -144,11 +144,14 @@ public:
 
     ~CommPort() override { Shutdown(); }
 
-    // Connects the device and gives the line its opening state. Returns 0 or a Win32 error.
+    // Connects the device and gives the line its opening state: the settings it holds (a line
+    // opened again keeps what it was set to, as a mode command's settings stay), else the
+    // defaults. Returns 0 or a Win32 error.
     DWORD Start()
     {
         m_device->Attach(this);
         DCB dcb = m_dcb;
+        m_device->CurrentSettings(dcb);
         return ApplyState(dcb);
     }
 
@@ -480,6 +483,9 @@ public:
     {
         if (TraceOn(TraceArea::Serial))
             TraceOut(TraceArea::Serial, "%s event mask: %s", m_name.c_str(), EventNames(mask).c_str());
+        // The mask enables events from now on: bytes the line received before it count under
+        // the old one, whether or not the device had handed them over yet.
+        m_device->Pump();
         std::lock_guard lock(m_mutex);
         m_mask = mask;
         m_history = 0;
@@ -1035,10 +1041,13 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
     if (!lpDef || !lpDCB)
         return Fail(ERROR_INVALID_PARAMETER);
     std::string text = lpDef;
-    // An optional "COMn:" in front names the port; it plays no part in the settings.
+    // An optional "COMn:" in front names the port; it plays no part in the settings. Without it
+    // the text starts with its first field: a blank in front is refused.
     if (size_t colon = text.find(':');
         colon != std::string::npos && kel::ParseComName(text.substr(0, colon)) > 0)
         text.erase(0, colon + 1);
+    else if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
+        return Fail(ERROR_INVALID_PARAMETER);
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     DCB dcb = *lpDCB;
@@ -1167,9 +1176,14 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
         return false;
     };
 
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return TRUE; // nothing to change
+    // The named form's fields stand between blanks, and a blank ends none of them. The short
+    // form has its first four fields (baud, parity, data bits, stop bits), then perhaps a fifth.
+    const bool trailingBlank = text.back() == ' ' || text.back() == '\t';
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start < text.size())
+    while (start <= text.size())
     {
         size_t end = text.find_first_of(isNamed ? " \t" : ",", start);
         if (end == std::string::npos)
@@ -1181,9 +1195,7 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
             parts.push_back(part);
         start = end + 1;
     }
-    if (text.find_first_not_of(" \t") == std::string::npos)
-        return TRUE; // nothing to change
-    if (parts.empty() || (!isNamed && parts[0].empty()) || (!isNamed && parts.size() > 5))
+    if (isNamed ? trailingBlank : parts.size() < 4 || parts.size() > 5)
         return Fail(ERROR_INVALID_PARAMETER);
     for (size_t i = 0; i < parts.size(); ++i)
     {
@@ -1194,8 +1206,8 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
             size_t eq = v.find('=');
             ok = eq != std::string::npos && named(v.substr(0, eq), v.substr(eq + 1));
         }
-        else if (v.empty() && i > 0)
-            ok = true; // an empty field keeps its setting
+        else if (v.empty())
+            ok = i == 4; // an empty fifth field asks for no flow control
         else
         {
             using Field = std::function<bool(const std::string&)>;
@@ -1205,9 +1217,10 @@ BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB)
         if (!ok)
             return Fail(ERROR_INVALID_PARAMETER);
     }
-    // The mode command's rule: 110 baud sends two stop bits unless told otherwise.
-    if (dcb.BaudRate == 110 && !stopGiven)
-        dcb.StopBits = TWOSTOPBITS;
+    // The mode command's defaults: settings without stop bits take two at 110 baud, one at any
+    // other rate.
+    if (!stopGiven)
+        dcb.StopBits = dcb.BaudRate == 110 ? TWOSTOPBITS : ONESTOPBIT;
     *lpDCB = dcb;
     return TRUE;
 }

@@ -144,6 +144,36 @@ public:
         return 0;
     }
 
+    bool CurrentSettings(DCB& dcb) override
+    {
+        termios2 t{};
+        if (ioctl(m_fd, TCGETS2, &t) != 0)
+            return false;
+        dcb.StopBits = ONESTOPBIT;
+        TakeBack(t, dcb);
+        if (dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5)
+            dcb.StopBits = ONE5STOPBITS; // a UART sends 1.5 stop bits when asked for 2 at 5 data bits
+        dcb.fParity = dcb.Parity != NOPARITY && (t.c_iflag & INPCK);
+        if (t.c_cflag & CRTSCTS)
+        {
+            dcb.fOutxCtsFlow = 1;
+            dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        }
+        // A tty still in its terminal defaults (canonical input) has XON/XOFF on for the
+        // terminal's sake; only a line set up as raw says what its flow control is.
+        if (!(t.c_lflag & ICANON))
+        {
+            dcb.fOutX = (t.c_iflag & IXON) != 0;
+            dcb.fInX = (t.c_iflag & IXOFF) != 0;
+            if (t.c_cc[VSTART] != t.c_cc[VSTOP])
+            {
+                dcb.XonChar = static_cast<char>(t.c_cc[VSTART]);
+                dcb.XoffChar = static_cast<char>(t.c_cc[VSTOP]);
+            }
+        }
+        return true;
+    }
+
     DWORD SetDtr(bool on) override { return SetLine(TIOCM_DTR, on); }
     DWORD SetRts(bool on) override { return SetLine(TIOCM_RTS, on); }
 

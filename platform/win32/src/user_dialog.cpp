@@ -8,6 +8,7 @@
 #include "win32/resources.h"
 #include "win32/uidriver.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,7 +235,8 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
 
     std::string className = kDialogClass;
     if (t.className.name ? t.className.name[0] != '\0' : t.className.id != 0)
-        className = t.className.name ? t.className.name : std::string("#").append(std::to_string(t.className.id));
+        className =
+            t.className.name ? t.className.name : std::string("#").append(std::to_string(t.className.id));
 
     HWND hDlg = CreateWindowEx(exStyle, className.c_str(), t.caption ? t.caption : "", style, x, y, width,
                                height, (style & WS_CHILD) ? hWndParent : owner, menu, hInstance, nullptr);
@@ -303,7 +305,7 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
     if (!IsWindow(hDlg))
         return nullptr;
     if (setFocus && first)
-        SetDlgFocus(hDlg, first); // even when WM_INITDIALOG ended the dialog
+        SetDlgFocus(hDlg, first, INT_MAX); // even when WM_INITDIALOG ended the dialog
     if (!modal && (t.style & WS_VISIBLE) && !info->ended)
         ShowWindow(hDlg, SW_SHOWNORMAL);
     return hDlg;
@@ -357,9 +359,10 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
     auto info = Info(hDlg, true);
     info->driven = static_cast<bool>(drive);
     // A dialog that is not visible by its template shows once its queue is idle (a dialog that
-    // ends at once never shows); a test's script works on a visible dialog.
+    // ends at once never shows); one visible by its template shows as it is made, even when
+    // WM_INITDIALOG ended it; a test's script works on a visible dialog.
     bool shown = false;
-    if (((t.style & WS_VISIBLE) || drive) && !info->ended)
+    if ((t.style & WS_VISIBLE) || (drive && !info->ended))
     {
         ShowWindow(hDlg, SW_SHOWNORMAL);
         shown = true;
@@ -416,7 +419,10 @@ INT_PTR RunModal(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWndParent,
         EnableWindow(disabled, TRUE); // before the dialog goes, so activation returns to the owner
     if (IsWindow(hDlg))
     {
-        ShowWindow(hDlg, SW_HIDE);
+        // Hidden as EndDialog hides it (a dialog shown after it was ended is still in sight).
+        if (GetWindowLongPtr(hDlg, GWL_STYLE) & WS_VISIBLE)
+            SetWindowPos(hDlg, nullptr, 0, 0, 0, 0,
+                         SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         DestroyWindow(hDlg);
     }
     if (reenable && IsWindow(owner))
@@ -729,10 +735,11 @@ UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned)
     HWND item = GetDlgItem(hDlg, nIDDlgItem);
     if (!item)
         return 0;
-    std::string text(static_cast<size_t>(GetWindowTextLength(item)) + 1, '\0');
-    GetWindowText(item, text.data(), static_cast<int>(text.size()));
+    // A number's text, read at once into room enough for any number.
+    char text[64] = "";
+    GetWindowText(item, text, sizeof text);
     UINT value = 0;
-    if (!ParseDlgInt(text.c_str(), bSigned != FALSE, &value))
+    if (!ParseDlgInt(text, bSigned != FALSE, &value))
         return 0;
     if (lpTranslated)
         *lpTranslated = TRUE;

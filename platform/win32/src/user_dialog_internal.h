@@ -39,7 +39,9 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
                         LPARAM param, bool modal, HWND disabledOwner = nullptr);
 
 // Focus to a control of the dialog: selects an edit's text and moves the default push button.
-void SetDlgFocus(HWND hDlg, HWND ctl);
+// Moves the focus to a control as the dialog manager does: an edit's text selected up to
+// selectTo, the default button's look following the focus.
+void SetDlgFocus(HWND hDlg, HWND ctl, LPARAM selectTo = -1);
 // Makes id the default button (DM_SETDEFID), restyling the old and new push buttons.
 void SetDefaultId(HWND hDlg, UINT id);
 // WM_GETDLGCODE of a control, with the standard answer of the known classes when it gives none.

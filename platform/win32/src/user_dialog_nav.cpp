@@ -215,14 +215,15 @@ LRESULT DlgCode(HWND ctl, const MSG* msg)
     return 0;
 }
 
-void SetDlgFocus(HWND hDlg, HWND ctl)
+void SetDlgFocus(HWND hDlg, HWND ctl, LPARAM selectTo)
 {
     LRESULT code = DlgCode(ctl, nullptr);
     if (auto info = Info(hDlg, false))
         info->focusSaved = ctl;
-    SetFocus(ctl);
+    // An edit's text is selected as the focus comes to it.
     if (code & DLGC_HASSETSEL)
-        SendMessage(ctl, EM_SETSEL, 0, -1);
+        SendMessage(ctl, EM_SETSEL, 0, selectTo);
+    SetFocus(ctl);
     ShowDefault(hDlg, IsPushButton(code) ? ctl : DefaultButton(hDlg));
 }
 
@@ -350,10 +351,11 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
             HWND next = GetNextDlgGroupItem(hDlg, target, lpMsg->wParam == VK_LEFT || lpMsg->wParam == VK_UP);
             if (next && next != target)
             {
-                SendMessage(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+                SetDlgFocus(hDlg, next);
                 // Arrows through automatic radio buttons select as they go.
                 if ((DlgCode(next, nullptr) & DLGC_RADIOBUTTON) &&
-                    (Style(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                    (Style(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+                    !SendMessage(next, BM_GETCHECK, 0, 0))
                     SendMessage(next, BM_CLICK, 0, 0);
             }
             return TRUE;

@@ -83,10 +83,10 @@ struct Window
     HICON icons[2] = {nullptr, nullptr};
 
     // Life cycle
-    bool created = false;    // WM_NCCREATE passed
-    bool destroying = false; // WM_DESTROY sent or on its way
+    bool created = false;      // WM_NCCREATE passed
+    bool destroying = false;   // WM_DESTROY sent or on its way
     bool createFailed = false; // WM_CREATE refused it
-    bool dead = false;       // out of the table
+    bool dead = false;         // out of the table
 
     // Painting
     UpdateRegion update;
@@ -228,6 +228,9 @@ void SendSizeAndMove(HWND hwnd);
 // The window (hwnd, or a window of its tree) is going: activates another top-level of the thread,
 // its owner first, so focus and activation never stay on a hidden or dying window.
 void ActivateOtherWindow(HWND hwnd);
+// After SetParent: the window at the top of its new parent, where its coordinates now put it
+// (WM_WINDOWPOSCHANGING, WM_CHILDACTIVATE, WM_WINDOWPOSCHANGED, WM_MOVE).
+void PlaceUnderNewParent(HWND hwnd);
 
 // Kills the window's timers and drops its queued messages (KernelLock() held).
 void ForgetWindowLocked(Window& w);

@@ -599,6 +599,8 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
 
 int GetScrollPos(HWND hwnd, int bar)
 {
+    if (bar == SB_CTL)
+        return static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0));
     SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
     return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
 }
@@ -631,7 +633,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
     const LONG_PTR now = show ? (style | bits) : (style & ~static_cast<LONG_PTR>(bits));
     if (now == style)
         return IsWindow(hwnd);
-    SetWindowLongPtr(hwnd, GWL_STYLE, now);
+    kel::ui::SetStyleQuietly(hwnd, static_cast<DWORD>(now));
     // The bars live in the frame: the client area is worked out anew.
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

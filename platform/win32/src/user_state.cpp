@@ -36,8 +36,10 @@ template <class F> bool WithWindow(HWND hwnd, F f)
 void ActivateImpl(HWND hwnd, bool fromDriver = false);
 
 // Applies a position change; sends WM_WINDOWPOSCHANGING/CHANGED. fromDriver: the backend already
-// shows the new geometry.
-BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, bool fromDriver)
+// shows the new geometry. placed: the window has a new parent, so its place changed though its
+// coordinates did not.
+BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, bool fromDriver,
+              bool placed = false)
 {
     WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
     RECT old{}, oldInsets{};
@@ -79,7 +81,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
     }
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
-    const bool moved = wp.x != old.left || wp.y != old.top;
+    const bool moved = placed || wp.x != old.left || wp.y != old.top;
     const bool sized = wp.cx != old.right - old.left || wp.cy != old.bottom - old.top;
     if (!moved)
         wp.flags |= SWP_NOMOVE;
@@ -94,7 +96,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
                                  old.right - old.left - oldInsets.left - oldInsets.right ||
                              newRect.bottom - newRect.top - insets.top - insets.bottom !=
                                  old.bottom - old.top - oldInsets.top - oldInsets.bottom;
-    const bool clientMoved = newRect.left + insets.left != old.left + oldInsets.left ||
+    const bool clientMoved = placed || newRect.left + insets.left != old.left + oldInsets.left ||
                              newRect.top + insets.top != old.top + oldInsets.top;
     if (!clientSized)
         wp.flags |= SWP_NOCLIENTSIZE;
@@ -166,6 +168,9 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
             RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
     if (show && !child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
         ActivateImpl(hwnd); // before it hears it was shown
+    // A child moved, sized or placed without SWP_NOACTIVATE is activated within its parent.
+    if (child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
+        SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
     if (moved || sized || show || hide || frameChanged)
         SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return TRUE;
@@ -183,6 +188,23 @@ HWND TopLevelOf(HWND hwnd)
     return GetAncestor(hwnd, GA_ROOT);
 }
 
+// WM_ACTIVATEAPP to every top-level window of the calling thread: its windows as a whole became
+// active (or stopped being active) against another program's.
+void TellActivateApp(bool active)
+{
+    std::vector<HWND> windows;
+    {
+        std::lock_guard<std::mutex> lk(KernelLock());
+        const DWORD tid = GetCurrentThreadId();
+        for (HWND h : TopLevels())
+            if (Window* w = FindWindowLocked(h); w && w->tid == tid)
+                windows.push_back(h);
+    }
+    for (HWND h : windows)
+        if (IsWindow(h))
+            SendMessage(h, WM_ACTIVATEAPP, active, 0);
+}
+
 // fromDriver: the window system already made hwnd active; telling it again would start a
 // round trip that trades activation between two windows for ever.
 void ActivateImpl(HWND hwnd, bool fromDriver)
@@ -196,10 +218,16 @@ void ActivateImpl(HWND hwnd, bool fromDriver)
             return;
         q->active = hwnd;
     }
+    // Activation coming from another program's window, or going to one (no window of ours
+    // takes it): the program as a whole hears of it.
+    if (!old && hwnd)
+        TellActivateApp(true);
     if (old && IsWindow(old))
     {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+        if (!hwnd)
+            TellActivateApp(false);
     }
     if (hwnd)
     {
@@ -248,6 +276,14 @@ void kel::ui::ActivateOtherWindow(HWND hwnd)
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
     return ApplyPos(hwnd, after, x, y, cx, cy, flags, false);
+}
+
+void kel::ui::PlaceUnderNewParent(HWND hwnd)
+{
+    RECT r{};
+    if (!WithWindow(hwnd, [&](Window& w) { r = w.rect; }))
+        return;
+    ApplyPos(hwnd, HWND_TOP, r.left, r.top, 0, 0, SWP_NOSIZE, false, true);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint)
@@ -424,16 +460,19 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
                         surface = w.surface;
                     }))
         return FALSE;
-    if (wasDisabled == !enable)
-        return wasDisabled;
     if (!enable)
     {
-        // A disabled window's mouse mode ends: the window, and the one of its tree that holds the
-        // capture, hear WM_CANCELMODE.
+        // A window being disabled ends its mouse mode, whether or not it was disabled before: the
+        // window, and the one of its tree that holds the capture, hear WM_CANCELMODE.
         SendMessage(hwnd, WM_CANCELMODE, 0, 0);
         HWND capture = GetCapture();
         if (capture && IsChild(hwnd, capture))
             SendMessage(capture, WM_CANCELMODE, 0, 0);
+    }
+    if (wasDisabled == !enable)
+        return wasDisabled;
+    if (!enable)
+    {
         // The focus leaves the disabled window itself (a focus further down stays where it is).
         if (GetFocus() == hwnd)
             SetFocus(nullptr);

@@ -761,7 +761,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     cx,        y,        x,    static_cast<LONG>(style), windowName,
                     className, exStyle};
 
-    if (!(style & WS_CHILD) && !messageOnly)
+    // A window that can be sized or maximized (an overlapped one, or one with a sizing frame) is
+    // asked for its limits before it is made; a plain popup or child is not.
+    if (!messageOnly && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))))
     {
         MINMAXINFO mmi{};
         const int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
@@ -1053,21 +1055,34 @@ HWND SetParent(HWND child, HWND newParent)
 {
     HWND old;
     NativeSurface surface = nullptr, parentSurface = nullptr;
+    // The child and its new parent, both there, the parent not inside the child. KernelLock held.
+    auto find = [&](Window*& w, Window*& p)
     {
-        std::lock_guard<std::mutex> lk(KernelLock());
-        Window* w = FindWindowLocked(child);
-        Window* p = newParent ? FindWindowLocked(newParent) : nullptr;
+        w = FindWindowLocked(child);
+        p = newParent ? FindWindowLocked(newParent) : nullptr;
         if (!w || (newParent && !p))
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
+            return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
         for (Window* a = p; a; a = a->parent ? FindWindowLocked(a->parent) : nullptr)
             if (a == w)
-            {
-                SetLastError(ERROR_INVALID_PARAMETER);
-                return nullptr;
-            }
+                return SetLastError(ERROR_INVALID_PARAMETER), false;
+        return true;
+    };
+    bool wasVisible = false;
+    {
+        std::lock_guard<std::mutex> lk(KernelLock());
+        Window *w, *p;
+        if (!find(w, p))
+            return nullptr;
+        wasVisible = w->style & WS_VISIBLE;
+    }
+    // A visible window is hidden while it moves and shown again in its new place.
+    if (wasVisible)
+        ShowWindow(child, SW_HIDE);
+    {
+        std::lock_guard<std::mutex> lk(KernelLock());
+        Window *w, *p;
+        if (!find(w, p))
+            return nullptr;
         old = w->parent ? w->parent : T().desktop;
         Unlink(SiblingsLocked(*w), child);
         Unlink(T().topLevels, child);
@@ -1078,6 +1093,9 @@ HWND SetParent(HWND child, HWND newParent)
     }
     if (surface)
         GetDriver().SetSurfaceParent(surface, parentSurface);
+    kel::ui::PlaceUnderNewParent(child);
+    if (wasVisible && IsWindow(child))
+        ShowWindow(child, SW_SHOWNOACTIVATE);
     return old;
 }
 
@@ -1350,8 +1368,8 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 namespace
 {
 // SetWindowLong of GWL_STYLE or GWL_EXSTYLE: WM_STYLECHANGING (which may amend the new style),
-// the change, WM_STYLECHANGED.
-LONG_PTR SetStyleWord(HWND hwnd, int index, DWORD value)
+// the change, WM_STYLECHANGED; without them for the window's own bookkeeping (notify false).
+LONG_PTR SetStyleWord(HWND hwnd, int index, DWORD value, bool notify = true)
 {
     STYLESTRUCT ss{};
     {
@@ -1365,7 +1383,8 @@ LONG_PTR SetStyleWord(HWND hwnd, int index, DWORD value)
         ss.styleOld = index == GWL_STYLE ? w->style : w->exStyle;
     }
     ss.styleNew = value;
-    SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
+    if (notify)
+        SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
     NativeSurface surface = nullptr;
     DWORD style = 0, exStyle = 0;
     {
@@ -1381,10 +1400,19 @@ LONG_PTR SetStyleWord(HWND hwnd, int index, DWORD value)
     SetLastError(0);
     if (surface)
         GetDriver().SetSurfaceStyle(surface, style, exStyle);
-    SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
+    if (notify)
+        SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
     return static_cast<LONG>(ss.styleOld);
 }
 } // namespace
+
+namespace kel::ui
+{
+DWORD SetStyleQuietly(HWND hwnd, DWORD style)
+{
+    return static_cast<DWORD>(SetStyleWord(hwnd, GWL_STYLE, style, false));
+}
+} // namespace kel::ui
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {

@@ -696,8 +696,13 @@ TEST(CommBuildDcb, ParsesBothTextForms)
         {"28800,n,8,1", true, 28800, NOPARITY, 8, ONESTOPBIT},
         {"COM2:9600,E,7,2", true, 9600, EVENPARITY, 7, TWOSTOPBITS},
         {"96,n,8,1", true, 9600, NOPARITY, 8, ONESTOPBIT},
-        {"19,o,7", true, 19200, ODDPARITY, 7, ONESTOPBIT},
-        {"11,n,8", true, 110, NOPARITY, 8, TWOSTOPBITS}, // 110 baud: two stop bits unless told
+        {"COM5: baud=19200 parity=o data=7", true, 19200, ODDPARITY, 7, ONESTOPBIT},
+        {"baud=11 data=8", true, 110, NOPARITY, 8, TWOSTOPBITS}, // 110 baud: two stop bits unless told
+        {"19,o,7", false, 0, 0, 0, 0},                           // the short form has its stop bits
+        {"9600,,8,1", false, 0, 0, 0, 0},
+        {"9600,n,8,1,", true, 9600, NOPARITY, 8, ONESTOPBIT},
+        {" baud=9600", false, 0, 0, 0, 0}, // a text starts with a field
+        {"baud=9600 ", false, 0, 0, 0, 0},
         {"baud=1200 parity=M data=5 stop=1.5", true, 1200, MARKPARITY, 5, ONE5STOPBITS},
         {"baud=96 parity=n data=8 stop=1", true, 9600, NOPARITY, 8, ONESTOPBIT},
         {"9600,x,8,1", false, 0, 0, 0, 0},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <iterator>
 #include <map>
 #include <string>
@@ -118,7 +119,7 @@ LRESULT CALLBACK FakeControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
                                     std::to_string(GetDlgCtrlID(hwnd)));
         return 0;
     case EM_SETSEL:
-        if (wParam == 0 && lParam == -1)
+        if (wParam == 0 && (lParam == -1 || lParam == INT_MAX)) // both select to the end
             ++g_controls->selectAll;
         return 0;
     case WM_KEYDOWN:

@@ -81,7 +81,8 @@ bool ParsePixels(const Lines& lines, Pixels& p)
         return false;
     std::vector<unsigned> palette;
     for (int i = 0; i < colours; ++i)
-        palette.push_back(static_cast<unsigned>(std::strtoul(lines[2 + static_cast<size_t>(i)].c_str(), nullptr, 16)));
+        palette.push_back(
+            static_cast<unsigned>(std::strtoul(lines[2 + static_cast<size_t>(i)].c_str(), nullptr, 16)));
     for (int y = 0; y < p.height; ++y)
     {
         const char* s = lines[2 + static_cast<size_t>(colours) + static_cast<size_t>(y)].c_str();
@@ -149,6 +150,12 @@ std::string PathOf(const std::string& dir, const char* name)
     return dir + "/" + name + ".txt";
 }
 
+// The layer's own output of an excepted case, kept beside its reference.
+std::string LayerPathOf(const std::string& dir, const char* name)
+{
+    return dir + "/" + name + ".layer.txt";
+}
+
 bool WriteLines(const std::string& path, const Lines& lines)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -182,7 +189,7 @@ bool ReadLines(const std::string& path, Lines& lines)
 }
 
 // A unified diff of two line lists (longest common subsequence; the outputs are short).
-void PrintDiff(const Lines& a, const Lines& b)
+void PrintDiff(const Lines& a, const Lines& b, const char* aName)
 {
     const size_t n = a.size(), m = b.size();
     std::vector<std::vector<unsigned>> l(n + 1, std::vector<unsigned>(m + 1, 0));
@@ -205,7 +212,7 @@ void PrintDiff(const Lines& a, const Lines& b)
         else
             ops.push_back({'+', &b[j++]});
     }
-    std::printf("  --- reference\n  +++ ours\n");
+    std::printf("  --- %s\n  +++ ours\n", aName);
     const size_t context = 2;
     bool skipped = false, shown = false;
     for (size_t k = 0; k < ops.size(); ++k)
@@ -242,7 +249,8 @@ void WriteDiffPicture(const std::string& path, const Pixels& ref, const Pixels& 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const size_t s = static_cast<size_t>(y / scale) * static_cast<size_t>(ref.width) + static_cast<size_t>(x / scale);
+            const size_t s = static_cast<size_t>(y / scale) * static_cast<size_t>(ref.width) +
+                             static_cast<size_t>(x / scale);
             const unsigned r = ref.rgb[s], o = ours.rgb[s];
             unsigned* row = image.data() + static_cast<size_t>(y) * static_cast<size_t>(total);
             row[x] = r;
@@ -269,29 +277,102 @@ void WriteDiffPicture(const std::string& path, const Pixels& ref, const Pixels& 
     std::fclose(f);
 }
 
-// Compares one case's output with its reference; prints the verdict. True when they are the same.
-bool Compare(const Case& c, const Lines& ref, const Lines& ours, const std::string& outDir)
+// How far two outputs of one case differ, for a verdict's line: "N of M pixels (P%)" with the
+// picture WANT | OURS | DIFF written to `picture`, or "" for text (the caller prints the diff).
+std::string Difference(const Case& c, const Lines& want, const Lines& ours, const std::string& picture)
 {
-    if (ref == ours)
+    Pixels w, o;
+    if (!c.draw || !ParsePixels(want, w) || !ParsePixels(ours, o) || w.width != o.width ||
+        w.height != o.height)
+        return "";
+    size_t differ = 0;
+    for (size_t i = 0; i < w.rgb.size(); ++i)
+        differ += w.rgb[i] != o.rgb[i];
+    if (!picture.empty())
+        WriteDiffPicture(picture, w, o);
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu of %zu pixels (%.1f%%)", differ, w.rgb.size(),
+                  100.0 * static_cast<double>(differ) / static_cast<double>(w.rgb.size()));
+    return text;
+}
+
+// Prints how `ours` differs from what was expected of it (`wantName`: the reference or the stored
+// layer output): pixels with a picture in outDir, lines as a unified diff.
+void PrintDiffers(const Case& c, const char* wantName, const Lines& want, const Lines& ours,
+                  const std::string& outDir)
+{
+    const std::string picture = outDir + "/" + c.name + ".diff.bmp";
+    const std::string pixels = Difference(c, want, ours, picture);
+    if (!pixels.empty())
     {
-        std::printf("%-40s same\n", c.name);
-        return true;
+        std::printf("%-40s DIFFERS from its %s: %s, %s\n", c.name, wantName, pixels.c_str(), picture.c_str());
+        return;
     }
-    Pixels r, o;
-    if (c.draw && ParsePixels(ref, r) && ParsePixels(ours, o) && r.width == o.width && r.height == o.height)
+    std::printf("%-40s DIFFERS from its %s:\n", c.name, wantName);
+    PrintDiff(want, ours, wantName);
+}
+
+// Checks one case's output; prints the verdict. A case without an exception is the reference; an
+// excepted one is its stored layer output, which differs from the reference (that difference is
+// the exception) and, for a picture, is one of the case's size.
+enum class Verdict
+{
+    Same,
+    Excepted,
+    Failed
+};
+
+Verdict Check(const Case& c, const Lines& ref, const Lines& ours, const std::string* reason,
+              const Lines* layer, const std::string& layerPath, const std::string& outDir)
+{
+    if (!reason)
     {
-        size_t differ = 0;
-        for (size_t i = 0; i < r.rgb.size(); ++i)
-            differ += r.rgb[i] != o.rgb[i];
-        const std::string picture = outDir + "/" + c.name + ".diff.bmp";
-        WriteDiffPicture(picture, r, o);
-        std::printf("%-40s DIFFERS: %zu of %zu pixels (%.1f%%), %s\n", c.name, differ, r.rgb.size(),
-                    100.0 * static_cast<double>(differ) / static_cast<double>(r.rgb.size()), picture.c_str());
-        return false;
+        if (layer)
+        {
+            std::printf("%-40s STORED LAYER OUTPUT but no exception: remove %s\n", c.name, layerPath.c_str());
+            return Verdict::Failed;
+        }
+        if (ref == ours)
+        {
+            std::printf("%-40s same\n", c.name);
+            return Verdict::Same;
+        }
+        PrintDiffers(c, "reference", ref, ours, outDir);
+        return Verdict::Failed;
     }
-    std::printf("%-40s DIFFERS:\n", c.name);
-    PrintDiff(ref, ours);
-    return false;
+    if (!layer)
+    {
+        std::printf("%-40s NO LAYER OUTPUT: an excepted case keeps the layer's own output in %s (look at "
+                    "%s/%s.txt, then copy it there)\n",
+                    c.name, layerPath.c_str(), outDir.c_str(), c.name);
+        return Verdict::Failed;
+    }
+    if (*layer == ref)
+    {
+        std::printf("%-40s the stored layer output is the reference: the exception and %s can go\n", c.name,
+                    layerPath.c_str());
+        return Verdict::Failed;
+    }
+    Pixels r, l;
+    if (c.draw && (!ParsePixels(ref, r) || !ParsePixels(*layer, l) || r.width != c.width ||
+                   r.height != c.height || l.width != c.width || l.height != c.height))
+    {
+        std::printf("%-40s the reference or the stored layer output is no %dx%d picture\n", c.name, c.width,
+                    c.height);
+        return Verdict::Failed;
+    }
+    if (*layer != ours)
+    {
+        PrintDiffers(c, "stored layer output", *layer, ours, outDir);
+        if (ours == ref)
+            std::printf("  (now the same as the reference: the exception and %s can go)\n",
+                        layerPath.c_str());
+        return Verdict::Failed;
+    }
+    const std::string pixels = Difference(c, ref, *layer, "");
+    std::printf("%-40s as stored, excepted (%s from the reference): %s\n", c.name,
+                pixels.empty() ? "lines differ" : pixels.c_str(), reason->c_str());
+    return Verdict::Excepted;
 }
 
 std::map<std::string, std::string> ReadExceptions(const std::string& path)
@@ -312,7 +393,8 @@ std::map<std::string, std::string> ReadExceptions(const std::string& path)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: winref --list | --write DIR [CASE...] | --check REFDIR OUTDIR [--exceptions FILE] [CASE...]\n");
+    std::fprintf(stderr, "usage: winref --list | --write DIR [CASE...] | --check REFDIR OUTDIR [--exceptions "
+                         "FILE] [CASE...]\n");
     return 2;
 }
 
@@ -356,7 +438,8 @@ Registrar::Registrar(const char* name, LogFunction logged)
 int Main(int argc, char** argv)
 {
     std::vector<Case> cases = Cases();
-    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(cases.begin(), cases.end(),
+              [](const Case& a, const Case& b) { return std::strcmp(a.name, b.name) < 0; });
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0)
     {
         for (const auto& c : cases)
@@ -404,23 +487,26 @@ int Main(int argc, char** argv)
             continue;
         }
         const auto exception = exceptions.find(c.name);
-        if (Compare(c, ref, ours, outDir))
+        const std::string layerPath = LayerPathOf(refDir, c.name);
+        Lines layer;
+        const bool stored = ReadLines(layerPath, layer);
+        switch (Check(c, ref, ours, exception == exceptions.end() ? nullptr : &exception->second,
+                      stored ? &layer : nullptr, layerPath, outDir))
         {
+        case Verdict::Same:
             ++same;
-            if (exception != exceptions.end())
-                std::printf("  (listed as an exception, but now the same: the exception can go)\n");
-        }
-        else if (exception != exceptions.end())
-        {
-            std::printf("  exception: %s\n", exception->second.c_str());
+            break;
+        case Verdict::Excepted:
             ++excepted;
-        }
-        else
+            break;
+        case Verdict::Failed:
             ++failed;
+            break;
+        }
     }
     std::fflush(stdout);
     if (check)
-        std::printf("%d same, %d documented exceptions, %d differ\n", same, excepted, failed);
+        std::printf("%d same, %d excepted and as stored, %d failed\n", same, excepted, failed);
     return failed == 0 ? 0 : 1;
 }
 

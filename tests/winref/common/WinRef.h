@@ -8,6 +8,7 @@
 //
 //   WINREF_DRAW(DashedLine, 64, 48) { ...draw on dc... }     // a white 64x48 32-bit DIB section
 //   WINREF_CASE(ButtonClick) { log("WM_COMMAND %d", id); }   // lines of text
+//   WINREF_TABLE(kReads, RunRead);                           // a case per row of a table
 //
 // Only the Win32 API and the C++ standard library belong in a case: the same text must compile for
 // both builds.
@@ -15,6 +16,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,23 @@ public:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
-    const std::vector<std::string>& Lines() const { return lines_; }
+    const std::vector<std::string>& Lines() const
+    {
+        return lines_;
+    }
+    // Adds text to the end of a line already logged (a message's result, known after its line).
+    void Append(size_t line, const std::string& text)
+    {
+        if (line < lines_.size())
+            lines_[line] += text;
+    }
 
 private:
     std::vector<std::string> lines_;
 };
 
 using DrawFunction = void (*)(HDC dc);
-using LogFunction = void (*)(Log& log);
+using LogFunction = std::function<void(Log& log)>;
 
 struct Case
 {
@@ -82,24 +93,34 @@ struct Registrar
 {
     Registrar(const char* name, DrawFunction draw, int width, int height);
     Registrar(const char* name, LogFunction logged);
+    // A table of cases alike: each row is a case named by its `name`, run by run(log, row).
+    template <class Row, size_t N> Registrar(const Row (&rows)[N], void (*run)(Log& log, const Row& row))
+    {
+        for (const Row& row : rows)
+            Registrar(row.name, [run, &row](Log& log) { run(log, row); });
+    }
 };
 
 // The program's entry: `<program> --write DIR [CASE...]` writes each case's output to DIR/CASE.txt;
-// `<program> --check REFDIR OUTDIR [--exceptions FILE] [CASE...]` writes them to OUTDIR and compares
-// each with REFDIR/CASE.txt: prints per case "same", or the difference (pixels: how many and which
-// share, with a picture REF | OURS | DIFF in OUTDIR/CASE.diff.bmp; lines: a unified diff). A case
-// named in the exceptions file (lines "CASE reason") may differ. Exit code 0 when every case is the
-// same or an exception; `--list` prints the names.
+// `<program> --check REFDIR OUTDIR [--exceptions FILE] [CASE...]` writes them to OUTDIR and checks
+// each: a case is the same as its reference REFDIR/CASE.txt, or, when the exceptions file names it
+// (lines "CASE reason"), the same as the layer's own output stored beside the reference,
+// REFDIR/CASE.layer.txt, which must differ from the reference (the difference is the exception).
+// Prints a verdict per case, and for a difference how many pixels and which share (with a picture
+// EXPECTED | OURS | DIFF in OUTDIR/CASE.diff.bmp) or a unified diff. Exit code 0 when every case
+// checked out; `--list` prints the names.
 int Main(int argc, char** argv);
 
 } // namespace winref
 
-#define WINREF_DRAW(name, width, height)                                                                    \
-    static void winref_draw_##name(HDC dc);                                                                 \
-    static const ::winref::Registrar winref_reg_##name(#name, &winref_draw_##name, width, height);          \
+#define WINREF_DRAW(name, width, height)                                                                     \
+    static void winref_draw_##name(HDC dc);                                                                  \
+    static const ::winref::Registrar winref_reg_##name(#name, &winref_draw_##name, width, height);           \
     static void winref_draw_##name([[maybe_unused]] HDC dc)
 
-#define WINREF_CASE(name)                                                                                   \
-    static void winref_case_##name(::winref::Log& log);                                                     \
-    static const ::winref::Registrar winref_reg_##name(#name, &winref_case_##name);                         \
+#define WINREF_TABLE(rows, run) static const ::winref::Registrar winref_table_##rows(rows, run)
+
+#define WINREF_CASE(name)                                                                                    \
+    static void winref_case_##name(::winref::Log& log);                                                      \
+    static const ::winref::Registrar winref_reg_##name(#name, &winref_case_##name);                          \
     static void winref_case_##name([[maybe_unused]] ::winref::Log& log)

@@ -148,7 +148,14 @@ struct Overlapped
 {
     OVERLAPPED ov{};
     Overlapped() { ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
-    ~Overlapped() { CloseHandle(ov.hEvent); }
+    ~Overlapped()
+    {
+        // An operation still running at the end of its case ends as the case closes the port; the
+        // OVERLAPPED it completes into must live until then.
+        if (ov.Internal == STATUS_PENDING)
+            WaitForSingleObject(ov.hEvent, 5000);
+        CloseHandle(ov.hEvent);
+    }
     Overlapped(const Overlapped&) = delete;
     Overlapped& operator=(const Overlapped&) = delete;
 
@@ -331,6 +338,24 @@ WINREF_CASE(OpenBusyPort)
     CloseHandle(h);
 }
 
+// A port opened without SetCommState reports the settings the line holds: what a user or the
+// last program left (here set on the line by the peer, as stty would).
+WINREF_CASE(OpenKeepsLineSettings)
+{
+    const char* lines[] = {"19200 2 xon", "38400 1 rts"};
+    for (const char* line : lines)
+    {
+        Peer("reset");
+        Peer("line %s", line);
+        HANDLE h = CreateFileA(kPort, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        log("line %s: GetCommState %s", line, Result(GetCommState(h, &dcb)).c_str());
+        LogLine(log, dcb);
+        CloseHandle(h);
+    }
+}
+
 WINREF_CASE(OpenAgainAfterClose)
 {
     HANDLE h = Open(log);
@@ -342,13 +367,6 @@ WINREF_CASE(OpenAgainAfterClose)
 }
 
 // ---- Line settings ----
-
-WINREF_CASE(DcbAfterOpenSettings)
-{
-    HANDLE h = Open(log);
-    RoundTrip(log, h, "9600 8N1", [](DCB&) {});
-    CloseHandle(h);
-}
 
 WINREF_CASE(DcbBaudRates)
 {
@@ -444,96 +462,97 @@ WINREF_CASE(DcbInvalidSettings)
     CloseHandle(h);
 }
 
-WINREF_CASE(DcbHardwareHandshake)
+// Settings set and read back: each step changes the line's DCB and logs what GetCommState gives.
+struct RoundTripStep
 {
-    HANDLE h = Open(log);
-    RoundTrip(
-        log, h, "RTS/CTS",
-        [](DCB& d)
-        {
-            d.fOutxCtsFlow = TRUE;
-            d.fRtsControl = RTS_CONTROL_HANDSHAKE;
-        },
-        true);
-    RoundTrip(
-        log, h, "none again",
-        [](DCB& d)
-        {
-            d.fOutxCtsFlow = FALSE;
-            d.fRtsControl = RTS_CONTROL_ENABLE;
-        },
-        true);
-    CloseHandle(h);
-}
+    const char* what;
+    void (*change)(DCB& dcb);
+    bool control; // the modem-line control and special characters too
+};
 
-WINREF_CASE(DcbDtrDsrFields)
+struct RoundTripCase
 {
-    HANDLE h = Open(log);
-    RoundTrip(
-        log, h, "DTR handshake, DSR out",
-        [](DCB& d)
-        {
-            d.fOutxDsrFlow = TRUE;
-            d.fDtrControl = DTR_CONTROL_HANDSHAKE;
-        },
-        true);
-    RoundTrip(
-        log, h, "DTR off, RTS off",
-        [](DCB& d)
-        {
-            d.fOutxDsrFlow = FALSE;
-            d.fDtrControl = DTR_CONTROL_DISABLE;
-            d.fRtsControl = RTS_CONTROL_DISABLE;
-        },
-        true);
-    CloseHandle(h);
-}
+    const char* name;
+    RoundTripStep steps[2];
+};
 
-WINREF_CASE(DcbXonXoff)
-{
-    HANDLE h = Open(log);
-    RoundTrip(log, h, "XON/XOFF both ways",
-              [](DCB& d)
-              {
-                  d.fOutX = TRUE;
-                  d.fInX = TRUE;
-                  d.XonChar = 0x11;
-                  d.XoffChar = 0x13;
-              });
-    CloseHandle(h);
-}
-
-WINREF_CASE(DcbCharacters)
-{
-    HANDLE h = Open(log);
-    RoundTrip(
-        log, h, "event CR, eof 1A",
-        [](DCB& d)
-        {
-            d.EvtChar = '\r';
-            d.EofChar = 0x1A;
-        },
-        true);
-    CloseHandle(h);
-}
-
-WINREF_CASE(DcbHeadSettings)
-{
+const RoundTripCase kRoundTrips[] = {
+    {"DcbAfterOpenSettings", {{"9600 8N1", [](DCB&) {}, false}}},
+    {"DcbHardwareHandshake",
+     {{"RTS/CTS",
+       [](DCB& d)
+       {
+           d.fOutxCtsFlow = TRUE;
+           d.fRtsControl = RTS_CONTROL_HANDSHAKE;
+       },
+       true},
+      {"none again",
+       [](DCB& d)
+       {
+           d.fOutxCtsFlow = FALSE;
+           d.fRtsControl = RTS_CONTROL_ENABLE;
+       },
+       true}}},
+    {"DcbDtrDsrFields",
+     {{"DTR handshake, DSR out",
+       [](DCB& d)
+       {
+           d.fOutxDsrFlow = TRUE;
+           d.fDtrControl = DTR_CONTROL_HANDSHAKE;
+       },
+       true},
+      {"DTR off, RTS off",
+       [](DCB& d)
+       {
+           d.fOutxDsrFlow = FALSE;
+           d.fDtrControl = DTR_CONTROL_DISABLE;
+           d.fRtsControl = RTS_CONTROL_DISABLE;
+       },
+       true}}},
+    {"DcbXonXoff",
+     {{"XON/XOFF both ways",
+       [](DCB& d)
+       {
+           d.fOutX = TRUE;
+           d.fInX = TRUE;
+           d.XonChar = 0x11;
+           d.XoffChar = 0x13;
+       },
+       false}}},
+    {"DcbCharacters",
+     {{"event CR, eof 1A",
+       [](DCB& d)
+       {
+           d.EvtChar = '\r';
+           d.EofChar = 0x1A;
+       },
+       true}}},
     // What the head's port asks for: 19200 8N1, DTR on, RTS off, queue limits from its sizes.
+    {"DcbHeadSettings",
+     {{"head",
+       [](DCB& d)
+       {
+           d.BaudRate = 19200;
+           d.fDtrControl = DTR_CONTROL_ENABLE;
+           d.fRtsControl = RTS_CONTROL_DISABLE;
+           d.XonChar = 17;
+           d.XoffChar = 19;
+           d.XonLim = 2500;
+           d.XoffLim = 128;
+       },
+       false}}},
+};
+
+void RunRoundTrip(winref::Log& log, const RoundTripCase& c)
+{
     HANDLE h = Open(log);
-    RoundTrip(log, h, "head",
-              [](DCB& d)
-              {
-                  d.BaudRate = 19200;
-                  d.fDtrControl = DTR_CONTROL_ENABLE;
-                  d.fRtsControl = RTS_CONTROL_DISABLE;
-                  d.XonChar = 17;
-                  d.XoffChar = 19;
-                  d.XonLim = 2500;
-                  d.XoffLim = 128;
-              });
+    for (const RoundTripStep& step : c.steps)
+        if (step.what)
+            RoundTrip(log, h, step.what, step.change, step.control);
     CloseHandle(h);
 }
+
+WINREF_TABLE(kRoundTrips, RunRoundTrip);
 
 WINREF_CASE(BuildCommDcbFromText)
 {
@@ -570,9 +589,50 @@ WINREF_CASE(BuildCommDcbForms)
     }
 }
 
+WINREF_CASE(BuildCommDcbStopBits)
+{
+    // A baud rate given without stop bits: the stop bits of settings that had two.
+    const char* texts[] = {"COM5: baud=38400 data=8",
+                           "baud=9600",
+                           "baud=110",
+                           "baud=110 stop=1",
+                           "96,n,8",
+                           "11,n,8",
+                           "parity=e",
+                           "data=7"};
+    for (const char* text : texts)
+    {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        dcb.BaudRate = 4800;
+        dcb.ByteSize = 7;
+        dcb.StopBits = TWOSTOPBITS;
+        const BOOL ok = BuildCommDCBA(text, &dcb);
+        log("%s: %s, baud %lu, data %d, stop %d", text, Result(ok).c_str(),
+            static_cast<unsigned long>(dcb.BaudRate), dcb.ByteSize, dcb.StopBits);
+    }
+}
+
 WINREF_CASE(BuildCommDcbBadTexts)
 {
-    const char* texts[] = {"", "baud=", "9600,q,8,1", "9600,n,9,1", "9600,n,8,3", "parity=x", "speed=9600"};
+    const char* texts[] = {"",
+                           "baud=",
+                           "9600,q,8,1",
+                           "9600,n,9,1",
+                           "9600,n,8,3",
+                           "parity=x",
+                           "speed=9600",
+                           " baud=9600",
+                           " 9600,n,8,1",
+                           "baud=9600 ",
+                           "baud=9600  data=8",
+                           "COM1: baud=9600",
+                           "COM1:baud=9600",
+                           "9600",
+                           "9600,n",
+                           "9600,,8,1",
+                           "9600,n,8,1,",
+                           "9600,n,8,1,x,"};
     for (const char* text : texts)
     {
         DCB dcb{};
@@ -591,6 +651,30 @@ WINREF_CASE(BuildCommDcbThenSet)
     GetCommState(h, &dcb);
     log("BuildCommDCB: %s", Result(BuildCommDCBA("baud=19200 parity=e data=7 stop=2", &dcb)).c_str());
     RoundTrip(log, h, "built", [&dcb](DCB& d) { d = dcb; });
+    CloseHandle(h);
+}
+
+WINREF_CASE(CommProperties)
+{
+    HANDLE h = Open(log);
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+            log("SetupComm(4096, 2048): %s", Result(SetupComm(h, 4096, 2048)).c_str());
+        COMMPROP p{};
+        log("GetCommProperties %s", Result(GetCommProperties(h, &p)).c_str());
+        log("packet length %u, version %u, service 0x%lX, reserved %lu", p.wPacketLength, p.wPacketVersion,
+            static_cast<unsigned long>(p.dwServiceMask), static_cast<unsigned long>(p.dwReserved1));
+        log("max queues out %lu in %lu, max baud 0x%lX, subtype 0x%lX",
+            static_cast<unsigned long>(p.dwMaxTxQueue), static_cast<unsigned long>(p.dwMaxRxQueue),
+            static_cast<unsigned long>(p.dwMaxBaud), static_cast<unsigned long>(p.dwProvSubType));
+        log("capabilities 0x%lX, settable 0x%lX, bauds 0x%lX, data 0x%X, stop and parity 0x%X",
+            static_cast<unsigned long>(p.dwProvCapabilities), static_cast<unsigned long>(p.dwSettableParams),
+            static_cast<unsigned long>(p.dwSettableBaud), p.wSettableData, p.wSettableStopParity);
+        log("current queues out %lu in %lu, provider spec %lu %lu",
+            static_cast<unsigned long>(p.dwCurrentTxQueue), static_cast<unsigned long>(p.dwCurrentRxQueue),
+            static_cast<unsigned long>(p.dwProvSpec1), static_cast<unsigned long>(p.dwProvSpec2));
+    }
     CloseHandle(h);
 }
 
@@ -625,141 +709,90 @@ WINREF_CASE(TimeoutsRoundTrip)
     CloseHandle(h);
 }
 
-WINREF_CASE(ReadTotalTimeoutNoData)
+// Reads as the line's time-outs make them: each step sets the read time-outs, has the peer send
+// bytes (before the read, or while it waits), and logs what one ReadFile got.
+struct ReadStep
+{
+    DWORD interval, multiplier, constant;
+    const char* send; // nothing when null
+    int laterMs;      // the bytes come this long after the read started; 0: before it
+    DWORD n;
+    const char* what;
+};
+
+struct ReadCase
+{
+    const char* name;
+    ReadStep steps[3];
+};
+
+const ReadCase kReads[] = {
+    {"ReadTotalTimeoutNoData", {{0, 0, 100, nullptr, 0, 10, "nothing sent"}}},
+    {"ReadTotalTimeoutPartial", {{0, 0, 200, "abc", 0, 10, "3 of 10 sent"}}},
+    {"ReadMultiplierTimeout",
+     {{0, 20, 0, nullptr, 0, 5, "nothing sent"}, {0, 20, 0, "12", 0, 5, "2 of 5 sent"}}},
+    {"ReadIntervalAfterPartialData", {{50, 0, 0, "abc", 0, 10, "3 of 10 sent"}}},
+    {"ReadIntervalWithTotal",
+     {{50, 0, 5000, "xyz12", 0, 20, "5 of 20 sent"}, {50, 0, 100, nullptr, 0, 20, "nothing sent"}}},
+    {"ReadImmediateEmpty", {{MAXDWORD, 0, 0, nullptr, 0, 10, "nothing sent"}}},
+    {"ReadImmediateTakesQueued",
+     {{MAXDWORD, 0, 0, "hello", 0, 3, "first"},
+      {MAXDWORD, 0, 0, nullptr, 0, 10, "second"},
+      {MAXDWORD, 0, 0, nullptr, 0, 10, "third"}}},
+    {"ReadFirstByteNoData", {{MAXDWORD, MAXDWORD, 100, nullptr, 0, 10, "nothing sent"}}},
+    {"ReadFirstByteQueued", {{MAXDWORD, MAXDWORD, 3000, "xy", 0, 10, "2 queued"}}},
+    {"ReadFirstByteArrivesLater", {{MAXDWORD, MAXDWORD, 5000, "late", 100, 10, "sent while waiting"}}},
+    {"ReadWithoutTimeoutsWaitsForAll",
+     {{0, 0, 0, "1234567", 0, 5, "7 sent"}, {MAXDWORD, 0, 0, nullptr, 0, 10, "rest"}}},
+    {"ReadZeroBytes", {{0, 0, 100, nullptr, 0, 0, "nothing asked"}}},
+};
+
+void RunRead(winref::Log& log, const ReadCase& c)
 {
     HANDLE h = Open(log);
-    SetTimeouts(h, 0, 0, 100);
-    LogRead(log, h, 10, "nothing sent");
+    for (const ReadStep& step : c.steps)
+    {
+        if (!step.what)
+            continue;
+        SetTimeouts(h, step.interval, step.multiplier, step.constant);
+        if (step.send && step.laterMs)
+            SendLater(step.laterMs, step.send);
+        else if (step.send)
+            Send(step.send);
+        LogRead(log, h, step.n, step.what);
+    }
     CloseHandle(h);
 }
 
-WINREF_CASE(ReadTotalTimeoutPartial)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, 0, 0, 200);
-    Send("abc");
-    LogRead(log, h, 10, "3 of 10 sent");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadMultiplierTimeout)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, 0, 20, 0);
-    LogRead(log, h, 5, "nothing sent");
-    Send("12");
-    LogRead(log, h, 5, "2 of 5 sent");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadIntervalAfterPartialData)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, 50, 0, 0);
-    Send("abc");
-    LogRead(log, h, 10, "3 of 10 sent");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadIntervalWithTotal)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, 50, 0, 5000);
-    Send("xyz12");
-    LogRead(log, h, 20, "5 of 20 sent");
-    SetTimeouts(h, 50, 0, 100);
-    LogRead(log, h, 20, "nothing sent");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadImmediateEmpty)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    LogRead(log, h, 10, "nothing sent");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadImmediateTakesQueued)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    Send("hello");
-    LogRead(log, h, 3, "first");
-    LogRead(log, h, 10, "second");
-    LogRead(log, h, 10, "third");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadFirstByteNoData)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, MAXDWORD, MAXDWORD, 100);
-    LogRead(log, h, 10, "nothing sent");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadFirstByteQueued)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, MAXDWORD, MAXDWORD, 3000);
-    Send("xy");
-    LogRead(log, h, 10, "2 queued");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadFirstByteArrivesLater)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, MAXDWORD, MAXDWORD, 5000);
-    SendLater(100, "late");
-    LogRead(log, h, 10, "sent while waiting");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadWithoutTimeoutsWaitsForAll)
-{
-    HANDLE h = Open(log);
-    Send("1234567");
-    LogRead(log, h, 5, "7 sent");
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    LogRead(log, h, 10, "rest");
-    CloseHandle(h);
-}
-
-WINREF_CASE(ReadZeroBytes)
-{
-    HANDLE h = Open(log);
-    SetTimeouts(h, 0, 0, 100);
-    LogRead(log, h, 0, "nothing asked");
-    CloseHandle(h);
-}
+WINREF_TABLE(kReads, RunRead);
 
 // ---- Writing, queues ----
 
-WINREF_CASE(WriteReachesPeer)
+// A write and what the peer received of it.
+struct WriteCase
+{
+    const char* name;
+    const char* bytes;
+    size_t size;
+    int expect; // bytes the peer waits for
+    int ms;     // at most this long
+};
+
+const WriteCase kWrites[] = {
+    {"WriteReachesPeer", "hello\r\n", 7, 7, 2000},
+    {"WriteZeroBytes", "", 0, 1, 100},
+    {"WriteBinaryBytes", "\x00\x01\x7F\x80\xFF\x11\x13\r\n", 9, 9, 2000},
+};
+
+void RunWrite(winref::Log& log, const WriteCase& c)
 {
     HANDLE h = Open(log);
-    LogWrite(log, h, "hello\r\n");
-    log("peer got \"%s\"", Expect(7, 2000).c_str());
+    LogWrite(log, h, std::string(c.bytes, c.size));
+    log("peer got \"%s\"", Expect(c.expect, c.ms).c_str());
     CloseHandle(h);
 }
 
-WINREF_CASE(WriteZeroBytes)
-{
-    HANDLE h = Open(log);
-    LogWrite(log, h, "");
-    log("peer got \"%s\"", Expect(1, 100).c_str());
-    CloseHandle(h);
-}
-
-WINREF_CASE(WriteBinaryBytes)
-{
-    HANDLE h = Open(log);
-    LogWrite(log, h, std::string("\x00\x01\x7F\x80\xFF\x11\x13\r\n", 9));
-    log("peer got \"%s\"", Expect(9, 2000).c_str());
-    CloseHandle(h);
-}
+WINREF_TABLE(kWrites, RunWrite);
 
 WINREF_CASE(FlushFileBuffersAfterWrite)
 {
@@ -875,6 +908,26 @@ WINREF_CASE(WaitRxCharAlreadyQueued)
     if (!StartWait(log, h, &events, o))
         LogEnd(log, h, o, 3000, "byte came before the wait");
     log("events 0x%lX", static_cast<unsigned long>(events));
+    CloseHandle(h);
+}
+
+// Bytes that came while no event was enabled are no event of the mask set after them: the wait
+// ends with the next byte.
+WINREF_CASE(WaitRxCharQueuedBeforeMask)
+{
+    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
+    Send("q");
+    SetCommMask(h, EV_RXCHAR);
+    Overlapped o;
+    DWORD events = 0xDEAD;
+    if (!StartWait(log, h, &events, o))
+    {
+        log("with a byte queued before the mask: %s", o.Wait(300));
+        Send("r");
+        LogEnd(log, h, o, 3000, "after a new byte");
+    }
+    log("events 0x%lX", static_cast<unsigned long>(events));
+    LogQueues(log, h, "then");
     CloseHandle(h);
 }
 
@@ -1009,14 +1062,16 @@ WINREF_CASE(WaitEndedByCancelIo)
         log("CancelIo: %s", Result(CancelIo(h)).c_str());
         LogEnd(log, h, o, 3000, "after CancelIo");
     }
+    log("events 0x%lX", static_cast<unsigned long>(events));
     // The port waits again as before.
     Overlapped again;
-    if (!StartWait(log, h, &events, again))
+    DWORD next = 0xDEAD;
+    if (!StartWait(log, h, &next, again))
     {
         Send("n");
         LogEnd(log, h, again, 3000, "after a byte");
     }
-    log("events 0x%lX", static_cast<unsigned long>(events));
+    log("events 0x%lX", static_cast<unsigned long>(next));
     CloseHandle(h);
 }
 
@@ -1263,67 +1318,57 @@ WINREF_CASE(EscapeXoffHoldsOutput)
 
 // ---- The head's line sequence ----
 
-WINREF_CASE(HeadAskAndReply)
+// The head's exchanges: the port set up as the head's is (queues, no events, reads that take what
+// is queued, nothing left over), the peer's reply pieces timed, each command asked in turn.
+struct ReplyPiece
+{
+    int ms; // after the command was asked for
+    const char* text;
+};
+
+struct Exchange
+{
+    const char* command;
+    ReplyPiece pieces[3];
+};
+
+struct HeadCase
+{
+    const char* name;
+    DWORD waitMs; // how long a read waits for the first byte
+    Exchange exchanges[3];
+};
+
+const HeadCase kHeads[] = {
+    {"HeadAskAndReply", 3000, {{"RDA", {{100, "RDA 1.23\r"}}}}},
+    {"HeadReplyInPieces", 3000, {{"ID", {{50, "ID KEL"}, {150, "-200 "}, {250, "V3\r"}}}}},
+    {"HeadRepliesBackToBack",
+     3000,
+     {{"MO 0", {{50, "MO 0 OK\r"}}}, {"FL 1.0", {{50, "FL 1.0 OK\r"}}}, {"SC 12", {{50, "SC 12 OK\r"}}}}},
+    {"HeadNoReply", 200, {{"RDA", {}}}},
+    // Time enough for the piece to arrive on a busy machine; the end character never comes.
+    {"HeadReplyCutShort", 2000, {{"RDA", {{50, "RDA 1."}}}}},
+};
+
+void RunHead(winref::Log& log, const HeadCase& c)
 {
     HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
     SetupComm(h, 10000, 256);
     SetCommMask(h, 0);
     SetTimeouts(h, MAXDWORD, 0, 0);
     PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-    std::string sent;
-    SendLater(100, "RDA 1.23\r");
-    const std::string reply = Ask(h, "RDA", 3000, &sent);
-    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
-    CloseHandle(h);
-}
-
-WINREF_CASE(HeadReplyInPieces)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetupComm(h, 10000, 256);
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    SendLater(50, "ID KEL");
-    SendLater(150, "-200 ");
-    SendLater(250, "V3\r");
-    std::string sent;
-    const std::string reply = Ask(h, "ID", 3000, &sent);
-    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
-    CloseHandle(h);
-}
-
-WINREF_CASE(HeadRepliesBackToBack)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    const char* commands[] = {"MO 0", "FL 1.0", "SC 12"};
-    for (const char* command : commands)
+    for (const Exchange& e : c.exchanges)
     {
-        SendLater(50, std::string(command) + " OK\r");
+        if (!e.command)
+            continue;
+        for (const ReplyPiece& piece : e.pieces)
+            if (piece.text)
+                SendLater(piece.ms, piece.text);
         std::string sent;
-        const std::string reply = Ask(h, command, 3000, &sent);
+        const std::string reply = Ask(h, e.command, c.waitMs, &sent);
         log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
     }
     CloseHandle(h);
 }
 
-WINREF_CASE(HeadNoReply)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    std::string sent;
-    const std::string reply = Ask(h, "RDA", 200, &sent);
-    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
-    CloseHandle(h);
-}
-
-WINREF_CASE(HeadReplyCutShort)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    SendLater(50, "RDA 1.");
-    std::string sent;
-    // Time enough for the piece to arrive on a busy machine; the end character never comes.
-    const std::string reply = Ask(h, "RDA", 2000, &sent);
-    log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());
-    CloseHandle(h);
-}
+WINREF_TABLE(kHeads, RunHead);

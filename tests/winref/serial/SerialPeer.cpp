@@ -12,6 +12,8 @@
 // The program's stdout comes through here: a line "@peer COMMAND ..." is a step, anything else is
 // passed on. Each step is answered with one line on the program's stdin, "ok" or "ok TEXT":
 //   reset               a fresh line: queues emptied, raw 9600 8N1, exclusive mode off
+//   line BAUD STOP FLOW the line's settings as a user would leave them for the next program:
+//                       BAUD one of 9600 19200 38400, STOP 1 or 2, FLOW none, xon or rts
 //   send HEX            bytes to the port, in the slave's input queue before the answer
 //   sendlater MS HEX    answered at once; the bytes go MS milliseconds later
 //   expect N MS         waits up to MS for N bytes from the port; answers with what came
@@ -142,6 +144,29 @@ bool MakePty(std::string& name)
         return false;
     Reset();
     return true;
+}
+
+// Sets the line as a mode command or stty would; false for settings it does not know.
+bool Line(long baud, long stop, const char* flow)
+{
+    termios t{};
+    tcgetattr(g_slave, &t);
+    const speed_t speed = baud == 9600 ? B9600 : baud == 19200 ? B19200 : baud == 38400 ? B38400 : B0;
+    if (speed == B0 || (stop != 1 && stop != 2))
+        return false;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    if (stop == 2)
+        t.c_cflag |= CSTOPB;
+    if (std::strcmp(flow, "xon") == 0)
+        t.c_iflag |= IXON | IXOFF;
+    else if (std::strcmp(flow, "rts") == 0)
+        t.c_cflag |= CRTSCTS;
+    else if (std::strcmp(flow, "none") != 0)
+        return false;
+    return tcsetattr(g_slave, TCSANOW, &t) == 0;
 }
 
 struct Pending
@@ -282,6 +307,11 @@ int main(int argc, char** argv)
                 Send(FromHex(hex));
             else if (std::strcmp(command, "sendlater") == 0 && std::sscanf(args, "%ld %2047s", &a, hex) == 2)
                 later.push_back({Clock::now() + std::chrono::milliseconds(a), FromHex(hex)});
+            else if (std::strcmp(command, "line") == 0 && std::sscanf(args, "%ld %ld %31s", &a, &b, hex) == 3)
+            {
+                if (!Line(a, b, hex))
+                    answer = "cannot set the line";
+            }
             else if (std::strcmp(command, "expect") == 0 && std::sscanf(args, "%ld %ld", &a, &b) == 2)
             {
                 answer += ' ';

@@ -370,6 +370,30 @@ WINREF_CASE(ComboDropListKeyboard)
     End(c);
 }
 
+// A selection made with the keys in a closed drop-down list, then the focus going elsewhere.
+WINREF_CASE(ComboDropListFocusLeaves)
+{
+    HWND c = Make(log, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 100, 100);
+    wlog::Mute(true);
+    HWND other = wlog::Control("other", "BUTTON", "Other", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 120, 10, 60,
+                               20, GetParent(c), 51);
+    for (const char* s : {"red", "green", "blue"})
+        Send(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    Send(c, CB_SETCURSEL, 0);
+    SetFocus(c);
+    wlog::Settle();
+    wlog::Mute(false);
+    wlog::Line("-- focus away, nothing chosen");
+    SetFocus(other);
+    SetFocus(c);
+    wlog::Line("-- VK_DOWN");
+    Send(c, WM_KEYDOWN, VK_DOWN, 1);
+    wlog::Line("-- focus away after choosing with a key");
+    SetFocus(other);
+    wlog::Line("-- cursel %d", Send(c, CB_GETCURSEL));
+    End(c);
+}
+
 WINREF_CASE(ComboDropDownEdit)
 {
     HWND c = Make(log, "COMBOBOX", "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 100, 100);
@@ -532,6 +556,51 @@ WINREF_CASE(UpDownRangeClamps)
     Send(c, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
     wlog::Line("-- range32 %d %d", lo, hi);
     End(c);
+}
+
+// The position and its error flag: no buddy, a buddy without UDS_SETBUDDYINT, a buddy whose text
+// is no number or out of the range.
+WINREF_CASE(UpDownPositionErrors)
+{
+    wlog::Start(log);
+    wlog::LoadCommonControls();
+    HWND host = wlog::Host();
+    wlog::Mute(true);
+    HWND edit =
+        wlog::Control("edit", "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 60, 20, host, 70);
+    HWND plain = wlog::Control("plain", UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE, 80, 10, 20, 20, host, 71);
+    HWND ints = wlog::Control("ints", UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, 110, 10, 20,
+                              20, host, 72);
+    wlog::Settle();
+    wlog::Mute(false);
+    SendMessageA(plain, UDM_SETRANGE32, 0, 100);
+    SendMessageA(ints, UDM_SETRANGE32, 0, 100);
+    SendMessageA(plain, UDM_SETPOS32, 0, 7);
+    SendMessageA(ints, UDM_SETPOS32, 0, 9);
+    auto show = [](HWND c, const char* what)
+    {
+        const LRESULT pos = SendMessageA(c, UDM_GETPOS, 0, 0);
+        BOOL error = -1;
+        const int pos32 =
+            static_cast<int>(SendMessageA(c, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)));
+        wlog::Line("-- %s: UDM_GETPOS %d error %d, UDM_GETPOS32 %d error %d", what, LOWORD(pos),
+                   HIWORD(pos) != 0, pos32, error != 0);
+    };
+    show(plain, "no buddy");
+    show(ints, "no buddy, set buddy int");
+    SendMessageA(plain, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    SetWindowTextA(edit, "12");
+    show(plain, "buddy \"12\"");
+    HWND other =
+        wlog::Control("other", "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 40, 60, 20, host, 73);
+    SendMessageA(ints, UDM_SETBUDDY, reinterpret_cast<WPARAM>(other), 0);
+    SetWindowTextA(other, "12");
+    show(ints, "buddy int \"12\"");
+    SetWindowTextA(other, "x1");
+    show(ints, "buddy int \"x1\"");
+    SetWindowTextA(other, "500");
+    show(ints, "buddy int \"500\"");
+    wlog::Finish(host);
 }
 
 WINREF_CASE(UpDownBuddyAndKeys)

@@ -35,17 +35,8 @@ void NameControls(HWND dlg)
     }
 }
 
-INT_PTR CALLBACK ScriptedProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR Scripted(HWND dlg, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_INITDIALOG)
-    {
-        wlog::Name(dlg, "dlg");
-        wlog::QuietSizes(dlg);
-        NameControls(dlg);
-    }
-    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_SETFONT &&
-        !(message >= WM_APP && message < WM_APP + 0x100))
-        wlog::Message(dlg, message, wParam, lParam);
     switch (message)
     {
     case WM_INITDIALOG:
@@ -75,6 +66,23 @@ INT_PTR CALLBACK ScriptedProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     }
     return FALSE;
+}
+
+// Every message the dialog procedure gets is logged with what it returned, but the script's own
+// steps (WM_APP), which log themselves.
+INT_PTR CALLBACK ScriptedProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+    {
+        wlog::Name(dlg, "dlg");
+        wlog::QuietSizes(dlg);
+        NameControls(dlg);
+    }
+    const bool step = message >= WM_APP && message < WM_APP + 0x100;
+    const size_t line = step ? static_cast<size_t>(-1) : wlog::Begin(dlg, message, wParam, lParam);
+    const INT_PTR result = Scripted(dlg, message, wParam, lParam);
+    wlog::End(line, dlg, message, result);
+    return result;
 }
 
 // Runs template `id` modally over a visible, active host with `script`; logs what came back.
@@ -214,6 +222,18 @@ WINREF_CASE(DialogVisibleTemplate)
         return TRUE;
     };
     s.steps = {EndStep(2)};
+    RunDialog(log, IDD_VISIBLE, s);
+}
+
+WINREF_CASE(DialogVisibleTemplateEndedInInit)
+{
+    Script s;
+    s.init = [](HWND dlg) -> INT_PTR
+    {
+        EndDialog(dlg, 6);
+        wlog::Line("-- ended in WM_INITDIALOG, visible=%d", IsWindowVisible(dlg));
+        return TRUE;
+    };
     RunDialog(log, IDD_VISIBLE, s);
 }
 

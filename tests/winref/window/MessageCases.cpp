@@ -1,6 +1,67 @@
 // The message queue: posted against sent messages, peeking and filtering, WM_QUIT, timers.
 #include "WindowLog.h"
 
+namespace
+{
+
+// A window of its own thread: the other end of a cross-thread send.
+struct Worker
+{
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE handled = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HWND hwnd = nullptr;
+    BOOL inSend = -1;
+    BOOL replied = -1;
+    DWORD tid = 0;
+    ~Worker()
+    {
+        CloseHandle(ready);
+        CloseHandle(release);
+        CloseHandle(handled);
+    }
+};
+
+Worker* g_worker = nullptr;
+
+LRESULT CALLBACK WorkerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_APP + 1: // answers early, then goes on
+        g_worker->inSend = InSendMessage();
+        g_worker->replied = ReplyMessage(42);
+        SetEvent(g_worker->handled);
+        return 7;
+    case WM_APP + 2: // takes its time: until the sender has given up
+        WaitForSingleObject(g_worker->release, 10000);
+        SetEvent(g_worker->handled);
+        return 5;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+DWORD WINAPI WorkerThread(LPVOID)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WorkerProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WinRefWorker";
+    RegisterClassA(&wc);
+    g_worker->hwnd = CreateWindowExA(0, "WinRefWorker", "worker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     wc.hInstance, nullptr);
+    SetEvent(g_worker->ready);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    DestroyWindow(g_worker->hwnd);
+    UnregisterClassA("WinRefWorker", wc.hInstance);
+    return 0;
+}
+
+} // namespace
+
 WINREF_CASE(MessagePostAndSendOrder)
 {
     wlog::Start(log);
@@ -169,5 +230,55 @@ WINREF_CASE(TimerDispatchedAfterPosted)
     }
     wlog::Pump();
     DestroyWindow(w);
+    wlog::Stop();
+}
+
+// SendMessageTimeout to a window of another thread that answers early with ReplyMessage, to one
+// that takes longer than the time-out, to the sender's own window, and to a destroyed one.
+WINREF_CASE(MessageSendTimeoutAndReply)
+{
+    wlog::Start(log);
+    Worker worker;
+    g_worker = &worker;
+    HANDLE thread = CreateThread(nullptr, 0, WorkerThread, nullptr, 0, &worker.tid);
+    WaitForSingleObject(worker.ready, INFINITE);
+    DWORD_PTR result = 0xDEAD;
+    LRESULT ok = SendMessageTimeoutA(worker.hwnd, WM_APP + 1, 0, 0, SMTO_NORMAL, 60000, &result);
+    WaitForSingleObject(worker.handled, INFINITE);
+    wlog::Line("-- other thread, early reply: %d, result %d, InSendMessage %d, ReplyMessage %d",
+               static_cast<int>(ok), static_cast<int>(result), worker.inSend != 0, worker.replied != 0);
+    result = 0xDEAD;
+    SetLastError(0);
+    ok = SendMessageTimeoutA(worker.hwnd, WM_APP + 2, 0, 0, SMTO_NORMAL, 100, &result);
+    const DWORD error = GetLastError();
+    SetEvent(worker.release);
+    WaitForSingleObject(worker.handled, INFINITE);
+    wlog::Line("-- other thread, too slow: %d, error %lu", static_cast<int>(ok),
+               static_cast<unsigned long>(error));
+    PostThreadMessageA(worker.tid, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    g_worker = nullptr;
+
+    wlog::SetHook(
+        [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result)
+        {
+            if (message != WM_APP + 3)
+                return false;
+            wlog::Line("-- own thread: InSendMessage %d, ReplyMessage %d", InSendMessage() != 0,
+                       ReplyMessage(11) != 0);
+            *result = 12;
+            return true;
+        });
+    HWND w = wlog::Create("w", WS_POPUP, 0, 0, 50, 50);
+    result = 0xDEAD;
+    ok = SendMessageTimeoutA(w, WM_APP + 3, 0, 0, SMTO_NORMAL, 1000, &result);
+    wlog::Line("-- own window: %d, result %d", static_cast<int>(ok), static_cast<int>(result));
+    DestroyWindow(w);
+    result = 0xDEAD;
+    SetLastError(0);
+    ok = SendMessageTimeoutA(w, WM_APP + 3, 0, 0, SMTO_NORMAL, 1000, &result);
+    wlog::Line("-- destroyed window: %d, error %lu", static_cast<int>(ok),
+               static_cast<unsigned long>(GetLastError()));
     wlog::Stop();
 }

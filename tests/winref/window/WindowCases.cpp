@@ -3,57 +3,13 @@
 
 #include <string>
 
-namespace
-{
-
-winref::Log* g_log = nullptr;
-
-const char* Name(UINT message)
-{
-    switch (message)
-    {
-    case WM_NCCREATE:
-        return "WM_NCCREATE";
-    case WM_CREATE:
-        return "WM_CREATE";
-    case WM_DESTROY:
-        return "WM_DESTROY";
-    case WM_NCDESTROY:
-        return "WM_NCDESTROY";
-    case WM_SIZE:
-        return "WM_SIZE";
-    case WM_MOVE:
-        return "WM_MOVE";
-    case WM_SHOWWINDOW:
-        return "WM_SHOWWINDOW";
-    default:
-        return nullptr;
-    }
-}
-
-LRESULT CALLBACK Logging(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (const char* name = Name(message); name && g_log)
-        (*g_log)("%s", name);
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-} // namespace
-
 WINREF_CASE(WindowCreateAndDestroy)
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Logging;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "WinRefLogging";
-    RegisterClassA(&wc);
-    g_log = &log;
-    HWND hwnd = CreateWindowA("WinRefLogging", "case", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
-                              nullptr, wc.hInstance, nullptr);
-    log("-- created");
+    wlog::Start(log);
+    HWND hwnd = wlog::Create("w", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100);
+    wlog::Line("-- created");
     DestroyWindow(hwnd);
-    g_log = nullptr;
-    UnregisterClassA("WinRefLogging", wc.hInstance);
+    wlog::Stop();
 }
 
 // ---- Creation and destruction ---------------------------------------------------------------------
@@ -280,6 +236,37 @@ WINREF_CASE(WindowPopupSetWindowPos)
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
     wlog::Line("-- visible=%d", IsWindowVisible(w));
     DestroyWindow(w);
+    wlog::Stop();
+}
+
+// A child moved to another parent while visible, then while hidden.
+WINREF_CASE(WindowSetParent)
+{
+    wlog::Start(log);
+    wlog::Mute(true);
+    HWND a = wlog::Create("a", WS_POPUP, 0, 0, 200, 150);
+    HWND b = wlog::Create("b", WS_POPUP, 210, 0, 200, 150);
+    HWND c = wlog::Create("c", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, a, 11);
+    ShowWindow(a, SW_SHOWNOACTIVATE);
+    ShowWindow(b, SW_SHOWNOACTIVATE);
+    wlog::Settle();
+    wlog::Mute(false);
+    wlog::Line("-- SetParent(c, b), c visible");
+    HWND old = SetParent(c, b);
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, b, reinterpret_cast<POINT*>(&r), 2);
+    wlog::Line("-- returned %s, parent=%s visible=%d rect %s", wlog::NameOf(old), wlog::NameOf(GetParent(c)),
+               IsWindowVisible(c), wlog::RectText(r).c_str());
+    ShowWindow(c, SW_HIDE);
+    wlog::Line("-- SetParent(c, a), c hidden");
+    old = SetParent(c, a);
+    wlog::Line("-- returned %s, parent=%s visible=%d", wlog::NameOf(old), wlog::NameOf(GetParent(c)),
+               IsWindowVisible(c));
+    wlog::Mute(true);
+    DestroyWindow(a);
+    DestroyWindow(b);
+    wlog::Mute(false);
     wlog::Stop();
 }
 

@@ -1,5 +1,6 @@
-// What the window cases share: windows known by name, one procedure that logs the messages a case
-// is about (with the parameters that do not depend on the run), and the helpers to pump the queue.
+// What the window cases share: windows known by name, one procedure that logs every message a
+// window receives with its result (the parameters that do not depend on the run), and the helpers
+// to pump the queue.
 #pragma once
 
 #include "WinRef.h"
@@ -30,15 +31,16 @@ const char* NameOf(HWND hwnd);
 // "left,top right,bottom".
 std::string RectText(const RECT& r);
 
-// Logs a message a window received, when it is one the cases follow.
-void Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Logs a message a window received (unless it is one Windows sends by the machine, or painting
+// not asked for) and returns its line, to which End adds the result its procedure gave.
+size_t Begin(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void End(size_t line, HWND hwnd, UINT message, LRESULT result);
 
 // A window of the logging class: each message it gets is logged, then DefWindowProc runs. The
 // name is known from WM_NCCREATE on.
 HWND Create(const char* name, DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr, int id = 0,
             DWORD exStyle = 0);
-// A control (or any window) whose focus, key and enable messages are logged before its own
-// procedure runs.
+// A control (or any window) whose messages are logged around its own procedure.
 HWND Control(const char* name, const char* className, const char* text, DWORD style, int x, int y, int cx,
              int cy, HWND parent, int id);
 void Subclass(HWND hwnd, const char* name);

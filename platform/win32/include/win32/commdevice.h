@@ -47,6 +47,14 @@ public:
     // asked (a UART that cannot make the baud rate exactly, a line without mark parity). Returns
     // 0 or a Win32 error code.
     virtual DWORD Configure(DCB& dcb) = 0;
+    // The settings the line holds as it is opened (a tty keeps them between opens: the last
+    // program's, or what a user set with stty): fills baud, data bits, parity, stop bits and flow
+    // control of dcb and returns true, or returns false when the device keeps none.
+    virtual bool CurrentSettings(DCB& dcb)
+    {
+        (void)dcb;
+        return false;
+    }
     // Modem control lines and break. Return 0 or a Win32 error code.
     virtual DWORD SetDtr(bool on) = 0;
     virtual DWORD SetRts(bool on) = 0;

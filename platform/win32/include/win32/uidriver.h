@@ -216,6 +216,11 @@ ATOM RegisterSystemClass(const WNDCLASSEX& wc);
 
 // ---- Window data for the backend and the drawing side ------------------------------------------------
 
+// Changes a window's style bits as Windows changes those it keeps itself (a radio button's tab stop,
+// a button's kind, the scroll bars a window shows): without WM_STYLECHANGING or WM_STYLECHANGED.
+// Returns the old style.
+DWORD SetStyleQuietly(HWND hwnd, DWORD style);
+
 NativeSurface GetSurface(HWND hwnd);
 HWND WindowFromSurface(NativeSurface surface);
 // Attaches drawing state to a window (replacing and deleting earlier state). False for a bad window.
