@@ -80,6 +80,26 @@ WINREF_DRAW(MapAnisotropicMirrored, 48, 40)
     FrameAndFill(dc, 60, 60, 100, 110);
 }
 
+// Ellipses under scales that leave their sizes fractional, with each axis flipped or not: a graph's
+// markers and meter faces laid out in logical units.
+WINREF_DRAW(MapAnisotropicEllipses, 160, 96)
+{
+    const SIZE viewports[] = {{37, 29}, {37, -29}, {-37, 29}, {-37, -29}};
+    const RECT boxes[] = {{0, 0, 45, 60}, {10, 5, 41, 33}, {3, 7, 60, 22}, {20, 20, 34, 31}};
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
+    for (int v = 0; v < 4; ++v)
+        for (int b = 0; b < 4; ++b)
+        {
+            Anisotropic(dc, viewports[v].cx, viewports[v].cy);
+            // The box's first corner lands at (4 + 39 v, 4 + 23 b) whichever way the axes run.
+            SetWindowOrgEx(dc, viewports[v].cx < 0 ? 60 : 0, viewports[v].cy < 0 ? 60 : 0, nullptr);
+            SetViewportOrgEx(dc, 4 + 39 * v, 4 + 23 * b, nullptr);
+            const RECT& r = boxes[b];
+            Ellipse(dc, r.left, r.top, r.right, r.bottom);
+        }
+    SelectObject(dc, oldBrush);
+}
+
 // Where a coordinate falls on half a pixel, which way it rounds, there and back.
 WINREF_CASE(MapAnisotropicRounding)
 {

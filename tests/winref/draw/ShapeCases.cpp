@@ -282,3 +282,93 @@ WINREF_DRAW(ArcFlatEllipse, 64, 48)
     Arc(dc, 0, 0, 61, 21, 60, 0, 0, 0);
     Pie(dc, 0, 24, 61, 45, 60, 24, 0, 24);
 }
+
+namespace
+{
+
+// Every ellipse from 1 by 1 to 16 by 16 pixels, a column per width and a row per height.
+void EverySize(HDC dc)
+{
+    int y = 1;
+    for (int h = 1; h <= 16; ++h)
+    {
+        int x = 1;
+        for (int w = 1; w <= 16; ++w)
+        {
+            Ellipse(dc, x, y, x + w, y + h);
+            x += w + 2;
+        }
+        y += h + 2;
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(EllipseEverySize, 170, 170)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    EverySize(dc);
+}
+
+WINREF_DRAW(EllipseEverySizeHollow, 170, 170)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 160), nullptr);
+    EverySize(dc);
+}
+
+WINREF_DRAW(EllipseEverySizeNullPen, 170, 170)
+{
+    Tools tools(dc, PS_NULL, 0, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EverySize(dc);
+}
+
+namespace
+{
+
+// Arcs, chords and pies on a flat ellipse 61 by 21 whose radials, given at or far outside the box
+// (relative to its top-left corner), meet it away from where they point: a row per pair.
+struct Radials
+{
+    int x3, y3, x4, y4;
+};
+
+void FlatRadials(HDC dc, const Radials* radials, int count)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    for (int i = 0, y = 2; i < count; ++i, y += 26)
+    {
+        const Radials& r = radials[i];
+        Arc(dc, 2, y, 63, y + 21, 2 + r.x3, y + r.y3, 2 + r.x4, y + r.y4);
+        Chord(dc, 66, y, 127, y + 21, 66 + r.x3, y + r.y3, 66 + r.x4, y + r.y4);
+        Pie(dc, 130, y, 191, y + 21, 130 + r.x3, y + r.y3, 130 + r.x4, y + r.y4);
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(ArcFlatEllipseRadials, 194, 130)
+{
+    const Radials radials[] = {{60, 0, 0, 0}, {0, 20, 60, 20}, {90, -30, -30, -30}, {-30, 50, 90, 50}, {60, 20, 60, 0}};
+    FlatRadials(dc, radials, 5);
+}
+
+WINREF_DRAW(ArcFlatEllipseRadialsMore, 194, 130)
+{
+    const Radials radials[] = {{0, 0, 0, 20}, {120, 5, -60, 5}, {30, -40, 30, 60}, {45, -10, 5, 30}, {70, 15, -10, 5}};
+    FlatRadials(dc, radials, 5);
+}
+
+// Narrower flat ellipses and tall ones, radials through the box's corners.
+WINREF_DRAW(ArcNarrowEllipseCorners, 200, 120)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    const SIZE sizes[] = {{41, 11}, {31, 7}, {25, 5}, {11, 41}, {7, 31}};
+    int x = 2;
+    for (const SIZE& s : sizes)
+    {
+        const int w = s.cx, h = s.cy;
+        Arc(dc, x, 2, x + w, 2 + h, x + w - 1, 2, x, 2);
+        Chord(dc, x, 50, x + w, 50 + h, x + w - 1, 50, x, 50 + h - 1);
+        x += w + 3;
+    }
+}
