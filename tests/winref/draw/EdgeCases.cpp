@@ -21,7 +21,7 @@ void Ground(HDC dc, int width, int height)
 // take the first of them.)
 void Recolour(HDC dc, int width, int height)
 {
-    const int system[] = {COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT, COLOR_BTNFACE, COLOR_BTNSHADOW,
+    const int system[] = {COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT, COLOR_BTNFACE,    COLOR_BTNSHADOW,
                           COLOR_3DDKSHADOW,   COLOR_WINDOW,  COLOR_WINDOWFRAME};
     const COLORREF own[] = {RGB(255, 255, 160), RGB(160, 255, 160), RGB(200, 160, 255), RGB(255, 128, 0),
                             RGB(128, 0, 0),     RGB(0, 255, 255),   RGB(0, 0, 255)};
@@ -106,11 +106,25 @@ WINREF_DRAW(EdgeDiagonalsMiddle, 194, 98)
 WINREF_DRAW(EdgeDiagonalsWide, 258, 74)
 {
     Ground(dc, 258, 74);
+    EverySide(dc, BF_DIAGONAL, 14, 7);
+    Recolour(dc, 258, 74);
+}
+
+WINREF_DRAW(EdgeDiagonalsWideMiddle, 258, 74)
+{
+    Ground(dc, 258, 74);
     EverySide(dc, BF_DIAGONAL | BF_MIDDLE, 14, 7);
     Recolour(dc, 258, 74);
 }
 
 WINREF_DRAW(EdgeDiagonalsTall, 162, 154)
+{
+    Ground(dc, 162, 154);
+    EverySide(dc, BF_DIAGONAL, 8, 17);
+    Recolour(dc, 162, 154);
+}
+
+WINREF_DRAW(EdgeDiagonalsTallMiddle, 162, 154)
 {
     Ground(dc, 162, 154);
     EverySide(dc, BF_DIAGONAL | BF_MIDDLE, 8, 17);
@@ -122,7 +136,8 @@ WINREF_DRAW(EdgeDiagonalsFlatMonoSoft, 194, 98)
     Ground(dc, 194, 98);
     const UINT diagonals[] = {BF_DIAGONAL_ENDTOPLEFT, BF_DIAGONAL_ENDTOPRIGHT, BF_DIAGONAL_ENDBOTTOMLEFT,
                               BF_DIAGONAL_ENDBOTTOMRIGHT};
-    const UINT modifiers[] = {BF_FLAT, BF_MONO, BF_SOFT, BF_FLAT | BF_MIDDLE, BF_MONO | BF_MIDDLE, BF_SOFT | BF_MIDDLE};
+    const UINT modifiers[] = {
+        BF_FLAT, BF_MONO, BF_SOFT, BF_FLAT | BF_MIDDLE, BF_MONO | BF_MIDDLE, BF_SOFT | BF_MIDDLE};
     int x = 1;
     for (UINT diagonal : diagonals)
         for (UINT modifier : modifiers)
@@ -137,23 +152,52 @@ WINREF_DRAW(EdgeDiagonalsFlatMonoSoft, 194, 98)
     Recolour(dc, 194, 98);
 }
 
-// Tiny boxes: one and two pixels across, and empty ones.
-WINREF_DRAW(EdgeTinyBoxes, 96, 40)
+// Small boxes: diagonals from one pixel across, and borders on boxes just large enough for them.
+WINREF_DRAW(EdgeSmallBoxes, 96, 52)
 {
-    Ground(dc, 96, 40);
+    Ground(dc, 96, 52);
+    const SIZE sizes[] = {{1, 1}, {2, 2}, {3, 3}, {1, 6}, {6, 1}, {2, 6}, {6, 2}, {4, 9}, {9, 4}};
+    int x = 1;
+    for (const SIZE& s : sizes)
+    {
+        RECT d{x, 1, x + s.cx, 1 + s.cy};
+        DrawEdge(dc, &d, EDGE_SUNKEN, BF_DIAGONAL_ENDBOTTOMRIGHT | BF_MIDDLE);
+        RECT e{x, 12, x + s.cx, 12 + s.cy};
+        DrawEdge(dc, &e, EDGE_BUMP, BF_DIAGONAL_ENDTOPRIGHT | BF_MIDDLE);
+        RECT f{x, 23, x + s.cx, 23 + s.cy};
+        DrawEdge(dc, &f, EDGE_RAISED, BF_DIAGONAL_ENDTOPLEFT | BF_MIDDLE);
+        RECT g{x, 34, x + s.cx, 34 + s.cy};
+        DrawEdge(dc, &g, EDGE_ETCHED, BF_DIAGONAL_ENDBOTTOMLEFT | BF_MIDDLE);
+        x += 10;
+    }
+    const SIZE framed[] = {{4, 4}, {5, 5}, {4, 7}, {7, 4}};
+    x = 1;
+    for (const SIZE& s : framed)
+    {
+        RECT r{x, 44, x + s.cx, 44 + s.cy};
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        x += 10;
+    }
+    Recolour(dc, 96, 52);
+}
+
+// Boxes smaller than their borders, and empty ones.
+WINREF_DRAW(EdgeDegenerateBoxes, 96, 30)
+{
+    Ground(dc, 96, 30);
     const SIZE sizes[] = {{1, 1}, {2, 2}, {3, 3}, {1, 6}, {6, 1}, {2, 6}, {6, 2}, {0, 4}, {4, 0}};
     int x = 1;
     for (const SIZE& s : sizes)
     {
-        RECT r{x, 1, x + s.cx, 1 + s.cy};
+        RECT r{x, 2, x + s.cx, 2 + s.cy};
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-        RECT d{x, 12, x + s.cx, 12 + s.cy};
-        DrawEdge(dc, &d, EDGE_SUNKEN, BF_DIAGONAL_ENDBOTTOMRIGHT | BF_MIDDLE);
-        RECT e{x, 24, x + s.cx, 24 + s.cy};
-        DrawEdge(dc, &e, EDGE_BUMP, BF_DIAGONAL_ENDTOPRIGHT | BF_MIDDLE);
         x += 10;
     }
-    Recolour(dc, 96, 40);
+    RECT d{42, 20, 42, 24};
+    DrawEdge(dc, &d, EDGE_SUNKEN, BF_DIAGONAL_ENDBOTTOMRIGHT | BF_MIDDLE);
+    RECT e{52, 20, 56, 20};
+    DrawEdge(dc, &e, EDGE_BUMP, BF_DIAGONAL_ENDTOPRIGHT | BF_MIDDLE);
+    Recolour(dc, 96, 30);
 }
 
 // What BF_ADJUST leaves in the rectangle, and what DrawEdge returns.

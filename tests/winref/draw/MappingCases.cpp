@@ -31,13 +31,14 @@ void LogPoints(winref::Log& log, HDC dc, const POINT* points, int count)
         POINT back = p;
         DPtoLP(dc, &back, 1);
         log("LP (%ld,%ld) -> DP (%ld,%ld) -> LP (%ld,%ld)", static_cast<long>(points[i].x),
-            static_cast<long>(points[i].y), static_cast<long>(p.x), static_cast<long>(p.y), static_cast<long>(back.x),
-            static_cast<long>(back.y));
+            static_cast<long>(points[i].y), static_cast<long>(p.x), static_cast<long>(p.y),
+            static_cast<long>(back.x), static_cast<long>(back.y));
     }
 }
 
-const POINT ties[] = {{0, 0}, {50, 50}, {-50, -50}, {150, 150}, {-150, -150}, {1, 1}, {2, 2}, {3, 3}, {-1, -1},
-                      {-2, -2}, {-3, -3}, {99, 99}, {101, 101}, {250, -250}, {27, 31}, {-27, -31}};
+const POINT ties[] = {{0, 0},     {50, 50},    {-50, -50}, {150, 150}, {-150, -150}, {1, 1},
+                      {2, 2},     {3, 3},      {-1, -1},   {-2, -2},   {-3, -3},     {99, 99},
+                      {101, 101}, {250, -250}, {27, 31},   {-27, -31}};
 
 } // namespace
 
@@ -135,9 +136,9 @@ WINREF_CASE(MapIsotropicExtents)
             GetWindowExtEx(dc, &window);
             GetViewportExtEx(dc, &viewport);
             log("window %ld x %ld, viewport asked %ld x %ld: window %ld x %ld, viewport %ld x %ld",
-                static_cast<long>(w.cx), static_cast<long>(w.cy), static_cast<long>(v.cx), static_cast<long>(v.cy),
-                static_cast<long>(window.cx), static_cast<long>(window.cy), static_cast<long>(viewport.cx),
-                static_cast<long>(viewport.cy));
+                static_cast<long>(w.cx), static_cast<long>(w.cy), static_cast<long>(v.cx),
+                static_cast<long>(v.cy), static_cast<long>(window.cx), static_cast<long>(window.cy),
+                static_cast<long>(viewport.cx), static_cast<long>(viewport.cy));
         }
     DeleteDC(dc);
 }
@@ -154,7 +155,8 @@ WINREF_CASE(MapLometric)
     GetWindowExtEx(dc, &window);
     GetViewportExtEx(dc, &viewport);
     log("window extent is the device in 0.1 mm: %d %d", window.cx == mmWide * 10, window.cy == mmHigh * 10);
-    log("viewport extent is the device in pixels, y up: %d %d", viewport.cx == pxWide, viewport.cy == -pxHigh);
+    log("viewport extent is the device in pixels, y up: %d %d", viewport.cx == pxWide,
+        viewport.cy == -pxHigh);
     log("SetWindowExtEx ignored: %d",
         SetWindowExtEx(dc, 5, 5, nullptr) != 0 && (GetWindowExtEx(dc, &window), window.cx == mmWide * 10));
     POINT p[2] = {{0, 0}, {0, 100}};
@@ -200,7 +202,8 @@ WINREF_CASE(MapModeSwitches)
     SIZE window{}, viewport{};
     GetWindowExtEx(dc, &window);
     GetViewportExtEx(dc, &viewport);
-    log("isotropic starts from the metric window: %d", window.cx == metricWindow.cx && window.cy == metricWindow.cy);
+    log("isotropic starts from the metric window: %d",
+        window.cx == metricWindow.cx && window.cy == metricWindow.cy);
     log("  viewport at the window's aspect, y up: %d %d",
         viewport.cy < 0 && (viewport.cx == metricViewport.cx || viewport.cy == metricViewport.cy),
         std::abs(double(viewport.cx) / viewport.cy * window.cy / window.cx) > 0.99 &&

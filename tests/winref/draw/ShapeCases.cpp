@@ -216,7 +216,8 @@ WINREF_DRAW(ChordAndWholePieNullPen, 180, 60)
 WINREF_DRAW(PieChartSlices, 48, 48)
 {
     const POINT ends[] = {{46, 24}, {24, 1}, {3, 12}, {6, 44}, {40, 45}, {46, 24}};
-    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200), RGB(200, 200, 0), RGB(0, 200, 200)};
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200), RGB(200, 200, 0),
+                                RGB(0, 200, 200)};
     for (int i = 0; i < 5; ++i)
     {
         HBRUSH brush = CreateSolidBrush(colours[i]);
@@ -348,13 +349,15 @@ void FlatRadials(HDC dc, const Radials* radials, int count)
 
 WINREF_DRAW(ArcFlatEllipseRadials, 194, 130)
 {
-    const Radials radials[] = {{60, 0, 0, 0}, {0, 20, 60, 20}, {90, -30, -30, -30}, {-30, 50, 90, 50}, {60, 20, 60, 0}};
+    const Radials radials[] = {
+        {60, 0, 0, 0}, {0, 20, 60, 20}, {90, -30, -30, -30}, {-30, 50, 90, 50}, {60, 20, 60, 0}};
     FlatRadials(dc, radials, 5);
 }
 
 WINREF_DRAW(ArcFlatEllipseRadialsMore, 194, 130)
 {
-    const Radials radials[] = {{0, 0, 0, 20}, {120, 5, -60, 5}, {30, -40, 30, 60}, {45, -10, 5, 30}, {70, 15, -10, 5}};
+    const Radials radials[] = {
+        {0, 0, 0, 20}, {120, 5, -60, 5}, {30, -40, 30, 60}, {45, -10, 5, 30}, {70, 15, -10, 5}};
     FlatRadials(dc, radials, 5);
 }
 

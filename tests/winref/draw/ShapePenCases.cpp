@@ -25,7 +25,8 @@ void Shapes(HDC dc, int x, int y, int w, int h, int step)
     x += step;
     Chord(dc, x, y, x + w, y + h, x + w, y + h / 4, x + w / 4, y + h);
     x += step;
-    const POINT star[] = {{x + w / 2, y}, {x + w - 2, y + h - 1}, {x, y + h / 3}, {x + w, y + h / 3}, {x + 2, y + h - 1}};
+    const POINT star[] = {
+        {x + w / 2, y}, {x + w - 2, y + h - 1}, {x, y + h / 3}, {x + w, y + h / 3}, {x + 2, y + h - 1}};
     Polygon(dc, star, 5);
     x += step;
     const POINT zigzag[] = {{x, y + h - 1}, {x + w / 3, y}, {x + 2 * w / 3, y + h - 1}, {x + w, y + 1}};
@@ -64,7 +65,8 @@ void EveryRop(HDC dc, const ShapeFunction* shapes, int count, int penStyle, int 
     Bands(dc, 200, 24 * count + 4);
     Selected brush(dc, CreateSolidBrush(RGB(0, 200, 255)));
     Selected pen(dc, CreatePen(penStyle, penWidth, RGB(255, 255, 0)));
-    const int rops[] = {R2_NOT, R2_XORPEN, R2_NOTXORPEN, R2_MERGEPEN, R2_MASKPEN, R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_COPYPEN};
+    const int rops[] = {R2_NOT,     R2_XORPEN,     R2_NOTXORPEN,   R2_MERGEPEN,
+                        R2_MASKPEN, R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_COPYPEN};
     for (int s = 0; s < count; ++s)
         for (int r = 0; r < 8; ++r)
         {
@@ -81,7 +83,8 @@ void RectangleShape(HDC dc, int x, int y, int w, int h)
 
 void PolygonShape(HDC dc, int x, int y, int w, int h)
 {
-    const POINT star[] = {{x + w / 2, y}, {x + w - 2, y + h - 1}, {x, y + h / 3}, {x + w, y + h / 3}, {x + 2, y + h - 1}};
+    const POINT star[] = {
+        {x + w / 2, y}, {x + w - 2, y + h - 1}, {x, y + h / 3}, {x + w, y + h / 3}, {x + 2, y + h - 1}};
     Polygon(dc, star, 5);
 }
 
