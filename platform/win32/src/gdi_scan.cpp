@@ -104,8 +104,8 @@ void SpanList::Flush(SpanSink& out) const
 
 void SpanList::Subtract(int y, int x0, int x1, SpanSink& out) const
 {
-    auto it = std::lower_bound(spans_.begin(), spans_.end(), y,
-                               [](const Item& s, int row) { return s.y < row; });
+    auto it =
+        std::lower_bound(spans_.begin(), spans_.end(), y, [](const Item& s, int row) { return s.y < row; });
     for (; it != spans_.end() && it->y == y && x0 < x1; ++it)
     {
         if (it->x1 <= x0)
@@ -139,9 +139,9 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
 // through or left of the midpoint between the pixel above and the one above-left, and up when it
 // passes through or above the midpoint between the pixel left and the one above-left (both, a
 // diagonal step). The trace ends when it leaves the box at the top or passes the middle column.
-// A row's pixels reach the outermost point traced in it. In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so
-// that centres between pixels are whole numbers; a midpoint's side is the sign of the sum of the
-// curve's equation at the two pixels.
+// A row's pixels reach the outermost point traced in it. In doubled coordinates about the centre (radii a =
+// width - 1, b = height - 1), so that centres between pixels are whole numbers; a midpoint's side is the sign
+// of the sum of the curve's equation at the two pixels.
 const std::vector<int64_t>& RoundedBox::Trace() const
 {
     static const std::vector<int64_t> none;
@@ -177,11 +177,6 @@ const std::vector<int64_t>& RoundedBox::Trace() const
             x -= moveLeft ? 2 : 0;
             y += moveUp ? 2 : 0;
         }
-        // A narrow, tall ellipse's trace passes the middle column below its top: the middle column
-        // goes on up to the box.
-        for (int64_t y = b % 2; y <= b; y += 2)
-            if (half[static_cast<size_t>(y)] < 0)
-                half[static_cast<size_t>(y)] = a % 2;
     }
     trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));
     traceW_ = cornerW;
@@ -264,8 +259,9 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
         const int64_t sample = y * kFixed;
         while (next < edges.size() && edges[next].y0 <= sample)
             active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= sample; }),
-                     active.end());
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= sample; }),
+            active.end());
         crossings.clear();
         for (const Edge* e : active)
         {
@@ -274,9 +270,9 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
             const int64_t dy = e->y1 - e->y0;
             const Wide num = Wide(e->x0) * dy + Wide(sample - e->y0) * (e->x1 - e->x0);
             const Wide x = CeilDiv<Wide>(num, Wide(dy) * kFixed);
-            crossings.emplace_back(Clamped(static_cast<int64_t>(
-                                       std::clamp<Wide>(x, -Wide(kSpanLimit), Wide(kSpanLimit)))),
-                                   e->direction);
+            crossings.emplace_back(
+                Clamped(static_cast<int64_t>(std::clamp<Wide>(x, -Wide(kSpanLimit), Wide(kSpanLimit)))),
+                e->direction);
         }
         std::sort(crossings.begin(), crossings.end());
         int inside = 0;
