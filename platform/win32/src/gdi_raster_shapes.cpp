@@ -84,6 +84,12 @@ public:
             return true;
         const V p = Doubled(x, y);
         const Wide from = Cross(s_, p), to = Cross(p, e_);
+        // A pixel on a radial itself is an end (radials opposite each other lie on one line, so
+        // the side of the other one says nothing there).
+        if (from == 0 && Dot(s_, p) > 0)
+            return keepFirst_;
+        if (to == 0 && Dot(p, e_) > 0)
+            return keepLast_;
         const bool afterFirst = keepFirst_ ? from >= 0 : from > 0, beforeLast = keepLast_ ? to >= 0 : to > 0;
         return reflex_ ? (afterFirst || beforeLast) : (afterFirst && beforeLast);
     }
@@ -97,6 +103,7 @@ private:
     };
     V Doubled(int64_t x, int64_t y) const { return V{2 * x - cx2_, cy2_ - 2 * y}; }
     static Wide Cross(const V& a, const V& b) { return Wide(a.x) * b.y - Wide(a.y) * b.x; }
+    static Wide Dot(const V& a, const V& b) { return Wide(a.x) * b.x + Wide(a.y) * b.y; }
 
     int64_t cx2_, cy2_;
     bool keepFirst_, keepLast_;
