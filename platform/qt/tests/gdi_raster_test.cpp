@@ -492,7 +492,8 @@ TEST(RasterRegions, EllipticAndRoundRegionsHoldThePixelsAPenlessShapeFills)
         FillRgn(filled.Dc(), region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         SelectObject(drawn.Dc(), GetStockObject(NULL_PEN));
         SelectObject(drawn.Dc(), GetStockObject(BLACK_BRUSH));
-        c.cw ? RoundRect(drawn.Dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.cw, c.ch)
+        // Without a pen, round rectangles and ellipses keep their boxes (only rectangles lose a pixel).
+        c.cw ? RoundRect(drawn.Dc(), c.box.left, c.box.top, c.box.right - 1, c.box.bottom - 1, c.cw, c.ch)
              : Ellipse(drawn.Dc(), c.box.left, c.box.top, c.box.right - 1, c.box.bottom - 1);
         EXPECT_EQ(filled.Pixels().pixels, drawn.Pixels().pixels);
         // Clipping to the region shows the same pixels.

@@ -261,7 +261,7 @@ RectF OutlineRect(const RECT& r, const DevicePen& pen)
     return RectF{double(r.left + inset), double(r.top + inset), width - w, height - w};
 }
 
-// Shapes bounded by a rectangle: Windows leaves a shape drawn without a pen one pixel smaller.
+// Shapes bounded by a rectangle: Windows leaves a rectangle drawn without a pen one pixel smaller.
 template <typename Record>
 BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bottom, Record record,
                int cornerX = 0, int cornerY = 0)
@@ -281,7 +281,7 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
     if (c.pen.style == PS_NULL && kind == Shape::Kind::Ellipse &&
         (shape.box.right - shape.box.left <= 2 || shape.box.bottom - shape.box.top <= 2))
         shape.kind = Shape::Kind::Rectangle;
-    if (c.pen.style == PS_NULL && shape.kind != Shape::Kind::Ellipse)
+    if (c.pen.style == PS_NULL && shape.kind == Shape::Kind::Rectangle)
         shape.box.right -= 1, shape.box.bottom -= 1;
     if (IsEmpty(shape.box))
         return TRUE;

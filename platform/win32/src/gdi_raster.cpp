@@ -72,7 +72,8 @@ inline uint32_t Over(uint32_t p, uint32_t d)
 
 } // namespace
 
-Painter::Painter(const DrawContext& c) : target_(c.target), clip_(c.clip), rop_(c.rop2), origin_(c.brushOrigin)
+Painter::Painter(const DrawContext& c)
+    : target_(c.target), clip_(c.clip), rop_(c.rop2), origin_(c.brushOrigin)
 {
     if (target_ && !target_->IsNull())
         bounds_ = clip_ ? Intersected(target_->Rect(), clip_->Bounds()) : target_->Rect();
@@ -255,8 +256,10 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
     int64_t first = 0, last = length - 1, r = 0, err = bias;
     if (!within(p) || !within(q))
     {
-        const int64_t amin = xMajor ? bounds.left : bounds.top, amax = (xMajor ? bounds.right : bounds.bottom) - 1;
-        const int64_t cmin = xMajor ? bounds.top : bounds.left, cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
+        const int64_t amin = xMajor ? bounds.left : bounds.top,
+                      amax = (xMajor ? bounds.right : bounds.bottom) - 1;
+        const int64_t cmin = xMajor ? bounds.top : bounds.left,
+                      cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
         if (amin > amax || cmin > cmax)
             return;
         first = std::max<int64_t>(sMajor > 0 ? amin - a0 : a0 - amax, 0);
@@ -295,8 +298,7 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
             {
                 // Steps to the next move of the minor coordinate (32-bit division when it fits).
                 const int64_t num = 2 * length - err + 2 * m - 1, den = 2 * m;
-                const int64_t steps = (num | den) >> 31 ? num / den
-                                                        : int64_t(uint32_t(num) / uint32_t(den));
+                const int64_t steps = (num | den) >> 31 ? num / den : int64_t(uint32_t(num) / uint32_t(den));
                 end = std::min(last, i + steps - 1);
             }
             else if (!longRuns)
@@ -305,7 +307,8 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
                 }
             const int64_t from = a0 + sMajor * i, to = a0 + sMajor * end;
             const int across = static_cast<int>(c0 + sMinor * r);
-            const int low = static_cast<int>(std::min(from, to)), high = static_cast<int>(std::max(from, to) + 1);
+            const int low = static_cast<int>(std::min(from, to)),
+                      high = static_cast<int>(std::max(from, to) + 1);
             xMajor ? on.Span(across, low, high) : on.Column(across, low, high);
             err += 2 * m * (end - i + 1);
             if (err >= 2 * length)
@@ -392,11 +395,21 @@ void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
 
 } // namespace
 
-void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
-                   scan::SpanSink* gaps, bool mergeColumns)
+bool IsStyled(UINT style)
+{
+    return DashesOf(style).period != 0;
+}
+
+bool DashAt(UINT style, int64_t position)
 {
     const Dashes dashes = DashesOf(style);
-    int64_t position = 0;
+    return dashes.period == 0 || (dashes.on >> Mod(position, dashes.period) & 1);
+}
+
+int64_t CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
+                      scan::SpanSink* gaps, bool mergeColumns, int64_t position)
+{
+    const Dashes dashes = DashesOf(style);
     // Consecutive vertical lines down one column (a thinned dense curve is mostly such lines) make
     // one run of pixels, written once: each starts where the one before ended, so together they
     // cover an unbroken run.
@@ -408,7 +421,8 @@ void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bo
     {
         if (pending && runX >= bounds.left && runX < bounds.right)
         {
-            const int64_t top = std::max<int64_t>(runTop, bounds.top), bottom = std::min<int64_t>(runBottom, bounds.bottom);
+            const int64_t top = std::max<int64_t>(runTop, bounds.top),
+                          bottom = std::min<int64_t>(runBottom, bounds.bottom);
             if (top < bottom)
                 on.Column(static_cast<int>(runX), static_cast<int>(top), static_cast<int>(bottom));
         }
@@ -420,7 +434,8 @@ void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bo
         if (mergeColumns && p.x == q.x && p.y != q.y)
         {
             // p drawn, q not.
-            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1, bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
+            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1,
+                          bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
             if (pending && runX == p.x && top <= runBottom && bottom >= runTop)
             {
                 runTop = std::min(runTop, top);
@@ -438,6 +453,7 @@ void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bo
         CosmeticLine(p, q, dashes, position, bounds, on, gaps);
     }
     flush();
+    return position;
 }
 
 void FillRounded(const scan::RoundedBox& box, const RECT& bounds, scan::SpanSink& out)
@@ -538,7 +554,9 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         };
         const auto [o1, i1] = face(d1, n1);
         const auto [o2, i2] = face(d2, n2);
-        PointF corners[5] = {{v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}, {v.x + i1.x, v.y + i1.y},
+        PointF corners[5] = {{v.x + o1.x, v.y + o1.y},
+                             {v.x + o2.x, v.y + o2.y},
+                             {v.x + i1.x, v.y + i1.y},
                              {v.x + i2.x, v.y + i2.y}};
         size_t used = 4;
         // Miters up to ten times the half width; longer ones are bevelled.
@@ -555,7 +573,8 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
             // decides the bevel's pixels.
             corners[0] = PointF{corners[0].x - d1.x, corners[0].y - d1.y};
         }
-        std::sort(corners, corners + used, [&](PointF a, PointF b)
+        std::sort(corners, corners + used,
+                  [&](PointF a, PointF b)
                   { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
         FillPolygon(corners, used, area, out);
     }
@@ -630,7 +649,8 @@ void Rasterizer::Polygons(const DrawContext& c, const POINT* points, const int* 
     {
         std::vector<scan::FixedPoint> fixed(total);
         for (size_t i = 0; i < total; ++i)
-            fixed[i] = scan::FixedPoint{int64_t(points[i].x) * scan::kFixed, int64_t(points[i].y) * scan::kFixed};
+            fixed[i] =
+                scan::FixedPoint{int64_t(points[i].x) * scan::kFixed, int64_t(points[i].y) * scan::kFixed};
         scan::Outside aroundGaps(gapSpans, fill);
         scan::Outside aroundPen(penSpans, aroundGaps);
         scan::ScanPolygons(fixed.data(), counts, polygons, c.polyFillMode == WINDING, fill.Bounds().top,

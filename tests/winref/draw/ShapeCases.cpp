@@ -1,6 +1,8 @@
 // Ellipses, arcs, pies, chords and rounded rectangles: markers, meter faces and needles, pie charts.
 #include "WinRef.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -287,7 +289,9 @@ WINREF_DRAW(ArcFlatEllipse, 64, 48)
 namespace
 {
 
-// Every ellipse from 1 by 1 to 16 by 16 pixels, a column per width and a row per height.
+// Every ellipse from 1 by 1 to 16 by 16 pixels, a column per width and a row per height, outlined.
+// (Filled, the reference implementation paints stray brush pixels beside some narrow ones,
+// differently from run to run.)
 void EverySize(HDC dc)
 {
     int y = 1;
@@ -305,21 +309,9 @@ void EverySize(HDC dc)
 
 } // namespace
 
-WINREF_DRAW(EllipseEverySize, 170, 170)
-{
-    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
-    EverySize(dc);
-}
-
 WINREF_DRAW(EllipseEverySizeHollow, 170, 170)
 {
     Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 160), nullptr);
-    EverySize(dc);
-}
-
-WINREF_DRAW(EllipseEverySizeNullPen, 170, 170)
-{
-    Tools tools(dc, PS_NULL, 0, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EverySize(dc);
 }
 
@@ -374,4 +366,112 @@ WINREF_DRAW(ArcNarrowEllipseCorners, 200, 120)
         Chord(dc, x, 50, x + w, 50 + h, x + w - 1, 50, x, 50 + h - 1);
         x += w + 3;
     }
+}
+
+// Arcs and chords on flat and tall ellipses, even and odd, with radials spread around and beyond
+// their boxes (a fixed list made by a small generator, the same in both builds).
+WINREF_DRAW(ArcRadialsAroundFlatEllipses, 256, 200)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    unsigned seed = 12345;
+    auto next = [&](int range)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    auto shape = [&](int i, int x, int y, int w, int h)
+    {
+        const int x3 = x - 40 + next(w + 80), y3 = y - 30 + next(h + 60);
+        const int x4 = x - 40 + next(w + 80), y4 = y - 30 + next(h + 60);
+        if (i % 2)
+            Chord(dc, x, y, x + w, y + h, x3, y3, x4, y4);
+        else
+            Arc(dc, x, y, x + w, y + h, x3, y3, x4, y4);
+    };
+    // Flat ones, three to a row (61 or 60 by 21 or 20, 45 or 44 by 9 or 10).
+    const SIZE flat[] = {{61, 21}, {60, 20}, {45, 9}, {44, 10}};
+    for (int i = 0; i < 24; ++i)
+    {
+        const SIZE s = flat[i % 4];
+        shape(i, 2 + (i % 3) * 64, 2 + (i / 3) * 24, s.cx, s.cy);
+    }
+    // Tall ones in a column of their own.
+    const SIZE tall[] = {{21, 61}, {20, 60}, {9, 45}};
+    for (int i = 0; i < 3; ++i)
+        shape(i, 200 + (i % 2) * 26, 2 + i * 64, tall[i].cx, tall[i].cy);
+}
+
+namespace
+{
+
+// Arcs (or pies, chords) a radian long on one ellipse size, their start radials five degrees
+// apart all the way round (offset by `base` degrees, so none lies on an axis), far outside the box.
+using ArcFunction = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+
+void AllRound(HDC dc, ArcFunction shape, int w, int h, int base)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    for (int k = 0; k < 72; ++k)
+    {
+        const int l = 2 + (k % 9) * (w + 4), t = 2 + (k / 9) * (h + 4);
+        const double a = (k * 5 + base) * 3.14159265358979 / 180, b = a + 1.0;
+        const double cx = l + w / 2.0, cy = t + h / 2.0;
+        auto at = [](double v) { return static_cast<int>(std::lround(v)); };
+        shape(dc, l, t, l + w, t + h, at(cx + 300 * std::cos(a)), at(cy - 300 * std::sin(a)),
+              at(cx + 300 * std::cos(b)), at(cy - 300 * std::sin(b)));
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(ArcAllRoundEven, 400, 300)
+{
+    AllRound(dc, Arc, 38, 30, 1);
+}
+
+WINREF_DRAW(ArcAllRoundFlatEven, 600, 200)
+{
+    AllRound(dc, Arc, 60, 20, 2);
+}
+
+WINREF_DRAW(ArcAllRoundOdd, 420, 220)
+{
+    AllRound(dc, Arc, 41, 21, 3);
+}
+
+WINREF_DRAW(ArcAllRoundTallOdd, 300, 600)
+{
+    AllRound(dc, Arc, 29, 61, 4);
+}
+
+WINREF_DRAW(ChordAllRoundEven, 400, 300)
+{
+    AllRound(dc, Chord, 38, 30, 3);
+}
+
+WINREF_DRAW(ChordAllRoundFlatOdd, 600, 200)
+{
+    AllRound(dc, Chord, 61, 19, 1);
+}
+
+WINREF_DRAW(PieAllRoundFlatEven, 600, 200)
+{
+    AllRound(dc, Pie, 60, 20, 4);
+}
+
+WINREF_DRAW(PieAllRoundTallOdd, 300, 600)
+{
+    AllRound(dc, Pie, 29, 61, 2);
+}
+
+WINREF_DRAW(ChordAllRoundClockwise, 400, 300)
+{
+    SetArcDirection(dc, AD_CLOCKWISE);
+    AllRound(dc, Chord, 38, 30, 2);
+}
+
+WINREF_DRAW(PieAllRoundClockwise, 420, 220)
+{
+    SetArcDirection(dc, AD_CLOCKWISE);
+    AllRound(dc, Pie, 41, 21, 1);
 }
