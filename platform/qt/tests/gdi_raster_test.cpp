@@ -419,6 +419,19 @@ TEST(RasterShapes, InteriorsMeetTheOutlineWithoutOverlap)
         }
 }
 
+TEST(RasterShapes, AFilledEllipseTakesARasterOpOncePerPixel)
+{
+    // The brush fills inside the outline, not under it: R2_NOT inverts the outline once, like the
+    // inside, rather than twice (which would leave a white ring).
+    Canvas canvas(9, 7);
+    HDC dc = canvas.Dc();
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(dc, R2_NOT);
+    Ellipse(dc, 1, 1, 8, 6);
+    EXPECT_EQ(canvas.Rows(0, 0, 9, 7), (Rows{".........", "...###...", ".#######.", ".#######.", ".#######.",
+                                             "...###...", "........."}));
+}
+
 TEST(RasterShapes, RoundRectCornersAreQuartersOfTheirEllipse)
 {
     Canvas canvas(16, 12);

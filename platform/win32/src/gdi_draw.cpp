@@ -289,6 +289,7 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
         (cornerX < shape.box.right - shape.box.left || cornerY < shape.box.bottom - shape.box.top))
         shape.kind = Shape::Kind::RoundRect;
     shape.outline = OutlineRect(shape.box, c.pen);
+    shape.clockwise = dc->state.arcDirection == AD_CLOCKWISE;
     shape.cornerX = cornerX;
     shape.cornerY = cornerY;
     d.Dev().DrawShape(c, shape);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
 
 namespace kel::gdi
 {
@@ -602,6 +603,29 @@ void StrokeSpans(const DrawContext& c, const POINT* points, size_t count, bool c
             points = loop.data();
             count = loop.size();
         }
+        if (gaps && IsStyled(c.pen.style))
+        {
+            // Where lines cross, a pixel takes the dash or gap of the line drawn last.
+            std::map<std::pair<int, int>, bool> marks; // (row, column): a dash
+            struct Mark : scan::SpanSink
+            {
+                Mark(std::map<std::pair<int, int>, bool>& marks, bool dash) : marks_(marks), dash_(dash) {}
+                void Span(int y, int x0, int x1) override
+                {
+                    for (int x = x0; x < x1; ++x)
+                        marks_[{y, x}] = dash_;
+                }
+                std::map<std::pair<int, int>, bool>& marks_;
+                bool dash_;
+            } dashes(marks, true), spaces(marks, false);
+            int64_t position = 0;
+            for (size_t i = 0; i + 1 < count; ++i)
+                position =
+                    CosmeticLines(points + i, 2, c.pen.style, bounds, dashes, &spaces, false, position);
+            for (const auto& [at, dash] : marks)
+                (dash ? on : *gaps).Span(at.first, at.second, at.second + 1);
+            return;
+        }
         // Pixels written twice come out the same with these ops: lines down one column merge.
         CosmeticLines(points, count, c.pen.style, bounds, on, gaps,
                       c.rop2 == R2_COPYPEN || c.rop2 == R2_NOTCOPYPEN);
@@ -657,7 +681,9 @@ void Rasterizer::Polygons(const DrawContext& c, const POINT* points, const int* 
                            fill.Bounds().bottom, aroundPen);
     }
     penSpans.Flush(pen);
-    gapSpans.Flush(gaps);
+    // Where a dash of one line crosses a gap of another, the dash shows.
+    scan::Outside gapsAroundPen(penSpans, gaps);
+    gapSpans.Flush(gapsAroundPen);
 }
 
 void Rasterizer::FillRect(const DrawContext& c, const RECT& rect, const DeviceBrush& brush)

@@ -230,12 +230,19 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
             return fillRect(pen, b);
         if (filled)
             fillRect(fill, Grown(b, -1));
-        // Counter-clockwise from the top right corner, as a styled pen's pattern runs round it.
-        const POINT frame[] = {{b.right - 1, b.top},
-                               {b.left, b.top},
-                               {b.left, b.bottom - 1},
-                               {b.right - 1, b.bottom - 1},
-                               {b.right - 1, b.top}};
+        // Counter-clockwise from the top right corner, as a styled pen's pattern runs round it;
+        // clockwise (AD_CLOCKWISE) from the bottom right one.
+        const POINT ccw[] = {{b.right - 1, b.top},
+                             {b.left, b.top},
+                             {b.left, b.bottom - 1},
+                             {b.right - 1, b.bottom - 1},
+                             {b.right - 1, b.top}};
+        const POINT cw[] = {{b.right - 1, b.bottom - 1},
+                            {b.left, b.bottom - 1},
+                            {b.left, b.top},
+                            {b.right - 1, b.top},
+                            {b.right - 1, b.bottom - 1}};
+        const POINT* frame = shape.clockwise ? cw : ccw;
         Painter gaps(c);
         gaps.UseColor(c.bkColor);
         CosmeticLines(frame, 5, c.pen.style, bounds, pen, c.bkMode == OPAQUE ? &gaps : nullptr);
@@ -438,22 +445,36 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
                 for (int64_t x = part.first; x < part.second; ++x)
                     if (!curved || sweep.Keeps(x, y))
                         outline.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+        // Clockwise (AD_CLOCKWISE) it runs the other way, from the mirror image of where it starts
+        // counter-clockwise; along an arc from the arc's own start.
+        const bool backwards = shape.clockwise || clockwise;
+        const bool whole = !curved || sweep.Whole();
         if (round)
         {
-            // From the top of the right side, where the top-right corner begins.
-            const int64_t straight = box.height - box.cornerH;
-            SortAround(outline, cx2, cy2,
-                       POINT{frame.right - 1, static_cast<LONG>((cy2 - straight + 1) >> 1)});
+            // From the right side level with the middle of the top-right corner's ellipse
+            // (clockwise, the bottom-right one's).
+            const int64_t in = (box.cornerH - 1) / 2;
+            const int64_t y = backwards ? int64_t(frame.bottom) - 1 - in : int64_t(frame.top) + in;
+            SortAround(outline, cx2, cy2, POINT{frame.right - 1, static_cast<LONG>(y)});
         }
-        else if (!curved || sweep.Whole())
+        else if (whole)
             SortAround(outline, cx2, cy2, 1, 0);
         else
             SortAround(outline, cx2, cy2, first);
+        if (backwards)
+        {
+            // The counter-clockwise order read backwards, a whole shape's pixel on the ray it
+            // starts from staying first.
+            const bool onRay = whole && !outline.empty() && (round || cy2 == 2 * int64_t(outline.front().y));
+            std::reverse(outline.begin(), outline.end());
+            if (onRay)
+                std::rotate(outline.begin(), outline.end() - 1, outline.end());
+        }
         for (const POINT& p : outline)
         {
             if (DashAt(c.pen.style, position++))
                 penSet.Span(p.y, p.x, p.x + 1);
-            else if (opaque)
+            else
                 gapSet.Span(p.y, p.x, p.x + 1);
         }
     }
@@ -564,7 +585,7 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         if (clockwise)
             std::reverse(points.begin(), points.end());
         CosmeticLines(points.data(), points.size(), styled ? c.pen.style : PS_SOLID, bounds, penSet,
-                      styled && opaque ? &gapSet : nullptr, false, position);
+                      styled ? &gapSet : nullptr, false, position);
     }
     Painter gaps(c);
     gaps.UseColor(c.bkColor);
@@ -577,11 +598,16 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         scan::Outside around(penSpans, aroundGaps);
         fillSet.Flush(around);
         penSpans.Flush(pen);
-        gapSpans.Flush(gaps);
+        // The gaps are the pen's too: the fill never covers them; an opaque background paints
+        // them (where a dash crosses a gap the dash shows).
+        scan::Outside gapsAroundPen(penSpans, gaps);
+        if (opaque)
+            gapSpans.Flush(gapsAroundPen);
         return;
     }
     penSet.Flush(pen);
-    gapSet.Flush(gaps);
+    if (opaque)
+        gapSet.Flush(gaps);
 }
 
 } // namespace kel::gdi

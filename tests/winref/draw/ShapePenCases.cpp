@@ -57,22 +57,31 @@ void Bands(HDC dc, int width, int height)
     }
 }
 
-// Filled shapes by one raster op, a column per op, a row per shape kind given.
+// Filled shapes by one raster op, a column per op; a row per shape and pen given.
 using ShapeFunction = void (*)(HDC, int, int, int, int);
 
-void EveryRop(HDC dc, const ShapeFunction* shapes, int count, int penStyle, int penWidth)
+struct RopRow
+{
+    ShapeFunction shape;
+    int penStyle, penWidth;
+};
+
+void EveryRop(HDC dc, const RopRow* rows, int count)
 {
     Bands(dc, 200, 24 * count + 4);
+    SetBkColor(dc, RGB(255, 0, 255));
     Selected brush(dc, CreateSolidBrush(RGB(0, 200, 255)));
-    Selected pen(dc, CreatePen(penStyle, penWidth, RGB(255, 255, 0)));
     const int rops[] = {R2_NOT,     R2_XORPEN,     R2_NOTXORPEN,   R2_MERGEPEN,
                         R2_MASKPEN, R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_COPYPEN};
     for (int s = 0; s < count; ++s)
+    {
+        Selected pen(dc, CreatePen(rows[s].penStyle, rows[s].penWidth, RGB(255, 255, 0)));
         for (int r = 0; r < 8; ++r)
         {
             SetROP2(dc, rops[r]);
-            shapes[s](dc, 2 + r * 25, 2 + s * 24, 22, 21);
+            rows[s].shape(dc, 2 + r * 25, 2 + s * 24, 22, 21);
         }
+    }
     SetROP2(dc, R2_COPYPEN);
 }
 
@@ -108,9 +117,6 @@ void ChordShape(HDC dc, int x, int y, int w, int h)
     Chord(dc, x, y, x + w, y + h, x + w, y, x, y + h / 2);
 }
 
-const ShapeFunction kStraight[] = {RectangleShape, PolygonShape};
-const ShapeFunction kCurved[] = {EllipseShape, RoundRectShape, PieShape, ChordShape};
-
 } // namespace
 
 WINREF_DRAW(ShapePenStyles, 340, 242)
@@ -126,10 +132,10 @@ WINREF_DRAW(ShapePenStylesOpaque, 340, 242)
     EveryStyle(dc, 1, RGB(0, 0, 160));
 }
 
-// Clockwise, the styles' patterns run round arcs, pies and chords the other way.
+// Clockwise, the styles' patterns run round the shapes the other way.
 WINREF_DRAW(ShapePenStylesClockwise, 340, 242)
 {
-    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGB(255, 220, 0));
     SetArcDirection(dc, AD_CLOCKWISE);
     EveryStyle(dc, 1, RGB(0, 0, 160));
 }
@@ -154,39 +160,44 @@ WINREF_DRAW(ShapePenStylesSmall, 160, 100)
     }
 }
 
-WINREF_DRAW(RopFilledStraightShapes, 200, 52)
+// A filled shape's fill and outline meet without overlapping: each pixel takes the raster op once.
+WINREF_DRAW(RopFilledRectangles, 200, 76)
 {
-    EveryRop(dc, kStraight, 2, PS_SOLID, 1);
+    const RopRow rows[] = {
+        {RectangleShape, PS_SOLID, 1}, {RectangleShape, PS_DASHDOT, 1}, {RectangleShape, PS_NULL, 1}};
+    EveryRop(dc, rows, 3);
 }
 
-WINREF_DRAW(RopFilledStraightShapesWidePen, 200, 52)
+WINREF_DRAW(RopFilledPolygons, 200, 52)
 {
-    EveryRop(dc, kStraight, 2, PS_SOLID, 3);
+    const RopRow rows[] = {{PolygonShape, PS_SOLID, 1}, {PolygonShape, PS_DASHDOT, 1}};
+    EveryRop(dc, rows, 2);
 }
 
-WINREF_DRAW(RopFilledStraightShapesStyledPen, 200, 52)
+WINREF_DRAW(RopFilledCurvedShapes, 200, 196)
 {
-    SetBkColor(dc, RGB(255, 0, 255));
-    EveryRop(dc, kStraight, 2, PS_DASHDOT, 1);
+    const RopRow rows[] = {{EllipseShape, PS_SOLID, 1},   {RoundRectShape, PS_SOLID, 1},
+                           {PieShape, PS_SOLID, 1},       {ChordShape, PS_SOLID, 1},
+                           {EllipseShape, PS_DASHDOT, 1}, {RoundRectShape, PS_DASHDOT, 1},
+                           {PieShape, PS_DASHDOT, 1},     {ChordShape, PS_DASHDOT, 1}};
+    EveryRop(dc, rows, 8);
 }
 
-WINREF_DRAW(RopFilledCurvedShapes, 200, 100)
+// Wide pens and no pen at all, on every filled shape.
+WINREF_DRAW(RopFilledShapesWidePen, 200, 148)
 {
-    EveryRop(dc, kCurved, 4, PS_SOLID, 1);
+    const RopRow rows[] = {{RectangleShape, PS_SOLID, 3}, {PolygonShape, PS_SOLID, 3},
+                           {EllipseShape, PS_SOLID, 3},   {RoundRectShape, PS_SOLID, 3},
+                           {PieShape, PS_SOLID, 3},       {ChordShape, PS_SOLID, 3}};
+    EveryRop(dc, rows, 6);
 }
 
-WINREF_DRAW(RopFilledCurvedShapesWidePen, 200, 100)
+WINREF_DRAW(RopFilledShapesNullPen, 200, 124)
 {
-    EveryRop(dc, kCurved, 4, PS_SOLID, 3);
-}
-
-WINREF_DRAW(RopFilledCurvedShapesStyledPen, 200, 100)
-{
-    SetBkColor(dc, RGB(255, 0, 255));
-    EveryRop(dc, kCurved, 4, PS_DASHDOT, 1);
-}
-
-WINREF_DRAW(RopFilledCurvedShapesNullPen, 200, 100)
-{
-    EveryRop(dc, kCurved, 4, PS_NULL, 1);
+    const RopRow rows[] = {{PolygonShape, PS_NULL, 1},
+                           {EllipseShape, PS_NULL, 1},
+                           {RoundRectShape, PS_NULL, 1},
+                           {PieShape, PS_NULL, 1},
+                           {ChordShape, PS_NULL, 1}};
+    EveryRop(dc, rows, 5);
 }
