@@ -147,8 +147,7 @@ BOOL Blit(DeviceContext* dc, const RECT& target, const Pixmap* source, DWORD rop
 // bounds rounded to the nearest pixel, halves up.
 std::pair<int, int> Gathered(int k, int length, int to)
 {
-    const auto bound = [&](int i)
-    { return static_cast<int>((2 * int64_t(i) * length + to) / (2 * int64_t(to))); };
+    const auto bound = [&](int i) { return static_cast<int>((2 * int64_t(i) * length + to) / (2 * int64_t(to))); };
     return {bound(k), bound(k + 1)};
 }
 
@@ -267,10 +266,9 @@ std::pair<int, int> SourceSpan(int length, int whole, int partStart, int partEnd
 bool CopyRows(DeviceContext* dst, const RECT& target, const Pixmap& from, const RECT& srcRect)
 {
     Pixmap* image = dst->Target();
-    if (!image || image == &from || image->Format() != PixelFormat::Rgb32 ||
-        from.Format() != PixelFormat::Rgb32 || Width(target) != Width(srcRect) ||
-        Height(target) != Height(srcRect) || srcRect.left < 0 || srcRect.top < 0 ||
-        srcRect.right > from.Width() || srcRect.bottom > from.Height())
+    if (!image || image == &from || image->Format() != PixelFormat::Rgb32 || from.Format() != PixelFormat::Rgb32 ||
+        Width(target) != Width(srcRect) || Height(target) != Height(srcRect) || srcRect.left < 0 ||
+        srcRect.top < 0 || srcRect.right > from.Width() || srcRect.bottom > from.Height())
         return false;
     Drawing d(dst, false);
     if (!d.Active())
@@ -283,8 +281,7 @@ bool CopyRows(DeviceContext* dst, const RECT& target, const Pixmap& from, const 
         const size_t bytes = static_cast<size_t>(Width(part)) * sizeof(uint32_t);
         for (int y = part.top; y < part.bottom; ++y)
             std::memcpy(d.Context().target->Row(y) + part.left,
-                        from.Row(y - target.top + srcRect.top) + (part.left - target.left + srcRect.left),
-                        bytes);
+                        from.Row(y - target.top + srcRect.top) + (part.left - target.left + srcRect.left), bytes);
     }
     d.Touch(target);
     return true;
@@ -381,10 +378,8 @@ BOOL StretchFrom(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
         if (IsEmpty(kept))
             return TRUE;
         const RECT moved{target.left + kept.left - srcRect.left, target.top + kept.top - srcRect.top,
-                         target.right + kept.right - srcRect.right,
-                         target.bottom + kept.bottom - srcRect.bottom};
-        return StretchPixels(dst, moved, *from, IsMonochrome(src), src->state.bkColor, kept, false, false,
-                             rop);
+                         target.right + kept.right - srcRect.right, target.bottom + kept.bottom - srcRect.bottom};
+        return StretchPixels(dst, moved, *from, IsMonochrome(src), src->state.bkColor, kept, false, false, rop);
     }
     return StretchPixels(dst, target, *from, IsMonochrome(src), src->state.bkColor, srcRect, mirrorX, mirrorY,
                          rop);

@@ -212,7 +212,8 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyl
         image = l->images[static_cast<size_t>(i)];
         bk = l->bk;
     }
-    return kel::gdi::DrawPixmapAt(hdcDst, x, y, image, (fStyle & ILD_TRANSPARENT) ? CLR_NONE : bk);
+    return kel::gdi::DrawPixmapAt(hdcDst, x, y, image,
+                                  (fStyle & ILD_TRANSPARENT) ? CLR_NONE : bk);
 }
 
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk)

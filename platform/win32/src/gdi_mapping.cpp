@@ -41,8 +41,7 @@ int UnitsPer254mm(int mode)
 void FixedExtents(DeviceContext* dc, DcState& s, int units)
 {
     const SIZE mm = DeviceMillimetres(dc), px = DeviceSize(dc);
-    s.windowExt = SIZE{Saturate(int64_t(mm.cx) * units / 254, INT32_MAX),
-                       Saturate(int64_t(mm.cy) * units / 254, INT32_MAX)};
+    s.windowExt = SIZE{Saturate(int64_t(mm.cx) * units / 254, INT32_MAX), Saturate(int64_t(mm.cy) * units / 254, INT32_MAX)};
     s.viewportExt = SIZE{px.cx, -px.cy};
 }
 

@@ -107,8 +107,7 @@ DEVMODE DevModeOf(const std::string& device, const PrinterSetup& setup)
 {
     DEVMODE dm{};
     // As on Windows, the device name is cut to 31 characters here; DEVNAMES keeps the whole name.
-    kel::CopyToField(reinterpret_cast<char*>(dm.dmDeviceName), sizeof dm.dmDeviceName, device,
-                     kel::Overlong::Cut);
+    kel::CopyToField(reinterpret_cast<char*>(dm.dmDeviceName), sizeof dm.dmDeviceName, device, kel::Overlong::Cut);
     dm.dmSpecVersion = DM_SPECVERSION;
     dm.dmSize = sizeof(DEVMODE);
     dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR;

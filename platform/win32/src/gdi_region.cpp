@@ -221,8 +221,7 @@ Region Region::RoundRect(const RECT& box, int cornerW, int cornerH)
     std::vector<int> spans(2);
     // Rows between the corners are all alike: one band.
     const int64_t straight = shape.height - shape.cornerH;
-    const int64_t middleTop = (shape.cy2 - straight + 1) >> 1,
-                  middleBottom = ((shape.cy2 + straight) >> 1) + 1;
+    const int64_t middleTop = (shape.cy2 - straight + 1) >> 1, middleBottom = ((shape.cy2 + straight) >> 1) + 1;
     for (int64_t y = shape.Top(); y < shape.Bottom();)
     {
         const int64_t next = y >= middleTop && y < middleBottom ? middleBottom : y + 1;
@@ -269,8 +268,8 @@ Region Region::Polygons(const POINT* points, const int* counts, int polygons, bo
         fixed[i] = scan::FixedPoint{int64_t(points[i].x) * scan::kFixed, int64_t(points[i].y) * scan::kFixed};
     Region out;
     Bands bands(out);
-    scan::ScanPolygons(fixed.data(), counts, static_cast<size_t>(polygons), winding,
-                       static_cast<int>(-kLimit), static_cast<int>(kLimit), bands);
+    scan::ScanPolygons(fixed.data(), counts, static_cast<size_t>(polygons), winding, static_cast<int>(-kLimit),
+                       static_cast<int>(kLimit), bands);
     bands.Flush();
     return out;
 }
@@ -297,14 +296,11 @@ bool Region::Intersects(const RECT& rect) const
         return false;
     // Bands above the rectangle, and in each band the pieces left of it, are passed over by halving:
     // bottoms grow band by band, and a band's pieces lie left to right.
-    auto band = std::partition_point(rects_.begin(), rects_.end(),
-                                     [&](const RECT& r) { return r.bottom <= rect.top; });
+    auto band = std::partition_point(rects_.begin(), rects_.end(), [&](const RECT& r) { return r.bottom <= rect.top; });
     while (band != rects_.end() && band->top < rect.bottom)
     {
-        const auto end =
-            std::partition_point(band, rects_.end(), [&](const RECT& r) { return r.top == band->top; });
-        const auto piece =
-            std::partition_point(band, end, [&](const RECT& r) { return r.right <= rect.left; });
+        const auto end = std::partition_point(band, rects_.end(), [&](const RECT& r) { return r.top == band->top; });
+        const auto piece = std::partition_point(band, end, [&](const RECT& r) { return r.right <= rect.left; });
         if (piece != end && piece->left < rect.right)
             return true;
         band = end;

@@ -60,8 +60,7 @@ const Font& DeviceFontOf(const DcState& s)
         return selected;
     LOGFONT mapped = selected.log;
     const int height = s.HeightToDevice(std::abs(mapped.lfHeight));
-    mapped.lfHeight =
-        mapped.lfHeight < 0 ? -std::max(1, height) : (mapped.lfHeight > 0 ? std::max(1, height) : 0);
+    mapped.lfHeight = mapped.lfHeight < 0 ? -std::max(1, height) : (mapped.lfHeight > 0 ? std::max(1, height) : 0);
     mapped.lfWidth = mapped.lfWidth ? std::max(1, s.WidthToDevice(std::abs(mapped.lfWidth))) : 0;
     if (std::memcmp(&mapped, &selected.log, sizeof mapped) == 0)
         return selected;

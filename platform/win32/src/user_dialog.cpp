@@ -234,8 +234,7 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const kel::rc::Dialog& t, HWND hWnd
 
     std::string className = kDialogClass;
     if (t.className.name ? t.className.name[0] != '\0' : t.className.id != 0)
-        className =
-            t.className.name ? t.className.name : std::string("#").append(std::to_string(t.className.id));
+        className = t.className.name ? t.className.name : std::string("#").append(std::to_string(t.className.id));
 
     HWND hDlg = CreateWindowEx(exStyle, className.c_str(), t.caption ? t.caption : "", style, x, y, width,
                                height, (style & WS_CHILD) ? hWndParent : owner, menu, hInstance, nullptr);

@@ -11,7 +11,8 @@ namespace
 class Source
 {
 public:
-    template <typename Colour> Source(int width, int height, Colour colour) : dc_(CreateCompatibleDC(nullptr))
+    template <typename Colour>
+    Source(int width, int height, Colour colour) : dc_(CreateCompatibleDC(nullptr))
     {
         unsigned* px = nullptr;
         bitmap_ = winref::CreateDib32(dc_, width, height, &px);
@@ -87,14 +88,12 @@ void StretchBlocks(HDC dc, int mode, int x, int y, int w, int h)
 // right) shrunk by a stretch mode: which lines survive shows how rows and columns are combined.
 void ShrinkLines(HDC dc, int mode)
 {
-    Source src(30, 20,
-               [](int x, int y)
-               {
-                   const bool line = x % 5 == 2 || y % 4 == 1;
-                   if (x < 15)
-                       return line ? RGB(0, 0, 0) : RGB(255, 255, 255);
-                   return line ? RGB(255, 255, 255) : RGB(0, 0, 0);
-               });
+    Source src(30, 20, [](int x, int y) {
+        const bool line = x % 5 == 2 || y % 4 == 1;
+        if (x < 15)
+            return line ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        return line ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    });
     SetStretchBltMode(dc, mode);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, 1, 1, 12, 9, src.Dc(), 0, 0, 30, 20, SRCCOPY);

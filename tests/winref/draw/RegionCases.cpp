@@ -30,16 +30,12 @@ void Background(HDC dc, int width, int height)
 }
 
 // Regions of every shape the drawing code makes, each offset into a column of its own.
-template <typename Paint> void EachShape(Paint paint)
+template <typename Paint>
+void EachShape(Paint paint)
 {
-    HRGN shapes[] = {CreateRectRgn(2, 2, 14, 12),
-                     CreateEllipticRgn(2, 14, 14, 27),
-                     CreateEllipticRgn(3, 29, 8, 33),
-                     CreateRoundRectRgn(16, 2, 32, 14, 6, 6),
-                     Combined(RGN_OR),
-                     Combined(RGN_DIFF),
-                     Combined(RGN_XOR),
-                     Combined(RGN_AND)};
+    HRGN shapes[] = {CreateRectRgn(2, 2, 14, 12), CreateEllipticRgn(2, 14, 14, 27), CreateEllipticRgn(3, 29, 8, 33),
+                     CreateRoundRectRgn(16, 2, 32, 14, 6, 6), Combined(RGN_OR), Combined(RGN_DIFF),
+                     Combined(RGN_XOR), Combined(RGN_AND)};
     const POINT offsets[] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {14, 14}, {32, -1}, {32, 20}, {48, 0}};
     for (int i = 0; i < 8; ++i)
     {
@@ -75,16 +71,11 @@ const char* Complexity(int kind)
 {
     switch (kind)
     {
-    case NULLREGION:
-        return "null";
-    case SIMPLEREGION:
-        return "simple";
-    case COMPLEXREGION:
-        return "complex";
-    case ERROR:
-        return "error";
-    default:
-        return "?";
+    case NULLREGION: return "null";
+    case SIMPLEREGION: return "simple";
+    case COMPLEXREGION: return "complex";
+    case ERROR: return "error";
+    default: return "?";
     }
 }
 
@@ -159,14 +150,12 @@ WINREF_CASE(RegionShapes)
     const int modes[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF};
     for (int mode : modes)
     {
-        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10),
-             out = CreateRectRgn(0, 0, 0, 0);
+        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10), out = CreateRectRgn(0, 0, 0, 0);
         const int kind = CombineRgn(out, a, b, mode);
         RECT box{};
         GetRgnBox(out, &box);
-        log("rectangles combined %d: %s (%ld,%ld)-(%ld,%ld)", mode, Complexity(kind),
-            static_cast<long>(box.left), static_cast<long>(box.top), static_cast<long>(box.right),
-            static_cast<long>(box.bottom));
+        log("rectangles combined %d: %s (%ld,%ld)-(%ld,%ld)", mode, Complexity(kind), static_cast<long>(box.left),
+            static_cast<long>(box.top), static_cast<long>(box.right), static_cast<long>(box.bottom));
         DeleteObject(a), DeleteObject(b), DeleteObject(out);
     }
     HRGN empty = CreateRectRgn(5, 5, 5, 9);
@@ -174,16 +163,16 @@ WINREF_CASE(RegionShapes)
     log("empty rectangle region: %s", Complexity(GetRgnBox(empty, &box)));
     HRGN flipped = CreateRectRgn(9, 8, 3, 2);
     log("flipped corners: %s", Complexity(GetRgnBox(flipped, &box)));
-    log("  (%ld,%ld)-(%ld,%ld)", static_cast<long>(box.left), static_cast<long>(box.top),
-        static_cast<long>(box.right), static_cast<long>(box.bottom));
+    log("  (%ld,%ld)-(%ld,%ld)", static_cast<long>(box.left), static_cast<long>(box.top), static_cast<long>(box.right),
+        static_cast<long>(box.bottom));
     DeleteObject(empty), DeleteObject(flipped);
 }
 
 WINREF_DRAW(FocusRectSizes, 64, 32)
 {
     Background(dc, 64, 32);
-    const RECT boxes[] = {{2, 2, 12, 12}, {14, 2, 25, 13}, {27, 3, 30, 6}, {32, 2, 33, 20},
-                          {35, 2, 62, 3}, {2, 16, 30, 29}, {36, 8, 61, 30}};
+    const RECT boxes[] = {{2, 2, 12, 12}, {14, 2, 25, 13}, {27, 3, 30, 6}, {32, 2, 33, 20}, {35, 2, 62, 3}, {2, 16, 30, 29},
+                          {36, 8, 61, 30}};
     for (const RECT& r : boxes)
         DrawFocusRect(dc, &r);
 }
@@ -291,13 +280,10 @@ WINREF_CASE(ClipResults)
     LogClip(log, dc, "SelectClipRgn ellipse", SelectClipRgn(dc, e));
     log("PtVisible 10,5 %d; 0,0 %d", PtVisible(dc, 10, 5) ? 1 : 0, PtVisible(dc, 0, 0) ? 1 : 0);
     RECT inside{8, 3, 12, 6}, outside{25, 20, 30, 25};
-    log("RectVisible inside %d outside %d", RectVisible(dc, &inside) ? 1 : 0,
-        RectVisible(dc, &outside) ? 1 : 0);
+    log("RectVisible inside %d outside %d", RectVisible(dc, &inside) ? 1 : 0, RectVisible(dc, &outside) ? 1 : 0);
     LogClip(log, dc, "OffsetClipRgn 5,5", OffsetClipRgn(dc, 5, 5));
-    LogClip(log, dc, "ExtSelectClipRgn OR rect",
-            (SetRectRgn(e, 30, 0, 35, 5), ExtSelectClipRgn(dc, e, RGN_OR)));
-    LogClip(log, dc, "ExtSelectClipRgn DIFF rect",
-            (SetRectRgn(e, 0, 0, 40, 8), ExtSelectClipRgn(dc, e, RGN_DIFF)));
+    LogClip(log, dc, "ExtSelectClipRgn OR rect", (SetRectRgn(e, 30, 0, 35, 5), ExtSelectClipRgn(dc, e, RGN_OR)));
+    LogClip(log, dc, "ExtSelectClipRgn DIFF rect", (SetRectRgn(e, 0, 0, 40, 8), ExtSelectClipRgn(dc, e, RGN_DIFF)));
     SetViewportOrgEx(dc, 3, 2, nullptr);
     LogClip(log, dc, "viewport origin 3,2", SIMPLEREGION);
     DeleteObject(e);

@@ -68,8 +68,8 @@ const char blanks[] = "  ";
 
 struct Metrics
 {
-    int cx;     // width of the blanks
-    int height; // cell height
+    int cx;      // width of the blanks
+    int height;  // cell height
     int ascent;
 };
 
@@ -259,18 +259,13 @@ WINREF_CASE(TextDrawTextPlacement)
             const int height = DrawText(dc, blanks, -1, &r, p.format);
             const bool single = (p.format & DT_SINGLELINE) != 0;
             const int w = given.right - given.left, h = given.bottom - given.top;
-            const int left = given.left + ((p.format & DT_CENTER)  ? (w - m.cx) / 2
-                                           : (p.format & DT_RIGHT) ? w - m.cx
-                                                                   : 0);
-            const int top = given.top + (!single                   ? 0
-                                         : (p.format & DT_VCENTER) ? (h - m.height) / 2
-                                         : (p.format & DT_BOTTOM)  ? h - m.height
-                                                                   : 0);
+            const int left = given.left + ((p.format & DT_CENTER) ? (w - m.cx) / 2 : (p.format & DT_RIGHT) ? w - m.cx : 0);
+            const int top = given.top + (!single ? 0 : (p.format & DT_VCENTER) ? (h - m.height) / 2
+                                                    : (p.format & DT_BOTTOM) ? h - m.height : 0);
             char what[96];
             std::snprintf(what, sizeof what, "%s, %s spare", p.name, spare ? "odd" : "even");
             LogBox(log, what, canvas.Drawn(), RECT{left, top, left + m.cx, top + m.height});
-            log("  returned height %+d, rectangle kept %d", height - m.height,
-                std::memcmp(&r, &given, sizeof r) == 0);
+            log("  returned height %+d, rectangle kept %d", height - m.height, std::memcmp(&r, &given, sizeof r) == 0);
         }
     // Text larger than the rectangle: clipped to it, unless DT_NOCLIP; centred with an odd number of
     // rows missing, the extra row above.
@@ -309,8 +304,8 @@ WINREF_CASE(TextDrawTextCalcRect)
             const char* name;
             const char* text;
             UINT format;
-            int width;     // given width (the rectangle's right is left + width)
-            int textWidth; // width expected
+            int width;      // given width (the rectangle's right is left + width)
+            int textWidth;  // width expected
         };
         const Measured cases[] = {
             {"single line", blanks, DT_SINGLELINE, 500, m.cx},
