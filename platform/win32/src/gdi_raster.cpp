@@ -385,13 +385,15 @@ PointF SquareEnd(PointF g)
 }
 
 // The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
-// whole pixel), as Ellipse draws it. An even width's pixels lie half a pixel up and left of the
-// point, as the body of the line does.
-void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
+// whole pixel), as Ellipse draws it; `disc` is that ellipse about pixel 0, traced once for every
+// disc drawn.
+void Disc(PointF c, const scan::RoundedBox& disc, const RECT& bounds, scan::SpanSink& out)
 {
-    auto pixel = [](double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
-    const LONG left = pixel(c.x) - width / 2, top = pixel(c.y) - width / 2;
-    FillRounded(scan::RoundedBox::Of(RECT{left, top, left + width, top + width}, width, width), bounds, out);
+    auto pixel = [](double v) { return static_cast<int64_t>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    scan::RoundedBox box = disc;
+    box.cx2 += 2 * pixel(c.x);
+    box.cy2 += 2 * pixel(c.y);
+    FillRounded(box, bounds, out);
 }
 
 } // namespace
@@ -481,13 +483,19 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
     if (closed && path.size() > 1 && path.front().x == path.back().x && path.front().y == path.back().y)
         path.pop_back();
     const double half = pen.width / 2.0;
-    // Margin so shapes just outside the bounds are still cut, not dropped.
-    const RECT area = Grown(bounds, pen.width + 1);
+    // Only the rows of the bounds are worked out: a shape's cost stays with the pixels it can touch
+    // however wide the pen. (Columns beyond them are cut where the spans are painted.)
+    const RECT& area = bounds;
+    // The pen's round shape, centred on pixel 0: an even width's pixels lie half a pixel up and
+    // left of the point, as the body of the line does.
+    const int w = pen.width;
+    const scan::RoundedBox disc = scan::RoundedBox::Of(RECT{-(w / 2), -(w / 2), w - w / 2, w - w / 2}, w, w);
+    (void)disc.Row(0); // traces it now, for every copy
     if (path.size() == 1)
     {
         // A point: a round pen leaves a dot, other caps nothing.
         if (pen.endCap == PS_ENDCAP_ROUND)
-            Disc(path[0], pen.width, area, out);
+            Disc(path[0], disc, area, out);
         return;
     }
     const size_t n = path.size(), segments = closed ? n : n - 1;
@@ -527,12 +535,12 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         if (end)
         {
             if (pen.endCap == PS_ENDCAP_ROUND)
-                Disc(path[i], pen.width, area, out);
+                Disc(path[i], disc, area, out);
             continue;
         }
         if (pen.join == PS_JOIN_ROUND)
         {
-            Disc(path[i], pen.width, area, out);
+            Disc(path[i], disc, area, out);
             continue;
         }
         const PointF d1 = direction((i + n - 1) % n), d2 = direction(i);

@@ -482,7 +482,8 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     // out (skipped: some were).
     std::vector<POINT> ring;
     bool skipped = false;
-    const RECT reach = Grown(bounds, w + 1);
+    // (A round pen reaches half its width from its path; miters and square ends further.)
+    const RECT reach = Grown(bounds, c.pen.join == PS_JOIN_ROUND && c.pen.endCap == PS_ENDCAP_ROUND ? w / 2 + 2 : w + 1);
     const RECT& rows = wide ? reach : bounds;
     const int64_t top = std::max<int64_t>(box.Top(), rows.top);
     const int64_t bottom = std::min<int64_t>(box.Bottom(), rows.bottom);

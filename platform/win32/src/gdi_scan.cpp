@@ -94,6 +94,24 @@ void SpanSet::Flush(SpanSink& out)
         out.Span(merged.y, merged.x0, merged.x1);
     }
     spans_.clear();
+    lastOfRow_.clear();
+    compactAt_ = kCompactFrom;
+}
+
+void SpanSet::Compact()
+{
+    std::sort(spans_.begin(), spans_.end(),
+              [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    size_t kept = 0;
+    for (size_t i = 0; i < spans_.size();)
+    {
+        Item merged = spans_[i++];
+        while (i < spans_.size() && spans_[i].y == merged.y && spans_[i].x0 <= merged.x1)
+            merged.x1 = std::max(merged.x1, spans_[i++].x1);
+        spans_[kept++] = merged;
+    }
+    spans_.resize(kept);
+    lastOfRow_.clear();
 }
 
 void SpanList::Flush(SpanSink& out) const
@@ -232,7 +250,9 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
         int64_t x0, y0, x1, y1; // y0 < y1
         int direction;
     };
-    std::vector<Edge> edges;
+    // Kept from call to call (a wide pen's outline scans many small polygons one after another).
+    thread_local std::vector<Edge> edges;
+    edges.clear();
     int64_t minY = INT64_MAX, maxY = INT64_MIN;
     for (size_t i = 0, at = 0; i < polygons; at += static_cast<size_t>(counts[i]), ++i)
         for (int k = 0; k < counts[i]; ++k)
@@ -251,8 +271,9 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
     // Rows whose sample line y * kFixed some edge crosses (top end inside, bottom end outside).
     const int64_t first = std::max<int64_t>(CeilDiv(minY, kFixed), top);
     const int64_t last = std::min<int64_t>(CeilDiv(maxY, kFixed), bottom);
-    std::vector<const Edge*> active;
-    std::vector<std::pair<int, int>> crossings;
+    thread_local std::vector<const Edge*> active;
+    thread_local std::vector<std::pair<int, int>> crossings;
+    active.clear();
     size_t next = 0;
     for (int64_t y = first; y < last; ++y)
     {

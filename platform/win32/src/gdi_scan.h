@@ -4,9 +4,11 @@
 
 #include "win32/types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,8 +36,32 @@ class SpanSet : public SpanSink
 public:
     void Span(int y, int x0, int x1) override
     {
-        if (x0 < x1)
-            spans_.push_back(Item{y, x0, x1});
+        if (x0 >= x1)
+            return;
+        // Many shapes overlapping few pixels (the joins of a very wide pen along an outline) are
+        // merged as they come, so the set keeps in proportion to the pixels covered rather than to
+        // the spans handed in: a span meeting the last one of its row widens it.
+        if (spans_.size() >= kMergeFrom)
+        {
+            auto [at, fresh] = lastOfRow_.try_emplace(y, spans_.size());
+            if (!fresh)
+            {
+                Item& last = spans_[at->second];
+                if (x0 <= last.x1 && x1 >= last.x0)
+                {
+                    last.x0 = std::min(last.x0, x0);
+                    last.x1 = std::max(last.x1, x1);
+                    return;
+                }
+                at->second = spans_.size();
+            }
+        }
+        spans_.push_back(Item{y, x0, x1});
+        if (spans_.size() >= compactAt_)
+        {
+            Compact();
+            compactAt_ = std::max<size_t>(kCompactFrom, 2 * spans_.size());
+        }
     }
     bool IsEmpty() const { return spans_.empty(); }
     // Hands the union to `out`, sorted by row then x, and empties the set.
@@ -46,7 +72,13 @@ private:
     {
         int y, x0, x1;
     };
+    static constexpr size_t kMergeFrom = 256;
+    static constexpr size_t kCompactFrom = 4096;
+    // Replaces the spans by their union, sorted.
+    void Compact();
     std::vector<Item> spans_;
+    std::unordered_map<int, size_t> lastOfRow_; // once merging: each row's latest span
+    size_t compactAt_ = kCompactFrom;
 };
 
 // Spans kept in the order they come, as SpanSet::Flush hands them over (sorted, disjoint).
