@@ -536,18 +536,20 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    // Scaled by a mapping mode, the ellipse's own size is its extents scaled and cut to whole
-    // pixels; where its box's corners round further apart, straight sides join its quarters.
+    // Scaled by a mapping mode, the ellipse's own size is its width and height mapped as a point
+    // is, less where the origin maps to (each rounded as points are); where its box's corners
+    // round further apart, straight sides join its quarters.
     int ew = 0, eh = 0;
     {
         KEL_DC(hdc, FALSE);
         const DcState& s = dc->state;
         if (s.mapMode != MM_TEXT && s.windowExt.cx != 0 && s.windowExt.cy != 0)
         {
-            const auto cut = [](double v)
-            { return static_cast<int>(std::min(std::fabs(v), double(kDeviceLimit))); };
-            ew = cut(double(right - left) * s.viewportExt.cx / s.windowExt.cx);
-            eh = cut(double(bottom - top) * s.viewportExt.cy / s.windowExt.cy);
+            const POINT origin = s.ToDevice(0, 0);
+            const POINT size =
+                s.ToDevice(Saturate(int64_t(right) - left, INT32_MAX), Saturate(int64_t(bottom) - top, INT32_MAX));
+            ew = static_cast<int>(std::min<int64_t>(std::abs(int64_t(size.x) - origin.x), kDeviceLimit));
+            eh = static_cast<int>(std::min<int64_t>(std::abs(int64_t(size.y) - origin.y), kDeviceLimit));
         }
     }
     return ShapeCall(

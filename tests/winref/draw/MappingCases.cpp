@@ -101,6 +101,24 @@ WINREF_DRAW(MapAnisotropicEllipses, 160, 96)
     SelectObject(dc, oldBrush);
 }
 
+// A hundred ellipses of many sizes under one scale, at origins that leave their corners at every
+// fraction of a pixel, every third with the y axis up.
+WINREF_DRAW(MapAnisotropicEllipsesPlaced, 400, 400)
+{
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
+    for (int k = 0; k < 100; ++k)
+    {
+        const bool up = k % 3 == 0;
+        Anisotropic(dc, 37, up ? -29 : 29);
+        SetWindowOrgEx(dc, 0, up ? 60 : 0, nullptr);
+        SetViewportOrgEx(dc, 2 + (k % 10) * 40, 2 + (k / 10) * 40, nullptr);
+        const int l = (k * 7) % 13, t = (k * 11) % 17;
+        const int w = 20 + (k * 13) % 71, h = 20 + (k * 17) % 73;
+        Ellipse(dc, l, t, l + w, t + h);
+    }
+    SelectObject(dc, oldBrush);
+}
+
 // Where a coordinate falls on half a pixel, which way it rounds, there and back.
 WINREF_CASE(MapAnisotropicRounding)
 {
