@@ -546,8 +546,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
         if (s.mapMode != MM_TEXT && s.windowExt.cx != 0 && s.windowExt.cy != 0)
         {
             const POINT origin = s.ToDevice(0, 0);
-            const POINT size =
-                s.ToDevice(Saturate(int64_t(right) - left, INT32_MAX), Saturate(int64_t(bottom) - top, INT32_MAX));
+            const POINT size = s.ToDevice(Saturate(int64_t(right) - left, INT32_MAX),
+                                          Saturate(int64_t(bottom) - top, INT32_MAX));
             ew = static_cast<int>(std::min<int64_t>(std::abs(int64_t(size.x) - origin.x), kDeviceLimit));
             eh = static_cast<int>(std::min<int64_t>(std::abs(int64_t(size.y) - origin.y), kDeviceLimit));
         }

@@ -428,10 +428,10 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     const bool closed =
         hasPen && !sweep.Whole() && (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord);
     // A styled one-pixel pen runs its pattern round the outline, pixel by pixel: round an ellipse
-    // counter-clockwise from the ray to the right of its centre, round a round rectangle from the
-    // top of its right side, along an arc from its start,
-    // and on along a pie's or chord's closing lines. (Boxes larger than any screen are outlined
-    // solid: their outline's pixels are too many to walk.)
+    // counter-clockwise from the ray to the right of its centre, round a round rectangle from its
+    // right side, along an arc from its start and on along a pie's or chord's closing lines. The
+    // gaps are the pen's too: the brush never fills them. (Boxes larger than any screen are
+    // outlined solid: their outline's pixels are too many to walk.)
     const bool styled = hasPen && !wide && IsStyled(c.pen.style) && boxW <= kWalkable && boxH <= kWalkable;
     const bool opaque = c.bkMode == OPAQUE;
     scan::SpanSet penSet, fillSet, gapSet;
@@ -483,7 +483,8 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     std::vector<POINT> ring;
     bool skipped = false;
     // (A round pen reaches half its width from its path; miters and square ends further.)
-    const RECT reach = Grown(bounds, c.pen.join == PS_JOIN_ROUND && c.pen.endCap == PS_ENDCAP_ROUND ? w / 2 + 2 : w + 1);
+    const RECT reach =
+        Grown(bounds, c.pen.join == PS_JOIN_ROUND && c.pen.endCap == PS_ENDCAP_ROUND ? w / 2 + 2 : w + 1);
     const RECT& rows = wide ? reach : bounds;
     const int64_t top = std::max<int64_t>(box.Top(), rows.top);
     const int64_t bottom = std::min<int64_t>(box.Bottom(), rows.bottom);
