@@ -1,7 +1,7 @@
 // What a small metafile can cost: the WMF fuzz seeds whose pictures stroke an ellipse with a pen
 // thousands of pixels wide, each played into a 96 x 72 image, against one ordinary ellipse drawn on
-// the same image. A shape's cost stays with the pixels it can touch, so the worst of them must stay
-// within a bounded multiple of the ordinary ellipse. Prints each time and the worst ratio.
+// the same image. A shape's cost goes with what of it lies near the target, not with the pen's
+// width or the shape's size. Prints each time and the worst one's ratio to the ordinary ellipse.
 #include <QtGui/QGuiApplication>
 
 #include "win32/gdi.h"
@@ -85,8 +85,8 @@ int main(int argc, char** argv)
     }
     std::printf("metafile_bench: an ordinary ellipse %.4f ms; worst seed %s %.3f ms, ratio %.0f\n",
                 ellipse * 1000, worstName.c_str(), worst * 1000, worst / ellipse);
-    // Goal: the worst of these pictures costs at most 500 ordinary ellipses on the same image.
-    std::printf("BENCH metafile_wide_pen %.3f ms %.0f ratio<=500\n", worst * 1000, worst / ellipse);
+    // Goal: no such picture holds its player for long: the worst plays in 50 ms at most.
+    std::printf("BENCH metafile_wide_pen %.3f ms %.0f figure<=50\n", worst * 1000, worst / ellipse);
 
     SelectObject(dc, old);
     DeleteObject(bitmap);

@@ -549,12 +549,31 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
             path.clear();
         };
         const bool throughCentre = shape.kind == Shape::Kind::Pie;
+        // With round joins, a pixel in the middle of a level or upright run adds nothing: the run's
+        // line covers its join but where the join overhangs the run's ends, and there the end's
+        // join covers it. Such pixels are left out of the path, so a very wide pen's cost goes with
+        // the runs of its outline near the target rather than with its pixels.
+        const bool roundJoins = c.pen.join == PS_JOIN_ROUND;
+        auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+        auto inRun = [&](size_t i)
+        {
+            if (path.size() < 2)
+                return false;
+            const int dx = sign(ring[i].x - path.back().x), dy = sign(ring[i].y - path.back().y);
+            const PointF& a = path[path.size() - 2];
+            return (dx == 0) != (dy == 0) &&
+                   std::abs(ring[i].x - path.back().x) + std::abs(ring[i].y - path.back().y) == 1 &&
+                   dx == sign(path.back().x - a.x) && dy == sign(path.back().y - a.y);
+        };
         for (size_t i = 0; i < ring.size(); ++i)
         {
             if (skipped && i > 0 &&
                 (std::abs(ring[i].x - ring[i - 1].x) > 1 || std::abs(ring[i].y - ring[i - 1].y) > 1))
                 stroke(false);
-            path.push_back(PointF{double(ring[i].x), double(ring[i].y)});
+            if (roundJoins && i > 0 && inRun(i))
+                path.back() = PointF{double(ring[i].x), double(ring[i].y)};
+            else
+                path.push_back(PointF{double(ring[i].x), double(ring[i].y)});
         }
         if (!skipped)
         {
