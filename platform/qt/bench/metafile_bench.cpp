@@ -21,7 +21,8 @@ namespace
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 72;
-const char* const kSeeds[] = {"wide_pen_ellipse", "wide_pen_flat_ellipse", "wide_pen_tall_ellipse"};
+const char* const kSeeds[] = {"wide_pen_ellipse", "wide_pen_flat_ellipse", "wide_pen_tall_ellipse",
+                              "wide_pen_circle_round_target"};
 
 // The best of a few rounds, each repeating run until it took at least 20 ms, per run.
 double Seconds(const std::function<void()>& run)

@@ -384,6 +384,21 @@ PointF SquareEnd(PointF g)
     return PointF{Away(2 * g.x) - rounded.x, Away(2 * g.y) - rounded.y};
 }
 
+// Whether the disc about the point (as Disc draws it) holds every pixel of r: its four corners are
+// enough, the disc's rows being centred on one column and narrowing away from its middle row.
+bool DiscCovers(PointF c, const scan::RoundedBox& disc, const RECT& r)
+{
+    auto pixel = [](double v) { return static_cast<int64_t>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    const int64_t cx = pixel(c.x), cy = pixel(c.y);
+    auto holds = [&](int64_t x, int64_t y)
+    {
+        const auto [x0, x1] = disc.Row(y - cy);
+        return x - cx >= x0 && x - cx < x1;
+    };
+    return holds(r.left, r.top) && holds(r.right - 1, r.top) && holds(r.left, r.bottom - 1) &&
+           holds(r.right - 1, r.bottom - 1);
+}
+
 // The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
 // whole pixel), as Ellipse draws it; `disc` is that ellipse about pixel 0, traced once for every
 // disc drawn.
@@ -499,6 +514,19 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         return;
     }
     const size_t n = path.size(), segments = closed ? n : n - 1;
+    // A pen so wide that one of its round joins or ends covers the whole of the bounds leaves
+    // nothing there to work out: all of it is the pen's.
+    if (!IsEmpty(bounds))
+        for (size_t i = 0; i < n; ++i)
+        {
+            const bool end = !closed && (i == 0 || i + 1 == n);
+            if ((end ? pen.endCap : pen.join) != (end ? PS_ENDCAP_ROUND : PS_JOIN_ROUND) ||
+                !DiscCovers(path[i], disc, bounds))
+                continue;
+            for (int y = bounds.top; y < bounds.bottom; ++y)
+                out.Span(y, bounds.left, bounds.right);
+            return;
+        }
     auto direction = [&](size_t i)
     {
         const PointF& a = path[i];
