@@ -94,7 +94,7 @@ void SpanSet::Flush(SpanSink& out)
         out.Span(merged.y, merged.x0, merged.x1);
     }
     spans_.clear();
-    lastOfRow_.clear();
+    std::fill(lastOfRow_.begin(), lastOfRow_.end(), 0u);
     compactAt_ = kCompactFrom;
 }
 
@@ -111,7 +111,7 @@ void SpanSet::Compact()
         spans_[kept++] = merged;
     }
     spans_.resize(kept);
-    lastOfRow_.clear();
+    std::fill(lastOfRow_.begin(), lastOfRow_.end(), 0u);
 }
 
 void SpanList::Flush(SpanSink& out) const

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,18 +42,20 @@ public:
         // the spans handed in: a span meeting the last one of its row widens it.
         if (spans_.size() >= kMergeFrom)
         {
-            auto [at, fresh] = lastOfRow_.try_emplace(y, spans_.size());
-            if (!fresh)
+            if (lastOfRow_.empty())
+                lastOfRow_.assign(kRowSlots, 0);
+            uint32_t& slot = lastOfRow_[static_cast<uint32_t>(y) % kRowSlots]; // index + 1, or 0
+            if (slot != 0 && spans_[slot - 1].y == y)
             {
-                Item& last = spans_[at->second];
+                Item& last = spans_[slot - 1];
                 if (x0 <= last.x1 && x1 >= last.x0)
                 {
                     last.x0 = std::min(last.x0, x0);
                     last.x1 = std::max(last.x1, x1);
                     return;
                 }
-                at->second = spans_.size();
             }
+            slot = static_cast<uint32_t>(spans_.size() + 1);
         }
         spans_.push_back(Item{y, x0, x1});
         if (spans_.size() >= compactAt_)
@@ -74,10 +75,11 @@ private:
     };
     static constexpr size_t kMergeFrom = 256;
     static constexpr size_t kCompactFrom = 4096;
+    static constexpr uint32_t kRowSlots = 1024;
     // Replaces the spans by their union, sorted.
     void Compact();
     std::vector<Item> spans_;
-    std::unordered_map<int, size_t> lastOfRow_; // once merging: each row's latest span
+    std::vector<uint32_t> lastOfRow_; // once merging: a row's latest span (index + 1), by row modulo
     size_t compactAt_ = kCompactFrom;
 };
 
