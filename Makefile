@@ -31,7 +31,8 @@ test: deps
 	cmake --build --preset ci -j $(JOBS) && \
 	ctest --preset ci -j $(CTEST_JOBS) && \
 	$(MAKE) --no-print-directory fuzz-build && \
-	tools/run-fuzzers --fresh --seed 1 --seconds $(FUZZ_SMOKE_SECONDS) --jobs $(JOBS) build/fuzz; \
+	tools/run-fuzzers --fresh --seed 1 --seconds $(FUZZ_SMOKE_SECONDS) --jobs $(JOBS) build/fuzz && \
+	tools/run-programs-sanitized build/fuzz; \
 	status=$$?; \
 	echo "make test: $$(( $$(date +%s) - start )) s with $(JOBS) jobs"; \
 	exit $$status
@@ -46,7 +47,8 @@ test-load: deps
 
 # The readers' fuzz targets (clang, libFuzzer with address and undefined-behaviour sanitizers), run
 # from their seed corpora: `make fuzz` gives each FUZZ_SECONDS, several at once; `make test` builds
-# them and gives each FUZZ_SMOKE_SECONDS. Findings are kept under build/fuzz/artifacts/.
+# them and gives each FUZZ_SMOKE_SECONDS, then starts kelmon and kelterm of the same build once
+# (tools/run-programs-sanitized). Findings are kept under build/fuzz/artifacts/.
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZ_JOBS ?= $(JOBS)

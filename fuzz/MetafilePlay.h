@@ -1,6 +1,7 @@
 // What the metafile fuzz targets share: a picture is played into a pixel DC (through the test kit's
-// recording device, so every drawing call reaches a device) and recorded by both recorders while it
-// plays. Each recording must be one its own player takes back.
+// recording device, so every drawing call reaches a device and is rasterized) and recorded by both recorders
+// while it plays. Each recording must be one its own player takes back, and when the picture played whole
+// into a recorder, its recording must play whole too: what a recorder writes, its player plays.
 #pragma once
 
 #include "testkit/Canvas.h"
@@ -14,10 +15,11 @@
 namespace fuzz
 {
 
-// play(dc, area) draws the picture onto area of dc.
+// play(dc, area) draws the picture onto area of dc, true when every record played.
 template <class Play> void PlayEverywhere(Play play)
 {
-    static kel::testkit::RecordingDevices devices;
+    // Pixel DCs draw with the core's rasterizer too, so what a picture costs there shows.
+    static kel::testkit::RecordingDevices devices(true);
     devices.Clear();
     const RECT area{0, 0, 48, 32};
     {
@@ -27,7 +29,7 @@ template <class Play> void PlayEverywhere(Play play)
 
     if (HDC wmf = CreateMetaFile(nullptr))
     {
-        play(wmf, area);
+        const bool whole = play(wmf, area);
         HMETAFILE recorded = CloseMetaFile(wmf);
         if (!recorded)
             std::abort();
@@ -37,13 +39,16 @@ template <class Play> void PlayEverywhere(Play play)
         HMETAFILE again = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
         if (!again)
             std::abort(); // the recorder wrote a metafile its player refuses
+        kel::testkit::Canvas canvas(48, 32);
+        if (!PlayMetaFile(canvas.Dc(), again) && whole)
+            std::abort(); // ... or one with a record its player refuses
         DeleteMetaFile(again);
     }
 
     kel::testkit::Canvas reference(1, 1);
     if (HDC emf = CreateEnhMetaFile(reference.Dc(), nullptr, nullptr, nullptr))
     {
-        play(emf, area);
+        const bool whole = play(emf, area);
         HENHMETAFILE recorded = CloseEnhMetaFile(emf);
         if (!recorded)
             std::abort();
@@ -52,6 +57,9 @@ template <class Play> void PlayEverywhere(Play play)
         DeleteEnhMetaFile(recorded);
         HENHMETAFILE again = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
         if (!again)
+            std::abort();
+        kel::testkit::Canvas canvas(48, 32);
+        if (!PlayEnhMetaFile(canvas.Dc(), again, &area) && whole)
             std::abort();
         DeleteEnhMetaFile(again);
     }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(size), data);
     if (!emf)
         return 0;
-    fuzz::PlayEverywhere([emf](HDC dc, const RECT& area) { PlayEnhMetaFile(dc, emf, &area); });
+    fuzz::PlayEverywhere([emf](HDC dc, const RECT& area)
+                         { return PlayEnhMetaFile(dc, emf, &area) != FALSE; });
     DeleteEnhMetaFile(emf);
     return 0;
 }

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     StretchDIBits(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, 0,
                                   0, image.width, static_cast<int>(rows), image.bits.data(), image.Info(),
                                   DIB_RGB_COLORS, SRCCOPY);
+                    return false; // not a picture of records: its recordings need only be taken back
                 });
     }
 

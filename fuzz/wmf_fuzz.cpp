@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HMETAFILE hmf = SetMetaFileBitsEx(static_cast<UINT>(size), data);
     if (!hmf)
         return 0;
-    fuzz::PlayEverywhere([hmf](HDC dc, const RECT&) { PlayMetaFile(dc, hmf); });
+    fuzz::PlayEverywhere([hmf](HDC dc, const RECT&) { return PlayMetaFile(dc, hmf) != FALSE; });
     DeleteMetaFile(hmf);
     return 0;
 }

@@ -96,9 +96,16 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (lpszMenuName != nullptr)
         hMenu = ::LoadMenu(AfxFindResourceHandle(lpszMenuName, RT_MENU), lpszMenuName);
     m_strTitle = lpszWindowName ? lpszWindowName : "";
-    int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT)
-        x = y = cx = cy = CW_USEDEFAULT;
+    // rectDefault (CW_USEDEFAULT) leaves place and size to the system; only a real rectangle has a
+    // size to work out.
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT)
+    {
+        x = rect.left;
+        y = rect.top;
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
+    }
     // A failed creation may already have deleted this object (PostNcDestroy).
     if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
                   pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, hMenu, pContext))

@@ -95,7 +95,8 @@ TEST(RasterLines, DrawTheStartPointAndLeaveOutTheEndInEveryDirection)
         {"y-major tie backwards", {{1, 4}, {0, 0}}, {"..", "#.", "#.", ".#", ".#"}},
         {"shallow slope", {{0, 0}, {7, 2}}, {"##......", "..####..", "......#."}},
         {"polyline joints once", {{0, 0}, {3, 0}, {3, 2}, {0, 2}}, {"####", "...#", ".###"}},
-        {"up and down one column", {{1, 1}, {1, 5}, {1, 2}, {1, 6}, {3, 6}},
+        {"up and down one column",
+         {{1, 1}, {1, 5}, {1, 2}, {1, 6}, {3, 6}},
          {"....", ".#..", ".#..", ".#..", ".#..", ".#..", ".##.", "...."}},
     };
     for (const LineCase& c : cases)
@@ -103,7 +104,8 @@ TEST(RasterLines, DrawTheStartPointAndLeaveOutTheEndInEveryDirection)
         SCOPED_TRACE(c.name);
         Canvas canvas(16, 8);
         Polyline(canvas.Dc(), c.points.data(), static_cast<int>(c.points.size()));
-        EXPECT_EQ(canvas.Rows(0, 0, static_cast<int>(c.rows[0].size()), static_cast<int>(c.rows.size())), c.rows);
+        EXPECT_EQ(canvas.Rows(0, 0, static_cast<int>(c.rows[0].size()), static_cast<int>(c.rows.size())),
+                  c.rows);
     }
 }
 
@@ -230,16 +232,24 @@ TEST(RasterLines, WidePensCoverTheirWidthWithTheirCaps)
         Rows rows; // columns 0..11, rows 2..8, of a line (3, 5) -> (9, 5)
     };
     const Case cases[] = {
-        {"flat, odd width", PS_ENDCAP_FLAT, 3,
+        {"flat, odd width",
+         PS_ENDCAP_FLAT,
+         3,
          {"............", "............", "...######...", "...######...", "...######...", "............",
           "............"}},
-        {"flat, even width: half a pixel up", PS_ENDCAP_FLAT, 2,
+        {"flat, even width: half a pixel up",
+         PS_ENDCAP_FLAT,
+         2,
          {"............", "............", "...######...", "...######...", "............", "............",
           "............"}},
-        {"square: a whole pixel past either end", PS_ENDCAP_SQUARE, 3,
+        {"square: a whole pixel past either end",
+         PS_ENDCAP_SQUARE,
+         3,
          {"............", "............", "..########..", "..########..", "..########..", "............",
           "............"}},
-        {"round", PS_ENDCAP_ROUND, 5,
+        {"round",
+         PS_ENDCAP_ROUND,
+         5,
          {"............", "..#########.", ".###########", ".###########", ".###########", "..#########.",
           "............"}},
     };
@@ -248,7 +258,8 @@ TEST(RasterLines, WidePensCoverTheirWidthWithTheirCaps)
         SCOPED_TRACE(c.name);
         Canvas canvas(12, 12);
         const LOGBRUSH brush{BS_SOLID, kBlack, 0};
-        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | c.style, static_cast<DWORD>(c.width), &brush, 0, nullptr);
+        HPEN pen =
+            ExtCreatePen(PS_GEOMETRIC | PS_SOLID | c.style, static_cast<DWORD>(c.width), &brush, 0, nullptr);
         SelectObject(canvas.Dc(), pen);
         MoveToEx(canvas.Dc(), 3, 5, nullptr);
         LineTo(canvas.Dc(), 9, 5);
@@ -268,8 +279,8 @@ TEST(RasterPolygons, FillThePixelsWhoseTopLeftCornersAreInsideByTheFillMode)
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     const POINT triangle[] = {{0, 0}, {6, 0}, {0, 6}};
     Polygon(dc, triangle, 3);
-    EXPECT_EQ(canvas.Rows(0, 0, 7, 7), (Rows{"######.", "#####..", "####...", "###....", "##.....", "#......",
-                                             "......."}));
+    EXPECT_EQ(canvas.Rows(0, 0, 7, 7),
+              (Rows{"######.", "#####..", "####...", "###....", "##.....", "#......", "......."}));
     // A square wound twice: a hole when alternating, filled when winding.
     const POINT nested[] = {{8, 8}, {14, 8}, {14, 14}, {8, 14}, {10, 10}, {12, 10}, {12, 12}, {10, 12}};
     const INT counts[] = {4, 4};
@@ -327,8 +338,42 @@ TEST(RasterShapes, EllipsesCoverTheirBoxAsWindowsDrawsThem)
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     Ellipse(dc, 0, 0, 5, 5);
     Ellipse(dc, 6, 0, 13, 7);
-    EXPECT_EQ(canvas.Rows(0, 0, 13, 7), (Rows{".###....###..", "#...#..#...#.", "#...#.#.....#", "#...#.#.....#",
-                                              ".###..#.....#", ".......#...#.", "........###.."}));
+    EXPECT_EQ(canvas.Rows(0, 0, 13, 7),
+              (Rows{".###....###..", "#...#..#...#.", "#...#.#.....#", "#...#.#.....#", ".###..#.....#",
+                    ".......#...#.", "........###.."}));
+}
+
+TEST(RasterShapes, NarrowTallEllipsesEndWhereTheirTraceLeavesTheMiddleColumn)
+{
+    // Up to seven pixels long the middle column reaches the box; longer ones leave its ends empty.
+    struct Case
+    {
+        int width, height;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {3, 5, {".#.", "#.#", "#.#", "#.#", ".#."}},
+        {3, 7, {".#.", "#.#", "#.#", "#.#", "#.#", "#.#", ".#."}},
+        {3, 8, {"...", ".#.", "#.#", "#.#", "#.#", "#.#", ".#.", "..."}},
+        {4, 6, {".##.", "#..#", "#..#", "#..#", "#..#", ".##."}},
+        {4, 7, {"....", ".##.", "#..#", "#..#", "#..#", ".##.", "...."}},
+        {3,
+         15,
+         {"...", "...", ".#.", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", ".#.", "...",
+          "..."}},
+        {4,
+         13,
+         {"....", ".##.", ".##.", "#..#", "#..#", "#..#", "#..#", "#..#", "#..#", "#..#", ".##.", ".##.",
+          "...."}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Canvas canvas(8, 20);
+        SelectObject(canvas.Dc(), GetStockObject(NULL_BRUSH));
+        Ellipse(canvas.Dc(), 1, 1, 1 + c.width, 1 + c.height);
+        EXPECT_EQ(canvas.Rows(1, 1, c.width, c.height), c.rows);
+    }
 }
 
 TEST(RasterShapes, InteriorsMeetTheOutlineWithoutOverlap)
@@ -374,15 +419,28 @@ TEST(RasterShapes, InteriorsMeetTheOutlineWithoutOverlap)
         }
 }
 
+TEST(RasterShapes, AFilledEllipseTakesARasterOpOncePerPixel)
+{
+    // The brush fills inside the outline, not under it: R2_NOT inverts the outline once, like the
+    // inside, rather than twice (which would leave a white ring).
+    Canvas canvas(9, 7);
+    HDC dc = canvas.Dc();
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(dc, R2_NOT);
+    Ellipse(dc, 1, 1, 8, 6);
+    EXPECT_EQ(canvas.Rows(0, 0, 9, 7), (Rows{".........", "...###...", ".#######.", ".#######.", ".#######.",
+                                             "...###...", "........."}));
+}
+
 TEST(RasterShapes, RoundRectCornersAreQuartersOfTheirEllipse)
 {
     Canvas canvas(16, 12);
     HDC dc = canvas.Dc();
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, 0, 0, 12, 9, 5, 5);
-    EXPECT_EQ(canvas.Rows(0, 0, 12, 9), (Rows{".##########.", "#..........#", "#..........#", "#..........#",
-                                             "#..........#", "#..........#", "#..........#", "#..........#",
-                                             ".##########."}));
+    EXPECT_EQ(canvas.Rows(0, 0, 12, 9),
+              (Rows{".##########.", "#..........#", "#..........#", "#..........#", "#..........#",
+                    "#..........#", "#..........#", "#..........#", ".##########."}));
 }
 
 TEST(RasterShapes, ArcsStartAndEndWhereTheRadialsMeetAFlatEllipse)
@@ -447,7 +505,8 @@ TEST(RasterRegions, EllipticAndRoundRegionsHoldThePixelsAPenlessShapeFills)
         FillRgn(filled.Dc(), region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         SelectObject(drawn.Dc(), GetStockObject(NULL_PEN));
         SelectObject(drawn.Dc(), GetStockObject(BLACK_BRUSH));
-        c.cw ? RoundRect(drawn.Dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.cw, c.ch)
+        // Without a pen, round rectangles and ellipses keep their boxes (only rectangles lose a pixel).
+        c.cw ? RoundRect(drawn.Dc(), c.box.left, c.box.top, c.box.right - 1, c.box.bottom - 1, c.cw, c.ch)
              : Ellipse(drawn.Dc(), c.box.left, c.box.top, c.box.right - 1, c.box.bottom - 1);
         EXPECT_EQ(filled.Pixels().pixels, drawn.Pixels().pixels);
         // Clipping to the region shows the same pixels.

@@ -56,7 +56,10 @@ std::string BrushOf(const DeviceBrush& brush)
 
 } // namespace
 
-RecordingDevice::RecordingDevice(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+RecordingDevice::RecordingDevice(std::shared_ptr<std::vector<std::string>> log, bool rasterize)
+    : log_(std::move(log)), rasterize_(rasterize)
+{
+}
 
 bool RecordingDevice::Ready(Pixmap*)
 {
@@ -76,12 +79,15 @@ void RecordingDevice::Polyline(const DrawContext& c, const POINT* points, size_t
     for (size_t i = 0; i < count; ++i)
         line.append(" ").append(Point(points[i]));
     Add(c, std::move(line));
+    if (rasterize_ && c.target)
+        raster_.Polyline(c, points, count);
 }
 
 void RecordingDevice::Polygons(const DrawContext& c, const POINT* points, const int* counts, size_t polygons)
 {
     std::string line = "polygons " + PenOf(c.pen) + " " + BrushOf(c.brush) +
                        (c.polyFillMode == WINDING ? " winding" : " alternate");
+    const POINT* all = points;
     for (size_t i = 0; i < polygons; points += counts[i], ++i)
     {
         line += " [";
@@ -90,6 +96,8 @@ void RecordingDevice::Polygons(const DrawContext& c, const POINT* points, const 
         line += "]";
     }
     Add(c, std::move(line));
+    if (rasterize_ && c.target)
+        raster_.Polygons(c, all, counts, polygons);
 }
 
 void RecordingDevice::DrawShape(const DrawContext& c, const Shape& shape)
@@ -97,16 +105,22 @@ void RecordingDevice::DrawShape(const DrawContext& c, const Shape& shape)
     static const char* const kinds[] = {"rectangle", "ellipse", "roundrect", "arc", "pie", "chord"};
     Add(c, std::string(kinds[static_cast<int>(shape.kind)]) + " " + Rect(shape.box) + " " + PenOf(c.pen) +
                " " + BrushOf(c.brush));
+    if (rasterize_ && c.target)
+        raster_.DrawShape(c, shape);
 }
 
 void RecordingDevice::FillRect(const DrawContext& c, const RECT& rect, const DeviceBrush& brush)
 {
     Add(c, "fill " + Rect(rect) + " " + BrushOf(brush) + " rop " + std::to_string(c.rop2));
+    if (rasterize_ && c.target)
+        raster_.FillRect(c, rect, brush);
 }
 
-void RecordingDevice::Points(const DrawContext& c, const POINT*, size_t count, COLORREF color)
+void RecordingDevice::Points(const DrawContext& c, const POINT* points, size_t count, COLORREF color)
 {
     Add(c, "points " + std::to_string(count) + " " + Colour(color) + " rop " + std::to_string(c.rop2));
+    if (rasterize_ && c.target)
+        raster_.Points(c, points, count, color);
 }
 
 void RecordingDevice::Text(const DrawContext& c, const TextRun& run)
@@ -129,8 +143,9 @@ void RecordingDevice::DrawPixmap(const DrawContext& c, const RECT& target, const
                std::to_string(image.Height()));
 }
 
-RecordingDevices::RecordingDevices()
-    : log_(std::make_shared<std::vector<std::string>>()), previous_(&kel::gdi::GetDeviceFactory())
+RecordingDevices::RecordingDevices(bool rasterize)
+    : log_(std::make_shared<std::vector<std::string>>()), rasterize_(rasterize),
+      previous_(&kel::gdi::GetDeviceFactory())
 {
     kel::gdi::SetDeviceFactory(this);
 }
@@ -142,7 +157,7 @@ RecordingDevices::~RecordingDevices()
 
 std::unique_ptr<Device> RecordingDevices::CreatePixelDevice()
 {
-    return std::make_unique<RecordingDevice>(log_);
+    return std::make_unique<RecordingDevice>(log_, rasterize_);
 }
 
 } // namespace kel::testkit

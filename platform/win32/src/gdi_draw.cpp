@@ -261,7 +261,7 @@ RectF OutlineRect(const RECT& r, const DevicePen& pen)
     return RectF{double(r.left + inset), double(r.top + inset), width - w, height - w};
 }
 
-// Shapes bounded by a rectangle: Windows leaves a shape drawn without a pen one pixel smaller.
+// Shapes bounded by a rectangle: Windows leaves a rectangle drawn without a pen one pixel smaller.
 template <typename Record>
 BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bottom, Record record,
                int cornerX = 0, int cornerY = 0)
@@ -281,7 +281,7 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
     if (c.pen.style == PS_NULL && kind == Shape::Kind::Ellipse &&
         (shape.box.right - shape.box.left <= 2 || shape.box.bottom - shape.box.top <= 2))
         shape.kind = Shape::Kind::Rectangle;
-    if (c.pen.style == PS_NULL && shape.kind != Shape::Kind::Ellipse)
+    if (c.pen.style == PS_NULL && shape.kind == Shape::Kind::Rectangle)
         shape.box.right -= 1, shape.box.bottom -= 1;
     if (IsEmpty(shape.box))
         return TRUE;
@@ -289,6 +289,7 @@ BOOL ShapeCall(HDC hdc, Shape::Kind kind, int left, int top, int right, int bott
         (cornerX < shape.box.right - shape.box.left || cornerY < shape.box.bottom - shape.box.top))
         shape.kind = Shape::Kind::RoundRect;
     shape.outline = OutlineRect(shape.box, c.pen);
+    shape.clockwise = dc->state.arcDirection == AD_CLOCKWISE;
     shape.cornerX = cornerX;
     shape.cornerY = cornerY;
     d.Dev().DrawShape(c, shape);
@@ -535,17 +536,20 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    // Scaled by a mapping mode, the ellipse's own size is its extents scaled and cut to whole
-    // pixels; where its box's corners round further apart, straight sides join its quarters.
+    // Scaled by a mapping mode, the ellipse's own size is its width and height mapped as a point
+    // is, less where the origin maps to (each rounded as points are); where its box's corners
+    // round further apart, straight sides join its quarters.
     int ew = 0, eh = 0;
     {
         KEL_DC(hdc, FALSE);
         const DcState& s = dc->state;
         if (s.mapMode != MM_TEXT && s.windowExt.cx != 0 && s.windowExt.cy != 0)
         {
-            const auto cut = [](double v) { return static_cast<int>(std::min(std::fabs(v), double(kDeviceLimit))); };
-            ew = cut(double(right - left) * s.viewportExt.cx / s.windowExt.cx);
-            eh = cut(double(bottom - top) * s.viewportExt.cy / s.windowExt.cy);
+            const POINT origin = s.ToDevice(0, 0);
+            const POINT size = s.ToDevice(Saturate(int64_t(right) - left, INT32_MAX),
+                                          Saturate(int64_t(bottom) - top, INT32_MAX));
+            ew = static_cast<int>(std::min<int64_t>(std::abs(int64_t(size.x) - origin.x), kDeviceLimit));
+            eh = static_cast<int>(std::min<int64_t>(std::abs(int64_t(size.y) - origin.y), kDeviceLimit));
         }
     }
     return ShapeCall(
@@ -741,53 +745,94 @@ BOOL InvertRgn(HDC hdc, HRGN hrgn)
 namespace
 {
 
-// A diagonal edge across the rectangle, from the corner opposite the one the flags name
-// (BF_DIAGONAL_END*) to that corner, both drawn: the outer border's line on the diagonal, the
-// inner border's one pixel further across the rectangle's middle. Edges ending at the top take the
-// top-left colours, those ending at the bottom the bottom-right ones. BF_MIDDLE fills the half of
-// the rectangle on the side the lines' colours face: below an edge ending at the top, above one
-// ending at the bottom.
-template <typename Colours>
-BOOL DiagonalEdge(Drawing& d, const DcState& s, const RECT& rc, UINT edge, UINT flags, Colours colours)
+// A diagonal edge (BF_DIAGONAL). Each border is a 45-degree line across the square at the left of
+// the box, as wide as the box's shorter side: down to the right from its top-left corner for
+// BF_DIAGONAL_ENDTOPLEFT and BF_DIAGONAL_ENDBOTTOMRIGHT, up to the right from its bottom-left
+// corner for every other combination of sides. Each further border lies one step further on (the
+// step depends on the sides), what leaves the square cut off. Edges with BF_BOTTOM take the
+// bottom-right colours, the others the top-left ones. The middle is the polygon from where a next
+// border would lie to the box's corners on its side, outlined and filled in the middle's colour.
+class DiagonalEdge
 {
-    const RECT r = DeviceRect(s, rc.left, rc.top, rc.right, rc.bottom);
-    if (!d.Active() || IsEmpty(r))
-        return TRUE;
-    const bool toTop = flags & BF_TOP, toRight = flags & BF_RIGHT;
-    const POINT end{toRight ? r.right - 1 : r.left, toTop ? r.top : r.bottom - 1};
-    const POINT start{toRight ? r.left : r.right - 1, toTop ? r.bottom - 1 : r.top};
-    const int stepX = toRight ? 1 : -1, stepY = toTop ? -1 : 1;
-    DrawContext c = d.Context();
-    c.pen = DevicePen{PS_SOLID, 1, 0, PS_ENDCAP_ROUND, PS_JOIN_ROUND};
-    auto line = [&](int shift, COLORREF colour)
+public:
+    DiagonalEdge(const RECT& box, UINT sides)
     {
-        // Shifted down for edges ending at the top, up for those ending at the bottom.
-        const int dy = toTop ? shift : -shift;
-        c.pen.color = colour;
-        const POINT points[] = {{start.x, start.y + dy}, {end.x + stepX, end.y + dy + stepY}};
-        d.Dev().Polyline(c, points, 2);
-    };
-    const bool flat = flags & (BF_FLAT | BF_MONO);
-    COLORREF tl = 0, br = 0;
-    int shift = 0;
-    if (colours(true, edge & BDR_RAISEDOUTER, edge & BDR_SUNKENOUTER, tl, br) || flat)
-        line(shift++, toTop ? tl : br);
-    if (colours(false, edge & BDR_RAISEDINNER, edge & BDR_SUNKENINNER, tl, br))
-        line(shift++, toTop ? tl : br);
-    if (flags & BF_MIDDLE)
-    {
-        // The triangle beyond the lines, on the side away from the corner the flags do not name.
-        const POINT corner{end.x, start.y};
-        const int dy = toTop ? shift : -shift;
-        const POINT triangle[] = {{start.x, start.y + dy}, {end.x, end.y + dy}, corner};
-        DrawContext f = d.Context();
-        f.brush = Solid(GetSysColor(flags & BF_MONO ? COLOR_WINDOW : COLOR_BTNFACE));
-        const int three = 3;
-        d.Dev().Polygons(f, triangle, &three, 1);
+        const bool top = sides & BF_TOP, right = sides & BF_RIGHT;
+        down_ = sides == BF_TOPLEFT || sides == BF_BOTTOMRIGHT;
+        n_ = std::min(box.right - box.left, box.bottom - box.top);
+        from_ = POINT{box.left, down_ ? box.top : box.bottom - 1};
+        const LONG r = box.right - 1, b = box.bottom - 1;
+        // The middle's corners; those on the side the borders move towards come in with them (by
+        // `in` a border).
+        if (sides == BF_TOPLEFT)
+            shift_ = {0, -1}, corners_ = {{{r, b}, -1}, {{r, box.top}, 0}};
+        else if (sides == BF_BOTTOMRIGHT)
+            shift_ = {0, 1}, corners_ = {{{box.left, b}, 0}};
+        else if (!top && !right)
+            shift_ = {0, -1}, corners_ = {{{box.left, box.top}, 0}};
+        else if (top && !right)
+            shift_ = {1, -1}, corners_ = {{{r, box.top}, 0}, {{r, b}, -1}};
+        else if (right && !top)
+            shift_ = {-1, 1}, corners_ = {{{box.left, box.top}, 1}};
+        else
+            shift_ = {0, 1}, corners_ = {{{r, box.top}, 1}, {{r, b}, 0}};
     }
-    d.Touch(r);
-    return TRUE;
-}
+
+    // The ends of the k-th border's line (0: the outer one), first and last pixel; false when the
+    // square leaves none of it (the ends then lie the wrong way round, as the middle takes them).
+    bool Line(int k, POINT& first, POINT& last) const
+    {
+        const int64_t sx = int64_t(k) * shift_.x, sy = int64_t(k) * shift_.y;
+        const int64_t i0 = std::max<int64_t>({0, -sx, down_ ? -sy : sy});
+        const int64_t i1 =
+            std::min<int64_t>({int64_t(n_) - 1, n_ - 1 - sx, down_ ? n_ - 1 - sy : n_ - 1 + sy});
+        auto at = [&](int64_t i) {
+            return POINT{static_cast<LONG>(from_.x + i + sx),
+                         static_cast<LONG>(from_.y + (down_ ? i : -i) + sy)};
+        };
+        first = at(i0);
+        last = at(i1);
+        return i0 <= i1;
+    }
+
+    void Draw(Drawing& d, int k, COLORREF colour) const
+    {
+        POINT first{}, last{};
+        if (!Line(k, first, last))
+            return;
+        DrawContext c = d.Context();
+        c.pen = DevicePen{PS_SOLID, 1, colour, PS_ENDCAP_ROUND, PS_JOIN_ROUND};
+        const POINT points[] = {first, {last.x + 1, last.y + (down_ ? 1 : -1)}};
+        d.Dev().Polyline(c, points, 2);
+    }
+
+    // The middle beyond k borders.
+    void Middle(Drawing& d, int k, COLORREF colour) const
+    {
+        POINT first{}, last{};
+        Line(k, first, last);
+        std::vector<POINT> polygon{first, last};
+        for (const Corner& corner : corners_)
+            polygon.push_back(POINT{corner.at.x, static_cast<LONG>(corner.at.y + int64_t(corner.in) * k)});
+        DrawContext c = d.Context();
+        c.pen = DevicePen{PS_SOLID, 1, colour, PS_ENDCAP_ROUND, PS_JOIN_ROUND};
+        c.brush = Solid(colour);
+        const int count = static_cast<int>(polygon.size());
+        d.Dev().Polygons(c, polygon.data(), &count, 1);
+    }
+
+private:
+    struct Corner
+    {
+        POINT at;
+        int in;
+    };
+    bool down_ = false;
+    LONG n_ = 0;
+    POINT from_{};
+    POINT shift_{};
+    std::vector<Corner> corners_;
+};
 
 } // namespace
 
@@ -800,7 +845,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
     const bool flat = grfFlags & BF_FLAT, mono = grfFlags & BF_MONO, soft = grfFlags & BF_SOFT;
     // Colours of the outer and inner borders: top-left, then bottom-right. Soft edges swap the
     // top-left colours of the two borders, so the brighter (raised) or darker (sunken) one is
-    // outside.
+    // outside. A border the edge does not have is not drawn.
     auto colours = [&](bool outer, bool raised, bool sunken, COLORREF& tl, COLORREF& br)
     {
         const bool outerTl = soft ? !outer : outer;
@@ -821,14 +866,22 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
         return raised || sunken;
     };
     Drawing d(dc, false);
-    if (grfFlags & BF_DIAGONAL)
-        return DiagonalEdge(d, dc->state, rc, edge, grfFlags, colours);
+    const bool diagonal = grfFlags & BF_DIAGONAL;
+    const UINT sides = grfFlags & BF_RECT;
+    const RECT box = DeviceRect(dc->state, rc.left, rc.top, rc.right, rc.bottom);
+    const DiagonalEdge diagonalEdge(box, sides);
+    int borders = 0;
     auto border = [&](COLORREF tl, COLORREF br)
     {
+        if (d.Active() && diagonal && !IsEmpty(box))
+        {
+            diagonalEdge.Draw(d, borders, sides & BF_BOTTOM ? br : tl);
+            d.Touch(box);
+        }
+        // A box its borders have used up takes no more (nothing is drawn outside it).
+        const bool room = rc.right > rc.left && rc.bottom > rc.top;
         const RECT r = DeviceRect(dc->state, rc.left, rc.top, rc.right, rc.bottom);
-        if (IsEmpty(r))
-            return;
-        if (d.Active())
+        if (d.Active() && !diagonal && room && !IsEmpty(r))
         {
             // Top and left stop one pixel short where the bottom-right colour owns the corner.
             const int right = r.right - (grfFlags & BF_RIGHT ? 1 : 0);
@@ -843,6 +896,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
                 d.Dev().FillRect(d.Context(), RECT{r.right - 1, r.top, r.right, r.bottom}, Solid(br));
             d.Touch(r);
         }
+        ++borders;
         if (grfFlags & BF_LEFT)
             rc.left = SumOf(rc.left, 1);
         if (grfFlags & BF_TOP)
@@ -853,15 +907,25 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
             rc.bottom = SumOf(rc.bottom, -1);
     };
     COLORREF tl = 0, br = 0;
-    if (colours(true, edge & BDR_RAISEDOUTER, edge & BDR_SUNKENOUTER, tl, br) || flat || mono)
+    if (colours(true, edge & BDR_RAISEDOUTER, edge & BDR_SUNKENOUTER, tl, br))
         border(tl, br);
     if (colours(false, edge & BDR_RAISEDINNER, edge & BDR_SUNKENINNER, tl, br))
         border(tl, br);
     if ((grfFlags & BF_MIDDLE) && d.Active())
     {
-        const RECT r = DeviceRect(dc->state, rc.left, rc.top, rc.right, rc.bottom);
-        d.Dev().FillRect(d.Context(), r, Solid(GetSysColor(mono ? COLOR_WINDOW : COLOR_BTNFACE)));
-        d.Touch(r);
+        const COLORREF middle = GetSysColor(mono ? COLOR_WINDOW : COLOR_BTNFACE);
+        if (diagonal)
+        {
+            if (!IsEmpty(box))
+                diagonalEdge.Middle(d, borders, middle);
+            d.Touch(box);
+        }
+        else if (rc.right > rc.left && rc.bottom > rc.top)
+        {
+            const RECT r = DeviceRect(dc->state, rc.left, rc.top, rc.right, rc.bottom);
+            d.Dev().FillRect(d.Context(), r, Solid(middle));
+            d.Touch(r);
+        }
     }
     if (grfFlags & BF_ADJUST)
         *qrc = rc;
@@ -909,7 +973,8 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
         auto side = [&](int64_t from, int64_t to, int64_t at, bool horizontal, int64_t first)
         {
             const int dir = to > from ? 1 : -1;
-            const int64_t lo = horizontal ? shown.left : shown.top, hi = horizontal ? shown.right : shown.bottom;
+            const int64_t lo = horizontal ? shown.left : shown.top,
+                          hi = horizontal ? shown.right : shown.bottom;
             const int64_t low = std::max<int64_t>(std::min(from, to - dir), lo);
             const int64_t high = std::min<int64_t>(std::max(from, to - dir), hi - 1);
             for (int64_t v = low; v <= high; ++v)

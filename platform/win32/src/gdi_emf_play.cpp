@@ -21,9 +21,11 @@ namespace
 {
 
 // A metafile's numbers may be anything; what reaches the drawing layer stays where its integer
-// arithmetic is safe: coordinates (logical and device) within kCoordinates, the combined scale of
-// the mapping within kScale, widths and sizes (pens, fonts, corners, advances) within kSizes.
-constexpr double kCoordinates = 1 << 27;
+// arithmetic is safe: coordinates (logical and device) and extents within kCoordinates, the combined
+// scale of the mapping within kScale, widths and sizes (pens, fonts, corners, advances) within
+// kSizes. The mapping set on the target keeps to the same limits, so that a recording made while
+// playing plays in turn.
+constexpr double kCoordinates = kDeviceLimit; // what a recording DC keeps its mapping within
 constexpr double kScale = 1 << 12;
 constexpr int32_t kSizes = 1 << 14;
 
@@ -309,21 +311,26 @@ private:
         LONG wx, vx, wy, vy;
         Ratio(we.cx, ve.cx * sx_, wx, vx);
         Ratio(we.cy, ve.cy * sy_, wy, vy);
-        // A scale this large would carry coordinates and pen widths beyond what can be drawn.
-        unmappable_ = std::fabs(double(vx) / wx) > kScale || std::fabs(double(vy) / wy) > kScale;
+        // A scale this large would carry coordinates and pen widths beyond what can be drawn; an
+        // origin this far off leaves nothing on the destination.
+        const double ox = vo.x * sx_ + tx_, oy = vo.y * sy_ + ty_;
+        unmappable_ = std::fabs(double(vx) / wx) > kScale || std::fabs(double(vy) / wy) > kScale ||
+                      std::fabs(ox) > kCoordinates || std::fabs(oy) > kCoordinates;
         if (unmappable_)
             return;
+        // All within kCoordinates: a recorder that records this playing writes a picture that plays.
         SetWindowExtEx(hdc_, wx, wy, nullptr);
         SetViewportExtEx(hdc_, vx, vy, nullptr);
         SetWindowOrgEx(hdc_, wo.x, wo.y, nullptr);
-        SetViewportOrgEx(hdc_, RoundHalfUp(vo.x * sx_ + tx_), RoundHalfUp(vo.y * sy_ + ty_), nullptr);
+        SetViewportOrgEx(hdc_, RoundHalfUp(ox), RoundHalfUp(oy), nullptr);
     }
 
-    // Integer extents whose ratio is viewport / window: exact when the viewport extent is whole,
-    // else both scaled up as far as 32 bits allow.
+    // Integer extents whose ratio is viewport / window, both within kCoordinates as every mapping
+    // record must be: exact when the viewport extent is whole and in range, else both scaled by a
+    // power of two, up for precision or down to fit.
     static void Ratio(LONG window, double viewport, LONG& outWindow, LONG& outViewport)
     {
-        if (viewport == std::floor(viewport) && std::fabs(viewport) < 1e9)
+        if (viewport == std::floor(viewport) && std::fabs(viewport) <= kCoordinates)
         {
             outWindow = window;
             outViewport = static_cast<LONG>(viewport);
@@ -331,10 +338,12 @@ private:
         else
         {
             double k = 65536;
-            while (k > 1 && (std::fabs(window * k) > 1e9 || std::fabs(viewport * k) > 1e9))
+            while (k > 0x1p-40 && (std::fabs(window * k) > kCoordinates || std::fabs(viewport * k) > kCoordinates))
                 k /= 2;
-            outWindow = static_cast<LONG>(window * k);
+            outWindow = static_cast<LONG>(std::lround(window * k));
             outViewport = static_cast<LONG>(std::lround(viewport * k));
+            if (outWindow == 0)
+                outWindow = window < 0 ? -1 : 1;
         }
         if (outViewport == 0)
             outViewport = viewport < 0 ? -1 : 1;

@@ -213,12 +213,23 @@ int GetMapMode(HDC hdc)
 namespace
 {
 
+// A metafile keeps its mapping's numbers within what its player takes (kDeviceLimit): a recording
+// DC refuses larger ones, so what the recorder writes, the player plays.
+bool Recordable(int x, int y)
+{
+    return std::abs(int64_t(x)) <= kDeviceLimit && std::abs(int64_t(y)) <= kDeviceLimit;
+}
+
 BOOL SetOrigin(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT previous, bool offset,
                void (MetaRecorder::*record)(int, int))
 {
     KEL_DC(hdc, FALSE);
     if (auto* r = RecorderOf(dc))
+    {
+        if (!Recordable(x, y))
+            return FALSE;
         (r->*record)(x, y);
+    }
     POINT& p = dc->state.*field;
     if (previous)
         *previous = p;
@@ -231,16 +242,22 @@ BOOL SetExtent(HDC hdc, SIZE DcState::*field, int x, int y, LPSIZE previous,
                void (MetaRecorder::*record)(int, int))
 {
     KEL_DC(hdc, FALSE);
-    if (auto* r = RecorderOf(dc); r && record)
-        (r->*record)(x, y);
     DcState& s = dc->state;
+    const bool scaling = s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC;
+    // A call refused is not recorded either (its player would refuse the record).
+    if (scaling && (x == 0 || y == 0))
+        return FALSE;
+    if (auto* r = RecorderOf(dc); r && record)
+    {
+        if (!Recordable(x, y))
+            return FALSE;
+        (r->*record)(x, y);
+    }
     if (previous)
         *previous = s.*field;
     // Extents only count in the scaling modes.
-    if (s.mapMode != MM_ISOTROPIC && s.mapMode != MM_ANISOTROPIC)
+    if (!scaling)
         return TRUE;
-    if (x == 0 || y == 0)
-        return FALSE;
     s.*field = SIZE{x, y};
     AdjustIsotropic(s);
     return TRUE;
@@ -261,12 +278,19 @@ BOOL ScaleExtent(HDC hdc, SIZE DcState::*field, int xn, int xd, int yn, int yd, 
     KEL_DC(hdc, FALSE);
     if (xd == 0 || yd == 0)
         return FALSE;
-    if (auto* r = RecorderOf(dc))
-        (r->*record)(xn, xd, yn, yd);
     const SIZE e = dc->state.*field;
     // In 64 bits: the products overflow int for large extents and factors.
     auto scaled = [](int v, int n, int d) { return Saturate(int64_t(v) * n / d, INT32_MAX); };
-    return SetExtent(hdc, field, scaled(e.cx, xn, xd), scaled(e.cy, yn, yd), previous, nullptr);
+    const int cx = scaled(e.cx, xn, xd), cy = scaled(e.cy, yn, yd);
+    if (auto* r = RecorderOf(dc))
+    {
+        // Recorded only when the extents it makes are ones the player takes.
+        const bool scaling = dc->state.mapMode == MM_ISOTROPIC || dc->state.mapMode == MM_ANISOTROPIC;
+        if ((scaling && (cx == 0 || cy == 0)) || !Recordable(cx, cy))
+            return FALSE;
+        (r->*record)(xn, xd, yn, yd);
+    }
+    return SetExtent(hdc, field, cx, cy, previous, nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
 
 namespace kel::gdi
 {
@@ -72,7 +73,8 @@ inline uint32_t Over(uint32_t p, uint32_t d)
 
 } // namespace
 
-Painter::Painter(const DrawContext& c) : target_(c.target), clip_(c.clip), rop_(c.rop2), origin_(c.brushOrigin)
+Painter::Painter(const DrawContext& c)
+    : target_(c.target), clip_(c.clip), rop_(c.rop2), origin_(c.brushOrigin)
 {
     if (target_ && !target_->IsNull())
         bounds_ = clip_ ? Intersected(target_->Rect(), clip_->Bounds()) : target_->Rect();
@@ -255,8 +257,10 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
     int64_t first = 0, last = length - 1, r = 0, err = bias;
     if (!within(p) || !within(q))
     {
-        const int64_t amin = xMajor ? bounds.left : bounds.top, amax = (xMajor ? bounds.right : bounds.bottom) - 1;
-        const int64_t cmin = xMajor ? bounds.top : bounds.left, cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
+        const int64_t amin = xMajor ? bounds.left : bounds.top,
+                      amax = (xMajor ? bounds.right : bounds.bottom) - 1;
+        const int64_t cmin = xMajor ? bounds.top : bounds.left,
+                      cmax = (xMajor ? bounds.bottom : bounds.right) - 1;
         if (amin > amax || cmin > cmax)
             return;
         first = std::max<int64_t>(sMajor > 0 ? amin - a0 : a0 - amax, 0);
@@ -295,8 +299,7 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
             {
                 // Steps to the next move of the minor coordinate (32-bit division when it fits).
                 const int64_t num = 2 * length - err + 2 * m - 1, den = 2 * m;
-                const int64_t steps = (num | den) >> 31 ? num / den
-                                                        : int64_t(uint32_t(num) / uint32_t(den));
+                const int64_t steps = (num | den) >> 31 ? num / den : int64_t(uint32_t(num) / uint32_t(den));
                 end = std::min(last, i + steps - 1);
             }
             else if (!longRuns)
@@ -305,7 +308,8 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
                 }
             const int64_t from = a0 + sMajor * i, to = a0 + sMajor * end;
             const int across = static_cast<int>(c0 + sMinor * r);
-            const int low = static_cast<int>(std::min(from, to)), high = static_cast<int>(std::max(from, to) + 1);
+            const int low = static_cast<int>(std::min(from, to)),
+                      high = static_cast<int>(std::max(from, to) + 1);
             xMajor ? on.Span(across, low, high) : on.Column(across, low, high);
             err += 2 * m * (end - i + 1);
             if (err >= 2 * length)
@@ -380,23 +384,50 @@ PointF SquareEnd(PointF g)
     return PointF{Away(2 * g.x) - rounded.x, Away(2 * g.y) - rounded.y};
 }
 
-// The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
-// whole pixel), as Ellipse draws it. An even width's pixels lie half a pixel up and left of the
-// point, as the body of the line does.
-void Disc(PointF c, int width, const RECT& bounds, scan::SpanSink& out)
+// Whether the disc about the point (as Disc draws it) holds every pixel of r: its four corners are
+// enough, the disc's rows being centred on one column and narrowing away from its middle row.
+bool DiscCovers(PointF c, const scan::RoundedBox& disc, const RECT& r)
 {
-    auto pixel = [](double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
-    const LONG left = pixel(c.x) - width / 2, top = pixel(c.y) - width / 2;
-    FillRounded(scan::RoundedBox::Of(RECT{left, top, left + width, top + width}, width, width), bounds, out);
+    auto pixel = [](double v) { return static_cast<int64_t>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    const int64_t cx = pixel(c.x), cy = pixel(c.y);
+    auto holds = [&](int64_t x, int64_t y)
+    {
+        const auto [x0, x1] = disc.Row(y - cy);
+        return x - cx >= x0 && x - cx < x1;
+    };
+    return holds(r.left, r.top) && holds(r.right - 1, r.top) && holds(r.left, r.bottom - 1) &&
+           holds(r.right - 1, r.bottom - 1);
+}
+
+// The pen's round end: the pixels of the ellipse as wide as the pen about the point (nearest
+// whole pixel), as Ellipse draws it; `disc` is that ellipse about pixel 0, traced once for every
+// disc drawn.
+void Disc(PointF c, const scan::RoundedBox& disc, const RECT& bounds, scan::SpanSink& out)
+{
+    auto pixel = [](double v) { return static_cast<int64_t>(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
+    scan::RoundedBox box = disc;
+    box.cx2 += 2 * pixel(c.x);
+    box.cy2 += 2 * pixel(c.y);
+    FillRounded(box, bounds, out);
 }
 
 } // namespace
 
-void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
-                   scan::SpanSink* gaps, bool mergeColumns)
+bool IsStyled(UINT style)
+{
+    return DashesOf(style).period != 0;
+}
+
+bool DashAt(UINT style, int64_t position)
 {
     const Dashes dashes = DashesOf(style);
-    int64_t position = 0;
+    return dashes.period == 0 || (dashes.on >> Mod(position, dashes.period) & 1);
+}
+
+int64_t CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
+                      scan::SpanSink* gaps, bool mergeColumns, int64_t position)
+{
+    const Dashes dashes = DashesOf(style);
     // Consecutive vertical lines down one column (a thinned dense curve is mostly such lines) make
     // one run of pixels, written once: each starts where the one before ended, so together they
     // cover an unbroken run.
@@ -408,7 +439,8 @@ void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bo
     {
         if (pending && runX >= bounds.left && runX < bounds.right)
         {
-            const int64_t top = std::max<int64_t>(runTop, bounds.top), bottom = std::min<int64_t>(runBottom, bounds.bottom);
+            const int64_t top = std::max<int64_t>(runTop, bounds.top),
+                          bottom = std::min<int64_t>(runBottom, bounds.bottom);
             if (top < bottom)
                 on.Column(static_cast<int>(runX), static_cast<int>(top), static_cast<int>(bottom));
         }
@@ -420,7 +452,8 @@ void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bo
         if (mergeColumns && p.x == q.x && p.y != q.y)
         {
             // p drawn, q not.
-            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1, bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
+            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1,
+                          bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
             if (pending && runX == p.x && top <= runBottom && bottom >= runTop)
             {
                 runTop = std::min(runTop, top);
@@ -438,6 +471,7 @@ void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bo
         CosmeticLine(p, q, dashes, position, bounds, on, gaps);
     }
     flush();
+    return position;
 }
 
 void FillRounded(const scan::RoundedBox& box, const RECT& bounds, scan::SpanSink& out)
@@ -464,16 +498,35 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
     if (closed && path.size() > 1 && path.front().x == path.back().x && path.front().y == path.back().y)
         path.pop_back();
     const double half = pen.width / 2.0;
-    // Margin so shapes just outside the bounds are still cut, not dropped.
-    const RECT area = Grown(bounds, pen.width + 1);
+    // Only the rows of the bounds are worked out: a shape's cost stays with the pixels it can touch
+    // however wide the pen. (Columns beyond them are cut where the spans are painted.)
+    const RECT& area = bounds;
+    // The pen's round shape, centred on pixel 0: an even width's pixels lie half a pixel up and
+    // left of the point, as the body of the line does.
+    const int w = pen.width;
+    const scan::RoundedBox disc = scan::RoundedBox::Of(RECT{-(w / 2), -(w / 2), w - w / 2, w - w / 2}, w, w);
+    (void)disc.Row(0); // traces it now, for every copy
     if (path.size() == 1)
     {
         // A point: a round pen leaves a dot, other caps nothing.
         if (pen.endCap == PS_ENDCAP_ROUND)
-            Disc(path[0], pen.width, area, out);
+            Disc(path[0], disc, area, out);
         return;
     }
     const size_t n = path.size(), segments = closed ? n : n - 1;
+    // A pen so wide that one of its round joins or ends covers the whole of the bounds leaves
+    // nothing there to work out: all of it is the pen's.
+    if (!IsEmpty(bounds))
+        for (size_t i = 0; i < n; ++i)
+        {
+            const bool end = !closed && (i == 0 || i + 1 == n);
+            if ((end ? pen.endCap : pen.join) != (end ? PS_ENDCAP_ROUND : PS_JOIN_ROUND) ||
+                !DiscCovers(path[i], disc, bounds))
+                continue;
+            for (int y = bounds.top; y < bounds.bottom; ++y)
+                out.Span(y, bounds.left, bounds.right);
+            return;
+        }
     auto direction = [&](size_t i)
     {
         const PointF& a = path[i];
@@ -510,12 +563,12 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         if (end)
         {
             if (pen.endCap == PS_ENDCAP_ROUND)
-                Disc(path[i], pen.width, area, out);
+                Disc(path[i], disc, area, out);
             continue;
         }
         if (pen.join == PS_JOIN_ROUND)
         {
-            Disc(path[i], pen.width, area, out);
+            Disc(path[i], disc, area, out);
             continue;
         }
         const PointF d1 = direction((i + n - 1) % n), d2 = direction(i);
@@ -538,7 +591,9 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
         };
         const auto [o1, i1] = face(d1, n1);
         const auto [o2, i2] = face(d2, n2);
-        PointF corners[5] = {{v.x + o1.x, v.y + o1.y}, {v.x + o2.x, v.y + o2.y}, {v.x + i1.x, v.y + i1.y},
+        PointF corners[5] = {{v.x + o1.x, v.y + o1.y},
+                             {v.x + o2.x, v.y + o2.y},
+                             {v.x + i1.x, v.y + i1.y},
                              {v.x + i2.x, v.y + i2.y}};
         size_t used = 4;
         // Miters up to ten times the half width; longer ones are bevelled.
@@ -555,7 +610,8 @@ void WideLines(const PointF* points, size_t count, bool closed, const DevicePen&
             // decides the bevel's pixels.
             corners[0] = PointF{corners[0].x - d1.x, corners[0].y - d1.y};
         }
-        std::sort(corners, corners + used, [&](PointF a, PointF b)
+        std::sort(corners, corners + used,
+                  [&](PointF a, PointF b)
                   { return std::atan2(a.y - v.y, a.x - v.x) < std::atan2(b.y - v.y, b.x - v.x); });
         FillPolygon(corners, used, area, out);
     }
@@ -582,6 +638,29 @@ void StrokeSpans(const DrawContext& c, const POINT* points, size_t count, bool c
             loop.push_back(points[0]);
             points = loop.data();
             count = loop.size();
+        }
+        if (gaps && IsStyled(c.pen.style))
+        {
+            // Where lines cross, a pixel takes the dash or gap of the line drawn last.
+            std::map<std::pair<int, int>, bool> marks; // (row, column): a dash
+            struct Mark : scan::SpanSink
+            {
+                Mark(std::map<std::pair<int, int>, bool>& marks, bool dash) : marks_(marks), dash_(dash) {}
+                void Span(int y, int x0, int x1) override
+                {
+                    for (int x = x0; x < x1; ++x)
+                        marks_[{y, x}] = dash_;
+                }
+                std::map<std::pair<int, int>, bool>& marks_;
+                bool dash_;
+            } dashes(marks, true), spaces(marks, false);
+            int64_t position = 0;
+            for (size_t i = 0; i + 1 < count; ++i)
+                position =
+                    CosmeticLines(points + i, 2, c.pen.style, bounds, dashes, &spaces, false, position);
+            for (const auto& [at, dash] : marks)
+                (dash ? on : *gaps).Span(at.first, at.second, at.second + 1);
+            return;
         }
         // Pixels written twice come out the same with these ops: lines down one column merge.
         CosmeticLines(points, count, c.pen.style, bounds, on, gaps,
@@ -630,14 +709,17 @@ void Rasterizer::Polygons(const DrawContext& c, const POINT* points, const int* 
     {
         std::vector<scan::FixedPoint> fixed(total);
         for (size_t i = 0; i < total; ++i)
-            fixed[i] = scan::FixedPoint{int64_t(points[i].x) * scan::kFixed, int64_t(points[i].y) * scan::kFixed};
+            fixed[i] =
+                scan::FixedPoint{int64_t(points[i].x) * scan::kFixed, int64_t(points[i].y) * scan::kFixed};
         scan::Outside aroundGaps(gapSpans, fill);
         scan::Outside aroundPen(penSpans, aroundGaps);
         scan::ScanPolygons(fixed.data(), counts, polygons, c.polyFillMode == WINDING, fill.Bounds().top,
                            fill.Bounds().bottom, aroundPen);
     }
     penSpans.Flush(pen);
-    gapSpans.Flush(gaps);
+    // Where a dash of one line crosses a gap of another, the dash shows.
+    scan::Outside gapsAroundPen(penSpans, gaps);
+    gapSpans.Flush(gapsAroundPen);
 }
 
 void Rasterizer::FillRect(const DrawContext& c, const RECT& rect, const DeviceBrush& brush)

@@ -39,9 +39,15 @@ private:
 // Connected one-pixel lines through the points (see win32/gdiraster.h), the last point left out.
 // Pixels of styled pens' dashes go to `on`, those of their gaps to `gaps` (null: none); only pixels
 // within `bounds` are worked out. mergeColumns: a pixel may be handed over once however many lines
-// light it (`on` gives the same result for it either way).
-void CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
-                   scan::SpanSink* gaps, bool mergeColumns = false);
+// light it (`on` gives the same result for it either way). A styled pen's pattern starts at
+// `position` pixels into its period; returns the position after the last line.
+int64_t CosmeticLines(const POINT* points, size_t count, UINT style, const RECT& bounds, scan::SpanSink& on,
+                      scan::SpanSink* gaps, bool mergeColumns = false, int64_t position = 0);
+
+// Whether a styled pen (PS_DASH ... PS_DASHDOTDOT) has a pattern, and whether the pixel `position`
+// pixels into it is a dash.
+bool IsStyled(UINT style);
+bool DashAt(UINT style, int64_t position);
 
 // A point in pixels, not necessarily whole.
 struct PointF

@@ -48,7 +48,8 @@ RowParts OutlineRow(const scan::RoundedBox& box, int64_t y)
     if (Empty(up) || Empty(down))
         inner = Row{0, 0};
     else
-        inner = Row{std::max({inner.first, up.first, down.first}), std::min({inner.second, up.second, down.second})};
+        inner = Row{std::max({inner.first, up.first, down.first}),
+                    std::min({inner.second, up.second, down.second})};
     if (Empty(inner))
     {
         parts.pen[0] = row;
@@ -84,10 +85,18 @@ public:
             return true;
         const V p = Doubled(x, y);
         const Wide from = Cross(s_, p), to = Cross(p, e_);
+        // A pixel on a radial itself is an end (radials opposite each other lie on one line, so
+        // the side of the other one says nothing there).
+        if (from == 0 && Dot(s_, p) > 0)
+            return keepFirst_;
+        if (to == 0 && Dot(p, e_) > 0)
+            return keepLast_;
         const bool afterFirst = keepFirst_ ? from >= 0 : from > 0, beforeLast = keepLast_ ? to >= 0 : to > 0;
         return reflex_ ? (afterFirst || beforeLast) : (afterFirst && beforeLast);
     }
     bool Whole() const { return whole_; }
+    // More than half the way round.
+    bool Reflex() const { return reflex_; }
 
 private:
     using Wide = __int128;
@@ -97,6 +106,7 @@ private:
     };
     V Doubled(int64_t x, int64_t y) const { return V{2 * x - cx2_, cy2_ - 2 * y}; }
     static Wide Cross(const V& a, const V& b) { return Wide(a.x) * b.y - Wide(a.y) * b.x; }
+    static Wide Dot(const V& a, const V& b) { return Wide(a.x) * b.x + Wide(a.y) * b.y; }
 
     int64_t cx2_, cy2_;
     bool keepFirst_, keepLast_;
@@ -127,18 +137,29 @@ using OnRay = bool (*)(double x, double y);
 
 // The pixel of the one-pixel outline where the ray from the centre through p leaves the shape: the
 // first one at or counter-clockwise after the ray (after), or the last one at or before it; a
-// pixel exactly on the ray when onRay says so. A ray along an axis of the box's own centre, which
-// lies between two pixels when the box is even-sized, starts at axisCentre instead.
+// pixel exactly on the ray when onRay says so. Radials and pixels are measured as Windows measures
+// them: from the box's middle pixel, or on an even side from the pixel right of (below) its
+// middle, with the pixels of the two middle columns (rows) of an even side both on the middle; of
+// two pixels that thus lie alike, the one met first going counter-clockwise is the first after
+// the ray and the other the last before it. A ray along an axis through the middle of an even
+// side starts at axisCentre instead, the pixels where they are.
 POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, PointF axisCentre, POINT p, bool after,
                    OnRay onRay)
 {
     const PointF at = OnEllipse(centres, p);
+    // A ray along an axis through the box's middle, which lies between two pixels on an even side,
+    // starts at axisCentre and meets the pixels at their own places.
     const bool onAxis = 2 * int64_t(p.x) == box.cx2 + 1 || 2 * int64_t(p.y) == box.cy2 + 1;
-    const int64_t fromX2 = onAxis ? box.cx2 + 1 : box.cx2, fromY2 = onAxis ? box.cy2 + 1 : box.cy2;
-    const double cx = onAxis ? axisCentre.x : box.cx2 / 2.0, cy = onAxis ? axisCentre.y : box.cy2 / 2.0;
-    const double rx = 2.0 * p.x - double(fromX2), ry = double(fromY2) - 2.0 * p.y; // the ray, y up
+    const bool evenW = !onAxis && (box.cx2 & 1) != 0, evenH = !onAxis && (box.cy2 & 1) != 0;
+    const double cx2 = double(box.cx2 + (onAxis || evenW ? 1 : 0)),
+                 cy2 = double(box.cy2 + (onAxis || evenH ? 1 : 0));
+    const double rx = 2.0 * p.x - cx2, ry = cy2 - 2.0 * p.y; // the ray, y up
+    // A pixel's place: doubled from the middle, the middle columns (rows) of an even side at 0.
+    auto place = [&](int64_t d, bool even) { return double(even ? (d > 0 ? d - 1 : d + 1) : d); };
+    const int64_t ox2 = onAxis ? std::llround(2 * axisCentre.x) : box.cx2;
+    const int64_t oy2 = onAxis ? std::llround(2 * axisCentre.y) : box.cy2;
     POINT best = Rounded(at);
-    double bestTurn = 0;
+    double bestTurn = 0, bestTrue = 0;
     bool found = false;
     const int64_t y0 = std::llround(at.y) - 3, x0 = std::llround(at.x) - 3;
     for (int64_t y = y0; y <= y0 + 6; ++y)
@@ -147,13 +168,19 @@ POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, PointF axi
         for (const Row& part : parts.pen)
             for (int64_t x = std::max(part.first, x0); x < std::min(part.second, x0 + 7); ++x)
             {
-                // The turn from the ray to the pixel, counter-clockwise positive, as a sine.
-                const double px = x - cx, py = cy - y;
+                const double px = place(2 * x - ox2, evenW), py = place(oy2 - 2 * y, evenH);
+                // The turn from the ray to the pixel, counter-clockwise positive, as a sine; and the
+                // pixel's own turn from the true centre, which orders pixels that lie alike.
                 const double turn = (rx * py - ry * px) / std::hypot(px, py);
+                const double tx = double(2 * x - box.cx2), ty = double(box.cy2 - 2 * y);
+                const double trueTurn = (rx * ty - ry * tx) / std::hypot(tx, ty);
                 if (px * rx + py * ry <= 0 || (after ? turn < 0 : turn > 0) || (turn == 0 && !onRay(px, py)))
                     continue;
-                if (!found || std::fabs(turn) < std::fabs(bestTurn))
-                    best = POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, bestTurn = turn, found = true;
+                const bool better = !found || std::fabs(turn) < std::fabs(bestTurn) ||
+                                    (turn == bestTurn && (after ? trueTurn < bestTrue : trueTurn > bestTrue));
+                if (better)
+                    best = POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, bestTurn = turn,
+                    bestTrue = trueTurn, found = true;
             }
     }
     return best;
@@ -162,7 +189,8 @@ POINT OutlinePixel(const scan::RoundedBox& box, const RectF& centres, PointF axi
 // Hands the part of [x0, x1) of row y that `keep` keeps to `out`, run by run.
 template <typename Keep> void Kept(int y, Row row, const RECT& bounds, Keep keep, scan::SpanSink& out)
 {
-    const int64_t x0 = std::max<int64_t>(row.first, bounds.left), x1 = std::min<int64_t>(row.second, bounds.right);
+    const int64_t x0 = std::max<int64_t>(row.first, bounds.left),
+                  x1 = std::min<int64_t>(row.second, bounds.right);
     int64_t run = x0;
     for (int64_t x = x0; x <= x1; ++x)
         if (x == x1 || !keep(x))
@@ -175,7 +203,8 @@ template <typename Keep> void Kept(int y, Row row, const RECT& bounds, Keep keep
 
 void Clipped(int y, Row row, const RECT& bounds, scan::SpanSink& out)
 {
-    const int64_t x0 = std::max<int64_t>(row.first, bounds.left), x1 = std::min<int64_t>(row.second, bounds.right);
+    const int64_t x0 = std::max<int64_t>(row.first, bounds.left),
+                  x1 = std::min<int64_t>(row.second, bounds.right);
     if (x0 < x1)
         out.Span(y, static_cast<int>(x0), static_cast<int>(x1));
 }
@@ -201,12 +230,19 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
             return fillRect(pen, b);
         if (filled)
             fillRect(fill, Grown(b, -1));
-        // Counter-clockwise from the top right corner, as a styled pen's pattern runs round it.
-        const POINT frame[] = {{b.right - 1, b.top},
-                               {b.left, b.top},
-                               {b.left, b.bottom - 1},
-                               {b.right - 1, b.bottom - 1},
-                               {b.right - 1, b.top}};
+        // Counter-clockwise from the top right corner, as a styled pen's pattern runs round it;
+        // clockwise (AD_CLOCKWISE) from the bottom right one.
+        const POINT ccw[] = {{b.right - 1, b.top},
+                             {b.left, b.top},
+                             {b.left, b.bottom - 1},
+                             {b.right - 1, b.bottom - 1},
+                             {b.right - 1, b.top}};
+        const POINT cw[] = {{b.right - 1, b.bottom - 1},
+                            {b.left, b.bottom - 1},
+                            {b.left, b.top},
+                            {b.right - 1, b.top},
+                            {b.right - 1, b.bottom - 1}};
+        const POINT* frame = shape.clockwise ? cw : ccw;
         Painter gaps(c);
         gaps.UseColor(c.bkColor);
         CosmeticLines(frame, 5, c.pen.style, bounds, pen, c.bkMode == OPAQUE ? &gaps : nullptr);
@@ -216,9 +252,10 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
     const RectF& o = shape.outline;
     const double half = w / 2.0;
     if (filled)
-        fillRect(fill, RECT{static_cast<LONG>(std::ceil(o.x + half)), static_cast<LONG>(std::ceil(o.y + half)),
-                            static_cast<LONG>(std::ceil(o.x + o.width - half)),
-                            static_cast<LONG>(std::ceil(o.y + o.height - half))});
+        fillRect(fill,
+                 RECT{static_cast<LONG>(std::ceil(o.x + half)), static_cast<LONG>(std::ceil(o.y + half)),
+                      static_cast<LONG>(std::ceil(o.x + o.width - half)),
+                      static_cast<LONG>(std::ceil(o.y + o.height - half))});
     // Counter-clockwise as the thin frame, which decides the bevels' pixels.
     const PointF corners[] = {
         {o.x + o.width, o.y}, {o.x, o.y}, {o.x, o.y + o.height}, {o.x + o.width, o.y + o.height}};
@@ -228,15 +265,15 @@ void DrawRectangle(const DrawContext& c, const Shape& shape, Painter& pen, Paint
 }
 
 // The pixels in turn counter-clockwise about the centre (doubled coordinates cx2, cy2), from the
-// ray through `start`; pixels on one ray in rows from the top, then from the left.
-void SortAround(std::vector<POINT>& pixels, int64_t cx2, int64_t cy2, POINT start)
+// ray in direction (dx, dy) (y up); pixels on one ray in rows from the top, then from the left.
+void SortAround(std::vector<POINT>& pixels, int64_t cx2, int64_t cy2, int64_t dx, int64_t dy)
 {
     struct V
     {
         int64_t x, y;
     };
     auto doubled = [&](POINT p) { return V{2 * int64_t(p.x) - cx2, cy2 - 2 * int64_t(p.y)}; };
-    V s = doubled(start);
+    V s{dx, dy};
     if (s.x == 0 && s.y == 0)
         s = V{1, 0};
     // 0 for directions from the start's up to, not including, its opposite; 1 for the rest.
@@ -259,12 +296,19 @@ void SortAround(std::vector<POINT>& pixels, int64_t cx2, int64_t cy2, POINT star
                      });
 }
 
+// The same from the ray through `start`.
+void SortAround(std::vector<POINT>& pixels, int64_t cx2, int64_t cy2, POINT start)
+{
+    SortAround(pixels, cx2, cy2, 2 * int64_t(start.x) - cx2, cy2 - 2 * int64_t(start.y));
+}
+
 // A pie or chord drawn without a pen: the polygon through its arc's outline pixels in turn from
 // `first` to `last` (a whole shape's start pixel ends it again), then for a pie the centre.
-void FillArcShapeWithoutPen(const scan::RoundedBox& box, const Sweep& sweep, POINT first, POINT last, bool pie,
-                            const RECT& bounds, scan::SpanSink& out)
+void FillArcShapeWithoutPen(const scan::RoundedBox& box, const Sweep& sweep, POINT first, POINT last,
+                            bool pie, const RECT& bounds, scan::SpanSink& out)
 {
-    auto isEnd = [&](int64_t x, int64_t y) { return (x == first.x && y == first.y) || (x == last.x && y == last.y); };
+    auto isEnd = [&](int64_t x, int64_t y)
+    { return (x == first.x && y == first.y) || (x == last.x && y == last.y); };
     std::vector<POINT> arc;
     for (int64_t y = box.Top(); y < box.Bottom(); ++y)
         for (const Row& part : OutlineRow(box, y).pen)
@@ -309,13 +353,15 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     {
         const RectF& o = shape.outline;
         frame = RECT{static_cast<LONG>(std::lround(o.x)), static_cast<LONG>(std::lround(o.y)),
-                     static_cast<LONG>(std::lround(o.x + o.width) + 1), static_cast<LONG>(std::lround(o.y + o.height) + 1)};
+                     static_cast<LONG>(std::lround(o.x + o.width) + 1),
+                     static_cast<LONG>(std::lround(o.y + o.height) + 1)};
     }
     const int64_t boxW = int64_t(frame.right) - frame.left, boxH = int64_t(frame.bottom) - frame.top;
-    scan::RoundedBox box = scan::RoundedBox::Of(frame, round ? shape.cornerX : boxW, round ? shape.cornerY : boxH);
+    scan::RoundedBox box =
+        scan::RoundedBox::Of(frame, round ? shape.cornerX : boxW, round ? shape.cornerY : boxH);
     box.traced = true; // rounded corners are quarters of a traced ellipse, as an ellipse is one whole
-    const bool curved = shape.kind == Shape::Kind::Arc || shape.kind == Shape::Kind::Pie ||
-                        shape.kind == Shape::Kind::Chord;
+    const bool curved =
+        shape.kind == Shape::Kind::Arc || shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord;
     // Arcs' radials start at the centre of the ellipse through the outline's pixels. An arc runs
     // from the outline's pixel at its first radial up to, not including, the one at its second:
     // counter-clockwise the first pixel at or after the start's radial and the last at or before
@@ -332,26 +378,34 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     // below; with an even height a pixel on the radial right of the centre is then at or after it
     // only.
     const bool evenHeight = (cy2 & 1) != 0;
-    const PointF rayCentre{std::ceil(cx2 / 2.0), clockwise ? std::ceil(cy2 / 2.0) : std::floor(cy2 / 2.0)};
     const OnRay startOnRay = !clockwise ? OnRay([](double, double y) { return y >= 0; })
-                             : evenHeight ? OnRay([](double, double y) { return y > 0; })
-                                          : OnRay([](double x, double y) { return y > 0 || (y == 0 && x > 0); });
+                             : evenHeight
+                                 ? OnRay([](double, double y) { return y > 0; })
+                                 : OnRay([](double x, double y) { return y > 0 || (y == 0 && x > 0); });
     const OnRay endOnRay = clockwise ? OnRay([](double, double y) { return y <= 0; })
-                           : evenHeight ? OnRay([](double, double y) { return y < 0; })
-                                        : OnRay([](double x, double y) { return y < 0 || (y == 0 && x > 0); });
+                           : evenHeight
+                               ? OnRay([](double, double y) { return y < 0; })
+                               : OnRay([](double x, double y) { return y < 0 || (y == 0 && x > 0); });
+    const PointF rayCentre{std::ceil(cx2 / 2.0), clockwise ? std::ceil(cy2 / 2.0) : std::floor(cy2 / 2.0)};
     const POINT first = OutlinePixel(box, centres, rayCentre, shape.from, true, startOnRay);
     const POINT last = OutlinePixel(box, centres, rayCentre, shape.to, false, endOnRay);
     const Sweep sweep(cx2, cy2, first, last, !clockwise, clockwise);
+    // A pie's lines meet at its centre pixel; its inside lies between them as they run from there.
+    const POINT hub = Rounded(PointF{cx2 / 2.0, cy2 / 2.0});
+    const Sweep pieSweep(2 * int64_t(hub.x), 2 * int64_t(hub.y), first, last, !clockwise, clockwise);
     const PointF start{double(first.x), double(first.y)}, end{double(last.x), double(last.y)};
-    // A chord keeps the side of the line from its end back to its start that the arc is on.
+    // A chord keeps the side of the line from its end back to its start that the arc is on. The
+    // line's own pixels are its pen's; those in line with it beyond its ends belong to the larger
+    // part (outside a chord less than half the ellipse, inside one more than half).
     auto chordSide = [&](int64_t x, int64_t y)
     {
-        return (start.x - end.x) * (double(y) - end.y) - (start.y - end.y) * (double(x) - end.x) <= 0;
+        const double side = (start.x - end.x) * (double(y) - end.y) - (start.y - end.y) * (double(x) - end.x);
+        return side < 0 || (side == 0 && sweep.Reflex());
     };
     auto keepFill = [&](int64_t x, int64_t y)
     {
         if (shape.kind == Shape::Kind::Pie)
-            return sweep.Keeps(x, y);
+            return pieSweep.Keeps(x, y);
         if (shape.kind == Shape::Kind::Chord)
             return sweep.Whole() || chordSide(x, y);
         return true;
@@ -362,8 +416,8 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     // lower sides stay out. (Boxes larger than any screen, where that pixel is of no account, are
     // filled up to their outline instead, the outline's pixels being too many to walk.)
     const int64_t kWalkable = int64_t(1) << 16;
-    if (!hasPen && (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord) && boxW <= kWalkable &&
-        boxH <= kWalkable)
+    if (!hasPen && (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord) &&
+        boxW <= kWalkable && boxH <= kWalkable)
     {
         if (filled)
             FillArcShapeWithoutPen(box, sweep, first, last, shape.kind == Shape::Kind::Pie, bounds, fill);
@@ -371,15 +425,66 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
     }
     // Pies and chords close the arc with lines that cross the interior: their fill is painted
     // around the pen's pixels, as it is around a wide pen's.
-    const bool closed = hasPen && !sweep.Whole() &&
-                        (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord);
-    scan::SpanSet penSet, fillSet;
+    const bool closed =
+        hasPen && !sweep.Whole() && (shape.kind == Shape::Kind::Pie || shape.kind == Shape::Kind::Chord);
+    // A styled one-pixel pen runs its pattern round the outline, pixel by pixel: round an ellipse
+    // counter-clockwise from the ray to the right of its centre, round a round rectangle from its
+    // right side, along an arc from its start and on along a pie's or chord's closing lines. The
+    // gaps are the pen's too: the brush never fills them. (Boxes larger than any screen are
+    // outlined solid: their outline's pixels are too many to walk.)
+    const bool styled = hasPen && !wide && IsStyled(c.pen.style) && boxW <= kWalkable && boxH <= kWalkable;
+    const bool opaque = c.bkMode == OPAQUE;
+    scan::SpanSet penSet, fillSet, gapSet;
     scan::SpanSink& fillOut = closed || wide ? static_cast<scan::SpanSink&>(fillSet) : fill;
+    int64_t position = 0;
+    if (styled)
+    {
+        std::vector<POINT> outline;
+        for (int64_t y = box.Top(); y < box.Bottom(); ++y)
+            for (const Row& part : OutlineRow(box, y).pen)
+                for (int64_t x = part.first; x < part.second; ++x)
+                    if (!curved || sweep.Keeps(x, y))
+                        outline.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+        // Clockwise (AD_CLOCKWISE) it runs the other way, from the mirror image of where it starts
+        // counter-clockwise; along an arc from the arc's own start.
+        const bool backwards = shape.clockwise || clockwise;
+        const bool whole = !curved || sweep.Whole();
+        if (round)
+        {
+            // From the right side level with the middle of the top-right corner's ellipse
+            // (clockwise, the bottom-right one's).
+            const int64_t in = (box.cornerH - 1) / 2;
+            const int64_t y = backwards ? int64_t(frame.bottom) - 1 - in : int64_t(frame.top) + in;
+            SortAround(outline, cx2, cy2, POINT{frame.right - 1, static_cast<LONG>(y)});
+        }
+        else if (whole)
+            SortAround(outline, cx2, cy2, 1, 0);
+        else
+            SortAround(outline, cx2, cy2, first);
+        if (backwards)
+        {
+            // The counter-clockwise order read backwards, a whole shape's pixel on the ray it
+            // starts from staying first.
+            const bool onRay = whole && !outline.empty() && (round || cy2 == 2 * int64_t(outline.front().y));
+            std::reverse(outline.begin(), outline.end());
+            if (onRay)
+                std::rotate(outline.begin(), outline.end() - 1, outline.end());
+        }
+        for (const POINT& p : outline)
+        {
+            if (DashAt(c.pen.style, position++))
+                penSet.Span(p.y, p.x, p.x + 1);
+            else
+                gapSet.Span(p.y, p.x, p.x + 1);
+        }
+    }
     // A wide pen's outline pixels, those far enough outside the bounds to leave them untouched left
     // out (skipped: some were).
     std::vector<POINT> ring;
     bool skipped = false;
-    const RECT reach = Grown(bounds, w + 1);
+    // (A round pen reaches half its width from its path; miters and square ends further.)
+    const RECT reach =
+        Grown(bounds, c.pen.join == PS_JOIN_ROUND && c.pen.endCap == PS_ENDCAP_ROUND ? w / 2 + 2 : w + 1);
     const RECT& rows = wide ? reach : bounds;
     const int64_t top = std::max<int64_t>(box.Top(), rows.top);
     const int64_t bottom = std::min<int64_t>(box.Bottom(), rows.bottom);
@@ -397,21 +502,26 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
             {
                 if (wide)
                 {
-                    const int64_t x0 = std::max<int64_t>(part.first, reach.left), x1 = std::min<int64_t>(part.second, reach.right);
+                    const int64_t x0 = std::max<int64_t>(part.first, reach.left),
+                                  x1 = std::min<int64_t>(part.second, reach.right);
                     skipped = skipped || x0 > part.first || x1 < part.second;
                     for (int64_t x = x0; x < x1; ++x)
                         if (!curved || sweep.Keeps(x, y))
                             ring.push_back(POINT{static_cast<LONG>(x), row});
                 }
+                else if (styled)
+                    continue;
                 else if (curved)
-                    Kept(row, part, bounds, [&](int64_t x) { return sweep.Keeps(x, y); }, penSet);
+                    Kept(
+                        row, part, bounds, [&](int64_t x) { return sweep.Keeps(x, y); }, penSet);
                 else
                     Clipped(row, part, bounds, penSet);
             }
         if (filled && !Empty(parts.fill) && y >= bounds.top && y < bounds.bottom)
         {
             if (curved && !sweep.Whole())
-                Kept(row, parts.fill, bounds, [&](int64_t x) { return keepFill(x, y); }, fillOut);
+                Kept(
+                    row, parts.fill, bounds, [&](int64_t x) { return keepFill(x, y); }, fillOut);
             else
                 Clipped(row, parts.fill, bounds, fillOut);
         }
@@ -422,8 +532,8 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         // An arc takes its end pixel too (whichever the sweep leaves out).
         const POINT endPixel = clockwise ? first : last;
         const bool arc = curved && !sweep.Whole();
-        if (arc && !sweep.Keeps(endPixel.x, endPixel.y) && endPixel.x >= reach.left && endPixel.x < reach.right &&
-            endPixel.y >= reach.top && endPixel.y < reach.bottom)
+        if (arc && !sweep.Keeps(endPixel.x, endPixel.y) && endPixel.x >= reach.left &&
+            endPixel.x < reach.right && endPixel.y >= reach.top && endPixel.y < reach.bottom)
             ring.push_back(endPixel);
         // A box too small for a one-pixel outline of its own leaves the pen's dot.
         if (ring.empty() && !skipped && boxW == 1 && boxH == 1)
@@ -439,12 +549,31 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
             path.clear();
         };
         const bool throughCentre = shape.kind == Shape::Kind::Pie;
+        // With round joins, a pixel in the middle of a level or upright run adds nothing: the run's
+        // line covers its join but where the join overhangs the run's ends, and there the end's
+        // join covers it. Such pixels are left out of the path, so a very wide pen's cost goes with
+        // the runs of its outline near the target rather than with its pixels.
+        const bool roundJoins = c.pen.join == PS_JOIN_ROUND;
+        auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+        auto inRun = [&](size_t i)
+        {
+            if (path.size() < 2)
+                return false;
+            const int dx = sign(ring[i].x - path.back().x), dy = sign(ring[i].y - path.back().y);
+            const PointF& a = path[path.size() - 2];
+            return (dx == 0) != (dy == 0) &&
+                   std::abs(ring[i].x - path.back().x) + std::abs(ring[i].y - path.back().y) == 1 &&
+                   dx == sign(path.back().x - a.x) && dy == sign(path.back().y - a.y);
+        };
         for (size_t i = 0; i < ring.size(); ++i)
         {
             if (skipped && i > 0 &&
                 (std::abs(ring[i].x - ring[i - 1].x) > 1 || std::abs(ring[i].y - ring[i - 1].y) > 1))
                 stroke(false);
-            path.push_back(PointF{double(ring[i].x), double(ring[i].y)});
+            if (roundJoins && i > 0 && inRun(i))
+                path.back() = PointF{double(ring[i].x), double(ring[i].y)};
+            else
+                path.push_back(PointF{double(ring[i].x), double(ring[i].y)});
         }
         if (!skipped)
         {
@@ -476,18 +605,30 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
         // (clockwise, `first`) ends no line.
         if (clockwise)
             std::reverse(points.begin(), points.end());
-        CosmeticLines(points.data(), points.size(), PS_SOLID, bounds, penSet, nullptr);
+        CosmeticLines(points.data(), points.size(), styled ? c.pen.style : PS_SOLID, bounds, penSet,
+                      styled ? &gapSet : nullptr, false, position);
     }
+    Painter gaps(c);
+    gaps.UseColor(c.bkColor);
     if (closed || wide)
     {
-        scan::SpanList penSpans;
+        scan::SpanList penSpans, gapSpans;
         penSet.Flush(penSpans);
-        scan::Outside around(penSpans, fill);
+        gapSet.Flush(gapSpans);
+        scan::Outside aroundGaps(gapSpans, fill);
+        scan::Outside around(penSpans, aroundGaps);
         fillSet.Flush(around);
         penSpans.Flush(pen);
+        // The gaps are the pen's too: the fill never covers them; an opaque background paints
+        // them (where a dash crosses a gap the dash shows).
+        scan::Outside gapsAroundPen(penSpans, gaps);
+        if (opaque)
+            gapSpans.Flush(gapsAroundPen);
         return;
     }
     penSet.Flush(pen);
+    if (opaque)
+        gapSet.Flush(gaps);
 }
 
 } // namespace kel::gdi

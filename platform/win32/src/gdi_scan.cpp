@@ -94,6 +94,24 @@ void SpanSet::Flush(SpanSink& out)
         out.Span(merged.y, merged.x0, merged.x1);
     }
     spans_.clear();
+    std::fill(lastOfRow_.begin(), lastOfRow_.end(), 0u);
+    compactAt_ = kCompactFrom;
+}
+
+void SpanSet::Compact()
+{
+    std::sort(spans_.begin(), spans_.end(),
+              [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    size_t kept = 0;
+    for (size_t i = 0; i < spans_.size();)
+    {
+        Item merged = spans_[i++];
+        while (i < spans_.size() && spans_[i].y == merged.y && spans_[i].x0 <= merged.x1)
+            merged.x1 = std::max(merged.x1, spans_[i++].x1);
+        spans_[kept++] = merged;
+    }
+    spans_.resize(kept);
+    std::fill(lastOfRow_.begin(), lastOfRow_.end(), 0u);
 }
 
 void SpanList::Flush(SpanSink& out) const
@@ -104,8 +122,8 @@ void SpanList::Flush(SpanSink& out) const
 
 void SpanList::Subtract(int y, int x0, int x1, SpanSink& out) const
 {
-    auto it = std::lower_bound(spans_.begin(), spans_.end(), y,
-                               [](const Item& s, int row) { return s.y < row; });
+    auto it =
+        std::lower_bound(spans_.begin(), spans_.end(), y, [](const Item& s, int row) { return s.y < row; });
     for (; it != spans_.end() && it->y == y && x0 < x1; ++it)
     {
         if (it->x1 <= x0)
@@ -139,9 +157,9 @@ RoundedBox RoundedBox::Of(const RECT& box, int64_t cw, int64_t ch)
 // through or left of the midpoint between the pixel above and the one above-left, and up when it
 // passes through or above the midpoint between the pixel left and the one above-left (both, a
 // diagonal step). The trace ends when it leaves the box at the top or passes the middle column.
-// A row's pixels reach the outermost point traced in it. In doubled coordinates about the centre (radii a = width - 1, b = height - 1), so
-// that centres between pixels are whole numbers; a midpoint's side is the sign of the sum of the
-// curve's equation at the two pixels.
+// A row's pixels reach the outermost point traced in it. In doubled coordinates about the centre (radii a =
+// width - 1, b = height - 1), so that centres between pixels are whole numbers; a midpoint's side is the sign
+// of the sum of the curve's equation at the two pixels.
 const std::vector<int64_t>& RoundedBox::Trace() const
 {
     static const std::vector<int64_t> none;
@@ -177,11 +195,6 @@ const std::vector<int64_t>& RoundedBox::Trace() const
             x -= moveLeft ? 2 : 0;
             y += moveUp ? 2 : 0;
         }
-        // A narrow, tall ellipse's trace passes the middle column below its top: the middle column
-        // goes on up to the box.
-        for (int64_t y = b % 2; y <= b; y += 2)
-            if (half[static_cast<size_t>(y)] < 0)
-                half[static_cast<size_t>(y)] = a % 2;
     }
     trace_ = std::make_shared<const std::vector<int64_t>>(std::move(half));
     traceW_ = cornerW;
@@ -237,7 +250,9 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
         int64_t x0, y0, x1, y1; // y0 < y1
         int direction;
     };
-    std::vector<Edge> edges;
+    // Kept from call to call (a wide pen's outline scans many small polygons one after another).
+    thread_local std::vector<Edge> edges;
+    edges.clear();
     int64_t minY = INT64_MAX, maxY = INT64_MIN;
     for (size_t i = 0, at = 0; i < polygons; at += static_cast<size_t>(counts[i]), ++i)
         for (int k = 0; k < counts[i]; ++k)
@@ -256,16 +271,18 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
     // Rows whose sample line y * kFixed some edge crosses (top end inside, bottom end outside).
     const int64_t first = std::max<int64_t>(CeilDiv(minY, kFixed), top);
     const int64_t last = std::min<int64_t>(CeilDiv(maxY, kFixed), bottom);
-    std::vector<const Edge*> active;
-    std::vector<std::pair<int, int>> crossings;
+    thread_local std::vector<const Edge*> active;
+    thread_local std::vector<std::pair<int, int>> crossings;
+    active.clear();
     size_t next = 0;
     for (int64_t y = first; y < last; ++y)
     {
         const int64_t sample = y * kFixed;
         while (next < edges.size() && edges[next].y0 <= sample)
             active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= sample; }),
-                     active.end());
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= sample; }),
+            active.end());
         crossings.clear();
         for (const Edge* e : active)
         {
@@ -274,9 +291,9 @@ void ScanPolygons(const FixedPoint* points, const int* counts, size_t polygons, 
             const int64_t dy = e->y1 - e->y0;
             const Wide num = Wide(e->x0) * dy + Wide(sample - e->y0) * (e->x1 - e->x0);
             const Wide x = CeilDiv<Wide>(num, Wide(dy) * kFixed);
-            crossings.emplace_back(Clamped(static_cast<int64_t>(
-                                       std::clamp<Wide>(x, -Wide(kSpanLimit), Wide(kSpanLimit)))),
-                                   e->direction);
+            crossings.emplace_back(
+                Clamped(static_cast<int64_t>(std::clamp<Wide>(x, -Wide(kSpanLimit), Wide(kSpanLimit)))),
+                e->direction);
         }
         std::sort(crossings.begin(), crossings.end());
         int inside = 0;

@@ -4,6 +4,7 @@
 
 #include "win32/types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,8 +35,34 @@ class SpanSet : public SpanSink
 public:
     void Span(int y, int x0, int x1) override
     {
-        if (x0 < x1)
-            spans_.push_back(Item{y, x0, x1});
+        if (x0 >= x1)
+            return;
+        // Many shapes overlapping few pixels (the joins of a very wide pen along an outline) are
+        // merged as they come, so the set keeps in proportion to the pixels covered rather than to
+        // the spans handed in: a span meeting the last one of its row widens it.
+        if (spans_.size() >= kMergeFrom)
+        {
+            if (lastOfRow_.empty())
+                lastOfRow_.assign(kRowSlots, 0);
+            uint32_t& slot = lastOfRow_[static_cast<uint32_t>(y) % kRowSlots]; // index + 1, or 0
+            if (slot != 0 && spans_[slot - 1].y == y)
+            {
+                Item& last = spans_[slot - 1];
+                if (x0 <= last.x1 && x1 >= last.x0)
+                {
+                    last.x0 = std::min(last.x0, x0);
+                    last.x1 = std::max(last.x1, x1);
+                    return;
+                }
+            }
+            slot = static_cast<uint32_t>(spans_.size() + 1);
+        }
+        spans_.push_back(Item{y, x0, x1});
+        if (spans_.size() >= compactAt_)
+        {
+            Compact();
+            compactAt_ = std::max<size_t>(kCompactFrom, 2 * spans_.size());
+        }
     }
     bool IsEmpty() const { return spans_.empty(); }
     // Hands the union to `out`, sorted by row then x, and empties the set.
@@ -46,7 +73,14 @@ private:
     {
         int y, x0, x1;
     };
+    static constexpr size_t kMergeFrom = 256;
+    static constexpr size_t kCompactFrom = 4096;
+    static constexpr uint32_t kRowSlots = 1024;
+    // Replaces the spans by their union, sorted.
+    void Compact();
     std::vector<Item> spans_;
+    std::vector<uint32_t> lastOfRow_; // once merging: a row's latest span (index + 1), by row modulo
+    size_t compactAt_ = kCompactFrom;
 };
 
 // Spans kept in the order they come, as SpanSet::Flush hands them over (sorted, disjoint).

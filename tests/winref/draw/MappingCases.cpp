@@ -31,13 +31,14 @@ void LogPoints(winref::Log& log, HDC dc, const POINT* points, int count)
         POINT back = p;
         DPtoLP(dc, &back, 1);
         log("LP (%ld,%ld) -> DP (%ld,%ld) -> LP (%ld,%ld)", static_cast<long>(points[i].x),
-            static_cast<long>(points[i].y), static_cast<long>(p.x), static_cast<long>(p.y), static_cast<long>(back.x),
-            static_cast<long>(back.y));
+            static_cast<long>(points[i].y), static_cast<long>(p.x), static_cast<long>(p.y),
+            static_cast<long>(back.x), static_cast<long>(back.y));
     }
 }
 
-const POINT ties[] = {{0, 0}, {50, 50}, {-50, -50}, {150, 150}, {-150, -150}, {1, 1}, {2, 2}, {3, 3}, {-1, -1},
-                      {-2, -2}, {-3, -3}, {99, 99}, {101, 101}, {250, -250}, {27, 31}, {-27, -31}};
+const POINT ties[] = {{0, 0},     {50, 50},    {-50, -50}, {150, 150}, {-150, -150}, {1, 1},
+                      {2, 2},     {3, 3},      {-1, -1},   {-2, -2},   {-3, -3},     {99, 99},
+                      {101, 101}, {250, -250}, {27, 31},   {-27, -31}};
 
 } // namespace
 
@@ -80,6 +81,44 @@ WINREF_DRAW(MapAnisotropicMirrored, 48, 40)
     FrameAndFill(dc, 60, 60, 100, 110);
 }
 
+// Ellipses under scales that leave their sizes fractional, with each axis flipped or not: a graph's
+// markers and meter faces laid out in logical units.
+WINREF_DRAW(MapAnisotropicEllipses, 160, 96)
+{
+    const SIZE viewports[] = {{37, 29}, {37, -29}, {-37, 29}, {-37, -29}};
+    const RECT boxes[] = {{0, 0, 45, 60}, {10, 5, 41, 33}, {3, 7, 60, 22}, {20, 20, 34, 31}};
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
+    for (int v = 0; v < 4; ++v)
+        for (int b = 0; b < 4; ++b)
+        {
+            Anisotropic(dc, viewports[v].cx, viewports[v].cy);
+            // The box's first corner lands at (4 + 39 v, 4 + 23 b) whichever way the axes run.
+            SetWindowOrgEx(dc, viewports[v].cx < 0 ? 60 : 0, viewports[v].cy < 0 ? 60 : 0, nullptr);
+            SetViewportOrgEx(dc, 4 + 39 * v, 4 + 23 * b, nullptr);
+            const RECT& r = boxes[b];
+            Ellipse(dc, r.left, r.top, r.right, r.bottom);
+        }
+    SelectObject(dc, oldBrush);
+}
+
+// A hundred ellipses of many sizes under one scale, at origins that leave their corners at every
+// fraction of a pixel, every third with the y axis up.
+WINREF_DRAW(MapAnisotropicEllipsesPlaced, 400, 400)
+{
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
+    for (int k = 0; k < 100; ++k)
+    {
+        const bool up = k % 3 == 0;
+        Anisotropic(dc, 37, up ? -29 : 29);
+        SetWindowOrgEx(dc, 0, up ? 60 : 0, nullptr);
+        SetViewportOrgEx(dc, 2 + (k % 10) * 40, 2 + (k / 10) * 40, nullptr);
+        const int l = (k * 7) % 13, t = (k * 11) % 17;
+        const int w = 20 + (k * 13) % 71, h = 20 + (k * 17) % 73;
+        Ellipse(dc, l, t, l + w, t + h);
+    }
+    SelectObject(dc, oldBrush);
+}
+
 // Where a coordinate falls on half a pixel, which way it rounds, there and back.
 WINREF_CASE(MapAnisotropicRounding)
 {
@@ -115,9 +154,9 @@ WINREF_CASE(MapIsotropicExtents)
             GetWindowExtEx(dc, &window);
             GetViewportExtEx(dc, &viewport);
             log("window %ld x %ld, viewport asked %ld x %ld: window %ld x %ld, viewport %ld x %ld",
-                static_cast<long>(w.cx), static_cast<long>(w.cy), static_cast<long>(v.cx), static_cast<long>(v.cy),
-                static_cast<long>(window.cx), static_cast<long>(window.cy), static_cast<long>(viewport.cx),
-                static_cast<long>(viewport.cy));
+                static_cast<long>(w.cx), static_cast<long>(w.cy), static_cast<long>(v.cx),
+                static_cast<long>(v.cy), static_cast<long>(window.cx), static_cast<long>(window.cy),
+                static_cast<long>(viewport.cx), static_cast<long>(viewport.cy));
         }
     DeleteDC(dc);
 }
@@ -134,7 +173,8 @@ WINREF_CASE(MapLometric)
     GetWindowExtEx(dc, &window);
     GetViewportExtEx(dc, &viewport);
     log("window extent is the device in 0.1 mm: %d %d", window.cx == mmWide * 10, window.cy == mmHigh * 10);
-    log("viewport extent is the device in pixels, y up: %d %d", viewport.cx == pxWide, viewport.cy == -pxHigh);
+    log("viewport extent is the device in pixels, y up: %d %d", viewport.cx == pxWide,
+        viewport.cy == -pxHigh);
     log("SetWindowExtEx ignored: %d",
         SetWindowExtEx(dc, 5, 5, nullptr) != 0 && (GetWindowExtEx(dc, &window), window.cx == mmWide * 10));
     POINT p[2] = {{0, 0}, {0, 100}};
@@ -180,7 +220,8 @@ WINREF_CASE(MapModeSwitches)
     SIZE window{}, viewport{};
     GetWindowExtEx(dc, &window);
     GetViewportExtEx(dc, &viewport);
-    log("isotropic starts from the metric window: %d", window.cx == metricWindow.cx && window.cy == metricWindow.cy);
+    log("isotropic starts from the metric window: %d",
+        window.cx == metricWindow.cx && window.cy == metricWindow.cy);
     log("  viewport at the window's aspect, y up: %d %d",
         viewport.cy < 0 && (viewport.cx == metricViewport.cx || viewport.cy == metricViewport.cy),
         std::abs(double(viewport.cx) / viewport.cy * window.cy / window.cx) > 0.99 &&

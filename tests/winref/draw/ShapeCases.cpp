@@ -1,6 +1,8 @@
 // Ellipses, arcs, pies, chords and rounded rectangles: markers, meter faces and needles, pie charts.
 #include "WinRef.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -216,7 +218,8 @@ WINREF_DRAW(ChordAndWholePieNullPen, 180, 60)
 WINREF_DRAW(PieChartSlices, 48, 48)
 {
     const POINT ends[] = {{46, 24}, {24, 1}, {3, 12}, {6, 44}, {40, 45}, {46, 24}};
-    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200), RGB(200, 200, 0), RGB(0, 200, 200)};
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200), RGB(200, 200, 0),
+                                RGB(0, 200, 200)};
     for (int i = 0; i < 5; ++i)
     {
         HBRUSH brush = CreateSolidBrush(colours[i]);
@@ -281,4 +284,194 @@ WINREF_DRAW(ArcFlatEllipse, 64, 48)
     Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
     Arc(dc, 0, 0, 61, 21, 60, 0, 0, 0);
     Pie(dc, 0, 24, 61, 45, 60, 24, 0, 24);
+}
+
+namespace
+{
+
+// Every ellipse from 1 by 1 to 16 by 16 pixels, a column per width and a row per height, outlined.
+// (Filled, the reference implementation paints stray brush pixels beside some narrow ones,
+// differently from run to run.)
+void EverySize(HDC dc)
+{
+    int y = 1;
+    for (int h = 1; h <= 16; ++h)
+    {
+        int x = 1;
+        for (int w = 1; w <= 16; ++w)
+        {
+            Ellipse(dc, x, y, x + w, y + h);
+            x += w + 2;
+        }
+        y += h + 2;
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(EllipseEverySizeHollow, 170, 170)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 160), nullptr);
+    EverySize(dc);
+}
+
+namespace
+{
+
+// Arcs, chords and pies on a flat ellipse 61 by 21 whose radials, given at or far outside the box
+// (relative to its top-left corner), meet it away from where they point: a row per pair.
+struct Radials
+{
+    int x3, y3, x4, y4;
+};
+
+void FlatRadials(HDC dc, const Radials* radials, int count)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    for (int i = 0, y = 2; i < count; ++i, y += 26)
+    {
+        const Radials& r = radials[i];
+        Arc(dc, 2, y, 63, y + 21, 2 + r.x3, y + r.y3, 2 + r.x4, y + r.y4);
+        Chord(dc, 66, y, 127, y + 21, 66 + r.x3, y + r.y3, 66 + r.x4, y + r.y4);
+        Pie(dc, 130, y, 191, y + 21, 130 + r.x3, y + r.y3, 130 + r.x4, y + r.y4);
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(ArcFlatEllipseRadials, 194, 130)
+{
+    const Radials radials[] = {
+        {60, 0, 0, 0}, {0, 20, 60, 20}, {90, -30, -30, -30}, {-30, 50, 90, 50}, {60, 20, 60, 0}};
+    FlatRadials(dc, radials, 5);
+}
+
+WINREF_DRAW(ArcFlatEllipseRadialsMore, 194, 130)
+{
+    const Radials radials[] = {
+        {0, 0, 0, 20}, {120, 5, -60, 5}, {30, -40, 30, 60}, {45, -10, 5, 30}, {70, 15, -10, 5}};
+    FlatRadials(dc, radials, 5);
+}
+
+// Narrower flat ellipses and tall ones, radials through the box's corners.
+WINREF_DRAW(ArcNarrowEllipseCorners, 200, 120)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    const SIZE sizes[] = {{41, 11}, {31, 7}, {25, 5}, {11, 41}, {7, 31}};
+    int x = 2;
+    for (const SIZE& s : sizes)
+    {
+        const int w = s.cx, h = s.cy;
+        Arc(dc, x, 2, x + w, 2 + h, x + w - 1, 2, x, 2);
+        Chord(dc, x, 50, x + w, 50 + h, x + w - 1, 50, x, 50 + h - 1);
+        x += w + 3;
+    }
+}
+
+// Arcs and chords on flat and tall ellipses, even and odd, with radials spread around and beyond
+// their boxes (a fixed list made by a small generator, the same in both builds).
+WINREF_DRAW(ArcRadialsAroundFlatEllipses, 256, 200)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    unsigned seed = 12345;
+    auto next = [&](int range)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    auto shape = [&](int i, int x, int y, int w, int h)
+    {
+        const int x3 = x - 40 + next(w + 80), y3 = y - 30 + next(h + 60);
+        const int x4 = x - 40 + next(w + 80), y4 = y - 30 + next(h + 60);
+        if (i % 2)
+            Chord(dc, x, y, x + w, y + h, x3, y3, x4, y4);
+        else
+            Arc(dc, x, y, x + w, y + h, x3, y3, x4, y4);
+    };
+    // Flat ones, three to a row (61 or 60 by 21 or 20, 45 or 44 by 9 or 10).
+    const SIZE flat[] = {{61, 21}, {60, 20}, {45, 9}, {44, 10}};
+    for (int i = 0; i < 24; ++i)
+    {
+        const SIZE s = flat[i % 4];
+        shape(i, 2 + (i % 3) * 64, 2 + (i / 3) * 24, s.cx, s.cy);
+    }
+    // Tall ones in a column of their own.
+    const SIZE tall[] = {{21, 61}, {20, 60}, {9, 45}};
+    for (int i = 0; i < 3; ++i)
+        shape(i, 200 + (i % 2) * 26, 2 + i * 64, tall[i].cx, tall[i].cy);
+}
+
+namespace
+{
+
+// Arcs (or pies, chords) a radian long on one ellipse size, their start radials five degrees
+// apart all the way round (offset by `base` degrees, so none lies on an axis), far outside the box.
+using ArcFunction = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+
+void AllRound(HDC dc, ArcFunction shape, int w, int h, int base)
+{
+    Tools tools(dc, PS_SOLID, 1, RGB(0, 0, 0), Grey());
+    for (int k = 0; k < 72; ++k)
+    {
+        const int l = 2 + (k % 9) * (w + 4), t = 2 + (k / 9) * (h + 4);
+        const double a = (k * 5 + base) * 3.14159265358979 / 180, b = a + 1.0;
+        const double cx = l + w / 2.0, cy = t + h / 2.0;
+        auto at = [](double v) { return static_cast<int>(std::lround(v)); };
+        shape(dc, l, t, l + w, t + h, at(cx + 300 * std::cos(a)), at(cy - 300 * std::sin(a)),
+              at(cx + 300 * std::cos(b)), at(cy - 300 * std::sin(b)));
+    }
+}
+
+} // namespace
+
+WINREF_DRAW(ArcAllRoundEven, 400, 300)
+{
+    AllRound(dc, Arc, 38, 30, 1);
+}
+
+WINREF_DRAW(ArcAllRoundFlatEven, 600, 200)
+{
+    AllRound(dc, Arc, 60, 20, 2);
+}
+
+WINREF_DRAW(ArcAllRoundOdd, 420, 220)
+{
+    AllRound(dc, Arc, 41, 21, 3);
+}
+
+WINREF_DRAW(ArcAllRoundTallOdd, 300, 600)
+{
+    AllRound(dc, Arc, 29, 61, 4);
+}
+
+WINREF_DRAW(ChordAllRoundEven, 400, 300)
+{
+    AllRound(dc, Chord, 38, 30, 3);
+}
+
+WINREF_DRAW(ChordAllRoundFlatOdd, 600, 200)
+{
+    AllRound(dc, Chord, 61, 19, 1);
+}
+
+WINREF_DRAW(PieAllRoundFlatEven, 600, 200)
+{
+    AllRound(dc, Pie, 60, 20, 4);
+}
+
+WINREF_DRAW(PieAllRoundTallOdd, 300, 600)
+{
+    AllRound(dc, Pie, 29, 61, 2);
+}
+
+WINREF_DRAW(ChordAllRoundClockwise, 400, 300)
+{
+    SetArcDirection(dc, AD_CLOCKWISE);
+    AllRound(dc, Chord, 38, 30, 2);
+}
+
+WINREF_DRAW(PieAllRoundClockwise, 420, 220)
+{
+    SetArcDirection(dc, AD_CLOCKWISE);
+    AllRound(dc, Pie, 41, 21, 1);
 }

@@ -4,6 +4,8 @@ set(WINREF_draw_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DrawCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PenCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FillCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShapeCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShapePenCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EdgeCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlitCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MappingCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegionCases.cpp

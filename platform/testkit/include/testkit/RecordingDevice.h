@@ -1,6 +1,8 @@
 // A drawing device for tests that need no pixels: it draws nothing and writes each call the
 // drawing core hands it as a line of text, in device pixels, so a test sees what mapping, objects,
-// clipping and SaveDC made of its GDI calls without a window system in its link.
+// clipping and SaveDC made of its GDI calls without a window system in its link. Asked to, it also
+// draws lines, shapes, polygons, fills and points with the core's own rasterizer (text and
+// pictures not), still without a window system.
 //
 // Lines, one per call ("#rrggbb" colours, rectangles as left,top,right,bottom, right and bottom
 // exclusive; a clip, when there is one, ends the line as " clip <bounds>/<rectangles>"):
@@ -16,6 +18,7 @@
 #pragma once
 
 #include "win32/gdidevice.h"
+#include "win32/gdiraster.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +30,7 @@ namespace kel::testkit
 class RecordingDevice : public kel::gdi::Device
 {
 public:
-    explicit RecordingDevice(std::shared_ptr<std::vector<std::string>> log);
+    explicit RecordingDevice(std::shared_ptr<std::vector<std::string>> log, bool rasterize = false);
     bool Ready(kel::gdi::Pixmap* target) override;
     void Polyline(const kel::gdi::DrawContext& context, const POINT* points, size_t count) override;
     void Polygons(const kel::gdi::DrawContext& context, const POINT* points, const int* counts,
@@ -44,6 +47,8 @@ public:
 private:
     void Add(const kel::gdi::DrawContext& context, std::string line);
     std::shared_ptr<std::vector<std::string>> log_;
+    bool rasterize_;
+    kel::gdi::Rasterizer raster_;
 };
 
 // While it lives, every DC on pixels (memory DCs, window DCs) draws through a RecordingDevice
@@ -52,7 +57,8 @@ private:
 class RecordingDevices : public kel::gdi::DeviceFactory
 {
 public:
-    RecordingDevices();
+    // rasterize: the devices also draw with the core's rasterizer (see RecordingDevice).
+    explicit RecordingDevices(bool rasterize = false);
     ~RecordingDevices() override;
     RecordingDevices(const RecordingDevices&) = delete;
     RecordingDevices& operator=(const RecordingDevices&) = delete;
@@ -64,6 +70,7 @@ public:
 
 private:
     std::shared_ptr<std::vector<std::string>> log_;
+    bool rasterize_;
     kel::gdi::DeviceFactory* previous_;
 };
 

@@ -146,6 +146,9 @@ struct Shape
     // centre through `from` meets the ellipse to where the ray through `to` does.
     POINT from{0, 0};
     POINT to{0, 0};
+    // Rectangles, ellipses, round rectangles drawn with AD_CLOCKWISE: a styled pen's pattern runs
+    // round them clockwise (arcs, pies and chords say so by their span).
+    bool clockwise = false;
 };
 
 // One line of text. Unrotated, its box has its top-left corner at pivot + offset; escapement turns

@@ -8,7 +8,13 @@
 //   the line; where the line runs exactly between two pixels the upper one (x-major lines) or the
 //   left one (y-major lines) is lit, whichever way the line is drawn. The start point is drawn, the
 //   end point is not. Styled lines count their dashes from the start point, pixel by pixel, and
-//   carry them on across the joints of a polyline.
+//   carry them on across the joints of a polyline; where lines of one call cross, the line drawn
+//   last gives the pixel its dash or gap.
+// - A styled pen runs round a shape's one-pixel outline pixel by pixel: a rectangle from its
+//   top-right corner, an ellipse from the ray right of its centre, a round rectangle from its right
+//   side level with its corners' middle, all counter-clockwise (clockwise under AD_CLOCKWISE, from
+//   the mirror images of those places); an arc from its start, a pie or chord on along its closing
+//   lines. The gaps belong to the outline: an opaque background paints them, the brush never.
 // - Wider (geometric) pens cover the pixels whose top-left corner lies inside the pen's outline
 //   (left and top edges inside, right and bottom outside), with the pen's caps and joins.
 // - Polygons fill by the same sampling rule, by the alternate or the winding rule.
