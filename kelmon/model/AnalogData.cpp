@@ -27,6 +27,14 @@ int ProfileSize(const char* entry, int fallback)
     return value > 0 ? value : fallback;
 }
 
+// Points of one sweep of start..stop in mode.
+int32_t PointCount(int32_t mode, int32_t startMass, int32_t stopMass, int32_t pointsPerAmu)
+{
+    if (mode == CAnalogData::kModeAnalog)
+        return (stopMass - startMass) * pointsPerAmu + 1;
+    return stopMass - startMass + 1;
+}
+
 // A pointer field of the record refers to the document's object; the document checks it.
 template <class T> void SerializeReference(CArchive& ar, T*& field, const CRuntimeClass* pClass)
 {
@@ -65,11 +73,11 @@ CAnalogData::CAnalogData(int32_t mode, CUnits* units, CHead* head) : CAnalogData
 void CAnalogData::SetDefaults()
 {
     const bool jov = !m_notJov;
-    m_startMass = jov ? 0 : 1;
-    m_stopMass = m_mode == kModeLibrary ? 150 : jov ? 6 : 65;
+    m_startMass = DefaultStartMass(m_notJov != 0);
+    m_stopMass = DefaultStopMass(m_mode, m_notJov != 0);
     m_pressureTop = 1e-5f;
     m_pressureBottom = 1e-10f;
-    m_noiseFloor = 2;
+    m_noiseFloor = kDefaultSpeed;
     m_cemFlag = 0;
     m_logScale = 1;
     m_pointsPerAmu = m_mode == kModeAnalog ? (jov ? 350 : 10) : 1;
@@ -133,9 +141,44 @@ void CAnalogData::SetDefaults()
 
 int32_t CAnalogData::ExpectedPointCount() const
 {
-    if (m_mode == kModeAnalog)
-        return (m_stopMass - m_startMass) * m_pointsPerAmu + 1;
-    return m_stopMass - m_startMass + 1;
+    return PointCount(m_mode, m_startMass, m_stopMass, m_pointsPerAmu);
+}
+
+void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass)
+{
+    SetMassRange(startMass, stopMass, m_mode);
+}
+
+void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass, int32_t scanMode)
+{
+    m_startMass = startMass;
+    m_stopMass = stopMass;
+    m_pointCount = PointCount(scanMode, startMass, stopMass, m_pointsPerAmu);
+}
+
+int32_t CAnalogData::DefaultStartMass(bool notJov)
+{
+    return notJov ? 1 : 0;
+}
+
+int32_t CAnalogData::DefaultStopMass(int32_t mode, bool notJov)
+{
+    return mode == kModeLibrary ? 150 : notJov ? 65 : 6;
+}
+
+int32_t CAnalogData::CheckedSpeed(int32_t speed)
+{
+    return speed >= 0 && speed < kSpeeds ? speed : kDefaultSpeed;
+}
+
+void CAnalogData::FitLinearTick(float range)
+{
+    if (m_autoLinearTick || !(m_linearTick > 0.0f))
+        m_linearTick = range * 0.1f;
+    else if (range / m_linearTick > 20.0f)
+        m_linearTick = range * 0.05f;
+    else if (range / m_linearTick < 1.0f)
+        m_linearTick = range * 0.1f;
 }
 
 void CAnalogData::UpdateDerived()
@@ -467,8 +510,7 @@ void CAnalogData::SerializeFields(CArchive& ar)
         m_mode = kModeLibrary;
     if (m_pointsPerAmu < 1 || m_pointsPerAmu > 350)
         m_pointsPerAmu = m_mode == kModeAnalog ? 10 : 1;
-    if (m_noiseFloor < 0 || m_noiseFloor > 7)
-        m_noiseFloor = 2;
+    m_noiseFloor = CheckedSpeed(m_noiseFloor);
     if (m_numberOfScans < 1 || m_numberOfScans > 1000)
         m_numberOfScans = 2;
     if (m_periodUnits < 0 || m_periodUnits > 1)

@@ -84,6 +84,25 @@ public:
     // Points of one sweep of the range: (stop - start) x points per amu + 1 in analog mode, one per
     // mass otherwise.
     int32_t ExpectedPointCount() const;
+    // Takes start..stop as the mass range, with the point count of one sweep over it at the
+    // record's resolution (set the points per amu first): swept in the record's mode, or in
+    // scanMode where the caller sweeps the record in a mode of its own.
+    void SetMassRange(int32_t startMass, int32_t stopMass);
+    void SetMassRange(int32_t startMass, int32_t stopMass, int32_t scanMode);
+    // The default mass range: from mass 1 to 65, or 0 to 6 with a head of the JOV family (notJov
+    // false); a library record's range stops at 150.
+    static int32_t DefaultStartMass(bool notJov);
+    static int32_t DefaultStopMass(int32_t mode, bool notJov);
+
+    // The scan speeds a record holds: indexes 0 (slowest, lowest noise) to kSpeeds - 1 (fastest).
+    static constexpr int32_t kSpeeds = 8;
+    static constexpr int32_t kDefaultSpeed = 2;
+    // speed when it is one of the scan speeds, else the default speed.
+    static int32_t CheckedSpeed(int32_t speed);
+
+    // The tick of a linear pressure axis spanning range: a tenth of it when automatic or unset; a
+    // set tick giving more than 20 intervals becomes a twentieth, one giving less than one a tenth.
+    void FitLinearTick(float range);
 
     // ---- Record (the stored fields in the order Serialize writes them, others where they belong)
     CUnits* m_pUnits = nullptr; // the document's units; not owned
