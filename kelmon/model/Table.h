@@ -16,22 +16,14 @@
 class CHead;
 class CUnits;
 
-class CTable : public CObject
+// The values of the table's settings record besides its channels and alarm state, held apart from
+// CTable's code so that a copy of the record copies them as one.
+struct CTableFields
 {
-    DECLARE_SERIAL(CTable)
-public:
     static constexpr int kChannels = 10;
     static constexpr int kFontBlocks = 9;
     static constexpr int kDisplayWords = 36;
-    // What a reading of a channel is, measured against its levels (ClassifyValue).
-    enum Level : int
-    {
-        kNormal = 0,
-        kHigh = 1,
-        kLow = 2,
-        kHighHigh = 3,
-        kLowLow = 4
-    };
+
     // A display's font: face and three words (size and two style words).
     struct FontBlock
     {
@@ -39,56 +31,10 @@ public:
         int32_t words[3] = {};
     };
 
-    // Serial construction (loading): lists, texts and limits made, alarm state clear.
-    CTable();
-    CTable(CUnits* units, CHead* head);
-    // Lets go of the table's alarm sound.
-    ~CTable() override;
-    CTable(const CTable&) = delete;
-    CTable& operator=(const CTable&) = delete;
-
-    // The ten active records, the ten configured records, then the body (see Table.cpp). Loading
-    // cuts texts to their fields and repairs the output words; archive errors propagate.
-    void Serialize(CArchive& ar) override;
-
-    // The table of a new document: channel 1 "Nitrogen" at mass 28, enabled and active.
-    void SetDefaults();
-    // Rebuilds the active list from the enabled configured channels, in order, numbering each with
-    // its configured position + 1, and counts those with the CEM flag.
-    void CollectEnabledChannels();
-    // The alarm test of active channel index after a reading (see Table.cpp); non-zero while any
-    // active channel is in alarm. Nothing and 0 while the audible alarm is off.
-    int CheckAlarms(int index, float value);
-    // Clears the playing flag and the channels' alarm states and gives up the table's sound.
-    void StopAlarmSound();
-    // The first enabled level value crosses, in the order high, low, high-high, low-low; kNormal
-    // when none (equality never crosses). Out-of-range index: kNormal.
-    int ClassifyValue(int index, float value) const;
-    // The message of active channel index for a level, and the palette index of its colour.
-    const char* AlarmMessage(int index, int level) const;
-    int AlarmColor(int level) const;
-    // The channel's alarm state (1 in alarm) and the playing flag.
-    int GetAlarmState(int index) const;
-    int IsAlarmPlaying() const { return m_bAlarmPlaying; }
-
-    // Every pressure field re-expressed after a change of unit.
-    void ConvertPressures();
-    // Whole-second estimate of one sweep over the active channels; raises the trigger and current
-    // periods to it. Returns 1.
-    int EstimateSweepTime();
-    // Smallest noise floor among the enabled active channels; 999 when there is none.
-    int MinNoiseFloor() const;
-    // The time axis of the pressure-versus-time display from the period and point count.
-    void SetTimeAxis();
-    // A copy of every member (owned by the caller).
-    CTable* Clone() const;
-
-    // ---- Members, in stored order ----
+    // ---- Members, in stored order (the channels and the alarm state are CTable's) ----
     CUnits* m_pUnits = nullptr; // not owned
     int32_t m_activeCount = 0;
     int32_t m_word3 = 0;
-    CTableData m_active[kChannels];
-    CTableData m_configured[kChannels];
     // Group A: schedule, axis and timing.
     float m_axisTop = 1e-5f;
     float m_axisBottom = 0.0f;
@@ -138,8 +84,6 @@ public:
     int32_t m_alarmWords[2] = {};
     int32_t m_bSoundOn = 0;
     CString m_strSoundFile;
-    int32_t m_bAlarmPlaying = 0;         // not stored
-    int32_t m_alarmState[kChannels] = {}; // not stored
     // Item 11: the total-pressure output, and its texts.
     CTableOutput m_totalOutput;
     CString m_strTotalText[CTableData::kTexts];
@@ -152,6 +96,73 @@ public:
     float m_valueMaximum = 1e12f;
     float m_valueMinimum = -0.01f;
     CHead* m_pHead = nullptr; // not owned
+};
+
+class CTable : public CObject, public CTableFields
+{
+    DECLARE_SERIAL(CTable)
+public:
+    // What a reading of a channel is, measured against its levels (ClassifyValue).
+    enum Level : int
+    {
+        kNormal = 0,
+        kHigh = 1,
+        kLow = 2,
+        kHighHigh = 3,
+        kLowLow = 4
+    };
+
+    // Serial construction (loading): lists, texts and limits made, alarm state clear.
+    CTable();
+    CTable(CUnits* units, CHead* head);
+    // Lets go of the table's alarm sound.
+    ~CTable() override;
+    CTable(const CTable&) = delete;
+    CTable& operator=(const CTable&) = delete;
+
+    // The ten active records, the ten configured records, then the body (see Table.cpp). Loading
+    // cuts texts to their fields and repairs the output words; archive errors propagate.
+    void Serialize(CArchive& ar) override;
+
+    // The table of a new document: channel 1 "Nitrogen" at mass 28, enabled and active.
+    void SetDefaults();
+    // Rebuilds the active list from the enabled configured channels, in order, numbering each with
+    // its configured position + 1, and counts those with the CEM flag.
+    void CollectEnabledChannels();
+    // The alarm test of active channel index after a reading (see Table.cpp); non-zero while any
+    // active channel is in alarm. Nothing and 0 while the audible alarm is off.
+    int CheckAlarms(int index, float value);
+    // Clears the playing flag and the channels' alarm states and gives up the table's sound.
+    void StopAlarmSound();
+    // The first enabled level value crosses, in the order high, low, high-high, low-low; kNormal
+    // when none (equality never crosses). Out-of-range index: kNormal.
+    int ClassifyValue(int index, float value) const;
+    // The message of active channel index for a level, and the palette index of its colour.
+    const char* AlarmMessage(int index, int level) const;
+    int AlarmColor(int level) const;
+    // The channel's alarm state (1 in alarm) and the playing flag.
+    int GetAlarmState(int index) const;
+    int IsAlarmPlaying() const { return m_bAlarmPlaying; }
+
+    // Every pressure field re-expressed after a change of unit.
+    void ConvertPressures();
+    // Whole-second estimate of one sweep over the active channels; raises the trigger and current
+    // periods to it. Returns 1.
+    int EstimateSweepTime();
+    // Smallest noise floor among the enabled active channels; 999 when there is none.
+    int MinNoiseFloor() const;
+    // The time axis of the pressure-versus-time display from the period and point count.
+    void SetTimeAxis();
+    // A copy (owned by the caller): every value, and the channels as CTableData::CopyFrom copies
+    // them; its alarm state starts clear.
+    CTable* Clone() const;
+
+    // ---- The channels: the active list the scans run, then the configured ones ----
+    CTableData m_active[kChannels];
+    CTableData m_configured[kChannels];
+    // ---- The audible alarm's state (not stored) ----
+    int32_t m_bAlarmPlaying = 0;
+    int32_t m_alarmState[kChannels] = {};
 
     // Display word indexes that the table itself writes.
     enum : int
