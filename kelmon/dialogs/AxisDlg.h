@@ -8,16 +8,21 @@
 
 #include <afxwin.h>
 
-class CAxisDlg : public CDialog
+// An axis's line and its two grids with their switches, as the axis dialogs edit them.
+struct CAxisLines
 {
-    DECLARE_DYNAMIC(CAxisDlg)
-public:
     int m_bMajorGrid = 0;
     int m_bMinorGrid = 0;
-    int m_bAutomatic = 0;
     LineAttributes m_axisLine;
     LineAttributes m_majorGridLine;
     LineAttributes m_minorGridLine;
+};
+
+class CAxisDlg : public CDialog, public CAxisLines
+{
+    DECLARE_DYNAMIC(CAxisDlg)
+public:
+    int m_bAutomatic = 0;
 
 protected:
     // The dialog's check boxes of the grids and the automatic step, the buttons of the grids' line

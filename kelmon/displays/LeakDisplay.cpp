@@ -90,16 +90,7 @@ void StoreFont(LeakFontRecord& record, const ChartFont& font)
 
 void ApplyFont(GrDesc* graph, int object, const ChartFont& font)
 {
-    WGChangeFont(graph, object, font.strFaceName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(font.strFaceName),
-                 font.nSize, 0, font.bBold ? 700 : 400, font.bItalic, font.bUnderline);
-    WGChangeTextColor(graph, object, font.nColourIndex);
-}
-
-void ApplyLine(GrDesc* graph, int object, const LineAttributes& line)
-{
-    WGChangeLineStyle(graph, object, line.nStyle, 0);
-    WGChangeLineColor(graph, object, line.nColour, 0);
-    WGChangeLineWidth(graph, object, line.nWidth, 0);
+    ApplyChartFont(graph, object, font, font.nSize);
 }
 
 // The layout words of an axis's lines: the switches of its grids, its line, its major grid lines
@@ -113,7 +104,7 @@ constexpr AxisLineWords kTimeAxisLines{L::kXMajorGrid,  L::kXMinorGrid, L::kXAxi
 constexpr AxisLineWords kValueAxisLines{L::kYMajorGrid,  L::kYMinorGrid, L::kYAxisColour, L::kYAxisStyle,
                                         L::kYGridColour, L::kYGridStyle, L::kYGridWidth};
 
-void PresetAxisLines(CAxisDlg& dialog, const CLeakData& s, const AxisLineWords& words)
+void PresetAxisLines(CAxisLines& dialog, const CLeakData& s, const AxisLineWords& words)
 {
     dialog.m_bMajorGrid = L::Word(s, words.majorGrid);
     dialog.m_bMinorGrid = L::Word(s, words.minorGrid);
@@ -124,17 +115,9 @@ void PresetAxisLines(CAxisDlg& dialog, const CLeakData& s, const AxisLineWords& 
                                             L::Word(s, L::kMinorGridWidth)};
 }
 
-// The dialog's grids drawn on the graph's axis and kept with the settings, with the axis line's
-// colour and style.
-void TakeAxisLines(CLeakData& s, const AxisLineWords& words, const CAxisDlg& dialog, GrDesc* graph, int axis)
+// The dialog's lines and grids kept with the settings.
+void KeepAxisLines(CLeakData& s, const AxisLineWords& words, const CAxisLines& dialog)
 {
-    const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    for (int g = 0; g < 2; ++g)
-    {
-        WGChangeGrid(graph, axis, g, lines[g]->nStyle, lines[g]->nWidth, WGGetRGBColor(lines[g]->nColour));
-        WGToggleGrid(graph, axis, g, on[g]);
-    }
     s.m_layout[words.majorGrid] = dialog.m_bMajorGrid;
     s.m_layout[words.minorGrid] = dialog.m_bMinorGrid;
     s.m_layout[words.axisColour] = dialog.m_axisLine.nColour;
@@ -1302,8 +1285,8 @@ int CLeakDisplay::EditTimeAxis()
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkModified();
-    ApplyLine(m_pGraph, m_xAxis, dialog.m_axisLine);
-    TakeAxisLines(*s, kTimeAxisLines, dialog, m_pGraph, m_xAxis);
+    ApplyAxisLines(m_pGraph, m_xAxis, dialog);
+    KeepAxisLines(*s, kTimeAxisLines, dialog);
     SetTimeRange(static_cast<float>(dialog.m_nTimeFrom), static_cast<float>(dialog.m_nTimeTo));
     return 1;
 }
@@ -1324,11 +1307,11 @@ int CLeakDisplay::EditValueAxis()
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkModified();
-    for (uint16_t axis : {m_yAxis, m_rightAxis})
-        ApplyLine(m_pGraph, axis, dialog.m_axisLine);
+    ApplyAxisLines(m_pGraph, m_yAxis, dialog);
+    ApplyLineAttributes(m_pGraph, m_rightAxis, dialog.m_axisLine);
     if (m_pBarGraph != nullptr)
-        ApplyLine(m_pBarGraph, m_barYAxis, dialog.m_axisLine);
-    TakeAxisLines(*s, kValueAxisLines, dialog, m_pGraph, m_yAxis);
+        ApplyLineAttributes(m_pBarGraph, m_barYAxis, dialog.m_axisLine);
+    KeepAxisLines(*s, kValueAxisLines, dialog);
     s->m_fScaleBottom = dialog.m_fFrom;
     s->m_fScaleTop = dialog.m_fTo;
     s->SetValueTick(dialog.m_fStep);
