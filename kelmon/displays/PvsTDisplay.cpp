@@ -466,9 +466,9 @@ BOOL CPvsTDisplay::ClearData()
     if (Table() != nullptr)
     {
         Table()->m_timeStart = 0;
-        Table()->m_timePoints = 301;
+        Table()->m_timePoints = CTable::kDefaultTimePoints;
         Table()->SetDisplayFloat(PvsTWords::kPointTime, 1.0f);
-        Table()->m_timeSpan = 1.0f * 301;
+        Table()->m_timeSpan = 1.0f * CTable::kDefaultTimePoints;
         Table()->SetDisplayFloat(PvsTWords::kHistoryStart, 0.0f);
         Table()->SetDisplayFloat(PvsTWords::kHistoryEnd, 0.0f);
     }

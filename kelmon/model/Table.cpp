@@ -100,7 +100,7 @@ void CTable::SetDefaults()
     m_axisTop = 1e-5f;
     m_axisBottom = 0.0f;
     m_timeStart = 0;
-    m_timeSpan = 301.0f;
+    m_timeSpan = kDefaultTimePoints * 1.0f;
     m_sweepTime = 1.0f;
     m_numberOfScans = 2;
     m_scanMode = 1;
@@ -108,7 +108,7 @@ void CTable::SetDefaults()
     m_triggerPeriod = 1.0f;
     m_periodUnits = 0;
     m_currentPeriod = 1.0f;
-    m_timePoints = 301;
+    m_timePoints = kDefaultTimePoints;
     m_backgroundSign = 1;
     m_colorA = 7;
     for (int k = 0; k < kChannels; ++k)

@@ -23,6 +23,8 @@ struct CTableFields
     static constexpr int kChannels = 10;
     static constexpr int kFontBlocks = 9;
     static constexpr int kDisplayWords = 36;
+    // The time axis of a new table: points at one second each.
+    static constexpr int32_t kDefaultTimePoints = 301;
 
     // A display's font: face and three words (size and two style words).
     struct FontBlock
@@ -39,7 +41,7 @@ struct CTableFields
     float m_axisTop = 1e-5f;
     float m_axisBottom = 0.0f;
     int32_t m_timeStart = 0;
-    float m_timeSpan = 301.0f;
+    float m_timeSpan = kDefaultTimePoints * 1.0f;
     float m_sweepTime = 1.0f;
     int32_t m_numberOfScans = 2;
     int32_t m_scanMode = 1;
@@ -47,7 +49,7 @@ struct CTableFields
     float m_triggerPeriod = 1.0f;
     int32_t m_periodUnits = 0;
     float m_currentPeriod = 1.0f;
-    int32_t m_timePoints = 301;
+    int32_t m_timePoints = kDefaultTimePoints;
     int32_t m_backgroundSign = 1;
     int32_t m_colorA = 7;
     // Group B: fonts and titles of the displays.
