@@ -6,6 +6,10 @@
 #     the libraries it passes on, so a library's private folders stay its own (inside the layer its
 #     libraries and test support may reach each other's folders);
 #   - no library reaches itself through what it links;
+#   - where the map states the layers (KEL_LAYERS, lowest first, each the libraries of one layer
+#     separated by spaces), every library stands in one layer and links only libraries of the
+#     layers below its own: an edge up or to a library of its own layer is refused (an object
+#     library counts as the library made of it);
 #   - only the layer's desktop backend (platform/qt) includes Qt.
 # A header belongs to the library that lists it, or that lists the source file beside it; the files
 # of an object library belong to the library made of it. Outside the layer every included header
@@ -100,6 +104,46 @@ foreach(module ${KEL_MODULES})
         endif()
     endwhile()
 endforeach()
+
+# Layers: each library's rank is the place of its layer, and a link may only go down.
+if(DEFINED KEL_LAYERS)
+    set(rank 0)
+    foreach(layer IN LISTS KEL_LAYERS)
+        string(REGEX REPLACE "[ \t]+" ";" names "${layer}")
+        foreach(name ${names})
+            if(NOT name IN_LIST KEL_MODULES)
+                fault("the layers name ${name}, which is no library")
+            elseif(DEFINED rank_${name})
+                fault("the layers name ${name} twice")
+            else()
+                set(rank_${name} ${rank})
+            endif()
+        endforeach()
+        math(EXPR rank "${rank} + 1")
+    endforeach()
+    foreach(module ${KEL_MODULES})
+        set(from ${unit_${module}})
+        if(NOT DEFINED rank_${from})
+            if(from STREQUAL module)
+                fault("${module} stands in no layer: name it in the layers (kel_check_library_boundaries in the top CMakeLists.txt)")
+            endif()
+            continue()
+        endif()
+        set(edges ${KEL_${module}_LINKS} ${KEL_${module}_PASSES})
+        list(REMOVE_DUPLICATES edges)
+        foreach(link ${edges})
+            set(to ${unit_${link}})
+            if(to STREQUAL from OR NOT DEFINED rank_${to})
+                continue()
+            endif()
+            if(rank_${to} GREATER rank_${from})
+                fault("${from} links ${to}, which stands in a layer above its own")
+            elseif(rank_${to} EQUAL rank_${from})
+                fault("${from} links ${to}, which stands beside it in its own layer")
+            endif()
+        endforeach()
+    endforeach()
+endif()
 
 # Where an included name is looked for besides the including file's folder.
 set(roots)
@@ -196,4 +240,8 @@ list(LENGTH KEL_MODULES count)
 if(faults GREATER 0)
     message(FATAL_ERROR "library boundaries: ${faults} faults in ${count} libraries")
 endif()
-message("library boundaries: ${count} libraries, ${checked} files, every include within its library's reach, no cycle")
+if(DEFINED KEL_LAYERS)
+    list(LENGTH KEL_LAYERS layers)
+    set(layered ", every link down through ${layers} layers")
+endif()
+message("library boundaries: ${count} libraries, ${checked} files, every include within its library's reach, no cycle${layered}")

@@ -290,13 +290,23 @@ function(kel_add_fuzzer target)
     add_dependencies(fuzzers ${target})
 endfunction()
 
-# kel_check_library_boundaries()
-# Called once every library is defined. Writes the libraries' map (each library's kind, files,
-# include folders, the folders it exports, the libraries it links and those it passes on to its
-# users) and adds the test that reads it (cmake/CheckLibraryBoundaries.cmake).
+# kel_check_library_boundaries(LAYERS <layer>...)
+# Called once every library is defined. Each layer is one argument naming its libraries, separated
+# by spaces, lowest layer first: a library may link only libraries of the layers below its own.
+# Writes the libraries' map (the layers, and each library's kind, files, include folders, the
+# folders it exports, the libraries it links and those it passes on to its users) and adds the test
+# that reads it (cmake/CheckLibraryBoundaries.cmake).
 function(kel_check_library_boundaries)
+    cmake_parse_arguments(ARG "" "" "LAYERS" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_LAYERS)
+        message(FATAL_ERROR "kel_check_library_boundaries needs LAYERS (and nothing unknown)")
+    endif()
     get_property(modules GLOBAL PROPERTY KEL_MODULES)
-    set(map "set(KEL_MODULES ${modules})\n")
+    set(map "set(KEL_MODULES ${modules})\nset(KEL_LAYERS")
+    foreach(layer ${ARG_LAYERS})
+        string(APPEND map " \"${layer}\"")
+    endforeach()
+    string(APPEND map ")\n")
     foreach(module ${modules})
         get_target_property(dir ${module} SOURCE_DIR)
         get_target_property(sources ${module} SOURCES)

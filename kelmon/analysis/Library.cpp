@@ -418,9 +418,7 @@ BOOL CLibrary::ApplyScanParameters(int startMass, int stopMass)
 {
     if (!m_pRange || startMass < 1 || stopMass > kMaxBars || startMass > stopMass)
         return FALSE;
-    m_pRange->m_startMass = startMass;
-    m_pRange->m_stopMass = stopMass;
-    m_pRange->m_pointCount = stopMass - startMass + 1;
+    m_pRange->SetMassRange(startMass, stopMass);
     if (m_pDisplay && m_pDisplay->Rebuild())
         ShowCurrent();
     return TRUE;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(CXAxisDlg, CDialog)
+IMPLEMENT_DYNAMIC(CXAxisDlg, CAxisDlg)
 
-BEGIN_MESSAGE_MAP(CXAxisDlg, CDialog)
+BEGIN_MESSAGE_MAP(CXAxisDlg, CAxisDlg)
 ON_BN_CLICKED(IDC_XAXIS_MAJOR_GRID, OnMajorGrid)
 ON_BN_CLICKED(IDC_XAXIS_MINOR_GRID, OnMinorGrid)
 ON_BN_CLICKED(IDC_XAXIS_AUTOMATIC, OnAutomatic)
@@ -42,7 +42,13 @@ void DDX_TimeText(CDataExchange* pDX, int nIDC, int& seconds)
     pDX->Fail();
 }
 
-CXAxisDlg::CXAxisDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CXAxisDlg::CXAxisDlg(CWnd* pParent)
+    : CAxisDlg(IDD,
+               {IDC_XAXIS_MAJOR_GRID, IDC_XAXIS_MINOR_GRID, IDC_XAXIS_AUTOMATIC, IDC_XAXIS_MAJOR_STYLES,
+                IDC_XAXIS_MINOR_STYLES, IDC_XAXIS_STEP},
+               pParent)
+{
+}
 
 void CXAxisDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -73,17 +79,8 @@ void CXAxisDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CXAxisDlg::OnInitDialog()
 {
-    m_workAxisLine = m_axisLine;
-    m_workMajorGridLine = m_majorGridLine;
-    m_workMinorGridLine = m_minorGridLine;
     CDialog::OnInitDialog();
-
-    CheckDlgButton(IDC_XAXIS_MINOR_GRID, m_bMinorGrid ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_XAXIS_MAJOR_GRID, m_bMajorGrid ? BST_CHECKED : BST_UNCHECKED);
-    GetDlgItem(IDC_XAXIS_MINOR_STYLES)->EnableWindow(m_bMinorGrid ? TRUE : FALSE);
-    GetDlgItem(IDC_XAXIS_MAJOR_STYLES)->EnableWindow(m_bMajorGrid ? TRUE : FALSE);
-    CheckDlgButton(IDC_XAXIS_AUTOMATIC, m_bAutomatic ? BST_CHECKED : BST_UNCHECKED);
-    GetDlgItem(IDC_XAXIS_STEP)->EnableWindow(m_bAutomatic ? FALSE : TRUE);
+    InitLines(false);
     const int position = m_nPosition == 4   ? IDC_XAXIS_ABOVE
                          : m_nPosition == 3 ? IDC_AXIS_MIDDLE
                                             : IDC_XAXIS_BELOW;
@@ -104,46 +101,11 @@ BOOL CXAxisDlg::OnInitDialog()
     return TRUE;
 }
 
-void CXAxisDlg::OnMajorGrid()
-{
-    GetDlgItem(IDC_XAXIS_MAJOR_STYLES)->EnableWindow(IsDlgButtonChecked(IDC_XAXIS_MAJOR_GRID) == BST_CHECKED);
-}
-
-void CXAxisDlg::OnMinorGrid()
-{
-    GetDlgItem(IDC_XAXIS_MINOR_STYLES)->EnableWindow(IsDlgButtonChecked(IDC_XAXIS_MINOR_GRID) == BST_CHECKED);
-}
-
-void CXAxisDlg::OnAutomatic()
-{
-    GetDlgItem(IDC_XAXIS_STEP)->EnableWindow(IsDlgButtonChecked(IDC_XAXIS_AUTOMATIC) != BST_CHECKED);
-}
-
-void CXAxisDlg::OnLineAttributes()
-{
-    CLineParametersDlg::Edit(m_workAxisLine, this);
-}
-
-void CXAxisDlg::OnMajorStyles()
-{
-    CLineParametersDlg::Edit(m_workMajorGridLine, this);
-}
-
-void CXAxisDlg::OnMinorStyles()
-{
-    CLineParametersDlg::Edit(m_workMinorGridLine, this);
-}
-
 void CXAxisDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    m_axisLine = m_workAxisLine;
-    m_majorGridLine = m_workMajorGridLine;
-    m_minorGridLine = m_workMinorGridLine;
-    m_bMinorGrid = IsDlgButtonChecked(IDC_XAXIS_MINOR_GRID) == BST_CHECKED;
-    m_bMajorGrid = IsDlgButtonChecked(IDC_XAXIS_MAJOR_GRID) == BST_CHECKED;
-    m_bAutomatic = IsDlgButtonChecked(IDC_XAXIS_AUTOMATIC) == BST_CHECKED;
+    TakeLines();
     m_nPosition = IsDlgButtonChecked(IDC_XAXIS_ABOVE) == BST_CHECKED   ? 4
                   : IsDlgButtonChecked(IDC_AXIS_MIDDLE) == BST_CHECKED ? 3
                                                                        : 0;

@@ -3,12 +3,12 @@
 // fields and reads them back on OK.
 #pragma once
 
-#include "dialogs/LineParametersDlg.h"
+#include "dialogs/AxisDlg.h"
 #include "res/resource.h"
 
 #include <afxwin.h>
 
-class CXAxisDlg : public CDialog
+class CXAxisDlg : public CAxisDlg
 {
     DECLARE_DYNAMIC(CXAxisDlg)
 public:
@@ -26,13 +26,7 @@ public:
     int m_bTimeAxis = 0;     // range edited as hh:mm:ss in m_nTimeFrom/m_nTimeTo
     float m_fLowest = 0.0f;  // lowest allowed value
     float m_fHighest = 1.0f; // highest allowed value
-    int m_bMajorGrid = 0;
-    int m_bMinorGrid = 0;
-    int m_bAutomatic = 0;
-    int m_nPosition = 0; // labels: 4 above, 3 middle, 0 below
-    LineAttributes m_axisLine;
-    LineAttributes m_majorGridLine;
-    LineAttributes m_minorGridLine;
+    int m_nPosition = 0;     // labels: 4 above, 3 middle, 0 below
     int m_nTimeFrom = 0; // seconds
     int m_nTimeTo = 1;
     int m_nFrom = 0;
@@ -42,17 +36,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
-    void OnMajorGrid();
-    void OnMinorGrid();
-    void OnAutomatic();
-    void OnLineAttributes();
-    void OnMajorStyles();
-    void OnMinorStyles();
     void OnHelp();
-
-    LineAttributes m_workAxisLine;
-    LineAttributes m_workMajorGridLine;
-    LineAttributes m_workMinorGridLine;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,9 +2,9 @@
 
 #include "dialogs/ChartDlgSupport.h"
 
-IMPLEMENT_DYNAMIC(CYAxisDlg, CDialog)
+IMPLEMENT_DYNAMIC(CYAxisDlg, CAxisDlg)
 
-BEGIN_MESSAGE_MAP(CYAxisDlg, CDialog)
+BEGIN_MESSAGE_MAP(CYAxisDlg, CAxisDlg)
 ON_BN_CLICKED(IDC_YAXIS_MAJOR_GRID, OnMajorGrid)
 ON_BN_CLICKED(IDC_YAXIS_MINOR_GRID, OnMinorGrid)
 ON_BN_CLICKED(IDC_YAXIS_AUTOMATIC, OnAutomatic)
@@ -20,7 +20,13 @@ constexpr float kLogFloor = 1e-12f;
 constexpr float kSmallest = 1e-20f;
 } // namespace
 
-CYAxisDlg::CYAxisDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CYAxisDlg::CYAxisDlg(CWnd* pParent)
+    : CAxisDlg(IDD,
+               {IDC_YAXIS_MAJOR_GRID, IDC_YAXIS_MINOR_GRID, IDC_YAXIS_AUTOMATIC, IDC_YAXIS_MAJOR_STYLES,
+                IDC_YAXIS_MINOR_STYLES, IDC_YAXIS_STEP},
+               pParent)
+{
+}
 
 void CYAxisDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -41,16 +47,7 @@ void CYAxisDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CYAxisDlg::OnInitDialog()
 {
-    m_workAxisLine = m_axisLine;
-    m_workMajorGridLine = m_majorGridLine;
-    m_workMinorGridLine = m_minorGridLine;
-
-    CheckDlgButton(IDC_YAXIS_MINOR_GRID, m_bMinorGrid ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_YAXIS_MAJOR_GRID, m_bMajorGrid ? BST_CHECKED : BST_UNCHECKED);
-    GetDlgItem(IDC_YAXIS_MINOR_STYLES)->EnableWindow(m_bMinorGrid ? TRUE : FALSE);
-    GetDlgItem(IDC_YAXIS_MAJOR_STYLES)->EnableWindow(m_bMajorGrid ? TRUE : FALSE);
-    CheckDlgButton(IDC_YAXIS_AUTOMATIC, m_bAutomatic ? BST_CHECKED : BST_UNCHECKED);
-    GetDlgItem(IDC_YAXIS_STEP)->EnableWindow(m_bAutomatic || m_bLogarithmic ? FALSE : TRUE);
+    InitLines(m_bLogarithmic != 0);
     if (m_bLogarithmic)
     {
         GetDlgItem(IDC_YAXIS_MINOR)->EnableWindow(FALSE);
@@ -64,46 +61,11 @@ BOOL CYAxisDlg::OnInitDialog()
     return CDialog::OnInitDialog();
 }
 
-void CYAxisDlg::OnMajorGrid()
-{
-    GetDlgItem(IDC_YAXIS_MAJOR_STYLES)->EnableWindow(IsDlgButtonChecked(IDC_YAXIS_MAJOR_GRID) == BST_CHECKED);
-}
-
-void CYAxisDlg::OnMinorGrid()
-{
-    GetDlgItem(IDC_YAXIS_MINOR_STYLES)->EnableWindow(IsDlgButtonChecked(IDC_YAXIS_MINOR_GRID) == BST_CHECKED);
-}
-
-void CYAxisDlg::OnAutomatic()
-{
-    GetDlgItem(IDC_YAXIS_STEP)->EnableWindow(IsDlgButtonChecked(IDC_YAXIS_AUTOMATIC) != BST_CHECKED);
-}
-
-void CYAxisDlg::OnLineAttributes()
-{
-    CLineParametersDlg::Edit(m_workAxisLine, this);
-}
-
-void CYAxisDlg::OnMajorStyles()
-{
-    CLineParametersDlg::Edit(m_workMajorGridLine, this);
-}
-
-void CYAxisDlg::OnMinorStyles()
-{
-    CLineParametersDlg::Edit(m_workMinorGridLine, this);
-}
-
 void CYAxisDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    m_axisLine = m_workAxisLine;
-    m_majorGridLine = m_workMajorGridLine;
-    m_minorGridLine = m_workMinorGridLine;
-    m_bMajorGrid = IsDlgButtonChecked(IDC_YAXIS_MAJOR_GRID) == BST_CHECKED;
-    m_bMinorGrid = IsDlgButtonChecked(IDC_YAXIS_MINOR_GRID) == BST_CHECKED;
-    m_bAutomatic = IsDlgButtonChecked(IDC_YAXIS_AUTOMATIC) == BST_CHECKED;
+    TakeLines();
     m_nPosition = IsDlgButtonChecked(IDC_YAXIS_LEFT) == BST_CHECKED    ? 1
                   : IsDlgButtonChecked(IDC_AXIS_MIDDLE) == BST_CHECKED ? 3
                                                                        : 2;

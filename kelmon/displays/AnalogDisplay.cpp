@@ -590,19 +590,7 @@ int CAnalogDisplay::SetLogScale(int log)
         return 1;
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     WGChangeAxisScale(m_pGraph, m_yAxis, s->m_logScale, FALSE);
-    const float range = top - bottom;
-    if (s->m_autoLinearTick)
-        s->m_linearTick = range * 0.1f;
-    else if (s->m_linearTick > 0.0f)
-    {
-        const float q = range / s->m_linearTick;
-        if (q > 20.0f)
-            s->m_linearTick = range * 0.05f;
-        else if (q < 1.0f)
-            s->m_linearTick = range * 0.1f;
-    }
-    else
-        s->m_linearTick = range * 0.1f;
+    s->FitLinearTick(top - bottom);
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     WGChangeAxisTicks(m_pGraph, m_yAxis, s->m_linearTick, s->m_yMinorTicks, s->m_yTickStyle);
     WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, FALSE);

@@ -281,13 +281,7 @@ CAnalogData* CBarChartDisplay::ApplyLogScale(int log)
             bottom = kLogFloor;
         }
     }
-    const float range = top - bottom;
-    if (s->m_autoLinearTick || s->m_linearTick <= 0.0f)
-        s->m_linearTick = range * 0.1f;
-    else if (range / s->m_linearTick > 20.0f)
-        s->m_linearTick = range * 0.05f;
-    else if (range / s->m_linearTick < 1.0f)
-        s->m_linearTick = range * 0.1f;
+    s->FitLinearTick(top - bottom);
     if (m_pGraph == nullptr)
         return s;
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);

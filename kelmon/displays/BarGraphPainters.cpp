@@ -13,21 +13,6 @@
 
 namespace
 {
-const char* UnitLabel(const CAnalogData& s)
-{
-    return s.m_pUnits != nullptr ? s.m_pUnits->m_szLabel : "";
-}
-
-bool RelativeUnits(const CAnalogData& s)
-{
-    return s.m_pUnits != nullptr && s.m_pUnits->IsUserUnit();
-}
-
-uint16_t Text(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement = 0)
-{
-    return static_cast<uint16_t>(WGTextNorm(graph, dc, text, x, y, placement, 0));
-}
-
 UINT Capacity(const CAnalogData& s)
 {
     return static_cast<UINT>(s.m_traceCount > 0 ? s.m_traceCount : 1);
@@ -90,7 +75,7 @@ void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int captionColour = s.m_textStyle[2].colour;
 
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = Text(graph, dc, " ", 0.84f, 0.03f, 6);
+    m_infoText = GraphText(graph, dc, " ", 0.84f, 0.03f, 6);
 
     PaintBarRows(graph, s, m_rows, m_rowSets, m_bars);
 
@@ -115,7 +100,8 @@ void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int firstSet = m_rows.rowCount > 0 ? m_rowSets[0] : 0;
     m_pressureMessage = WRSetMessage(graph, firstSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureTitle = Text(graph, dc, RelativeUnits(s) ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
+    m_pressureTitle =
+        GraphText(graph, dc, RelativeUnits(s) ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
     WGShowObject(graph, m_pressureMessage, FALSE);
     WGShowObject(graph, m_pressureTitle, FALSE);
     for (uint16_t grid : {m_plot.yGrids[0], m_plot.yGrids[1], m_plot.xGrids[0], m_plot.xGrids[1]})
@@ -130,14 +116,14 @@ void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     m_cursorLine = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The read-out ends at the plot's right edge, clear of the title and inside the page.
-    m_cursorReadout = Text(graph, dc, " ", m_plotArea[1], m_plotArea[3] / 2.0f, 2);
+    m_cursorReadout = GraphText(graph, dc, " ", m_plotArea[1], m_plotArea[3] / 2.0f, 2);
     WGShowObject(graph, m_cursorReadout, FALSE);
     m_progressMarker =
         static_cast<uint16_t>(WGSetDataCursor(graph, dc, 0, m_plot.xAxis, m_plot.yAxis, 0, 14, 2, 1));
     WGSetTextByName(captionColour, "Arial", 6, 1);
-    m_logStatusText = Text(graph, dc, "        ", 0.1f, 0.95f);
-    m_logProgressText = Text(graph, dc, "        ", 0.7f, 0.95f);
-    m_scanCounterText = Text(graph, dc, " ", (m_plotArea[0] + m_plotArea[1]) / 2.0f, m_plotArea[3]);
+    m_logStatusText = GraphText(graph, dc, "        ", 0.1f, 0.95f);
+    m_logProgressText = GraphText(graph, dc, "        ", 0.7f, 0.95f);
+    m_scanCounterText = GraphText(graph, dc, " ", (m_plotArea[0] + m_plotArea[1]) / 2.0f, m_plotArea[3]);
 }
 
 CLibGraphPainter::CLibGraphPainter(CAnalogData* settings, const BarRowList& rows, const char* name)
@@ -151,11 +137,11 @@ void CLibGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const CAnalogData& s = *m_pSettings;
     PaintCommonPlot(graph, dc, s, m_plot, m_plotArea, true);
     WGSetTextByName(1, "Arial", 10, 5);
-    m_gasNameText = Text(graph, dc, m_szName, 0.1f, 0.05f);
+    m_gasNameText = GraphText(graph, dc, m_szName, 0.1f, 0.05f);
     PaintBarRows(graph, s, m_rows, m_rowSets, m_bars);
     m_cursorLine = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The read-out ends at the plot's right edge, clear of the title and inside the page.
-    m_cursorReadout = Text(graph, dc, " ", m_plotArea[1], m_plotArea[3] / 2.0f, 2);
+    m_cursorReadout = GraphText(graph, dc, " ", m_plotArea[1], m_plotArea[3] / 2.0f, 2);
     WGShowObject(graph, m_cursorReadout, FALSE);
 }

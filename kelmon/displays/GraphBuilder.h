@@ -39,6 +39,21 @@ public:
     CursorStyle m_cursorStyle; // the data cursor's look; the display sets it before the page opens
 };
 
+// The label of a record's units ("" without units), and whether they are the user's own relative
+// unit: what the painters title value axes and read-outs with.
+template <class Record> const char* UnitLabel(const Record& settings)
+{
+    return settings.m_pUnits != nullptr ? settings.m_pUnits->m_szLabel : "";
+}
+template <class Record> bool RelativeUnits(const Record& settings)
+{
+    return settings.m_pUnits != nullptr && settings.m_pUnits->IsUserUnit();
+}
+
+// A text object at the normalised point (x, y) of the graph in the font set last, placed as
+// WGTextNorm places it; its object number.
+uint16_t GraphText(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement = 0);
+
 // Object numbers of the plot every spectrum-like painter sets up first.
 struct CommonPlotObjects
 {

@@ -24,21 +24,6 @@ void UseFont(const CAnalogData::TextStyle& style)
     WGSetTextByName(style.colour, style.face, style.size, style.style);
 }
 
-const char* UnitLabel(const CAnalogData& settings)
-{
-    return settings.m_pUnits != nullptr ? settings.m_pUnits->m_szLabel : "";
-}
-
-bool RelativeUnits(const CAnalogData& settings)
-{
-    return settings.m_pUnits != nullptr && settings.m_pUnits->IsUserUnit();
-}
-
-uint16_t Text(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement = 0)
-{
-    return static_cast<uint16_t>(WGTextNorm(graph, dc, text, x, y, placement, 0));
-}
-
 void GridsOf(GrDesc* graph, HDC dc, int axis, const CAnalogData::GridLine (&lines)[2], int majorOn,
              uint16_t (&grids)[2])
 {
@@ -113,11 +98,16 @@ void PaintCommonPlot(GrDesc* graph, HDC dc, const CAnalogData& s, CommonPlotObje
     ChartHostFollowTicks(graph, o.yLabels, o.yAxis, [settings = &s] { return settings->m_labelPrecision; });
 
     UseFont(s.m_textStyle[2]);
-    o.xCaption = Text(graph, dc, s.m_xAxisTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
+    o.xCaption = GraphText(graph, dc, s.m_xAxisTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
     UseFont(s.m_textStyle[3]);
-    o.yCaption = Text(graph, dc, UnitLabel(s), 0.03f, 0.035f);
+    o.yCaption = GraphText(graph, dc, UnitLabel(s), 0.03f, 0.035f);
     UseFont(s.m_textStyle[4]);
     o.title = static_cast<uint16_t>(WGTitleGraph(graph, dc, s.m_graphTitle));
+}
+
+uint16_t GraphText(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement)
+{
+    return static_cast<uint16_t>(WGTextNorm(graph, dc, text, x, y, placement, 0));
 }
 
 uint16_t CGraphPainter::MakeDataCursor(GrDesc* graph, HDC dc, int xAxis, int yAxis) const
@@ -147,7 +137,7 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int captionColour = s.m_textStyle[2].colour;
 
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = Text(graph, dc, "Date", 0.84f, 0.03f, 6);
+    m_infoText = GraphText(graph, dc, "Date", 0.84f, 0.03f, 6);
     WGShowObject(graph, m_infoText, FALSE);
 
     const int values = 2 * s.m_tempSetHalfCount;
@@ -168,15 +158,16 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int colours[2] = {0, 0};
     m_alarmMessage = WRSetMessage(graph, m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureCaption = Text(graph, dc, RelativeUnits(s) ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
+    m_pressureCaption =
+        GraphText(graph, dc, RelativeUnits(s) ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
     WGShowObject(graph, m_alarmMessage, FALSE);
     WGShowObject(graph, m_pressureCaption, FALSE);
 
     WGSetTextByName(captionColour, "Arial", 6, 1);
-    m_averagingText = Text(graph, dc, "        ", 0.1f, 0.95f);
-    m_logProgressText = Text(graph, dc, " ", 0.7f, 0.95f);
+    m_averagingText = GraphText(graph, dc, "        ", 0.1f, 0.95f);
+    m_logProgressText = GraphText(graph, dc, " ", 0.7f, 0.95f);
     WGShowObject(graph, m_logProgressText, FALSE);
-    m_scanCounterText = Text(graph, dc, " ", (kPlotLeft + kPlotRight) / 2.0f, kPlotTop);
+    m_scanCounterText = GraphText(graph, dc, " ", (kPlotLeft + kPlotRight) / 2.0f, kPlotTop);
     WGShowObject(graph, m_scanCounterText, FALSE);
 
     m_trace = WRSetAscendXYGraph(graph, m_nDataSet, s.m_traceCount, s.m_traceColours, s.m_traceStyles,
@@ -193,7 +184,7 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 
     m_dataCursor = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
-    m_cursorText = Text(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
+    m_cursorText = GraphText(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
     WGShowObject(graph, m_cursorText, FALSE);
 }
 
@@ -235,7 +226,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     UseTableFont(t, W::TimeLabelFont(t));
     m_plot.xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, m_plot.xAxis, 0, 5, -1, 0, nullptr));
     UseTableFont(t, W::kFontTimeCaption);
-    m_plot.xCaption = Text(graph, dc, t.m_szTimeTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
+    m_plot.xCaption = GraphText(graph, dc, t.m_szTimeTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
     WGSetLineStyle(graph, dc, 0, 1, 0);
     m_plot.yAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, t.GetDisplayFloat(CTable::kWordPressureTick),
                                                      W::MinorTicks(t), W::TickStyle(t)));
@@ -255,12 +246,12 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     ChartHostFollowTicks(graph, m_plot.yLabels, m_plot.yAxis,
                          [table = &t] { return W::YLabelPrecision(*table); });
     UseTableFont(t, W::kFontUnits);
-    m_plot.yCaption = Text(graph, dc, t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "", 0.03f, 0.035f);
+    m_plot.yCaption = GraphText(graph, dc, t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "", 0.03f, 0.035f);
     UseTableFont(t, W::kFontTitle);
     m_plot.title = static_cast<uint16_t>(WGTitleGraph(graph, dc, t.m_szPvsTTitle));
 
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = Text(graph, dc, "start time", 0.94f, 0.035f, 2);
+    m_infoText = GraphText(graph, dc, "start time", 0.94f, 0.035f, 2);
 
     const int n = std::max(0, std::min(t.m_activeCount, CTable::kChannels));
     const char* unitLabel = t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "";
@@ -279,7 +270,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const int colours[2] = {0, 0};
     m_alarmMessage = WRSetMessage(graph, m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureCaption = Text(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
+    m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
     WGShowObject(graph, m_alarmMessage, FALSE);
     WGShowObject(graph, m_pressureCaption, FALSE);
 
@@ -326,7 +317,7 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         if (grid != 0)
             WRUpdateObj(graph, grid);
     WGSetTextByName(0, "Arial", 8, 1);
-    m_hiddenText = Text(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
+    m_hiddenText = GraphText(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
     WGShowObject(graph, m_hiddenText, FALSE);
     const bool shown = W::TotalShown(t);
     WGShowObject(graph, m_alarmMessage, shown ? TRUE : FALSE);

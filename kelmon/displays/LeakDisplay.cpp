@@ -90,16 +90,44 @@ void StoreFont(LeakFontRecord& record, const ChartFont& font)
 
 void ApplyFont(GrDesc* graph, int object, const ChartFont& font)
 {
-    WGChangeFont(graph, object, font.strFaceName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(font.strFaceName),
-                 font.nSize, 0, font.bBold ? 700 : 400, font.bItalic, font.bUnderline);
-    WGChangeTextColor(graph, object, font.nColourIndex);
+    ApplyChartFont(graph, object, font, font.nSize);
 }
 
-void ApplyLine(GrDesc* graph, int object, const LineAttributes& line)
+// The layout words of an axis's lines: the switches of its grids, its line, its major grid lines
+// (the minor grid lines are the same words for both axes).
+struct AxisLineWords
 {
-    WGChangeLineStyle(graph, object, line.nStyle, 0);
-    WGChangeLineColor(graph, object, line.nColour, 0);
-    WGChangeLineWidth(graph, object, line.nWidth, 0);
+    int majorGrid, minorGrid, axisColour, axisStyle, gridColour, gridStyle, gridWidth;
+};
+constexpr AxisLineWords kTimeAxisLines{L::kXMajorGrid,  L::kXMinorGrid, L::kXAxisColour, L::kXAxisStyle,
+                                       L::kXGridColour, L::kXGridStyle, L::kXGridWidth};
+constexpr AxisLineWords kValueAxisLines{L::kYMajorGrid,  L::kYMinorGrid, L::kYAxisColour, L::kYAxisStyle,
+                                        L::kYGridColour, L::kYGridStyle, L::kYGridWidth};
+
+void PresetAxisLines(CAxisLines& dialog, const CLeakData& s, const AxisLineWords& words)
+{
+    dialog.m_bMajorGrid = L::Word(s, words.majorGrid);
+    dialog.m_bMinorGrid = L::Word(s, words.minorGrid);
+    dialog.m_axisLine = LineAttributes{L::Word(s, words.axisColour), L::Word(s, words.axisStyle), 1};
+    dialog.m_majorGridLine = LineAttributes{L::Word(s, words.gridColour), L::Word(s, words.gridStyle),
+                                            L::Word(s, words.gridWidth)};
+    dialog.m_minorGridLine = LineAttributes{L::Word(s, L::kMinorGridColour), L::Word(s, L::kMinorGridStyle),
+                                            L::Word(s, L::kMinorGridWidth)};
+}
+
+// The dialog's lines and grids kept with the settings.
+void KeepAxisLines(CLeakData& s, const AxisLineWords& words, const CAxisLines& dialog)
+{
+    s.m_layout[words.majorGrid] = dialog.m_bMajorGrid;
+    s.m_layout[words.minorGrid] = dialog.m_bMinorGrid;
+    s.m_layout[words.axisColour] = dialog.m_axisLine.nColour;
+    s.m_layout[words.axisStyle] = dialog.m_axisLine.nStyle;
+    s.m_layout[words.gridColour] = dialog.m_majorGridLine.nColour;
+    s.m_layout[words.gridStyle] = dialog.m_majorGridLine.nStyle;
+    s.m_layout[words.gridWidth] = dialog.m_majorGridLine.nWidth;
+    s.m_layout[L::kMinorGridColour] = dialog.m_minorGridLine.nColour;
+    s.m_layout[L::kMinorGridStyle] = dialog.m_minorGridLine.nStyle;
+    s.m_layout[L::kMinorGridWidth] = dialog.m_minorGridLine.nWidth;
 }
 
 } // namespace
@@ -1253,36 +1281,12 @@ int CLeakDisplay::EditTimeAxis()
     dialog.m_nTimeFrom = m_nShownStart;
     dialog.m_nTimeTo = m_nShownEnd;
     dialog.m_nMinorTicks = L::Word(*s, L::kXMinorTicks);
-    dialog.m_bMajorGrid = L::Word(*s, L::kXMajorGrid);
-    dialog.m_bMinorGrid = L::Word(*s, L::kXMinorGrid);
-    dialog.m_axisLine = LineAttributes{L::Word(*s, L::kXAxisColour), L::Word(*s, L::kXAxisStyle), 1};
-    dialog.m_majorGridLine = LineAttributes{L::Word(*s, L::kXGridColour), L::Word(*s, L::kXGridStyle),
-                                            L::Word(*s, L::kXGridWidth)};
-    dialog.m_minorGridLine = LineAttributes{L::Word(*s, L::kMinorGridColour), L::Word(*s, L::kMinorGridStyle),
-                                            L::Word(*s, L::kMinorGridWidth)};
+    PresetAxisLines(dialog, *s, kTimeAxisLines);
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkModified();
-    ApplyLine(m_pGraph, m_xAxis, dialog.m_axisLine);
-    const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    for (int g = 0; g < 2; ++g)
-    {
-        WGChangeGrid(m_pGraph, m_xAxis, g, lines[g]->nStyle, lines[g]->nWidth,
-                     WGGetRGBColor(lines[g]->nColour));
-        WGToggleGrid(m_pGraph, m_xAxis, g, on[g]);
-    }
-    // The choices are kept with the settings, as the value axis's are.
-    s->m_layout[L::kXMajorGrid] = dialog.m_bMajorGrid;
-    s->m_layout[L::kXMinorGrid] = dialog.m_bMinorGrid;
-    s->m_layout[L::kXAxisColour] = dialog.m_axisLine.nColour;
-    s->m_layout[L::kXAxisStyle] = dialog.m_axisLine.nStyle;
-    s->m_layout[L::kXGridColour] = dialog.m_majorGridLine.nColour;
-    s->m_layout[L::kXGridStyle] = dialog.m_majorGridLine.nStyle;
-    s->m_layout[L::kXGridWidth] = dialog.m_majorGridLine.nWidth;
-    s->m_layout[L::kMinorGridColour] = dialog.m_minorGridLine.nColour;
-    s->m_layout[L::kMinorGridStyle] = dialog.m_minorGridLine.nStyle;
-    s->m_layout[L::kMinorGridWidth] = dialog.m_minorGridLine.nWidth;
+    ApplyAxisLines(m_pGraph, m_xAxis, dialog);
+    KeepAxisLines(*s, kTimeAxisLines, dialog);
     SetTimeRange(static_cast<float>(dialog.m_nTimeFrom), static_cast<float>(dialog.m_nTimeTo));
     return 1;
 }
@@ -1299,43 +1303,20 @@ int CLeakDisplay::EditValueAxis()
     dialog.m_fStep = s->GetValueTick() > 0.0f ? s->GetValueTick() : 1.0f;
     dialog.m_nMinorTicks = L::Word(*s, L::kYMinorTicks);
     dialog.m_bAutomatic = L::Word(*s, L::kAutoTick);
-    dialog.m_bMajorGrid = L::Word(*s, L::kYMajorGrid);
-    dialog.m_bMinorGrid = L::Word(*s, L::kYMinorGrid);
-    dialog.m_axisLine = LineAttributes{L::Word(*s, L::kYAxisColour), L::Word(*s, L::kYAxisStyle), 1};
-    dialog.m_majorGridLine = LineAttributes{L::Word(*s, L::kYGridColour), L::Word(*s, L::kYGridStyle),
-                                            L::Word(*s, L::kYGridWidth)};
-    dialog.m_minorGridLine = LineAttributes{L::Word(*s, L::kMinorGridColour), L::Word(*s, L::kMinorGridStyle),
-                                            L::Word(*s, L::kMinorGridWidth)};
+    PresetAxisLines(dialog, *s, kValueAxisLines);
     if (dialog.DoModal() != IDOK)
         return 1;
     MarkModified();
-    for (uint16_t axis : {m_yAxis, m_rightAxis})
-        ApplyLine(m_pGraph, axis, dialog.m_axisLine);
+    ApplyAxisLines(m_pGraph, m_yAxis, dialog);
+    ApplyLineAttributes(m_pGraph, m_rightAxis, dialog.m_axisLine);
     if (m_pBarGraph != nullptr)
-        ApplyLine(m_pBarGraph, m_barYAxis, dialog.m_axisLine);
-    const LineAttributes* lines[2] = {&dialog.m_majorGridLine, &dialog.m_minorGridLine};
-    const int on[2] = {dialog.m_bMajorGrid, dialog.m_bMinorGrid};
-    for (int g = 0; g < 2; ++g)
-    {
-        WGChangeGrid(m_pGraph, m_yAxis, g, lines[g]->nStyle, lines[g]->nWidth,
-                     WGGetRGBColor(lines[g]->nColour));
-        WGToggleGrid(m_pGraph, m_yAxis, g, on[g]);
-    }
+        ApplyLineAttributes(m_pBarGraph, m_barYAxis, dialog.m_axisLine);
+    KeepAxisLines(*s, kValueAxisLines, dialog);
     s->m_fScaleBottom = dialog.m_fFrom;
     s->m_fScaleTop = dialog.m_fTo;
     s->SetValueTick(dialog.m_fStep);
     s->m_layout[L::kYMinorTicks] = dialog.m_nMinorTicks;
     s->m_layout[L::kAutoTick] = dialog.m_bAutomatic;
-    s->m_layout[L::kYMajorGrid] = dialog.m_bMajorGrid;
-    s->m_layout[L::kYMinorGrid] = dialog.m_bMinorGrid;
-    s->m_layout[L::kYAxisColour] = dialog.m_axisLine.nColour;
-    s->m_layout[L::kYAxisStyle] = dialog.m_axisLine.nStyle;
-    s->m_layout[L::kYGridColour] = dialog.m_majorGridLine.nColour;
-    s->m_layout[L::kYGridStyle] = dialog.m_majorGridLine.nStyle;
-    s->m_layout[L::kYGridWidth] = dialog.m_majorGridLine.nWidth;
-    s->m_layout[L::kMinorGridColour] = dialog.m_minorGridLine.nColour;
-    s->m_layout[L::kMinorGridStyle] = dialog.m_minorGridLine.nStyle;
-    s->m_layout[L::kMinorGridWidth] = dialog.m_minorGridLine.nWidth;
     // The scale switch settles the range (a log axis keeps above zero) and applies it to all three
     // value axes.
     SetLogScale(dialog.m_bLogarithmic);

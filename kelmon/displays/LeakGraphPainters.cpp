@@ -19,16 +19,6 @@ namespace
 constexpr float kPlotLeft = 0.09f, kPlotTop = 0.2f, kPlotRight = 0.86f, kPlotBottom = 0.9f;
 constexpr float kLogFloor = 1e-12f;
 
-const char* UnitLabel(const CLeakData& s)
-{
-    return s.m_pUnits != nullptr ? s.m_pUnits->m_szLabel : "";
-}
-
-uint16_t Text(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement = 0)
-{
-    return static_cast<uint16_t>(WGTextNorm(graph, dc, text, x, y, placement, 0));
-}
-
 // The value range a graph is scaled to: never empty, never below the log floor on a log axis.
 void ValueRange(const CLeakData& s, float* bottom, float* top)
 {
@@ -199,7 +189,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     m_xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, m_xAxis, 0, 5, -1, 0, nullptr));
     const LeakFontRecord& xTitle = s.m_font[L::kFontXTitle];
     L::UseFont(xTitle, xTitle.colour);
-    m_xTitle = Text(graph, dc, s.m_szTimeCaption, 0.45f, 0.93f);
+    m_xTitle = GraphText(graph, dc, s.m_szTimeCaption, 0.45f, 0.93f);
 
     const float valueTick = ValueTick(s, bottom, top);
     const int yMinor = L::Word(s, L::kYMinorTicks), yTicks = L::Word(s, L::kYTickStyle);
@@ -213,7 +203,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     ChartHostFollowTicks(graph, m_yLabels, m_yAxis, ChosenPrecision(s));
     const LeakFontRecord& yTitle = s.m_font[L::kFontYTitle];
     L::UseFont(yTitle, yTitle.colour);
-    m_yTitle = Text(graph, dc, UnitLabel(s), 0.03f, 0.11f);
+    m_yTitle = GraphText(graph, dc, UnitLabel(s), 0.03f, 0.11f);
     // The second value axis along the right edge of the plot, with its ticks pointing in.
     WGSetXYIntercepts(graph, xMax, bottom);
     m_rightAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, valueTick, yMinor, 1));
@@ -253,7 +243,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     m_dataCursor = MakeDataCursor(graph, dc, m_xAxis, m_yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The cursor's read-out ends at the graph's right edge, whatever its length.
-    m_readout = Text(graph, dc, " ", 0.99f, 0.02f, 2);
+    m_readout = GraphText(graph, dc, " ", 0.99f, 0.02f, 2);
     WGShowObject(graph, m_readout, FALSE);
 
     // The alarm levels: setpoint (the reference), Low-low, Low, High, High-high; their lines and
@@ -288,7 +278,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         WRSetMessage(graph, m_nDataSet, 0, kPlotLeft, 0.1125f, 15, 2, 7, 2, &texts[0][0], messageColours);
 
     WGSetTextByName(title.colour, "Arial", 7, 1);
-    m_caption = Text(graph, dc, s.m_szGasCaption, kPlotLeft, 0.06f);
+    m_caption = GraphText(graph, dc, s.m_szGasCaption, kPlotLeft, 0.06f);
 
     WRUpdateObj(graph, m_xTitle);
     for (uint16_t grid : m_grids)

@@ -466,9 +466,9 @@ BOOL CPvsTDisplay::ClearData()
     if (Table() != nullptr)
     {
         Table()->m_timeStart = 0;
-        Table()->m_timePoints = 301;
+        Table()->m_timePoints = CTable::kDefaultTimePoints;
         Table()->SetDisplayFloat(PvsTWords::kPointTime, 1.0f);
-        Table()->m_timeSpan = 1.0f * 301;
+        Table()->m_timeSpan = 1.0f * CTable::kDefaultTimePoints;
         Table()->SetDisplayFloat(PvsTWords::kHistoryStart, 0.0f);
         Table()->SetDisplayFloat(PvsTWords::kHistoryEnd, 0.0f);
     }
@@ -1261,13 +1261,6 @@ LineAttributes UnpackLine(uint32_t half)
                           static_cast<int>(half & 15u)};
 }
 
-// What the user chose for an axis's line and grids, as the axis dialogs hold it.
-struct AxisLineChoice
-{
-    LineAttributes m_axisLine, m_majorGridLine, m_minorGridLine;
-    int m_bMajorGrid = 0, m_bMinorGrid = 0;
-};
-
 // The axis dialog's line and grids into the two words from first on.
 template <class Dialog> void StoreAxisLines(CTable& t, int first, const Dialog& dialog)
 {
@@ -1277,7 +1270,7 @@ template <class Dialog> void StoreAxisLines(CTable& t, int first, const Dialog& 
 }
 
 // The choice kept in the two words from first on; false when the user has made none.
-bool ReadAxisLines(const CTable& t, int first, AxisLineChoice& choice)
+bool ReadAxisLines(const CTable& t, int first, CAxisLines& choice)
 {
     const uint32_t line = t.m_displayWords[first], grids = t.m_displayWords[first + 1];
     if ((line & kLineChosen) == 0 || (grids & kLineChosen) == 0 || (grids >> 16 & kLineChosen) == 0)
@@ -1385,7 +1378,7 @@ void CPvsTDisplay::ApplyChosenAxisLines()
     const CTable& t = *Table();
     for (const auto& [axis, first] :
          {std::pair{m_xAxis, PvsTWords::kTimeAxisLines}, std::pair{m_yAxis, PvsTWords::kPressureAxisLines}})
-        if (AxisLineChoice choice; axis != 0 && ReadAxisLines(t, first, choice))
+        if (CAxisLines choice; axis != 0 && ReadAxisLines(t, first, choice))
             ApplyAxisLines(m_pGraph, axis, choice);
 }
 

@@ -28,11 +28,6 @@ void UseTableFont(const CTable& t, int block)
     WGSetTextByName(f.words[2], f.face, f.words[0], f.words[1]);
 }
 
-uint16_t Text(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement = 0)
-{
-    return static_cast<uint16_t>(WGTextNorm(graph, dc, text, x, y, placement, 0));
-}
-
 const char* UnitName(const CTable& t)
 {
     return t.m_pUnits != nullptr ? t.m_pUnits->m_szUnitName : t.m_szUnitName;
@@ -84,15 +79,15 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
                                                       15, 3, 1, WGGetRGBColor(TableWords::kFramePalette), 0));
 
     UseTableFont(t, TableWords::kFontTitle);
-    m_title = Text(graph, dc, t.m_szTableTitle, 0.03f, 0.03f);
+    m_title = GraphText(graph, dc, t.m_szTableTitle, 0.03f, 0.03f);
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = Text(graph, dc, "Date", 0.84f, 0.03f, 6);
+    m_infoText = GraphText(graph, dc, "Date", 0.84f, 0.03f, 6);
 
     UseTableFont(t, TableWords::kFontHeadings);
     const char* headings[TableWords::kHeadings] = {"Ch#",   "Name",  "Mass", UnitName(t),
                                                    "Alarm", "Speed", "Cal",  "CEM"};
     for (int k = 0; k < TableWords::kHeadings; ++k)
-        m_headings[k] = Text(graph, dc, headings[k], TableWords::kHeadingX[k], kHeadingY);
+        m_headings[k] = GraphText(graph, dc, headings[k], TableWords::kHeadingX[k], kHeadingY);
 
     const char* unitLabel = t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "";
     for (int i = 0; i < m_nRows; ++i)
@@ -139,15 +134,15 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
                         t.m_fonts[TableWords::kFontCells].words[1]);
         char text[48];
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_number));
-        m_rowTexts[i][0] = Text(graph, dc, text, kX[0], textY);
-        m_rowTexts[i][1] = Text(graph, dc, c.m_szGasName, kX[1], textY);
+        m_rowTexts[i][0] = GraphText(graph, dc, text, kX[0], textY);
+        m_rowTexts[i][1] = GraphText(graph, dc, c.m_szGasName, kX[1], textY);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_mass));
-        m_rowTexts[i][2] = Text(graph, dc, text, kX[2], textY);
+        m_rowTexts[i][2] = GraphText(graph, dc, text, kX[2], textY);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_noiseFloor));
-        m_rowTexts[i][3] = Text(graph, dc, text, kX[3], textY);
+        m_rowTexts[i][3] = GraphText(graph, dc, text, kX[3], textY);
         std::snprintf(text, sizeof text, "%3.2f", static_cast<double>(c.m_calFactor));
-        m_rowTexts[i][4] = Text(graph, dc, text, kX[4], textY);
-        m_rowTexts[i][5] = Text(graph, dc, c.m_cem ? "ON" : "OFF", kX[5], textY);
+        m_rowTexts[i][4] = GraphText(graph, dc, text, kX[4], textY);
+        m_rowTexts[i][5] = GraphText(graph, dc, c.m_cem ? "ON" : "OFF", kX[5], textY);
     }
 
     // The total-pressure read-out (the value, with the absolute unit in a relative unit mode).
@@ -166,7 +161,7 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     m_pressureValue =
         WRSetMessage(graph, m_nPressureSet, 0, 0.43f, 0.025f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureCaption = Text(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.3f, 0.033f);
+    m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.3f, 0.033f);
     WGShowObject(graph, m_pressureValue, FALSE);
     WGShowObject(graph, m_pressureCaption, FALSE);
 

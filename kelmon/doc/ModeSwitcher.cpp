@@ -453,16 +453,12 @@ void CModeSwitcher::SplitLibrary()
     if (layout.mode == CKelDoc::kModeAnalog)
     {
         const CAnalogData* analog = m_doc.GetAnalogSettings(SplitLayout::kFirstAnalog);
-        library->m_startMass = analog->m_startMass;
-        library->m_stopMass = analog->m_stopMass;
-        library->m_pointCount = analog->m_stopMass - analog->m_startMass + 1;
+        library->SetMassRange(analog->m_startMass, analog->m_stopMass);
     }
     else if (layout.mode == CKelDoc::kModeHistogram)
     {
         const CAnalogData* histogram = m_doc.GetAnalogSettings(SplitLayout::kHistogram);
-        library->m_startMass = histogram->m_startMass;
-        library->m_stopMass = histogram->m_stopMass;
-        library->m_pointCount = histogram->m_pointCount;
+        library->SetMassRange(histogram->m_startMass, histogram->m_stopMass);
     }
 
     // The scan in force stays and moves to the upper pane.

@@ -100,11 +100,7 @@ bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mod
 {
     CModalScanParameterDlg dlg;
     if (head)
-    {
-        const BOOL notJov = head->IsNotJovFamily();
-        dlg.SetLimits(head->GetMassRange(), notJov, head->GetScaled10(), head->GetScaled25(), notJov ? 65 : 6,
-                      notJov ? 1 : 0);
-    }
+        dlg.SetHeadLimits(*head);
     dlg.SetScan(scan, settings, mode);
     dlg.m_bTriggered = triggered;
     return dlg.DoModal() == IDOK;
@@ -210,9 +206,7 @@ void CScanCommands::OnAnalogParameters()
     if (libraryHalf)
     {
         CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
-        library->m_startMass = top->m_startMass;
-        library->m_stopMass = top->m_stopMass;
-        library->m_pointCount = top->m_stopMass - top->m_startMass + 1;
+        library->SetMassRange(top->m_startMass, top->m_stopMass);
         m_doc.m_pCurrentDisplay->Rebuild();
         AttachLibraryToSplit(FALSE);
     }
@@ -264,11 +258,8 @@ void CScanCommands::OnHistogramParameters()
     FollowSpectrumInTable(*top);
     if (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary))
     {
-        // The histogram's own point count (one per mass) is the library's as it stands.
         CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
-        library->m_startMass = top->m_startMass;
-        library->m_stopMass = top->m_stopMass;
-        library->m_pointCount = top->m_pointCount;
+        library->SetMassRange(top->m_startMass, top->m_stopMass);
     }
     m_doc.m_pCurrentDisplay->Rebuild();
     m_doc.m_pCurrentDisplay->ClearData();
@@ -377,9 +368,7 @@ void CScanCommands::OnLibraryParameters()
     dlg.m_stopMass = record->m_stopMass;
     if (dlg.DoModal() != IDOK)
         return;
-    record->m_startMass = dlg.m_startMass;
-    record->m_stopMass = dlg.m_stopMass;
-    record->m_pointCount = dlg.m_stopMass - dlg.m_startMass + 1;
+    record->SetMassRange(dlg.m_startMass, dlg.m_stopMass);
     if (KindOf(m_doc.m_pCurrentDisplay) == kLibraryKind)
     {
         m_doc.m_pCurrentDisplay->Rebuild();

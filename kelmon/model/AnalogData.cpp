@@ -27,6 +27,14 @@ int ProfileSize(const char* entry, int fallback)
     return value > 0 ? value : fallback;
 }
 
+// Points of one sweep of start..stop in mode.
+int32_t PointCount(int32_t mode, int32_t startMass, int32_t stopMass, int32_t pointsPerAmu)
+{
+    if (mode == CAnalogData::kModeAnalog)
+        return (stopMass - startMass) * pointsPerAmu + 1;
+    return stopMass - startMass + 1;
+}
+
 // A pointer field of the record refers to the document's object; the document checks it.
 template <class T> void SerializeReference(CArchive& ar, T*& field, const CRuntimeClass* pClass)
 {
@@ -65,11 +73,11 @@ CAnalogData::CAnalogData(int32_t mode, CUnits* units, CHead* head) : CAnalogData
 void CAnalogData::SetDefaults()
 {
     const bool jov = !m_notJov;
-    m_startMass = jov ? 0 : 1;
-    m_stopMass = m_mode == kModeLibrary ? 150 : jov ? 6 : 65;
+    m_startMass = DefaultStartMass(m_notJov != 0);
+    m_stopMass = DefaultStopMass(m_mode, m_notJov != 0);
     m_pressureTop = 1e-5f;
     m_pressureBottom = 1e-10f;
-    m_noiseFloor = 2;
+    m_noiseFloor = kDefaultSpeed;
     m_cemFlag = 0;
     m_logScale = 1;
     m_pointsPerAmu = m_mode == kModeAnalog ? (jov ? 350 : 10) : 1;
@@ -133,9 +141,44 @@ void CAnalogData::SetDefaults()
 
 int32_t CAnalogData::ExpectedPointCount() const
 {
-    if (m_mode == kModeAnalog)
-        return (m_stopMass - m_startMass) * m_pointsPerAmu + 1;
-    return m_stopMass - m_startMass + 1;
+    return PointCount(m_mode, m_startMass, m_stopMass, m_pointsPerAmu);
+}
+
+void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass)
+{
+    SetMassRange(startMass, stopMass, m_mode);
+}
+
+void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass, int32_t scanMode)
+{
+    m_startMass = startMass;
+    m_stopMass = stopMass;
+    m_pointCount = PointCount(scanMode, startMass, stopMass, m_pointsPerAmu);
+}
+
+int32_t CAnalogData::DefaultStartMass(bool notJov)
+{
+    return notJov ? 1 : 0;
+}
+
+int32_t CAnalogData::DefaultStopMass(int32_t mode, bool notJov)
+{
+    return mode == kModeLibrary ? 150 : notJov ? 65 : 6;
+}
+
+int32_t CAnalogData::CheckedSpeed(int32_t speed)
+{
+    return speed >= 0 && speed < kSpeeds ? speed : kDefaultSpeed;
+}
+
+void CAnalogData::FitLinearTick(float range)
+{
+    if (m_autoLinearTick || !(m_linearTick > 0.0f))
+        m_linearTick = range * 0.1f;
+    else if (range / m_linearTick > 20.0f)
+        m_linearTick = range * 0.05f;
+    else if (range / m_linearTick < 1.0f)
+        m_linearTick = range * 0.1f;
 }
 
 void CAnalogData::UpdateDerived()
@@ -236,88 +279,7 @@ void CAnalogData::UpdateScanTime()
 CAnalogData* CAnalogData::Clone() const
 {
     auto* copy = new CAnalogData();
-    // Every field is a plain value but the CStrings, which copy by assignment.
-    copy->m_pUnits = m_pUnits;
-    copy->m_mode = m_mode;
-    copy->m_pointCount = m_pointCount;
-    copy->m_startMass = m_startMass;
-    copy->m_stopMass = m_stopMass;
-    copy->m_pressureTop = m_pressureTop;
-    copy->m_pressureBottom = m_pressureBottom;
-    copy->m_noiseFloor = m_noiseFloor;
-    copy->m_cemFlag = m_cemFlag;
-    copy->m_logScale = m_logScale;
-    copy->m_pointsPerAmu = m_pointsPerAmu;
-    copy->m_scaleFactor = m_scaleFactor;
-    copy->m_backgroundSign = m_backgroundSign;
-    copy->m_alarmLevel = m_alarmLevel;
-    copy->m_enabledFlag = m_enabledFlag;
-    std::memcpy(copy->m_savedState, m_savedState, sizeof m_savedState);
-    copy->m_title = m_title;
-    copy->m_tuneMass = m_tuneMass;
-    copy->m_sweepTime = m_sweepTime;
-    copy->m_numberOfScans = m_numberOfScans;
-    copy->m_option2 = m_option2;
-    copy->m_scanMode = m_scanMode;
-    copy->m_maxSweepTime = m_maxSweepTime;
-    copy->m_periodUnits = m_periodUnits;
-    copy->m_uiValue = m_uiValue;
-    copy->m_plotBackground = m_plotBackground;
-    for (int i = 0; i < 5; ++i)
-    {
-        copy->m_textStyle[i] = m_textStyle[i];
-        kel::CopyToField(copy->m_textStyle[i].face, m_textStyle[i].face);
-    }
-    copy->m_labelFormat = m_labelFormat;
-    copy->m_labelPrecision = m_labelPrecision;
-    kel::CopyToField(copy->m_xAxisTitle, m_xAxisTitle);
-    kel::CopyToField(copy->m_yAxisTitle, m_yAxisTitle);
-    kel::CopyToField(copy->m_graphTitle, m_graphTitle);
-    std::memcpy(copy->m_traceColours, m_traceColours, sizeof m_traceColours);
-    std::memcpy(copy->m_traceWidths, m_traceWidths, sizeof m_traceWidths);
-    std::memcpy(copy->m_traceStyles, m_traceStyles, sizeof m_traceStyles);
-    copy->m_autoLinearTick = m_autoLinearTick;
-    copy->m_axisOption2 = m_axisOption2;
-    copy->m_linearTick = m_linearTick;
-    copy->m_yMinorTicks = m_yMinorTicks;
-    copy->m_massTick = m_massTick;
-    copy->m_massMinorTicks = m_massMinorTicks;
-    copy->m_yTickStyle = m_yTickStyle;
-    copy->m_xTickStyle = m_xTickStyle;
-    copy->m_yMajorGrid = m_yMajorGrid;
-    copy->m_yGrid[0] = m_yGrid[0];
-    copy->m_yGrid[1] = m_yGrid[1];
-    copy->m_yAxisStyle = m_yAxisStyle;
-    copy->m_yAxisColour = m_yAxisColour;
-    copy->m_xMajorGrid = m_xMajorGrid;
-    copy->m_xGrid[0] = m_xGrid[0];
-    copy->m_xGrid[1] = m_xGrid[1];
-    copy->m_xAxisStyle = m_xAxisStyle;
-    copy->m_xAxisColour = m_xAxisColour;
-    copy->m_windowBackground = m_windowBackground;
-    copy->m_painterValue = m_painterValue;
-    copy->m_traceCount = m_traceCount;
-    kel::CopyToField(copy->m_comment, m_comment);
-    copy->m_barWidth = m_barWidth;
-    copy->m_barColour = m_barColour;
-    copy->m_sweepCursorColour = m_sweepCursorColour;
-    copy->m_tempSetHalfCount = m_tempSetHalfCount;
-    copy->m_alarmMessageShown = m_alarmMessageShown;
-    copy->m_position = m_position;
-    copy->m_displayOption3 = m_displayOption3;
-    copy->m_displayOption4 = m_displayOption4;
-    copy->m_displayOption5 = m_displayOption5;
-    copy->m_optionWord = m_optionWord;
-    copy->m_triggerPeriod = m_triggerPeriod;
-    copy->m_barScale = m_barScale;
-    std::memcpy(copy->m_extra, m_extra, sizeof m_extra);
-    for (int i = 0; i < 5; ++i)
-        copy->m_strings[i] = m_strings[i];
-    copy->m_limitHigh = m_limitHigh;
-    copy->m_limitLow = m_limitLow;
-    copy->m_notJov = m_notJov;
-    copy->m_headValue = m_headValue;
-    copy->m_pHead = m_pHead;
+    static_cast<CAnalogDataFields&>(*copy) = *this;
     return copy;
 }
 
@@ -467,8 +429,7 @@ void CAnalogData::SerializeFields(CArchive& ar)
         m_mode = kModeLibrary;
     if (m_pointsPerAmu < 1 || m_pointsPerAmu > 350)
         m_pointsPerAmu = m_mode == kModeAnalog ? 10 : 1;
-    if (m_noiseFloor < 0 || m_noiseFloor > 7)
-        m_noiseFloor = 2;
+    m_noiseFloor = CheckedSpeed(m_noiseFloor);
     if (m_numberOfScans < 1 || m_numberOfScans > 1000)
         m_numberOfScans = 2;
     if (m_periodUnits < 0 || m_periodUnits > 1)

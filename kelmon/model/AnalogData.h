@@ -11,10 +11,10 @@
 
 class CHead;
 
-class CAnalogData : public CObject, public CLoadedReferences
+// The values of a spectrum settings record, held apart from CAnalogData's code so that a copy of
+// the record is the copy of these values.
+struct CAnalogDataFields
 {
-    DECLARE_SERIAL(CAnalogData)
-public:
     // The record's modes: what the record sets up.
     enum : int32_t
     {
@@ -40,50 +40,6 @@ public:
         int32_t width;
         int32_t on;
     };
-
-    CAnalogData();
-    CAnalogData(int32_t mode, CUnits* units, CHead* head);
-
-    void Serialize(CArchive& ar) override;
-    // The stored fields in their order, both ways.
-    void SerializeFields(CArchive& ar);
-    // The units and head a load made for this record go with it (see CLoadedReferences).
-    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
-
-    // Every default by the mode, then UpdateDerived; the record is then enabled.
-    void SetDefaults();
-    // Point count, trace count, linear tick, the Y title from the unit, the mass ticks.
-    void UpdateDerived();
-    // Mass-axis ticks by the number of masses in the range.
-    void ComputeMassTicks();
-    // Re-expresses the pressure fields after a change of unit (inline: the units' code is linked
-    // only where this is called).
-    void ConvertPressures()
-    {
-        if (m_pUnits == nullptr)
-            return;
-        m_pUnits->Convert(m_pressureTop);
-        m_pUnits->Convert(m_pressureBottom);
-        m_pUnits->Convert(m_linearTick);
-        m_pUnits->Convert(m_alarmLevel);
-    }
-    // Narrows the record to the tuning mass for peak tuning, and back.
-    void SaveState();
-    void RestoreState();
-    // Asks the head how long one scan of the range takes (analog or histogram by the mode), adds
-    // 3 s, keeps the whole seconds as the sweep time and raises the longest sweep time kept.
-    // Nothing without a head or in library mode.
-    void UpdateScanTime();
-    // A copy with every field (the face names and titles copied within their arrays).
-    CAnalogData* Clone() const;
-    // The head's mass range and gain mass (0 without a head): a head that has both reads down to
-    // lower currents, so the log axis may go further down.
-    int32_t GetHeadMassRange() const;
-    int32_t GetHeadGainMass() const;
-
-    // Points of one sweep of the range: (stop - start) x points per amu + 1 in analog mode, one per
-    // mass otherwise.
-    int32_t ExpectedPointCount() const;
 
     // ---- Record (the stored fields in the order Serialize writes them, others where they belong)
     CUnits* m_pUnits = nullptr; // the document's units; not owned
@@ -167,4 +123,72 @@ public:
     int32_t m_notJov = 1;
     int32_t m_headValue = 0;  // the head's highest mass
     CHead* m_pHead = nullptr; // the document's head; not owned
+};
+
+class CAnalogData : public CObject, public CLoadedReferences, public CAnalogDataFields
+{
+    DECLARE_SERIAL(CAnalogData)
+public:
+    CAnalogData();
+    CAnalogData(int32_t mode, CUnits* units, CHead* head);
+
+    void Serialize(CArchive& ar) override;
+    // The stored fields in their order, both ways.
+    void SerializeFields(CArchive& ar);
+    // The units and head a load made for this record go with it (see CLoadedReferences).
+    void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;
+
+    // Every default by the mode, then UpdateDerived; the record is then enabled.
+    void SetDefaults();
+    // Point count, trace count, linear tick, the Y title from the unit, the mass ticks.
+    void UpdateDerived();
+    // Mass-axis ticks by the number of masses in the range.
+    void ComputeMassTicks();
+    // Re-expresses the pressure fields after a change of unit (inline: the units' code is linked
+    // only where this is called).
+    void ConvertPressures()
+    {
+        if (m_pUnits == nullptr)
+            return;
+        m_pUnits->Convert(m_pressureTop);
+        m_pUnits->Convert(m_pressureBottom);
+        m_pUnits->Convert(m_linearTick);
+        m_pUnits->Convert(m_alarmLevel);
+    }
+    // Narrows the record to the tuning mass for peak tuning, and back.
+    void SaveState();
+    void RestoreState();
+    // Asks the head how long one scan of the range takes (analog or histogram by the mode), adds
+    // 3 s, keeps the whole seconds as the sweep time and raises the longest sweep time kept.
+    // Nothing without a head or in library mode.
+    void UpdateScanTime();
+    // A copy with every field.
+    CAnalogData* Clone() const;
+    // The head's mass range and gain mass (0 without a head): a head that has both reads down to
+    // lower currents, so the log axis may go further down.
+    int32_t GetHeadMassRange() const;
+    int32_t GetHeadGainMass() const;
+
+    // Points of one sweep of the range: (stop - start) x points per amu + 1 in analog mode, one per
+    // mass otherwise.
+    int32_t ExpectedPointCount() const;
+    // Takes start..stop as the mass range, with the point count of one sweep over it at the
+    // record's resolution (set the points per amu first): swept in the record's mode, or in
+    // scanMode where the caller sweeps the record in a mode of its own.
+    void SetMassRange(int32_t startMass, int32_t stopMass);
+    void SetMassRange(int32_t startMass, int32_t stopMass, int32_t scanMode);
+    // The default mass range: from mass 1 to 65, or 0 to 6 with a head of the JOV family (notJov
+    // false); a library record's range stops at 150.
+    static int32_t DefaultStartMass(bool notJov);
+    static int32_t DefaultStopMass(int32_t mode, bool notJov);
+
+    // The scan speeds a record holds: indexes 0 (slowest, lowest noise) to kSpeeds - 1 (fastest).
+    static constexpr int32_t kSpeeds = 8;
+    static constexpr int32_t kDefaultSpeed = 2;
+    // speed when it is one of the scan speeds, else the default speed.
+    static int32_t CheckedSpeed(int32_t speed);
+
+    // The tick of a linear pressure axis spanning range: a tenth of it when automatic or unset; a
+    // set tick giving more than 20 intervals becomes a twentieth, one giving less than one a tenth.
+    void FitLinearTick(float range);
 };

@@ -408,7 +408,9 @@ void CLeakData::Repair()
     // A limit of no points, or more than the buffer holds, would never stop the run.
     m_nMaxPoints = InRange(m_nMaxPoints, 1, kMaximumPoints, kMaximumPoints);
     m_nLastValueUnits = m_nLastValueUnits ? 1 : 0;
-    m_fScalingFactor = m_fScalingFactor >= 0.01f && m_fScalingFactor <= 100.0f ? m_fScalingFactor : 1.0f;
+    m_fScalingFactor = m_fScalingFactor >= kMinScalingFactor && m_fScalingFactor <= kMaxScalingFactor
+                           ? m_fScalingFactor
+                           : 1.0f;
     m_fTriggerPeriod = m_fTriggerPeriod > 0.0f && std::isfinite(m_fTriggerPeriod) ? m_fTriggerPeriod : 1.0f;
     m_fTimePerReading =
         m_fTimePerReading >= 0.0f && std::isfinite(m_fTimePerReading) ? m_fTimePerReading : 0.1f;

@@ -67,6 +67,9 @@ public:
     static constexpr int kMessageChars = 12;
     static constexpr int kLayoutWords = 35;
     static constexpr int32_t kMaximumPoints = 256000;
+    // The range of the scaling factor; a loaded factor outside it takes 1.
+    static constexpr float kMinScalingFactor = 0.01f;
+    static constexpr float kMaxScalingFactor = 100.0f;
 
     // A record loaded from an archive: only the alarm state and the display option are set.
     CLeakData();

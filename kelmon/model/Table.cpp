@@ -47,8 +47,10 @@ CTable::CTable()
     Construct();
 }
 
-CTable::CTable(CUnits* units, CHead* head) : m_pUnits(units), m_pHead(head)
+CTable::CTable(CUnits* units, CHead* head)
 {
+    m_pUnits = units;
+    m_pHead = head;
     Construct();
 }
 
@@ -98,7 +100,7 @@ void CTable::SetDefaults()
     m_axisTop = 1e-5f;
     m_axisBottom = 0.0f;
     m_timeStart = 0;
-    m_timeSpan = 301.0f;
+    m_timeSpan = kDefaultTimePoints * 1.0f;
     m_sweepTime = 1.0f;
     m_numberOfScans = 2;
     m_scanMode = 1;
@@ -106,7 +108,7 @@ void CTable::SetDefaults()
     m_triggerPeriod = 1.0f;
     m_periodUnits = 0;
     m_currentPeriod = 1.0f;
-    m_timePoints = 301;
+    m_timePoints = kDefaultTimePoints;
     m_backgroundSign = 1;
     m_colorA = 7;
     for (int k = 0; k < kChannels; ++k)
@@ -349,64 +351,12 @@ void CTable::SetTimeAxis()
 CTable* CTable::Clone() const
 {
     CTable* copy = new CTable(m_pUnits, m_pHead);
-    copy->m_activeCount = m_activeCount;
-    copy->m_word3 = m_word3;
+    static_cast<CTableFields&>(*copy) = *this;
     for (int k = 0; k < kChannels; ++k)
     {
         copy->m_active[k].CopyFrom(m_active[k]);
         copy->m_configured[k].CopyFrom(m_configured[k]);
     }
-    copy->m_axisTop = m_axisTop;
-    copy->m_axisBottom = m_axisBottom;
-    copy->m_timeStart = m_timeStart;
-    copy->m_timeSpan = m_timeSpan;
-    copy->m_sweepTime = m_sweepTime;
-    copy->m_numberOfScans = m_numberOfScans;
-    copy->m_scanMode = m_scanMode;
-    copy->m_optionWord = m_optionWord;
-    copy->m_triggerPeriod = m_triggerPeriod;
-    copy->m_periodUnits = m_periodUnits;
-    copy->m_currentPeriod = m_currentPeriod;
-    copy->m_timePoints = m_timePoints;
-    copy->m_backgroundSign = m_backgroundSign;
-    copy->m_colorA = m_colorA;
-    std::memcpy(copy->m_fonts, m_fonts, sizeof m_fonts);
-    std::memcpy(copy->m_szTableTitle, m_szTableTitle, sizeof m_szTableTitle);
-    std::memcpy(copy->m_szPvsTTitle, m_szPvsTTitle, sizeof m_szPvsTTitle);
-    std::memcpy(copy->m_szPanelTitle, m_szPanelTitle, sizeof m_szPanelTitle);
-    copy->m_colorB1 = m_colorB1;
-    copy->m_colorB2 = m_colorB2;
-    copy->m_wordB = m_wordB;
-    copy->m_shortB = m_shortB;
-    copy->m_wordB2 = m_wordB2;
-    std::memcpy(copy->m_szTimeTitle, m_szTimeTitle, sizeof m_szTimeTitle);
-    std::memcpy(copy->m_szUnitName, m_szUnitName, sizeof m_szUnitName);
-    std::memcpy(copy->m_szTextB, m_szTextB, sizeof m_szTextB);
-    std::memcpy(copy->m_channelColors, m_channelColors, sizeof m_channelColors);
-    std::memcpy(copy->m_channelWords1, m_channelWords1, sizeof m_channelWords1);
-    std::memcpy(copy->m_channelWords2, m_channelWords2, sizeof m_channelWords2);
-    std::memcpy(copy->m_displayWords, m_displayWords, sizeof m_displayWords);
-    std::memcpy(copy->m_szDisplayText, m_szDisplayText, sizeof m_szDisplayText);
-    std::memcpy(copy->m_displayWords3, m_displayWords3, sizeof m_displayWords3);
-    std::memcpy(copy->m_alarmColors, m_alarmColors, sizeof m_alarmColors);
-    copy->m_bAnalogCoupled = m_bAnalogCoupled;
-    copy->m_nCommonSpeed = m_nCommonSpeed;
-    copy->m_bCommonCem = m_bCommonCem;
-    copy->m_cemCount = m_cemCount;
-    copy->m_totalPressureFlag = m_totalPressureFlag;
-    std::memcpy(copy->m_alarmWords, m_alarmWords, sizeof m_alarmWords);
-    copy->m_bSoundOn = m_bSoundOn;
-    copy->m_strSoundFile = m_strSoundFile;
-    copy->m_totalOutput = m_totalOutput;
-    for (int i = 0; i < CTableData::kTexts; ++i)
-        copy->m_strTotalText[i] = m_strTotalText[i];
-    copy->m_limitLow = m_limitLow;
-    copy->m_limitHigh = m_limitHigh;
-    std::memcpy(copy->m_flags, m_flags, sizeof m_flags);
-    copy->m_nHeadSetting = m_nHeadSetting;
-    std::memcpy(copy->m_defaultColors, m_defaultColors, sizeof m_defaultColors);
-    copy->m_valueMaximum = m_valueMaximum;
-    copy->m_valueMinimum = m_valueMinimum;
     return copy;
 }
 

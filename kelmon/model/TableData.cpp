@@ -87,12 +87,13 @@ void CTableOutput::Repair()
 {
     if (enable < 0 || enable > 1)
         enable = 0;
-    if (hysteresis < 0 || hysteresis > 100)
+    if (hysteresis < 0 || hysteresis > kMaxHysteresis)
         hysteresis = 10;
     if (triggerLevel < 0 || triggerLevel > 1)
         triggerLevel = 0;
     const float magnitude = std::fabs(triggerValue);
-    if (!std::isfinite(triggerValue) || magnitude > 1e12f || (triggerValue != 0.0f && magnitude < 1e-20f))
+    if (!std::isfinite(triggerValue) || magnitude > kMaxTriggerValue ||
+        (triggerValue != 0.0f && magnitude < 1e-20f))
         triggerValue = 1e-6f;
 }
 

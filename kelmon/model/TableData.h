@@ -13,6 +13,10 @@ class CUnits;
 // The output of a channel (or of the total pressure) on the I/O board: ten stored words.
 struct CTableOutput
 {
+    // The ranges the output set-up offers and a load keeps.
+    static constexpr int32_t kMaxHysteresis = 100;
+    static constexpr float kMaxTriggerValue = 1e12f;
+
     int32_t hysteresis = 10; // percent 0..100
     int32_t enable = 0;
     int32_t triggerLevel = 0; // 0 low, 1 high

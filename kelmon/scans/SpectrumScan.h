@@ -142,11 +142,11 @@ protected:
     CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
     // A word of the settings record, or fallback without one; and its setter.
-    template <class T> T SettingOr(T CAnalogData::*field, T fallback) const
+    template <class T> T SettingOr(T CAnalogDataFields::*field, T fallback) const
     {
         return m_pSettings ? m_pSettings->*field : fallback;
     }
-    template <class T> void SetSetting(T CAnalogData::*field, T value)
+    template <class T> void SetSetting(T CAnalogDataFields::*field, T value)
     {
         if (m_pSettings)
             m_pSettings->*field = value;

@@ -54,9 +54,9 @@ void CChannelOutputDlg::DoDataExchange(CDataExchange* pDX)
         const RowIds& ids = kRowIds[r];
         DDX_Check(pDX, ids.enable, m_bEnable[r]);
         DDX_Text(pDX, ids.value, m_fTrigger[r]);
-        DDV_MinMaxFloat(pDX, m_fTrigger[r], -1e12f, 1e12f);
+        DDV_MinMaxFloat(pDX, m_fTrigger[r], -CTableOutput::kMaxTriggerValue, CTableOutput::kMaxTriggerValue);
         DDX_Text(pDX, ids.hysteresis, m_nHysteresis[r]);
-        DDV_MinMaxInt(pDX, m_nHysteresis[r], 0, 100);
+        DDV_MinMaxInt(pDX, m_nHysteresis[r], 0, CTableOutput::kMaxHysteresis);
         DDX_CBIndex(pDX, ids.level, m_nLevel[r]);
         if (ids.mass && !pDX->m_bSaveAndValidate) // shown, never taken back
         {

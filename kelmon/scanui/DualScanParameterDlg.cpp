@@ -10,17 +10,11 @@ void WriteRecord(CAnalogData& record, float scale, int start, int stop, int poin
                  bool histogram)
 {
     record.m_scaleFactor = scale;
-    record.m_startMass = start;
-    record.m_stopMass = stop;
     if (speed >= 0)
         record.m_noiseFloor = speed;
-    if (histogram)
-        record.m_pointCount = stop - start + 1;
-    else
-    {
+    if (!histogram)
         record.m_pointsPerAmu = pointsPerAmu;
-        record.m_pointCount = (stop - start) * pointsPerAmu + 1;
-    }
+    record.SetMassRange(start, stop, histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
 }
 } // namespace
 

@@ -26,7 +26,7 @@ void CLeakTestSetupDlg::DoDataExchange(CDataExchange* pDX)
     CBaseParameterDlg::DoDataExchange(pDX);
     DDX_CBIndex(pDX, IDC_LEAK_SPEED, m_nSpeed);
     DDX_Text(pDX, IDC_LEAK_SCALING, m_fScalingFactor);
-    DDV_MinMaxFloat(pDX, m_fScalingFactor, 0.01f, 100.0f);
+    DDV_MinMaxFloat(pDX, m_fScalingFactor, CLeakData::kMinScalingFactor, CLeakData::kMaxScalingFactor);
     DDX_Text(pDX, IDC_LEAK_GAS_NAME, m_strGasName);
     DDV_MaxChars(pDX, m_strGasName, kGasNameChars);
     DDX_Text(pDX, IDC_LEAK_GAS_MASS, m_nMass);

@@ -38,6 +38,14 @@ void CScanParameterDlg::SetLimits(int maxMass, BOOL notJov, int ppaDefault, int 
     m_nDefaultStop = defaultStop > m_nDefaultStart && defaultStop <= m_nMaxMass ? defaultStop : m_nMaxMass;
 }
 
+void CScanParameterDlg::SetHeadLimits(CHead& head)
+{
+    const BOOL notJov = head.IsNotJovFamily();
+    SetLimits(head.GetMassRange(), notJov, head.GetScaled10(), head.GetScaled25(),
+              CAnalogData::DefaultStopMass(CAnalogData::kModeAnalog, notJov),
+              CAnalogData::DefaultStartMass(notJov));
+}
+
 void CScanParameterDlg::SetScan(CScan* pScan, CAnalogData* pSettings, int mode)
 {
     m_pScan = pScan;
@@ -54,9 +62,7 @@ void CScanParameterDlg::LoadFromSettings()
     m_nStartMass = m_pSettings->m_startMass;
     m_nStopMass = m_pSettings->m_stopMass;
     m_nPointsPerAmu = m_pSettings->m_pointsPerAmu;
-    m_nSpeed = m_pSettings->m_noiseFloor >= 0 && m_pSettings->m_noiseFloor < kScanSpeeds
-                   ? m_pSettings->m_noiseFloor
-                   : 2;
+    m_nSpeed = CAnalogData::CheckedSpeed(m_pSettings->m_noiseFloor);
 }
 
 void CScanParameterDlg::DoDataExchange(CDataExchange* pDX)
@@ -111,7 +117,7 @@ void CScanParameterDlg::OnDefault()
     m_nStopMass = m_nDefaultStop;
     m_nStartMass = m_nDefaultStart;
     m_fScale = 1.0f;
-    m_nSpeed = 2;
+    m_nSpeed = CAnalogData::kDefaultSpeed;
     UpdateData(FALSE);
 }
 
@@ -128,16 +134,10 @@ void CScanParameterDlg::OnOK()
     if (!m_pSettings)
         return;
     m_pSettings->m_scaleFactor = m_fScale;
-    m_pSettings->m_startMass = m_nStartMass;
-    m_pSettings->m_stopMass = m_nStopMass;
     m_pSettings->m_noiseFloor = m_nSpeed;
-    if (m_nMode == CAnalogData::kModeHistogram)
-        m_pSettings->m_pointCount = m_nStopMass - m_nStartMass + 1;
-    else
-    {
+    if (m_nMode != CAnalogData::kModeHistogram)
         m_pSettings->m_pointsPerAmu = m_nPointsPerAmu;
-        m_pSettings->m_pointCount = (m_nStopMass - m_nStartMass) * m_nPointsPerAmu + 1;
-    }
+    m_pSettings->SetMassRange(m_nStartMass, m_nStopMass, m_nMode);
 
     int cem = m_pSettings->m_cemFlag;
     if (m_pScan)

@@ -4,14 +4,15 @@
 // a split scan), then the main window has the scan take the new parameters.
 #pragma once
 
+#include "model/AnalogData.h"
 #include "scanui/ScanDialogOf.h"
 #include "res/resource.h"
 
-class CAnalogData;
+class CHead;
 class CScan;
 
 // The scan speeds a record can hold, 0 (slowest, lowest noise) to 7 (fastest).
-constexpr int kScanSpeeds = 8;
+constexpr int kScanSpeeds = CAnalogData::kSpeeds;
 // Fills a drop-down list with the eight scan speeds, in index order.
 void FillScanSpeedList(CWnd* combo);
 
@@ -31,6 +32,8 @@ public:
     // The head's limits: its highest mass, whether it is of the JOV family (notJov 0), the default
     // and the greatest points per AMU, and the default stop and start masses.
     void SetLimits(int maxMass, BOOL notJov, int ppaDefault, int ppaMax, int defaultStop, int defaultStart);
+    // The limits of head, with the spectrum records' default range for it.
+    void SetHeadLimits(CHead& head);
     // The scan the dialog applies to and the record it edits (neither owned); mode 0 analog, 1
     // histogram (one point per mass: points per AMU stays greyed).
     void SetScan(CScan* pScan, CAnalogData* pSettings, int mode);

@@ -79,11 +79,7 @@ void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
     if (CScanSite* site = scan.GetDocument())
         dlg->m_strCaptionSuffix = site->GetTitle();
     if (CHead* head = scan.m_pHead)
-    {
-        const BOOL notJov = head->IsNotJovFamily();
-        dlg->SetLimits(head->GetMassRange(), notJov, head->GetScaled10(), head->GetScaled25(),
-                       notJov ? 65 : 6, notJov ? 1 : 0);
-    }
+        dlg->SetHeadLimits(*head);
     dlg->SetScan(&scan, scan.m_pSettings,
                  scan.IsHistogram() ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
 }

@@ -7,6 +7,15 @@
 class CTestCmdUI : public CCmdUI
 {
 public:
+    // What target's update handler for command id leaves (nothing disabled for want of one).
+    static CTestCmdUI Of(CCmdTarget* target, UINT id)
+    {
+        CTestCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(target, FALSE);
+        return ui;
+    }
+
     void Enable(BOOL on) override
     {
         enabled = on ? 1 : 0;

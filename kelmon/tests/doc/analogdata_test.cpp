@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,29 @@ TEST(AnalogData, MassTicksFollowTheNumberOfMasses)
         record.ComputeMassTicks();
         EXPECT_FLOAT_EQ(record.m_massTick, c.tick) << c.last;
         EXPECT_EQ(record.m_massMinorTicks, c.minor) << c.last;
+    }
+}
+
+TEST(AnalogData, ALinearPressureAxisKeepsASetTickWhileItGivesOneToTwentyIntervals)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int automatic;
+        float tick, range, expected;
+    } cases[] = {{"automatic", 1, 5.0f, 100.0f, 10.0f},       {"unset", 0, 0.0f, 100.0f, 10.0f},
+                 {"negative", 0, -2.0f, 100.0f, 10.0f},       {"not a number", 0, nan, 100.0f, 10.0f},
+                 {"twenty intervals", 0, 5.0f, 100.0f, 5.0f}, {"one interval", 0, 100.0f, 100.0f, 100.0f},
+                 {"too dense", 0, 4.0f, 100.0f, 5.0f},        {"too sparse", 0, 200.0f, 100.0f, 10.0f}};
+    CAnalogData record(CAnalogData::kModeAnalog, nullptr, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        record.m_autoLinearTick = c.automatic;
+        record.m_linearTick = c.tick;
+        record.FitLinearTick(c.range);
+        EXPECT_FLOAT_EQ(record.m_linearTick, c.expected);
     }
 }
 

@@ -164,13 +164,7 @@ protected:
     }
     CStubScan* Scan() { return static_cast<CStubScan*>(m_doc->GetCurrentScan()); }
     void Command(UINT id) { m_doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
-    CTestCmdUI Update(UINT id)
-    {
-        CTestCmdUI ui;
-        ui.m_nID = id;
-        ui.DoUpdate(m_doc, FALSE);
-        return ui;
-    }
+    CTestCmdUI Update(UINT id) { return CTestCmdUI::Of(m_doc, id); }
     int HighVoltage()
     {
         int on = 0;

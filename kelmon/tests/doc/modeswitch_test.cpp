@@ -84,9 +84,7 @@ protected:
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
     int Checked(UINT id)
     {
-        CTestCmdUI ui;
-        ui.m_nID = id;
-        ui.DoUpdate(m_frame, FALSE);
+        const CTestCmdUI ui = CTestCmdUI::Of(m_frame, id);
         EXPECT_EQ(ui.enabled, -1) << "the Mode items are never disabled";
         return ui.checked;
     }

@@ -254,6 +254,57 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
     EXPECT_FALSE(m_doc->IsModified());
 }
 
+TEST_F(LeakDisplayTest, EachAxisEditorShowsAndKeepsTheGridsOfItsOwnAxis)
+{
+    using L = LeakLayout;
+    CLeakDisplay* d = NewDisplay();
+    Feed(d, 0, 50);
+    const struct
+    {
+        const char* what;
+        int dialog;
+        void (CLeakDisplay::*open)();
+        int majorBox, minorBox;
+        int majorWord, minorWord, otherMajorWord, otherMinorWord;
+        uint16_t CLeakDisplay::*axis;
+    } cases[] = {
+        {"time axis", IDD_X_AXIS, &CLeakDisplay::EditXAxis, IDC_XAXIS_MAJOR_GRID, IDC_XAXIS_MINOR_GRID,
+         L::kXMajorGrid, L::kXMinorGrid, L::kYMajorGrid, L::kYMinorGrid, &CLeakDisplay::m_xAxis},
+        {"value axis", IDD_Y_AXIS, &CLeakDisplay::EditYAxis, IDC_YAXIS_MAJOR_GRID, IDC_YAXIS_MINOR_GRID,
+         L::kYMajorGrid, L::kYMinorGrid, L::kXMajorGrid, L::kXMinorGrid, &CLeakDisplay::m_yAxis}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Leak().m_layout[c.majorWord] = 1;
+        Leak().m_layout[c.minorWord] = 0;
+        const int otherMajor = Leak().m_layout[c.otherMajorWord];
+        const int otherMinor = Leak().m_layout[c.otherMinorWord];
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect(c.dialog).Drive(
+                [&](kel::testkit::DialogDriver& dlg)
+                {
+                    EXPECT_TRUE(dlg.IsChecked(c.majorBox));
+                    EXPECT_FALSE(dlg.IsChecked(c.minorBox));
+                    dlg.Check(c.majorBox, false);
+                    dlg.Check(c.minorBox);
+                    dlg.Click(IDOK);
+                });
+            (d->*c.open)();
+        }
+        EXPECT_EQ(Leak().m_layout[c.majorWord], 0);
+        EXPECT_EQ(Leak().m_layout[c.minorWord], 1);
+        EXPECT_EQ(Leak().m_layout[c.otherMajorWord], otherMajor);
+        EXPECT_EQ(Leak().m_layout[c.otherMinorWord], otherMinor);
+        int majorOn = -1, minorOn = -1;
+        LineDesc* major = nullptr;
+        LineDesc* minor = nullptr;
+        WGGetGrid(d->GetGraph(), d->*c.axis, &majorOn, &minorOn, &major, &minor);
+        EXPECT_EQ(majorOn, 0);
+        EXPECT_EQ(minorOn, 1);
+    }
+}
+
 TEST_F(LeakDisplayTest, ANewTraceColourIsKeptAndTheRunDrawnAgainInIt)
 {
     CLeakDisplay* d = NewDisplay();

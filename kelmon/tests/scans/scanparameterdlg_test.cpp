@@ -18,6 +18,7 @@
 #include "scanui/ScanPeriodDlg.h"
 #include "scanui/ScanUserDialogs.h"
 #include "model/Units.h"
+#include "testsupport/HeadAccess.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
@@ -139,6 +140,18 @@ TEST_F(ScanParameterDlgTest, FilledFromTheRecordWithTheHeadsLimits)
     EXPECT_EQ(d.GetText(IDC_SCANPARAM_SCALE), "1");
     EXPECT_EQ(::SendMessage(d.Item(IDC_SCANPARAM_SPEED), CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(m_settings.m_stopMass, 50);
+}
+
+TEST_F(ScanParameterDlgTest, DefaultOnAJovHeadGivesTheRangeANewRecordTakesThere)
+{
+    kel::testkit::Field(m_head, &kel::testkit::OpenHead::m_nFamily) = HEAD_FAMILY_JOV;
+    const CAnalogData fresh(CAnalogData::kModeAnalog, nullptr, &m_head);
+    DialogDriver d = Open();
+    d.Click(IDC_SCANPARAM_DEFAULT);
+    EXPECT_EQ(d.GetText(IDC_SCANPARAM_START), "0");
+    EXPECT_EQ(d.GetText(IDC_SCANPARAM_STOP), "6");
+    EXPECT_EQ(fresh.m_startMass, 0);
+    EXPECT_EQ(fresh.m_stopMass, 6);
 }
 
 TEST_F(ScanParameterDlgTest, RefusedValuesKeepTheRecordAndTheFocusOnTheField)

@@ -292,6 +292,33 @@ TEST_F(TableArchiveTest, RoundTripIsByteForByteAndKeepsTheAlarmSetUp)
     EXPECT_EQ(Bytes(), stored) << "stored again, byte for byte";
 }
 
+TEST_F(TableArchiveTest, ACloneStoresTheSameBytesAndStartsWithItsAlarmClear)
+{
+    m_table.m_bSoundOn = 1;
+    m_table.m_configured[4].m_enabled = 1;
+    m_table.m_configured[4].m_mass = 32;
+    m_table.m_configured[4].m_output.hysteresis = 40;
+    m_table.CollectEnabledChannels();
+    m_table.m_timePoints = 120;
+    m_table.m_fonts[7].words[1] = 3;
+    kel::CopyToField(m_table.m_szPanelTitle, "Panel");
+    m_table.SetDisplayFloat(CTable::kWordTimeTick, 4.5f);
+    m_table.m_totalOutput.triggerValue = 2e-7f;
+    m_table.m_strTotalText[2] = "total";
+    m_table.m_limitHigh = 50.0f;
+    m_table.CheckAlarms(0, 1.0f);
+    ASSERT_TRUE(m_table.IsAlarmPlaying());
+    Store(&m_table);
+    const std::vector<BYTE> stored = Bytes();
+
+    std::unique_ptr<CTable> copy(m_table.Clone());
+    EXPECT_FALSE(copy->IsAlarmPlaying());
+    EXPECT_EQ(copy->GetAlarmState(0), 0);
+    Store(copy.get());
+    EXPECT_EQ(Bytes(), stored);
+    m_table.StopAlarmSound();
+}
+
 TEST_F(TableArchiveTest, LoadingRepairsOutputsAndCutsTexts)
 {
     CTableData& c = m_table.m_configured[2];

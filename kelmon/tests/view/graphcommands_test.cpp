@@ -182,13 +182,7 @@ protected:
     CLogStepScan* Scan() const { return static_cast<CLogStepScan*>(m_doc->GetCurrentScan()); }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
-    CTestCmdUI Update(UINT id)
-    {
-        CTestCmdUI ui;
-        ui.m_nID = id;
-        ui.DoUpdate(m_frame, FALSE);
-        return ui;
-    }
+    CTestCmdUI Update(UINT id) { return CTestCmdUI::Of(m_frame, id); }
 
     CWinApp m_app{"kelmon"};
     ScriptedPrompts m_prompts;

@@ -202,13 +202,7 @@ protected:
     }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
-    CTestCmdUI Update(UINT id)
-    {
-        CTestCmdUI ui;
-        ui.m_nID = id;
-        ui.DoUpdate(m_frame, FALSE);
-        return ui;
-    }
+    CTestCmdUI Update(UINT id) { return CTestCmdUI::Of(m_frame, id); }
 
     CWinApp m_app{"kelmon"};
     ScriptedPrompts m_prompts;

@@ -169,13 +169,7 @@ protected:
     }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
-    CTestCmdUI Update(UINT id)
-    {
-        CTestCmdUI ui;
-        ui.m_nID = id;
-        ui.DoUpdate(m_frame, FALSE);
-        return ui;
-    }
+    CTestCmdUI Update(UINT id) { return CTestCmdUI::Of(m_frame, id); }
 
     CWinApp m_app{"kelmon"};
     ScriptedPrompts m_prompts;
@@ -313,26 +307,20 @@ TEST_F(ScanCommandsTest, BackgroundSetupTakesOrDropsTheBackgroundOnOk)
     Command(ID_UTIL_BACKGROUND);
     EXPECT_FALSE(m_doc->IsModified());
 
-    m_prompts.Expect(IDD_BACKGROUND_SETUP)
-        .Drive(
-            [](DialogDriver& d)
-            {
-                d.Click(IDC_BKG_ENABLE);
-                d.Click(IDOK);
-            });
+    // Each OK with the box clicked again turns the background the other way.
+    const auto toggleThenOk = [](DialogDriver& d)
+    {
+        d.Click(IDC_BKG_ENABLE);
+        d.Click(IDOK);
+    };
+    m_prompts.Expect(IDD_BACKGROUND_SETUP).Drive(toggleThenOk);
     Command(ID_UTIL_BACKGROUND);
     EXPECT_EQ(m_scan->m_background, 1);
     EXPECT_EQ(m_scan->m_backgroundMode, 1);
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(Update(ID_UTIL_BACKGROUND).checked, 1);
 
-    m_prompts.Expect(IDD_BACKGROUND_SETUP)
-        .Drive(
-            [](DialogDriver& d)
-            {
-                d.Click(IDC_BKG_ENABLE);
-                d.Click(IDOK);
-            });
+    m_prompts.Expect(IDD_BACKGROUND_SETUP).Drive(toggleThenOk);
     Command(ID_UTIL_BACKGROUND);
     EXPECT_EQ(m_scan->m_background, 0);
 }
@@ -363,32 +351,6 @@ TEST_F(ScanCommandsTest, AnalogParametersWaitForPeakTuningAndResyncOnOk)
     EXPECT_EQ(m_scan->m_background, 0);
     EXPECT_GE(m_scan->m_stopped, 1);
     EXPECT_TRUE(m_doc->IsModified());
-}
-
-TEST_F(ScanCommandsTest, OverALibraryHalfTheAnalogEditorCountsOnePointPerMassAndAttachesTheLibrary)
-{
-    Show(7, 0, 7);
-    m_split->m_pBottomDisplay = m_libraryHalf.get();
-    m_doc->m_bItemNavigation = 1;
-    ASSERT_TRUE(m_doc->CreateGasLibrary());
-    m_prompts.Expect(IDD_SCAN_PARAMETERS)
-        .Drive(
-            [](DialogDriver& d)
-            {
-                d.SetText(IDC_SCANPARAM_START, "2");
-                d.SetText(IDC_SCANPARAM_STOP, "30");
-                d.Click(IDOK);
-            });
-    Command(ID_SCAN_ANALOG_PARAMS);
-    const CAnalogData* analog = m_doc->GetAnalogSettings(0);
-    const CAnalogData* library = m_doc->GetAnalogSettings(4);
-    EXPECT_EQ(analog->m_pointCount, 28 * analog->m_pointsPerAmu + 1);
-    EXPECT_EQ(library->m_startMass, 2);
-    EXPECT_EQ(library->m_stopMass, 30);
-    EXPECT_EQ(library->m_pointCount, 29);
-    EXPECT_EQ(m_split->m_sink.CallsStartingWith("Rebuild").size(), 1u);
-    EXPECT_TRUE(m_doc->IsModified());
-    m_split->m_pBottomDisplay = nullptr;
 }
 
 TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
@@ -442,28 +404,58 @@ TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
     }
 }
 
-TEST_F(ScanCommandsTest, LibraryParametersStoreTheRangeWithoutMarkingTheDocument)
+TEST_F(ScanCommandsTest, TheLibraryHalfTakesTheRangeItsEditorSetsWithOnePointPerMass)
 {
-    Show(7, 3, 7);
-    m_split->m_pBottomDisplay = m_libraryHalf.get();
-    m_doc->m_bItemNavigation = 1;
-    ASSERT_TRUE(m_doc->CreateGasLibrary());
-    m_prompts.Expect(IDD_LIB_SCAN_PARAMETERS)
-        .Drive(
-            [](DialogDriver& d)
+    // Over a library half the analog editor counts its own points, hands the library its range and
+    // marks the document; the library's own editor stores the range without marking it.
+    struct Case
+    {
+        const char* what;
+        int mode; // of the split's upper pane
+        UINT command;
+        int dialog, startBox, stopBox;
+        const char *start, *stop;
+        int first, last, points; // the library's record afterwards
+        bool splitRebuilt;       // the split display is rebuilt, else the library half
+        bool modified;
+        bool analogCounted; // the analog record counts its points at its resolution
+    } cases[] = {
+        {"analog editor", 0, ID_SCAN_ANALOG_PARAMS, IDD_SCAN_PARAMETERS, IDC_SCANPARAM_START,
+         IDC_SCANPARAM_STOP, "2", "30", 2, 30, 29, true, true, true},
+        {"library editor", 3, ID_SCAN_LIB_PARAMS, IDD_LIB_SCAN_PARAMETERS, IDC_LIB_START_MASS,
+         IDC_LIB_STOP_MASS, "5", "44", 5, 44, 40, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Show(7, c.mode, 7);
+        m_split->m_pBottomDisplay = m_libraryHalf.get();
+        m_doc->m_bItemNavigation = 1;
+        ASSERT_TRUE(m_doc->CreateGasLibrary());
+        m_doc->SetModifiedFlag(FALSE);
+        CKindDisplay& rebuilt = c.splitRebuilt ? *m_split : *m_libraryHalf;
+        const size_t rebuildsBefore = rebuilt.m_sink.CallsStartingWith("Rebuild").size();
+        m_prompts.Expect(c.dialog).Drive(
+            [&](DialogDriver& d)
             {
-                d.SetText(IDC_LIB_START_MASS, "5");
-                d.SetText(IDC_LIB_STOP_MASS, "44");
+                d.SetText(c.startBox, c.start);
+                d.SetText(c.stopBox, c.stop);
                 d.Click(IDOK);
             });
-    Command(ID_SCAN_LIB_PARAMS);
-    const CAnalogData* library = m_doc->GetAnalogSettings(4);
-    EXPECT_EQ(library->m_startMass, 5);
-    EXPECT_EQ(library->m_stopMass, 44);
-    EXPECT_EQ(library->m_pointCount, 40);
-    EXPECT_EQ(m_libraryHalf->m_sink.CallsStartingWith("Rebuild").size(), 1u);
-    EXPECT_FALSE(m_doc->IsModified());
-    m_split->m_pBottomDisplay = nullptr;
+        Command(c.command);
+        const CAnalogData* analog = m_doc->GetAnalogSettings(0);
+        const CAnalogData* library = m_doc->GetAnalogSettings(4);
+        if (c.analogCounted)
+        {
+            EXPECT_EQ(analog->m_pointCount, (c.last - c.first) * analog->m_pointsPerAmu + 1);
+        }
+        EXPECT_EQ(library->m_startMass, c.first);
+        EXPECT_EQ(library->m_stopMass, c.last);
+        EXPECT_EQ(library->m_pointCount, c.points);
+        EXPECT_EQ(rebuilt.m_sink.CallsStartingWith("Rebuild").size() - rebuildsBefore, 1u);
+        EXPECT_EQ(m_doc->IsModified() != FALSE, c.modified);
+        m_split->m_pBottomDisplay = nullptr;
+    }
 }
 
 TEST_F(ScanCommandsTest, AveragingToggleAndSetupFollowTheScan)
@@ -588,12 +580,12 @@ TEST_F(ScanCommandsTest, TheOutputDialogsWaitForABoardThatWasLocated)
 
     // Located but not in use: still off. Located and in use: on.
     board->m_configured = 1;
-    board->SetEnableAndLock(0);
-    EXPECT_EQ(Update(ID_UTIL_OUTPUT_CHANNELS).enabled, 0);
-    EXPECT_EQ(Update(ID_UTIL_MANUAL_OUTPUT).enabled, 0);
-    board->SetEnableAndLock(1);
-    EXPECT_EQ(Update(ID_UTIL_OUTPUT_CHANNELS).enabled, 1);
-    EXPECT_EQ(Update(ID_UTIL_MANUAL_OUTPUT).enabled, 1);
+    for (int inUse : {0, 1})
+    {
+        board->SetEnableAndLock(inUse);
+        for (UINT id : {ID_UTIL_OUTPUT_CHANNELS, ID_UTIL_MANUAL_OUTPUT})
+            EXPECT_EQ(Update(id).enabled, inUse) << id;
+    }
 }
 
 TEST_F(ScanCommandsTest, LibrarySearchOpensOnceAndIsForgottenWhenHidden)
