@@ -218,6 +218,24 @@ void DialogDriver::Pump()
     }
 }
 
+std::vector<std::pair<std::string, int>> ListViewItems(HWND list)
+{
+    std::vector<std::pair<std::string, int>> items;
+    const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        char text[256] = {};
+        LVITEM item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = i;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        items.emplace_back(text, item.iImage);
+    }
+    return items;
+}
+
 ScriptedPrompts::Expectation& ScriptedPrompts::Expectation::Drive(std::function<void(DialogDriver&)> script)
 {
     std::function<void(HWND)> drive = [script = std::move(script), what = Describe()](HWND dialog)
