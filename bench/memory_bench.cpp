@@ -15,8 +15,6 @@
 #include "win32qt/Prompt.h"
 #include "win32qt/QtBackend.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -24,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -31,12 +30,19 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// Resident bytes of this process.
+// Resident bytes of this process (the kernel's VmRSS line, in kB).
 double ResidentBytes()
 {
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:")
+        {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024.0;
+        }
+    return 0.0;
 }
 
 // The least-squares slope of y over x.

@@ -4,33 +4,21 @@
 // that uses it defines KELMON_PATH (the built program) and depends on the kelmon target.
 #pragma once
 
+#include "testkit/Program.h"
 #include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace kel::kelmontest
 {
 
-struct ProgramRun
-{
-    int status = -1; // the exit code; -1 when it did not end by itself
-    std::string log; // what it wrote to stderr
-};
+using kel::testkit::ProgramRun;
 
 // Runs the program offscreen with `args` and this process's environment, `extraEnv` replacing the
 // variables it names; stderr goes to `logPath`. A program still running after `timeoutMs` (only a
@@ -38,54 +26,18 @@ struct ProgramRun
 inline ProgramRun RunKelmon(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                             const std::filesystem::path& logPath, int timeoutMs = 240000)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-    {
-        const std::string var = *e;
-        bool replaced = false;
-        for (const std::string& extra : extraEnv)
-            if (var.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0)
-                replaced = true;
-        if (!replaced && var.rfind("QT_QPA_PLATFORM=", 0) != 0 && var.rfind("KEL_UI_SCRIPT=", 0) != 0)
-            env.push_back(var);
-    }
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<std::string> argv{KELMON_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env{"KEL_UI_SCRIPT", "QT_QPA_PLATFORM=offscreen"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& var : env)
-        envp.push_back(var.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings{KELMON_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
+    kel::testkit::Program program(argv, env, logPath);
     ProgramRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (!program.Started())
         return run;
-    int status = 0;
-    const bool ended =
-        kel::testkit::UiTest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    else if (WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    std::ifstream in(logPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.log = text.str();
+    kel::testkit::UiTest::PumpUntil([&] { return program.Ended(); }, timeoutMs);
+    program.Kill(); // nothing when it ended
+    run.status = program.ExitCode();
+    run.log = kel::testkit::ReadProgramLog(logPath);
     return run;
 }
 

@@ -667,7 +667,7 @@ TEST(KelmonProgram, StartsOffscreenWithANewDocumentAndEndsOnAScriptedClose)
     TempDir dir("kelmon-run-");
     RunScripted(dir, "# the start-up picture, the new instrument window, then close\n"
                      "answer 1 KEL start-up\n"
-                     "wait 300\n"
+                     "window kel1\n"
                      "close\n");
     // The settings were stored at exit.
     std::ifstream store(dir / "config" / "kel" / "registry.reg");

@@ -584,20 +584,9 @@ TEST_P(GasSelection, ANewUsersAnalyzeAnalysesTheDefaultGasesAndAListWithoutAGasS
         .Drive(
             [&](DialogDriver& d)
             {
-                HWND list = d.Item(IDC_GASSEL_LIST);
-                const int count = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-                for (int i = 0; i < count; ++i)
-                {
-                    char name[128] = {};
-                    LVITEM item{};
-                    item.mask = LVIF_TEXT | LVIF_IMAGE;
-                    item.iItem = i;
-                    item.pszText = name;
-                    item.cchTextMax = sizeof name;
-                    ::SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
-                    if (item.iImage == 1) // the icon of a gas in the list
+                for (const auto& [name, image] : kel::testkit::ListViewItems(d.Item(IDC_GASSEL_LIST)))
+                    if (image == 1) // the icon of a gas in the list
                         listed.push_back(name);
-                }
                 d.Click(IDOK);
             });
     Command(ID_UTIL_ANALYZE_SETTINGS);

@@ -183,20 +183,7 @@ protected:
     // The image of each list item by its text.
     static std::vector<std::pair<std::string, int>> Items(HWND list)
     {
-        std::vector<std::pair<std::string, int>> items;
-        const int count = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i)
-        {
-            char text[128] = {};
-            LVITEM lvi{};
-            lvi.mask = LVIF_TEXT | LVIF_IMAGE;
-            lvi.iItem = i;
-            lvi.pszText = text;
-            lvi.cchTextMax = sizeof text;
-            ::SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&lvi));
-            items.emplace_back(text, lvi.iImage);
-        }
-        return items;
+        return kel::testkit::ListViewItems(list);
     }
     static int ImageOf(HWND list, const std::string& name)
     {

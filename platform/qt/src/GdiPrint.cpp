@@ -184,15 +184,7 @@ private:
     {
         PromptRequest request;
         request.kind = PromptKind::MessageBox;
-        const char* reason = kel::NotAFileReason(error);
-        char text[256] = "";
-        if (reason == nullptr)
-            FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                          sizeof text, nullptr);
-        std::string why = reason ? reason : text;
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
-            why.pop_back();
-        request.text = "Cannot print to \"" + path + "\": " + why + ".";
+        request.text = "Cannot print to \"" + path + "\": " + kel::SaveFailureText(error) + ".";
         request.caption = "Print";
         request.flags = MB_OK | MB_ICONEXCLAMATION;
         kel::Prompt(request);

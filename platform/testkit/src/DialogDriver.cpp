@@ -2,6 +2,7 @@
 #include "testkit/DialogDriver.h"
 #include "testkit/ScriptedPrompts.h"
 
+#include "win32/useractions.h"
 #include "win32/userdialog.h"
 
 #include <gtest/gtest.h>
@@ -89,18 +90,8 @@ bool DialogDriver::IsOpen() const
 
 void DialogDriver::SetText(int id, const std::string& text)
 {
-    HWND item = Item(id);
-    if (!item)
-        return;
-    // Typing stops at an edit's limit (EM_LIMITTEXT); WM_SETTEXT alone would not.
-    std::string typed = text;
-    if (IsClass(item, "EDIT"))
-    {
-        const LRESULT limit = SendMessage(item, EM_GETLIMITTEXT, 0, 0);
-        if (limit > 0 && typed.size() > static_cast<size_t>(limit))
-            typed.resize(static_cast<size_t>(limit));
-    }
-    SetWindowText(item, typed.c_str());
+    if (HWND item = Item(id))
+        kel::ui::TypeText(item, text);
 }
 
 std::string DialogDriver::GetText(int id) const
@@ -134,35 +125,15 @@ bool DialogDriver::IsChecked(int id) const
 void DialogDriver::Select(int id, int index)
 {
     HWND item = Item(id);
-    if (!item)
-        return;
-    bool combo = IsClass(item, "COMBOBOX");
-    LRESULT r = SendMessage(item, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    if (r == (combo ? CB_ERR : LB_ERR) && index != -1)
-    {
+    if (item && !kel::ui::SelectEntry(item, index))
         ADD_FAILURE() << "Control " << id << " has no entry " << index;
-        return;
-    }
-    if (combo)
-        Notify(item, CBN_SELCHANGE);
-    else if (GetWindowLongPtr(item, GWL_STYLE) & LBS_NOTIFY)
-        Notify(item, LBN_SELCHANGE);
 }
 
 void DialogDriver::Select(int id, const std::string& text)
 {
     HWND item = Item(id);
-    if (!item)
-        return;
-    bool combo = IsClass(item, "COMBOBOX");
-    LRESULT index = SendMessage(item, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
-                                static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-    if (index < 0)
-    {
+    if (item && !kel::ui::SelectEntry(item, text))
         ADD_FAILURE() << "Control " << id << " has no entry \"" << text << "\"";
-        return;
-    }
-    Select(id, static_cast<int>(index));
 }
 
 void DialogDriver::Click(int id)
@@ -245,6 +216,24 @@ void DialogDriver::Pump()
             DispatchMessage(&msg);
         }
     }
+}
+
+std::vector<std::pair<std::string, int>> ListViewItems(HWND list)
+{
+    std::vector<std::pair<std::string, int>> items;
+    const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        char text[256] = {};
+        LVITEM item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = i;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        items.emplace_back(text, item.iImage);
+    }
+    return items;
 }
 
 ScriptedPrompts::Expectation& ScriptedPrompts::Expectation::Drive(std::function<void(DialogDriver&)> script)

@@ -41,7 +41,7 @@ int Clamped(int64_t v)
 
 } // namespace
 
-void SpanSet::Flush(SpanSink& out)
+void SpanSet::SortAndMerge()
 {
     const auto before = [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
     // Outlines come edge by edge, each edge's spans row after row up or down: a few runs in order,
@@ -86,22 +86,6 @@ void SpanSet::Flush(SpanSink& out)
             runs = merged;
         }
     }
-    for (size_t i = 0; i < spans_.size();)
-    {
-        Item merged = spans_[i++];
-        while (i < spans_.size() && spans_[i].y == merged.y && spans_[i].x0 <= merged.x1)
-            merged.x1 = std::max(merged.x1, spans_[i++].x1);
-        out.Span(merged.y, merged.x0, merged.x1);
-    }
-    spans_.clear();
-    std::fill(lastOfRow_.begin(), lastOfRow_.end(), 0u);
-    compactAt_ = kCompactFrom;
-}
-
-void SpanSet::Compact()
-{
-    std::sort(spans_.begin(), spans_.end(),
-              [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
     size_t kept = 0;
     for (size_t i = 0; i < spans_.size();)
     {
@@ -112,6 +96,15 @@ void SpanSet::Compact()
     }
     spans_.resize(kept);
     std::fill(lastOfRow_.begin(), lastOfRow_.end(), 0u);
+}
+
+void SpanSet::Flush(SpanSink& out)
+{
+    SortAndMerge();
+    for (const Item& span : spans_)
+        out.Span(span.y, span.x0, span.x1);
+    spans_.clear();
+    compactAt_ = kCompactFrom;
 }
 
 void SpanList::Flush(SpanSink& out) const

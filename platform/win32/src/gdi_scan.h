@@ -60,7 +60,7 @@ public:
         spans_.push_back(Item{y, x0, x1});
         if (spans_.size() >= compactAt_)
         {
-            Compact();
+            SortAndMerge();
             compactAt_ = std::max<size_t>(kCompactFrom, 2 * spans_.size());
         }
     }
@@ -76,8 +76,8 @@ private:
     static constexpr size_t kMergeFrom = 256;
     static constexpr size_t kCompactFrom = 4096;
     static constexpr uint32_t kRowSlots = 1024;
-    // Replaces the spans by their union, sorted.
-    void Compact();
+    // Replaces the spans by their union, sorted by row then x.
+    void SortAndMerge();
     std::vector<Item> spans_;
     std::vector<uint32_t> lastOfRow_; // once merging: a row's latest span (index + 1), by row modulo
     size_t compactAt_ = kCompactFrom;

@@ -154,15 +154,8 @@ void Complain(const std::string& what, const std::string& path, int err)
 // The same for a failure the layer reports by a Win32 code.
 void ComplainWin32(const std::string& what, const std::string& path, DWORD error)
 {
-    const char* reason = kel::NotAFileReason(error);
-    char text[256] = "";
-    if (reason == nullptr && FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                           nullptr, error, 0, text, sizeof text, nullptr) == 0)
-        std::snprintf(text, sizeof text, "error %u", static_cast<unsigned>(error));
-    std::string shown = reason != nullptr ? reason : text;
-    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == '.'))
-        shown.pop_back();
-    std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(), shown.c_str());
+    std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(),
+                 kel::SaveFailureText(error).c_str());
 }
 
 int MakeDirs(const std::string& dir)

@@ -8,6 +8,7 @@
 #include "win32/kernel.h"
 #include "win32/prompt.h"
 #include "win32/user.h"
+#include "win32/useractions.h"
 
 #include <strings.h>
 
@@ -389,18 +390,7 @@ void Click(HWND control)
 bool Set(HWND control, const std::string& text)
 {
     if (IsClass(control, "COMBOBOX") || IsClass(control, "LISTBOX"))
-    {
-        const bool combo = IsClass(control, "COMBOBOX");
-        const LRESULT index = SendMessage(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
-                                          static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-        if (index < 0)
-            return false;
-        SendMessage(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        PostMessage(GetParent(control), WM_COMMAND,
-                    MAKEWPARAM(GetDlgCtrlID(control), combo ? CBN_SELCHANGE : LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(control));
-        return true;
-    }
+        return SelectEntry(control, text);
     if (IsClass(control, "BUTTON"))
     {
         const bool want = text != "0";
@@ -418,15 +408,7 @@ bool Set(HWND control, const std::string& text)
         }
         return true;
     }
-    std::string shown = text;
-    if (IsClass(control, "EDIT"))
-    {
-        // A person cannot type past the edit's limit.
-        const LRESULT limit = SendMessage(control, EM_GETLIMITTEXT, 0, 0);
-        if (limit > 0 && shown.size() > static_cast<size_t>(limit))
-            shown.resize(static_cast<size_t>(limit));
-    }
-    SetWindowText(control, shown.c_str());
+    TypeText(control, text);
     return true;
 }
 

@@ -280,4 +280,18 @@ const char* NotAFileReason(DWORD error)
     }
 }
 
+std::string SaveFailureText(DWORD error)
+{
+    if (const char* reason = NotAFileReason(error))
+        return reason;
+    char text[256] = "";
+    if (FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                      sizeof text, nullptr) == 0)
+        return "error " + std::to_string(error);
+    std::string shown = text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == '.'))
+        shown.pop_back();
+    return shown;
+}
+
 } // namespace kel

@@ -88,6 +88,20 @@ inline void Line(HDC dc, int x0, int y0, int x1, int y1)
     LineTo(dc, x1, y1);
 }
 
+// Four coloured bands across the DC (white, black, red, green), to draw over so that raster
+// operations show what they do with each colour.
+inline void Bands(HDC dc, int width, int height)
+{
+    const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0), RGB(40, 160, 90)};
+    for (int i = 0; i < 4; ++i)
+    {
+        const RECT r{0, height * i / 4, width, height * (i + 1) / 4};
+        HBRUSH b = CreateSolidBrush(colours[i]);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+}
+
 // Adds a case to the program's list (cases run in the order of their names).
 struct Registrar
 {

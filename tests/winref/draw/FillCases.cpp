@@ -4,21 +4,9 @@
 namespace
 {
 
+using winref::Bands;
 using winref::Line;
 using winref::Selected;
-
-// Four coloured bands to draw over, so raster operations show what they do with each colour.
-void Bands(HDC dc, int width, int height)
-{
-    const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0), RGB(40, 160, 90)};
-    for (int i = 0; i < 4; ++i)
-    {
-        const RECT r{0, height * i / 4, width, height * (i + 1) / 4};
-        HBRUSH b = CreateSolidBrush(colours[i]);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-}
 
 } // namespace
 

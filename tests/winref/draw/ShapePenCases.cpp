@@ -5,6 +5,7 @@
 namespace
 {
 
+using winref::Bands;
 using winref::Selected;
 
 const int kStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
@@ -41,19 +42,6 @@ void EveryStyle(HDC dc, int width, COLORREF colour)
     {
         Selected pen(dc, CreatePen(kStyles[i], width, colour));
         Shapes(dc, 2, 2 + i * 34, 38, 30, 42);
-    }
-}
-
-// Four coloured bands to draw over, so raster operations show what they do with each colour.
-void Bands(HDC dc, int width, int height)
-{
-    const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0), RGB(40, 160, 90)};
-    for (int i = 0; i < 4; ++i)
-    {
-        const RECT r{0, height * i / 4, width, height * (i + 1) / 4};
-        HBRUSH b = CreateSolidBrush(colours[i]);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "win32/user.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kel::testkit
 {
@@ -56,5 +58,8 @@ public:
 private:
     HWND m_dialog;
 };
+
+// A list view's items in their order: each one's text (its first column) and image index.
+std::vector<std::pair<std::string, int>> ListViewItems(HWND list);
 
 } // namespace kel::testkit

@@ -74,4 +74,9 @@ bool WriteWholeFile(const char* path, const void* data, size_t size, unsigned ne
 // codes of a path that names no file to write; nullptr for every other code.
 const char* NotAFileReason(DWORD error);
 
+// Why a save failed, as the end of a sentence without its full stop: NotAFileReason's words for a
+// path that names no file to write, else the system's message for `error` ("error <code>" when it
+// has none).
+std::string SaveFailureText(DWORD error);
+
 } // namespace kel
