@@ -126,32 +126,51 @@ struct PackedDib
     }
 };
 
+// A source copied with each raster operation.
+struct BlitCase
+{
+    const char* name;
+    DWORD rop;
+    int width, height;
+};
+
+const BlitCase kBlits[] = {
+    {"BlitSrcCopy", SRCCOPY, 40, 24},
+    {"BlitSrcAnd", SRCAND, 40, 24},
+    {"BlitSrcPaint", SRCPAINT, 40, 24},
+    {"BlitSrcInvert", SRCINVERT, 40, 24},
+    {"BlitDstInvert", DSTINVERT, 40, 24},
+};
+
+void DrawBlitWith(HDC dc, const BlitCase& c)
+{
+    BlitWith(dc, c.rop);
+}
+
+// Thin lines shrunk with each stretch mode.
+struct ShrinkCase
+{
+    const char* name;
+    int mode;
+    int width, height;
+};
+
+const ShrinkCase kShrinks[] = {
+    {"StretchShrinkColorOnColor", COLORONCOLOR, 40, 16},
+    {"StretchShrinkBlackOnWhite", BLACKONWHITE, 40, 16},
+    {"StretchShrinkWhiteOnBlack", WHITEONBLACK, 40, 16},
+    {"StretchShrinkHalftone", HALFTONE, 40, 16},
+};
+
+void DrawShrinkLines(HDC dc, const ShrinkCase& c)
+{
+    ShrinkLines(dc, c.mode);
+}
+
 } // namespace
 
-WINREF_DRAW(BlitSrcCopy, 40, 24)
-{
-    BlitWith(dc, SRCCOPY);
-}
-
-WINREF_DRAW(BlitSrcAnd, 40, 24)
-{
-    BlitWith(dc, SRCAND);
-}
-
-WINREF_DRAW(BlitSrcPaint, 40, 24)
-{
-    BlitWith(dc, SRCPAINT);
-}
-
-WINREF_DRAW(BlitSrcInvert, 40, 24)
-{
-    BlitWith(dc, SRCINVERT);
-}
-
-WINREF_DRAW(BlitDstInvert, 40, 24)
-{
-    BlitWith(dc, DSTINVERT);
-}
+WINREF_TABLE(kBlits, DrawBlitWith);
+WINREF_TABLE(kShrinks, DrawShrinkLines);
 
 WINREF_DRAW(BlitPatCopy, 40, 24)
 {
@@ -197,26 +216,6 @@ WINREF_DRAW(StretchShrinkFraction, 40, 16)
     StretchBlocks(dc, COLORONCOLOR, 1, 1, 7, 6);
     StretchBlocks(dc, COLORONCOLOR, 10, 1, 9, 7);
     StretchBlocks(dc, COLORONCOLOR, 21, 1, 11, 9);
-}
-
-WINREF_DRAW(StretchShrinkColorOnColor, 40, 16)
-{
-    ShrinkLines(dc, COLORONCOLOR);
-}
-
-WINREF_DRAW(StretchShrinkBlackOnWhite, 40, 16)
-{
-    ShrinkLines(dc, BLACKONWHITE);
-}
-
-WINREF_DRAW(StretchShrinkWhiteOnBlack, 40, 16)
-{
-    ShrinkLines(dc, WHITEONBLACK);
-}
-
-WINREF_DRAW(StretchShrinkHalftone, 40, 16)
-{
-    ShrinkLines(dc, HALFTONE);
 }
 
 WINREF_DRAW(StretchGrowHalftone, 40, 32)
