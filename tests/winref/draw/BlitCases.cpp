@@ -86,7 +86,7 @@ void StretchBlocks(HDC dc, int mode, int x, int y, int w, int h)
 
 // A 30x20 source of thin lines on white (black on the left half, white lines on black on the
 // right) shrunk by a stretch mode: which lines survive shows how rows and columns are combined.
-void ShrinkLines(HDC dc, int mode)
+void ShrinkLines(HDC dc, DWORD mode)
 {
     Source src(30, 20, [](int x, int y) {
         const bool line = x % 5 == 2 || y % 4 == 1;
@@ -94,7 +94,7 @@ void ShrinkLines(HDC dc, int mode)
             return line ? RGB(0, 0, 0) : RGB(255, 255, 255);
         return line ? RGB(255, 255, 255) : RGB(0, 0, 0);
     });
-    SetStretchBltMode(dc, mode);
+    SetStretchBltMode(dc, static_cast<int>(mode));
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, 1, 1, 12, 9, src.Dc(), 0, 0, 30, 20, SRCCOPY);
     StretchBlt(dc, 15, 1, 20, 13, src.Dc(), 0, 0, 30, 20, SRCCOPY);
@@ -126,51 +126,35 @@ struct PackedDib
     }
 };
 
-// A source copied with each raster operation.
-struct BlitCase
+// A picture drawn with one raster operation or stretch mode.
+struct ModeCase
 {
     const char* name;
-    DWORD rop;
+    void (*draw)(HDC dc, DWORD mode);
+    DWORD mode;
     int width, height;
 };
 
-const BlitCase kBlits[] = {
-    {"BlitSrcCopy", SRCCOPY, 40, 24},
-    {"BlitSrcAnd", SRCAND, 40, 24},
-    {"BlitSrcPaint", SRCPAINT, 40, 24},
-    {"BlitSrcInvert", SRCINVERT, 40, 24},
-    {"BlitDstInvert", DSTINVERT, 40, 24},
+const ModeCase kModes[] = {
+    {"BlitSrcCopy", BlitWith, SRCCOPY, 40, 24},
+    {"BlitSrcAnd", BlitWith, SRCAND, 40, 24},
+    {"BlitSrcPaint", BlitWith, SRCPAINT, 40, 24},
+    {"BlitSrcInvert", BlitWith, SRCINVERT, 40, 24},
+    {"BlitDstInvert", BlitWith, DSTINVERT, 40, 24},
+    {"StretchShrinkColorOnColor", ShrinkLines, COLORONCOLOR, 40, 16},
+    {"StretchShrinkBlackOnWhite", ShrinkLines, BLACKONWHITE, 40, 16},
+    {"StretchShrinkWhiteOnBlack", ShrinkLines, WHITEONBLACK, 40, 16},
+    {"StretchShrinkHalftone", ShrinkLines, HALFTONE, 40, 16},
 };
 
-void DrawBlitWith(HDC dc, const BlitCase& c)
+void DrawWithMode(HDC dc, const ModeCase& c)
 {
-    BlitWith(dc, c.rop);
-}
-
-// Thin lines shrunk with each stretch mode.
-struct ShrinkCase
-{
-    const char* name;
-    int mode;
-    int width, height;
-};
-
-const ShrinkCase kShrinks[] = {
-    {"StretchShrinkColorOnColor", COLORONCOLOR, 40, 16},
-    {"StretchShrinkBlackOnWhite", BLACKONWHITE, 40, 16},
-    {"StretchShrinkWhiteOnBlack", WHITEONBLACK, 40, 16},
-    {"StretchShrinkHalftone", HALFTONE, 40, 16},
-};
-
-void DrawShrinkLines(HDC dc, const ShrinkCase& c)
-{
-    ShrinkLines(dc, c.mode);
+    c.draw(dc, c.mode);
 }
 
 } // namespace
 
-WINREF_TABLE(kBlits, DrawBlitWith);
-WINREF_TABLE(kShrinks, DrawShrinkLines);
+WINREF_TABLE(kModes, DrawWithMode);
 
 WINREF_DRAW(BlitPatCopy, 40, 24)
 {
