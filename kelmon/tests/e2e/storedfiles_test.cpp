@@ -114,17 +114,34 @@ class StoredFilesTest : public kel::e2e::KelmonE2eTest, public ::testing::WithPa
 protected:
     void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
 
-    // Serves messages and moves fake time in small steps until the scan has stopped: the repeat
-    // timer of the timed scans fires as the fake time reaches it. The real-time bound only catches
-    // a hang.
+    // Serves messages until the run has ended (the scan stopped and no repeat timer waits to start
+    // its next cycle). Fake time moves by itself only as the simulated head takes its points; while
+    // nothing but the repeat timer is left to happen, the test moves it 10 ms at a time and serves
+    // what that brings, so every cycle starts at the same fake time in every run. A trend runs until
+    // it is stopped: Stop Now after two minutes of fake time, between samples. The real-time bound only catches a
+    // hang.
     bool RunToEnd(CKelDoc* doc)
     {
+        const uint64_t start = clock.Now();
+        bool stopAsked = false;
         return UiTest::PumpUntil(
             [&]
             {
-                if (Stopped(doc))
+                CPortMonitor& monitor = CPortMonitor::Instance();
+                const bool quiet = !doc->GetCurrentScan()->IsRunning() && !doc->m_bStepInProgress &&
+                                   monitor.IsIdle() && monitor.GetQueueLength() == 0;
+                if (quiet && !doc->m_bRepeatTimer)
                     return true;
-                clock.Advance(10);
+                if (quiet)
+                {
+                    if (!stopAsked && clock.Now() - start >= 120000)
+                    {
+                        stopAsked = true;
+                        Frame()->SendMessage(WM_COMMAND, ID_SCAN_STOPNOW, 0);
+                    }
+                    clock.Advance(10);
+                    UiTest::Pump(0);
+                }
                 return false;
             },
             240000);
@@ -178,10 +195,12 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
         Command(id);
     ShortRun(doc);
     UiTest::Pump(0);
-    ASSERT_NE(doc->GetCurrentScan(), nullptr);
 
     if (c.scanPanes > 0)
     {
+        ASSERT_NE(doc->GetCurrentScan(), nullptr);
+        // The run's time stamps start from the same moment whatever connecting took.
+        clock.SetWall(kWallStart);
         Click(ID_SCAN_START);
         ASSERT_TRUE(RunToEnd(doc));
     }
@@ -198,6 +217,8 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     Click(ID_FILE_SAVE_METAFILE, 100);
     Click(ID_FILE_SAVE, 100);
     ASSERT_TRUE(fs::exists("document.kel"));
+    // The window closes after the case without saving again (the trend's page marks its document
+    // changed as it settles).
     prompts.emplace();
     prompts->Expect("").Reply(IDOK).AnyTimes();
 
@@ -221,8 +242,12 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
         keptNames.push_back(entry.first);
     EXPECT_EQ(writtenNames, keptNames) << "the files the case writes are the stored ones";
     for (const auto& [name, path] : written)
+    {
         if (kept.count(name) != 0)
+        {
             EXPECT_TRUE(ReadBytes(path) == ReadBytes(kept.at(name))) << name << " differs from its stored copy";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, StoredFilesTest, ::testing::ValuesIn(kCases), NameOf);
