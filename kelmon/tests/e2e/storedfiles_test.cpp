@@ -48,7 +48,7 @@ struct Case
     const char* name;
     std::vector<UINT> recipe;
     int scanPanes; // panes that scan: Save ASCII Data asks once for each
-    int pages;      // Save Graph As MetaFile asks once per page
+    int pages;     // Save Graph As MetaFile asks once per page
 };
 std::string NameOf(const ::testing::TestParamInfo<Case>& info)
 {
@@ -118,8 +118,8 @@ protected:
     // its next cycle). Fake time moves by itself only as the simulated head takes its points; while
     // nothing but the repeat timer is left to happen, the test moves it 10 ms at a time and serves
     // what that brings, so every cycle starts at the same fake time in every run. A trend runs until
-    // it is stopped: Stop Now after two minutes of fake time, between samples. The real-time bound only catches a
-    // hang.
+    // it is stopped: Stop Now after two minutes of fake time, between samples. The real-time bound only
+    // catches a hang.
     bool RunToEnd(CKelDoc* doc)
     {
         const uint64_t start = clock.Now();
@@ -190,6 +190,7 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     ASSERT_NE(head, nullptr);
     head->SetNoise(SIM_NOISE_GAUSSIAN, -1);
 
+    // Before the layout is chosen (a split copies the mode's records) and after (the copies).
     ShortRun(doc);
     for (UINT id : c.recipe)
         Command(id);
@@ -217,8 +218,7 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     Click(ID_FILE_SAVE_METAFILE, 100);
     Click(ID_FILE_SAVE, 100);
     ASSERT_TRUE(fs::exists("document.kel"));
-    // The window closes after the case without saving again (the trend's page marks its document
-    // changed as it settles).
+    // Whatever the window asks as it closes after the case is answered.
     prompts.emplace();
     prompts->Expect("").Reply(IDOK).AnyTimes();
 
@@ -245,7 +245,8 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     {
         if (kept.count(name) != 0)
         {
-            EXPECT_TRUE(ReadBytes(path) == ReadBytes(kept.at(name))) << name << " differs from its stored copy";
+            EXPECT_TRUE(ReadBytes(path) == ReadBytes(kept.at(name)))
+                << name << " differs from its stored copy";
         }
     }
 }
