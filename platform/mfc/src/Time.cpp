@@ -1,5 +1,7 @@
 #include "mfc/Time.h"
 
+#include "win32/kernel.h"
+
 #include <clocale>
 #include <cstring>
 #include <locale.h>
@@ -132,9 +134,12 @@ CTime::CTime(const FILETIME& ft, int)
     m_time = static_cast<time_t>(static_cast<long long>(ticks / 10000000ULL) - kFileTimeEpochOffset);
 }
 
+// The layer's wall clock, which a test's fake clock may set.
 CTime CTime::GetCurrentTime()
 {
-    return CTime(std::time(nullptr));
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return CTime(now);
 }
 
 int CTime::GetYear() const

@@ -1,7 +1,10 @@
 #include "mfc/Time.h"
+#include "testkit/FakeClock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 static void PrintTo(const CString& s, std::ostream* os)
@@ -54,6 +57,20 @@ TEST(CTime, FileTimeIsUtc)
     const CTime t(ft);
     EXPECT_EQ(t.GetTime(), 86400);
     EXPECT_EQ(t.FormatGmt("%Y-%m-%d %H:%M:%S"), "1970-01-02 00:00:00");
+}
+
+TEST(CTime, TheCurrentTimeIsTheLayersWallClock)
+{
+    // Near the real time on the real clock; under a fake clock, the moment it was set to, moving
+    // with fake time only.
+    const time_t real = std::time(nullptr);
+    EXPECT_LE(std::abs(CTime::GetCurrentTime().GetTime() - real), 2);
+    kel::testkit::FakeClock clock(5000);
+    clock.SetWall(1709647629);
+    EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 1709647629);
+    clock.Advance(2500);
+    EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 1709647631);
+    EXPECT_EQ(CTime::GetCurrentTime().FormatGmt("%Y-%m-%d %H:%M:%S"), "2024-03-05 14:07:11");
 }
 
 TEST(CTime, FormatInCLocale)

@@ -40,6 +40,11 @@ void FakeClock::Set(uint64_t ms)
     SetFakeClock(ms);
 }
 
+void FakeClock::SetWall(int64_t unixSeconds)
+{
+    SetFakeWallClock(unixSeconds);
+}
+
 bool WaitForSettledWaits(size_t count, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

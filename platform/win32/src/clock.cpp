@@ -140,6 +140,16 @@ void SetFakeClock(uint64_t ms)
     WakeAllWaiters();
 }
 
+void SetFakeWallClock(int64_t unixSeconds)
+{
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lk(s.lock);
+    if (s.mode != ClockMode::Fake)
+        return;
+    s.wallBase = unixSeconds * 1000000000;
+    s.layerAtWall = NowLocked(s);
+}
+
 int64_t ClockRealWaitNs(int64_t virtualNs)
 {
     ClockState& s = State();

@@ -26,6 +26,8 @@ public:
     void Advance(uint64_t ms);
     // Sets fake time (also backwards, for wrap-around cases).
     void Set(uint64_t ms);
+    // Sets the wall clock to unixSeconds now; it then moves with fake time.
+    void SetWall(int64_t unixSeconds);
 };
 
 // Waits in real time (up to timeoutMs) until at least `count` layer waits are blocked in the

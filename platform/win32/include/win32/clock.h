@@ -35,5 +35,8 @@ void UseFakeClock();
 void AdvanceFakeClock(uint64_t ms);
 // Sets fake time to ms (may move it backwards; for wrap-around tests). Ignored in other modes.
 void SetFakeClock(uint64_t ms);
+// Sets the wall clock (GetSystemTime, GetLocalTime, CTime::GetCurrentTime) to unixSeconds at the
+// current fake time; it then moves with fake time. Ignored in other modes.
+void SetFakeWallClock(int64_t unixSeconds);
 
 } // namespace kel
