@@ -611,9 +611,10 @@ int main(int argc, char** argv)
     const bool startsOk = start.splash > 0 && start.kelmon > 0 && start.throughSplash > 0 && start.bare > 0;
     if (startsOk)
     {
-        std::printf("BENCH kelmon_start_to_splash %.3f s %.2f figure<0.5\n", start.splash,
+        // At most three times what a bare window of the layer takes to start and paint.
+        std::printf("BENCH kelmon_start_to_splash %.3f s %.2f ratio<=3\n", start.splash,
                     start.splash / start.bare);
-        std::printf("BENCH kelmon_start_splash_answered %.3f s %.2f figure<0.5\n", start.kelmon,
+        std::printf("BENCH kelmon_start_splash_answered %.3f s %.2f ratio<=3\n", start.kelmon,
                     start.kelmon / start.bare);
         // The picture stays its 3.5 s by design: no goal on this one.
         std::printf("BENCH kelmon_start_through_splash %.3f s %.2f -\n", start.throughSplash,

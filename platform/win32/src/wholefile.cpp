@@ -164,10 +164,8 @@ bool WholeFile::Open(const char* path, unsigned newFileMode)
 
     // A name nobody uses in the same folder (same file system, so the rename is atomic). An
     // existing file's content is readable by its owner alone until it has the file's mode.
-    std::string hidden = ".";
-    hidden += NameOf(target);
-    hidden += ".~" + std::to_string(GetCurrentProcessId()) + "-";
-    const std::string stem = Beside(target, hidden);
+    const std::string stem =
+        Beside(target, "." + NameOf(target) + ".~" + std::to_string(GetCurrentProcessId()) + "-");
     int fd = -1;
     std::string temp;
     for (int i = 0; fd < 0 && i < 1000; ++i)
