@@ -64,15 +64,17 @@ struct Costs
     double big = 0;    // mean of the samples that jump or drop the oldest, alone until on the screen
 };
 
-// Fills the screen once, then feeds `total` samples as the user's path does; with `kept` positions
-// kept, the screen jumps (or drops its oldest samples) at the first sample past a full screen and
-// then every points - kept - 1 samples. Such a sample is also timed alone.
-Costs Feed(int slot, GrDesc* graph, int points, float keptFraction, int total, bool xy)
+// Fills the screen once, then feeds samples as the user's path does for whole periods, at least
+// `least` samples: with `kept` positions kept, the screen jumps (or drops its oldest samples) at the
+// first sample past a full screen and then every points - kept - 1 samples. Such a sample is also
+// timed alone.
+Costs Feed(int slot, GrDesc* graph, int points, float keptFraction, int least, bool xy)
 {
     int kept = static_cast<int>((points - 1) * keptFraction + 0.5f);
     if (kept >= points - 1)
         kept = points - 2;
     const int every = points - kept - 1;
+    const int total = (least + every - 1) / every * every;
     std::vector<float> v(2);
     auto send = [&](int i)
     {
@@ -197,7 +199,7 @@ int main()
         GrDesc* graph = Graph([&](GrDesc* g)
                               { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
         // One period of jumps (half a screen kept).
-        const Costs scroll = Feed(set, graph, points, 0.5f, points / 2, false);
+        const Costs scroll = Feed(set, graph, points, 0.5f, 1, false);
         const int pairs = WRDefineDynDataSet("xy", 2, nullptr, nullptr, 0);
         GrDesc* xyGraph = Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); });
         // A thousandth dropped at a time: many periods.
