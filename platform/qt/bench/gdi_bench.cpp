@@ -9,9 +9,9 @@
 #include "win32qt/QtBackend.h"
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,15 +47,15 @@ Scene MakeScene()
     return scene;
 }
 
+// The best of three runs, in processor time (other programs on the machine do not count).
 double Seconds(const std::function<void()>& run)
 {
     double best = 1e9;
     for (int round = 0; round < 3; ++round)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         run();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
     }
     return best;
 }
