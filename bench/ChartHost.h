@@ -92,13 +92,20 @@ inline void Pump()
 // Display frames that have flushed a window to the screen so far.
 inline unsigned g_frames = 0;
 
-// The host's loop until a display frame has put what windows drew on the screen (it waits for the
-// frame as a program's loop does; something must have been drawn). False after two seconds without.
+// The host's loop until a display frame has put what windows drew on the screen: it sleeps until
+// the frame, as a program's loop does, and the frame wakes it with a message (something must have
+// been drawn). False after two seconds without.
 inline bool UntilShown()
 {
     static const bool watching = []
     {
-        kel::qt::SetFrameObserver([](unsigned, HWND, const kel::gdi::Region&) { ++g_frames; });
+        const DWORD thread = GetCurrentThreadId();
+        kel::qt::SetFrameObserver(
+            [thread](unsigned, HWND, const kel::gdi::Region&)
+            {
+                ++g_frames;
+                PostThreadMessage(thread, WM_NULL, 0, 0);
+            });
         return true;
     }();
     (void)watching;
@@ -106,7 +113,7 @@ inline bool UntilShown()
     const auto until = Clock::now() + std::chrono::seconds(2);
     while (g_frames == before && Clock::now() < until)
     {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         Pump();
     }
     return g_frames != before;
