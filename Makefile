@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps run kelterm test test-load build dev bench tsan fuzz fuzz-build winref-refs clean
+.PHONY: all deps run kelterm test test-load build dev bench bench-load tsan fuzz fuzz-build winref-refs clean
 
 all: dev
 
@@ -85,6 +85,21 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@tools/run-benchmarks build/release/bench
+
+# The benchmarks BENCH_RUNS times with four spinning processes per core (tools/cpu-load), each run's
+# output kept in build/release/bench-load/run-N.log, ending with each figure's range over the runs
+# and in how many runs its goal was met: the ratios hold on a busy machine.
+BENCH_RUNS ?= 5
+bench-load: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	@mkdir -p build/release/bench-load && rm -f build/release/bench-load/run-*.log
+	@for run in $$(seq $(BENCH_RUNS)); do \
+		tools/cpu-load --spinners $$(( 4 * $$(nproc) )) -- tools/run-benchmarks build/release/bench \
+			> build/release/bench-load/run-$$run.log 2>&1; \
+		echo "bench-load: run $$run of $(BENCH_RUNS) done"; \
+	done
+	@tools/run-benchmarks --range build/release/bench-load/run-*.log
 
 # The reference harness's stored outputs (tests/winref/ref), regenerated from its Windows build run
 # under Wine: `make winref-refs` for every area, `make winref-refs AREAS=draw` for one.

@@ -7,13 +7,10 @@
 // points computed afresh from the data each time.
 #pragma once
 
-#include "plotkit.h"
+#include "ChartHost.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace sineplot
@@ -37,112 +34,23 @@ inline void MakeData(int n, std::vector<float>& x, std::vector<float>& y)
     }
 }
 
-// Seconds of one run of `run`, one figure per round.
-inline std::vector<double> Rounds(const std::function<void()>& run, int rounds)
+// plotkit's plot of n points on a page of its own (made on the host's top block, started with
+// chartbench's procedures). Draw() draws it whole into a memory bitmap of 1000 x 700.
+class PlotkitSinePlot
 {
-    std::vector<double> seconds;
-    for (int round = 0; round < rounds; ++round)
+public:
+    PlotkitSinePlot(TopDesc* top, int n)
     {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return seconds;
-}
-
-inline double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// Rounds of two runs interleaved, so that both see the same load; the median seconds of each.
-inline std::pair<double, double> MedianPair(const std::function<void()>& a, const std::function<void()>& b,
-                                            int rounds)
-{
-    std::vector<double> first, second;
-    a();
-    b();
-    for (int round = 0; round < rounds; ++round)
-    {
-        first.push_back(Rounds(a, 1)[0]);
-        second.push_back(Rounds(b, 1)[0]);
-    }
-    return {Median(first), Median(second)};
-}
-
-// Graph windows of plotkit's pages; the host below builds its graph on the first paint.
-inline LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SIZE)
-    {
-        ResizePage(window, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    }
-    if (message == WM_PAINT)
-    {
-        PAINTSTRUCT ps;
-        BeginPaint(window, &ps);
-        if (PgDesc* page = WGGetPageDesc(window))
-            page->built = 1;
-        EndPaint(window, &ps);
-        return 0;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-// What a graph window builds on its first paint: the sine plot of `points` points of `dataSet`, or
-// what `build` makes (such a graph is also drawn on its window at each paint).
-struct Host
-{
-    int points = 0;
-    int dataSet = 0;
-    int curve = 0;
-    std::function<void(GrDesc*, HDC)> build;
-};
-
-inline LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message)
-    {
-    case WM_CREATE:
-        static_cast<GrDesc*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams)->buildDc =
-            GetDC(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        GrDesc* graph = WGGetGraphDesc(window);
-        if (graph == nullptr)
-            break;
-        MapGraph(graph, graph->buildDc);
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        MapGraph(graph, dc);
-        if (!graph->finished)
+        MakeData(n, x_, y_);
+        dataSet_ = WGDefineDataSetPtr("sine", x_.data(), y_.data(), n);
+        host_.drawnOnPaint = false;
+        host_.build = [this, n](GrDesc* graph, HDC b)
         {
-            graph->finished = 1;
-            graph->cursor = 0;
-            auto* host = reinterpret_cast<Host*>(graph->userValue);
-            HDC b = graph->buildDc;
-            if (host->build)
-            {
-                host->build(graph, b);
-                graph->cursor = 0;
-                graph->building = 0;
-                ConnectAxes(graph);
-                ObjectInterpreter(graph, dc);
-                EndPaint(window, &ps);
-                return 0;
-            }
-            const float n = static_cast<float>(host->points);
+            const float count = static_cast<float>(n);
             WGSetPlotArea(graph, b, 0.08f, 0.04f, 0.95f, 0.92f, 15);
-            WGScalePlotArea(graph, 0, kYMin, n, kYMax);
+            WGScalePlotArea(graph, 0, kYMin, count, kYMax);
             WGSetXYIntercepts(graph, 0, kYMin);
-            const int x = WGDrawXAxis(graph, b, n / 10, 1, 0);
+            const int x = WGDrawXAxis(graph, b, count / 10, 1, 0);
             const int y = WGDrawYAxis(graph, b, 0.4f, 1, 1);
             WGLabelAxis(graph, b, x, 0, 0, -1, 0, nullptr);
             WGLabelAxis(graph, b, y, 1, 0, -1, 0, nullptr);
@@ -150,32 +58,8 @@ inline LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, LPAR
             WGDrawGrid(graph, x, 0);
             WGDrawGrid(graph, y, 0);
             WGSetLineStyle(graph, b, 0, 1, 1);
-            host->curve = WGLinePlot(graph, b, host->dataSet, FALSE, FALSE);
-            graph->cursor = 0;
-            graph->building = 0;
-            ConnectAxes(graph);
-        }
-        else if (reinterpret_cast<Host*>(graph->userValue)->build)
-            ObjectInterpreter(graph, dc);
-        EndPaint(window, &ps);
-        return 0;
-    }
-    default:
-        break;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-// plotkit's plot of n points on a page of its own (made on the host's top block, started with the
-// procedures above). Draw() draws it whole into a memory bitmap of 1000 x 700.
-class PlotkitSinePlot
-{
-public:
-    PlotkitSinePlot(TopDesc* top, int n)
-    {
-        MakeData(n, x_, y_);
-        host_.points = n;
-        host_.dataSet = WGDefineDataSetPtr("sine", x_.data(), y_.data(), n);
+            curve_ = WGLinePlot(graph, b, dataSet_, FALSE, FALSE);
+        };
         page_ = InitPage("sine", nullptr, "sine plot", nullptr, 15, 8, WS_POPUP, 2, 0, 0, kWidth, kHeight, 0);
         if (page_)
             graph_ = InitGraph(top, page_, 0, 0, 1, 1, 15, -1, 0, reinterpret_cast<LPARAM>(&host_));
@@ -190,12 +74,12 @@ public:
         DeleteObject(bitmap_);
         if (page_)
             KillGraphPage(page_->number);
-        WGFreeDataSet(host_.dataSet, FALSE);
+        WGFreeDataSet(dataSet_, FALSE);
     }
     PlotkitSinePlot(const PlotkitSinePlot&) = delete;
     PlotkitSinePlot& operator=(const PlotkitSinePlot&) = delete;
 
-    bool Built() const { return graph_ != nullptr && host_.curve != 0; }
+    bool Built() const { return graph_ != nullptr && curve_ != 0; }
 
     // The whole plot, its points computed again from the data.
     void Draw()
@@ -210,7 +94,7 @@ public:
     {
         const RECT& plot = graph_->plot;
         std::vector<POINT> device(x_.size());
-        const double n = static_cast<double>(host_.points);
+        const double n = static_cast<double>(x_.size());
         for (size_t i = 0; i < x_.size(); ++i)
             device[i] = POINT{static_cast<LONG>(plot.left + x_[i] / n * (plot.right - plot.left)),
                               static_cast<LONG>(plot.bottom - (y_[i] - kYMin) / (kYMax - kYMin) *
@@ -235,7 +119,9 @@ public:
 
 private:
     std::vector<float> x_, y_;
-    Host host_;
+    int dataSet_ = 0;
+    int curve_ = 0;
+    chartbench::Host host_;
     PgDesc* page_ = nullptr;
     GrDesc* graph_ = nullptr;
     HDC dc_ = nullptr;

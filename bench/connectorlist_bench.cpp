@@ -130,8 +130,9 @@ int main(int argc, char** argv)
     std::printf("  shown with a head and a silent port (DSR high) %.3f s; with no serial port %.3f s\n", open,
                 reference);
     std::printf("  rows complete when the silent port's probe ended %.3f s (%d rows)\n", complete, rows);
-    std::printf("BENCH connector_list_open_silent_port %.3f s %.2f figure<0.5\n", open,
-                reference > 0 ? open / reference : 0.0);
+    // The list shows at once, not when the silent port's probe ends: a small part of the probe's time.
+    std::printf("BENCH connector_list_open_silent_port %.3f s %.3f ratio<=0.05\n", open,
+                complete > 0 ? open / complete : 1.0);
     std::printf("BENCH connector_list_rows_complete %.3f s %.2f -\n", complete,
                 reference > 0 ? complete / reference : 0.0);
     return rows == 2 ? 0 : 1; // the head's port and the simulated instrument

@@ -1,21 +1,23 @@
 // One sample appended to a scroll graph and to an XY graph at 2,000, 10,000 and 32,700 points per
-// screen, timed from WRUpdateData until its pixels are on the screen (the flush of the changed
-// region and Qt's composite included): the cost of a sample must not grow with the length of the
-// screen. Also the scroll graph's jump when the screen fills, a full repaint of a graph of 10,000
-// points, and WRShowHist on a history ring of 256,000 values. The reference, timed in the same run,
-// is the bare drawing of one segment on the same window (a pen made and selected, MoveToEx, LineTo).
+// screen, on the user's path: samples arrive a burst at a time (kPerFrame, about 2,000 a second at
+// 60 frames a second), the host's loop dispatches what they cause and the display frames it relies
+// on put them on the screen. The figure is the processor time per sample over whole periods, the
+// scroll graph's jumps and the XY graph's dropping of its oldest points included. The data are
+// noisy (segments of about 10 pixels). The reference, timed just before on the same path, is as many
+// bare segments (a pen made and selected, MoveToEx, LineTo) drawn by hand on a graph window.
+//
+// Also the scroll graph's jump when the screen fills (until on the screen) against a full repaint
+// of the same graph, a full repaint of four crossing channels against one channel of the same
+// length, and WRShowHist on a history ring of 256,000 values.
 #include "trendkit.h"
 #include "win32qt/QtBackend.h"
 
 #include "ChartHost.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace
@@ -23,18 +25,19 @@ namespace
 
 using namespace chartbench;
 
-float Wave(int i)
-{
-    return 50 + 40 * static_cast<float>(std::sin(i * 0.01));
-}
+constexpr int kPerFrame = 32;
+// Goals: a sample against the bare segment, four channels against one, the jump against a repaint.
+constexpr const char* kScrollGoal = "3";
+constexpr const char* kXyGoal = "3";
+constexpr const char* kScroll4Goal = "12";
+constexpr const char* kJumpGoal = "1.5";
 
-// Channel k of four whose traces cross: the wave a quarter turn after channel k - 1, and with noise
-// (uniform, +-3, from a 32-bit linear congruential generator) traces that overlap wherever they meet.
-float Channel(int i, int k, bool noisy)
+// Channel k of four whose traces cross: a wave a quarter turn after channel k - 1 with noise
+// (uniform, +-3 of the 0..100 range, from a 32-bit linear congruential generator), so that
+// neighbouring samples lie about 10 pixels apart on an 800 x 600 graph.
+float Channel(int i, int k)
 {
     const float wave = 50 + 40 * static_cast<float>(std::sin(i * 0.01 + k * 1.5707963));
-    if (!noisy)
-        return wave;
     const uint32_t u = (12345u + static_cast<uint32_t>(i * 4 + k) * 2654435761u) * 1664525u + 1013904223u;
     return wave + 6 * (u / 4294967296.0f - 0.5f);
 }
@@ -44,7 +47,7 @@ double SegmentMicros(GrDesc* graph)
 {
     HDC dc = graph->buildDc;
     const int n = 200000;
-    const auto start = Clock::now();
+    const auto start = CpuClock::now();
     for (int i = 0; i < n; ++i)
     {
         LOGPEN pen{PS_SOLID, {0, 0}, RGB(255, 0, 0)};
@@ -54,151 +57,153 @@ double SegmentMicros(GrDesc* graph)
         MoveToEx(dc, x, 3000 + (i * 37) % 4000, nullptr);
         LineTo(dc, x + 1, 3000 + (i * 53) % 4000);
     }
-    return Micros(Clock::now() - start) / n;
+    return Micros(CpuClock::now() - start) / n;
 }
 
-// What a host's message loop does after a sample: paints what was invalidated, and the screen
-// takes what changed (here at once rather than at the next display frame).
-void ToScreen(GrDesc* graph)
+// The reference on the same path: `total` bare segments of noisy data (a pen made and selected,
+// MoveToEx, LineTo) drawn on a graph window by hand, kPerFrame of them a frame, until on the screen.
+// Microseconds per segment.
+double BareFeed(GrDesc* graph, int total)
 {
+    HDC dc = GetDC(graph->window);
+    InvalidateRect(graph->window, nullptr, FALSE);
     UpdateWindow(graph->window);
-    kel::qt::PresentNow();
-}
-
-// Runs the window system's events for a while, so a new page is shown (exposed) and painted before
-// anything is timed on it.
-GrDesc* Shown(GrDesc* graph)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(100);
-    while (Clock::now() < until)
+    UntilShown();
+    const auto start = CpuClock::now();
+    for (int i = 0; i < total; ++i)
     {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        LOGPEN pen{PS_SOLID, {0, 0}, RGB(255, 0, 0)};
+        HPEN made = CreatePenIndirect(&pen);
+        DeleteObject(SelectObject(dc, made));
+        // The plot area's pixels (0.1 to 0.9 of the window), as the graph maps the values.
+        const int x = 80 + (i % 640);
+        MoveToEx(dc, x, 540 - static_cast<int>(Channel(i, 0) * 4.8f), nullptr);
+        LineTo(dc, x + 1, 540 - static_cast<int>(Channel(i + 1, 0) * 4.8f));
         Pump();
+        if ((i + 1) % kPerFrame == 0 && !UntilShown())
+        {
+            std::printf("graphs_bench: no display frame showed the bare segments\n");
+            std::exit(1);
+        }
     }
-    ToScreen(graph);
-    return graph;
+    UntilShown();
+    const double micros = Micros(CpuClock::now() - start) / total;
+    DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+    ReleaseDC(graph->window, dc);
+    return micros;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-struct Costs
-{
-    double sample = 0;    // mean of the samples that only add a segment, until on the screen
-    double median = 0;    // their median (the figure)
-    double drawn = 0;     // mean of those samples into the backing image only (nothing flushed)
-    double big = 0;       // mean of the samples that jump or drop the oldest, until on the screen
-    double amortised = 0; // over every sample
-};
-
-// Feeds `total` samples after the screen was filled once; times each call. With `kept` positions kept,
-// the screen jumps (or drops its oldest samples) at the first sample past a full screen and then
-// every points - kept - 1 samples.
-Costs Feed(int slot, GrDesc* graph, int points, float keptFraction, int total, bool xy)
+// Fills the screen once, then feeds samples as the user's path does for whole periods, at least
+// `least` samples: with `kept` positions kept, the screen jumps (or drops its oldest samples) at the
+// first sample past a full screen and then every points - kept - 1 samples. Microseconds per sample.
+double Feed(int slot, GrDesc* graph, int points, float keptFraction, int least, bool xy)
 {
     int kept = static_cast<int>((points - 1) * keptFraction + 0.5f);
     if (kept >= points - 1)
         kept = points - 2;
     const int every = points - kept - 1;
+    const int total = (least + every - 1) / every * every;
     std::vector<float> v(2);
-    auto value = [&](int i)
+    auto send = [&](int i)
     {
         if (xy)
         {
             v[0] = static_cast<float>(i % points) * 100.0f / points;
-            v[1] = Wave(i);
+            v[1] = Channel(i, 0);
         }
         else
-            v[0] = Wave(i);
+            v[0] = Channel(i, 0);
+        WRUpdateData(slot, v.data(), graph);
+        Pump();
     };
     for (int i = 0; i < points; ++i)
-    {
-        value(i);
-        WRUpdateData(slot, v.data(), graph);
-    }
-    ToScreen(graph);
-    // Into the backing image only: what the sample costs before anything reaches the screen.
-    double drawn = 0;
-    int drawnCount = 0;
+        send(i);
+    UpdateWindow(graph->window);
+    UntilShown();
+    const auto start = CpuClock::now();
     for (int i = points; i < points + total; ++i)
     {
-        value(i);
-        const auto start = Clock::now();
-        WRUpdateData(slot, v.data(), graph);
-        const double us = Micros(Clock::now() - start);
-        if ((i - points) % every != 0)
-        {
-            drawn += us;
-            ++drawnCount;
-        }
+        send(i);
+        if ((i - points + 1) % kPerFrame == 0)
+            UntilShown();
     }
-    ToScreen(graph);
-    double big = 0, all = 0;
-    std::vector<double> small;
-    int bigCount = 0;
-    for (int i = points + total; i < points + 2 * total; ++i)
-    {
-        value(i);
-        const auto start = Clock::now();
-        WRUpdateData(slot, v.data(), graph);
-        ToScreen(graph);
-        const double us = Micros(Clock::now() - start);
-        all += us;
-        if ((i - points) % every == 0)
-        {
-            big += us;
-            ++bigCount;
-        }
-        else
-            small.push_back(us);
-    }
-    double smallSum = 0;
-    for (double us : small)
-        smallSum += us;
-    Costs c;
-    c.sample = small.empty() ? 0 : smallSum / small.size();
-    c.median = Median(small);
-    c.drawn = drawnCount ? drawn / drawnCount : 0;
-    c.big = bigCount ? big / bigCount : 0;
-    c.amortised = all / total;
-    return c;
+    UntilShown();
+    return Micros(CpuClock::now() - start) / total;
 }
 
-// A whole repaint of the graph (invalidated, painted, on the screen), median of `n`.
-double RepaintMicros(GrDesc* graph, int n)
+// A whole repaint of the graph (invalidated, painted, on the screen), one round.
+double RepaintMicros(GrDesc* graph)
 {
-    std::vector<double> times;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto start = Clock::now();
-        InvalidateRect(graph->window, nullptr, FALSE);
-        ToScreen(graph);
-        times.push_back(Micros(Clock::now() - start));
-    }
-    return Median(times);
+    const auto start = CpuClock::now();
+    InvalidateRect(graph->window, nullptr, FALSE);
+    UpdateWindow(graph->window);
+    UntilShown();
+    return Micros(CpuClock::now() - start);
 }
 
-// A full repaint of a scroll graph of four channels (Channel) holding `points` samples each.
-double ChannelsRepaintMicros(int points, bool noisy)
+// A scroll graph of `channels` channels (Channel) holding `points` samples each.
+GrDesc* Channels(int channels, int points)
 {
-    const int four = WRDefineDynDataSet("channels", 4, nullptr, nullptr, 0);
-    GrDesc* graph = Shown(
-        Graph([&](GrDesc* g)
-              { WRSetScrollGraph(g, four, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); }));
-    float v[4];
+    const int set = WRDefineDynDataSet("channels", channels, nullptr, nullptr, 0);
+    GrDesc* graph = Graph(
+        [&](GrDesc* g) { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+    std::vector<float> v(static_cast<size_t>(channels));
     for (int i = 0; i < points; ++i)
     {
-        for (int k = 0; k < 4; ++k)
-            v[k] = Channel(i, k, noisy);
-        WRUpdateData(four, v, graph);
+        for (int k = 0; k < channels; ++k)
+            v[static_cast<size_t>(k)] = Channel(i, k);
+        WRUpdateData(set, v.data(), graph);
     }
-    ToScreen(graph);
-    return RepaintMicros(graph, 30);
+    UpdateWindow(graph->window);
+    UntilShown();
+    return graph;
+}
+
+// Full repaints of two graphs in turns, medians of `rounds`.
+std::pair<double, double> RepaintPair(GrDesc* a, GrDesc* b, int rounds)
+{
+    std::vector<double> first, second;
+    for (int i = 0; i < rounds; ++i)
+    {
+        first.push_back(RepaintMicros(a));
+        second.push_back(RepaintMicros(b));
+    }
+    return {Median(first), Median(second)};
+}
+
+// The jump of a scroll graph of `points` samples (half kept), alone until on the screen, against a
+// full repaint of the same graph, in turns: medians of `rounds`. Between two jumps the samples go in
+// without waiting for frames.
+std::pair<double, double> JumpAndRepaint(int points, int rounds)
+{
+    const int set = WRDefineDynDataSet("jump", 1, nullptr, nullptr, 0);
+    GrDesc* graph = Graph([&](GrDesc* g)
+                          { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+    const int kept = static_cast<int>((points - 1) * 0.5f + 0.5f);
+    int i = 0;
+    auto send = [&]
+    {
+        const float v = Channel(i++, 0);
+        WRUpdateData(set, &v, graph);
+        Pump();
+    };
+    while (i < points)
+        send();
+    std::vector<double> jumps, repaints;
+    for (int round = 0; round < rounds; ++round)
+    {
+        UpdateWindow(graph->window);
+        UntilShown();
+        const auto start = CpuClock::now();
+        send(); // the screen is full: this one jumps
+        UpdateWindow(graph->window);
+        UntilShown();
+        jumps.push_back(Micros(CpuClock::now() - start));
+        repaints.push_back(RepaintMicros(graph));
+        for (int k = 1; k < points - kept - 1; ++k)
+            send();
+    }
+    return {Median(jumps), Median(repaints)};
 }
 
 } // namespace
@@ -217,64 +222,55 @@ int main()
         std::printf("graphs_bench: the libraries did not start\n");
         return 1;
     }
-    GrDesc* plain = Shown(Graph({}));
+    GrDesc* plain = Graph({});
     const double segment = SegmentMicros(plain);
-    std::printf("graphs_bench: one sample from WRUpdateData until on the screen (800 x 600)\n");
-    std::printf("  reference: one bare segment (pen, MoveToEx, LineTo): %.3f us\n", segment);
+    std::printf("graphs_bench: one sample until on the screen through the display frames (800 x 600, %d "
+                "samples a frame, noisy data)\n",
+                kPerFrame);
+    std::printf("  one bare segment (pen, MoveToEx, LineTo) alone: %.3f us\n", segment);
     std::fflush(stdout);
-    bool met = true;
+    std::vector<double> scrolls, xys;
     for (int points : {2000, 10000, 32700})
     {
         const int set = WRDefineDynDataSet("scroll", 1, nullptr, nullptr, 0);
-        WORD number = 0;
-        GrDesc* graph = Shown(Graph(
-            [&](GrDesc* g) {
-                number =
-                    WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr);
-            }));
-        const Costs scroll = Feed(set, graph, points, 0.5f, 3 * points, false);
-        const double repaint = RepaintMicros(graph, 30);
+        GrDesc* graph = Graph([&](GrDesc* g)
+                              { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+        // One period of jumps (half a screen kept), then the XY graph dropping a thousandth at a
+        // time for many periods, each with the bare segments on the same path just before.
+        const double bareScroll = BareFeed(plain, points / 2);
+        const double scroll = Feed(set, graph, points, 0.5f, 1, false);
         const int pairs = WRDefineDynDataSet("xy", 2, nullptr, nullptr, 0);
-        GrDesc* xyGraph =
-            Shown(Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); }));
-        const Costs xy = Feed(pairs, xyGraph, points, 0.999f, 3 * points, true);
-        const double xyRepaint = RepaintMicros(xyGraph, 30);
-        // The figures are medians: on a busy machine the mean also counts the other programs.
-        met = met && scroll.median <= 5 && xy.median <= 5;
-        std::printf("  %5d points per screen:\n", points);
-        std::printf(
-            "    scroll graph: %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
-            "%.1f x a segment); jump %.0f us; %.3f us over all; full repaint %.0f us\n",
-            scroll.median, scroll.sample, scroll.drawn, scroll.median / segment, scroll.big, scroll.amortised,
-            repaint);
-        std::printf(
-            "    XY graph:     %.3f us per sample on the screen (mean %.3f; %.3f into the image only; "
-            "%.1f x a segment); drop-off %.0f us; %.3f us over all; full repaint %.0f us\n",
-            xy.median, xy.sample, xy.drawn, xy.median / segment, xy.big, xy.amortised, xyRepaint);
-        std::printf("BENCH graphs/scroll/%d %.3f us %.2f figure<=5\n", points, scroll.median,
-                    scroll.median / segment);
-        std::printf("BENCH graphs/xy/%d %.3f us %.2f figure<=5\n", points, xy.median, xy.median / segment);
+        GrDesc* xyGraph = Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); });
+        const double bareXy = BareFeed(plain, 4096);
+        const double xy = Feed(pairs, xyGraph, points, 0.999f, 4096, true);
+        scrolls.push_back(scroll);
+        xys.push_back(xy);
+        std::printf("  %5d points per screen: scroll graph %.3f us per sample (%.2f x a bare segment), XY graph "
+                    "%.3f us (%.2f x)\n",
+                    points, scroll, scroll / bareScroll, xy, xy / bareXy);
+        std::printf("BENCH graphs/scroll/%d %.3f us %.2f ratio<=%s\n", points, scroll, scroll / bareScroll, kScrollGoal);
+        std::printf("BENCH graphs/xy/%d %.3f us %.2f ratio<=%s\n", points, xy, xy / bareXy, kXyGoal);
+        std::fflush(stdout);
         if (points == 10000)
         {
-            // The same repaint with four channels whose traces cross, and with noisy traces: the goal
-            // is the one-channel repaint's per channel.
-            const double channels = ChannelsRepaintMicros(points, false);
-            const double noisy = ChannelsRepaintMicros(points, true);
-            std::printf("    scroll graph of four crossing channels: full repaint %.0f us (noisy: %.0f us)\n",
-                        channels, noisy);
-            std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f figure<=1000\n", repaint,
-                        repaint / segment);
-            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.0f figure<=4000\n", channels,
-                        channels / segment);
-            std::printf("BENCH graphs/repaint/scroll4noisy/10000 %.0f us %.0f -\n", noisy, noisy / segment);
-            std::printf("BENCH graphs/repaint/xy/10000 %.0f us %.0f figure<=1000\n", xyRepaint,
-                        xyRepaint / segment);
+            // Four crossing channels against one, the same length.
+            const auto [four, one] = RepaintPair(Channels(4, points), graph, 15);
+            std::printf("    full repaint: one channel %.0f us, four crossing channels %.0f us (%.2f x)\n", one,
+                        four, four / one);
+            std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f -\n", one, one / segment);
+            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.2f ratio<=%s\n", four, four / one, kScroll4Goal);
         }
         if (points == 32700)
-            std::printf("BENCH graphs/jump/32700 %.0f us %.0f figure<=1000\n", scroll.big,
-                        scroll.big / segment);
-        (void)number;
+        {
+            // The jump redraws half the screen: against a full repaint of the same graph.
+            const auto [jump, repaint] = JumpAndRepaint(points, 7);
+            std::printf("    jump %.0f us against a full repaint of %.0f us (%.2f x)\n", jump, repaint, jump / repaint);
+            std::printf("BENCH graphs/jump/32700 %.0f us %.2f ratio<=%s\n", jump, jump / repaint, kJumpGoal);
+        }
     }
+    // Flat over the length of the screen: 32,700 points per screen cost about what 2,000 do.
+    std::printf("BENCH graphs/scroll/flat %.3f us %.2f ratio<=2\n", scrolls.back(), scrolls.back() / scrolls.front());
+    std::printf("BENCH graphs/xy/flat %.3f us %.2f ratio<=2\n", xys.back(), xys.back() / xys.front());
     // The history view of a ring of 256,000 values.
     {
         const int set = WRDefineDynDataSet("history", 1, nullptr, nullptr, 256000);
@@ -284,16 +280,16 @@ int main()
                   { number = WRSetScrollGraph(g, set, 0.1f, 0.5f, 1, 0, nullptr, nullptr, nullptr); });
         std::vector<float> block(256000);
         for (size_t i = 0; i < block.size(); ++i)
-            block[i] = Wave(static_cast<int>(i));
+            block[i] = Channel(static_cast<int>(i), 0);
         WRUpdateBlockData(set, block.data(), static_cast<int>(block.size()), graph);
         const int n = 50;
         double show = 0;
         for (int i = 0; i < n; ++i)
         {
             float used = 0;
-            const auto start = Clock::now();
+            const auto start = CpuClock::now();
             WRShowHist(graph, number, -static_cast<float>(i * 100), 0, &used);
-            show += Micros(Clock::now() - start);
+            show += Micros(CpuClock::now() - start);
             WRResumeScroll(graph, number);
             Pump();
         }
@@ -301,20 +297,8 @@ int main()
                     show / n / segment);
         std::printf("BENCH graphs/showhist %.0f us %.0f -\n", show / n, show / n / segment);
     }
-    std::printf("  goal of 5 us per sample %s\n", met ? "met" : "NOT met");
     std::fflush(stdout);
-    for (int n = 1; n < PK_MAX_PAGES; ++n)
-        if (PgDesc* page = GetPgDescPtr(n))
-        {
-            HWND window = page->window;
-            for (int slot = 0; slot < PK_GRAPHS_PER_PAGE; ++slot)
-                if (GrDesc* graph = GetGrDescNum(page, slot))
-                    WRDeleteRTGraph(graph);
-            KillGraphPage(n);
-            DestroyWindow(window);
-        }
-    RTCleanup(&g_top);
-    Cleanup(&g_top, TRUE);
+    EndGraphs();
     kel::qt::EndQt();
     return 0;
 }

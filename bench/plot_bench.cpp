@@ -2,7 +2,8 @@
 // area, two axes with tick labels and a light-grey major grid, a one-pixel curve of 1,000 to
 // 1,000,000 points) drawn into a memory bitmap with its points computed afresh each time, against
 // one raw Qt polyline of the same points already mapped to pixels, into an image made beforehand
-// (nothing allocated or filled while it is timed). Both are timed in turns in the same run; prints
+// (nothing allocated or filled while it is timed). Both are timed in turns in the same run, in
+// processor time; prints
 // the medians and their ratio (library / raw polyline). Qt appears here only for the reference.
 
 #include "SinePlot.h"
@@ -43,10 +44,10 @@ void Measure(TopDesc* top, const Goal& goal)
     const std::vector<POINT> device = plot.DevicePoints();
     kel::qt::ReferencePolyline raw(device.data(), static_cast<int>(device.size()), sineplot::kWidth,
                                    sineplot::kHeight, RGB(0, 0, 128));
-    const auto [library, reference] = sineplot::MedianPair([&] { plot.Draw(); }, [&] { raw.Draw(); }, goal.rounds);
+    const auto [library, reference] = chartbench::MedianPair([&] { plot.Draw(); }, [&] { raw.Draw(); }, goal.rounds);
     std::printf("plot_bench %7d points: library %8.3f ms, raw polyline %8.3f ms, ratio %.3f (goal <= %.2f)\n",
-                goal.points, library * 1000, reference * 1000, library / reference, goal.ratio);
-    std::printf("BENCH plot/%d %.3f ms %.3f ratio<=%.2f\n", goal.points, library * 1000, library / reference,
+                goal.points, library / 1000, reference / 1000, library / reference, goal.ratio);
+    std::printf("BENCH plot/%d %.3f ms %.3f ratio<=%.2f\n", goal.points, library / 1000, library / reference,
                 goal.ratio);
     std::fflush(stdout);
 }
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         return 1;
     static TopDesc top{};
     top.realType = PK_REAL_TYPE;
-    if (InitTop(&top, sineplot::PageProc, sineplot::GraphProc, CS_DBLCLKS) == 0)
+    if (InitTop(&top, chartbench::PageProc, chartbench::GraphProc, CS_DBLCLKS) == 0)
         return 1;
     WGEnableErrorMessages(FALSE);
     // A count given on the command line measures that many points only (and a second number sets

@@ -4,9 +4,9 @@
 // new one into the set and into its history ring.
 #include "trendkit.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -14,12 +14,12 @@ namespace
 
 constexpr int kCalls = 2000000;
 
+// Seconds of processor time `f` takes: other programs on the machine do not count.
 template <class F> double SecondsFor(F&& f)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     f();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // The bare copies of one update, on plain arrays.

@@ -123,20 +123,23 @@ void DropOldest(GrDesc* graph, ScrollDesc* s, HDC dc, int oldStart, int dropped)
         {
             HPEN pen = nullptr;
             bool selected = false;
-            const int first = (oldStart + dropped) % s->points;
+            int slot = (oldStart + dropped) % s->points;
+            TracePoint a = PointOf(s, slot, t);
             for (int i = 0; i + 1 < s->position - dropped; ++i)
             {
-                const TracePoint a = PointOf(s, (first + i) % s->points, t);
-                const TracePoint b = PointOf(s, (first + i + 1) % s->points, t);
-                if (!Joined(s, a, b) || !Meets(box, a, b))
-                    continue;
-                if (!selected)
+                slot = slot + 1 == s->points ? 0 : slot + 1;
+                const TracePoint b = PointOf(s, slot, t);
+                if (Joined(s, a, b) && Meets(box, a, b))
                 {
-                    SelectTracePen(graph, s, dc, t, &pen);
-                    selected = true;
+                    if (!selected)
+                    {
+                        SelectTracePen(graph, s, dc, t, &pen);
+                        selected = true;
+                    }
+                    MoveToEx(dc, a.x, a.y, nullptr);
+                    LineTo(dc, b.x, b.y);
                 }
-                MoveToEx(dc, a.x, a.y, nullptr);
-                LineTo(dc, b.x, b.y);
+                a = b;
             }
             DropPen(graph, dc, pen);
         }

@@ -9,11 +9,12 @@
 #include "win32qt/QtBackend.h"
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -47,17 +48,23 @@ Scene MakeScene()
     return scene;
 }
 
-double Seconds(const std::function<void()>& run)
+// The best of five runs of each of two drawings, taken in turns so that both see the machine alike,
+// in processor time (other programs on the machine do not count).
+std::pair<double, double> Seconds(const std::function<void()>& a, const std::function<void()>& b)
 {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round)
+    double bestA = 1e9, bestB = 1e9;
+    auto time = [](const std::function<void()>& run)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         run();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    };
+    for (int round = 0; round < 5; ++round)
+    {
+        bestA = std::min(bestA, time(a));
+        bestB = std::min(bestB, time(b));
     }
-    return best;
+    return {bestA, bestB};
 }
 
 void ThroughLayer(const Scene& scene)
@@ -128,8 +135,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     kel::qt::InstallDrawing();
     const Scene scene = MakeScene();
-    const double layer = Seconds([&] { ThroughLayer(scene); });
-    const double direct = Seconds([&] { Direct(scene); });
+    const auto [layer, direct] = Seconds([&] { ThroughLayer(scene); }, [&] { Direct(scene); });
     std::printf("gdi_bench: layer %.1f ms, Qt directly %.1f ms, ratio %.2f\n", layer * 1000, direct * 1000,
                 layer / direct);
     // Goal: the layer costs at most 1.3 times Qt drawing the same scene directly.

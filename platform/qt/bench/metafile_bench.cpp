@@ -1,15 +1,16 @@
 // What a small metafile can cost: the WMF fuzz seeds whose pictures stroke an ellipse with a pen
 // thousands of pixels wide, each played into a 96 x 72 image, against one ordinary ellipse drawn on
 // the same image. A shape's cost goes with what of it lies near the target, not with the pen's
-// width or the shape's size. Prints each time and the worst one's ratio to the ordinary ellipse.
+// width or the shape's size. Prints each time and the worst one's ratio to the ordinary ellipse
+// (times in processor time of this process, so that other programs on the machine weigh on neither).
 #include <QtGui/QGuiApplication>
 
 #include "win32/gdi.h"
 #include "win32qt/QtBackend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,20 +25,20 @@ constexpr int kHeight = 72;
 const char* const kSeeds[] = {"wide_pen_ellipse", "wide_pen_flat_ellipse", "wide_pen_tall_ellipse",
                               "wide_pen_circle_round_target"};
 
-// The best of a few rounds, each repeating run until it took at least 20 ms, per run.
+// The best of a few rounds, each repeating run until it took at least 20 ms of processor time, per run.
 double Seconds(const std::function<void()>& run)
 {
     double best = 1e9;
     for (int round = 0; round < 3; ++round)
     {
         int count = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         double elapsed = 0;
         do
         {
             run();
             ++count;
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            elapsed = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         } while (elapsed < 0.02);
         best = std::min(best, elapsed / count);
     }
@@ -86,8 +87,9 @@ int main(int argc, char** argv)
     }
     std::printf("metafile_bench: an ordinary ellipse %.4f ms; worst seed %s %.3f ms, ratio %.0f\n",
                 ellipse * 1000, worstName.c_str(), worst * 1000, worst / ellipse);
-    // Goal: no such picture holds its player for long: the worst plays in 50 ms at most.
-    std::printf("BENCH metafile_wide_pen %.3f ms %.0f figure<=50\n", worst * 1000, worst / ellipse);
+    // Goal: no such picture holds its player for long: the worst costs at most what 5,000 ordinary
+    // ellipses on the same image do (about 50 ms on a machine that draws the ellipse in 10 us).
+    std::printf("BENCH metafile_wide_pen %.3f ms %.0f ratio<=5000\n", worst * 1000, worst / ellipse);
 
     SelectObject(dc, old);
     DeleteObject(bitmap);

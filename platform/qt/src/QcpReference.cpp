@@ -4,7 +4,6 @@
 
 #include <QtCore/QVector>
 
-#include <algorithm>
 
 namespace kel::qt
 {
@@ -55,49 +54,6 @@ void QcpCurvePlot::Replot()
 }
 
 bool QcpCurvePlot::SavePng(const std::string& path)
-{
-    return parts_->plot.savePng(QString::fromStdString(path));
-}
-
-struct QcpStrip::Parts
-{
-    QCustomPlot plot;
-    QCPGraph* graph = nullptr;
-    int held = 0;
-    double next = 0;
-};
-
-QcpStrip::QcpStrip(int held, double yMin, double yMax, int width, int height) : parts_(std::make_unique<Parts>())
-{
-    parts_->graph = Prepare(parts_->plot, width, height);
-    parts_->held = held;
-    parts_->plot.yAxis->setRange(yMin, yMax);
-    parts_->plot.xAxis->setRange(0, held - 1);
-}
-
-QcpStrip::~QcpStrip() = default;
-
-void QcpStrip::Fill(const float* values, int n)
-{
-    Parts& p = *parts_;
-    for (int i = 0; i < n; ++i)
-        p.graph->addData(p.next++, values[i]);
-    p.graph->data()->removeBefore(p.next - p.held);
-    p.plot.xAxis->setRange(std::max(0.0, p.next - p.held), std::max(p.next - 1, p.held - 1.0));
-    p.plot.replot();
-}
-
-void QcpStrip::Append(double value)
-{
-    Parts& p = *parts_;
-    p.graph->addData(p.next, value);
-    p.graph->data()->removeBefore(p.next - (p.held - 1));
-    p.plot.xAxis->setRange(std::max(0.0, p.next - (p.held - 1)), std::max(p.next, p.held - 1.0));
-    p.next += 1;
-    p.plot.replot();
-}
-
-bool QcpStrip::SavePng(const std::string& path)
 {
     return parts_->plot.savePng(QString::fromStdString(path));
 }

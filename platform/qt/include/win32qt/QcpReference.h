@@ -28,23 +28,4 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-// Real time: the newest `held` samples at one per time unit, the x range following the newest.
-// Append() adds a sample, drops the oldest and replots, as QCustomPlot's real-time charts do.
-class QcpStrip
-{
-public:
-    QcpStrip(int held, double yMin, double yMax, int width, int height);
-    ~QcpStrip();
-    QcpStrip(const QcpStrip&) = delete;
-    QcpStrip& operator=(const QcpStrip&) = delete;
-    // The first n samples, without drawing.
-    void Fill(const float* values, int n);
-    void Append(double value);
-    bool SavePng(const std::string& path);
-
-private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
-};
-
 } // namespace kel::qt
