@@ -557,7 +557,9 @@ TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryI
     PromptHook hook(*prompts, "timed out during a status query",
                     [&]
                     {
-                        EXPECT_TRUE(Head().WaitUntilQuiet());
+                        EXPECT_TRUE(UiTest::PumpUntil([&] { return m_doc->m_pHead->GetBytesWaiting() > 0; },
+                                                      kel::e2e::kHangMs))
+                            << "the late reply is on the line";
                         fast.reset();
                     });
     int mass = 0;
