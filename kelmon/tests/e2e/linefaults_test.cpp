@@ -25,6 +25,7 @@
 #include "tests/TextLogRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -506,20 +507,22 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
 
 // ---- Replies that come late ----------------------------------------------------------------------
 
-// Asks the connected head for three settings the emulator holds apart: each reply must be its
-// query's (a reply one step behind reads as the previous setting's value).
+// Asks the connected head for settings whose values differ from one to the next: each reply must
+// be its query's (a reply one step behind reads as the previous setting's value). The settings are
+// left as the document set them.
 void ExpectRepliesMatchTheirQueries(CHead& head, HeadEmulator& emulator)
 {
-    emulator.SetSetting("MI", "7");
-    emulator.SetSetting("MF", "65");
-    emulator.SetSetting("SA", "12");
-    int value = 0;
-    EXPECT_TRUE(head.QueryInitialMass(value));
-    EXPECT_EQ(value, 7) << "MI?";
-    EXPECT_TRUE(head.QueryFinalMass(value));
-    EXPECT_EQ(value, 65) << "MF?";
-    EXPECT_TRUE(head.QueryStepsPerAmu(value));
-    EXPECT_EQ(value, 12) << "SA?";
+    const auto stored = [&](const char* letters) { return std::atof(emulator.Setting(letters).c_str()); };
+    int mass = 0;
+    float sensitivity = 0;
+    EXPECT_TRUE(head.QueryInitialMass(mass));
+    EXPECT_EQ(mass, stored("MI")) << "MI?";
+    EXPECT_TRUE(head.QuerySP(sensitivity));
+    EXPECT_NEAR(sensitivity, stored("SP"), 1e-6) << "SP?";
+    EXPECT_TRUE(head.QueryFinalMass(mass));
+    EXPECT_EQ(mass, stored("MF")) << "MF?";
+    EXPECT_TRUE(head.QueryST(sensitivity));
+    EXPECT_NEAR(sensitivity, stored("ST"), 1e-6) << "ST?";
 }
 
 TEST_F(LineFaultTest, AReplyToTheLastHeadThatComesDuringTheNextConnectIsNotTakenForItsAnswers)
@@ -547,7 +550,6 @@ TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryI
     StartIn(kModes[0]);
     if (HasFatalFailure())
         return;
-    Head().SetSetting("MI", "7");
     // "MI?" is answered long after its wait ended; the user takes the box's time, during which
     // the late reply arrives, and asks again.
     // (Both the wait and the delay pass quickly.)
@@ -564,7 +566,7 @@ TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryI
                     });
     int mass = 0;
     ASSERT_TRUE(m_doc->m_pHead->QueryInitialMass(mass));
-    EXPECT_EQ(mass, 7);
+    EXPECT_EQ(std::to_string(mass), Head().Setting("MI"));
     EXPECT_EQ(timedOut.Calls(), 1);
     ExpectRepliesMatchTheirQueries(*m_doc->m_pHead, Head());
 }
