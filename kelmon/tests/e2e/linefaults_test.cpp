@@ -512,17 +512,16 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
 // left as the document set them.
 void ExpectRepliesMatchTheirQueries(CHead& head, HeadEmulator& emulator)
 {
-    const auto stored = [&](const char* letters) { return std::atof(emulator.Setting(letters).c_str()); };
-    int mass = 0;
-    float sensitivity = 0;
-    EXPECT_TRUE(head.QueryInitialMass(mass));
-    EXPECT_EQ(mass, stored("MI")) << "MI?";
-    EXPECT_TRUE(head.QuerySP(sensitivity));
-    EXPECT_NEAR(sensitivity, stored("SP"), 1e-6) << "SP?";
-    EXPECT_TRUE(head.QueryFinalMass(mass));
-    EXPECT_EQ(mass, stored("MF")) << "MF?";
-    EXPECT_TRUE(head.QueryST(sensitivity));
-    EXPECT_NEAR(sensitivity, stored("ST"), 1e-6) << "ST?";
+    const auto stored = [&](const char* letters) { return std::atoi(emulator.Setting(letters).c_str()); };
+    int value = 0;
+    EXPECT_TRUE(head.QueryInitialMass(value));
+    EXPECT_EQ(value, stored("MI")) << "MI?";
+    EXPECT_TRUE(head.QueryNoiseFloor(value));
+    EXPECT_EQ(value, stored("NF")) << "NF?";
+    EXPECT_TRUE(head.QueryFinalMass(value));
+    EXPECT_EQ(value, stored("MF")) << "MF?";
+    EXPECT_TRUE(head.QueryStepsPerAmu(value));
+    EXPECT_EQ(value, stored("SA")) << "SA?";
 }
 
 TEST_F(LineFaultTest, AReplyToTheLastHeadThatComesDuringTheNextConnectIsNotTakenForItsAnswers)
