@@ -609,10 +609,9 @@ TEST_P(PointsLost, RetryOnTheTimeoutAsksTheHeadAgainAndTheRunGoesOn)
     Head().Silence(lost.command, 1);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return sent() > before; }, 240000));
     const int logged = LoggedWhileRunning();
-    // Only the wait for the lost points runs now: it passes quickly.
-    std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
+    // The program's own waits run in real time: a faster clock would also bring on the idle
+    // watcher's work while the machine is slow to get to the box.
     auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDRETRY);
-    PromptHook hook(*prompts, "Data aquisition timeout", [&] { fast.reset(); });
 
     ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1 && LoggedWhileRunning() >= logged + 2; },
                                   240000))
