@@ -533,6 +533,10 @@ TEST_F(KeltermPulledLineTest, UpdateAfterThePullLetsThePortGoWithoutAnotherBox)
     ClickConnect();
     ASSERT_TRUE(Engine().IsConnected());
     ptyHead.Unplug();
+    // The line is seen gone (the row's line test reads it), then the user asks for the list again.
+    const std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName("COM48");
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return entry->IsDsrOn() == 0; }, 240000));
     // Update KEL List finds the line gone; the terminal lets the port go, and closing a port whose
     // device went with the cable brings no box of its own (any prompt fails the test).
     Left().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LIST, BN_CLICKED), 0);
