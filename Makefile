@@ -37,13 +37,14 @@ test: deps
 	echo "make test: $$(( $$(date +%s) - start )) s with $(JOBS) jobs"; \
 	exit $$status
 
-# Every test twice with every core kept busy (tools/cpu-load), to show the suite holds on a loaded
-# machine; the load stops when the run ends, whatever its result.
+# Every test twice with four busy loops per core (tools/cpu-load), to show the suite holds on a
+# heavily oversubscribed machine; the load stops when the run ends, whatever its result.
 LOAD_REPEAT ?= 2
+LOAD_SPINNERS ?= $(shell echo $$(( 4 * $$(nproc) )))
 test-load: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
-	tools/cpu-load -- ctest --preset ci -j $(CTEST_JOBS) --repeat until-fail:$(LOAD_REPEAT)
+	tools/cpu-load --spinners $(LOAD_SPINNERS) -- ctest --preset ci -j $(CTEST_JOBS) --repeat until-fail:$(LOAD_REPEAT)
 
 # The readers' fuzz targets (clang, libFuzzer with address and undefined-behaviour sanitizers), run
 # from their seed corpora: `make fuzz` gives each FUZZ_SECONDS, several at once; `make test` builds

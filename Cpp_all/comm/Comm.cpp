@@ -168,7 +168,12 @@ int CComm::Open(int port, BOOL quiet)
         return code;
     }
     // A line at the wrong speed is not usable: report the failure (SetBaudRate showed it).
-    return SetBaudRate(m_baudRate);
+    code = SetBaudRate(m_baudRate);
+    // Whatever the port holds from before (a reply the last user of the port gave up on) is no
+    // answer to anything asked on this line.
+    m_pStream->PurgeInput();
+    m_replyOverdue = 0;
+    return code;
 }
 
 int CComm::CheckStatus()
@@ -194,6 +199,14 @@ int CComm::Send(const char* command)
         return 0;
     if (!command)
         return 0;
+    // A reply given up on may have come since: it must not be read as the answer to this command.
+    if (m_replyOverdue.exchange(0))
+    {
+        if (kel::TraceOn(kel::TraceArea::Head))
+            kel::TraceOut(kel::TraceArea::Head, "COM%d dropping %d bytes that came late", m_portNumber + 1,
+                          m_pStream->BytesWaiting());
+        m_pStream->PurgeInput();
+    }
     const int wanted = int(std::strlen(command)) + 2;
     const int written = m_pStream->WriteString(command, -3);
     if (kel::TraceOn(kel::TraceArea::Head))
@@ -220,6 +233,7 @@ int CComm::ReadLine(char* buffer, DWORD timeoutMs)
         TraceBytes(m_portNumber, "<", buffer, count);
         return count;
     }
+    m_replyOverdue = 1;
     BYTE flags[2];
     m_pStream->GetStatus(flags);
     return 0;
@@ -237,7 +251,10 @@ int CComm::ReadLineKeepStatus(char* buffer, DWORD timeoutMs)
     }
     int count = m_pStream->ReadLine(buffer, kMaxLine, 13, timeoutMs);
     if (count <= 0)
+    {
+        m_replyOverdue = 1;
         return 0;
+    }
     TraceBytes(m_portNumber, "<", buffer, count);
     return count;
 }
@@ -252,7 +269,10 @@ int CComm::ReadLong(LONG* value)
     const int count = m_pStream->ReadBytes(bytes, 4, kLongTimeoutMs);
     TraceBytes(m_portNumber, "<", bytes, count > 0 ? count : 0);
     if (count < 4)
+    {
+        m_replyOverdue = 1;
         return 0;
+    }
     const uint32_t raw =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     *value = LONG(raw);

@@ -36,10 +36,12 @@ public:
     // Stores and loads nothing.
     void Serialize(CArchive& ar) override;
 
-    // Opens the 0-based port at 28800 8N1 with RTS/CTS handshake. 0 when the line is usable, else
+    // Opens the 0-based port at 28800 8N1 with RTS/CTS handshake, its input emptied. 0 when the line is usable, else
     // the library code after a message box (none when quiet and the port did not open).
     int Open(int port, BOOL quiet = FALSE);
     // Writes command and CR LF. 1 when all of it went out, 0 on a recorded error or a short write.
+    // After a read that timed out, what came in meanwhile is dropped first: a late reply is never
+    // taken for the answer to a later command.
     int Send(const char* command);
     // Reads up to 100 bytes ending at the first CR (kept) into buffer (101 bytes, NUL-terminated)
     // within timeoutMs. The count, or 0 on time-out (the recorded error is then cleared).
@@ -103,5 +105,6 @@ private:
     std::atomic<int> m_dsrSeen; // DSR after the status thread's last wait; -1 before the first
     std::atomic<int> m_dropped;
     std::atomic<int> m_told; // "Line is disconnected!" was shown
+    std::atomic<int> m_replyOverdue{0}; // a read timed out: its reply may still come
     HANDLE m_hCancel = nullptr; // owned copy of the cancel event, or null
 };

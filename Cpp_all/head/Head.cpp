@@ -20,7 +20,6 @@ IMPLEMENT_SERIAL(CHead, CObject, 1)
 
 namespace
 {
-constexpr DWORD kIdTimeoutMs = 3000;
 constexpr DWORD kReplyTimeoutMs = 10000;
 constexpr double kSecondsPerTick = 0.0014814815; // 1/675 s
 
@@ -1009,10 +1008,37 @@ BOOL CHead::ReadDataPoint(float& value)
     {
         if (!Line() || !Ask().AskRetry(kTextDataTimeout))
             return 0;
+        // The head lost the request or its points: ask it again, on a line cleared of the rest.
+        comm = Line();
+        if (!comm)
+            return 0;
+        if (!m_strPointRequest.IsEmpty())
+        {
+            const CString request = m_strPointRequest;
+            StopScan();
+            if (!SendRaw(request))
+                return 0;
+            m_bSweepAskedAgain = m_bSweepRequest;
+        }
     }
     m_nLastDataPoint = point;
     value = float(point);
     return 1;
+}
+
+BOOL CHead::TakeSweepAskedAgain()
+{
+    const BOOL taken = m_bSweepAskedAgain;
+    m_bSweepAskedAgain = false;
+    return taken;
+}
+
+BOOL CHead::RequestPoints(const CString& command, bool sweep)
+{
+    m_strPointRequest = command;
+    m_bSweepRequest = sweep;
+    m_bSweepAskedAgain = false;
+    return SendRaw(command);
 }
 
 BOOL CHead::MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value)
@@ -1069,12 +1095,12 @@ BOOL CHead::StartSingleMass(int mass, int noiseFloor)
         return 0;
     if (noiseFloor != -1 && !SetNoiseFloor(noiseFloor))
         return 0;
-    return SendRaw(HeadFormat("MR%d", mass));
+    return RequestPoints(HeadFormat("MR%d", mass), false);
 }
 
 BOOL CHead::StartTotalPressure()
 {
-    const BOOL sent = SendRaw("TP?");
+    const BOOL sent = RequestPoints("TP?", false);
     if (!sent && m_bThrowOnError)
         CKelException::Throw(1);
     return sent;
@@ -1087,7 +1113,7 @@ BOOL CHead::StartAnalogScan(int n)
         return 0;
     if (n == 0)
         PurgeLine(*comm);
-    return SendRaw(n == -1 ? CString("SC") : HeadFormat("SC%d", n));
+    return RequestPoints(n == -1 ? CString("SC") : HeadFormat("SC%d", n), true);
 }
 
 BOOL CHead::StartHistogramScan(int n)
@@ -1097,7 +1123,7 @@ BOOL CHead::StartHistogramScan(int n)
         return 0;
     if (n == 0)
         PurgeLine(*comm);
-    return SendRaw(n == -1 ? CString("HS") : HeadFormat("HS%d", n));
+    return RequestPoints(n == -1 ? CString("HS") : HeadFormat("HS%d", n), true);
 }
 
 BOOL CHead::StopScan()

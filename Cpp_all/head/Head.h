@@ -234,8 +234,12 @@ public:
     virtual float GetSensitivity();
     virtual BOOL QueryXV(int index, float& value);
     virtual BOOL SetXV(int index, float value);
-    // Reads one 4-byte point (3000 ms).
+    // Reads one 4-byte point (3000 ms). A point that does not come asks the user; Retry asks the
+    // head again for what the last Start operation asked (a sweep then starts from its first point).
     virtual BOOL ReadDataPoint(float& value);
+    // True once after ReadDataPoint asked the head again for a sweep: the point read is the first
+    // of a new sweep.
+    BOOL TakeSweepAskedAgain();
     virtual BOOL GetLastDataPoint(int& value);
     virtual BOOL MeasureIB(float& value);
     virtual BOOL MeasureMR(float& value);
@@ -427,6 +431,10 @@ protected:
     std::atomic<int> m_bNoResponse;
     // Completion statuses the head owes for commands whose status nobody has read yet.
     int m_nStatusOwed = 0;
+    // The command that made the head send the points being read, and whether it asks for sweeps.
+    CString m_strPointRequest;
+    bool m_bSweepRequest = false;
+    bool m_bSweepAskedAgain = false;
     // Set by Cancel; every line the head opens ends its waits on it (manual reset, owned).
     HANDLE m_hCancel = nullptr;
     std::atomic<int> m_bCancelled{0};
@@ -461,6 +469,8 @@ protected:
     int FromHeadSteps(int steps) const;
     // value clamped to the range of int.
     static int SaturateToInt(int64_t value);
+    // How long the reply to "ID?" is waited for.
+    static constexpr DWORD kIdTimeoutMs = 3000;
     // One reply line into reply (CR removed, at most 100 bytes); 0 on time-out.
     BOOL ReadReply(CString& reply, DWORD timeoutMs);
     // Sends one command. The head answers in order, so the statuses it still owes are read off the
@@ -483,6 +493,9 @@ protected:
     BOOL SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, double tolerance, CString* echo);
     // Sends command and reads a 4-byte point, asking to retry with timeoutText.
     BOOL MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value);
+    // Sends a command that makes the head send points (sweep: a whole sweep of them), and keeps
+    // it for ReadDataPoint's Retry.
+    BOOL RequestPoints(const CString& command, bool sweep);
     // Runs the wait box when dialogs are installed.
     int WaitBox(int limit, int mode, UINT textId, LPCTSTR text = nullptr);
     // An ionizer setter followed by its wait box (limit in 500 ms ticks, line 1 text); kept records

@@ -235,7 +235,15 @@ BOOL CHead::QueryId(CString& reply)
     {
         // A silent "ID?" latches the no-response flag; the next try must still go out.
         m_bNoResponse = 0;
-        if (Query("ID?", reply) && reply.GetLength() >= kIdMinLength)
+        if (!Query("ID?", reply))
+            continue;
+        // A reply too short for an ID can be one that came late for an earlier question (asked
+        // before this line was opened): the ID comes behind it, and asking again would leave
+        // every later reply one question behind.
+        while (reply.GetLength() < kIdMinLength && ReadReply(reply, kIdTimeoutMs))
+        {
+        }
+        if (reply.GetLength() >= kIdMinLength)
             return 1;
     }
     return 0;

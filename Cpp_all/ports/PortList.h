@@ -185,15 +185,16 @@ public:
     int IsSerialFree(const std::string& connector);
 
     // Re-examines every entry: probes the ports that have no connected head, drops the entries
-    // without an instrument and appends the ports with a head that have appeared since. Waits for
-    // the probes (a port with nothing on it takes its identification's time-outs).
+    // without an instrument and adds the ports with a head that have appeared since; the entries
+    // stay in connector order (serial ports by number, then the simulated ones). Waits for the
+    // probes (a port with nothing on it takes its identification's time-outs).
     void Refresh();
 
     // What a refresh started by BeginRefresh tells its listeners.
     enum RefreshEvent
     {
         kEntryChanged, // an entry's texts or state changed (the entries are the same)
-        kRefreshEnded, // the refresh ended: entries may have been dropped and appended
+        kRefreshEnded, // the refresh ended: entries may have been dropped and added
     };
     using RefreshListener = std::function<void(RefreshEvent)>;
     // Refreshes on a thread of the list's own and returns at once. listener (kept under owner,

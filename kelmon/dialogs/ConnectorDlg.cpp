@@ -85,9 +85,10 @@ void CConnectorDlg::BuildList()
     FillList();
     EndWaitCursor();
     m_list.SetFocus();
-    m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.SetSelectionMark(0);
-    UpdateButton(0);
+    if (m_chosen.empty() && !m_rows.empty())
+        m_chosen = m_rows.front()->GetConnector();
+    SelectRow(m_rows.empty() ? -1 : 0);
+    UpdateButton(SelectedRow());
 }
 
 void CConnectorDlg::FillList()
@@ -102,10 +103,7 @@ void CConnectorDlg::FillList()
 
 void CConnectorDlg::ShowRows()
 {
-    const int selected = SelectedRow();
-    const std::shared_ptr<CPortEntry> kept = selected >= 0 && selected < static_cast<int>(m_rows.size())
-                                                 ? m_rows[static_cast<size_t>(selected)]
-                                                 : nullptr;
+    m_selecting = true;
     m_list.DeleteAllItems();
     m_rows.clear();
     int select = -1;
@@ -114,30 +112,39 @@ void CConnectorDlg::ShowRows()
         std::shared_ptr<CPortEntry> entry = m_pPorts->HoldAt(i);
         if (!entry)
             continue;
-        if (entry == kept)
+        if (entry->GetConnector() == m_chosen)
             select = static_cast<int>(m_rows.size());
         m_rows.push_back(entry);
         m_list.InsertItem(static_cast<int>(m_rows.size()) - 1, entry->GetConnector().c_str(), 1);
         UpdateRow(static_cast<int>(m_rows.size()) - 1);
     }
-    if (select >= 0)
+    m_selecting = false;
+    SelectRow(select);
+}
+
+void CConnectorDlg::SelectRow(int row)
+{
+    m_selecting = true;
+    const int current = SelectedRow();
+    if (current >= 0 && current != row)
+        m_list.SetItemState(current, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row >= 0)
     {
-        m_list.SetItemState(select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.SetSelectionMark(select);
+        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_list.SetSelectionMark(row);
     }
+    m_selecting = false;
 }
 
 LRESULT CConnectorDlg::OnPortListChanged(WPARAM wParam, LPARAM)
 {
     if (wParam == CPortList::kRefreshEnded)
     {
-        const bool hadSelection = SelectedRow() >= 0;
+        // Until the user chooses, the first row is the choice.
+        if (m_chosen.empty() && m_pPorts->GetCount() > 0)
+            if (std::shared_ptr<CPortEntry> first = m_pPorts->HoldAt(0))
+                m_chosen = first->GetConnector();
         ShowRows();
-        if (!hadSelection || SelectedRow() < 0)
-        {
-            m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            m_list.SetSelectionMark(0);
-        }
         ReleaseUnboundDocument(m_pDocument, *m_pPorts, *m_pRegistry);
     }
     else
@@ -214,7 +221,10 @@ void CConnectorDlg::OnUpdateList()
 
 void CConnectorDlg::OnItemChanged(NMHDR*, LRESULT* pResult)
 {
-    UpdateButton(SelectedRow());
+    const int row = SelectedRow();
+    if (!m_selecting && row >= 0 && row < static_cast<int>(m_rows.size()))
+        m_chosen = m_rows[static_cast<size_t>(row)]->GetConnector();
+    UpdateButton(row);
     *pResult = 0;
 }
 

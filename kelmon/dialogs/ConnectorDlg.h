@@ -12,6 +12,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CConnectorDlg : public CDialog
@@ -43,8 +44,11 @@ protected:
     void BuildList();
     // Shows the list as it stands and starts its refresh.
     void FillList();
-    // One row per entry of the list as it stands; the selected entry stays selected.
+    // One row per entry of the list as it stands; the entry the user chose is selected where it
+    // stands now, and nothing is while it is not in the list.
     void ShowRows();
+    // Selects row (none for -1) without taking it for the user's choice.
+    void SelectRow(int row);
     void UpdateRow(int row);
     void UpdateAllRows();
     void UpdateButton(int row);
@@ -68,4 +72,7 @@ protected:
 private:
     // The entries shown, row by row; held so a refresh elsewhere cannot take them away.
     std::vector<std::shared_ptr<CPortEntry>> m_rows;
+    // The connector of the entry the user chose (the first row until then); empty before any row.
+    std::string m_chosen;
+    bool m_selecting = false; // the dialog itself changes the selection
 };

@@ -319,6 +319,9 @@ BOOL CSpectrumScan::Step()
         FailRun();
         return 0;
     }
+    // Retry on a point that did not come asked the head for the sweep again: this is its first.
+    if (m_pHead->TakeSweepAskedAgain())
+        m_nPointIndex = 0;
 
     const int points = m_pSettings->m_pointCount;
     if (m_nPointIndex < points)

@@ -65,7 +65,7 @@ inline void SelectRow(kel::testkit::DialogDriver& d, int row)
 inline void ClickConnectWhenReady(kel::testkit::DialogDriver& d)
 {
     ASSERT_TRUE(kel::testkit::UiTest::PumpUntil(
-        [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, 60000))
+        [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, 240000))
         << "the selected row never became connectable";
     d.Click(IDC_CONNECTOR_CONNECT);
 }

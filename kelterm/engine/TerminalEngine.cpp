@@ -180,6 +180,11 @@ void CTerminalEngine::Disconnect()
     ClosePort();
 }
 
+void CTerminalEngine::DisconnectLostLine()
+{
+    ClosePort(true);
+}
+
 bool CTerminalEngine::ConfirmDisconnect()
 {
     if (!m_connected)
@@ -299,18 +304,18 @@ bool CTerminalEngine::StartThreads()
     return true;
 }
 
-bool CTerminalEngine::ClosePort()
+bool CTerminalEngine::ClosePort(bool lineGone)
 {
     if (!m_connected)
         return false;
     m_connected = false;
     if (!WaitForThreads(kThreadStopMs))
         ReportCommErrorAndExit("Error closing port.");
-    if (!EscapeCommFunction(m_hPort, CLRDTR))
+    if (!EscapeCommFunction(m_hPort, CLRDTR) && !lineGone)
         ReportCommError("EscapeCommFunction(CLRDTR)");
-    if (!SetCommTimeouts(m_hPort, &m_timeoutsFound))
+    if (!SetCommTimeouts(m_hPort, &m_timeoutsFound) && !lineGone)
         ReportCommError("SetCommTimeouts (Restoration to original)");
-    if (!PurgeComm(m_hPort, kAllPurges))
+    if (!PurgeComm(m_hPort, kAllPurges) && !lineGone)
         ReportCommError("PurgeComm");
     CloseHandle(m_hPort);
     m_hPort = nullptr;

@@ -75,14 +75,18 @@ public:
     // port is open. A failing open is reported with the device and the cause.
     bool Connect(const std::string& portName);
     void Disconnect();
+    // Lets go of a port whose line is gone (the device went with the cable): closed like any other,
+    // but what cannot be done to a device that is no longer there is not reported (the user was
+    // told the line went).
+    void DisconnectLostLine();
     // Asks "Disconnect from <port>?" while connected: No gives false and keeps the port open;
     // otherwise the port is closed and the result is true.
     bool CloseWithConfirmation();
     // True when not connected or the user answered Yes.
     bool ConfirmDisconnect();
     // Closes the port: threads stopped, DTR off, time-outs restored, queues purged. False when
-    // no port was open.
-    bool ClosePort();
+    // no port was open. With lineGone the failures of the last three are not reported.
+    bool ClosePort(bool lineGone = false);
 
     // Queues a typed character for the writer while connected; on a simulated line, a carriage
     // return hands the line typed to it. False only when queuing failed.

@@ -159,7 +159,8 @@ void CLeftPaneDlg::ReleaseLostPort()
     std::shared_ptr<CPortEntry> owner = CPortList::Instance().HoldByName(engine->GetPortName());
     if (!owner || !owner->GetConnected())
     {
-        engine->Disconnect();
+        // The line went (the refresh found it gone): closing it is not another fault to report.
+        engine->DisconnectLostLine();
         if (owner)
             owner->SetDsrTest(0, nullptr);
     }

@@ -16,6 +16,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/NoRealPorts.h"
+#include "testkit/ScopedEnv.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -499,6 +500,50 @@ TEST_F(KeltermFrameTest, AHeadThatGoesAwayIsShownAsDisconnectedOnUpdate)
     EXPECT_FALSE(Engine().IsConnected());
     for (int row = 0; row < List().GetItemCount(); ++row)
         EXPECT_EQ(Image(row), 1) << row;
+}
+
+// A head on a pseudo-terminal mapped to COM48, whose cable can be pulled: the port itself goes.
+class KeltermPulledLineTest : public KeltermFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ptyHead.IsRunning());
+        map.emplace("KEL_COM_MAP", "COM48=" + ptyHead.DevicePath());
+        KeltermFrameTest::SetUp();
+    }
+    void TearDown() override
+    {
+        KeltermFrameTest::TearDown();
+        map.reset();
+    }
+
+    HeadEmulator ptyHead;
+    std::optional<kel::testkit::ScopedEnv> map;
+};
+
+TEST_F(KeltermPulledLineTest, UpdateAfterThePullLetsThePortGoWithoutAnotherBox)
+{
+    int row = -1;
+    for (int i = 0; i < List().GetItemCount(); ++i)
+        if (Text(i, 0) == "COM48")
+            row = i;
+    ASSERT_GE(row, 0);
+    Select(row);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    ptyHead.Unplug();
+    // The line is seen gone (the row's line test reads it), then the user asks for the list again.
+    const std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName("COM48");
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return entry->IsDsrOn() == 0; }, 240000));
+    // Update KEL List finds the line gone; the terminal lets the port go, and closing a port whose
+    // device went with the cable brings no box of its own (any prompt fails the test).
+    Left().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LIST, BN_CLICKED), 0);
+    Settle();
+    EXPECT_FALSE(Engine().IsConnected());
+    for (int i = 0; i < List().GetItemCount(); ++i)
+        EXPECT_NE(Text(i, 0), "COM48") << "the pulled port leaves the list";
 }
 
 TEST_F(KeltermFrameTest, ThePanesShareTheFrameThirtyEightToSixtyTwo)

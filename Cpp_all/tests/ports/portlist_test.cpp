@@ -225,16 +225,19 @@ TEST_F(PortListTest, AProbeAsksNothingWhenItsHeadStopsAnsweringAfterTheIdentific
     EXPECT_TRUE(prompts.Prompts().empty());
 }
 
-TEST_F(PortListTest, APortThatAppearsLaterIsAppendedOnce)
+TEST_F(PortListTest, APortThatAppearsLaterIsAddedOnceInItsPlace)
 {
+    Port first(56);
     CPortList list;
     list.Refresh();
     Port later(54);
     list.Refresh();
     auto after = Connectors(list);
-    EXPECT_EQ(after.back(), "COM54");
+    // The serial ports by number, then the simulated entry: where the port stands on a list built
+    // with it there.
+    EXPECT_EQ(after, (std::vector<std::string>{"COM54", "COM56", "SOFT0"}));
     HANDLE lock = list.GetPortLock("COM54");
-    EXPECT_NE(lock, nullptr) << "an appended entry gets its lock at once";
+    EXPECT_NE(lock, nullptr) << "an added entry gets its lock at once";
     list.Refresh();
     after = Connectors(list);
     EXPECT_EQ(std::count(after.begin(), after.end(), "COM54"), 1);

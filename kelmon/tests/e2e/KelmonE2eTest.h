@@ -39,6 +39,10 @@
 namespace kel::e2e
 {
 
+// The bound of every wait for the program's own work (a sweep, a reading, a dialog's rows): on a
+// heavily loaded machine such work takes many times its usual time, so the bound only catches a hang.
+inline constexpr int kHangMs = 240000;
+
 inline std::vector<char> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -137,7 +141,7 @@ protected:
                        !doc->m_bStepInProgress && CPortMonitor::Instance().IsIdle() &&
                        CPortMonitor::Instance().GetQueueLength() == 0;
             },
-            240000);
+            kHangMs);
     }
     // File > Save (As) through the file dialog to path.
     void SaveAs(CKelDoc* doc, const std::filesystem::path& path)

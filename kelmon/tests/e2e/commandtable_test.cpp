@@ -796,7 +796,7 @@ protected:
                 return d->m_nLiveTasks == 0 && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
                        CPortMonitor::Instance().IsIdle();
             },
-            20000);
+            kel::e2e::kHangMs);
     }
 
     void Restore()
@@ -943,7 +943,7 @@ protected:
         retune = retune || row.command == ID_HEAD_TUNE;
         if (row.settle)
         {
-            EXPECT_TRUE(UiTest::PumpUntil(row.settle, 20000)) << "the command's work never showed";
+            EXPECT_TRUE(UiTest::PumpUntil(row.settle, kel::e2e::kHangMs)) << "the command's work never showed";
         }
         const std::string after = row.probe ? row.probe() : "";
         std::string seen;
@@ -1223,7 +1223,7 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
                         return false;
                 return true;
             },
-            30000));
+            kel::e2e::kHangMs));
         StopScan(doc);
         // A trend's values fill its height, as the user's autoscale makes them, so that its trace
         // stands clear of the time axis.

@@ -123,18 +123,18 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
                 HWND list = d.Item(IDC_CONNECTOR_LIST);
                 int row = -1;
                 ASSERT_TRUE(UiTest::PumpUntil(
-                    [&] { return (row = kel::kelmontest::RowIndex(list, "SOFT0")) >= 0; }, 20000));
+                    [&] { return (row = kel::kelmontest::RowIndex(list, "SOFT0")) >= 0; }, kel::e2e::kHangMs));
                 kel::kelmontest::SelectRow(d, row);
                 // Once the simulated head has been looked at, its row offers Connect.
                 ASSERT_TRUE(UiTest::PumpUntil(
-                    [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, 60000));
+                    [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, kel::e2e::kHangMs));
                 EXPECT_EQ(kel::kelmontest::Row(list, row),
                           (std::vector<std::string>{"SOFT0", "KEL", "ZOLKEL200VIRTUAL", "disconnected",
                                                     "None", ""}));
                 EXPECT_EQ(d.GetText(IDC_CONNECTOR_CONNECT), "Connect");
                 d.Click(IDC_CONNECTOR_CONNECT);
                 ASSERT_TRUE(UiTest::PumpUntil(
-                    [&] { return kel::kelmontest::Row(list, row)[3] == "connected"; }, 20000));
+                    [&] { return kel::kelmontest::Row(list, row)[3] == "connected"; }, kel::e2e::kHangMs));
                 bound = kel::kelmontest::Row(list, row);
                 EXPECT_EQ(d.GetText(IDC_CONNECTOR_CONNECT), "Disconnect");
                 Screenshot("first-run-connector-list.png", d.Dialog());
@@ -172,7 +172,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     const CAnalogData& sweep = *doc->GetAnalogSettings(0);
     EXPECT_EQ(Picture(analog).CountColor(RGB(255, 0, 0), 0, 0, 10000, 10000), 0) << "a trace before the scan";
     Choose("Scan > Start");
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return analog->GetPointsReceived() > 0; }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return analog->GetPointsReceived() > 0; }, kel::e2e::kHangMs));
     EXPECT_TRUE(doc->GetCurrentScan()->IsRunning());
     EXPECT_FALSE(Offered("Scan > Start"));
     ASSERT_TRUE(Stopped(doc));
@@ -191,7 +191,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     doc->GetLogSettings(SCAN_KIND_TABLE).m_folder = files.path().string().c_str();
     Choose("Scan > Start");
     ASSERT_GT(doc->GetTable()->m_activeCount, 0);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return table->GetValue(0) > 0.0f; }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return table->GetValue(0) > 0.0f; }, kel::e2e::kHangMs));
     ASSERT_TRUE(doc->GetCurrentScan()->IsRunning());
     Choose("Scan > Stop Now");
     ASSERT_TRUE(Stopped(doc));

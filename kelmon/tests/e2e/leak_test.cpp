@@ -59,7 +59,7 @@ protected:
     void RunUntil(CLeakDisplay* display, int count)
     {
         Click(ID_SCAN_START);
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetValueCount() >= count; }, 20000));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetValueCount() >= count; }, kel::e2e::kHangMs));
     }
     // The mean of the readings held from index from on.
     static float Mean(CLeakDisplay* display, size_t from = 0)
@@ -133,7 +133,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     RunUntil(display, 40);
     const int expected = scan->GetTone()->FrequencyOf(Mean(display));
     EXPECT_GT(expected, scan->GetTone()->GetLowFrequency() + 200);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return wave.BufferCount() >= 20; }, 10000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return wave.BufferCount() >= 20; }, kel::e2e::kHangMs));
     const double live = MedianPitch(wave, 4);
     EXPECT_NEAR(live, expected, 120.0) << "the tone sounds the reading";
 
@@ -141,8 +141,8 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     const size_t before = wave.BufferCount();
     const int held = display->GetValueCount();
     Click(ID_UTIL_NULL);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetValueCount() >= held + 30; }, 20000));
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return wave.BufferCount() >= before + 20; }, 10000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetValueCount() >= held + 30; }, kel::e2e::kHangMs));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return wave.BufferCount() >= before + 20; }, kel::e2e::kHangMs));
     EXPECT_LT(std::fabs(Mean(display, static_cast<size_t>(held + 5))), level / 5.0f);
     const double nulled = MedianPitch(wave, before + 6);
     EXPECT_LT(nulled, live - 250.0) << "the pitch follows the reading down";

@@ -25,6 +25,7 @@
 #include "tests/TextLogRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -297,13 +298,13 @@ protected:
     {
         m_lineGone = &prompts->Expect(kLineGone).Reply(IDOK);
         Click(ID_SCAN_START);
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 2; }, 20000));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 2; }, kel::e2e::kHangMs));
         Head().Unplug();
         ASSERT_TRUE(Stopped(m_doc));
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return m_lineGone->Calls() == 1; }, 5000)) << "the user is told";
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return m_lineGone->Calls() == 1; }, kel::e2e::kHangMs)) << "the user is told";
         // The line's watcher tells the window once the box is answered; the document lets the head
         // go when that notice arrives.
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return m_entry->GetConnected() == 0; }, 5000)) << "the head is let go";
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return m_entry->GetConnected() == 0; }, kel::e2e::kHangMs)) << "the head is let go";
         ASSERT_TRUE(Stopped(m_doc));
         EXPECT_FALSE(Scan()->m_bEndedNormally);
     }
@@ -361,7 +362,7 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
                 const int now = LoggedWhileRunning();
                 return now >= 1 && now != logged;
             },
-            20000))
+            kel::e2e::kHangMs))
         << "the run logs again";
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(m_doc));
@@ -385,12 +386,12 @@ TEST_F(LineFaultTest, PulledWhileATrendWaitsForItsNextSampleEndsTheTrendAndKeeps
     auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 1 && !Scan()->IsRunning() && m_doc->m_bRepeatTimer; },
-                                  20000));
+                                  kel::e2e::kHangMs));
     Head().Unplug();
 
     // The trend ends with the line: no trigger left waiting, the head shown gone, the sample on disk.
     ASSERT_TRUE(UiTest::PumpUntil(
-        [&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0 && !m_doc->m_bRepeatTimer; }, 20000));
+        [&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0 && !m_doc->m_bRepeatTimer; }, kel::e2e::kHangMs));
     EXPECT_FALSE(Scan()->m_bEndedNormally);
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
     ExpectLogOnDisk(Scan());
@@ -414,7 +415,7 @@ TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnc
     // The user is told on the window's thread, and the document lets go of the head there, with
     // no refresh of the connector list.
     ASSERT_TRUE(
-        UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0; }, 20000))
+        UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0; }, kel::e2e::kHangMs))
         << "the entry still says \"" << m_entry->GetStatus() << "\"";
     EXPECT_FALSE(m_doc->m_pHead != nullptr && m_doc->m_pHead->IsOnline());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
@@ -487,11 +488,11 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     ASSERT_NE(display, nullptr);
 
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetPointsReceived() == 30; }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetPointsReceived() == 30; }, kel::e2e::kHangMs));
     {
         // The waits for the next point pass quickly.
         kel::testkit::TimeoutScale fast(0.05);
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, 20000)) << "the user is told";
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, kel::e2e::kHangMs)) << "the user is told";
         ASSERT_TRUE(Stopped(m_doc));
     }
     EXPECT_FALSE(Scan()->m_bEndedNormally);
@@ -503,5 +504,129 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     EXPECT_EQ(m_entry->GetConnected(), 1);
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
 }
+
+// ---- Replies that come late ----------------------------------------------------------------------
+
+// Asks the connected head for settings whose values differ from one to the next: each reply must
+// be its query's (a reply one step behind reads as the previous setting's value). The settings are
+// left as the document set them.
+void ExpectRepliesMatchTheirQueries(CHead& head, HeadEmulator& emulator)
+{
+    const auto stored = [&](const char* letters) { return std::atoi(emulator.Setting(letters).c_str()); };
+    int value = 0;
+    EXPECT_TRUE(head.QueryInitialMass(value));
+    EXPECT_EQ(value, stored("MI")) << "MI?";
+    EXPECT_TRUE(head.QueryNoiseFloor(value));
+    EXPECT_EQ(value, stored("NF")) << "NF?";
+    EXPECT_TRUE(head.QueryFinalMass(value));
+    EXPECT_EQ(value, stored("MF")) << "MF?";
+    EXPECT_TRUE(head.QueryStepsPerAmu(value));
+    EXPECT_EQ(value, stored("SA")) << "SA?";
+}
+
+TEST_F(LineFaultTest, AReplyToTheLastHeadThatComesDuringTheNextConnectIsNotTakenForItsAnswers)
+{
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    // Letting the head go asks "ER?" to end the line's watch; its reply comes late, while the
+    // head is being connected and identified again.
+    Head().Delay("ER?", 1000);
+    ASSERT_EQ(Toggle(), ToggleResult::Disconnected);
+    ASSERT_EQ(Toggle(), ToggleResult::Connected);
+    ASSERT_TRUE(m_doc->m_pHead->IsOnline());
+    ExpectRepliesMatchTheirQueries(*m_doc->m_pHead, Head());
+
+    // A sweep runs whole (any box, such as a setting the head did not confirm, fails the test).
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 2; }, 240000));
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+}
+
+TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryIsAskedAgain)
+{
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    // "MI?" is answered long after its wait ended; the user takes the box's time, during which
+    // the late reply arrives, and asks again.
+    // (Both the wait and the delay pass quickly.)
+    Head().Delay("MI?", 30000);
+    std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
+    auto& timedOut = prompts->Expect("timed out during a status query").Reply(IDRETRY);
+    PromptHook hook(*prompts, "timed out during a status query",
+                    [&]
+                    {
+                        EXPECT_TRUE(UiTest::PumpUntil([&] { return m_doc->m_pHead->GetBytesWaiting() > 0; },
+                                                      kel::e2e::kHangMs))
+                            << "the late reply is on the line";
+                        fast.reset();
+                    });
+    int mass = 0;
+    ASSERT_TRUE(m_doc->m_pHead->QueryInitialMass(mass));
+    EXPECT_EQ(std::to_string(mass), Head().Setting("MI"));
+    EXPECT_EQ(timedOut.Calls(), 1);
+    ExpectRepliesMatchTheirQueries(*m_doc->m_pHead, Head());
+}
+
+// ---- Retry when the points do not come ------------------------------------------------------------
+
+// A mode and the command whose points the head fails to send once.
+struct LostRequest
+{
+    const char* name;
+    const ModeRun* mode;
+    const char* command;
+};
+
+const LostRequest kLostRequests[] = {
+    {"AnalogSweep", &kModes[0], "SC1"},
+    {"TableReading", &kModes[2], "MR18"},
+};
+
+class PointsLost : public LineFaultTest, public ::testing::WithParamInterface<LostRequest>
+{
+};
+
+TEST_P(PointsLost, RetryOnTheTimeoutAsksTheHeadAgainAndTheRunGoesOn)
+{
+    const LostRequest& lost = GetParam();
+    StartIn(*lost.mode);
+    if (HasFatalFailure())
+        return;
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; }, 240000));
+
+    // The head takes the next request but sends nothing for it; it answers again by the time the
+    // user, told of the time-out, chooses Retry.
+    const auto sent = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string(lost.command));
+    };
+    const auto before = sent();
+    Head().Silence(lost.command, 1);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return sent() > before; }, 240000));
+    const int logged = LoggedWhileRunning();
+    // The program's own waits run in real time: a faster clock would also bring on the idle
+    // watcher's work while the machine is slow to get to the box.
+    auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDRETRY);
+
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1 && LoggedWhileRunning() >= logged + 2; },
+                                  240000))
+        << "the run goes on";
+    EXPECT_GT(sent(), before + 1) << "Retry asked the head again";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_EQ(timeout.Calls(), 1);
+}
+
+std::string LostName(const ::testing::TestParamInfo<LostRequest>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, PointsLost, ::testing::ValuesIn(kLostRequests), LostName);
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
     Click(ID_SCAN_START);
     ASSERT_TRUE(
-        UiTest::PumpUntil([&] { return display->GetPointsReceived() >= s->m_pointCount / 2; }, 20000));
+        UiTest::PumpUntil([&] { return display->GetPointsReceived() >= s->m_pointCount / 2; }, kel::e2e::kHangMs));
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(doc->GetCurrentScan()->IsRunning());
@@ -169,7 +169,7 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     prompts->Expect("").Reply(IDOK).AnyTimes();
 
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return doc->GetCurrentScan()->IsRunning(); }, 5000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return doc->GetCurrentScan()->IsRunning(); }, kel::e2e::kHangMs));
     int sweeps = 0;
     // Count whole sweeps as the display wraps.
     int last = 0;
@@ -182,11 +182,11 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
             last = now;
             return sweeps >= 2 && now > points / 3;
         },
-        20000));
+        kel::e2e::kHangMs));
     ASSERT_TRUE(line.emulator.SetDsr(false));
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(doc->GetCurrentScan()->m_bEndedNormally);
-    EXPECT_TRUE(UiTest::PumpUntil([&] { return !threads.Threads().empty(); })) << "the user is told";
+    EXPECT_TRUE(UiTest::PumpUntil([&] { return !threads.Threads().empty(); }, kel::e2e::kHangMs)) << "the user is told";
     for (DWORD thread : threads.Threads())
         EXPECT_EQ(thread, ui) << "every message on the user-interface thread";
 

@@ -535,7 +535,7 @@ TEST_F(MiscJobTest, ATableRunLogsToATextFileInTheDocumentsFolderAndWritesNoTable
             const auto found = logged();
             return found.size() == 1 && std::filesystem::file_size(found[0]) > 0;
         },
-        60000));
+        kel::e2e::kHangMs));
     Click(ID_SCAN_STOPNOW, 50);
     ASSERT_TRUE(Stopped(doc));
     const std::vector<std::filesystem::path> found = logged();

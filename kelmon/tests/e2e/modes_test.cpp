@@ -84,7 +84,7 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
             last = now;
             return sweeps >= 1 && now >= 10;
         },
-        20000));
+        kel::e2e::kHangMs));
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     ASSERT_TRUE(bars->HasData());
@@ -149,7 +149,7 @@ TEST_F(ModesE2eTest, AWholeHistogramSweepIsExportedAndTakenAsTheBackground)
     // From here on every prompt is one the test expects.
     prompts.emplace();
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return bars->HasData() != 0; }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return bars->HasData() != 0; }, kel::e2e::kHangMs));
     ASSERT_TRUE(Stopped(doc));
     ASSERT_EQ(bars->CurrentBar(), 0) << "the sweep is whole";
 
@@ -212,7 +212,7 @@ TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
                               ")  is out of range for this instrument")
                      .Reply(IDOK);
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, kel::e2e::kHangMs));
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(bars->HasData());
 }
@@ -240,7 +240,7 @@ TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUnti
     EXPECT_EQ(doc->GetCurrentScan(), scan) << "and so does its scan";
     ::ReleaseMutex(port);
 
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return doc->GetCurrentScan()->IsRunning(); }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return doc->GetCurrentScan()->IsRunning(); }, kel::e2e::kHangMs));
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     Click(ID_MODE_HISTOGRAM, 100);
@@ -282,7 +282,7 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     ASSERT_NE(noting.made, nullptr);
     CAnalysisDlg* analysis = noting.made;
     Click(ID_SCAN_START);
-    const bool analysed = UiTest::PumpUntil([&] { return !analysis->m_valueText[0].IsEmpty(); }, 30000);
+    const bool analysed = UiTest::PumpUntil([&] { return !analysis->m_valueText[0].IsEmpty(); }, kel::e2e::kHangMs);
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     std::string told;
@@ -440,7 +440,7 @@ protected:
     {
         Click(ID_SCAN_START);
         ASSERT_TRUE(UiTest::PumpUntil(
-            [&] { return doc->GetCurrentScan()->IsRunning() && Held(doc->GetCurrentDisplay()) >= count; }, 30000));
+            [&] { return doc->GetCurrentScan()->IsRunning() && Held(doc->GetCurrentDisplay()) >= count; }, kel::e2e::kHangMs));
         Click(ID_SCAN_STOPNOW);
         ASSERT_TRUE(Stopped(doc));
     }

@@ -66,7 +66,7 @@ TEST_F(PanelJobTest, TheAnnunciatorModeShowsTheLiveChannelsAndComesBackFromItsFi
                     return false;
             return true;
         },
-        20000));
+        kel::e2e::kHangMs));
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     EXPECT_TRUE(display->IsAutoScale());

@@ -81,7 +81,7 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
             {
                 // The silent port takes its three "ID?" time-outs (real time here: the head's
                 // answers must not race a shortened clock).
-                ASSERT_TRUE(CPortList::Instance().WaitForRefresh(60000));
+                ASSERT_TRUE(CPortList::Instance().WaitForRefresh(kel::e2e::kHangMs));
                 d.Pump();
                 probe = unchosen.ReadAvailable();
                 HWND list = d.Item(IDC_CONNECTOR_LIST);
@@ -106,7 +106,7 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
     auto* display = dynamic_cast<CAnalogDisplay*>(doc->GetCurrentDisplay());
     ASSERT_NE(display, nullptr);
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetPointsReceived() > 10; }, 20000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetPointsReceived() > 10; }, kel::e2e::kHangMs));
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
 
@@ -122,7 +122,7 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
             CIdleWatcher::FilamentAndCemOff();
             switchedOff = true;
         });
-    EXPECT_TRUE(UiTest::PumpUntil([&] { return switchedOff.load(); }, 60000));
+    EXPECT_TRUE(UiTest::PumpUntil([&] { return switchedOff.load(); }, kel::e2e::kHangMs));
     idle.join();
     int on = -1;
     ASSERT_TRUE(doc->m_pHead->IsFilamentOn(on));
@@ -153,7 +153,7 @@ TEST_F(PortsE2eTest, ExitWhileTheSilentPortIsAskedEndsWithoutWaitingOutItsTries)
                         const auto headEntry = CPortList::Instance().HoldByName("COM" + std::to_string(kHeadPort));
                         return heard.find("ID?\r\n") != std::string::npos && headEntry && !headEntry->IsProbing();
                     },
-                    60000));
+                    kel::e2e::kHangMs));
                 d.Click(IDOK);
             });
     Click(ID_HEAD_CONNECTOR_LIST);
@@ -235,7 +235,7 @@ public:
             .Drive(
                 [&](DialogDriver& d)
                 {
-                    ASSERT_TRUE(CPortList::Instance().WaitForRefresh(60000));
+                    ASSERT_TRUE(CPortList::Instance().WaitForRefresh(kel::e2e::kHangMs));
                     d.Pump();
                     HWND list = d.Item(IDC_CONNECTOR_LIST);
                     shown = RowOf(list, kReleaseConnector);
@@ -267,7 +267,7 @@ const ReleaseWay kReleaseWays[] = {
      {
          auto& lineGone = t.prompts->Expect("Line is disconnected!").Reply(IDOK);
          t.head->SetDsr(false); // the head switched off
-         ASSERT_TRUE(UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && !t.modem.IsOpen(); }, 20000));
+         ASSERT_TRUE(UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && !t.modem.IsOpen(); }, kel::e2e::kHangMs));
          EXPECT_FALSE(doc->m_pHead != nullptr && doc->m_pHead->IsOnline());
          t.head->SetDsr(true); // and on again
      }},
@@ -288,7 +288,7 @@ TEST_P(PortRelease, TheConnectorListShowsThePortFreeAndANewDocumentTakesIt)
     GetParam().release(*this, first);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return !modem.IsOpen(); }, 20000)) << "the port is let go";
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !modem.IsOpen(); }, kel::e2e::kHangMs)) << "the port is let go";
     std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(kReleaseConnector);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->GetConnected(), 0);

@@ -215,7 +215,7 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     // The trend: the samples reach the display, one time and value per channel each.
     doc->GetLogSettings(SCAN_KIND_PVST).m_folder = files.path().string().c_str();
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetHistoryCount() >= 10; }, 30000));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetHistoryCount() >= 10; }, kel::e2e::kHangMs));
     ASSERT_EQ(display->ChannelValues().size(), 3u);
     for (const auto& values : display->ChannelValues())
     {
@@ -236,7 +236,7 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     EXPECT_LT(Thumb(), CScanBar::kScrollMax);
     EXPECT_NE(display->IsHistoryShown(), 0);
     const int before = display->GetHistoryCount();
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetHistoryCount() > before; }, 30000))
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetHistoryCount() > before; }, kel::e2e::kHangMs))
         << "sampling goes on while the history is shown";
     ClickBar(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);

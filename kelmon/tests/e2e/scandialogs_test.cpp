@@ -549,7 +549,7 @@ TEST_P(GasSelection, ApplySetsTheGasesTheAnalysisUsesAndWhereItsLogGoes)
             }
             return std::filesystem::path();
         };
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return !logged().empty(); }, 20000)) << "no sweep was logged";
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return !logged().empty(); }, kel::e2e::kHangMs)) << "no sweep was logged";
         ASSERT_TRUE(Stopped(doc));
         const std::filesystem::path log = logged();
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);

@@ -77,7 +77,7 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     // whichever round that is by the time the command is taken (the simulated head is fast).
     Click(ID_SCAN_START);
     ASSERT_TRUE(
-        UiTest::PumpUntil([&] { return bottom->GetPointsReceived() >= second->m_pointCount / 2; }, 30000));
+        UiTest::PumpUntil([&] { return bottom->GetPointsReceived() >= second->m_pointCount / 2; }, kel::e2e::kHangMs));
     Click(ID_SCAN_STOPATEND);
     ASSERT_TRUE(Stopped(doc));
     EXPECT_TRUE(top->HasData());

@@ -107,7 +107,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     };
     // Several sweeps: both cells hold a reading and the alarm sounds.
     ASSERT_TRUE(UiTest::PumpUntil(
-        [&] { return alarmed() && display->GetValue(0) > 0.0f && display->GetValue(1) > 0.0f; }, 20000));
+        [&] { return alarmed() && display->GetValue(0) > 0.0f && display->GetValue(1) > 0.0f; }, kel::e2e::kHangMs));
     EXPECT_NE(sounds.Calls().front().find("Alarm.wav"), std::string::npos);
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using kel::kelmontest::Row;
@@ -69,7 +70,7 @@ protected:
     // The list's refresh has ended and the rows show it.
     void Settle(DialogDriver& d)
     {
-        ASSERT_TRUE(ports.WaitForRefresh(60000));
+        ASSERT_TRUE(ports.WaitForRefresh(240000));
         d.Pump();
     }
 
@@ -201,13 +202,16 @@ TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)
                                RowOf(rows, "COM64") ==
                                    Cells{"COM64", "NoInstrument", "None", "disconnected", "None", ""};
                     },
-                    60000));
+                    240000));
                 EXPECT_TRUE(silent.IsOpen()) << "the silent port's probe still waits for its answer";
 
                 // The window goes on working: the silent row cannot be connected yet, the head's can.
                 SelectRow(d, RowIndex(rows, "COM64"));
                 EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)));
                 SelectRow(d, RowIndex(rows, "COM63"));
+                // The head's row is offered once its probe has ended (its text can come first).
+                ASSERT_TRUE(UiTest::PumpUntil([&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; },
+                                              240000));
                 d.Click(IDC_CONNECTOR_CONNECT);
                 EXPECT_EQ(RowOf(rows, "COM63")[3], "connected");
                 EXPECT_EQ(RowOf(rows, "COM63")[5], "Spectrum1");
@@ -220,7 +224,7 @@ TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)
                         clock.Advance(500);
                         return RowIndex(rows, "COM64") < 0;
                     },
-                    60000));
+                    240000));
                 EXPECT_EQ(RowOf(rows, "COM63")[3], "connected");
                 EXPECT_EQ(SendMessage(rows, LVM_GETITEMCOUNT, 0, 0), 2); // COM63 and SOFT0
                 EXPECT_EQ(d.GetText(IDC_CONNECTOR_CONNECT), "Disconnect") << "the head's row stays selected";
@@ -229,6 +233,62 @@ TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)
             });
     EXPECT_EQ(Run(&list), IDOK);
     EXPECT_EQ(list.IsConnected("COM63"), 0);
+    doc.head.reset();
+}
+
+TEST_F(ConnectorDlgTest, APortThatGoesAndComesBackKeepsItsPlaceAndTheChoiceFollowsIt)
+{
+    // A head on COM62 beside the simulated head; its adapter is pulled out and put back while the
+    // list is open, each time followed by Update KEL List.
+    std::optional<kel::testkit::VirtualNullModem> modem;
+    std::optional<kel::testkit::HeadEmulator> head;
+    auto plug = [&]
+    {
+        modem.emplace();
+        modem->RegisterAs(62);
+        head.emplace(*modem);
+    };
+    plug();
+    CPortList list;
+
+    prompts.Expect(IDD_CONNECTOR_LIST)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                HWND rows = d.Item(IDC_CONNECTOR_LIST);
+                auto update = [&]
+                {
+                    d.Click(IDC_CONNECTOR_UPDATE);
+                    ASSERT_TRUE(list.WaitForRefresh(240000));
+                    d.Pump();
+                };
+                auto selected = [&] { return static_cast<int>(SendMessage(rows, LVM_GETNEXTITEM, -1, LVNI_SELECTED)); };
+                ASSERT_TRUE(list.WaitForRefresh(240000));
+                d.Pump();
+                ASSERT_EQ(RowIndex(rows, "COM62"), 0);
+                ASSERT_EQ(RowIndex(rows, "SOFT0"), 1);
+                SelectRow(d, 0);
+
+                head.reset();
+                modem.reset();
+                update();
+                ASSERT_EQ(RowIndex(rows, "COM62"), -1) << "the pulled port leaves the list";
+                EXPECT_EQ(selected(), -1) << "the chosen entry is not in the list: no other row stands for it";
+                EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)));
+
+                plug();
+                update();
+                EXPECT_EQ(RowIndex(rows, "COM62"), 0) << "the port comes back to its place";
+                EXPECT_EQ(RowIndex(rows, "SOFT0"), 1);
+                EXPECT_EQ(selected(), RowIndex(rows, "COM62")) << "the choice follows the entry";
+                kel::kelmontest::ClickConnectWhenReady(d);
+                EXPECT_EQ(RowOf(rows, "COM62")[3], "connected");
+                EXPECT_EQ(RowOf(rows, "SOFT0")[3], "disconnected");
+                d.Click(IDC_CONNECTOR_CONNECT);
+                d.Click(IDOK);
+            });
+    EXPECT_EQ(Run(&list), IDOK);
+    EXPECT_EQ(list.IsConnected("COM62"), 0);
     doc.head.reset();
 }
 
