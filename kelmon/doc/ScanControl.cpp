@@ -211,7 +211,10 @@ void CScanControl::OnUpdateScanStopAtEnd(CCmdUI* pCmdUI)
         return;
     if (m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pHead->IsOnline())
     {
-        if (!Offers(m_doc, kOfferStopAtEnd))
+        // A sweep has an end; a kind whose row says it has none (a sampled trend, the leak test)
+        // runs until stopped.
+        const KindRow* row = KindTable::ByKind(m_doc.m_pCurrentDisplay->GetKind());
+        if (row != nullptr && !row->Offers(kOfferStopAtEnd))
         {
             pCmdUI->Enable(FALSE);
             return;
