@@ -836,6 +836,22 @@ void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size)
     WGChangeTextColor(graph, object, font.nColourIndex);
 }
 
+bool LiveWindowBack(const float (&live)[2], const float* newest, float& lo, float& hi)
+{
+    lo = live[0];
+    hi = live[1];
+    if (!(hi > lo))
+        return false;
+    if (newest != nullptr)
+        for (const float t = *newest; t >= hi;)
+        {
+            const float newLo = static_cast<float>(static_cast<int>(lo + hi) / 2);
+            hi = std::max(hi + 1.0f, static_cast<float>(static_cast<int>(hi + (hi - lo) * 0.5f)));
+            lo = newLo;
+        }
+    return true;
+}
+
 void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, float lowest, float highest,
                      float* from, float* to)
 {
