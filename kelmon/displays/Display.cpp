@@ -92,21 +92,6 @@ BOOL CDisplay::GetLastData(float* /*values*/)
     return 1;
 }
 
-int CDisplay::GetValueCount()
-{
-    return 0;
-}
-
-float CDisplay::GetValueAt(int /*index*/)
-{
-    return 0.0f;
-}
-
-float CDisplay::GetSecondValueAt(int /*index*/)
-{
-    return 0.0f;
-}
-
 BOOL CDisplay::ShowScanData(const float* /*values*/)
 {
     return 1;
@@ -299,18 +284,6 @@ void CDisplay::FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
 void CDisplay::OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
 void CDisplay::OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
 
-int CDisplay::GetValueBuffer(float** buffer)
-{
-    if (buffer != nullptr)
-        *buffer = nullptr;
-    return 0;
-}
-
-float CDisplay::GetCurrentValue()
-{
-    return 0.0f;
-}
-
 int CDisplay::IsAvailable()
 {
     return 1;
@@ -320,24 +293,6 @@ int CDisplay::HasTotalPressure()
 {
     return 0;
 }
-
-int CDisplay::GetPaneCode(int /*pane*/)
-{
-    return 8;
-}
-
-void CDisplay::StorePair(int first, int second)
-{
-    m_nPairFirst = first;
-    m_nPairSecond = second;
-}
-
-int CDisplay::IsLegendShown()
-{
-    return 0;
-}
-
-void CDisplay::ToggleLegend(int /*how*/) {}
 
 CDisplay::~CDisplay()
 {

@@ -413,13 +413,6 @@ int CLeakDisplay::ReadData(float* values, int capacity)
     return WRGetHistData(m_nDataSet, 1, values, static_cast<UINT>(count), count);
 }
 
-int CLeakDisplay::GetValueBuffer(float** buffer)
-{
-    if (buffer != nullptr)
-        *buffer = m_times.empty() ? nullptr : m_times.data();
-    return m_times.empty() ? 0 : 1;
-}
-
 int CLeakDisplay::GetValueCount()
 {
     return static_cast<int>(m_values.size());

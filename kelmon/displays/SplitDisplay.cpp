@@ -63,7 +63,7 @@ CDisplay* CSplitDisplay::GetPane(int index) const
     return index == 0 ? m_pTopDisplay : index == 1 ? m_pBottomDisplay : nullptr;
 }
 
-int CSplitDisplay::GetPaneCode(int pane)
+int CSplitDisplay::GetPaneCode(int pane) const
 {
     return pane == 0 || pane == 1 ? m_paneCodes[pane] : kNoPane;
 }

@@ -1,5 +1,6 @@
 #include "doc/DocLibraryHost.h"
 
+#include "displays/SplitDisplay.h"
 #include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
 
@@ -21,8 +22,10 @@ BOOL CDocLibraryHost::IsLibraryDisplayCurrent()
     case kLibraryKind:
         return TRUE;
     case kSplitKind:
-        return display->GetPaneCode(0) == CKelDoc::kModeLibrary ||
-               display->GetPaneCode(1) == CKelDoc::kModeLibrary;
+    {
+        const auto* split = static_cast<const CSplitDisplay*>(display);
+        return split->GetPaneCode(0) == CKelDoc::kModeLibrary || split->GetPaneCode(1) == CKelDoc::kModeLibrary;
+    }
     default:
         return FALSE;
     }

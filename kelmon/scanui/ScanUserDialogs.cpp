@@ -73,12 +73,12 @@ BOOL CScanUserDialogs::ChooseSaveFolder(int& fileType, std::string& folder, BOOL
 
 void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
 {
-    if (!scan.m_pParameterDlg)
-        scan.m_pParameterDlg = new CScanParameterDlg();
-    auto* dlg = static_cast<CScanParameterDlg*>(scan.m_pParameterDlg);
+    if (!scan.GetParameterDialog())
+        scan.SetParameterDialog(new CScanParameterDlg());
+    auto* dlg = static_cast<CScanParameterDlg*>(scan.GetParameterDialog());
     if (CScanSite* site = scan.GetDocument())
         dlg->m_strCaptionSuffix = site->GetTitle();
-    if (CHead* head = scan.m_pHead)
+    if (CHead* head = scan.GetHead())
         dlg->SetHeadLimits(*head);
     dlg->SetScan(&scan, scan.m_pSettings,
                  scan.IsHistogram() ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
@@ -87,10 +87,10 @@ void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
 void CScanUserDialogs::PrepareParameterDialog(CChannelScan& scan)
 {
     CScanSite* site = scan.GetDocument();
-    if (!scan.m_pParameterDlg)
+    if (!scan.GetParameterDialog())
     {
         auto* dlg = new CChannelParameterDlg();
-        scan.m_pParameterDlg = dlg;
+        scan.SetParameterDialog(dlg);
         // Each library gas is offered with its first mass.
         if (CLibrary* library = site ? site->GetLibrary() : nullptr)
         {
@@ -105,52 +105,52 @@ void CScanUserDialogs::PrepareParameterDialog(CChannelScan& scan)
             }
         }
     }
-    static_cast<CChannelParameterDlg*>(scan.m_pParameterDlg)
+    static_cast<CChannelParameterDlg*>(scan.GetParameterDialog())
         ->SetTable(scan.m_pTable, site ? site->GetViewWindow() : nullptr);
 }
 
 void CScanUserDialogs::PrepareParameterDialog(CLeakScans& scan)
 {
-    if (!scan.m_pParameterDlg)
+    if (!scan.GetParameterDialog())
     {
         auto* dialog = new CLeakTestSetupDlg();
         if (CScanSite* site = scan.GetDocument())
             dialog->m_strCaptionSuffix = site->GetTitle();
-        scan.m_pParameterDlg = dialog;
+        scan.SetParameterDialog(dialog);
     }
-    auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg);
-    if (scan.m_pHead)
-        dialog->m_nHighestMass = scan.m_pHead->GetMassRange();
+    auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.GetParameterDialog());
+    if (scan.GetHead())
+        dialog->m_nHighestMass = scan.GetHead()->GetMassRange();
     dialog->m_pSettings = scan.m_pSettings;
-    dialog->m_pDisplay = scan.m_pDisplay;
+    dialog->m_pDisplay = scan.GetDisplay();
 }
 
 // ---- The schedule dialogs ----------------------------------------------------------------------
 
 void CScanUserDialogs::PrepareScheduleDialog(CScan& scan, CScan* owner, int kindValue)
 {
-    if (!scan.m_pScheduleDlg)
+    if (!scan.GetScheduleDialog())
     {
         auto* made = new CScanScheduleDlg();
         // A split layout passes itself as the owner: its rounds take no count of sweeps.
         made->m_nKindValue = owner && owner != &scan ? CScanScheduleDlg::kKindWithoutNScans : kindValue;
-        scan.m_pScheduleDlg = made;
+        scan.SetScheduleDialog(made);
     }
-    static_cast<CScanScheduleDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+    static_cast<CScanScheduleDlg*>(scan.GetScheduleDialog())->m_pScan = owner ? owner : &scan;
 }
 
 void CScanUserDialogs::PrepareScheduleDialog(CPvsTScans& scan, CScan* owner)
 {
-    if (!scan.m_pScheduleDlg)
-        scan.m_pScheduleDlg = new CScanPeriodDlg();
-    static_cast<CScanPeriodDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+    if (!scan.GetScheduleDialog())
+        scan.SetScheduleDialog(new CScanPeriodDlg());
+    static_cast<CScanPeriodDlg*>(scan.GetScheduleDialog())->m_pScan = owner ? owner : &scan;
 }
 
 void CScanUserDialogs::PrepareScheduleDialog(CLeakScans& scan, CScan* owner)
 {
-    if (!scan.m_pScheduleDlg)
-        scan.m_pScheduleDlg = new CLeakTestScheduleDlg();
-    static_cast<CLeakTestScheduleDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+    if (!scan.GetScheduleDialog())
+        scan.SetScheduleDialog(new CLeakTestScheduleDlg());
+    static_cast<CLeakTestScheduleDlg*>(scan.GetScheduleDialog())->m_pScan = owner ? owner : &scan;
 }
 
 // ---- Modal dialogs -----------------------------------------------------------------------------
