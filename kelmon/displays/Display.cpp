@@ -87,11 +87,6 @@ int CDisplay::HasData() const
     return m_bHasData;
 }
 
-BOOL CDisplay::GetLastData(float* /*values*/)
-{
-    return 1;
-}
-
 BOOL CDisplay::ShowScanData(const float* /*values*/)
 {
     return 1;

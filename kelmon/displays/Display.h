@@ -65,7 +65,6 @@ public:
     BOOL ClearData() override;
     BOOL IsAutoScale() override;
     int HasData() const override;
-    BOOL GetLastData(float* values) override;
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override;
     BOOL Rebuild() override;

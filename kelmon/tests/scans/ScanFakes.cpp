@@ -6,13 +6,9 @@
 #include "ports/PortMonitor.h"
 #include "model/Units.h"
 #include "win32/uidriver.h"
-#include "OpenScan.h"
 
 #include <chrono>
 #include <cstdio>
-
-using kel::testkit::Field;
-using kel::testkit::OpenScan;
 
 namespace scantest
 {
@@ -304,7 +300,7 @@ public:
     static std::atomic<int> g_liveTasks;
 
 private:
-    CFakeTask(const CFakeTask& other) : CDocTask(other), m_pDocument(Field(other, &OpenScan::m_pDocument)), m_kind(other.m_kind)
+    CFakeTask(const CFakeTask& other) : CDocTask(other), m_pDocument(other.m_pDocument), m_kind(other.m_kind)
     {
         ++g_liveTasks;
     }

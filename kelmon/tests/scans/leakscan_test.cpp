@@ -246,9 +246,9 @@ TEST_F(LeakScan, AToneReadBackFromTheDocumentOpensAtTheNextAttach)
     ASSERT_TRUE(scan->AttachDocument(m_document.get()));
     EXPECT_TRUE(scan->GetTone()->IsOpen());
     scan.reset();
-    EXPECT_EQ(storedHead, leak->GetHead()) << "one head, referred to twice";
+    EXPECT_EQ(storedHead, leak->m_pHead) << "one head, referred to twice";
     delete leak->m_pUnits;
-    delete leak->GetHead();
+    delete leak->m_pHead;
 }
 
 TEST_F(LeakScan, AScanCutShortAfterItsSettingsFreesWhatItRead)

@@ -315,7 +315,7 @@ TEST_P(AnalogLogRejectionTest, ClosesTheFileAndEndsViewing)
         m_prompts.Expect(text).Reply(answer);
     EXPECT_FALSE(View(path));
     EXPECT_FALSE(m_scan->IsViewingLog());
-    EXPECT_EQ(m_scan->m_logFile.m_hFile, CFile::hFileNull);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_logFile).m_hFile, CFile::hFileNull);
 }
 
 Bytes Cut(Bytes bytes, size_t size)
@@ -403,7 +403,7 @@ TEST_F(HistogramLogTest, StoredPointsBeyondTheHistogramsRangeAreRefused)
     m_prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK);
     EXPECT_FALSE(View(path));
     EXPECT_EQ(m_settings->m_pointCount, kHistogram.points);
-    EXPECT_EQ(m_scan->m_logFile.m_hFile, CFile::hFileNull);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_logFile).m_hFile, CFile::hFileNull);
 }
 
 TEST_F(HistogramLogTest, HeaderOnlyHoldsNoRecord)
