@@ -1,6 +1,6 @@
 #include "doc/GraphCommands.h"
 
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
@@ -30,9 +30,6 @@ template <class F> void ChangeDisplay(CKelDoc& doc, F&& change)
     change(*doc.m_pCurrentDisplay);
     doc.SetModifiedFlag(TRUE);
 }
-
-constexpr int kPvsTMode = 3;
-constexpr int kLibraryMode = 7;
 
 } // namespace
 
@@ -143,7 +140,7 @@ void CGraphCommands::OnViewZoomOut()
     ChangeDisplay(m_doc, [](CDisplay& display) { display.Zoom(2.0f); });
 }
 
-// Zooming is always offered.
+// Zooming is always offered: a kind without an axis to zoom (no kOfferZoom) leaves it idle.
 void CGraphCommands::OnUpdateViewZoom(CCmdUI* /*pCmdUI*/) {}
 
 void CGraphCommands::OnViewPanLeft()
@@ -196,10 +193,7 @@ void CGraphCommands::OnUpdateViewNextItem(CCmdUI* pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool libraryShown =
-        kind == kLibraryKind ||
-        (kind == kSplitKind && (m_doc.m_nMode == kLibraryMode || m_doc.m_nSecondMode == kLibraryMode));
+    const bool libraryShown = Offers(m_doc, kOfferLibraryItems);
     if (m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown)
     {
         m_doc.m_bItemNavigation = 1;
@@ -217,10 +211,7 @@ void CGraphCommands::OnUpdateViewPrevItem(CCmdUI* pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool libraryShown =
-        kind == kLibraryKind ||
-        (kind == kSplitKind && (m_doc.m_nMode == kLibraryMode || m_doc.m_nSecondMode == kLibraryMode));
+    const bool libraryShown = Offers(m_doc, kOfferLibraryItems);
     pCmdUI->Enable((m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown) ||
                    (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog()));
 }
@@ -234,7 +225,7 @@ void CGraphCommands::OnViewLegends()
 void CGraphCommands::OnUpdateViewLegends(CCmdUI* pCmdUI)
 {
     auto* legend = dynamic_cast<IDisplayLegend*>(m_doc.m_pCurrentDisplay);
-    if (legend != nullptr && KindOf(m_doc.m_pCurrentDisplay) == kPvsTKind)
+    if (legend != nullptr && Offers(m_doc, kOfferLegend))
     {
         pCmdUI->Enable(TRUE);
         pCmdUI->SetCheck(legend->IsLegendShown() ? 1 : 0);
@@ -254,10 +245,7 @@ void CGraphCommands::OnGraphAutoScale()
 
 void CGraphCommands::OnUpdateGraphAutoScale(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool scalable = kind == kAnalogKind || kind == kBarKind || kind == kPvsTKind || kind == kLeakKind ||
-                          kind == kSplitKind;
-    pCmdUI->Enable(scalable && m_doc.m_pCurrentDisplay->IsAutoScale());
+    pCmdUI->Enable(Offers(m_doc, kOfferAutoScale) && m_doc.m_pCurrentDisplay->IsAutoScale());
 }
 
 void CGraphCommands::OnGraphUnits()
@@ -287,13 +275,16 @@ void CGraphCommands::OnGraphUnits()
 
     // Hidden displays take the new unit when they are shown again; the table's values were
     // converted in place.
-    for (int kind : {kAnalogKind, kBarKind, kLeakKind, kPanelKind, kPvsTKind, kLibraryKind})
-        if (CDisplay* display = m_doc.GetDisplayOfKind(kind))
+    int kinds = 0;
+    const KindRow* rows = KindTable::Rows(&kinds);
+    for (int i = 0; i < kinds; ++i)
+        if (CDisplay* display = rows[i].Offers(kOfferUnits) ? m_doc.GetDisplayOfKind(rows[i].kind) : nullptr)
             display->m_bUnitsPending = 1;
     m_doc.m_pCurrentDisplay->OnUnitsChanged(1);
     m_doc.m_pCurrentDisplay->m_bUnitsPending = 0;
 
-    if (m_doc.m_nMode == kLibraryMode && m_doc.GetLibrary())
+    const KindRow* inForce = KindTable::ByMode(m_doc.m_nMode);
+    if (inForce != nullptr && inForce->Offers(kOfferLibraryItems) && m_doc.GetLibrary())
         m_doc.GetLibrary()->ShowGas(nullptr);
     m_doc.SetModifiedFlag(TRUE);
 }
@@ -321,8 +312,7 @@ void CGraphCommands::OnGraphToggleLog()
 // Linear and Log are checked by the display's scale; the table and panel have no scale to choose.
 void CGraphCommands::OnUpdateGraphLinear(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.m_pCurrentDisplay == nullptr || kind == kTableKind || kind == kPanelKind)
+    if (m_doc.m_pCurrentDisplay == nullptr || !Offers(m_doc, kOfferLogScale))
     {
         pCmdUI->Enable(FALSE);
         return;
@@ -333,8 +323,7 @@ void CGraphCommands::OnUpdateGraphLinear(CCmdUI* pCmdUI)
 
 void CGraphCommands::OnUpdateGraphLog(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.m_pCurrentDisplay == nullptr || kind == kTableKind || kind == kPanelKind)
+    if (m_doc.m_pCurrentDisplay == nullptr || !Offers(m_doc, kOfferLogScale))
     {
         pCmdUI->Enable(FALSE);
         return;
@@ -378,9 +367,7 @@ void CGraphCommands::OnGraphTitleText()
 // The axis editors (and the title text) need axes: not the table, the panel or the split layout.
 void CGraphCommands::OnUpdateGraphAxis(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kTableKind && kind != kPanelKind &&
-                   kind != kSplitKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferAxisEditors));
 }
 
 void CGraphCommands::OnGraphTitle()
@@ -397,8 +384,7 @@ void CGraphCommands::OnGraphTraces()
 
 void CGraphCommands::OnUpdateGraphTitle(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kPanelKind && kind != kSplitKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferTitle));
 }
 
 void CGraphCommands::OnGraphAlarmLines()
@@ -409,7 +395,7 @@ void CGraphCommands::OnGraphAlarmLines()
 
 void CGraphCommands::OnUpdateGraphAlarmLines(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(KindOf(m_doc.m_pCurrentDisplay) == kLeakKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferAlarmLines));
 }
 
 void CGraphCommands::OnGraphWindowBackground()
@@ -420,7 +406,7 @@ void CGraphCommands::OnGraphWindowBackground()
 
 void CGraphCommands::OnUpdateGraphWindowBackground(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && KindOf(m_doc.m_pCurrentDisplay) != kPanelKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferWindowBackground));
 }
 
 void CGraphCommands::OnGraphGraphBackground()
@@ -431,8 +417,7 @@ void CGraphCommands::OnGraphGraphBackground()
 
 void CGraphCommands::OnUpdateGraphGraphBackground(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kPanelKind && kind != kTableKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferGraphBackground));
 }
 
 void CGraphCommands::OnGraphTimeStamp()
@@ -444,8 +429,7 @@ void CGraphCommands::OnGraphTimeStamp()
 
 void CGraphCommands::OnUpdateGraphTimeStamp(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool stamped = kind != kPanelKind && kind != kLeakKind && kind != kLibraryKind;
+    const bool stamped = Offers(m_doc, kOfferTimeStamp);
     // The stamp is the scan's: without one there is nothing to show.
     if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan() || !stamped)
     {
@@ -470,17 +454,6 @@ void CGraphCommands::OnUpdateGraphRedraw(CCmdUI* pCmdUI)
 
 // ---- Cursor
 
-namespace
-{
-
-// The modes whose charts carry a data cursor: analog, histogram, P vs T, leak test, library.
-bool ModeHasCursor(int mode)
-{
-    return mode == 0 || mode == 1 || mode == 3 || mode == 4 || mode == 7;
-}
-
-} // namespace
-
 void CGraphCommands::OnUtilCursor()
 {
     if (m_doc.m_pCurrentDisplay != nullptr)
@@ -491,7 +464,7 @@ void CGraphCommands::OnUpdateUtilCursor(CCmdUI* pCmdUI)
 {
     if (m_doc.m_pCurrentDisplay == nullptr)
         return;
-    pCmdUI->Enable(ModeHasCursor(m_doc.m_nMode));
+    pCmdUI->Enable(Offers(m_doc, kOfferCursor));
     pCmdUI->SetCheck(CDisplay::s_bCursorShownGlobal ? 1 : 0);
 }
 
@@ -516,7 +489,7 @@ void CGraphCommands::OnUpdateUtilCursorProperties(CCmdUI* pCmdUI)
 {
     if (m_doc.m_pCurrentDisplay == nullptr)
         return;
-    pCmdUI->Enable(ModeHasCursor(m_doc.m_nMode));
+    pCmdUI->Enable(Offers(m_doc, kOfferCursor));
 }
 
 // ---- History (the P-vs-T and leak displays keep one)
@@ -552,9 +525,7 @@ void CGraphCommands::OnHistoryShow()
 
 void CGraphCommands::OnUpdateHistory(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool hasHistory = kind == kPvsTKind || kind == kLeakKind || m_doc.m_nMode == kPvsTMode ||
-                            m_doc.m_nSecondMode == kPvsTMode;
+    const bool hasHistory = Offers(m_doc, kOfferHistory);
     pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && hasHistory &&
                    m_doc.m_pCurrentDisplay->IsHistoryShown());
 }

@@ -182,7 +182,7 @@ void RefuseStrays(CArchive& ar, const StagedDocument& s)
 void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD mark)
 {
     auto* split = dynamic_cast<CDisplay*>(display);
-    if (split == nullptr || split->GetKind() != 7 || !ar.IsLoadedSince(split, mark))
+    if (split == nullptr || split->GetKind() != kSplitKind || !ar.IsLoadedSince(split, mark))
         return;
     for (CDisplay* pane : {split->m_pTopDisplay, split->m_pBottomDisplay})
     {
@@ -225,7 +225,7 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
     if (auto* split = dynamic_cast<CSplitScan*>(scan))
     {
         // Child i shows on pane i of the split display (none without one).
-        const bool splitShown = s.display && s.display->GetKind() == 7;
+        const bool splitShown = s.display && s.display->GetKind() == kSplitKind;
         for (int i = 0; i < 2; ++i)
             if (CScan* child = split->GetChild(i))
                 CheckScanReferences(s, child, true,
@@ -426,9 +426,9 @@ BOOL CKelDoc::OnNewDocument()
     m_pBoundDesc = m_pDesc;
     m_bOwnsDesc = 1;
 
-    static const int32_t kKinds[kAnalogSettings] = {CAnalogData::kModeAnalog, CAnalogData::kModeAnalog,
-                                                    CAnalogData::kModeHistogram, CAnalogData::kModeHistogram,
-                                                    CAnalogData::kModeLibrary};
+    static const int32_t kKinds[kAnalogSettings] = {kModeAnalog, kModeAnalog,
+                                                    kModeHistogram, kModeHistogram,
+                                                    kModeLibrary};
     m_pUnits = std::make_unique<CUnits>(m_pHead);
     for (int i = 0; i < kAnalogSettings; ++i)
         m_pAnalog[i] = std::make_unique<CAnalogData>(kKinds[i], m_pUnits.get(), m_pHead);
@@ -776,9 +776,9 @@ void CKelDoc::Serialize(CArchive& ar)
         s.display.reset(static_cast<CDisplay*>(display));
         if (libraryShown != nullptr)
         {
-            const bool pane = s.display->GetKind() == 7 && (libraryShown == s.display->m_pTopDisplay ||
+            const bool pane = s.display->GetKind() == kSplitKind && (libraryShown == s.display->m_pTopDisplay ||
                                                             libraryShown == s.display->m_pBottomDisplay);
-            if (!pane || libraryShown->GetKind() != 8)
+            if (!pane || libraryShown->GetKind() != kLibraryKind)
             {
                 s.library->SetDisplay(nullptr);
                 if (pane)
@@ -788,7 +788,7 @@ void CKelDoc::Serialize(CArchive& ar)
             }
         }
     }
-    if (s.display && (s.display->GetKind() < 1 || s.display->GetKind() > kDisplayKinds))
+    if (s.display && (s.display->GetKind() < kAnalogKind || s.display->GetKind() > kDisplayKinds))
         ThrowBadFile(ar, CArchiveException::badClass);
     // A spectrum display shows one of the document's spectrum records; anything else the file made
     // in its place is refused.
@@ -831,7 +831,7 @@ void CKelDoc::Serialize(CArchive& ar)
         RefuseStrays(ar, s);
     }
 
-    if (s.display && s.display->GetKind() == 7)
+    if (s.display && s.display->GetKind() == kSplitKind)
     {
         for (CDisplay* pane : {s.display->m_pTopDisplay, s.display->m_pBottomDisplay})
             if (pane != nullptr)
@@ -844,7 +844,7 @@ void CKelDoc::Serialize(CArchive& ar)
     {
         // The scan of a library layout keeps the upper pane; a split scan has the split display.
         const bool onPane =
-            s.display && s.display->GetKind() == 7 && !dynamic_cast<CSplitScan*>(s.scan.get());
+            s.display && s.display->GetKind() == kSplitKind && !dynamic_cast<CSplitScan*>(s.scan.get());
         CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->m_pTopDisplay : s.display.get());
         RefuseStrays(ar, s);
     }
@@ -915,7 +915,7 @@ void CKelDoc::Serialize(CArchive& ar)
     // Each pane's copy in the slot of its pane (one copy may serve both); a copy only a scan
     // refers to takes a free slot. There are two copies at most, so each one gets a slot.
     CDisplay* split =
-        m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == 7 ? m_pCurrentDisplay : nullptr;
+        m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == kSplitKind ? m_pCurrentDisplay : nullptr;
     for (int i = 0; i < 2; ++i)
     {
         CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(PvsTScanTest, EachTriggerTakesOneWholeSample)
 {
-    Build(SCAN_KIND_PVST, {{2}, {4, 1}, {16}});
+    Build(kPvsTKind, {{2}, {4, 1}, {16}});
     m_table->m_totalPressureFlag = 1;
     StartTrend();
     Trigger(3);
@@ -64,7 +64,7 @@ TEST_F(PvsTScanTest, EachTriggerTakesOneWholeSample)
 
 TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
 {
-    Build(SCAN_KIND_PVST, {{2}});
+    Build(kPvsTKind, {{2}});
     Field(*m_scan, &OpenScan::m_bBackgroundOn) = 1;
     Field(*m_scan, &OpenScan::m_pBackground).reset(new float[CChannelScan::kChannels]());
     Field(*m_scan, &OpenScan::m_nBackgroundLength) = 1;
@@ -101,7 +101,7 @@ TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
 
 TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
 {
-    Build(SCAN_KIND_PVST, {{2}, {4}});
+    Build(kPvsTKind, {{2}, {4}});
     m_head.reading = [](int mass, int n) { return 100 * mass * (n + 1); };
     ASSERT_TRUE(m_scan->AcquireBackground());
     Scan().m_nReferenceMode = CPvsTScans::kRefRatio;
@@ -126,7 +126,7 @@ TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
 
 TEST_F(PvsTScanTest, AReadingCutShortIsAskedAgainWithThePortFreeAndOnlyAFewTimes)
 {
-    Build(SCAN_KIND_PVST, {{2}});
+    Build(kPvsTKind, {{2}});
     StartTrend();
     m_head.shortReplies = 1;
     Trigger();
@@ -143,7 +143,7 @@ TEST_F(PvsTScanTest, AReadingCutShortIsAskedAgainWithThePortFreeAndOnlyAFewTimes
 
 TEST_F(PvsTScanTest, AReplyThatNeverComesEndsTheRunWithoutABoxOfItsOwn)
 {
-    Build(SCAN_KIND_PVST, {{2}});
+    Build(kPvsTKind, {{2}});
     StartTrend();
     m_head.failWaits = true;
     Trigger();
@@ -168,7 +168,7 @@ TEST_F(PvsTScanTest, FullBufferAndOutlivedTicksEndTheRunWithTheirMessages)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Build(SCAN_KIND_PVST, {{2}});
+        Build(kPvsTKind, {{2}});
         StartTrend();
         Trigger();
         c.arrange(Scan());
@@ -186,7 +186,7 @@ TEST_F(PvsTScanTest, TextLogKeepsEverySampleOnStopAndOnAFailedStep)
     for (bool fail : {false, true})
     {
         SCOPED_TRACE(fail ? "failed step" : "stop");
-        Build(SCAN_KIND_PVST, {{2}, {4}});
+        Build(kPvsTKind, {{2}, {4}});
         EnableTextLog();
         m_scan->StampStartTime();
         StartTrend();
@@ -215,7 +215,7 @@ TEST_F(PvsTScanTest, TextLogKeepsEverySampleOnStopAndOnAFailedStep)
 
 TEST_F(PvsTScanTest, ExportWritesTheHistoryInBothLayouts)
 {
-    Build(SCAN_KIND_PVST, {{2}, {4}});
+    Build(kPvsTKind, {{2}, {4}});
     StartTrend();
     Trigger(3);
     CWinApp app("kelmon");
