@@ -273,7 +273,6 @@ public:
     // The last run ended by itself (count reached, stop at end).
     BOOL EndedNormally() const { return m_bEndedNormally; }
     BOOL IsContinuous() const { return m_bContinuous; }
-    void SetContinuous(int on) { m_bContinuous = on; }
     BOOL IsCaptionShown() const { return m_bCaptionShown; }
     // The run's start time as shown (kScanTimeFormat).
     const CString& GetCaption() const { return m_strCaption; }
@@ -284,7 +283,6 @@ public:
     int GetLogRecordIndex() const { return m_nLogRecordIndex; }
     // The sweeps a series still has to take.
     int GetScansLeft() const { return m_nScansLeft; }
-    void SetLogPath(const CString& path) { m_strLogPath = path; }
     // The averaging settings (see SetAveraging and the others).
     BOOL IsAveragingOn() const { return m_bAveragingOn; }
     int GetAveragingLimit() const { return m_nAveragingLimit; }
