@@ -69,6 +69,12 @@ int CSplitDisplay::GetPaneCode(int pane) const
     return pane == 0 || pane == 1 ? m_paneCodes[pane] : kNoPane;
 }
 
+int CSplitDisplay::PaneCodeOf(const CDisplay* display, int pane)
+{
+    const auto* split = dynamic_cast<const CSplitDisplay*>(display);
+    return split != nullptr ? split->GetPaneCode(pane) : kNoPane;
+}
+
 template <class Op> void CSplitDisplay::Both(Op op)
 {
     if (m_pTopDisplay != nullptr)

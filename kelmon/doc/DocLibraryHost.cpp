@@ -23,8 +23,8 @@ BOOL CDocLibraryHost::IsLibraryDisplayCurrent()
     if (display == nullptr)
         return FALSE;
     const ShownKinds shown = HasPanes(display)
-                                 ? ShownKinds{display->GetKind(), static_cast<CSplitDisplay*>(display)->GetPaneCode(0),
-                                              static_cast<CSplitDisplay*>(display)->GetPaneCode(1)}
+                                 ? ShownKinds{display->GetKind(), CSplitDisplay::PaneCodeOf(display, 0),
+                                              CSplitDisplay::PaneCodeOf(display, 1)}
                                  : ShownKinds{display->GetKind(), kNoSplit, kNoSplit};
     return KindTable::Offers(shown, kOfferLibraryItems);
 }

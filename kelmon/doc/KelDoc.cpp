@@ -614,10 +614,10 @@ void CKelDoc::DeleteDisplays()
     static const int kOrder[] = {1, 2, 4, 3, 6, 8, 5};
     for (int kind : kOrder)
         m_displays[kind - 1].reset();
-    if (auto* split = static_cast<CSplitDisplay*>(m_displays[6].get()))
+    if (CDisplay* split = m_displays[6].get())
     {
         // The panes go before the settings copies they show.
-        const int modes[2] = {split->GetPaneCode(0), split->GetPaneCode(1)};
+        const int modes[2] = {CSplitDisplay::PaneCodeOf(split, 0), CSplitDisplay::PaneCodeOf(split, 1)};
         m_displays[6].reset();
         FreeSplitSettings(modes);
     }

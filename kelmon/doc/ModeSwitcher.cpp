@@ -250,10 +250,10 @@ void CModeSwitcher::MakeSplitSettings(const SplitLayout& layout)
 
 void CModeSwitcher::DropSplitDisplay()
 {
-    auto* split = static_cast<CSplitDisplay*>(m_doc.GetDisplayOfKind(kSplitKind));
+    CDisplay* split = m_doc.GetDisplayOfKind(kSplitKind);
     if (split == nullptr)
         return;
-    const int modes[2] = {split->GetPaneCode(0), split->GetPaneCode(1)};
+    const int modes[2] = {CSplitDisplay::PaneCodeOf(split, 0), CSplitDisplay::PaneCodeOf(split, 1)};
     // Nothing may keep pointing at the panes or at the copies they show.
     if (CLibrary* library = m_doc.GetLibrary())
     {

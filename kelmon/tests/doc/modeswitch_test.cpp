@@ -348,7 +348,7 @@ TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)
                 ASSERT_NE(pane, nullptr) << i;
                 EXPECT_EQ(pane->GetKind(), c.kinds[i]) << i;
                 EXPECT_TRUE(NamesItsClass(pane)) << i;
-                EXPECT_EQ(static_cast<CSplitDisplay*>(split)->GetPaneCode(i), c.codes[i]) << i;
+                EXPECT_EQ(CSplitDisplay::PaneCodeOf(split, i), c.codes[i]) << i;
             }
             if (doc != m_doc)
                 Close(doc);

@@ -343,8 +343,8 @@ TEST_P(SplitParameterDialogs, ShowAsOneBlockToggleAndComeBackWithTheirWindow)
     ASSERT_NE(split, nullptr);
     Command(ID_SCAN_PARAMETERS);
     UiTest::Pump(0);
-    auto* upper = dynamic_cast<CBaseParameterDlg*>(split->GetChild(0)->m_pParameterDlg);
-    auto* lower = dynamic_cast<CBaseParameterDlg*>(split->GetChild(1)->m_pParameterDlg);
+    auto* upper = dynamic_cast<CBaseParameterDlg*>(split->GetChild(0)->GetParameterDialog());
+    auto* lower = dynamic_cast<CBaseParameterDlg*>(split->GetChild(1)->GetParameterDialog());
     ASSERT_NE(upper, nullptr) << "Scan > Parameters shows no dialog of the upper pane";
     const bool joined = GetParam().joined;
     const std::set<HWND> expected =

@@ -494,14 +494,14 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         CDisplay* split = doc->GetCurrentDisplay();
         ASSERT_NE(split, nullptr) << what;
         ASSERT_EQ(split->GetKind(), 7) << what;
-        EXPECT_EQ(static_cast<CSplitDisplay*>(split)->GetPaneCode(0), c.mode) << what;
-        EXPECT_EQ(static_cast<CSplitDisplay*>(split)->GetPaneCode(1), c.secondMode) << what;
+        EXPECT_EQ(CSplitDisplay::PaneCodeOf(split, 0), c.mode) << what;
+        EXPECT_EQ(CSplitDisplay::PaneCodeOf(split, 1), c.secondMode) << what;
         auto* scan = dynamic_cast<CSplitScan*>(doc->GetCurrentScan());
         EXPECT_EQ(doc->IsModified(), scan != nullptr) << what;
         ASSERT_NE(scan, nullptr) << what;
         EXPECT_EQ(scan->GetCouplingMode(), c.pairing) << what;
-        EXPECT_EQ(scan->GetChild(0)->m_pDisplay, split->m_pTopDisplay) << what;
-        EXPECT_EQ(scan->GetChild(1)->m_pDisplay, split->m_pBottomDisplay) << what;
+        EXPECT_EQ(scan->GetChild(0)->GetDisplay(), split->m_pTopDisplay) << what;
+        EXPECT_EQ(scan->GetChild(1)->GetDisplay(), split->m_pBottomDisplay) << what;
         // Both panes on one kind of settings work on one copy; Split P vs T on the document's own.
         const bool shared = (c.mode == 2 || c.mode == 3) && (c.secondMode == 2 || c.secondMode == 3);
         EXPECT_NE(doc->m_pSplitSettings[0], nullptr) << what;
@@ -639,8 +639,8 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     EXPECT_EQ(static_cast<CAnalogData*>(loaded->m_pSplitSettings[0])->m_stopMass, 40);
     auto* scan = dynamic_cast<CSplitScan*>(loaded->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
-    EXPECT_EQ(scan->GetChild(0)->m_pDisplay, backTop);
-    EXPECT_EQ(scan->GetChild(1)->m_pDisplay, back->GetPane(1));
+    EXPECT_EQ(scan->GetChild(0)->GetDisplay(), backTop);
+    EXPECT_EQ(scan->GetChild(1)->GetDisplay(), back->GetPane(1));
 
     // Shown in a view, the stored sweep comes back in the upper pane.
     m_doc->RemoveView(m_view);

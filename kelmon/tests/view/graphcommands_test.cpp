@@ -6,6 +6,7 @@
 #include "analysis/Library.h"
 #include "app/ScanBar.h"
 #include "displays/Display.h"
+#include "displays/DisplayLegend.h"
 #include "displays/TableGraphPainter.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
