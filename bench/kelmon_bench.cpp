@@ -522,7 +522,7 @@ DisplayFigures MeasureDisplay(int sweeps)
     Pump([] { return false; }, 20);
     const std::vector<double> busy = TakeLatencies();
 
-    figures.ok = done && live.Scan()->m_bEndedNormally;
+    figures.ok = done && live.Scan()->EndedNormally();
     figures.sweeps = sweeps;
     figures.points = sweeps * live.Settings()->m_pointCount;
     figures.p95 = Percentile(busy, 0.95);

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         CAnalogScan* scan = live.Scan();
         const double total = warmup + measured;
         auto millionsDone = [&]
-        { return static_cast<double>(sweepsGuess - scan->m_nScansLeft) * pointsPerSweep / 1e6; };
+        { return static_cast<double>(sweepsGuess - scan->GetScansLeft()) * pointsPerSweep / 1e6; };
 
         live.Settings()->m_noiseFloor = 7;
         const auto start = Clock::now();

@@ -91,8 +91,8 @@ private:
         }
         if (auto* scan = dynamic_cast<CScan*>(part))
         {
-            Adopt(scan->m_pHead);
-            Adopt(scan->m_pDisplay);
+            Adopt(scan->GetHead());
+            Adopt(scan->GetDisplay());
         }
         if (auto* spectrum = dynamic_cast<CSpectrumScan*>(part))
             Adopt(spectrum->GetAnalogData());

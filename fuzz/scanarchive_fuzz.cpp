@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // What the file held where the scan refers to the document's objects (instead of a
         // reference) is the document's to free.
-        delete s->m_pHead;
-        delete s->m_pDisplay;
+        delete s->GetHead();
+        delete s->GetDisplay();
         if (s->GetAnalogData() != settings.get())
             delete s->GetAnalogData();
     }

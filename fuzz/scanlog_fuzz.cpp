@@ -32,9 +32,18 @@ public:
 // The name a sweep is saved under is a plain name in the chosen folder, whatever its time says.
 void CheckSavedName(const CScan& scan)
 {
-    const std::string name = MakeFileNameFromTime(std::string(scan.m_strLogSweepTime));
+    const std::string name = MakeFileNameFromTime(std::string(scan.GetLogSweepTime()));
     if (name.empty() || name[0] == '.' || name.find_first_of("/\\") != std::string::npos)
         std::abort();
+}
+// A scan of the kind with its log open for viewing, as opening a log leaves it.
+template <class Kind> std::unique_ptr<CSpectrumScan> ViewingScan(CAnalogData* settings, CDisplaySink* display)
+{
+    struct Viewing : Kind
+    {
+        Viewing(CAnalogData* s, CDisplaySink* d) : Kind(s, nullptr, d) { this->m_bViewingLog = 1; }
+    };
+    return std::make_unique<Viewing>(settings, display);
 }
 } // namespace
 
@@ -58,13 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NullDisplay display;
     std::unique_ptr<CSpectrumScan> scan;
     if (histogram)
-        scan = std::make_unique<CHistogramScan>(&settings, nullptr, &display);
+        scan = ViewingScan<CHistogramScan>(&settings, &display);
     else
-        scan = std::make_unique<CAnalogScan>(&settings, nullptr, &display);
+        scan = ViewingScan<CAnalogScan>(&settings, &display);
 
     std::vector<BYTE> bytes(data + 1, data + size);
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    scan->m_bViewingLog = 1;
     if (!scan->ReadLogFile(file))
         return 0;
     int wrapped = 0;

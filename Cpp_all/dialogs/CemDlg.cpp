@@ -28,7 +28,7 @@ void CCemDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_CEM_VOLTAGE, m_nCemVoltage);
     DDV_MinMaxInt(pDX, m_nCemVoltage, kMinVoltage, kMaxVoltage);
     DDX_Text(pDX, IDC_CEM_GAIN, m_fCemGain);
-    DDV_MinMaxFloat(pDX, m_fCemGain, m_fMinGain, m_fMaxGain);
+    DDV_MinMaxFloat(pDX, m_fCemGain, CHead::kMinCemGain, CHead::kMaxCemGain);
     DDX_Text(pDX, IDC_CEM_MODEL, m_strModel);
     DDX_Text(pDX, IDC_CEM_SERIAL, m_strSerial);
     DDX_Text(pDX, IDC_CEM_MASS, m_nMass);

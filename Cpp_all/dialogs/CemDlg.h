@@ -32,8 +32,6 @@ public:
     CString m_strModel;
     CString m_strSerial;
     int m_nMass = 28; // amu, for the gain adjustment
-    float m_fMaxGain = 1000000.0f;
-    float m_fMinGain = 100.0f;
     int m_bCalibrateFirst = 1;
 
     // Set while a high-voltage switch runs (one at a time in the process).

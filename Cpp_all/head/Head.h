@@ -368,6 +368,9 @@ public:
     void SetGainMass(int mass) { m_nGainMass = mass; }
     // 1000 x the head's gain figure, as last set or read.
     float GetCemGain() const { return m_fCemGain; }
+    // The multiplier gains a head takes (the same 1000 x scale): what the CEM dialog accepts.
+    static constexpr float kMinCemGain = 100.0f;
+    static constexpr float kMaxCemGain = 1000000.0f;
     // Whether the head has a multiplier, as last read.
     BOOL IsCemPresent() const { return m_bCemPresent; }
     // The multiplier's high voltage as last switched or read.

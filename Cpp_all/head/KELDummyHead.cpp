@@ -55,9 +55,8 @@ CKELDummyHead::CKELDummyHead()
     m_bCemPresent = 1;
     m_bHighVoltageOn = 1;
     m_nCemVoltage = 20;
-    // The lowest gain the CEM dialog accepts (100 to 1e6), so that its OK takes the values it
-    // opened with.
-    m_fCemGain = 100.0f;
+    // The lowest gain a head takes, so that the CEM dialog's OK takes the values it opened with.
+    m_fCemGain = kMinCemGain;
     m_fTotalSensitivity = 0.02f;
     m_fPartialSensitivity = 0.0001009f;
     m_nMassRange = 200;

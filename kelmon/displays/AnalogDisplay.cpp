@@ -358,11 +358,6 @@ int CAnalogDisplay::ReadData(float* values, int capacity)
     return m_nPointsReceived;
 }
 
-float CAnalogDisplay::GetCurrentValue()
-{
-    return m_nWriteIndex >= 0 && m_nWriteIndex < static_cast<int>(m_values.size()) ? m_values[m_nWriteIndex]
-                                                                                   : 0.0f;
-}
 
 BOOL CAnalogDisplay::ShowScanData(const float* values)
 {

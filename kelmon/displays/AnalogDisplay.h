@@ -33,7 +33,6 @@ public:
     void UpdateBatch(const void* records, int count, int recordSize) override;
     int ReadData(float* values, int capacity) override;
     int OnUnitsChanged(int flag) override;
-    float GetCurrentValue() override;
     int IsLogScale() override;
     int SetLogScale(int log) override;
     int AutoScale() override;

@@ -88,26 +88,6 @@ int CDisplay::HasData() const
     return m_bHasData;
 }
 
-BOOL CDisplay::GetLastData(float* /*values*/)
-{
-    return 1;
-}
-
-int CDisplay::GetValueCount()
-{
-    return 0;
-}
-
-float CDisplay::GetValueAt(int /*index*/)
-{
-    return 0.0f;
-}
-
-float CDisplay::GetSecondValueAt(int /*index*/)
-{
-    return 0.0f;
-}
-
 BOOL CDisplay::ShowScanData(const float* /*values*/)
 {
     return 1;
@@ -300,18 +280,6 @@ void CDisplay::FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
 void CDisplay::OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
 void CDisplay::OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
 
-int CDisplay::GetValueBuffer(float** buffer)
-{
-    if (buffer != nullptr)
-        *buffer = nullptr;
-    return 0;
-}
-
-float CDisplay::GetCurrentValue()
-{
-    return 0.0f;
-}
-
 int CDisplay::IsAvailable()
 {
     return 1;
@@ -321,24 +289,6 @@ int CDisplay::HasTotalPressure()
 {
     return 0;
 }
-
-int CDisplay::GetPaneCode(int /*pane*/)
-{
-    return 8;
-}
-
-void CDisplay::StorePair(int first, int second)
-{
-    m_nPairFirst = first;
-    m_nPairSecond = second;
-}
-
-int CDisplay::IsLegendShown()
-{
-    return 0;
-}
-
-void CDisplay::ToggleLegend(int /*how*/) {}
 
 CDisplay::~CDisplay()
 {
@@ -835,6 +785,22 @@ void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size)
     WGChangeFont(graph, object, font.strFaceName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(font.strFaceName),
                  size, 0, font.bBold ? 700 : 400, font.bItalic, font.bUnderline);
     WGChangeTextColor(graph, object, font.nColourIndex);
+}
+
+bool LiveWindowBack(const float (&live)[2], const float* newest, float& lo, float& hi)
+{
+    lo = live[0];
+    hi = live[1];
+    if (!(hi > lo))
+        return false;
+    if (newest != nullptr)
+        for (const float t = *newest; t >= hi;)
+        {
+            const float newLo = static_cast<float>(static_cast<int>(lo + hi) / 2);
+            hi = std::max(hi + 1.0f, static_cast<float>(static_cast<int>(hi + (hi - lo) * 0.5f)));
+            lo = newLo;
+        }
+    return true;
 }
 
 void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, float lowest, float highest,

@@ -36,7 +36,8 @@ struct PgDesc;
 // one: the data sink the scans feed (CDisplaySink), the page (IDisplayPage), the value axis
 // (IDisplayScale), zoom, pan and history (IDisplayHistory), the chart editors (IDisplayEditors), the
 // data cursor (IDisplayCursor) and the chart input (IDisplayChartInput). A caller that needs one role
-// holds that one.
+// holds that one. What only some kinds do is theirs: a legend of its own (IDisplayLegend), the
+// panes of the split display (CSplitDisplay).
 class CDisplay : public CDisplaySink,
                  public CLoadedReferences,
                  public IDisplayPage,
@@ -65,10 +66,6 @@ public:
     BOOL ClearData() override;
     BOOL IsAutoScale() override;
     int HasData() const override;
-    BOOL GetLastData(float* values) override;
-    int GetValueCount() override;
-    float GetValueAt(int index) override;
-    float GetSecondValueAt(int index) override;
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override;
     BOOL Rebuild() override;
@@ -154,22 +151,10 @@ public:
     int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
 
     // ---- What one kind or a few answer; the others keep the base answer.
-    // The display's value buffer (the leak display's times; base: null and 0).
-    virtual int GetValueBuffer(float** buffer);
-    // The value at the write position (the analog display's; base 0).
-    virtual float GetCurrentValue();
     // Whether the display can take data (base 1; the split display asks both panes).
     virtual int IsAvailable();
     // Whether the total pressure read-out is on (the bar, P-vs-T and table displays; base 0).
     virtual int HasTotalPressure();
-    // The mode code the split display keeps for a pane (0 top, 1 bottom); 8 (none) elsewhere.
-    virtual int GetPaneCode(int pane);
-    // Keeps two numbers in m_nPairFirst and m_nPairSecond.
-    virtual void StorePair(int first, int second);
-    // The legend of the kinds that have one (IDisplayLegend: the P-vs-T display); base: none shown,
-    // nothing to switch. The View Legends command asks any display.
-    virtual int IsLegendShown();
-    virtual void ToggleLegend(int how);
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
@@ -238,8 +223,6 @@ public:
     float m_fDataMax = -3.4028235e38f;
     uint16_t m_nIndicatorA = 0;
     uint16_t m_nIndicatorB = 0;
-    int32_t m_nPairFirst = 0;
-    int32_t m_nPairSecond = 0;
     // Owned: the graph-layout items of the page (made anew by every page build) and the legend
     // record of the P-vs-T display (kept from page to page).
     CLegendSettings* m_pLegendLayout = nullptr;

@@ -1,7 +1,7 @@
 // A legend the display places beside its plot itself and the user shows or hides: the P-vs-T
 // display's, the one kind that implements it. The graph-layout items ask a display for it, by
-// casting, to place the legend again after they moved or showed it. The View Legends command asks
-// the current display, whatever its kind, through CDisplay, which answers no legend for the others.
+// casting, to place the legend again after they moved or showed it, and so does the View Legends
+// command; a display without this interface has no legend.
 #pragma once
 
 class IDisplayLegend

@@ -37,6 +37,11 @@ void ApplyChartFont(GrDesc* graph, int object, const ChartFont& font, int size);
 void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, float lowest, float highest,
                      float* from, float* to);
 
+// The live time window a display of a history (leak, P-vs-T) left when it froze, back: live[0] to
+// live[1] moved on by half windows past the newest reading taken meanwhile (null: none), as it
+// would have moved live, into lo and hi. FALSE when the window kept is empty.
+bool LiveWindowBack(const float (&live)[2], const float* newest, float& lo, float& hi);
+
 // Runs f on the thread of the page's window and returns its result (a scan's worker calls the
 // displays; the chart objects are only touched on the user-interface thread).
 template <class F> auto OnPageThreadOf(PgDesc* page, F&& f) -> decltype(f())

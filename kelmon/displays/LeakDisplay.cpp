@@ -413,13 +413,6 @@ int CLeakDisplay::ReadData(float* values, int capacity)
     return WRGetHistData(m_nDataSet, 1, values, static_cast<UINT>(count), count);
 }
 
-int CLeakDisplay::GetValueBuffer(float** buffer)
-{
-    if (buffer != nullptr)
-        *buffer = m_times.empty() ? nullptr : m_times.data();
-    return m_times.empty() ? 0 : 1;
-}
-
 int CLeakDisplay::GetValueCount()
 {
     return static_cast<int>(m_values.size());
@@ -972,18 +965,10 @@ void CLeakDisplay::ShowHistoryWindow()
 void CLeakDisplay::RestoreLiveWindow()
 {
     CLeakData* s = Settings();
-    float lo = m_liveRange[0], hi = m_liveRange[1];
     m_historyTimes.clear();
-    if (!(hi > lo) || s == nullptr)
+    float lo = 0.0f, hi = 0.0f;
+    if (s == nullptr || !LiveWindowBack(m_liveRange, m_times.empty() ? nullptr : &m_times.back(), lo, hi))
         return;
-    // The readings taken meanwhile move the window on by half windows, as they would have live.
-    if (!m_times.empty())
-        for (const float t = m_times.back(); t >= hi;)
-        {
-            const float newLo = static_cast<float>(WholePart(lo + hi) / 2);
-            hi = std::max(hi + 1.0f, static_cast<float>(WholePart(hi + (hi - lo) * 0.5f)));
-            lo = newLo;
-        }
     if (hi > L::XMaximum(*s))
         L::SetFloat(*s, L::kXMaximum, hi);
     SetTimeRange(lo, hi);

@@ -12,13 +12,14 @@
 #pragma once
 
 #include "displays/Display.h"
+#include "model/LeakPoints.h"
 
 #include <cstdint>
 #include <vector>
 
 class CLeakData;
 
-class CLeakDisplay : public CDisplay
+class CLeakDisplay : public CDisplay, public ILeakPoints
 {
     DECLARE_SERIAL(CLeakDisplay)
 public:
@@ -37,7 +38,7 @@ public:
     // The run's values from the history, oldest first; returns how many were copied.
     int ReadData(float* values, int capacity) override;
     int OnUnitsChanged(int flag) override;
-    int GetValueBuffer(float** buffer) override;
+    // ---- ILeakPoints
     int GetValueCount() override;
     float GetValueAt(int index) override;
     float GetSecondValueAt(int index) override;

@@ -937,17 +937,10 @@ void CPvsTDisplay::ShowHistoryWindow()
 
 void CPvsTDisplay::RestoreLiveWindow()
 {
-    float lo = m_liveRange[0], hi = m_liveRange[1];
-    if (hi <= lo || Table() == nullptr)
+    float lo = 0.0f, hi = 0.0f;
+    if (Table() == nullptr ||
+        !LiveWindowBack(m_liveRange, m_xValues.empty() ? nullptr : &m_xValues.back(), lo, hi))
         return;
-    // The samples taken meanwhile move the window on by half windows, as they would have live.
-    if (!m_xValues.empty())
-        for (const float x = m_xValues.back(); x >= hi;)
-        {
-            const float newLo = static_cast<float>(WholePart(lo + hi) / 2);
-            hi = std::max(hi + 1.0f, static_cast<float>(WholePart(hi + (hi - lo) * 0.5f)));
-            lo = newLo;
-        }
     if (hi > Table()->m_timeSpan)
         Table()->m_timeSpan = hi;
     ApplyXRange(lo, hi);

@@ -11,6 +11,7 @@
 #include "displays/Display.h"
 #include "displays/DisplayLegend.h"
 #include "displays/PvsTWords.h"
+#include "model/LatestSample.h"
 #include "model/Table.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 class CPvsTGraphPainter;
 
-class CPvsTDisplay : public CDisplay, public IDisplayLegend
+class CPvsTDisplay : public CDisplay, public IDisplayLegend, public ILatestSample
 {
     DECLARE_SERIAL(CPvsTDisplay)
 public:
@@ -62,6 +63,7 @@ public:
     void EditTraces() override { EditScrollObject(m_pGraph, m_trace); }
     void SetCursorProperties() override;
     BOOL ShowScanData(const float* values) override;
+    // ILatestSample
     BOOL GetLastData(float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;

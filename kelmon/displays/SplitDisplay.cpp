@@ -64,9 +64,15 @@ CDisplay* CSplitDisplay::GetPane(int index) const
     return index == 0 ? m_pTopDisplay : index == 1 ? m_pBottomDisplay : nullptr;
 }
 
-int CSplitDisplay::GetPaneCode(int pane)
+int CSplitDisplay::GetPaneCode(int pane) const
 {
     return pane == 0 || pane == 1 ? m_paneCodes[pane] : kNoPane;
+}
+
+int CSplitDisplay::PaneCodeOf(const CDisplay* display, int pane)
+{
+    const auto* split = dynamic_cast<const CSplitDisplay*>(display);
+    return split != nullptr ? split->GetPaneCode(pane) : kNoPane;
 }
 
 template <class Op> void CSplitDisplay::Both(Op op)

@@ -37,7 +37,10 @@ public:
 
     // The pane display of index (0 upper, 1 lower), or null.
     CDisplay* GetPane(int index) const;
-    int GetPaneCode(int pane) override;
+    // The mode code kept for a pane (0 upper, 1 lower): the document file's code of its kind.
+    int GetPaneCode(int pane) const;
+    // The same for any display: kNoPane for every kind but the split display.
+    static int PaneCodeOf(const CDisplay* display, int pane);
 
     int RefreshReadout() override;
     void UpdateData(void* record, int arg) override;

@@ -1,5 +1,6 @@
 #include "doc/DocLibraryHost.h"
 
+#include "displays/SplitDisplay.h"
 #include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 
@@ -22,7 +23,8 @@ BOOL CDocLibraryHost::IsLibraryDisplayCurrent()
     if (display == nullptr)
         return FALSE;
     const ShownKinds shown = HasPanes(display)
-                                 ? ShownKinds{display->GetKind(), display->GetPaneCode(0), display->GetPaneCode(1)}
+                                 ? ShownKinds{display->GetKind(), CSplitDisplay::PaneCodeOf(display, 0),
+                                              CSplitDisplay::PaneCodeOf(display, 1)}
                                  : ShownKinds{display->GetKind(), kNoSplit, kNoSplit};
     return KindTable::Offers(shown, kOfferLibraryItems);
 }

@@ -9,6 +9,7 @@
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/PrintingOptionsDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayLegend.h"
 #include "KelMessages.h"
 #include "model/Table.h"
 #include "res/resource.h"
@@ -217,16 +218,17 @@ void CGraphCommands::OnUpdateViewPrevItem(CCmdUI* pCmdUI)
 
 void CGraphCommands::OnViewLegends()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->ToggleLegend(m_doc.m_pCurrentDisplay->IsLegendShown() ? 0 : 1);
+    if (auto* legend = dynamic_cast<IDisplayLegend*>(m_doc.m_pCurrentDisplay))
+        legend->ToggleLegend(legend->IsLegendShown() ? 0 : 1);
 }
 
 void CGraphCommands::OnUpdateViewLegends(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferLegend))
+    auto* legend = dynamic_cast<IDisplayLegend*>(m_doc.m_pCurrentDisplay);
+    if (legend != nullptr && Offers(m_doc, kOfferLegend))
     {
         pCmdUI->Enable(TRUE);
-        pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLegendShown() ? 1 : 0);
+        pCmdUI->SetCheck(legend->IsLegendShown() ? 1 : 0);
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -422,7 +424,7 @@ void CGraphCommands::OnGraphTimeStamp()
 {
     if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan())
         return;
-    m_doc.GetCurrentScan()->ShowCaption(m_doc.GetCurrentScan()->m_bCaptionShown ? 0 : 1);
+    m_doc.GetCurrentScan()->ShowCaption(m_doc.GetCurrentScan()->IsCaptionShown() ? 0 : 1);
 }
 
 void CGraphCommands::OnUpdateGraphTimeStamp(CCmdUI* pCmdUI)
@@ -436,7 +438,7 @@ void CGraphCommands::OnUpdateGraphTimeStamp(CCmdUI* pCmdUI)
         return;
     }
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_doc.GetCurrentScan()->m_bCaptionShown ? 1 : 0);
+    pCmdUI->SetCheck(m_doc.GetCurrentScan()->IsCaptionShown() ? 1 : 0);
 }
 
 void CGraphCommands::OnGraphRedraw()

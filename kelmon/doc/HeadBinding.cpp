@@ -147,7 +147,7 @@ void CHeadBinding::ReleaseLostHead()
     if (m_doc.m_bRepeatTimer && m_doc.GetCurrentScan() && !m_doc.GetCurrentScan()->IsRunning())
     {
         m_doc.OnScanFinished();
-        m_doc.GetCurrentScan()->m_bEndedNormally = 0;
+        m_doc.GetCurrentScan()->MarkEndedAbnormally();
         m_doc.GetCurrentScan()->FinishScan();
     }
     if (m_doc.m_pHead == head)

@@ -198,8 +198,8 @@ void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD m
 // document's (a split layout's); the document takes such copies over.
 void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* display)
 {
-    CheckReference(s, scan->m_pHead, s.head.get());
-    CheckReference<CDisplaySink>(s, scan->m_pDisplay, display);
+    CheckReference(s, scan->LoadedHead(), s.head.get());
+    CheckReference<CDisplaySink>(s, scan->LoadedDisplay(), display);
     auto adopt = [&](auto*& ref, auto* own, bool isOwn)
     {
         if (ref == nullptr || isOwn)
@@ -617,7 +617,7 @@ void CKelDoc::DeleteDisplays()
     if (CDisplay* split = m_displays[6].get())
     {
         // The panes go before the settings copies they show.
-        const int modes[2] = {split->GetPaneCode(0), split->GetPaneCode(1)};
+        const int modes[2] = {CSplitDisplay::PaneCodeOf(split, 0), CSplitDisplay::PaneCodeOf(split, 1)};
         m_displays[6].reset();
         FreeSplitSettings(modes);
     }

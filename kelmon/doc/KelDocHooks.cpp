@@ -61,12 +61,12 @@ void CKelDoc::OnChartKeyDown(int key, int repeat, int flags)
 
 CBaseParameterDlg* CKelDoc::GetParameterDialog()
 {
-    return m_pScan ? dynamic_cast<CBaseParameterDlg*>(m_pScan->m_pParameterDlg) : nullptr;
+    return m_pScan ? dynamic_cast<CBaseParameterDlg*>(m_pScan->GetParameterDialog()) : nullptr;
 }
 
 CBaseScheduleDlg* CKelDoc::GetScheduleDialog()
 {
-    return m_pScan ? dynamic_cast<CBaseScheduleDlg*>(m_pScan->m_pScheduleDlg) : nullptr;
+    return m_pScan ? dynamic_cast<CBaseScheduleDlg*>(m_pScan->GetScheduleDialog()) : nullptr;
 }
 
 void CKelDoc::ShowHeadInfo()
@@ -101,7 +101,7 @@ void CKelDoc::ShowParameterWindow(int show)
             m_pScan->EnableParameterDialog(0);
             m_pScan->EnableScheduleDialog(0);
         }
-        expanded = m_pScan->m_pParameterDlg != nullptr && m_pScan->m_pParameterDlg->IsExpanded();
+        expanded = m_pScan->GetParameterDialog() != nullptr && m_pScan->GetParameterDialog()->IsExpanded();
     }
     if (m_bLibraryDlgOpen && m_pLibrary)
     {
@@ -177,7 +177,7 @@ void CKelDoc::ShowInitialDisplay()
         // The scan of a split layout with the library below stays on the upper pane.
         const bool onPane = HasPanes(display) && !KindTable::HasPanes(m_pScan->GetScanKind());
         m_pScan->SetDisplay(onPane ? display->m_pTopDisplay : display);
-        m_pScan->ShowCaption(m_pScan->m_bCaptionShown);
+        m_pScan->ShowCaption(m_pScan->IsCaptionShown());
     }
     if (m_pLibrary && HasPanes(display) && m_pLibrary->GetDisplay() != nullptr)
         m_pLibrary->SetDisplay(m_pLibrary->GetDisplay()); // the library's pane shows its gas again

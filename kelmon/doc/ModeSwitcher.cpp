@@ -253,7 +253,7 @@ void CModeSwitcher::DropSplitDisplay()
     CDisplay* split = m_doc.GetDisplayOfKind(kSplitKind);
     if (split == nullptr)
         return;
-    const int modes[2] = {split->GetPaneCode(0), split->GetPaneCode(1)};
+    const int modes[2] = {CSplitDisplay::PaneCodeOf(split, 0), CSplitDisplay::PaneCodeOf(split, 1)};
     // Nothing may keep pointing at the panes or at the copies they show.
     if (CLibrary* library = m_doc.GetLibrary())
     {
@@ -325,7 +325,7 @@ void CModeSwitcher::RefreshTableEditor(const CTable* table)
     {
         if (scan == nullptr || table == nullptr || scan->GetSettings() != table)
             continue;
-        if (IScanDialog* dlg = scan->m_pParameterDlg; dlg != nullptr && dlg->IsOpen())
+        if (IScanDialog* dlg = scan->GetParameterDialog(); dlg != nullptr && dlg->IsOpen())
             dlg->Refresh();
     }
 }
@@ -485,7 +485,7 @@ void CModeSwitcher::PlaceLibraryDialog()
         scan->EditParameters();
     if (library != nullptr)
         library->CreateParameterDlg();
-    auto* scanDlg = scan != nullptr ? dynamic_cast<CBaseParameterDlg*>(scan->m_pParameterDlg) : nullptr;
+    auto* scanDlg = scan != nullptr ? dynamic_cast<CBaseParameterDlg*>(scan->GetParameterDialog()) : nullptr;
     auto* libraryDlg =
         library != nullptr ? dynamic_cast<CBaseParameterDlg*>(library->GetParameterDlg()) : nullptr;
     // The library dialog hangs below the scan's, without a caption of its own, and both show as

@@ -460,7 +460,7 @@ void CScanCommands::OnUpdateAverageSetup(CCmdUI* pCmdUI)
 {
     if (!m_doc.GetCurrentScan())
         return EnableAndCheck(pCmdUI, FALSE, 0);
-    pCmdUI->SetCheck(m_doc.GetCurrentScan()->m_bAveragingOn ? 1 : 0);
+    pCmdUI->SetCheck(m_doc.GetCurrentScan()->IsAveragingOn() ? 1 : 0);
     pCmdUI->Enable(m_doc.GetCurrentScan()->CanAverage() && !m_doc.IsScanBusy());
 }
 
@@ -478,13 +478,13 @@ void CScanCommands::OnUpdateAverageReset(CCmdUI* pCmdUI)
 void CScanCommands::OnToggleAveraging()
 {
     if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->SetAveraging(m_doc.GetCurrentScan()->m_bAveragingOn ? 0 : 1);
+        m_doc.GetCurrentScan()->SetAveraging(m_doc.GetCurrentScan()->IsAveragingOn() ? 0 : 1);
 }
 
 void CScanCommands::OnUpdateToggleAveraging(CCmdUI* pCmdUI)
 {
     if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && Offers(m_doc, kOfferAveraging))
-        return EnableAndCheck(pCmdUI, TRUE, m_doc.GetCurrentScan()->m_bAveragingOn ? 1 : 0);
+        return EnableAndCheck(pCmdUI, TRUE, m_doc.GetCurrentScan()->IsAveragingOn() ? 1 : 0);
     pCmdUI->Enable(FALSE);
     if (!m_doc.IsScanBusy())
         pCmdUI->SetCheck(0);

@@ -9,6 +9,7 @@
 #include "dialogs/HeadPortLock.h"
 #include "scanui/LeakTestScheduleDlg.h"
 #include "displays/Display.h"
+#include "displays/SplitDisplay.h"
 #include "doc/KelDocCommands.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
@@ -402,7 +403,7 @@ void CScanControl::OnAcquisitionFrequency()
     // A split layout with a P-vs-T pane runs on that pane's period.
     DisplayMode::Schedule schedule = row != nullptr ? row->schedule : DisplayMode::kScanSchedule;
     for (int i = 0; i < 2 && row != nullptr && row->Offers(kOfferPanes); ++i)
-        if (const DisplayMode* pane = ModeTable::ByMode(display->GetPaneCode(i));
+        if (const DisplayMode* pane = ModeTable::ByMode(CSplitDisplay::PaneCodeOf(display, i));
             pane != nullptr && pane->schedule == DisplayMode::kPeriodSchedule)
             schedule = DisplayMode::kPeriodSchedule;
     INT_PTR result = IDCANCEL;

@@ -243,7 +243,8 @@ void CAnalogData::SaveState()
     m_option2 = 0;
     m_pointsPerAmu = 20;
     m_massMinorTicks = 9;
-    m_pointCount = (m_stopMass - m_startMass) * 20 + 1;
+    // Peak tuning sweeps the narrowed range in analog mode.
+    SetMassRange(m_startMass, m_stopMass, kModeAnalog);
 }
 
 void CAnalogData::RestoreState()

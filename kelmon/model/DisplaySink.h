@@ -27,12 +27,6 @@ public:
     // Whether the display holds scan data (it scales to them).
     virtual BOOL IsAutoScale() = 0;
     virtual int HasData() const = 0;
-    // The latest value of every channel.
-    virtual BOOL GetLastData(float* values) = 0;
-    // The stored points of the leak display: how many, value i and its elapsed seconds.
-    virtual int GetValueCount() = 0;
-    virtual float GetValueAt(int index) = 0;
-    virtual float GetSecondValueAt(int index) = 0;
 
     // ---- Whole sweeps
     // Shows one whole sweep (one float per point of the display's settings; null shows the stored

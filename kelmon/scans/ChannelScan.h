@@ -106,7 +106,19 @@ public:
     DWORD m_readingTick = 0; // when the reading waited for was started
     std::vector<float> m_cycleValues;
 
+    // Whether the total pressure is read on the multiplier (a table partner follows it).
+    BOOL IsTotalPressureOnCem() const { return m_bTotalPressureCem; }
+
 protected:
+    // The multiplier's factors (the value factors divided by its gain), the detector wanted for the
+    // total pressure, a units apply the next cycle owes, and the peak window (amu) a channel's
+    // peak is looked for in.
+    float m_fCemValueFactor = 1.0f;
+    float m_fCemTotalPressureFactor = 1.0f;
+    int m_bTotalPressureCem = 0;
+    int m_bUnitsApplyRequest = 0;
+    float m_fPeakWidth = 1.0f;
+
     CChannelScan();
     CChannelScan(CTable* table, CHead* head, CDisplaySink* display);
 

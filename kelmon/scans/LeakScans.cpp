@@ -4,6 +4,7 @@
 #include "head/Head.h"
 #include "model/DisplaySink.h"
 #include "model/LeakData.h"
+#include "model/LeakPoints.h"
 #include "res/resource.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -503,10 +504,11 @@ BOOL CLeakScans::WriteAsciiFile(LPCTSTR path)
         m_pHead->FormatSettingsReport(report);
     text += report + "\n\n";
     text += "Time(s)    Data\n";
-    const int count = m_pDisplay ? m_pDisplay->GetValueCount() : 0;
+    auto* points = dynamic_cast<ILeakPoints*>(m_pDisplay);
+    const int count = points != nullptr ? points->GetValueCount() : 0;
     for (int i = 0; i < count; ++i)
-        text.AppendFormat("%4.3f,   %1.2E \n", static_cast<double>(m_pDisplay->GetSecondValueAt(i)),
-                          static_cast<double>(m_pDisplay->GetValueAt(i)));
+        text.AppendFormat("%4.3f,   %1.2E \n", static_cast<double>(points->GetSecondValueAt(i)),
+                          static_cast<double>(points->GetValueAt(i)));
 
     // The cause of a failed open is given by its number.
     return WriteTextFile(path, text, TRUE);

@@ -82,6 +82,9 @@ public:
     // The document's zero commands: the next reading becomes the zero offset, or clears it.
     void RequestTakeZero() { m_bTakeZero = 1; }
     void RequestClearZero() { m_bClearZero = 1; }
+    // A zero request the next reading has not taken yet.
+    BOOL IsTakeZeroPending() const { return m_bTakeZero.load(); }
+    BOOL IsClearZeroPending() const { return m_bClearZero.load(); }
     BOOL CanNull() override { return 1; }
     void RequestNull() override { RequestTakeZero(); }
     void RequestRemoveNull() override { RequestClearZero(); }
@@ -100,6 +103,11 @@ public:
     uint32_t m_nStartTick = 0; // GetTickCount of the first of them
 
 private:
+    // The zero requests: set by the user-interface thread (the leak display's Null), taken by the
+    // stepping thread.
+    std::atomic<int> m_bTakeZero{0};
+    std::atomic<int> m_bClearZero{0};
+
     // Head, units and factors before a run; FALSE stops the start.
     BOOL Prepare();
     // A tone is wanted and playing.

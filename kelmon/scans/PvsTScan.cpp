@@ -4,6 +4,7 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
+#include "model/LatestSample.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
@@ -120,7 +121,8 @@ BOOL CPvsTScans::AcquireBackground()
     {
         // The display's latest sample: n times, then n values.
         float last[4 * kChannels] = {};
-        m_pDisplay->GetLastData(last);
+        if (auto* sample = dynamic_cast<ILatestSample*>(m_pDisplay))
+            sample->GetLastData(last);
         for (int k = 0; k < n; ++k)
             reference[k] = last[n + k];
     }

@@ -75,6 +75,10 @@ public:
     // The 64-bit tick of sample 0: the sample ticks are 32-bit, so a trend ends before they wrap.
     ULONGLONG m_originTick64 = 0;
     int m_nRestarts = 0;
+    // The reference sample: taken per channel, and how values relate to it (kRef*); the values
+    // are kept in the background buffer.
+    int32_t m_referenceTaken[kChannels] = {};
+    int m_nReferenceMode = 0;
 
 protected:
     mutable std::mutex m_samplesLock;

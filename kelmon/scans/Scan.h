@@ -67,6 +67,10 @@ CString MakeUniquePath(const CString& path);
 class CScan : public CObject, public CLoadedReferences
 {
     DECLARE_DYNAMIC(CScan)
+    // The split scan runs its two children as parts of its own run: it marks them as children,
+    // shares their dialogs and hands its run's end on to them.
+    friend class CSplitScan;
+
 public:
     // The schema marker the document file carries after the scan's strings.
     static constexpr const char* kSchemaMarker = "SCHEMA2";
@@ -263,10 +267,44 @@ public:
     // Seconds from startTick (GetTickCount64) to now: a 64-bit count that never wraps.
     static double ElapsedSeconds(ULONGLONG startTick);
 
+    // ---- What the document, the dialogs and the view read of a scan and set on it ----
+    CDisplaySink* GetDisplay() const { return m_pDisplay; }
+    CHead* GetHead() const { return m_pHead; }
+    // The last run ended by itself (count reached, stop at end).
+    BOOL EndedNormally() const { return m_bEndedNormally; }
+    BOOL IsContinuous() const { return m_bContinuous; }
+    BOOL IsCaptionShown() const { return m_bCaptionShown; }
+    // The run's start time as shown (kScanTimeFormat).
+    const CString& GetCaption() const { return m_strCaption; }
+    const CString& GetLogPath() const { return m_strLogPath; }
+    // The time text of the log record read last.
+    const CString& GetLogSweepTime() const { return m_strLogSweepTime; }
+    // Logging: the sweeps saved; viewing a log: the record shown.
+    int GetLogRecordIndex() const { return m_nLogRecordIndex; }
+    // The sweeps a series still has to take.
+    int GetScansLeft() const { return m_nScansLeft; }
+    // The averaging settings (see SetAveraging and the others).
+    BOOL IsAveragingOn() const { return m_bAveragingOn; }
+    int GetAveragingLimit() const { return m_nAveragingLimit; }
+    int GetAveragingDepth() const { return m_nAveragingDepth; }
+    int GetAveragingLimitAction() const { return m_nLimitAction; }
+    int GetAveragingMode() const { return m_nAveragingMode; }
+    // The modeless parameter and schedule dialogs the scan owns (null: none made yet); a dialog
+    // set here is the scan's to destroy.
+    IScanDialog* GetParameterDialog() const { return m_pParameterDlg; }
+    void SetParameterDialog(IScanDialog* dialog) { m_pParameterDlg = dialog; }
+    IScanDialog* GetScheduleDialog() const { return m_pScheduleDlg; }
+    void SetScheduleDialog(IScanDialog* dialog) { m_pScheduleDlg = dialog; }
+    // The head and display references a load read, for the document's loader to check and put
+    // right (the scan's own words: a split scan's SetHead would pass the head on).
+    CHead*& LoadedHead() { return m_pHead; }
+    CDisplaySink*& LoadedDisplay() { return m_pDisplay; }
+    // A run the document ends for it (a triggered series whose head went) did not end by itself.
+    void MarkEndedAbnormally() { m_bEndedNormally = 0; }
+
+protected:
     // ---- Fields (the document file keeps those Serialize names) ----
     CDisplaySink* m_pDisplay = nullptr; // not owned
-    int m_bSplitMarkFirst = 0;
-    int m_bSplitMarkSecond = 0;
     CHead* m_pHead = nullptr; // not owned (the document owns it)
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStopAtEnd{0};
@@ -289,7 +327,6 @@ public:
     std::unique_ptr<float[]> m_pBackground; // one float per point; owned
     int m_nBackgroundLength = 0;
     int m_bBackgroundOn = 0;
-    int m_nAuxValue = 0;
     int m_bFirstSweep = 0;
     int m_nLogMaximum = 0;
     int m_nLogEvery = 1;
@@ -306,7 +343,6 @@ public:
     int m_bAnalysisLogging = 0;
     CFile m_logFile; // the viewed scan log
     int m_bReady = 1;
-    int m_bMarker = 0;
     int m_bResetRequest = 0;
     int32_t m_nStoredInt[5] = {};
     float m_fStoredFloat[5] = {};
@@ -324,26 +360,13 @@ public:
     IScanDialog* m_pScheduleDlg = nullptr;  // owned
     int m_bChild = 0; // a split child: the run's end does not re-enable the dialogs
     int m_nChildIndex = -1;
-    // Words only some kinds use: the panel, table and leak kinds' cycle state, the leak kind's
-    // zero requests, the armed flag of the kinds with a start preparation, the multiplier's two
-    // further factors with the detector wanted for total pressure, the peak window of the split
-    // children and the reference sample of the pressure-versus-time kind (values in the background
-    // buffer). None of them is kept in the document file.
+    // The run words the kinds with a cycle (leak test, table, panel, P-vs-T) share: waiting for the
+    // head's reading, the cycle begun, and the armed flag of the kinds with a start preparation.
+    // None of them is kept in the document file.
     int m_bWaitingForData = 0;
     int m_bCycleStarted = 0;
-    // Set by the user-interface thread (the leak display's Null), taken by the stepping thread.
-    std::atomic<int> m_bTakeZero{0};
-    std::atomic<int> m_bClearZero{0};
     int m_bArmed = 0;
-    float m_fCemValueFactor = 1.0f;
-    float m_fCemTotalPressureFactor = 1.0f;
-    int m_bTotalPressureCem = 0;
-    int m_bUnitsApplyRequest = 0;
-    float m_fPeakWidth = 1.0f; // amu
-    int32_t m_referenceTaken[10] = {};
-    int m_nReferenceMode = 0;
 
-protected:
     CScan();
     CScan(CHead* head, CDisplaySink* display);
 
@@ -381,6 +404,11 @@ protected:
     BOOL WriteTextFile(LPCTSTR path, const CString& text, BOOL causeNumber = FALSE);
 
 private:
+    // Set by their commands; no kind reads them.
+    int m_bSplitMarkFirst = 0;
+    int m_bSplitMarkSecond = 0;
+    int m_nAuxValue = 0;
+    int m_bMarker = 0;
     std::vector<unsigned char> m_pointBatch; // kept records, back to back
     int m_nBatchPoints = 0;
     size_t m_nBatchRecordSize = 0;

@@ -67,7 +67,7 @@ BOOL CScanLogSaver::Walk(const char* extension, BOOL (CScan::*writer)(LPCTSTR))
         while (read)
         {
             const std::string name =
-                MakeFileNameFromTime(std::string(m_pScan->m_strLogSweepTime)) + extension;
+                MakeFileNameFromTime(std::string(m_pScan->GetLogSweepTime())) + extension;
             const CString path = MakeUniquePath(JoinPath(m_targetFolder, name).c_str());
             if (!(m_pScan->*writer)(path))
                 break;

@@ -4,6 +4,7 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
+#include "model/LatestSample.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanLogHeader.h"
@@ -162,10 +163,11 @@ BOOL CTableScans::StepTimed(CScan* source, int sourceKind)
     if (sourceKind == 3)
     {
         // The pressure-versus-time partner's latest sample: n times, then n values.
-        m_bTotalPressureCem = source->m_bTotalPressureCem;
+        const auto* partner = dynamic_cast<const CChannelScan*>(source);
+        m_bTotalPressureCem = partner != nullptr && partner->IsTotalPressureOnCem();
         float last[4 * kChannels] = {};
-        if (source->m_pDisplay)
-            source->m_pDisplay->GetLastData(last);
+        if (auto* sample = dynamic_cast<ILatestSample*>(source->GetDisplay()))
+            sample->GetLastData(last);
         for (int k = 0; k < n; ++k)
             deliver(k, last[n + k]);
         return 1;

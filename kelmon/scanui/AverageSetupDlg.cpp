@@ -25,11 +25,11 @@ void CAverageSetupDlg::DoDataExchange(CDataExchange* pDX)
 INT_PTR CAverageSetupDlg::EditScan(CScan& scan, CWnd* pParent)
 {
     CAverageSetupDlg dlg(pParent);
-    dlg.m_bEnabled = scan.m_bAveragingOn ? 1 : 0;
-    dlg.m_nLimit = scan.m_nAveragingLimit;
-    dlg.m_nDepth = scan.m_nAveragingDepth;
-    dlg.m_nMode = scan.m_nAveragingMode == 1 ? 0 : 1;
-    dlg.m_nLimitAction = scan.m_nLimitAction == 1 ? 0 : 1;
+    dlg.m_bEnabled = scan.IsAveragingOn() ? 1 : 0;
+    dlg.m_nLimit = scan.GetAveragingLimit();
+    dlg.m_nDepth = scan.GetAveragingDepth();
+    dlg.m_nMode = scan.GetAveragingMode() == 1 ? 0 : 1;
+    dlg.m_nLimitAction = scan.GetAveragingLimitAction() == 1 ? 0 : 1;
     const INT_PTR result = dlg.DoModal();
     if (result != IDOK)
         return result;

@@ -148,8 +148,8 @@ void CScanParameterDlg::OnOK()
             m_pScan->SetTriggerPeriod(static_cast<float>(seconds));
         if (m_pScan->GetScanMode() == SCAN_MODE_TRIGGERED || m_bTriggered)
             m_pScan->SetKindValue(seconds);
-        if (m_pScan->m_pHead)
-            cem = m_pScan->m_pHead->GetHighVoltageState();
+        if (m_pScan->GetHead())
+            cem = m_pScan->GetHead()->GetHighVoltageState();
     }
 
     // The channel dialog docked below takes the common speed and multiplier state.

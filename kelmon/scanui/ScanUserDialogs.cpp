@@ -77,12 +77,12 @@ namespace
 
 void PrepareSpectrumParameters(CSpectrumScan& scan, int32_t mode)
 {
-    if (!scan.m_pParameterDlg)
-        scan.m_pParameterDlg = new CScanParameterDlg();
-    auto* dlg = static_cast<CScanParameterDlg*>(scan.m_pParameterDlg);
+    if (!scan.GetParameterDialog())
+        scan.SetParameterDialog(new CScanParameterDlg());
+    auto* dlg = static_cast<CScanParameterDlg*>(scan.GetParameterDialog());
     if (CScanSite* site = scan.GetDocument())
         dlg->m_strCaptionSuffix = site->GetTitle();
-    if (CHead* head = scan.m_pHead)
+    if (CHead* head = scan.GetHead())
         dlg->SetHeadLimits(*head);
     dlg->SetScan(&scan, scan.m_pSettings, mode);
 }
@@ -90,10 +90,10 @@ void PrepareSpectrumParameters(CSpectrumScan& scan, int32_t mode)
 void PrepareChannelParameters(CChannelScan& scan)
 {
     CScanSite* site = scan.GetDocument();
-    if (!scan.m_pParameterDlg)
+    if (!scan.GetParameterDialog())
     {
         auto* dlg = new CChannelParameterDlg();
-        scan.m_pParameterDlg = dlg;
+        scan.SetParameterDialog(dlg);
         // Each library gas is offered with its first mass.
         if (CLibrary* library = site ? site->GetLibrary() : nullptr)
         {
@@ -108,32 +108,32 @@ void PrepareChannelParameters(CChannelScan& scan)
             }
         }
     }
-    static_cast<CChannelParameterDlg*>(scan.m_pParameterDlg)
+    static_cast<CChannelParameterDlg*>(scan.GetParameterDialog())
         ->SetTable(scan.m_pTable, site ? site->GetViewWindow() : nullptr);
 }
 
 void PrepareLeakParameters(CLeakScans& scan)
 {
-    if (!scan.m_pParameterDlg)
+    if (!scan.GetParameterDialog())
     {
         auto* dialog = new CLeakTestSetupDlg();
         if (CScanSite* site = scan.GetDocument())
             dialog->m_strCaptionSuffix = site->GetTitle();
-        scan.m_pParameterDlg = dialog;
+        scan.SetParameterDialog(dialog);
     }
-    auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg);
-    if (scan.m_pHead)
-        dialog->m_nHighestMass = scan.m_pHead->GetMassRange();
+    auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.GetParameterDialog());
+    if (scan.GetHead())
+        dialog->m_nHighestMass = scan.GetHead()->GetMassRange();
     dialog->m_pSettings = scan.m_pSettings;
-    dialog->m_pDisplay = scan.m_pDisplay;
+    dialog->m_pDisplay = scan.GetDisplay();
 }
 
 // The schedule dialog of the class Dialog in the scan's slot, working on owner (or the scan).
 template <class Dialog> Dialog* PrepareSchedule(CScan& scan, CScan* owner)
 {
-    if (!scan.m_pScheduleDlg)
-        scan.m_pScheduleDlg = new Dialog();
-    auto* dialog = static_cast<Dialog*>(scan.m_pScheduleDlg);
+    if (!scan.GetScheduleDialog())
+        scan.SetScheduleDialog(new Dialog());
+    auto* dialog = static_cast<Dialog*>(scan.GetScheduleDialog());
     dialog->m_pScan = owner ? owner : &scan;
     return dialog;
 }
@@ -176,7 +176,7 @@ void CScanUserDialogs::PrepareScheduleDialog(CScan& scan, CScan* owner)
         PrepareSchedule<CLeakTestScheduleDlg>(scan, owner);
         break;
     case KindRow::kScanSchedule:
-        if (!scan.m_pScheduleDlg)
+        if (!scan.GetScheduleDialog())
         {
             // A split layout passes itself as the owner: its rounds take no count of sweeps.
             PrepareSchedule<CScanScheduleDlg>(scan, owner)->m_nKindValue =

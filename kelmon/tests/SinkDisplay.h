@@ -31,10 +31,6 @@ public:
     BOOL ClearData() override { return m_sink.ClearData(); }
     BOOL IsAutoScale() override { return m_sink.IsAutoScale(); }
     int HasData() const override { return m_sink.HasData(); }
-    BOOL GetLastData(float* values) override { return m_sink.GetLastData(values); }
-    int GetValueCount() override { return m_sink.GetValueCount(); }
-    float GetValueAt(int index) override { return m_sink.GetValueAt(index); }
-    float GetSecondValueAt(int index) override { return m_sink.GetSecondValueAt(index); }
     BOOL ShowScanData(const float* values) override { return m_sink.ShowScanData(values); }
     BOOL StoreScanData(const float* values) override { return m_sink.StoreScanData(values); }
     BOOL Rebuild() override { return m_sink.Rebuild(); }

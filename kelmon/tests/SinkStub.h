@@ -23,10 +23,6 @@ public:
     BOOL ClearData() override { return 1; }
     BOOL IsAutoScale() override { return m_bHasData; }
     int HasData() const override { return m_bHasData; }
-    BOOL GetLastData(float*) override { return 1; }
-    int GetValueCount() override { return 0; }
-    float GetValueAt(int) override { return 0.0f; }
-    float GetSecondValueAt(int) override { return 0.0f; }
     BOOL ShowScanData(const float*) override { return 1; }
     BOOL StoreScanData(const float*) override { return 1; }
     BOOL Rebuild() override { return 1; }

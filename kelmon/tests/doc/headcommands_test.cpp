@@ -18,6 +18,7 @@
 #include "tests/SinkDisplay.h"
 #include "tests/TestCmdUI.h"
 #include "testsupport/HeadAccess.h"
+#include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <vector>
 
 using kel::testkit::DialogDriver;
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 using kel::testkit::ScriptedPrompts;
 using kel::testkit::UiTest;
 
@@ -219,10 +222,10 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
     state(
         "idle", [] {}, &EnableRow::idle);
     state(
-        "while an analog scan runs", [&] { SetScan(kAnalogKind)->m_bRunning = 1; },
+        "while an analog scan runs", [&] { Field(*SetScan(kAnalogKind), &OpenScan::m_bRunning) = 1; },
         &EnableRow::busyAnalog);
     state(
-        "while a table scan runs", [&] { SetScan(kTableKind)->m_bRunning = 1; }, &EnableRow::busyTable);
+        "while a table scan runs", [&] { Field(*SetScan(kTableKind), &OpenScan::m_bRunning) = 1; }, &EnableRow::busyTable);
     state(
         "while locked", [] { CHeadLockDlg::SetLockState(1, "abc"); }, &EnableRow::locked);
     state(
@@ -311,7 +314,7 @@ TEST_F(HeadCommandsTest, TheCemCommandSwitchesTheHighVoltageAndTellsWhenTheFilam
 
 TEST_F(HeadCommandsTest, WhileTheScanRunsTheCemCommandsOfferToStopItAndDoNothingElse)
 {
-    SetScan(kAnalogKind)->m_bRunning = 1;
+    Field(*SetScan(kAnalogKind), &OpenScan::m_bRunning) = 1;
     m_head.HighVoltageOff();
     m_head.calls.clear();
     m_prompts.Expect("The scan must be stopped first").Reply(IDNO).Times(2);

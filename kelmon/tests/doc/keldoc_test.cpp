@@ -205,8 +205,8 @@ TEST_F(KelDocTest, ADocumentWithItsDisplayAndScanComesBackBoundToItsOwnObjects)
     auto* scan = dynamic_cast<CAnalogScan*>(loaded->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->GetAnalogData(), loaded->GetAnalogSettings(0));
-    EXPECT_EQ(scan->m_pHead, loaded->GetHead());
-    EXPECT_EQ(scan->m_pDisplay, loaded->GetCurrentDisplay());
+    EXPECT_EQ(scan->GetHead(), loaded->GetHead());
+    EXPECT_EQ(scan->GetDisplay(), loaded->GetCurrentDisplay());
     EXPECT_EQ(loaded->m_nMode, 0);
     const auto second = m_dir / "scan2.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));

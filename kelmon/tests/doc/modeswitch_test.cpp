@@ -3,6 +3,7 @@
 // and leaves the document unmodified; the switch refuses while a scan runs or Peak Tuning is open.
 #include "analysis/Library.h"
 #include "displays/Display.h"
+#include "displays/SplitDisplay.h"
 #include "doc/KelDoc.h"
 #include "model/LeakData.h"
 #include "doc/ModeTable.h"
@@ -17,6 +18,7 @@
 #include "tests/TestCmdUI.h"
 #include "testsupport/HeadAccess.h"
 #include "view/KelView.h"
+#include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,9 @@
 #include <iterator>
 #include <map>
 #include <string>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using kel::testkit::ScriptedPrompts;
 using kel::testkit::UiTest;
@@ -142,7 +147,7 @@ TEST_F(ModeSwitchTest, EachModeFromEachOtherGivesItsDisplayAndScanAndKeepsTheDis
             // A new scan for the new display, none in library mode; the coupling ends.
             if (to.scanKind >= 0)
             {
-                EXPECT_EQ(m_doc->GetCurrentScan()->m_pDisplay, now);
+                EXPECT_EQ(m_doc->GetCurrentScan()->GetDisplay(), now);
             }
             EXPECT_EQ(m_doc->GetTable()->m_bAnalogCoupled, 0);
             // One display per kind, kept while the document lives.
@@ -194,7 +199,7 @@ TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
     for (int timer : {0, 1})
     {
         SCOPED_TRACE(timer);
-        scan->m_bRunning = !timer;
+        Field(*scan, &OpenScan::m_bRunning) = !timer;
         m_doc->m_bRepeatTimer = timer;
         m_prompts.Expect("The scan must be stopped first\n\nWould you like to stop the scan?").Reply(IDNO);
         Command(ID_MODE_ANALOG);
@@ -203,7 +208,7 @@ TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
         Command(ID_MODE_LIBRARY);
         unchanged();
     }
-    scan->m_bRunning = 0;
+    Field(*scan, &OpenScan::m_bRunning) = 0;
     m_doc->m_bRepeatTimer = 0;
 
     // Peak Tuning open: told to leave it first, for every mode.
@@ -301,7 +306,7 @@ TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile
             EXPECT_EQ(scan != nullptr ? scan->GetScanKind() : -1, c.scanKind);
             if (scan != nullptr)
             {
-                EXPECT_EQ(scan->m_pDisplay, display);
+                EXPECT_EQ(scan->GetDisplay(), display);
                 EXPECT_EQ(&doc->GetLogSettings(c.scanKind), &doc->m_logSettings[c.logRecord]);
             }
             if (doc != m_doc)
@@ -343,7 +348,7 @@ TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)
                 ASSERT_NE(pane, nullptr) << i;
                 EXPECT_EQ(pane->GetKind(), c.kinds[i]) << i;
                 EXPECT_TRUE(NamesItsClass(pane)) << i;
-                EXPECT_EQ(split->GetPaneCode(i), c.codes[i]) << i;
+                EXPECT_EQ(CSplitDisplay::PaneCodeOf(split, i), c.codes[i]) << i;
             }
             if (doc != m_doc)
                 Close(doc);

@@ -22,6 +22,7 @@
 #include "doc/ModeTable.h"
 #include "doc/SplitLayouts.h"
 #include "foundation/AppUiState.h"
+#include "scans/LeakScans.h"
 #include "scans/Scan.h"
 #include "settings/AppSettings.h"
 #include "testkit/Clipboard.h"
@@ -644,7 +645,7 @@ protected:
                                    [this] { return std::to_string(doc->GetLibrary()->GetCurrentGas()); })
                          : Off(ID_VIEW_PREV_ITEM),
             pvst ? Changes(ID_VIEW_LEGENDS,
-                           [this] { return std::to_string(doc->GetCurrentDisplay()->IsLegendShown()); })
+                           [this] { return std::to_string(dynamic_cast<CPvsTDisplay*>(doc->GetCurrentDisplay())->IsLegendShown()); })
                  : Off(ID_VIEW_LEGENDS),
             Changes(
                 ID_VIEW_CONTROL_BAR, [this] { return std::to_string(Visible(&Frame()->GetChartToolBar())); },
@@ -776,12 +777,12 @@ protected:
             Off(ID_UTIL_AVERAGE_RESET),
             leak ? Changes(
                        ID_UTIL_NULL,
-                       [this] { return std::to_string(doc->GetCurrentScan()->m_bTakeZero.load()); }, "1")
+                       [this] { return std::to_string(static_cast<CLeakScans*>(doc->GetCurrentScan())->IsTakeZeroPending()); }, "1")
             : lib ? Idle(ID_UTIL_NULL, "the library mode has no scan; the item is left as it stands")
                   : Off(ID_UTIL_NULL),
             leak ? Changes(
                        ID_UTIL_REMOVE_NULL,
-                       [this] { return std::to_string(doc->GetCurrentScan()->m_bClearZero.load()); }, "1")
+                       [this] { return std::to_string(static_cast<CLeakScans*>(doc->GetCurrentScan())->IsClearZeroPending()); }, "1")
             : lib ? Idle(ID_UTIL_REMOVE_NULL, "the library mode has no scan; the item is left as it stands")
                   : Off(ID_UTIL_REMOVE_NULL),
             spectrumOnTop
@@ -827,7 +828,7 @@ protected:
                            : Changes(ID_GRAPH_TOGGLE_LOG, [this] { return LogScale(); }),
             l.Is(kAnalog) || l.Is(kBar)
                 ? Changes(ID_UTIL_TOGGLE_AVERAGING,
-                          [this] { return std::to_string(doc->GetCurrentScan()->m_bAveragingOn); })
+                          [this] { return std::to_string(doc->GetCurrentScan()->IsAveragingOn()); })
                 : Off(ID_UTIL_TOGGLE_AVERAGING),
             Opens(ID_HELP, {Message("Cannot find the help file")}),
         };

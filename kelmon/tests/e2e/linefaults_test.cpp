@@ -9,6 +9,7 @@
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
+#include "model/LeakPoints.h"
 #include "model/Table.h"
 #include "ports/ConnectorBinding.h"
 #include "ports/PortBindingRegistry.h"
@@ -204,7 +205,7 @@ protected:
             return static_cast<int>(channel->GetCycleCount());
         if (auto* leak = dynamic_cast<CLeakScans*>(scan))
             return static_cast<int>(leak->m_nReadings);
-        return scan->m_nLogRecordIndex;
+        return scan->GetLogRecordIndex();
     }
     // The same while the run goes on, from what this thread may read then: the whole sweeps in the
     // log file, the readings on the display (a leak test logs those), the counts the other scans
@@ -215,12 +216,15 @@ protected:
         if (auto* split = dynamic_cast<CSplitScan*>(scan))
             return std::min(LoggedWhileRunning(split->GetChild(0)), LoggedWhileRunning(split->GetChild(1)));
         if (dynamic_cast<CLeakScans*>(scan))
-            return scan->m_pDisplay != nullptr ? scan->m_pDisplay->GetValueCount() : 0;
+        {
+            auto* points = dynamic_cast<ILeakPoints*>(scan->GetDisplay());
+            return points != nullptr ? points->GetValueCount() : 0;
+        }
         const auto [header, record] = SweepLog(scan);
         if (record == 0)
             return Logged(scan);
         std::error_code error;
-        const auto size = static_cast<size_t>(std::filesystem::file_size(std::string(scan->m_strLogPath), error));
+        const auto size = static_cast<size_t>(std::filesystem::file_size(std::string(scan->GetLogPath()), error));
         return !error && size > header ? static_cast<int>((size - header) / record) : 0;
     }
     // A spectrum scan's log: the size of its header and of a sweep's record; no record for the
@@ -250,12 +254,12 @@ protected:
         const int kind = scan->GetScanKind();
         if (kind == kAnalogKind || kind == kBarKind)
         {
-            const std::vector<char> bytes = ReadBytes(std::string(scan->m_strLogPath));
+            const std::vector<char> bytes = ReadBytes(std::string(scan->GetLogPath()));
             const auto [header, record] = SweepLog(scan);
             ASSERT_NE(record, 0u) << "the scan has its settings";
             ASSERT_GE(bytes.size(), header);
             EXPECT_EQ((bytes.size() - header) % record, 0u) << "whole sweeps only";
-            EXPECT_EQ((bytes.size() - header) / record, static_cast<size_t>(scan->m_nLogRecordIndex))
+            EXPECT_EQ((bytes.size() - header) / record, static_cast<size_t>(scan->GetLogRecordIndex()))
                 << "every sweep logged is in the file";
             // A noise-free head sends the same sweep each time.
             for (size_t r = 1; r < (bytes.size() - header) / record; ++r)
@@ -306,7 +310,7 @@ protected:
         // go when that notice arrives.
         ASSERT_TRUE(UiTest::PumpUntil([&] { return m_entry->GetConnected() == 0; }, kel::e2e::kHangMs)) << "the head is let go";
         ASSERT_TRUE(Stopped(m_doc));
-        EXPECT_FALSE(Scan()->m_bEndedNormally);
+        EXPECT_FALSE(Scan()->EndedNormally());
     }
 
     kel::testkit::ScriptedPrompts::Expectation* m_lineGone = nullptr;
@@ -392,7 +396,7 @@ TEST_F(LineFaultTest, PulledWhileATrendWaitsForItsNextSampleEndsTheTrendAndKeeps
     // The trend ends with the line: no trigger left waiting, the head shown gone, the sample on disk.
     ASSERT_TRUE(UiTest::PumpUntil(
         [&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0 && !m_doc->m_bRepeatTimer; }, kel::e2e::kHangMs));
-    EXPECT_FALSE(Scan()->m_bEndedNormally);
+    EXPECT_FALSE(Scan()->EndedNormally());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
     ExpectLogOnDisk(Scan());
 
@@ -495,7 +499,7 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
         ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, kel::e2e::kHangMs)) << "the user is told";
         ASSERT_TRUE(Stopped(m_doc));
     }
-    EXPECT_FALSE(Scan()->m_bEndedNormally);
+    EXPECT_FALSE(Scan()->EndedNormally());
     EXPECT_EQ(display->GetPointsReceived(), 30) << "the points that came are shown";
     // The scan's worker asked; the user was asked once, on the window's thread.
     EXPECT_EQ(threads.Threads(), std::vector<DWORD>{::GetCurrentThreadId()});

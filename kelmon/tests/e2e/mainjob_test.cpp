@@ -115,7 +115,7 @@ TEST_F(MainJobTest, SweepAfterSweepTheLiveSpectrumHoldsNoMoreDrawingObjects)
         s->m_numberOfScans = n;
         Click(ID_SCAN_START);
         EXPECT_TRUE(Stopped(doc));
-        EXPECT_TRUE(doc->GetCurrentScan()->m_bEndedNormally);
+        EXPECT_TRUE(doc->GetCurrentScan()->EndedNormally());
         UiTest::Pump(20);
         return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     };
@@ -185,13 +185,13 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
         kel::e2e::kHangMs));
     ASSERT_TRUE(line.emulator.SetDsr(false));
     ASSERT_TRUE(Stopped(doc));
-    EXPECT_FALSE(doc->GetCurrentScan()->m_bEndedNormally);
+    EXPECT_FALSE(doc->GetCurrentScan()->EndedNormally());
     EXPECT_TRUE(UiTest::PumpUntil([&] { return !threads.Threads().empty(); }, kel::e2e::kHangMs)) << "the user is told";
     for (DWORD thread : threads.Threads())
         EXPECT_EQ(thread, ui) << "every message on the user-interface thread";
 
     // Every whole sweep is in the log, and nothing of the cut one.
-    std::ifstream in(std::string(doc->GetCurrentScan()->m_strLogPath), std::ios::binary);
+    std::ifstream in(std::string(doc->GetCurrentScan()->GetLogPath()), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     const size_t record = 50 + 4 * static_cast<size_t>(points);
     ASSERT_GT(bytes.size(), 52u);

@@ -341,7 +341,7 @@ TEST_F(MiscJobTest, ScanParametersOpensCollapsedToItsCaptionStripWhoseButtonExpa
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     Click(ID_SCAN_PARAMETERS, 100);
-    auto* dlg = dynamic_cast<CBaseParameterDlg*>(doc->GetCurrentScan()->m_pParameterDlg);
+    auto* dlg = dynamic_cast<CBaseParameterDlg*>(doc->GetCurrentScan()->GetParameterDialog());
     ASSERT_TRUE(dlg != nullptr && ::IsWindowVisible(dlg->GetSafeHwnd()));
     ASSERT_FALSE(dlg->m_bExpanded);
 
@@ -486,8 +486,8 @@ TEST_F(MiscJobTest, AReopenedDocumentKeepsItsSetUpAndIsConnectedAgainInTheConnec
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->m_nMode, 2) << "in the mode it was saved in";
     // The file keeps the head's settings, not its connection: the window starts unbound.
-    ASSERT_NE(opened->m_pHead, nullptr);
-    EXPECT_FALSE(opened->m_pHead->IsOnline());
+    ASSERT_NE(opened->GetHead(), nullptr);
+    EXPECT_FALSE(opened->GetHead()->IsOnline());
     const auto offered = [&](UINT id)
     {
         struct Probe : CCmdUI

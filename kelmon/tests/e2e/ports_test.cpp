@@ -282,7 +282,7 @@ TEST_P(PortRelease, TheConnectorListShowsThePortFreeAndANewDocumentTakesIt)
     CKelDoc* first = GetActiveKelDoc();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ConnectHeadRow(), free);
-    ASSERT_TRUE(first->m_pHead != nullptr && first->m_pHead->IsOnline());
+    ASSERT_TRUE(first->GetHead() != nullptr && first->GetHead()->IsOnline());
     ASSERT_TRUE(modem.IsOpen());
 
     GetParam().release(*this, first);
@@ -299,8 +299,8 @@ TEST_P(PortRelease, TheConnectorListShowsThePortFreeAndANewDocumentTakesIt)
     CKelDoc* second = GetActiveKelDoc();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ConnectHeadRow(), free);
-    ASSERT_TRUE(second->m_pHead != nullptr && second->m_pHead->IsOnline());
-    EXPECT_EQ(second->m_pHead->GetPort(), kReleasePort - 1);
+    ASSERT_TRUE(second->GetHead() != nullptr && second->GetHead()->IsOnline());
+    EXPECT_EQ(second->GetHead()->GetPort(), kReleasePort - 1);
     entry = CPortList::Instance().HoldByName(kReleaseConnector);
     ASSERT_TRUE(entry);
     EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(entry.get()), second->GetPortDocument());

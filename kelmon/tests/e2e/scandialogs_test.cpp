@@ -266,7 +266,7 @@ TEST_P(ScheduleDialog, AppliesThroughItsOwnApplyHidesWithItsWindowAndFollowsTheM
     HWND schedule = FloatingCalled(kSchedule);
     ASSERT_NE(schedule, nullptr) << "Scan > Schedule shows no schedule dialog";
     EXPECT_EQ(Shown(), std::set<HWND>{schedule});
-    EXPECT_EQ(schedule, Handle(ScheduleOwner()->m_pScheduleDlg));
+    EXPECT_EQ(schedule, Handle(ScheduleOwner()->GetScheduleDialog()));
     EXPECT_EQ(schedule, Handle(doc->GetScheduleDialog())) << "the document reaches the dialog it shows";
     // A split layout runs its panes round after round: it has no count of sweeps to offer.
     EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(schedule, IDC_SCHEDULE_NSCANS)) != FALSE, !split);
@@ -311,7 +311,7 @@ TEST_P(ScheduleDialog, AppliesThroughItsOwnApplyHidesWithItsWindowAndFollowsTheM
     EXPECT_FALSE(::IsWindow(schedule));
     HWND next = FloatingCalled(kSchedule);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next, Handle(doc->GetCurrentScan()->m_pScheduleDlg));
+    EXPECT_EQ(next, Handle(doc->GetCurrentScan()->GetScheduleDialog()));
     EXPECT_EQ(Shown(), std::set<HWND>{next});
 
     // Hidden by the user, it stays hidden through the way back to the layout.
@@ -324,7 +324,7 @@ TEST_P(ScheduleDialog, AppliesThroughItsOwnApplyHidesWithItsWindowAndFollowsTheM
     EXPECT_TRUE(Floating().empty());
     Command(ID_SCAN_SCHEDULE);
     UiTest::Pump(0);
-    EXPECT_EQ(Shown(), std::set<HWND>{Handle(ScheduleOwner()->m_pScheduleDlg)});
+    EXPECT_EQ(Shown(), std::set<HWND>{Handle(ScheduleOwner()->GetScheduleDialog())});
 }
 
 INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, ScheduleDialog,
@@ -343,8 +343,8 @@ TEST_P(SplitParameterDialogs, ShowAsOneBlockToggleAndComeBackWithTheirWindow)
     ASSERT_NE(split, nullptr);
     Command(ID_SCAN_PARAMETERS);
     UiTest::Pump(0);
-    auto* upper = dynamic_cast<CBaseParameterDlg*>(split->GetChild(0)->m_pParameterDlg);
-    auto* lower = dynamic_cast<CBaseParameterDlg*>(split->GetChild(1)->m_pParameterDlg);
+    auto* upper = dynamic_cast<CBaseParameterDlg*>(split->GetChild(0)->GetParameterDialog());
+    auto* lower = dynamic_cast<CBaseParameterDlg*>(split->GetChild(1)->GetParameterDialog());
     ASSERT_NE(upper, nullptr) << "Scan > Parameters shows no dialog of the upper pane";
     const bool joined = GetParam().joined;
     const std::set<HWND> expected =
@@ -659,7 +659,7 @@ TEST_P(ScanDialogPictures, EachDialogOfTheModeIsWholeAndKeptAsAPicture)
     Image parameters;
     for (CScan* pane : Panes())
     {
-        HWND window = Handle(pane->m_pParameterDlg);
+        HWND window = Handle(pane->GetParameterDialog());
         if (window == nullptr || !::IsWindowVisible(window))
             continue;
         const Image part = kel::testkit::CaptureWindow(window);

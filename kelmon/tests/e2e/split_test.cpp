@@ -107,7 +107,7 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     EXPECT_EQ(static_cast<CAnalogData*>(backBottom->m_pSettings)->m_startMass, 12);
     auto* backScan = dynamic_cast<CSplitScan*>(opened->GetCurrentScan());
     ASSERT_NE(backScan, nullptr);
-    EXPECT_EQ(backScan->GetChild(1)->m_pDisplay, backBottom);
+    EXPECT_EQ(backScan->GetChild(1)->GetDisplay(), backBottom);
 
     // Back to a single mode: the split display and its copies go.
     Click(ID_MODE_ANALOG, 200);

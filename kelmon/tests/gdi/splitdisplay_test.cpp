@@ -494,14 +494,14 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         CDisplay* split = doc->GetCurrentDisplay();
         ASSERT_NE(split, nullptr) << what;
         ASSERT_EQ(split->GetKind(), 7) << what;
-        EXPECT_EQ(split->GetPaneCode(0), c.mode) << what;
-        EXPECT_EQ(split->GetPaneCode(1), c.secondMode) << what;
+        EXPECT_EQ(CSplitDisplay::PaneCodeOf(split, 0), c.mode) << what;
+        EXPECT_EQ(CSplitDisplay::PaneCodeOf(split, 1), c.secondMode) << what;
         auto* scan = dynamic_cast<CSplitScan*>(doc->GetCurrentScan());
         EXPECT_EQ(doc->IsModified(), scan != nullptr) << what;
         ASSERT_NE(scan, nullptr) << what;
         EXPECT_EQ(scan->GetCouplingMode(), c.pairing) << what;
-        EXPECT_EQ(scan->GetChild(0)->m_pDisplay, split->m_pTopDisplay) << what;
-        EXPECT_EQ(scan->GetChild(1)->m_pDisplay, split->m_pBottomDisplay) << what;
+        EXPECT_EQ(scan->GetChild(0)->GetDisplay(), split->m_pTopDisplay) << what;
+        EXPECT_EQ(scan->GetChild(1)->GetDisplay(), split->m_pBottomDisplay) << what;
         // Both panes on one kind of settings work on one copy; Split P vs T on the document's own.
         const bool shared = (c.mode == 2 || c.mode == 3) && (c.secondMode == 2 || c.secondMode == 3);
         EXPECT_NE(doc->m_pSplitSettings[0], nullptr) << what;
@@ -639,8 +639,8 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     EXPECT_EQ(static_cast<CAnalogData*>(loaded->m_pSplitSettings[0])->m_stopMass, 40);
     auto* scan = dynamic_cast<CSplitScan*>(loaded->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
-    EXPECT_EQ(scan->GetChild(0)->m_pDisplay, backTop);
-    EXPECT_EQ(scan->GetChild(1)->m_pDisplay, back->GetPane(1));
+    EXPECT_EQ(scan->GetChild(0)->GetDisplay(), backTop);
+    EXPECT_EQ(scan->GetChild(1)->GetDisplay(), back->GetPane(1));
 
     // Shown in a view, the stored sweep comes back in the upper pane.
     m_doc->RemoveView(m_view);
@@ -687,7 +687,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(m_doc->GetCurrentScan(), scan); // the scan in force stays
     EXPECT_EQ(m_doc->m_nMode, 0);
     EXPECT_EQ(m_doc->m_nSecondMode, 7);
-    EXPECT_EQ(scan->m_pDisplay, split->GetPane(0));
+    EXPECT_EQ(scan->GetDisplay(), split->GetPane(0));
     EXPECT_EQ(m_doc->GetLibrary()->GetDisplay(), split->GetPane(1));
     EXPECT_EQ(m_doc->GetLibrary()->GetRangeSettings(), m_doc->m_pSplitSettings[1]);
     // The library's bars take the analog range, one per mass.
@@ -708,7 +708,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(back->GetPaneCode(1), 7);
     EXPECT_EQ(loaded->GetLibrary()->GetDisplay(), back->GetPane(1));
     EXPECT_EQ(loaded->GetLibrary()->GetRangeSettings(), back->GetPane(1)->m_pSettings);
-    EXPECT_EQ(loaded->GetCurrentScan()->m_pDisplay, back->GetPane(0));
+    EXPECT_EQ(loaded->GetCurrentScan()->GetDisplay(), back->GetPane(0));
     EXPECT_EQ(back->GetPane(0)->m_pSettings, loaded->m_pSplitSettings[0]);
     loaded->OnCloseDocument();
     delete loaded;
@@ -730,7 +730,7 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
     CScan* scan = m_doc->GetCurrentScan();
-    ASSERT_EQ(scan->m_pDisplay, split->GetPane(0));
+    ASSERT_EQ(scan->GetDisplay(), split->GetPane(0));
     kel::testkit::TempDir dir{"split-misdirected-"};
     const auto path = dir / "misdirected.kel";
     CKelDoc* doc = NewDocument();
@@ -739,11 +739,11 @@ TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedO
     for (CDisplay* wrong : {split->GetPane(1), static_cast<CDisplay*>(split)})
     {
         SCOPED_TRACE(wrong == split ? "the split display" : "the library's pane");
-        scan->m_pDisplay = wrong;
+        scan->SetDisplay(wrong);
         ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
         EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
     }
-    scan->m_pDisplay = split->GetPane(0);
+    scan->SetDisplay(split->GetPane(0));
     doc->OnCloseDocument();
     delete doc;
 }
@@ -760,7 +760,7 @@ TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMa
     ASSERT_NE(split, nullptr);
     CScan* scan = m_doc->GetCurrentScan();
     CDisplay* const upper = split->GetPane(0);
-    ASSERT_EQ(scan->m_pDisplay, upper);
+    ASSERT_EQ(scan->GetDisplay(), upper);
     kel::testkit::TempDir dir{"split-made-"};
     const auto path = dir / "made.kel";
     CKelDoc* doc = NewDocument();
@@ -777,16 +777,16 @@ TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMa
         {
             made.m_pTopDisplay = nullptr;
             upper->m_pTopDisplay = nullptr;
-            scan->m_pDisplay = upper;
+            scan->SetDisplay(upper);
         }
     } unlink{made, scan, upper};
     {
         SCOPED_TRACE("the scan's display a new one, showing the library's pane");
-        scan->m_pDisplay = &made;
+        scan->SetDisplay(&made);
         made.m_pTopDisplay = split->GetPane(1);
         ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
         EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
-        scan->m_pDisplay = upper;
+        scan->SetDisplay(upper);
     }
     {
         SCOPED_TRACE("a pane holding a split display that shows the pane");
@@ -810,14 +810,14 @@ TEST_F(SplitTest, ADisplayTheFileMakesForASplitScanGoesWithWhatItRead)
     ASSERT_NE(scan, nullptr);
     CScan* child = scan->GetChild(0);
     ASSERT_NE(child, nullptr);
-    CDisplaySink* const pane = child->m_pDisplay;
+    CDisplaySink* const pane = child->GetDisplay();
     CAnalogData record(kModeAnalog, m_doc->GetUnits(), m_doc->GetHead());
     CAnalogDisplay made(&record, 0);
     kel::testkit::TempDir dir{"split-stray-"};
     const auto path = dir / "stray.kel";
-    child->m_pDisplay = &made;
+    child->SetDisplay(&made);
     const BOOL saved = m_doc->OnSaveDocument(path.c_str());
-    child->m_pDisplay = pane;
+    child->SetDisplay(pane);
     ASSERT_TRUE(saved);
 
     CKelDoc* doc = NewDocument();

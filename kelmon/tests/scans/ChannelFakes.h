@@ -4,6 +4,8 @@
 
 #include "NotingDisplay.h"
 
+#include "model/LatestSample.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ class CTable;
 namespace scantest
 {
 
-class CChannelDisplay : public CNotingDisplay
+class CChannelDisplay : public CNotingDisplay, public ILatestSample
 {
     DECLARE_SERIAL(CChannelDisplay)
 public:

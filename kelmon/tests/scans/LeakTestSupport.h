@@ -7,6 +7,7 @@
 #include "tests/SinkStub.h"
 
 #include "model/LeakData.h"
+#include "model/LeakPoints.h"
 #include "scans/LeakScans.h"
 
 #include <fstream>
@@ -20,7 +21,7 @@ namespace scantest
 
 // The leak display as the scan sees it: it keeps every (seconds, value) point it is handed and the
 // sample counter in force at each.
-class CLeakTestDisplay : public CSinkStub
+class CLeakTestDisplay : public CSinkStub, public ILeakPoints
 {
 public:
     void UpdateData(void* record, int) override

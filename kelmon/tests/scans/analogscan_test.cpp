@@ -71,7 +71,7 @@ TEST_F(AnalogRunTest, SingleSweepSendsEveryPointWithItsMassThenEnds)
     EXPECT_FLOAT_EQ(m_display->LastPressure(), PressureOf(1000));
     EXPECT_FALSE(m_scan->IsRunning());
     EXPECT_FALSE(m_scan->IsAcquiring());
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 0);
     EXPECT_EQ(m_document->m_paints, 1) << "the active view is repainted at the end of the run";
     EXPECT_EQ(m_head.starts, (std::vector<int>{1}));
@@ -83,7 +83,7 @@ TEST_F(AnalogRunTest, NScansRunsExactlyThatManySweepsAnnouncingEachNewOne)
     Run(SCAN_MODE_NSCANS, 3);
     EXPECT_EQ(m_view.Messages(), ExpectedMessages(3));
     EXPECT_EQ(m_head.sweeps, 3);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     // Every sweep stamps its start and resets the labels of averaging and logging (both off).
     EXPECT_EQ(m_display->CallsStartingWith("ShowLogStatus").size(), 3u);
     EXPECT_EQ(m_display->CallsStartingWith("ShowLogStatus 0 0 0").size(), 3u);
@@ -96,8 +96,8 @@ TEST_F(AnalogRunTest, ContinuousRunGoesOnUntilStopNowAndNeverCountsDown)
     RunContinuous(2 * kWords + 40, [this] { m_document->StopNow(); });
     EXPECT_EQ(m_view.Messages(), ExpectedMessages(3, 40));
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally) << "a run stopped now did not end by itself";
-    EXPECT_TRUE(m_scan->m_bContinuous);
+    EXPECT_FALSE(m_scan->EndedNormally()) << "a run stopped now did not end by itself";
+    EXPECT_TRUE(m_scan->IsContinuous());
     EXPECT_EQ(m_document->m_finished, 0);
     EXPECT_EQ(WaitForSingleObject(m_document->m_hScanEvent, 0), WAIT_OBJECT_0);
     // Nothing more arrives once the run has ended: no task was left, and now no worker either.
@@ -135,7 +135,7 @@ TEST_F(AnalogRunTest, StopAtEndFinishesTheSweepUnderWay)
 {
     RunContinuous(kWords + 10, [this] { m_scan->RequestStopAtEnd(); });
     EXPECT_EQ(m_view.Messages(), ExpectedMessages(2));
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     EXPECT_EQ(m_head.sweeps, 2);
 }
 
@@ -255,7 +255,7 @@ TEST_P(AnalogEndWordTest, SingleSweep)
         EXPECT_EQ(m_display->CallsStartingWith("ClearData").size(), 2u)
             << "the error report clears the display";
     }
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_paints, 1);
     EXPECT_EQ(m_view.DataMessages(), kPoints);
 }
@@ -275,7 +275,7 @@ TEST_F(AnalogRunTest, ErrorReportRestartsAContinuousRun)
     RunContinuous(kWords + 5, [this] { m_scan->RequestStopAtEnd(); });
     EXPECT_EQ(m_head.starts, (std::vector<int>{1, -1})) << "the head's scan restarts with the bare command";
     EXPECT_EQ(m_view.DataMessages(), 2 * kPoints);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
 }
 
 TEST_F(AnalogRunTest, UserUnitShowsItsFactorWithTheUnitName)
@@ -357,7 +357,7 @@ TEST_P(AnalogFailureTest, EndsTheRun)
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_FALSE(m_scan->IsRunning());
     EXPECT_FALSE(m_scan->IsAcquiring());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1);
     EXPECT_EQ(m_document->m_rebinds, rebinds);
     EXPECT_EQ(WaitForSingleObject(m_document->m_hScanEvent, 0), WAIT_OBJECT_0);

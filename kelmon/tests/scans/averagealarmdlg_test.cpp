@@ -73,11 +73,11 @@ TEST_F(AverageSetupDlgTest, FilledFromTheScanAndOkWritesItBack)
                 d.Click(IDOK);
             });
     EXPECT_EQ(CAverageSetupDlg::EditScan(m_scan), IDOK);
-    EXPECT_EQ(m_scan.m_bAveragingOn, 1);
-    EXPECT_EQ(m_scan.m_nAveragingLimit, 32000);
-    EXPECT_EQ(m_scan.m_nAveragingDepth, 5);
-    EXPECT_EQ(m_scan.m_nAveragingMode, 1);
-    EXPECT_EQ(m_scan.m_nLimitAction, 2);
+    EXPECT_EQ(m_scan.IsAveragingOn(), 1);
+    EXPECT_EQ(m_scan.GetAveragingLimit(), 32000);
+    EXPECT_EQ(m_scan.GetAveragingDepth(), 5);
+    EXPECT_EQ(m_scan.GetAveragingMode(), 1);
+    EXPECT_EQ(m_scan.GetAveragingLimitAction(), 2);
     EXPECT_NEAR(m_scan.m_fExponentialWeight, InverseAveragingWeight(0.95f, 5), 1e-6f)
         << "the analog scan takes the depth's weight";
 }
@@ -102,9 +102,9 @@ TEST_F(AverageSetupDlgTest, RefusedValuesKeepTheDialogOpenOnTheField)
         prompts.Expect(IDD_AVERAGE_SETUP)
             .Drive([&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, c.field, c.text); });
         EXPECT_EQ(CAverageSetupDlg::EditScan(m_scan), IDCANCEL);
-        EXPECT_EQ(m_scan.m_nAveragingLimit, 40);
-        EXPECT_EQ(m_scan.m_nAveragingDepth, 9);
-        EXPECT_EQ(m_scan.m_nAveragingMode, 2);
+        EXPECT_EQ(m_scan.GetAveragingLimit(), 40);
+        EXPECT_EQ(m_scan.GetAveragingDepth(), 9);
+        EXPECT_EQ(m_scan.GetAveragingMode(), 2);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using kel::testkit::DialogDriver;
 using kel::testkit::ScriptedPrompts;
@@ -63,7 +67,7 @@ protected:
         m_doc = std::make_unique<CFakeDocument>(&m_head, &m_units, m_frame->m_hWnd, nullptr);
         m_doc->m_pLibrary = &m_library;
         m_doc->m_pTable = &m_table;
-        m_scan.m_pDocument = m_doc.get();
+        Field(m_scan, &OpenScan::m_pDocument) = m_doc.get();
         m_frame->m_pScan = &m_scan;
     }
     void TearDown() override
@@ -80,7 +84,7 @@ protected:
         Pump();
         return DialogDriver(Channels()->m_hWnd);
     }
-    Dlg* Channels() { return static_cast<Dlg*>(m_scan.m_pParameterDlg); }
+    Dlg* Channels() { return static_cast<Dlg*>(m_scan.GetParameterDialog()); }
     static int Sel(DialogDriver& d, int id)
     {
         return static_cast<int>(::SendMessage(d.Item(id), CB_GETCURSEL, 0, 0));

@@ -1,6 +1,10 @@
 // Whole histogram runs: one value per mass and no mass in the record, no sweep announcement, the
 // background taken from a complete sweep, the bare restart command after an error report.
 #include "ScanTestSupport.h"
+#include "OpenScan.h"
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 
@@ -25,7 +29,7 @@ TEST_F(HistogramRunTest, EachMassSendsItsValueAloneAndNoSweepIsAnnounced)
     for (int i = 0; i < kPoints; ++i)
         EXPECT_FLOAT_EQ(points[2 * kPoints + i].value, (100 + i) * ValueFactor()) << "mass " << i + 1;
     EXPECT_EQ(m_head.sweeps, 3);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     // A run that did not end normally before clears and redraws the display as it starts.
     const std::vector<std::string> calls = m_display->Calls();
     const auto clear = std::find(calls.begin(), calls.end(), "ClearData");
@@ -44,7 +48,7 @@ TEST_F(HistogramRunTest, StopNowEndsAContinuousRunInMidSweep)
     Run(SCAN_MODE_CONTINUOUS);
     EXPECT_EQ(m_view.DataMessages(), kPoints + 4);
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 0);
     EXPECT_EQ(WaitForSingleObject(m_document->m_hScanEvent, 0), WAIT_OBJECT_0);
 }
@@ -55,7 +59,7 @@ TEST_F(HistogramRunTest, AStartKeepsTheAverageSoSuccessiveRunsAddToIt)
     m_scan->SetAveraging(1); // linear
     Run(SCAN_MODE_SINGLE);
     Run(SCAN_MODE_SINGLE);
-    EXPECT_EQ(m_scan->m_nSweepsAveraged, 2);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nSweepsAveraged), 2);
     const std::vector<float> sweep = m_display->Sweep();
     ASSERT_EQ(sweep.size(), size_t(kPoints));
     for (int i : {0, 9})

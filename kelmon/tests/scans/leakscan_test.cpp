@@ -8,12 +8,16 @@
 #include "testkit/FakeClock.h"
 #include "testkit/RecordingWaveSink.h"
 #include "testkit/SoundRecorder.h"
+#include "OpenScan.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <vector>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 
@@ -120,7 +124,7 @@ TEST_F(LeakScan, SingleAndTriggeredReadingsEndByCountWithoutAFile)
             ASSERT_TRUE(m_scan->StartSeries());
             EXPECT_EQ(m_scan->Step(), 0) << "one reading per start";
             EXPECT_FALSE(m_scan->IsRunning());
-            EXPECT_TRUE(m_scan->m_bEndedNormally);
+            EXPECT_TRUE(m_scan->EndedNormally());
             clock.Advance(1500);
         }
     }
@@ -147,7 +151,7 @@ TEST_F(LeakScan, ThePointLimitStopsTheRunAndKeepsItsPoints)
     m_document->Start();
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_EQ(m_display.Points().size(), 3u);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     const auto files = folder.Files();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].substr(files[0].size() - 4), ".kel");
@@ -159,7 +163,7 @@ TEST_F(LeakScan, ThePointLimitStopsTheRunAndKeepsItsPoints)
     EXPECT_EQ(m_scan->Step(), 1);
     EXPECT_EQ(m_scan->Step(), 1);
     EXPECT_EQ(m_scan->Step(), 0);
-    EXPECT_EQ(m_scan->m_nPointIndex, 0);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nPointIndex), 0);
     EXPECT_FALSE(m_scan->IsRunning());
 }
 
@@ -173,7 +177,7 @@ TEST_F(LeakScan, AHeadThatGoesQuietEndsTheRunCleanly)
     ASSERT_TRUE(m_document->WaitForRunEnd()) << "a short read must not leave the run marked as running";
     EXPECT_EQ(m_display.Points().size(), 2u);
     EXPECT_FALSE(m_scan->IsAcquiring());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished.load(), 1);
     EXPECT_EQ(folder.Files().size(), 1u) << "the points of a failed run are kept";
 
@@ -237,7 +241,7 @@ TEST_F(LeakScan, AToneReadBackFromTheDocumentOpensAtTheNextAttach)
     EXPECT_EQ(scan->GetScanKind(), kLeakKind);
 
     // Bound to this document's head again, the scan opens its tone.
-    CHead* storedHead = scan->m_pHead;
+    CHead* storedHead = scan->GetHead();
     scan->SetHead(&m_head);
     ASSERT_TRUE(scan->AttachDocument(m_document.get()));
     EXPECT_TRUE(scan->GetTone()->IsOpen());

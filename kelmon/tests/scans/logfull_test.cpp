@@ -7,9 +7,13 @@
 #include "LeakTestSupport.h"
 
 #include "testkit/Faults.h"
+#include "OpenScan.h"
 
 #include <cmath>
 #include <cstring>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 using kel::PromptKind;
@@ -94,9 +98,9 @@ TEST_P(SpectrumLogFullTest, AFullDiskEndsTheLogWithAMessageAtTheLastWholeSweepAn
     m_document->StopNow();
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_EQ(warning.Calls(), 1) << "said once";
-    EXPECT_FALSE(m_scan->m_bLoggingOn);
+    EXPECT_FALSE(Field(*m_scan, &OpenScan::m_bLoggingOn));
     EXPECT_FALSE(m_scan->IsRunning());
-    const std::string path(m_scan->m_strLogPath);
+    const std::string path(m_scan->GetLogPath());
     EXPECT_NE(m_prompts.Prompts().back().text.find(path), std::string::npos) << "the message names the log";
     const float factor = ValueFactor();
     ExpectWholeRecords(ReadBytes(path), shape, whole,
@@ -106,9 +110,9 @@ TEST_P(SpectrumLogFullTest, AFullDiskEndsTheLogWithAMessageAtTheLastWholeSweepAn
     // The scan's own reader finds the same sweeps.
     m_prompts.Expect("", PromptKind::FileOpen).ReplyPath(path);
     ASSERT_TRUE(m_scan->OpenLogForView());
-    EXPECT_EQ(m_scan->m_nLogRecordCount, static_cast<int>(whole));
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordCount), static_cast<int>(whole));
     m_scan->ViewLogScan(LOG_RECORD_PREVIOUS);
-    EXPECT_EQ(m_scan->m_nLogRecordIndex, static_cast<int>(whole) - 1);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordIndex), static_cast<int>(whole) - 1);
     EXPECT_FLOAT_EQ(m_display->Sweep()[1], (1000.0f * (whole - 1) + 1) * factor);
     m_scan->CloseBinaryLog();
 }
@@ -121,9 +125,9 @@ TEST_P(SpectrumLogFullTest, ADiskFullAtTheStartLeavesNoLogAndTheRunEndsNormally)
         Run(SCAN_MODE_NSCANS, 3);
     }
     EXPECT_EQ(warning.Calls(), 1);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     EXPECT_TRUE(Eventually([&] { return m_view.DataMessages() == 3 * Points(); })) << "every sweep was shown";
-    EXPECT_FALSE(m_scan->m_bLoggingOn);
+    EXPECT_FALSE(Field(*m_scan, &OpenScan::m_bLoggingOn));
     EXPECT_TRUE(m_folder.Files().empty()) << "no header cut short is left as if it were a log";
 }
 

@@ -15,10 +15,14 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 #include "testkit/DialogSteps.h"
+#include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 namespace
 {
@@ -139,7 +143,7 @@ TEST_F(LoggingDialogTest, HistogramScanEditsItsDocumentsSettingsAndTakesTheInter
     CAnalogData settings(kModeHistogram, nullptr, nullptr);
     CHistogramScan scan(&settings, nullptr, nullptr);
     scantest::CFakeDocument document(nullptr, nullptr, nullptr, nullptr);
-    scan.m_pDocument = &document;
+    Field(scan, &OpenScan::m_pDocument) = &document;
     CAppSettings::GetInstance()->m_logDir[CAppSettings::LOGDIR_HISTOGRAM] = "/data/hist";
     std::string title;
     ScriptedPrompts prompts;
@@ -159,7 +163,7 @@ TEST_F(LoggingDialogTest, HistogramScanEditsItsDocumentsSettingsAndTakesTheInter
     EXPECT_EQ(title, "Histogram scan logging settings");
     EXPECT_EQ(document.GetLogSettings(kBarKind).m_everyN, 4);
     EXPECT_EQ(std::string(document.GetLogSettings(kBarKind).m_folder), "/data/hist");
-    EXPECT_EQ(scan.m_nLogEvery, 4);
+    EXPECT_EQ(Field(scan, &OpenScan::m_nLogEvery), 4);
     CAppSettings::DestroyInstance();
 }
 

@@ -2,10 +2,14 @@
 // the reference modes with their degenerate cases, the bounded re-wait, the end of the buffer and
 // of the tick range, and the text log with nothing lost on stop and on a failed step.
 #include "ChannelTestSupport.h"
+#include "OpenScan.h"
 
 #include <afxwin.h>
 
 #include <cmath>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 
@@ -61,9 +65,9 @@ TEST_F(PvsTScanTest, EachTriggerTakesOneWholeSample)
 TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
 {
     Build(kPvsTKind, {{2}});
-    m_scan->m_bBackgroundOn = 1;
-    m_scan->m_pBackground.reset(new float[CChannelScan::kChannels]());
-    m_scan->m_nBackgroundLength = 1;
+    Field(*m_scan, &OpenScan::m_bBackgroundOn) = 1;
+    Field(*m_scan, &OpenScan::m_pBackground).reset(new float[CChannelScan::kChannels]());
+    Field(*m_scan, &OpenScan::m_nBackgroundLength) = 1;
     const struct
     {
         const char* name;
@@ -85,13 +89,13 @@ TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_scan->m_nReferenceMode = c.mode;
-        m_scan->m_referenceTaken[0] = 1;
-        m_scan->m_pBackground[0] = c.ref;
+        Scan().m_nReferenceMode = c.mode;
+        Scan().m_referenceTaken[0] = 1;
+        Field(*m_scan, &OpenScan::m_pBackground)[0] = c.ref;
         EXPECT_FLOAT_EQ(Scan().ApplyReference(0, c.value), c.expected);
     }
     m_table->m_backgroundSign = 0;
-    m_scan->m_nReferenceMode = 0;
+    Scan().m_nReferenceMode = 0;
     EXPECT_FLOAT_EQ(Scan().ApplyReference(0, 5.0f), 3.0f) << "a reference mode is applied once, unsigned";
 }
 
@@ -100,7 +104,7 @@ TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
     Build(kPvsTKind, {{2}, {4}});
     m_head.reading = [](int mass, int n) { return 100 * mass * (n + 1); };
     ASSERT_TRUE(m_scan->AcquireBackground());
-    m_scan->m_nReferenceMode = CPvsTScans::kRefRatio;
+    Scan().m_nReferenceMode = CPvsTScans::kRefRatio;
     StartTrend();
     Trigger(3);
     const auto samples = m_display->Samples();
@@ -113,8 +117,8 @@ TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
     // Taken again after it was removed, with data on the display: the display's latest values.
     m_scan->RemoveBackground();
     ASSERT_TRUE(m_scan->AcquireBackground());
-    EXPECT_EQ(m_scan->m_referenceTaken[0], 1);
-    EXPECT_FLOAT_EQ(m_scan->m_pBackground[1], 3.0f) << "the last shown value of channel 2";
+    EXPECT_EQ(Scan().m_referenceTaken[0], 1);
+    EXPECT_FLOAT_EQ(Field(*m_scan, &OpenScan::m_pBackground)[1], 3.0f) << "the last shown value of channel 2";
     // Taken while one is in force: the display is cleared.
     ASSERT_TRUE(m_scan->AcquireBackground());
     EXPECT_EQ(m_display->CallsStartingWith("ClearData").size(), 1u);
@@ -133,7 +137,7 @@ TEST_F(PvsTScanTest, AReadingCutShortIsAskedAgainWithThePortFreeAndOnlyAFewTimes
     Trigger();
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_EQ(m_head.Starts().size(), 2u + 1 + CPvsTScans::kMaxRestarts);
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_display->Samples().size(), 1u);
 }
 
@@ -144,7 +148,7 @@ TEST_F(PvsTScanTest, AReplyThatNeverComesEndsTheRunWithoutABoxOfItsOwn)
     m_head.failWaits = true;
     Trigger();
     ASSERT_TRUE(m_document->WaitForRunEnd());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_TRUE(m_display->Samples().empty());
 }
 
@@ -171,7 +175,7 @@ TEST_F(PvsTScanTest, FullBufferAndOutlivedTicksEndTheRunWithTheirMessages)
         m_prompts.Expect(c.message).Reply(IDOK);
         Trigger();
         ASSERT_TRUE(m_document->WaitForRunEnd());
-        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        EXPECT_TRUE(m_scan->EndedNormally());
         EXPECT_EQ(m_document->m_finished, 1);
         TearDown();
     }

@@ -13,10 +13,14 @@
 #include "scanui/ScanUserDialogs.h"
 #include "testkit/FakeClock.h"
 #include "model/Units.h"
+#include "OpenScan.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 
@@ -214,17 +218,17 @@ TEST(AveragingWeights, WeightAndItsInverse)
 TEST(ScanAveraging, SettersKeepTheirRules)
 {
     CAnalogScan scan;
-    EXPECT_EQ(scan.m_nAveragingLimit, 12);
-    EXPECT_EQ(scan.m_nLimitAction, 1);
-    EXPECT_EQ(scan.m_nAveragingMode, 1);
-    EXPECT_EQ(scan.m_nAveragingDepth, 5);
+    EXPECT_EQ(scan.GetAveragingLimit(), 12);
+    EXPECT_EQ(scan.GetAveragingLimitAction(), 1);
+    EXPECT_EQ(scan.GetAveragingMode(), 1);
+    EXPECT_EQ(scan.GetAveragingDepth(), 5);
     scan.SetAveragingMode(2);
-    EXPECT_EQ(scan.m_nAveragingMode, 2);
+    EXPECT_EQ(scan.GetAveragingMode(), 2);
     scan.SetAveragingMode(5);
-    EXPECT_EQ(scan.m_nAveragingMode, 1) << "anything but 2 is linear";
+    EXPECT_EQ(scan.GetAveragingMode(), 1) << "anything but 2 is linear";
     EXPECT_FALSE(scan.IsAveraging());
     scan.RequestAveragingReset();
-    EXPECT_TRUE(scan.m_bResetRequest);
+    EXPECT_TRUE(Field(scan, &OpenScan::m_bResetRequest));
 }
 
 // ---- The document file ----
@@ -296,18 +300,18 @@ TEST_F(ScanArchiveTest, RoundTripKeepsTheStoredFieldsAndTheAveragingBlock)
     CKELDummyHead head;
     head.SetGainMass(44);
     CAnalogScan scan(&m_settings, &head, nullptr);
-    scan.m_fStoredFactor = 2.5f;
-    scan.m_nLogMaximum = 40;
-    scan.m_nLogEvery = 3;
-    scan.m_bLogEverySweep = 1;
-    scan.m_strLogPath = "/data/run.ana";
+    Field(scan, &OpenScan::m_fStoredFactor) = 2.5f;
+    Field(scan, &OpenScan::m_nLogMaximum) = 40;
+    Field(scan, &OpenScan::m_nLogEvery) = 3;
+    Field(scan, &OpenScan::m_bLogEverySweep) = 1;
+    Field(scan, &OpenScan::m_strLogPath) = "/data/run.ana";
     for (int i = 0; i < 5; ++i)
     {
-        scan.m_nStoredInt[i] = 10 + i;
-        scan.m_fStoredFloat[i] = 0.5f * i;
+        Field(scan, &OpenScan::m_nStoredInt)[i] = 10 + i;
+        Field(scan, &OpenScan::m_fStoredFloat)[i] = 0.5f * i;
     }
-    scan.m_strCaption = "Jan 01, 2024  01:02:03 PM";
-    scan.m_strStored[2] = "third";
+    Field(scan, &OpenScan::m_strCaption) = "Jan 01, 2024  01:02:03 PM";
+    Field(scan, &OpenScan::m_strStored)[2] = "third";
     scan.SetAveragingLimit(30);
     scan.SetAveragingDepth(7);
     scan.SetAveragingLimitAction(2);
@@ -320,30 +324,30 @@ TEST_F(ScanArchiveTest, RoundTripKeepsTheStoredFieldsAndTheAveragingBlock)
     auto* analog = dynamic_cast<CAnalogScan*>(loaded.get());
     ASSERT_NE(analog, nullptr);
     EXPECT_EQ(analog->GetAnalogData(), m_loadedSettings.get()) << "the scan refers to the document's record";
-    ASSERT_NE(analog->m_pHead, nullptr);
-    EXPECT_TRUE(analog->m_pHead->IsKindOf(RUNTIME_CLASS(CKELDummyHead)));
-    EXPECT_EQ(analog->m_pHead->GetGainMass(), 44);
-    EXPECT_FLOAT_EQ(analog->m_fStoredFactor, 2.5f);
-    EXPECT_EQ(analog->m_nLogMaximum, 40);
-    EXPECT_EQ(analog->m_nLogEvery, 3);
-    EXPECT_EQ(analog->m_bLogEverySweep, 1);
-    EXPECT_EQ(std::string(analog->m_strLogPath), "/data/run.ana");
-    EXPECT_EQ(analog->m_nStoredInt[4], 14);
-    EXPECT_FLOAT_EQ(analog->m_fStoredFloat[3], 1.5f);
-    EXPECT_EQ(std::string(analog->m_strCaption), "Jan 01, 2024  01:02:03 PM");
-    EXPECT_TRUE(analog->m_bCaptionShown) << "a stored caption is shown";
-    EXPECT_EQ(std::string(analog->m_strStored[2]), "third");
-    EXPECT_EQ(analog->m_bAveragingOn, 1);
-    EXPECT_EQ(analog->m_bResetRequest, 1);
-    EXPECT_EQ(analog->m_nAveragingLimit, 30);
-    EXPECT_EQ(analog->m_nAveragingDepth, 7);
-    EXPECT_EQ(analog->m_nLimitAction, 2);
-    EXPECT_EQ(analog->m_nAveragingMode, 2);
+    ASSERT_NE(analog->GetHead(), nullptr);
+    EXPECT_TRUE(analog->GetHead()->IsKindOf(RUNTIME_CLASS(CKELDummyHead)));
+    EXPECT_EQ(analog->GetHead()->GetGainMass(), 44);
+    EXPECT_FLOAT_EQ(Field(*analog, &OpenScan::m_fStoredFactor), 2.5f);
+    EXPECT_EQ(Field(*analog, &OpenScan::m_nLogMaximum), 40);
+    EXPECT_EQ(Field(*analog, &OpenScan::m_nLogEvery), 3);
+    EXPECT_EQ(Field(*analog, &OpenScan::m_bLogEverySweep), 1);
+    EXPECT_EQ(std::string(analog->GetLogPath()), "/data/run.ana");
+    EXPECT_EQ(Field(*analog, &OpenScan::m_nStoredInt)[4], 14);
+    EXPECT_FLOAT_EQ(Field(*analog, &OpenScan::m_fStoredFloat)[3], 1.5f);
+    EXPECT_EQ(std::string(analog->GetCaption()), "Jan 01, 2024  01:02:03 PM");
+    EXPECT_TRUE(analog->IsCaptionShown()) << "a stored caption is shown";
+    EXPECT_EQ(std::string(Field(*analog, &OpenScan::m_strStored)[2]), "third");
+    EXPECT_EQ(analog->IsAveragingOn(), 1);
+    EXPECT_EQ(Field(*analog, &OpenScan::m_bResetRequest), 1);
+    EXPECT_EQ(analog->GetAveragingLimit(), 30);
+    EXPECT_EQ(analog->GetAveragingDepth(), 7);
+    EXPECT_EQ(analog->GetAveragingLimitAction(), 2);
+    EXPECT_EQ(analog->GetAveragingMode(), 2);
     // Ready for its first step: the average buffer of the record's points, the depth's weight.
     EXPECT_EQ(analog->m_nAverageLength, m_loadedSettings->m_pointCount);
     EXPECT_NE(analog->m_pAverage, nullptr);
     EXPECT_FLOAT_EQ(analog->m_fExponentialWeight, InverseAveragingWeight(0.95f, 7));
-    delete analog->m_pHead;
+    delete analog->GetHead();
 }
 
 TEST_F(ScanArchiveTest, DamagedValuesLoadAsTheirDefaults)
@@ -353,11 +357,11 @@ TEST_F(ScanArchiveTest, DamagedValuesLoadAsTheirDefaults)
     StoreByHand(0, "SCHEMA2", {1, 0, 0, 5000, 7, 9});
     std::unique_ptr<CScan> scan = Load();
     ASSERT_NE(scan, nullptr);
-    EXPECT_EQ(scan->m_nLogEvery, 1);
-    EXPECT_EQ(scan->m_nAveragingLimit, 12);
-    EXPECT_EQ(scan->m_nAveragingDepth, 5);
-    EXPECT_EQ(scan->m_nLimitAction, 1);
-    EXPECT_EQ(scan->m_nAveragingMode, 1);
+    EXPECT_EQ(Field(*scan, &OpenScan::m_nLogEvery), 1);
+    EXPECT_EQ(scan->GetAveragingLimit(), 12);
+    EXPECT_EQ(scan->GetAveragingDepth(), 5);
+    EXPECT_EQ(scan->GetAveragingLimitAction(), 1);
+    EXPECT_EQ(scan->GetAveragingMode(), 1);
 }
 
 struct MarkerCase
@@ -377,12 +381,12 @@ TEST_P(ScanSchemaTest, MarkerDecidesWhetherTheAveragingBlockFollows)
                 GetParam().block ? std::vector<int32_t>{1, 0, 20, 9, 2, 2} : std::vector<int32_t>{});
     std::unique_ptr<CScan> scan = Load();
     ASSERT_NE(scan, nullptr);
-    EXPECT_EQ(scan->m_nAveragingLimit, GetParam().block ? 20 : 12);
-    EXPECT_EQ(scan->m_nAveragingDepth, GetParam().block ? 9 : 5);
-    EXPECT_EQ(scan->m_nLimitAction, GetParam().block ? 2 : 1);
-    EXPECT_EQ(scan->m_nAveragingMode, GetParam().block ? 2 : 1);
-    EXPECT_EQ(scan->m_bAveragingOn, GetParam().block ? 1 : 0);
-    EXPECT_FALSE(scan->m_bCaptionShown);
+    EXPECT_EQ(scan->GetAveragingLimit(), GetParam().block ? 20 : 12);
+    EXPECT_EQ(scan->GetAveragingDepth(), GetParam().block ? 9 : 5);
+    EXPECT_EQ(scan->GetAveragingLimitAction(), GetParam().block ? 2 : 1);
+    EXPECT_EQ(scan->GetAveragingMode(), GetParam().block ? 2 : 1);
+    EXPECT_EQ(scan->IsAveragingOn(), GetParam().block ? 1 : 0);
+    EXPECT_FALSE(scan->IsCaptionShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, ScanSchemaTest,

@@ -2,10 +2,14 @@
 // names, records appended every N sweeps up to the maximum, viewing with wrap-around, and every
 // reason the reader refuses a file.
 #include "ScanTestSupport.h"
+#include "OpenScan.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 using kel::PromptKind;
@@ -139,9 +143,9 @@ TEST_F(AnalogLogTest, ChosenLogStartsWithTheHeaderOfTheSettings)
     expected.cem = 1;
     expected.noiseFloor = 3;
     EXPECT_EQ(ReadFile(path), AnalogHeader(expected));
-    EXPECT_TRUE(m_scan->m_bLoggingOn);
-    EXPECT_EQ(m_scan->m_nLogMaximum, 7);
-    EXPECT_EQ(m_scan->m_nLogEvery, 2);
+    EXPECT_TRUE(Field(*m_scan, &OpenScan::m_bLoggingOn));
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogMaximum), 7);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogEvery), 2);
 }
 
 TEST_F(HistogramLogTest, ChosenLogStartsWithTheHeaderOfTheSettings)
@@ -150,14 +154,14 @@ TEST_F(HistogramLogTest, ChosenLogStartsWithTheHeaderOfTheSettings)
     m_prompts.Expect("", PromptKind::FileSave).ReplyPath(path);
     ASSERT_TRUE(m_scan->CreateBinaryLog(7, 2, 1));
     EXPECT_EQ(ReadFile(path), HistogramHeader(kHistogram));
-    EXPECT_EQ(m_scan->m_nLogEvery, 1) << "every sweep";
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogEvery), 1) << "every sweep";
 }
 
 TEST_F(AnalogLogTest, CancelledChoiceStartsNoLog)
 {
     m_prompts.Expect("", PromptKind::FileSave).Reply(IDCANCEL);
     EXPECT_TRUE(m_scan->CreateBinaryLog(7, 2, 0));
-    EXPECT_FALSE(m_scan->m_bLoggingOn);
+    EXPECT_FALSE(Field(*m_scan, &OpenScan::m_bLoggingOn));
     EXPECT_TRUE(m_folder.Files().empty());
 }
 
@@ -186,17 +190,17 @@ TEST_F(AnalogLogTest, AutomaticLogNames)
         log.m_folder = (folder.Path() + c.folderTail).c_str();
         log.m_nameRule = c.rule;
         log.m_fileName = c.fileName;
-        m_scan->m_bChild = c.child;
-        m_scan->m_nChildIndex = 1;
+        Field(*m_scan, &OpenScan::m_bChild) = c.child;
+        Field(*m_scan, &OpenScan::m_nChildIndex) = 1;
         m_scan->StampStartTime();
         ASSERT_TRUE(m_scan->OpenScanLog());
         const std::string expected =
-            folder.Path(c.expectedPrefix + std::string(m_scan->m_strFileStamp) + ".ana");
-        EXPECT_EQ(std::string(m_scan->m_strLogPath), expected);
+            folder.Path(c.expectedPrefix + std::string(Field(*m_scan, &OpenScan::m_strFileStamp)) + ".ana");
+        EXPECT_EQ(std::string(m_scan->GetLogPath()), expected);
         EXPECT_EQ(ReadFile(expected), AnalogHeader(kAnalog));
         // A second log in the same second keeps the first.
         ASSERT_TRUE(m_scan->OpenScanLog());
-        EXPECT_NE(std::string(m_scan->m_strLogPath), expected);
+        EXPECT_NE(std::string(m_scan->GetLogPath()), expected);
         EXPECT_EQ(folder.Files().size(), 2u);
         log.m_enabled = 0;
     }
@@ -212,8 +216,8 @@ TEST_F(AnalogLogTest, EveryFifthSweepIsSavedUpToTheMaximum)
     log.m_maxSaved = 3;
     m_head.value = [](int s, int i) { return 1000 * s + i; };
     Run(SCAN_MODE_NSCANS, 17);
-    EXPECT_FALSE(m_scan->m_bLoggingOn) << "the maximum ends logging";
-    const Bytes bytes = ReadFile(std::string(m_scan->m_strLogPath));
+    EXPECT_FALSE(Field(*m_scan, &OpenScan::m_bLoggingOn)) << "the maximum ends logging";
+    const Bytes bytes = ReadFile(std::string(m_scan->GetLogPath()));
     const size_t record = 50 + 4 * 91;
     ASSERT_EQ(bytes.size(), 52 + 3 * record);
     const int saved[] = {4, 9, 14}; // sweeps 5, 10 and 15
@@ -239,7 +243,7 @@ TEST_F(AnalogLogTest, RecordsAreViewedWithWrapAround)
 {
     ASSERT_TRUE(View(MakeAnalogLog(3)));
     EXPECT_TRUE(m_scan->IsViewingLog());
-    EXPECT_EQ(m_scan->m_nLogRecordCount, 3);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordCount), 3);
     const struct
     {
         int direction;
@@ -252,26 +256,26 @@ TEST_F(AnalogLogTest, RecordsAreViewedWithWrapAround)
     {
         SCOPED_TRACE(testing::Message() << "direction " << step.direction << " to " << step.record);
         int wrapped = -1;
-        ASSERT_TRUE(m_scan->ReadLogScan(step.direction, m_scan->m_logFile, 1, wrapped));
+        ASSERT_TRUE(m_scan->ReadLogScan(step.direction, Field(*m_scan, &OpenScan::m_logFile), 1, wrapped));
         EXPECT_EQ(wrapped, step.wrapped);
-        EXPECT_EQ(m_scan->m_nLogRecordIndex, step.record);
+        EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordIndex), step.record);
         EXPECT_FLOAT_EQ(m_display->Sweep()[5], 1000.0f * step.record + 5);
         EXPECT_EQ(m_display->Calls().back(), "ShowScanCounter 1 " + std::to_string(step.record) + " 3");
-        EXPECT_EQ(std::string(m_scan->m_strLogSweepTime),
+        EXPECT_EQ(std::string(m_scan->GetLogSweepTime()),
                   "Jan 0" + std::to_string(step.record + 1) + ", 2024  01:02:03 PM");
     }
     // An unknown direction ends viewing.
     int wrapped = 0;
-    EXPECT_FALSE(m_scan->ReadLogScan(7, m_scan->m_logFile, 1, wrapped));
+    EXPECT_FALSE(m_scan->ReadLogScan(7, Field(*m_scan, &OpenScan::m_logFile), 1, wrapped));
     EXPECT_FALSE(m_scan->IsViewingLog());
 }
 
 TEST_F(AnalogLogTest, TrailingPartialRecordIsNotARecord)
 {
     ASSERT_TRUE(View(MakeAnalogLog(2, (50 + 4 * 91) / 2)));
-    EXPECT_EQ(m_scan->m_nLogRecordCount, 2);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordCount), 2);
     m_scan->ViewLogScan(LOG_RECORD_PREVIOUS);
-    EXPECT_EQ(m_scan->m_nLogRecordIndex, 1);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordIndex), 1);
     EXPECT_TRUE(m_scan->IsViewingLog());
 }
 
@@ -311,7 +315,7 @@ TEST_P(AnalogLogRejectionTest, ClosesTheFileAndEndsViewing)
         m_prompts.Expect(text).Reply(answer);
     EXPECT_FALSE(View(path));
     EXPECT_FALSE(m_scan->IsViewingLog());
-    EXPECT_EQ(m_scan->m_logFile.m_hFile, CFile::hFileNull);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_logFile).m_hFile, CFile::hFileNull);
 }
 
 Bytes Cut(Bytes bytes, size_t size)
@@ -399,7 +403,7 @@ TEST_F(HistogramLogTest, StoredPointsBeyondTheHistogramsRangeAreRefused)
     m_prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK);
     EXPECT_FALSE(View(path));
     EXPECT_EQ(m_settings->m_pointCount, kHistogram.points);
-    EXPECT_EQ(m_scan->m_logFile.m_hFile, CFile::hFileNull);
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_logFile).m_hFile, CFile::hFileNull);
 }
 
 TEST_F(HistogramLogTest, HeaderOnlyHoldsNoRecord)

@@ -4,12 +4,16 @@
 
 #include "scans/ScanLogSaverFactory.h"
 #include "testkit/Faults.h"
+#include "OpenScan.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 using kel::PromptKind;
@@ -42,7 +46,7 @@ protected:
         log.m_maxSaved = 100;
         m_head.value = [](int s, int i) { return 1000 * s + i; };
         Run(SCAN_MODE_NSCANS, static_cast<int>(times.size()));
-        const std::string path(m_scan->m_strLogPath);
+        const std::string path(m_scan->GetLogPath());
         // The records' times as the test wants them.
         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
         for (size_t r = 0; r < times.size(); ++r)
@@ -130,7 +134,7 @@ TEST_F(ScanLogSaverTest, EachSweepBecomesATextFileNamedByItsTimeFromTheFirstReco
         std::snprintf(line, sizeof line, "  1.50,   %1.2E, \r\n", double((1000.0f * s + 5) * ValueFactor()));
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
-    EXPECT_EQ(m_scan->m_nLogRecordIndex, 1) << "the viewed record is the user's again";
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_nLogRecordIndex), 1) << "the viewed record is the user's again";
 }
 
 TEST_F(ScanLogSaverTest, SweepsOfTheSameSecondKeepTheirOwnFiles)

@@ -107,7 +107,7 @@ protected:
         Pump();
         return DialogDriver(Dlg()->m_hWnd);
     }
-    CScanParameterDlg* Dlg() { return static_cast<CScanParameterDlg*>(m_scan->m_pParameterDlg); }
+    CScanParameterDlg* Dlg() { return static_cast<CScanParameterDlg*>(m_scan->GetParameterDialog()); }
     std::vector<int>& KindValues() { return static_cast<CTimed<CAnalogScan>*>(m_scan.get())->m_kindValues; }
     bool Enabled(DialogDriver& d, int id) { return ::IsWindowEnabled(d.Item(id)); }
 
@@ -447,7 +447,7 @@ protected:
         Pump();
         return DialogDriver(Dlg()->m_hWnd);
     }
-    CScanPeriodDlg* Dlg() { return static_cast<CScanPeriodDlg*>(m_scan->m_pScheduleDlg); }
+    CScanPeriodDlg* Dlg() { return static_cast<CScanPeriodDlg*>(m_scan->GetScheduleDialog()); }
 
     std::unique_ptr<CStandInFrame> m_frame;
     CUnits m_units;

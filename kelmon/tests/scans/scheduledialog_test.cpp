@@ -82,7 +82,7 @@ protected:
         Pump();
         return DialogDriver(Dlg()->m_hWnd);
     }
-    CScanScheduleDlg* Dlg() { return static_cast<CScanScheduleDlg*>(m_scan->m_pScheduleDlg); }
+    CScanScheduleDlg* Dlg() { return static_cast<CScanScheduleDlg*>(m_scan->GetScheduleDialog()); }
     bool Enabled(DialogDriver& d, int id) { return ::IsWindowEnabled(d.Item(id)); }
 
     HWND m_main = nullptr;

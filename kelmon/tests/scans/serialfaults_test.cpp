@@ -150,7 +150,7 @@ protected:
     // The last run sent one whole sweep, each mass its spectrum point.
     void ExpectWholeRun()
     {
-        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        EXPECT_TRUE(m_scan->EndedNormally());
         const std::vector<AnalogPointRecord> points = m_display->Points();
         ASSERT_EQ(points.size(), m_before + Points());
         for (int i = 0; i < Points(); ++i)
@@ -183,7 +183,7 @@ TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     ASSERT_TRUE(m_document->WaitForRunEnd());
 
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1);
     EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); })) << "the line is found gone";
     const std::vector<AnalogPointRecord> shown = m_display->Points();
@@ -191,7 +191,7 @@ TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     EXPECT_GE(sweeps, 2u);
 
     // Every complete sweep is in the log as it was shown, and nothing of the cut one.
-    const std::vector<char> bytes = ReadBytes(std::string(m_scan->m_strLogPath));
+    const std::vector<char> bytes = ReadBytes(std::string(m_scan->GetLogPath()));
     const size_t header = CScanLogHeader::HeaderSize(CScanLogHeader::kHistogram);
     const size_t record = CScanLogHeader::RecordSize(Points());
     ASSERT_EQ(bytes.size(), header + sweeps * record);
@@ -320,7 +320,7 @@ protected:
     // The last run showed one whole cycle, each channel its mass's reading.
     void ExpectWholeRun()
     {
-        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        EXPECT_TRUE(m_scan->EndedNormally());
         std::vector<float> values;
         if (IsTrend())
         {
@@ -382,7 +382,7 @@ TEST_P(ChannelLinePulled, MidCycleEndsTheRunWithEveryLoggedCycleOnDisk)
     StopRepeating();
 
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1) << "the document is told, and stops triggering";
     EXPECT_EQ(m_document->m_repeating, 0);
     EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); }));
@@ -514,7 +514,7 @@ protected:
     }
     void ExpectWholeRun()
     {
-        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        EXPECT_TRUE(m_scan->EndedNormally());
         const auto points = m_display.Points();
         ASSERT_EQ(points.size(), m_before + 1);
         EXPECT_FLOAT_EQ(points.back().value, Expected());
@@ -541,7 +541,7 @@ TEST_F(LeakFaults, PullingTheLineEndsTheRunAndItsFileKeepsEveryReading)
     ASSERT_TRUE(m_document->WaitForRunEnd());
 
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1);
     EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); }));
     const auto points = m_display.Points();

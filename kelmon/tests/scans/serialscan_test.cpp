@@ -46,7 +46,7 @@ TEST_F(SerialScanTest, AWholeSweepCrossesTheLine)
     }
     // 1023, the emulator's total-pressure word, has its low bits set: a pressure, not an error.
     EXPECT_EQ(m_display->CallsStartingWith("ShowAlarmMessage").size(), 1u);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     const std::vector<std::string> commands = m_line.emulator.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "SC1"), commands.end());
 }
@@ -73,7 +73,7 @@ TEST_F(SerialScanTest, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     ASSERT_TRUE(m_document->WaitForRunEnd());
 
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1);
     EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); })) << "the line is found gone";
     const int sweeps = m_view.DataMessages() / kPoints;
@@ -81,7 +81,7 @@ TEST_F(SerialScanTest, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
     EXPECT_LT(m_view.DataMessages() % kPoints, kPoints) << "the last sweep was cut short";
 
     // Every complete sweep is in the log, whole, and nothing of the cut one.
-    std::ifstream in(std::string(m_scan->m_strLogPath), std::ios::binary);
+    std::ifstream in(std::string(m_scan->GetLogPath()), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     const size_t record = 50 + 4 * kPoints;
     ASSERT_EQ(bytes.size(), 52 + sweeps * record);
@@ -129,7 +129,7 @@ TEST_F(SerialScanTest, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNext
         ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
         const size_t before = m_display->Points().size();
         Run(SCAN_MODE_SINGLE);
-        EXPECT_TRUE(m_scan->m_bEndedNormally);
+        EXPECT_TRUE(m_scan->EndedNormally());
         const std::vector<AnalogPointRecord> points = m_display->Points();
         ASSERT_EQ(points.size(), before + kPoints);
         EXPECT_FLOAT_EQ(points[before + 40].value,

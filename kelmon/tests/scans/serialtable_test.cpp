@@ -38,7 +38,7 @@ TEST_F(SerialTableTest, ASweepReadsEachMassOverTheLine)
     const std::vector<std::string> commands = m_line.emulator.Commands();
     for (const char* command : {"MR2", "MR18", "MR28"})
         EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
 }
 
 TEST_F(SerialTableTest, PullingTheLineEndsTheRunWithEveryLoggedSweepOnDisk)
@@ -52,7 +52,7 @@ TEST_F(SerialTableTest, PullingTheLineEndsTheRunWithEveryLoggedSweepOnDisk)
     ASSERT_TRUE(m_line.emulator.SetDsr(false));
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_FALSE(m_scan->IsRunning());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1);
     EXPECT_TRUE(Eventually([&] { return !m_line.head.IsOnline(); }));
     const auto rows = LogRows(std::string(m_scan->GetTextLogPath()));

@@ -6,11 +6,15 @@
 #include "scans/AnalogScan.h"
 #include "scans/SplitScan.h"
 #include "scans/TableScan.h"
+#include "OpenScan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 
@@ -70,7 +74,7 @@ TEST_F(SplitScanTest, ModeZeroRunsASweepOfEachChildInTurn)
     ASSERT_EQ(m_display->Readings().size(), 2u);
     EXPECT_FLOAT_EQ(m_display->Readings()[1].value, 400.0f * Factor());
     EXPECT_EQ(m_split->GetPhase(), 0);
-    EXPECT_TRUE(m_split->m_bEndedNormally);
+    EXPECT_TRUE(m_split->EndedNormally());
     EXPECT_FALSE(m_split->IsRunning());
     EXPECT_FALSE(m_split->GetChild(0)->IsRunning());
     EXPECT_FALSE(m_split->GetChild(1)->IsRunning());
@@ -89,7 +93,7 @@ TEST_F(SplitScanTest, ModeOneTakesTheTableFromTheAnalogSweepInsideItsRange)
     EXPECT_FLOAT_EQ(readings[2].value, sweep[90]) << "the stop mass: half a window ending there";
     EXPECT_FLOAT_EQ(readings[3].value, 0.0f) << "outside the sweep";
     EXPECT_TRUE(m_head.Starts().empty()) << "no single mass was read";
-    EXPECT_TRUE(m_split->m_bEndedNormally);
+    EXPECT_TRUE(m_split->EndedNormally());
 }
 
 TEST_F(SplitScanTest, StopAtEndDuringTheFirstChildStillEndsTheRound)
@@ -105,7 +109,7 @@ TEST_F(SplitScanTest, StopAtEndDuringTheFirstChildStillEndsTheRound)
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_EQ(m_analogDisplay->PointsReceived(), m_settings->m_pointCount);
     EXPECT_EQ(m_display->Readings().size(), 1u) << "the second child's sweep ends the round";
-    EXPECT_TRUE(m_split->m_bEndedNormally);
+    EXPECT_TRUE(m_split->EndedNormally());
 }
 
 TEST_F(SplitScanTest, StopNowDuringTheSecondChildEndsTheRunThere)
@@ -124,7 +128,7 @@ TEST_F(SplitScanTest, StopNowDuringTheSecondChildEndsTheRunThere)
     ASSERT_TRUE(m_document->WaitForRunEnd());
     EXPECT_EQ(m_analogDisplay->PointsReceived(), points) << "the first child's sweep stays whole";
     EXPECT_EQ(m_display->Readings().size(), 1u) << "the reading under way, then no more";
-    EXPECT_FALSE(m_split->m_bEndedNormally);
+    EXPECT_FALSE(m_split->EndedNormally());
     EXPECT_EQ(m_split->GetPhase(), 0);
     EXPECT_FALSE(m_split->GetChild(0)->IsRunning());
     EXPECT_FALSE(m_split->GetChild(1)->IsRunning());
@@ -178,7 +182,7 @@ TEST(SplitForwardingTest, ChildrenAnswersCombineByTheRules)
     second->m_massRangeOk = 0;
     EXPECT_FALSE(split.CheckMassRange());
 
-    second->m_bViewingLog = 1;
+    Field(*second, &OpenScan::m_bViewingLog) = 1;
     EXPECT_TRUE(split.IsViewingLog()) << "either child";
     EXPECT_EQ(split.GetScanKind(), kSplitKind);
 }

@@ -6,10 +6,14 @@
 
 #include "sound/AlarmSound.h"
 #include "testkit/Faults.h"
+#include "OpenScan.h"
 
 #include <filesystem>
 #include <memory>
 #include <vector>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 
@@ -63,7 +67,7 @@ TEST_F(TableScanTest, ASweepReadsEveryChannelInOrderWithItsFactors)
     EXPECT_FLOAT_EQ(readings[2].value, 1600.0f * Factor());
     EXPECT_EQ(m_head.Starts(), (std::vector<int>{4, 2, 16}));
     EXPECT_EQ(m_head.totalPressures, 0) << "the table does not ask for the total pressure";
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     EXPECT_FALSE(m_head.GetHighVoltageState()) << "back on the total-pressure detector";
     EXPECT_EQ(m_document->m_paints, 1);
 }
@@ -105,7 +109,7 @@ TEST_F(TableScanTest, UserUnitShowsItsFactorInsteadOfThePressure)
     Run(SCAN_MODE_SINGLE);
     EXPECT_EQ(m_head.totalPressures, 0);
     EXPECT_EQ(m_display->CallsStartingWith("UpdateAlarmMessage").size(), 1u);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
 }
 
 TEST_F(TableScanTest, AlarmsCrossEachLevelAndSoundUntilTheChannelsAreNormal)
@@ -179,7 +183,7 @@ TEST_F(TableScanTest, StopNowEndsTheRunAndTheLogKeepsEveryCompleteSweep)
     ASSERT_TRUE(Eventually([&] { return m_scan->GetCycleCount() >= 7; }));
     m_document->StopNow();
     ASSERT_TRUE(m_document->WaitForRunEnd());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_FALSE(m_scan->IsTextLogOpen());
     const std::vector<std::vector<double>> rows = LogRows(std::string(m_scan->GetTextLogPath()));
     ASSERT_EQ(rows.size(), m_scan->GetCycleCount()) << "every complete sweep is in the log";
@@ -203,7 +207,7 @@ TEST_F(TableScanTest, AFailingHeadEndsTheRunCleanlyWithTheLogWhole)
     m_table->m_scanMode = SCAN_MODE_CONTINUOUS;
     m_document->Start();
     ASSERT_TRUE(m_document->WaitForRunEnd());
-    EXPECT_FALSE(m_scan->m_bEndedNormally);
+    EXPECT_FALSE(m_scan->EndedNormally());
     EXPECT_EQ(m_document->m_finished, 1);
     EXPECT_EQ(m_scan->GetCycleCount(), 6u);
     EXPECT_EQ(LogRows(std::string(m_scan->GetTextLogPath())).size(), 6u);
@@ -211,7 +215,7 @@ TEST_F(TableScanTest, AFailingHeadEndsTheRunCleanlyWithTheLogWhole)
     m_head.failStartsAfter = -1;
     ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
     Run(SCAN_MODE_SINGLE);
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
 }
 
 TEST_F(TableScanTest, AFullDiskClosesTheLogWithAMessageAndTheScanGoesOn)
@@ -245,7 +249,7 @@ TEST_F(TableScanTest, AStepNeverAsksToRunAgainOnceTheRunIsOver)
 {
     Build(kTableKind, {{2}});
     EXPECT_EQ(m_scan->Step(), 0) << "not acquiring";
-    m_scan->m_bAcquiring = 1;
+    Field(*m_scan, &OpenScan::m_bAcquiring) = 1;
     m_scan->RequestStopNow();
     EXPECT_EQ(m_scan->Step(), 0) << "stop now";
     EXPECT_FALSE(m_scan->IsAcquiring());
@@ -256,7 +260,7 @@ TEST_F(TableScanTest, FinishWithoutAHeadRebindsAndEndsTheRun)
 {
     Build(kTableKind, {{2}});
     m_scan->SetHead(nullptr);
-    m_scan->m_bRunning = 1;
+    Field(*m_scan, &OpenScan::m_bRunning) = 1;
     m_scan->FinishScan();
     EXPECT_FALSE(m_scan->IsRunning());
     EXPECT_EQ(m_document->m_rebinds, 1);
@@ -273,7 +277,7 @@ TEST_F(PanelScanTest, ACycleIsTheTotalPressureThenEachChannel)
     EXPECT_EQ(m_head.totalPressures, 3) << "every cycle starts with the total pressure";
     EXPECT_EQ(m_display->Readings().size(), 9u);
     EXPECT_EQ(m_display->Readings()[0].channel, 1) << "the multiplier channel first";
-    EXPECT_TRUE(m_scan->m_bEndedNormally);
+    EXPECT_TRUE(m_scan->EndedNormally());
     EXPECT_EQ(m_scan->GetCycleCount(), 3u);
 }
 

@@ -1,8 +1,12 @@
 // The table scan's binary log (.tbl): the header and records byte for byte, the maximum and the
 // interval, viewing with wrap-around, and every reason the reader refuses a file.
 #include "ChannelTestSupport.h"
+#include "OpenScan.h"
 
 #include <cstring>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using namespace scantest;
 using kel::PromptKind;
@@ -104,7 +108,7 @@ TEST_F(TableLogTest, EverySweepIsAppendedWholeAndReadsBackByteForByte)
     const Bytes bytes = ReadFile(path);
     ASSERT_EQ(bytes.size(), 44u + 2 * 46 + 3 * (50 + 8)) << "the header and three records";
     EXPECT_TRUE(Scan().IsBinaryLogOn());
-    EXPECT_EQ(Scan().m_nSweepsSinceLogging, 3) << "the append counter advances with each sweep";
+    EXPECT_EQ(Field(Scan(), &OpenScan::m_nSweepsSinceLogging), 3) << "the append counter advances with each sweep";
     float first = 0.0f, second = 0.0f;
     std::memcpy(&first, bytes.data() + 136 + 50, 4);
     std::memcpy(&second, bytes.data() + 136 + 54, 4);

@@ -161,7 +161,7 @@ TEST_F(AlarmDialogTest, TheSetupDialogsAlarmsButtonCarriesTheColours)
     CLeakScans scan(&settings, &head, nullptr);
     scan.SetUser(&user);
     ASSERT_TRUE(scan.ShowParameterDialog());
-    DialogDriver setup(static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg)->m_hWnd);
+    DialogDriver setup(static_cast<CLeakTestSetupDlg*>(scan.GetParameterDialog())->m_hWnd);
 
     prompts.Expect(IDD_LEAK_ALARM_ATTRIBUTES)
         .Drive(

@@ -92,7 +92,7 @@ protected:
                 scan.ApplyParameters();
             else if (msg == WM_KEL_SCHEDULECHANGED)
                 scan.ApplySchedule();
-            else if (msg == WM_KEL_REFRESHSCHEDULE && scan.m_pScheduleDlg)
+            else if (msg == WM_KEL_REFRESHSCHEDULE && scan.GetScheduleDialog())
                 ScheduleDlg()->ReloadSchedule();
         };
         units.SetDefaults();
@@ -110,8 +110,8 @@ protected:
         CAppUiState::GetInstance()->m_bScheduleDlgShown = 0;
         UiTest::TearDown();
     }
-    CLeakTestSetupDlg* SetupDlg() { return static_cast<CLeakTestSetupDlg*>(scan.m_pParameterDlg); }
-    CLeakTestScheduleDlg* ScheduleDlg() { return static_cast<CLeakTestScheduleDlg*>(scan.m_pScheduleDlg); }
+    CLeakTestSetupDlg* SetupDlg() { return static_cast<CLeakTestSetupDlg*>(scan.GetParameterDialog()); }
+    CLeakTestScheduleDlg* ScheduleDlg() { return static_cast<CLeakTestScheduleDlg*>(scan.GetScheduleDialog()); }
     DialogDriver OpenSetup()
     {
         EXPECT_TRUE(scan.ShowParameterDialog());

@@ -6,6 +6,7 @@
 #include "analysis/Library.h"
 #include "app/ScanBar.h"
 #include "displays/Display.h"
+#include "displays/DisplayLegend.h"
 #include "displays/TableGraphPainter.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
@@ -24,12 +25,16 @@
 
 #include <plotkit.h>
 #include "view/KelView.h"
+#include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using kel::testkit::DialogDriver;
 using kel::testkit::ScriptedPrompts;
@@ -39,7 +44,7 @@ namespace
 {
 
 // A display of any kind that notes every operation the commands call.
-class CGraphRecorder : public CDisplay
+class CGraphRecorder : public CDisplay, public IDisplayLegend
 {
 public:
     explicit CGraphRecorder(int kind) { m_nKind = kind; }
@@ -89,6 +94,7 @@ public:
     }
     int IsHistoryShown() override { return historyShown; }
     int IsLegendShown() override { return legend; }
+    void ArrangeLegend(int) override {}
     void ToggleLegend(int how) override
     {
         legend = how;
@@ -377,11 +383,11 @@ TEST_F(GraphCommandsTest, LegendsAndTimeStampToggleAndShowTheirState)
     EXPECT_EQ(legends.checked, 0);
 
     CGraphRecorder* analog = Show(1);
-    Scan()->m_bCaptionShown = 0;
+    Field(*Scan(), &OpenScan::m_bCaptionShown) = 0;
     EXPECT_EQ(Update(ID_GRAPH_TIME_STAMP).checked, 0);
     Command(ID_GRAPH_TIME_STAMP); // no stamp yet: the start time is taken and shown
-    EXPECT_EQ(Scan()->m_bCaptionShown, 1);
-    EXPECT_FALSE(Scan()->m_strCaption.IsEmpty());
+    EXPECT_EQ(Scan()->IsCaptionShown(), 1);
+    EXPECT_FALSE(Scan()->GetCaption().IsEmpty());
     EXPECT_EQ(analog->calls.back(), "ShowInfoText 1");
     EXPECT_EQ(Update(ID_GRAPH_TIME_STAMP).checked, 1);
     Command(ID_GRAPH_TIME_STAMP);
@@ -398,7 +404,7 @@ TEST_F(GraphCommandsTest, NextAndPreviousStepTheViewedLogOrTheGasLibrary)
 {
     Show(1);
     EXPECT_EQ(Update(ID_VIEW_NEXT_ITEM).enabled, 0);
-    Scan()->m_bViewingLog = 1;
+    Field(*Scan(), &OpenScan::m_bViewingLog) = 1;
     EXPECT_EQ(Update(ID_VIEW_NEXT_ITEM).enabled, 1);
     EXPECT_EQ(Update(ID_VIEW_PREV_ITEM).enabled, 1);
     Command(ID_VIEW_NEXT_ITEM);
@@ -409,13 +415,13 @@ TEST_F(GraphCommandsTest, NextAndPreviousStepTheViewedLogOrTheGasLibrary)
     // goes back to the log.
     ASSERT_TRUE(m_doc->GetLibrary() != nullptr && m_doc->GetLibrary()->IsLoaded());
     Show(8);
-    Scan()->m_bViewingLog = 0;
+    Field(*Scan(), &OpenScan::m_bViewingLog) = 0;
     EXPECT_EQ(Update(ID_VIEW_PREV_ITEM).enabled, 1);
     EXPECT_EQ(m_doc->m_bItemNavigation, 0) << "Previous leaves the flag alone";
     EXPECT_EQ(Update(ID_VIEW_NEXT_ITEM).enabled, 1);
     EXPECT_EQ(m_doc->m_bItemNavigation, 1);
     Show(1);
-    Scan()->m_bViewingLog = 0;
+    Field(*Scan(), &OpenScan::m_bViewingLog) = 0;
     EXPECT_EQ(Update(ID_VIEW_NEXT_ITEM).enabled, 0);
     EXPECT_EQ(m_doc->m_bItemNavigation, 0);
 }
@@ -435,7 +441,7 @@ TEST_F(GraphCommandsTest, UnitsWaitForTheScanAndForTheViewedLog)
     EXPECT_TRUE(display->calls.empty()) << "and the command ends there";
     m_doc->m_bRepeatTimer = 0;
 
-    Scan()->m_bViewingLog = 1;
+    Field(*Scan(), &OpenScan::m_bViewingLog) = 1;
     m_prompts.Expect("You may not change units while\nviewing scan logs.").Reply(IDOK);
     Command(ID_GRAPH_UNITS);
     EXPECT_TRUE(display->calls.empty());

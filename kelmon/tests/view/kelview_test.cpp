@@ -29,6 +29,7 @@
 #include "tests/TestCmdUI.h"
 #include "model/Units.h"
 #include "view/KelView.h"
+#include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+
+using kel::testkit::Field;
+using kel::testkit::OpenScan;
 
 using kel::testkit::DialogDriver;
 using kel::testkit::ScriptedPrompts;
@@ -259,7 +263,7 @@ TEST_F(KelViewTest, StartRunsTheAnalogScanAndEveryPointReachesTheDisplayOnTheUiT
     for (int i = 0; i < kPoints; ++i)
         EXPECT_FLOAT_EQ(points[i].mass, 1.0f + i / 10.0f) << i;
     EXPECT_EQ(m_display->m_sink.Threads(), std::set<DWORD>{m_uiThread});
-    EXPECT_TRUE(Scan()->m_bEndedNormally);
+    EXPECT_TRUE(Scan()->EndedNormally());
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1) << "Start again once the run ended";
 }
@@ -365,12 +369,12 @@ TEST_F(KelViewTest, ATickWhileTheSeriesRunsIsCountedAsAnOverrun)
     BindToSoft0();
     MakeAnalogScan(SCAN_MODE_TRIGGERED);
     m_doc->m_bRepeatTimer = 1;
-    Scan()->m_bRunning = 1;
+    Field(*Scan(), &OpenScan::m_bRunning) = 1;
     EXPECT_EQ(m_doc->OnRepeatTimer(), 1);
     EXPECT_EQ(m_doc->m_bOverrun, 1);
     EXPECT_EQ(m_doc->m_nOverrunCount, 1);
     EXPECT_TRUE(CPortMonitor::Instance().IsIdle()) << "nothing started";
-    Scan()->m_bRunning = 0;
+    Field(*Scan(), &OpenScan::m_bRunning) = 0;
     m_doc->m_bRepeatTimer = 0;
     EXPECT_EQ(m_doc->OnRepeatTimer(), 1) << "timer off: nothing";
     m_doc->SetCurrentDisplay(nullptr);
@@ -393,9 +397,9 @@ TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
     EXPECT_EQ(m_display->m_sink.CallsStartingWith("Redraw").size(), 1u);
 
     // A display asks for an averaging reset by posting to the view.
-    Scan()->m_bResetRequest = 0;
+    Field(*Scan(), &OpenScan::m_bResetRequest) = 0;
     m_view->PostMessage(WM_KEL_VIEW_RESETAVERAGING, 0, 0);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->m_bResetRequest == 1; }));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Field(*Scan(), &OpenScan::m_bResetRequest) == 1; }));
 
     // A point record goes to the display the message names.
     AnalogPointRecord point{4.5f, 1e-9f};
@@ -631,7 +635,7 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
     ASSERT_TRUE(RunEnded());
 
     EXPECT_FALSE(Scan()->IsRunning());
-    EXPECT_FALSE(Scan()->m_bEndedNormally);
+    EXPECT_FALSE(Scan()->EndedNormally());
     UiTest::Pump(100);
     for (DWORD thread : threads.Threads())
         EXPECT_EQ(thread, m_uiThread) << "every message on the user-interface thread";
@@ -640,7 +644,7 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
     // Every complete sweep is in the log, whole, and nothing of the cut one.
     const int sweeps = Points() / kPoints;
     EXPECT_GE(sweeps, 2);
-    std::ifstream in(std::string(Scan()->m_strLogPath), std::ios::binary);
+    std::ifstream in(std::string(Scan()->GetLogPath()), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     const size_t record = 50 + 4 * kPoints;
     EXPECT_EQ(bytes.size(), 52 + sweeps * record);

@@ -461,16 +461,16 @@ TEST_F(ScanCommandsTest, TheLibraryHalfTakesTheRangeItsEditorSetsWithOnePointPer
 TEST_F(ScanCommandsTest, AveragingToggleAndSetupFollowTheScan)
 {
     Command(ID_UTIL_TOGGLE_AVERAGING);
-    EXPECT_EQ(m_scan->m_bAveragingOn, 1);
+    EXPECT_EQ(m_scan->IsAveragingOn(), 1);
     EXPECT_EQ(Update(ID_UTIL_TOGGLE_AVERAGING).checked, 1);
     EXPECT_EQ(Update(ID_UTIL_AVERAGE_SETUP).checked, 1);
     EXPECT_EQ(Update(ID_UTIL_AVERAGE_RESET).enabled, 0) << "nothing averaged yet";
     Command(ID_UTIL_TOGGLE_AVERAGING);
-    EXPECT_EQ(m_scan->m_bAveragingOn, 0);
+    EXPECT_EQ(m_scan->IsAveragingOn(), 0);
 
     m_prompts.Expect(IDD_AVERAGE_SETUP).Reply(IDCANCEL);
     Command(ID_UTIL_AVERAGE_SETUP);
-    EXPECT_EQ(m_scan->m_bAveragingOn, 0);
+    EXPECT_EQ(m_scan->IsAveragingOn(), 0);
 }
 
 TEST_F(ScanCommandsTest, PressureReductionOffersToStopARunningScanElseStoresTheFactor)
