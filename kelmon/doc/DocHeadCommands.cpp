@@ -48,7 +48,7 @@ public:
         CScan* scan = m_doc.GetCurrentScan();
         return scan != nullptr && scan->IsRunning();
     }
-    void StartScan() override { m_doc.OnScanStart(); }
+    void StartScan() override { m_doc.OnCmdMsg(ID_SCAN_START, CN_COMMAND, nullptr, nullptr); }
     void GetPeak(int high, CString& name, int& mass) override
     {
         if (CAnalogData* record = m_doc.GetAnalogSettings(high ? 1 : 0))
@@ -464,3 +464,35 @@ void CDocHeadCommands::OnUpdateGetHeadInfo(CCmdUI* pCmdUI)
         return;
     pCmdUI->Enable(m_doc.IsHeadIdle() && m_doc.m_pCurrentDisplay != nullptr);
 }
+
+// The commands it takes, with their menu states; the document routes them here.
+BEGIN_MESSAGE_MAP(CDocHeadCommands, CCmdTarget)
+ON_COMMAND(ID_HEAD_CONNECTOR_LIST, OnConnectorListSetup)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CONNECTOR_LIST, OnUpdateConnectorListSetup)
+ON_COMMAND(ID_HEAD_FILAMENT, OnFilamentOn)
+ON_UPDATE_COMMAND_UI(ID_HEAD_FILAMENT, OnUpdateFilamentOn)
+ON_COMMAND(ID_HEAD_IONIZER, OnIonizerSettings)
+ON_UPDATE_COMMAND_UI(ID_HEAD_IONIZER, OnUpdateIonizerSettings)
+ON_COMMAND(ID_HEAD_CEM, OnCemOn)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CEM, OnUpdateCemOn)
+ON_COMMAND(ID_HEAD_CEM_SETTINGS, OnCemSettings)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CEM_SETTINGS, OnUpdateCemSettings)
+ON_COMMAND(ID_HEAD_CALIBRATE, OnCalibrateDetector)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CALIBRATE, OnUpdateCalibrateDetector)
+ON_COMMAND(ID_HEAD_DEGAS, OnDegas)
+ON_UPDATE_COMMAND_UI(ID_HEAD_DEGAS, OnUpdateDegas)
+ON_COMMAND(ID_HEAD_RESET, OnHeadReset)
+ON_UPDATE_COMMAND_UI(ID_HEAD_RESET, OnUpdateHeadReset)
+ON_COMMAND(ID_HEAD_GAS_SELECTION, OnGasSelection)
+ON_UPDATE_COMMAND_UI(ID_HEAD_GAS_SELECTION, OnUpdateGasSelection)
+ON_COMMAND(ID_HEAD_TUNE, OnTune)
+ON_UPDATE_COMMAND_UI(ID_HEAD_TUNE, OnUpdateTune)
+ON_COMMAND(ID_HEAD_SENSITIVITY_TUNING, OnSensitivityTuning)
+ON_UPDATE_COMMAND_UI(ID_HEAD_SENSITIVITY_TUNING, OnUpdateSensitivityTuning)
+ON_COMMAND(ID_HEAD_LEAKRATE_TUNING, OnLeakRateTuning)
+ON_UPDATE_COMMAND_UI(ID_HEAD_LEAKRATE_TUNING, OnUpdateLeakRateTuning)
+ON_COMMAND(ID_HEAD_LOCK, OnLockHeadParams)
+ON_UPDATE_COMMAND_UI(ID_HEAD_LOCK, OnUpdateLockHeadParams)
+ON_COMMAND(ID_HEAD_INFO, OnGetHeadInfo)
+ON_UPDATE_COMMAND_UI(ID_HEAD_INFO, OnUpdateGetHeadInfo)
+END_MESSAGE_MAP()

@@ -2,6 +2,7 @@
 
 #include "doc/DisplayKinds.h"
 #include "doc/KelDoc.h"
+#include "res/resource.h"
 
 BOOL CDocLibraryHost::IsLibraryMode()
 {
@@ -10,7 +11,7 @@ BOOL CDocLibraryHost::IsLibraryMode()
 
 void CDocLibraryHost::EnterLibraryMode()
 {
-    m_doc.OnModeLibrary();
+    m_doc.OnCmdMsg(ID_MODE_LIBRARY, CN_COMMAND, nullptr, nullptr);
 }
 
 BOOL CDocLibraryHost::IsLibraryDisplayCurrent()
