@@ -393,10 +393,10 @@ void CDocHeadCommands::OnSensitivityTuning()
     if (!m_doc.m_pHead->QueryST(dlg.m_fST) || !m_doc.m_pHead->QuerySP(dlg.m_fSP))
         return;
     // A document that never tuned keeps the dialog's own mass.
-    if (m_doc.m_nTuningWord >= 2 && m_doc.m_nTuningWord <= 200)
-        dlg.m_nMass = m_doc.m_nTuningWord;
+    if (m_doc.m_nTuningMass >= 2 && m_doc.m_nTuningMass <= 200)
+        dlg.m_nMass = m_doc.m_nTuningMass;
     dlg.DoModal();
-    m_doc.m_nTuningWord = dlg.m_nMass;
+    m_doc.m_nTuningMass = dlg.m_nMass;
     if (m_doc.GetUnits())
         m_doc.GetUnits()->UpdateSensitivity();
 }
@@ -416,14 +416,14 @@ void CDocHeadCommands::OnLeakRateTuning()
     // The calibrated leak's rate is kept in the document's word by its bits.
     dlg.m_fLeakRate = std::bit_cast<float>(m_doc.m_nLeakRateTuning);
     dlg.m_fFactor = settings->m_leakFactor;
-    if (m_doc.m_nTuningWord >= 2 && m_doc.m_nTuningWord <= 300)
-        dlg.m_nMass = m_doc.m_nTuningWord;
+    if (m_doc.m_nTuningMass >= 2 && m_doc.m_nTuningMass <= 300)
+        dlg.m_nMass = m_doc.m_nTuningMass;
     dlg.m_pHead = m_doc.m_pHead;
     dlg.m_pUnits = m_doc.GetUnits();
     if (dlg.DoModal() != IDOK)
         return;
     m_doc.m_nLeakRateTuning = std::bit_cast<int32_t>(dlg.m_fLeakRate);
-    m_doc.m_nTuningWord = dlg.m_nMass;
+    m_doc.m_nTuningMass = dlg.m_nMass;
     settings->m_leakFactor = dlg.m_fFactor;
     settings->SaveSettingsKey();
 }

@@ -59,8 +59,10 @@ public:
     static constexpr int kAnalogSettings = 5;
     static constexpr int kAnalysisGases = 12;
     static constexpr int kLogSettings = 7;
-    static constexpr int kOptionWords = 7;
-    static constexpr int kStrings = 5;
+    static constexpr int kReservedPageWords = 3;
+    static constexpr int kPrintFlags = 3;
+    static constexpr int kReservedWords = 7;
+    static constexpr int kReservedStrings = 5;
     // Display kind codes 1..8 index the per-kind displays.
     static constexpr int kDisplayKinds = 8;
     // Modes: 0 analog, 1 histogram, 2 table, 3 P vs T, 4 leak test, 5 annunciator, 7 library;
@@ -92,6 +94,8 @@ public:
     // over only once the whole file was read and checked: a damaged file throws and leaves the
     // document as it was.
     void Serialize(CArchive& ar) override;
+    // A document file read aside (KelDoc.cpp).
+    struct StagedDocument;
 
     // A new gas library from "gaslib.dat" in the program's folder; 0 (and no library) when it
     // cannot be read.
@@ -248,34 +252,38 @@ public:
 public:
     // ---- The document's data (public for the roles, the program's commands, views and tasks)
     CDisplay* m_pCurrentDisplay = nullptr; // one of the per-kind displays, or null
-    int32_t m_nWord3 = 1;
+    // The channel dialog's auto-complete choice, kept for the next time it opens (not stored).
+    int32_t m_bChannelAutoComplete = 1;
     CHead* m_pHead = nullptr; // the bound head (the descriptor's, or the one a file brought)
     int32_t m_bItemNavigation = 0;
     int32_t m_nDocumentNumber = 0;
     int32_t m_nMode = 0;
     int32_t m_nSecondMode = 28;
     int32_t m_analysisGas[kAnalysisGases] = {};
-    int32_t m_nOption44 = 50;
-    int32_t m_nOption45 = 3;
-    int32_t m_nOption46 = 1;
+    // Three words the file holds before the printing options; nothing reads them, they are kept
+    // as the file has them (a new document's are 50, 3 and 1).
+    int32_t m_reservedPageWords[kReservedPageWords] = {50, 3, 1};
     // The first chart page this document opens places its window at the default layout's
     // rectangle (Set As Default Layout); later pages keep the window where it is.
     int32_t m_bPlaceFromDefaults = 1;
     int32_t m_nPrintingStyle = 0;
     float m_fPrintTop = 0.0f;
     float m_fPrintLeft = 0.0f;
-    int32_t m_printFlags[3] = {};
-    int32_t m_nTuningWord = 0;
+    // Print the window background, the graph background, the borders.
+    int32_t m_printFlags[kPrintFlags] = {};
+    // The mass the sensitivity and leak-rate tuning dialogs start on (kept when in their range).
+    int32_t m_nTuningMass = 0;
     int32_t m_nCursorColor = 0;
     int32_t m_nCursorWidth = 0;
     int32_t m_nCursorType = 0;
-    int32_t m_optionWords[kOptionWords] = {};
-    CString m_strings[kStrings];
+    // Words and strings the file holds after the cursor words; nothing reads them, they are kept
+    // as the file has them.
+    int32_t m_reservedWords[kReservedWords] = {};
+    CString m_reservedStrings[kReservedStrings];
     CScanUserDialogs m_scanUser;                   // what the scans ask and tell, and their dialogs
     std::shared_ptr<CInstrumentDesc> m_pDesc;      // the descriptor the head comes from
     std::shared_ptr<CInstrumentDesc> m_pBoundDesc; // bound by the connector list
     int32_t m_bOwnsDesc = 0;
-    int32_t m_nWord83 = 1;
     int32_t m_bLibraryDlgOpen = 0;
     int32_t m_nLeakRateTuning = 0;
     CScanLogSettings m_logSettings[kLogSettings];
@@ -315,6 +323,14 @@ public:
 
 private:
     void DeleteModels();
+    // The sections of the document file (Serialize).
+    void StoreRecords(CArchive& ar) const;
+    void StoreModeWords(CArchive& ar) const;
+    void StorePageWords(CArchive& ar) const;
+    void StoreTail(CArchive& ar) const;
+    void TakeRecords(StagedDocument& s);
+    void TakeWords(const StagedDocument& s);
+    void TakeShownParts(StagedDocument& s);
 
     // Answers the gas library for the document; it outlives the library.
     CDocLibraryHost m_libraryHost{*this};

@@ -510,9 +510,9 @@ int32_t ModeOfCommand(UINT command)
         UINT command;
         int32_t mode;
     } kCommands[] = {
-        {ID_MODE_ANALOG, CKelDoc::kModeAnalog},         {ID_MODE_HISTOGRAM, CKelDoc::kModeHistogram},
-        {ID_MODE_TABLE, CKelDoc::kModeTable},           {ID_MODE_PVST, CKelDoc::kModePvsT},
-        {ID_MODE_LEAKTEST, CKelDoc::kModeLeakTest},     {ID_MODE_ANNUNCIATOR, CKelDoc::kModeAnnunciator},
+        {ID_MODE_ANALOG, CKelDoc::kModeAnalog},     {ID_MODE_HISTOGRAM, CKelDoc::kModeHistogram},
+        {ID_MODE_TABLE, CKelDoc::kModeTable},       {ID_MODE_PVST, CKelDoc::kModePvsT},
+        {ID_MODE_LEAKTEST, CKelDoc::kModeLeakTest}, {ID_MODE_ANNUNCIATOR, CKelDoc::kModeAnnunciator},
         {ID_MODE_LIBRARY, CKelDoc::kModeLibrary},
     };
     for (const auto& c : kCommands)

@@ -300,7 +300,7 @@ void CScanCommands::OnTableParameters()
             dlg.AddGasName(gas->GetName(), strongest->mass);
         }
     }
-    dlg.m_bAutoComplete = m_doc.m_nWord3;
+    dlg.m_bAutoComplete = m_doc.m_bChannelAutoComplete;
     if (m_doc.m_pHead)
         dlg.m_nHighestMass = m_doc.m_pHead->GetMassRange();
     // In a split layout the channels of the table pane, which its half of the split scan runs.
@@ -319,7 +319,7 @@ void CScanCommands::OnTableParameters()
     }
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.m_nWord3 = dlg.m_bAutoComplete;
+    m_doc.m_bChannelAutoComplete = dlg.m_bAutoComplete;
     table->CollectEnabledChannels();
     ResyncScan();
     m_doc.RefreshTableEditor(table);
