@@ -8,7 +8,8 @@
 //
 //   WINREF_DRAW(DashedLine, 64, 48) { ...draw on dc... }     // a white 64x48 32-bit DIB section
 //   WINREF_CASE(ButtonClick) { log("WM_COMMAND %d", id); }   // lines of text
-//   WINREF_TABLE(kReads, RunRead);                           // a case per row of a table
+//   WINREF_TABLE(kReads, RunScript);                         // a case per row of a table
+//   WINREF_TABLE(kEveryEdge, DrawEveryEdge);                 // a picture per row (its name, width, height)
 //
 // Only the Win32 API and the C++ standard library belong in a case: the same text must compile for
 // both builds.
@@ -47,7 +48,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-using DrawFunction = void (*)(HDC dc);
+using DrawFunction = std::function<void(HDC dc)>;
 using LogFunction = std::function<void(Log& log)>;
 
 struct Case
@@ -112,6 +113,14 @@ struct Registrar
     {
         for (const Row& row : rows)
             Registrar(row.name, [run, &row](Log& log) { run(log, row); });
+    }
+    // A table of pictures alike: each row is a case named by its `name`, drawn by draw(dc, row) on a
+    // DIB of the row's `width` and `height`.
+    template <class Row, size_t N> Registrar(const Row (&rows)[N], void (*draw)(HDC dc, const Row& row))
+    {
+        for (const Row& row : rows)
+            Registrar(
+                row.name, [draw, &row](HDC dc) { draw(dc, row); }, row.width, row.height);
     }
 };
 

@@ -86,7 +86,7 @@ void StretchBlocks(HDC dc, int mode, int x, int y, int w, int h)
 
 // A 30x20 source of thin lines on white (black on the left half, white lines on black on the
 // right) shrunk by a stretch mode: which lines survive shows how rows and columns are combined.
-void ShrinkLines(HDC dc, int mode)
+void ShrinkLines(HDC dc, DWORD mode)
 {
     Source src(30, 20, [](int x, int y) {
         const bool line = x % 5 == 2 || y % 4 == 1;
@@ -94,7 +94,7 @@ void ShrinkLines(HDC dc, int mode)
             return line ? RGB(0, 0, 0) : RGB(255, 255, 255);
         return line ? RGB(255, 255, 255) : RGB(0, 0, 0);
     });
-    SetStretchBltMode(dc, mode);
+    SetStretchBltMode(dc, static_cast<int>(mode));
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, 1, 1, 12, 9, src.Dc(), 0, 0, 30, 20, SRCCOPY);
     StretchBlt(dc, 15, 1, 20, 13, src.Dc(), 0, 0, 30, 20, SRCCOPY);
@@ -126,32 +126,35 @@ struct PackedDib
     }
 };
 
+// A picture drawn with one raster operation or stretch mode.
+struct ModeCase
+{
+    const char* name;
+    void (*draw)(HDC dc, DWORD mode);
+    DWORD mode;
+    int width, height;
+};
+
+const ModeCase kModes[] = {
+    {"BlitSrcCopy", BlitWith, SRCCOPY, 40, 24},
+    {"BlitSrcAnd", BlitWith, SRCAND, 40, 24},
+    {"BlitSrcPaint", BlitWith, SRCPAINT, 40, 24},
+    {"BlitSrcInvert", BlitWith, SRCINVERT, 40, 24},
+    {"BlitDstInvert", BlitWith, DSTINVERT, 40, 24},
+    {"StretchShrinkColorOnColor", ShrinkLines, COLORONCOLOR, 40, 16},
+    {"StretchShrinkBlackOnWhite", ShrinkLines, BLACKONWHITE, 40, 16},
+    {"StretchShrinkWhiteOnBlack", ShrinkLines, WHITEONBLACK, 40, 16},
+    {"StretchShrinkHalftone", ShrinkLines, HALFTONE, 40, 16},
+};
+
+void DrawWithMode(HDC dc, const ModeCase& c)
+{
+    c.draw(dc, c.mode);
+}
+
 } // namespace
 
-WINREF_DRAW(BlitSrcCopy, 40, 24)
-{
-    BlitWith(dc, SRCCOPY);
-}
-
-WINREF_DRAW(BlitSrcAnd, 40, 24)
-{
-    BlitWith(dc, SRCAND);
-}
-
-WINREF_DRAW(BlitSrcPaint, 40, 24)
-{
-    BlitWith(dc, SRCPAINT);
-}
-
-WINREF_DRAW(BlitSrcInvert, 40, 24)
-{
-    BlitWith(dc, SRCINVERT);
-}
-
-WINREF_DRAW(BlitDstInvert, 40, 24)
-{
-    BlitWith(dc, DSTINVERT);
-}
+WINREF_TABLE(kModes, DrawWithMode);
 
 WINREF_DRAW(BlitPatCopy, 40, 24)
 {
@@ -197,26 +200,6 @@ WINREF_DRAW(StretchShrinkFraction, 40, 16)
     StretchBlocks(dc, COLORONCOLOR, 1, 1, 7, 6);
     StretchBlocks(dc, COLORONCOLOR, 10, 1, 9, 7);
     StretchBlocks(dc, COLORONCOLOR, 21, 1, 11, 9);
-}
-
-WINREF_DRAW(StretchShrinkColorOnColor, 40, 16)
-{
-    ShrinkLines(dc, COLORONCOLOR);
-}
-
-WINREF_DRAW(StretchShrinkBlackOnWhite, 40, 16)
-{
-    ShrinkLines(dc, BLACKONWHITE);
-}
-
-WINREF_DRAW(StretchShrinkWhiteOnBlack, 40, 16)
-{
-    ShrinkLines(dc, WHITEONBLACK);
-}
-
-WINREF_DRAW(StretchShrinkHalftone, 40, 16)
-{
-    ShrinkLines(dc, HALFTONE);
 }
 
 WINREF_DRAW(StretchGrowHalftone, 40, 32)

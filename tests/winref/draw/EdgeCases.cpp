@@ -50,86 +50,41 @@ void EverySide(HDC dc, UINT flags, int w, int h)
         }
 }
 
+// Each edge with every combination of sides and the row's flags, on boxes of one size.
+struct EveryEdge
+{
+    const char* name;
+    UINT flags;
+    int boxWidth, boxHeight;
+    int width, height;
+};
+
+const EveryEdge kEveryEdge[] = {
+    {"EdgeSides", 0, 10, 10, 194, 98},
+    {"EdgeSidesMiddle", BF_MIDDLE, 10, 10, 194, 98},
+    {"EdgeSidesSoft", BF_SOFT, 10, 10, 194, 98},
+    {"EdgeSidesFlat", BF_FLAT | BF_MIDDLE, 10, 10, 194, 98},
+    {"EdgeSidesMono", BF_MONO | BF_MIDDLE, 10, 10, 194, 98},
+    // Diagonals: BF_DIAGONAL with every combination of sides (the four BF_DIAGONAL_END* among them),
+    // on a square, a wide and a tall box.
+    {"EdgeDiagonals", BF_DIAGONAL, 10, 10, 194, 98},
+    {"EdgeDiagonalsMiddle", BF_DIAGONAL | BF_MIDDLE, 10, 10, 194, 98},
+    {"EdgeDiagonalsWide", BF_DIAGONAL, 14, 7, 258, 74},
+    {"EdgeDiagonalsWideMiddle", BF_DIAGONAL | BF_MIDDLE, 14, 7, 258, 74},
+    {"EdgeDiagonalsTall", BF_DIAGONAL, 8, 17, 162, 154},
+    {"EdgeDiagonalsTallMiddle", BF_DIAGONAL | BF_MIDDLE, 8, 17, 162, 154},
+};
+
+void DrawEveryEdge(HDC dc, const EveryEdge& e)
+{
+    Ground(dc, e.width, e.height);
+    EverySide(dc, e.flags, e.boxWidth, e.boxHeight);
+    Recolour(dc, e.width, e.height);
+}
+
 } // namespace
 
-WINREF_DRAW(EdgeSides, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, 0, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-WINREF_DRAW(EdgeSidesMiddle, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, BF_MIDDLE, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-WINREF_DRAW(EdgeSidesSoft, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, BF_SOFT, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-WINREF_DRAW(EdgeSidesFlat, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, BF_FLAT | BF_MIDDLE, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-WINREF_DRAW(EdgeSidesMono, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, BF_MONO | BF_MIDDLE, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-// Diagonals: BF_DIAGONAL with every combination of sides (the four BF_DIAGONAL_END* among them),
-// on a square, a wide and a tall box.
-WINREF_DRAW(EdgeDiagonals, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, BF_DIAGONAL, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-WINREF_DRAW(EdgeDiagonalsMiddle, 194, 98)
-{
-    Ground(dc, 194, 98);
-    EverySide(dc, BF_DIAGONAL | BF_MIDDLE, 10, 10);
-    Recolour(dc, 194, 98);
-}
-
-WINREF_DRAW(EdgeDiagonalsWide, 258, 74)
-{
-    Ground(dc, 258, 74);
-    EverySide(dc, BF_DIAGONAL, 14, 7);
-    Recolour(dc, 258, 74);
-}
-
-WINREF_DRAW(EdgeDiagonalsWideMiddle, 258, 74)
-{
-    Ground(dc, 258, 74);
-    EverySide(dc, BF_DIAGONAL | BF_MIDDLE, 14, 7);
-    Recolour(dc, 258, 74);
-}
-
-WINREF_DRAW(EdgeDiagonalsTall, 162, 154)
-{
-    Ground(dc, 162, 154);
-    EverySide(dc, BF_DIAGONAL, 8, 17);
-    Recolour(dc, 162, 154);
-}
-
-WINREF_DRAW(EdgeDiagonalsTallMiddle, 162, 154)
-{
-    Ground(dc, 162, 154);
-    EverySide(dc, BF_DIAGONAL | BF_MIDDLE, 8, 17);
-    Recolour(dc, 162, 154);
-}
+WINREF_TABLE(kEveryEdge, DrawEveryEdge);
 
 WINREF_DRAW(EdgeDiagonalsFlatMonoSoft, 194, 98)
 {

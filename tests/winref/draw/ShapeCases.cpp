@@ -406,7 +406,6 @@ namespace
 
 // Arcs (or pies, chords) a radian long on one ellipse size, their start radials five degrees
 // apart all the way round (offset by `base` degrees, so none lies on an axis), far outside the box.
-using ArcFunction = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
 
 void AllRound(HDC dc, ArcFunction shape, int w, int h, int base)
 {
@@ -422,56 +421,36 @@ void AllRound(HDC dc, ArcFunction shape, int w, int h, int base)
     }
 }
 
+// Each shape all round one ellipse size.
+struct AllRoundCase
+{
+    const char* name;
+    ArcFunction shape;
+    int w, h, base;
+    bool clockwise;
+    int width, height;
+};
+
+const AllRoundCase kAllRound[] = {
+    {"ArcAllRoundEven", Arc, 38, 30, 1, false, 400, 300},
+    {"ArcAllRoundFlatEven", Arc, 60, 20, 2, false, 600, 200},
+    {"ArcAllRoundOdd", Arc, 41, 21, 3, false, 420, 220},
+    {"ArcAllRoundTallOdd", Arc, 29, 61, 4, false, 300, 600},
+    {"ChordAllRoundEven", Chord, 38, 30, 3, false, 400, 300},
+    {"ChordAllRoundFlatOdd", Chord, 61, 19, 1, false, 600, 200},
+    {"PieAllRoundFlatEven", Pie, 60, 20, 4, false, 600, 200},
+    {"PieAllRoundTallOdd", Pie, 29, 61, 2, false, 300, 600},
+    {"ChordAllRoundClockwise", Chord, 38, 30, 2, true, 400, 300},
+    {"PieAllRoundClockwise", Pie, 41, 21, 1, true, 420, 220},
+};
+
+void DrawAllRound(HDC dc, const AllRoundCase& c)
+{
+    if (c.clockwise)
+        SetArcDirection(dc, AD_CLOCKWISE);
+    AllRound(dc, c.shape, c.w, c.h, c.base);
+}
+
 } // namespace
 
-WINREF_DRAW(ArcAllRoundEven, 400, 300)
-{
-    AllRound(dc, Arc, 38, 30, 1);
-}
-
-WINREF_DRAW(ArcAllRoundFlatEven, 600, 200)
-{
-    AllRound(dc, Arc, 60, 20, 2);
-}
-
-WINREF_DRAW(ArcAllRoundOdd, 420, 220)
-{
-    AllRound(dc, Arc, 41, 21, 3);
-}
-
-WINREF_DRAW(ArcAllRoundTallOdd, 300, 600)
-{
-    AllRound(dc, Arc, 29, 61, 4);
-}
-
-WINREF_DRAW(ChordAllRoundEven, 400, 300)
-{
-    AllRound(dc, Chord, 38, 30, 3);
-}
-
-WINREF_DRAW(ChordAllRoundFlatOdd, 600, 200)
-{
-    AllRound(dc, Chord, 61, 19, 1);
-}
-
-WINREF_DRAW(PieAllRoundFlatEven, 600, 200)
-{
-    AllRound(dc, Pie, 60, 20, 4);
-}
-
-WINREF_DRAW(PieAllRoundTallOdd, 300, 600)
-{
-    AllRound(dc, Pie, 29, 61, 2);
-}
-
-WINREF_DRAW(ChordAllRoundClockwise, 400, 300)
-{
-    SetArcDirection(dc, AD_CLOCKWISE);
-    AllRound(dc, Chord, 38, 30, 2);
-}
-
-WINREF_DRAW(PieAllRoundClockwise, 420, 220)
-{
-    SetArcDirection(dc, AD_CLOCKWISE);
-    AllRound(dc, Pie, 41, 21, 1);
-}
+WINREF_TABLE(kAllRound, DrawAllRound);

@@ -73,19 +73,19 @@ std::string Text(const char* data, DWORD n)
 }
 
 // The peer sends bytes; they are in the port's input queue when this returns.
-void Send(const std::string& bytes)
+void PeerSend(const std::string& bytes)
 {
     Peer("send %s", Hex(bytes).c_str());
 }
 
 // The peer sends bytes ms from now.
-void SendLater(int ms, const std::string& bytes)
+void PeerSendLater(int ms, const std::string& bytes)
 {
     Peer("sendlater %d %s", ms, Hex(bytes).c_str());
 }
 
 // What the peer received: up to n bytes, waiting up to ms for them.
-std::string Expect(int n, int ms)
+std::string PeerExpect(int n, int ms)
 {
     return Peer("expect %d %d", n, ms);
 }
@@ -274,7 +274,7 @@ std::string Ask(HANDLE h, const std::string& command, DWORD waitMs, std::string*
         GetOverlappedResult(h, &o.ov, &written, TRUE);
     }
     if (sent)
-        *sent = Expect(static_cast<int>(line.size()), 2000);
+        *sent = PeerExpect(static_cast<int>(line.size()), 2000);
     std::string reply;
     for (;;)
     {
@@ -310,6 +310,231 @@ std::string Ask(HANDLE h, const std::string& command, DWORD waitMs, std::string*
             reply += c[i];
         }
     }
+}
+
+// ---- Scripts ----
+
+// Most cases are a script: the port opened (overlapped or not), then steps one after another. Wait
+// and ReadOverlapped start an operation; the steps after them act on it while it is pending and are
+// left out when it did not pend, up to the Events or Bytes step that logs what it ended with.
+struct Step
+{
+    enum class Do
+    {
+        None,
+        Send,             // the peer sends text
+        SendLater,        // the peer sends text ms from now
+        Expect,           // logs what the peer received: up to n bytes, waiting up to ms
+        Timeouts,         // read time-outs: interval n, multiplier ms, constant extra
+        Mask,             // SetCommMask(n)
+        EventChar,        // the DCB's event character n
+        Read,             // a ReadFile of n bytes as the time-outs say, logged as text
+        Write,            // WriteFile of the n bytes of text
+        Queues,           // ClearCommError, logged as text
+        Call,             // logs "text: " and what call returned
+        Close,            // CloseHandle, logged; the port stays closed
+        Wait,             // starts an overlapped WaitCommEvent
+        ReadOverlapped,   // starts an overlapped ReadFile of n bytes
+        Pending,          // logs text and whether the operation ended within ms
+        End,              // logs how the operation ended, waiting up to ms (LogEnd)
+        OverlappedResult, // logs "text: " and GetOverlappedResult, waiting when n
+        TakeCount,        // GetOverlappedResult without waiting, for the byte count alone
+        Events,           // logs the events the wait reported
+        Bytes,            // logs the bytes the read got
+    } what;
+    const char* text;
+    DWORD n;
+    DWORD ms;
+    DWORD extra;
+    BOOL (*call)(HANDLE);
+};
+
+constexpr Step Send(const char* text)
+{
+    return {Step::Do::Send, text, 0, 0, 0, nullptr};
+}
+constexpr Step SendLater(DWORD ms, const char* text)
+{
+    return {Step::Do::SendLater, text, 0, ms, 0, nullptr};
+}
+constexpr Step Expect(DWORD n, DWORD ms)
+{
+    return {Step::Do::Expect, nullptr, n, ms, 0, nullptr};
+}
+constexpr Step Timeouts(DWORD interval, DWORD multiplier, DWORD constant)
+{
+    return {Step::Do::Timeouts, nullptr, interval, multiplier, constant, nullptr};
+}
+constexpr Step Mask(DWORD mask)
+{
+    return {Step::Do::Mask, nullptr, mask, 0, 0, nullptr};
+}
+constexpr Step EventChar(char c)
+{
+    return {Step::Do::EventChar, nullptr, static_cast<DWORD>(c), 0, 0, nullptr};
+}
+constexpr Step Read(const char* what, DWORD n)
+{
+    return {Step::Do::Read, what, n, 0, 0, nullptr};
+}
+// The bytes of a literal, NULs included.
+template <size_t N> constexpr Step Write(const char (&bytes)[N])
+{
+    return {Step::Do::Write, bytes, N - 1, 0, 0, nullptr};
+}
+constexpr Step Queues(const char* when)
+{
+    return {Step::Do::Queues, when, 0, 0, 0, nullptr};
+}
+constexpr Step Call(const char* what, BOOL (*call)(HANDLE))
+{
+    return {Step::Do::Call, what, 0, 0, 0, call};
+}
+constexpr Step Close()
+{
+    return {Step::Do::Close, nullptr, 0, 0, 0, nullptr};
+}
+constexpr Step Wait()
+{
+    return {Step::Do::Wait, nullptr, 0, 0, 0, nullptr};
+}
+constexpr Step ReadOverlapped(DWORD n)
+{
+    return {Step::Do::ReadOverlapped, nullptr, n, 0, 0, nullptr};
+}
+// "TEXT ended" or "TEXT still pending" (the state alone for an empty text).
+constexpr Step Pending(const char* text, DWORD ms)
+{
+    return {Step::Do::Pending, text, 0, ms, 0, nullptr};
+}
+constexpr Step End(const char* what)
+{
+    return {Step::Do::End, what, 0, 3000, 0, nullptr};
+}
+constexpr Step OverlappedResult(const char* what, BOOL wait)
+{
+    return {Step::Do::OverlappedResult, what, static_cast<DWORD>(wait), 0, 0, nullptr};
+}
+constexpr Step TakeCount()
+{
+    return {Step::Do::TakeCount, nullptr, 0, 0, 0, nullptr};
+}
+constexpr Step Events()
+{
+    return {Step::Do::Events, nullptr, 0, 0, 0, nullptr};
+}
+constexpr Step Bytes()
+{
+    return {Step::Do::Bytes, nullptr, 0, 0, 0, nullptr};
+}
+
+struct Script
+{
+    const char* name;
+    DWORD flags; // FILE_FLAG_OVERLAPPED, or 0
+    Step steps[10];
+};
+
+void RunScript(winref::Log& log, const Script& script)
+{
+    char buffer[16] = {};
+    DWORD got = 0;
+    Overlapped operations[2]; // each lives until the port is closed
+    DWORD events[2] = {0xDEAD, 0xDEAD};
+    int current = -1;
+    bool skipping = false; // the operation started did not pend
+    HANDLE h = Open(log, script.flags);
+    bool open = true;
+    for (const Step& step : script.steps)
+    {
+        using Do = Step::Do;
+        if (step.what == Do::Events || step.what == Do::Bytes)
+            skipping = false;
+        if (skipping && step.what != Do::Wait && step.what != Do::ReadOverlapped)
+            continue;
+        Overlapped& o = operations[current < 0 ? 0 : current];
+        switch (step.what)
+        {
+        case Do::None:
+            break;
+        case Do::Send:
+            PeerSend(step.text);
+            break;
+        case Do::SendLater:
+            PeerSendLater(static_cast<int>(step.ms), step.text);
+            break;
+        case Do::Expect:
+            log("peer got \"%s\"", PeerExpect(static_cast<int>(step.n), static_cast<int>(step.ms)).c_str());
+            break;
+        case Do::Timeouts:
+            SetTimeouts(h, step.n, step.ms, step.extra);
+            break;
+        case Do::Mask:
+            SetCommMask(h, step.n);
+            break;
+        case Do::EventChar:
+        {
+            DCB dcb{};
+            dcb.DCBlength = sizeof dcb;
+            GetCommState(h, &dcb);
+            dcb.EvtChar = static_cast<char>(step.n);
+            SetCommState(h, &dcb);
+            break;
+        }
+        case Do::Read:
+            LogRead(log, h, step.n, step.text);
+            break;
+        case Do::Write:
+            LogWrite(log, h, std::string(step.text, step.n));
+            break;
+        case Do::Queues:
+            LogQueues(log, h, step.text);
+            break;
+        case Do::Call:
+            log("%s: %s", step.text, Result(step.call(h)).c_str());
+            break;
+        case Do::Close:
+            log("CloseHandle: %s", Result(CloseHandle(h)).c_str());
+            open = false;
+            break;
+        case Do::Wait:
+            ++current;
+            skipping = StartWait(log, h, &events[current], operations[current]) != FALSE;
+            break;
+        case Do::ReadOverlapped:
+        {
+            ++current;
+            const BOOL ok = ReadFile(h, buffer, step.n, &got, &operations[current].ov);
+            log("ReadFile %s", Result(ok).c_str());
+            skipping = ok || GetLastError() != ERROR_IO_PENDING;
+            break;
+        }
+        case Do::Pending:
+            if (*step.text)
+                log("%s %s", step.text, o.Wait(step.ms));
+            else
+                log("%s", o.Wait(step.ms));
+            break;
+        case Do::End:
+            LogEnd(log, h, o, step.ms, step.text);
+            break;
+        case Do::OverlappedResult:
+            log("%s: GetOverlappedResult %s", step.text,
+                Result(GetOverlappedResult(h, &o.ov, &got, static_cast<BOOL>(step.n))).c_str());
+            break;
+        case Do::TakeCount:
+            GetOverlappedResult(h, &o.ov, &got, FALSE);
+            break;
+        case Do::Events:
+            log("events 0x%lX", static_cast<unsigned long>(events[current]));
+            break;
+        case Do::Bytes:
+            log("%lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
+            break;
+        }
+    }
+    if (open)
+        CloseHandle(h);
 }
 
 } // namespace
@@ -680,15 +905,6 @@ WINREF_CASE(CommProperties)
 
 // ---- Queues and time-outs ----
 
-WINREF_CASE(SetupCommSizes)
-{
-    HANDLE h = Open(log);
-    log("SetupComm(10000, 256): %s", Result(SetupComm(h, 10000, 256)).c_str());
-    log("SetupComm(4096, 4096): %s", Result(SetupComm(h, 4096, 4096)).c_str());
-    LogQueues(log, h, "after");
-    CloseHandle(h);
-}
-
 WINREF_CASE(TimeoutsRoundTrip)
 {
     HANDLE h = Open(log);
@@ -709,144 +925,76 @@ WINREF_CASE(TimeoutsRoundTrip)
     CloseHandle(h);
 }
 
-// Reads as the line's time-outs make them: each step sets the read time-outs, has the peer send
-// bytes (before the read, or while it waits), and logs what one ReadFile got.
-struct ReadStep
-{
-    DWORD interval, multiplier, constant;
-    const char* send; // nothing when null
-    int laterMs;      // the bytes come this long after the read started; 0: before it
-    DWORD n;
-    const char* what;
-};
-
-struct ReadCase
-{
-    const char* name;
-    ReadStep steps[3];
-};
-
-const ReadCase kReads[] = {
-    {"ReadTotalTimeoutNoData", {{0, 0, 100, nullptr, 0, 10, "nothing sent"}}},
-    {"ReadTotalTimeoutPartial", {{0, 0, 200, "abc", 0, 10, "3 of 10 sent"}}},
+// Reads as the line's time-outs make them: the read time-outs set, bytes the peer sends (before the
+// read, or while it waits), what one ReadFile got.
+const Script kReads[] = {
+    {"ReadTotalTimeoutNoData", 0, {Timeouts(0, 0, 100), Read("nothing sent", 10)}},
+    {"ReadTotalTimeoutPartial", 0, {Timeouts(0, 0, 200), Send("abc"), Read("3 of 10 sent", 10)}},
     {"ReadMultiplierTimeout",
-     {{0, 20, 0, nullptr, 0, 5, "nothing sent"}, {0, 20, 0, "12", 0, 5, "2 of 5 sent"}}},
-    {"ReadIntervalAfterPartialData", {{50, 0, 0, "abc", 0, 10, "3 of 10 sent"}}},
+     0,
+     {Timeouts(0, 20, 0), Read("nothing sent", 5), Timeouts(0, 20, 0), Send("12"), Read("2 of 5 sent", 5)}},
+    {"ReadIntervalAfterPartialData", 0, {Timeouts(50, 0, 0), Send("abc"), Read("3 of 10 sent", 10)}},
     {"ReadIntervalWithTotal",
-     {{50, 0, 5000, "xyz12", 0, 20, "5 of 20 sent"}, {50, 0, 100, nullptr, 0, 20, "nothing sent"}}},
-    {"ReadImmediateEmpty", {{MAXDWORD, 0, 0, nullptr, 0, 10, "nothing sent"}}},
+     0,
+     {Timeouts(50, 0, 5000), Send("xyz12"), Read("5 of 20 sent", 20), Timeouts(50, 0, 100),
+      Read("nothing sent", 20)}},
+    {"ReadImmediateEmpty", 0, {Timeouts(MAXDWORD, 0, 0), Read("nothing sent", 10)}},
     {"ReadImmediateTakesQueued",
-     {{MAXDWORD, 0, 0, "hello", 0, 3, "first"},
-      {MAXDWORD, 0, 0, nullptr, 0, 10, "second"},
-      {MAXDWORD, 0, 0, nullptr, 0, 10, "third"}}},
-    {"ReadFirstByteNoData", {{MAXDWORD, MAXDWORD, 100, nullptr, 0, 10, "nothing sent"}}},
-    {"ReadFirstByteQueued", {{MAXDWORD, MAXDWORD, 3000, "xy", 0, 10, "2 queued"}}},
-    {"ReadFirstByteArrivesLater", {{MAXDWORD, MAXDWORD, 5000, "late", 100, 10, "sent while waiting"}}},
+     0,
+     {Timeouts(MAXDWORD, 0, 0), Send("hello"), Read("first", 3), Timeouts(MAXDWORD, 0, 0), Read("second", 10),
+      Timeouts(MAXDWORD, 0, 0), Read("third", 10)}},
+    {"ReadFirstByteNoData", 0, {Timeouts(MAXDWORD, MAXDWORD, 100), Read("nothing sent", 10)}},
+    {"ReadFirstByteQueued", 0, {Timeouts(MAXDWORD, MAXDWORD, 3000), Send("xy"), Read("2 queued", 10)}},
+    {"ReadFirstByteArrivesLater",
+     0,
+     {Timeouts(MAXDWORD, MAXDWORD, 5000), SendLater(100, "late"), Read("sent while waiting", 10)}},
     {"ReadWithoutTimeoutsWaitsForAll",
-     {{0, 0, 0, "1234567", 0, 5, "7 sent"}, {MAXDWORD, 0, 0, nullptr, 0, 10, "rest"}}},
-    {"ReadZeroBytes", {{0, 0, 100, nullptr, 0, 0, "nothing asked"}}},
+     0,
+     {Timeouts(0, 0, 0), Send("1234567"), Read("7 sent", 5), Timeouts(MAXDWORD, 0, 0), Read("rest", 10)}},
+    {"ReadZeroBytes", 0, {Timeouts(0, 0, 100), Read("nothing asked", 0)}},
 };
 
-void RunRead(winref::Log& log, const ReadCase& c)
-{
-    HANDLE h = Open(log);
-    for (const ReadStep& step : c.steps)
-    {
-        if (!step.what)
-            continue;
-        SetTimeouts(h, step.interval, step.multiplier, step.constant);
-        if (step.send && step.laterMs)
-            SendLater(step.laterMs, step.send);
-        else if (step.send)
-            Send(step.send);
-        LogRead(log, h, step.n, step.what);
-    }
-    CloseHandle(h);
-}
-
-WINREF_TABLE(kReads, RunRead);
+WINREF_TABLE(kReads, RunScript);
 
 // ---- Writing, queues ----
 
-// A write and what the peer received of it.
-struct WriteCase
-{
-    const char* name;
-    const char* bytes;
-    size_t size;
-    int expect; // bytes the peer waits for
-    int ms;     // at most this long
+// Writes and what the peer received of them; the queues as ClearCommError counts them.
+const Script kWrites[] = {
+    {"WriteReachesPeer", 0, {Write("hello\r\n"), Expect(7, 2000)}},
+    {"WriteZeroBytes", 0, {Write(""), Expect(1, 100)}},
+    {"WriteBinaryBytes", 0, {Write("\x00\x01\x7F\x80\xFF\x11\x13\r\n"), Expect(9, 2000)}},
+    {"FlushFileBuffersAfterWrite",
+     0,
+     {Write("RDA\r\n"), Call("FlushFileBuffers", [](HANDLE h) { return FlushFileBuffers(h); }),
+      Queues("flushed"), Expect(5, 2000)}},
+    {"TransmitCommCharReachesPeer",
+     0,
+     {Call("TransmitCommChar", [](HANDLE h) { return TransmitCommChar(h, 'A'); }), Expect(1, 2000)}},
+    {"ClearCommErrorCounts",
+     0,
+     {Queues("empty"), Send("12345"), Queues("5 sent"), Timeouts(MAXDWORD, 0, 0), Read("take 2", 2),
+      Queues("after reading 2"), Queues("again")}},
+    {"PurgeReceiveQueue",
+     0,
+     {Send("abc"), Queues("3 sent"),
+      Call("PurgeComm(RXCLEAR)", [](HANDLE h) { return PurgeComm(h, PURGE_RXCLEAR); }), Queues("purged"),
+      Timeouts(MAXDWORD, 0, 0), Read("after purge", 10), Send("d"), Read("sent after purge", 10)}},
+    {"SetupCommSizes",
+     0,
+     {Call("SetupComm(10000, 256)", [](HANDLE h) { return SetupComm(h, 10000, 256); }),
+      Call("SetupComm(4096, 4096)", [](HANDLE h) { return SetupComm(h, 4096, 4096); }), Queues("after")}},
 };
 
-const WriteCase kWrites[] = {
-    {"WriteReachesPeer", "hello\r\n", 7, 7, 2000},
-    {"WriteZeroBytes", "", 0, 1, 100},
-    {"WriteBinaryBytes", "\x00\x01\x7F\x80\xFF\x11\x13\r\n", 9, 9, 2000},
-};
-
-void RunWrite(winref::Log& log, const WriteCase& c)
-{
-    HANDLE h = Open(log);
-    LogWrite(log, h, std::string(c.bytes, c.size));
-    log("peer got \"%s\"", Expect(c.expect, c.ms).c_str());
-    CloseHandle(h);
-}
-
-WINREF_TABLE(kWrites, RunWrite);
-
-WINREF_CASE(FlushFileBuffersAfterWrite)
-{
-    HANDLE h = Open(log);
-    LogWrite(log, h, "RDA\r\n");
-    log("FlushFileBuffers: %s", Result(FlushFileBuffers(h)).c_str());
-    LogQueues(log, h, "flushed");
-    log("peer got \"%s\"", Expect(5, 2000).c_str());
-    CloseHandle(h);
-}
-
-WINREF_CASE(TransmitCommCharReachesPeer)
-{
-    HANDLE h = Open(log);
-    log("TransmitCommChar: %s", Result(TransmitCommChar(h, 'A')).c_str());
-    log("peer got \"%s\"", Expect(1, 2000).c_str());
-    CloseHandle(h);
-}
-
-WINREF_CASE(ClearCommErrorCounts)
-{
-    HANDLE h = Open(log);
-    LogQueues(log, h, "empty");
-    Send("12345");
-    LogQueues(log, h, "5 sent");
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    LogRead(log, h, 2, "take 2");
-    LogQueues(log, h, "after reading 2");
-    LogQueues(log, h, "again");
-    CloseHandle(h);
-}
+WINREF_TABLE(kWrites, RunScript);
 
 WINREF_CASE(ClearCommErrorNullArguments)
 {
     HANDLE h = Open(log);
-    Send("ab");
+    PeerSend("ab");
     log("no arguments: %s", Result(ClearCommError(h, nullptr, nullptr)).c_str());
     COMSTAT stat{};
     log("status only: %s, in %lu", Result(ClearCommError(h, nullptr, &stat)).c_str(),
         static_cast<unsigned long>(stat.cbInQue));
-    CloseHandle(h);
-}
-
-WINREF_CASE(PurgeReceiveQueue)
-{
-    HANDLE h = Open(log);
-    Send("abc");
-    LogQueues(log, h, "3 sent");
-    log("PurgeComm(RXCLEAR): %s", Result(PurgeComm(h, PURGE_RXCLEAR)).c_str());
-    LogQueues(log, h, "purged");
-    SetTimeouts(h, MAXDWORD, 0, 0);
-    LogRead(log, h, 10, "after purge");
-    Send("d");
-    LogRead(log, h, 10, "sent after purge");
     CloseHandle(h);
 }
 
@@ -882,94 +1030,46 @@ WINREF_CASE(CommMaskRoundTrip)
     CloseHandle(h);
 }
 
-WINREF_CASE(WaitRxChar)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetCommMask(h, EV_RXCHAR);
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-    {
-        log("%s", o.Wait(200));
-        Send("a");
-        LogEnd(log, h, o, 3000, "after a byte");
-    }
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    CloseHandle(h);
-}
+// Overlapped waits for events: how they start, what ends them, and the events they report.
+const Script kWaits[] = {
+    {"WaitRxChar",
+     FILE_FLAG_OVERLAPPED,
+     {Mask(EV_RXCHAR), Wait(), Pending("", 200), Send("a"), End("after a byte"), Events()}},
+    {"WaitRxCharAlreadyQueued",
+     FILE_FLAG_OVERLAPPED,
+     {Mask(EV_RXCHAR), Send("q"), Wait(), End("byte came before the wait"), Events()}},
+    // Bytes that came while no event was enabled are no event of the mask set after them: the wait
+    // ends with the next byte.
+    {"WaitRxCharQueuedBeforeMask",
+     FILE_FLAG_OVERLAPPED,
+     {Send("q"), Mask(EV_RXCHAR), Wait(), Pending("with a byte queued before the mask:", 300), Send("r"),
+      End("after a new byte"), Events(), Queues("then")}},
+    {"WaitRxFlagEventChar",
+     FILE_FLAG_OVERLAPPED,
+     {EventChar('\r'), Mask(EV_RXFLAG), Wait(), Send("abc"), Pending("without the event character:", 300),
+      Send("\r"), End("with it"), Events()}},
+    {"WaitRxCharAndRxFlag",
+     FILE_FLAG_OVERLAPPED,
+     {EventChar('\r'), Mask(EV_RXCHAR | EV_RXFLAG), Send("ok\r"), Wait(), End("line came before the wait"),
+      Events()}},
+    {"WaitPendingResultWithoutWaiting",
+     FILE_FLAG_OVERLAPPED,
+     {Mask(EV_RXCHAR), Wait(), OverlappedResult("no wait", FALSE), SendLater(100, "z"),
+      OverlappedResult("wait", TRUE), Events()}},
+    {"WaitEndedBySetCommMask",
+     FILE_FLAG_OVERLAPPED,
+     {Mask(EV_RXCHAR), Wait(),
+      Call("SetCommMask", [](HANDLE h) { return SetCommMask(h, EV_RXCHAR | EV_TXEMPTY); }),
+      End("after SetCommMask"), Events()}},
+    // Then the port waits again as before.
+    {"WaitEndedByCancelIo",
+     FILE_FLAG_OVERLAPPED,
+     {Mask(EV_RXCHAR), Wait(), Call("CancelIo", [](HANDLE h) { return CancelIo(h); }), End("after CancelIo"),
+      Events(), Wait(), Send("n"), End("after a byte"), Events()}},
+    {"WaitEndedByClose", FILE_FLAG_OVERLAPPED, {Mask(EV_RXCHAR), Wait(), Close(), Pending("the wait", 3000)}},
+};
 
-WINREF_CASE(WaitRxCharAlreadyQueued)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetCommMask(h, EV_RXCHAR);
-    Send("q");
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-        LogEnd(log, h, o, 3000, "byte came before the wait");
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    CloseHandle(h);
-}
-
-// Bytes that came while no event was enabled are no event of the mask set after them: the wait
-// ends with the next byte.
-WINREF_CASE(WaitRxCharQueuedBeforeMask)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    Send("q");
-    SetCommMask(h, EV_RXCHAR);
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-    {
-        log("with a byte queued before the mask: %s", o.Wait(300));
-        Send("r");
-        LogEnd(log, h, o, 3000, "after a new byte");
-    }
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    LogQueues(log, h, "then");
-    CloseHandle(h);
-}
-
-WINREF_CASE(WaitRxFlagEventChar)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    GetCommState(h, &dcb);
-    dcb.EvtChar = '\r';
-    SetCommState(h, &dcb);
-    SetCommMask(h, EV_RXFLAG);
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-    {
-        Send("abc");
-        log("without the event character: %s", o.Wait(300));
-        Send("\r");
-        LogEnd(log, h, o, 3000, "with it");
-    }
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    CloseHandle(h);
-}
-
-WINREF_CASE(WaitRxCharAndRxFlag)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    GetCommState(h, &dcb);
-    dcb.EvtChar = '\r';
-    SetCommState(h, &dcb);
-    SetCommMask(h, EV_RXCHAR | EV_RXFLAG);
-    Send("ok\r");
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-        LogEnd(log, h, o, 3000, "line came before the wait");
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    CloseHandle(h);
-}
+WINREF_TABLE(kWaits, RunScript);
 
 WINREF_CASE(WaitTxEmpty)
 {
@@ -985,7 +1085,7 @@ WINREF_CASE(WaitTxEmpty)
     if (!started)
         LogEnd(log, h, o, 3000, "after writing");
     log("events 0x%lX", static_cast<unsigned long>(events));
-    log("peer got \"%s\"", Expect(3, 2000).c_str());
+    log("peer got \"%s\"", PeerExpect(3, 2000).c_str());
     CloseHandle(h);
 }
 
@@ -1003,22 +1103,6 @@ WINREF_CASE(WaitWithEmptyMask)
     CloseHandle(h);
 }
 
-WINREF_CASE(WaitPendingResultWithoutWaiting)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetCommMask(h, EV_RXCHAR);
-    Overlapped o;
-    DWORD events = 0xDEAD, moved = 0;
-    if (!StartWait(log, h, &events, o))
-    {
-        log("no wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &moved, FALSE)).c_str());
-        SendLater(100, "z");
-        log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &moved, TRUE)).c_str());
-    }
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    CloseHandle(h);
-}
-
 WINREF_CASE(WaitSecondWhilePending)
 {
     HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
@@ -1028,66 +1112,12 @@ WINREF_CASE(WaitSecondWhilePending)
     StartWait(log, h, &events1, first);
     const BOOL again = WaitCommEvent(h, &events2, &second.ov);
     log("second WaitCommEvent %s", Result(again).c_str());
-    Send("s");
+    PeerSend("s");
     LogEnd(log, h, first, 3000, "first");
     if (!again && GetLastError() == ERROR_IO_PENDING)
         LogEnd(log, h, second, 300, "second");
     log("events 0x%lX", static_cast<unsigned long>(events1));
     CloseHandle(h);
-}
-
-WINREF_CASE(WaitEndedBySetCommMask)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetCommMask(h, EV_RXCHAR);
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-    {
-        log("SetCommMask: %s", Result(SetCommMask(h, EV_RXCHAR | EV_TXEMPTY)).c_str());
-        LogEnd(log, h, o, 3000, "after SetCommMask");
-    }
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    CloseHandle(h);
-}
-
-WINREF_CASE(WaitEndedByCancelIo)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetCommMask(h, EV_RXCHAR);
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-    {
-        log("CancelIo: %s", Result(CancelIo(h)).c_str());
-        LogEnd(log, h, o, 3000, "after CancelIo");
-    }
-    log("events 0x%lX", static_cast<unsigned long>(events));
-    // The port waits again as before.
-    Overlapped again;
-    DWORD next = 0xDEAD;
-    if (!StartWait(log, h, &next, again))
-    {
-        Send("n");
-        LogEnd(log, h, again, 3000, "after a byte");
-    }
-    log("events 0x%lX", static_cast<unsigned long>(next));
-    CloseHandle(h);
-}
-
-WINREF_CASE(WaitEndedByClose)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetCommMask(h, EV_RXCHAR);
-    Overlapped o;
-    DWORD events = 0xDEAD;
-    if (!StartWait(log, h, &events, o))
-    {
-        log("CloseHandle: %s", Result(CloseHandle(h)).c_str());
-        log("the wait %s", o.Wait(3000));
-    }
-    else
-        CloseHandle(h);
 }
 
 WINREF_CASE(WaitSynchronousRxChar)
@@ -1115,7 +1145,7 @@ WINREF_CASE(WaitSynchronousRxChar)
             return 0;
         },
         &watch, 0, nullptr);
-    SendLater(100, "w");
+    PeerSendLater(100, "w");
     DWORD events = 0xDEAD;
     log("WaitCommEvent %s", Result(WaitCommEvent(h, &events, nullptr)).c_str());
     SetEvent(watch.done);
@@ -1128,31 +1158,32 @@ WINREF_CASE(WaitSynchronousRxChar)
 
 // ---- Overlapped reads and writes ----
 
-WINREF_CASE(OverlappedReadPending)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    Overlapped o;
-    char buffer[16] = {};
-    DWORD got = 0;
-    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
-    log("ReadFile %s", Result(ok).c_str());
-    if (!ok && GetLastError() == ERROR_IO_PENDING)
-    {
-        log("no wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &got, FALSE)).c_str());
-        Send("ab");
-        log("2 of 4: %s", o.Wait(300));
-        Send("cd");
-        log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &got, TRUE)).c_str());
-    }
-    log("%lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
-    CloseHandle(h);
-}
+// Overlapped reads: what ends a pending one, and what it got.
+const Script kOverlappedReads[] = {
+    {"OverlappedReadPending",
+     FILE_FLAG_OVERLAPPED,
+     {ReadOverlapped(4), OverlappedResult("no wait", FALSE), Send("ab"), Pending("2 of 4:", 300), Send("cd"),
+      OverlappedResult("wait", TRUE), Bytes()}},
+    {"OverlappedReadFirstByte",
+     FILE_FLAG_OVERLAPPED,
+     {Timeouts(MAXDWORD, MAXDWORD, 5000), ReadOverlapped(10), Send("first"), End("after bytes"), TakeCount(),
+      Bytes()}},
+    {"OverlappedReadEndedByPurge",
+     FILE_FLAG_OVERLAPPED,
+     {ReadOverlapped(4), Call("PurgeComm(RXABORT)", [](HANDLE h) { return PurgeComm(h, PURGE_RXABORT); }),
+      End("after PurgeComm")}},
+    {"OverlappedReadEndedByClose",
+     FILE_FLAG_OVERLAPPED,
+     {ReadOverlapped(4), Close(), Pending("the read", 3000)}},
+};
+
+WINREF_TABLE(kOverlappedReads, RunScript);
 
 WINREF_CASE(OverlappedReadQueuedData)
 {
     HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
     SetTimeouts(h, MAXDWORD, 0, 0);
-    Send("abc");
+    PeerSend("abc");
     Overlapped o;
     char buffer[16] = {};
     DWORD got = 0;
@@ -1181,25 +1212,6 @@ WINREF_CASE(OverlappedReadTimeout)
     CloseHandle(h);
 }
 
-WINREF_CASE(OverlappedReadFirstByte)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    SetTimeouts(h, MAXDWORD, MAXDWORD, 5000);
-    Overlapped o;
-    char buffer[16] = {};
-    DWORD got = 0;
-    const BOOL ok = ReadFile(h, buffer, 10, &got, &o.ov);
-    log("ReadFile %s", Result(ok).c_str());
-    if (!ok && GetLastError() == ERROR_IO_PENDING)
-    {
-        Send("first");
-        LogEnd(log, h, o, 3000, "after bytes");
-        GetOverlappedResult(h, &o.ov, &got, FALSE);
-    }
-    log("%lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
-    CloseHandle(h);
-}
-
 WINREF_CASE(OverlappedReadCancelIo)
 {
     HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
@@ -1214,46 +1226,13 @@ WINREF_CASE(OverlappedReadCancelIo)
         LogEnd(log, h, o, 3000, "after CancelIo");
     }
     // Bytes that come later are there for the next read.
-    Send("late");
+    PeerSend("late");
     SetTimeouts(h, MAXDWORD, 0, 0);
     Overlapped next;
     if (!ReadFile(h, buffer, 10, &got, &next.ov) && GetLastError() == ERROR_IO_PENDING)
         GetOverlappedResult(h, &next.ov, &got, TRUE);
     log("next read: %lu bytes \"%s\"", static_cast<unsigned long>(got), Text(buffer, got).c_str());
     CloseHandle(h);
-}
-
-WINREF_CASE(OverlappedReadEndedByPurge)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    Overlapped o;
-    char buffer[16] = {};
-    DWORD got = 0;
-    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
-    log("ReadFile %s", Result(ok).c_str());
-    if (!ok && GetLastError() == ERROR_IO_PENDING)
-    {
-        log("PurgeComm(RXABORT): %s", Result(PurgeComm(h, PURGE_RXABORT)).c_str());
-        LogEnd(log, h, o, 3000, "after PurgeComm");
-    }
-    CloseHandle(h);
-}
-
-WINREF_CASE(OverlappedReadEndedByClose)
-{
-    HANDLE h = Open(log, FILE_FLAG_OVERLAPPED);
-    Overlapped o;
-    char buffer[16] = {};
-    DWORD got = 0;
-    const BOOL ok = ReadFile(h, buffer, 4, &got, &o.ov);
-    log("ReadFile %s", Result(ok).c_str());
-    if (!ok && GetLastError() == ERROR_IO_PENDING)
-    {
-        log("CloseHandle: %s", Result(CloseHandle(h)).c_str());
-        log("the read %s", o.Wait(3000));
-    }
-    else
-        CloseHandle(h);
 }
 
 WINREF_CASE(OverlappedWrite)
@@ -1266,7 +1245,7 @@ WINREF_CASE(OverlappedWrite)
         log("wait: GetOverlappedResult %s", Result(GetOverlappedResult(h, &o.ov, &written, TRUE)).c_str());
     else
         log("WriteFile %s", Result(ok).c_str());
-    log("%lu written, peer got \"%s\"", static_cast<unsigned long>(written), Expect(5, 2000).c_str());
+    log("%lu written, peer got \"%s\"", static_cast<unsigned long>(written), PeerExpect(5, 2000).c_str());
     CloseHandle(h);
 }
 
@@ -1280,7 +1259,7 @@ WINREF_CASE(OverlappedReadAndWaitTogether)
     DWORD events = 0xDEAD;
     if (!StartWait(log, h, &events, wait))
     {
-        Send("line\r");
+        PeerSend("line\r");
         LogEnd(log, h, wait, 3000, "after a line");
     }
     log("events 0x%lX", static_cast<unsigned long>(events));
@@ -1295,13 +1274,14 @@ WINREF_CASE(OverlappedReadAndWaitTogether)
 
 // ---- Lines ----
 
-WINREF_CASE(EscapeInvalidFunction)
-{
-    HANDLE h = Open(log);
-    log("EscapeCommFunction(0): %s", Result(EscapeCommFunction(h, 0)).c_str());
-    log("EscapeCommFunction(99): %s", Result(EscapeCommFunction(h, 99)).c_str());
-    CloseHandle(h);
-}
+const Script kLines[] = {
+    {"EscapeInvalidFunction",
+     0,
+     {Call("EscapeCommFunction(0)", [](HANDLE h) { return EscapeCommFunction(h, 0); }),
+      Call("EscapeCommFunction(99)", [](HANDLE h) { return EscapeCommFunction(h, 99); })}},
+};
+
+WINREF_TABLE(kLines, RunScript);
 
 WINREF_CASE(EscapeXoffHoldsOutput)
 {
@@ -1312,7 +1292,7 @@ WINREF_CASE(EscapeXoffHoldsOutput)
     DWORD written = 0;
     if (!WriteFile(h, "go", 2, &written, &o.ov) && GetLastError() == ERROR_IO_PENDING)
         GetOverlappedResult(h, &o.ov, &written, TRUE);
-    log("peer got \"%s\"", Expect(2, 2000).c_str());
+    log("peer got \"%s\"", PeerExpect(2, 2000).c_str());
     CloseHandle(h);
 }
 
@@ -1363,7 +1343,7 @@ void RunHead(winref::Log& log, const HeadCase& c)
             continue;
         for (const ReplyPiece& piece : e.pieces)
             if (piece.text)
-                SendLater(piece.ms, piece.text);
+                PeerSendLater(piece.ms, piece.text);
         std::string sent;
         const std::string reply = Ask(h, e.command, c.waitMs, &sent);
         log("sent \"%s\", reply \"%s\"", sent.c_str(), reply.c_str());

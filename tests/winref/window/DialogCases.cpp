@@ -271,33 +271,34 @@ WINREF_CASE(DialogDefIdAfterEndDialog)
     RunDialog(log, IDD_BASIC, s);
 }
 
-WINREF_CASE(DialogEnterPressesDefault)
+namespace
+{
+
+// A key pressed in a dialog, which ends it with 9 should the key not.
+struct KeyCase
+{
+    const char* name;
+    int dialog;
+    UINT key;
+};
+
+const KeyCase kKeys[] = {
+    {"DialogEnterPressesDefault", IDD_BASIC, VK_RETURN},
+    {"DialogEscapeCancels", IDD_BASIC, VK_ESCAPE},
+    {"DialogEscapeWithoutCancelButton", IDD_NOCANCEL, VK_ESCAPE},
+    {"DialogEnterWithDisabledDefault", IDD_DISABLEDDEF, VK_RETURN},
+};
+
+void RunKey(winref::Log& log, const KeyCase& c)
 {
     Script s;
-    s.steps = {KeyStep(VK_RETURN), EndStep(9)};
-    RunDialog(log, IDD_BASIC, s);
+    s.steps = {KeyStep(c.key), EndStep(9)};
+    RunDialog(log, c.dialog, s);
 }
 
-WINREF_CASE(DialogEscapeCancels)
-{
-    Script s;
-    s.steps = {KeyStep(VK_ESCAPE), EndStep(9)};
-    RunDialog(log, IDD_BASIC, s);
-}
+} // namespace
 
-WINREF_CASE(DialogEscapeWithoutCancelButton)
-{
-    Script s;
-    s.steps = {KeyStep(VK_ESCAPE), EndStep(9)};
-    RunDialog(log, IDD_NOCANCEL, s);
-}
-
-WINREF_CASE(DialogEnterWithDisabledDefault)
-{
-    Script s;
-    s.steps = {KeyStep(VK_RETURN), EndStep(9)};
-    RunDialog(log, IDD_DISABLEDDEF, s);
-}
+WINREF_TABLE(kKeys, RunKey);
 
 WINREF_CASE(DialogTabCycle)
 {

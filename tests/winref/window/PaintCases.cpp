@@ -141,9 +141,24 @@ WINREF_CASE(PaintInvalidateInsidePaint)
     End(p);
 }
 
-WINREF_CASE(PaintInvalidateBeforeBeginPaint)
+namespace
 {
-    HWND p = PaintedChild(log, Paint::InvalidateBefore);
+
+// A part invalidated and updated while the paint handler invalidates too, before or after painting.
+struct InvalidatingPaint
+{
+    const char* name;
+    Paint paint;
+};
+
+const InvalidatingPaint kInvalidatingPaints[] = {
+    {"PaintInvalidateBeforeBeginPaint", Paint::InvalidateBefore},
+    {"PaintInvalidateAfterEndPaint", Paint::InvalidateAfter},
+};
+
+void RunInvalidatingPaint(winref::Log& log, const InvalidatingPaint& c)
+{
+    HWND p = PaintedChild(log, c.paint);
     RECT r{30, 30, 40, 40};
     InvalidateRect(p, &r, FALSE);
     UpdateWindow(p);
@@ -152,16 +167,9 @@ WINREF_CASE(PaintInvalidateBeforeBeginPaint)
     End(p);
 }
 
-WINREF_CASE(PaintInvalidateAfterEndPaint)
-{
-    HWND p = PaintedChild(log, Paint::InvalidateAfter);
-    RECT r{30, 30, 40, 40};
-    InvalidateRect(p, &r, FALSE);
-    UpdateWindow(p);
-    LogUpdateRect(p);
-    wlog::Pump();
-    End(p);
-}
+} // namespace
+
+WINREF_TABLE(kInvalidatingPaints, RunInvalidatingPaint);
 
 WINREF_CASE(PaintAfterPostedMessages)
 {
