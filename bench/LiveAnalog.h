@@ -104,7 +104,7 @@ public:
         m_doc->SetCurrentScan(m_scan);
         m_scan->AttachDocument(m_doc);
         // Whatever the run logs goes to a folder of its own, not the current one.
-        m_doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = m_logs.path().string().c_str();
+        m_doc->GetLogSettings(kAnalogKind).m_folder = m_logs.path().string().c_str();
         Pump([] { return false; }, 300); // the page's first paint
         return true;
     }

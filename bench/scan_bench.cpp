@@ -103,7 +103,7 @@ double PingPong(int count)
 
 struct Bench
 {
-    Bench(int sweeps) : units(&head), settings(CAnalogData::kModeAnalog, &units, &head)
+    Bench(int sweeps) : units(&head), settings(kModeAnalog, &units, &head)
     {
         head.Connect(0);
         head.FilamentOn();

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     header.Parse(data + 1, size - 1);
 
     CUnits units;
-    CAnalogData settings(histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog, &units, nullptr);
+    CAnalogData settings(histogram ? kModeHistogram : kModeAnalog, &units, nullptr);
     settings.m_startMass = 1;
     settings.m_stopMass = 10;
     settings.m_noiseFloor = 0; // as the seeds' logs were written: their records are read, not refused

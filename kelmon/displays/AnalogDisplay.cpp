@@ -36,12 +36,12 @@ constexpr float kLogFloor = 1e-12f;
 
 CAnalogDisplay::CAnalogDisplay()
 {
-    m_nKind = 1;
+    m_nKind = kAnalogKind;
 }
 
 CAnalogDisplay::CAnalogDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
 {
-    m_nKind = 1;
+    m_nKind = kAnalogKind;
     m_pSettings = settings;
     m_pDocument = document;
     if (settings != nullptr)

@@ -5,6 +5,7 @@
 
 #include "displays/ChartHost.h"
 #include "displays/DisplayDocument.h"
+#include "model/KindTable.h"
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
@@ -379,9 +380,9 @@ void CDisplay::Serialize(CArchive& ar)
         panes.created[i] = created != FALSE;
         if (panes.read[i] == nullptr)
             continue;
-        const bool pane = m_nKind == 7 && panes.read[i] != this &&
+        const bool pane = KindTable::HasPanes(m_nKind) && panes.read[i] != this &&
                           (i == 0 || panes.read[1] != panes.read[0]) &&
-                          static_cast<CDisplay*>(panes.read[i])->GetKind() != 7;
+                          !KindTable::HasPanes(static_cast<CDisplay*>(panes.read[i])->GetKind());
         if (!pane)
         {
             if (!created)
@@ -666,13 +667,13 @@ int CDisplay::MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points
 
 void CDisplay::HideIndicatorA(int /*state*/)
 {
-    if (m_nKind == 4 || m_nKind == 3)
+    if (m_nKind == kPvsTKind || m_nKind == kTableKind)
         HideIndicator(m_nIndicatorA);
 }
 
 void CDisplay::HideIndicatorB(int /*state*/)
 {
-    if (m_nKind == 4 || m_nKind == 3)
+    if (m_nKind == kPvsTKind || m_nKind == kTableKind)
         HideIndicator(m_nIndicatorB);
 }
 

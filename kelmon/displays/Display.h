@@ -13,6 +13,7 @@
 #include "displays/DisplayScale.h"
 #include "displays/GraphBuilder.h"
 #include "model/DisplaySink.h"
+#include "model/Kinds.h"
 
 #include <afx.h>
 
@@ -298,7 +299,7 @@ protected:
     int32_t m_bHasData = 0; // set when data arrive, cleared when they are cleared
     // The read-outs' rooms (object, longest text), for the layout of the page.
     std::vector<std::pair<uint16_t, std::string>> m_readoutRooms;
-    int32_t m_nKind = 0;    // 1 analog, 2 leak, 3 table, 4 P-vs-T, 5 bar, 6 panel, 7 split, 8 library
+    int32_t m_nKind = kNoKind; // the display's KindCode
 };
 
 // A value for the alarm message texts: "---" for 0, "%1.1f" above 1 up to 10, "%4.0f" above 10 up

@@ -137,12 +137,12 @@ void KeepAxisLines(CLeakData& s, const AxisLineWords& words, const CAxisLines& d
 
 CLeakDisplay::CLeakDisplay()
 {
-    m_nKind = 2;
+    m_nKind = kLeakKind;
 }
 
 CLeakDisplay::CLeakDisplay(CLeakData* settings, IDisplayDocument* document)
 {
-    m_nKind = 2;
+    m_nKind = kLeakKind;
     m_pSettings = settings;
     m_pDocument = document;
     BuildPage();

@@ -35,12 +35,12 @@ constexpr float kMostValueWidth = 0.85f;
 
 CPanelDisplay::CPanelDisplay()
 {
-    m_nKind = 6;
+    m_nKind = kPanelKind;
 }
 
 CPanelDisplay::CPanelDisplay(CTable* table, IDisplayDocument* document)
 {
-    m_nKind = 6;
+    m_nKind = kPanelKind;
     m_pSettings = table;
     m_pDocument = document;
     BuildPage();

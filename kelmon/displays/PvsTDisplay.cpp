@@ -49,12 +49,12 @@ int WholePart(float v)
 
 CPvsTDisplay::CPvsTDisplay()
 {
-    m_nKind = 4;
+    m_nKind = kPvsTKind;
 }
 
 CPvsTDisplay::CPvsTDisplay(CTable* table, int position, IDisplayDocument* document)
 {
-    m_nKind = 4;
+    m_nKind = kPvsTKind;
     m_pSettings = table;
     m_pDocument = document;
     if (table != nullptr)

@@ -1,6 +1,7 @@
 #include "displays/SplitDisplay.h"
 
 #include "displays/DisplayDocument.h"
+#include "model/KindTable.h"
 
 #include <afxwin.h>
 #include <plotkit.h>
@@ -12,11 +13,11 @@ IMPLEMENT_SERIAL(CSplitDisplay, CDisplay, 1)
 
 namespace
 {
-// Display kind codes.
-constexpr int kTableKind = 3;
-constexpr int kPvsTKind = 4;
-constexpr int kLibraryKind = 8;
-constexpr int kSplitKind = 7;
+// The pane's kind offers what.
+bool PaneOffers(const CDisplay* pane, Offer what)
+{
+    return pane != nullptr && KindTable::KindOffers(pane->GetKind(), what);
+}
 } // namespace
 
 CSplitDisplay::CSplitDisplay()
@@ -87,9 +88,9 @@ template <class Op> int CSplitDisplay::FirstThatTakes(Op op)
 
 CDisplay* CSplitDisplay::PvsTPane() const
 {
-    if (m_pTopDisplay != nullptr && m_pTopDisplay->GetKind() == kPvsTKind)
+    if (PaneOffers(m_pTopDisplay, kOfferHistory))
         return m_pTopDisplay;
-    if (m_pBottomDisplay != nullptr && m_pBottomDisplay->GetKind() == kPvsTKind)
+    if (PaneOffers(m_pBottomDisplay, kOfferHistory))
         return m_pBottomDisplay;
     return nullptr;
 }
@@ -172,7 +173,7 @@ int CSplitDisplay::IsLogScale()
 {
     // A table pane has no scale of its own: the other pane's counts.
     CDisplay* pane = m_pTopDisplay;
-    if (pane == nullptr || pane->GetKind() == kTableKind)
+    if (pane == nullptr || !PaneOffers(pane, kOfferLogScale))
         pane = m_pBottomDisplay != nullptr ? m_pBottomDisplay : pane;
     return pane != nullptr ? pane->IsLogScale() : 1;
 }
@@ -201,7 +202,8 @@ BOOL CSplitDisplay::ClearData()
     int sum = 0;
     if (m_pTopDisplay != nullptr)
         sum += m_pTopDisplay->ClearData();
-    if (m_pBottomDisplay != nullptr && m_pBottomDisplay->GetKind() != kLibraryKind)
+    const KindRow* lower = m_pBottomDisplay != nullptr ? KindTable::ByKind(m_pBottomDisplay->GetKind()) : nullptr;
+    if (m_pBottomDisplay != nullptr && (lower == nullptr || lower->HasScan()))
         sum += m_pBottomDisplay->ClearData();
     return sum;
 }

@@ -48,12 +48,12 @@ void CTableDisplay::MarkModified()
 
 CTableDisplay::CTableDisplay()
 {
-    m_nKind = 3;
+    m_nKind = kTableKind;
 }
 
 CTableDisplay::CTableDisplay(CTable* table, int position, IDisplayDocument* document)
 {
-    m_nKind = 3;
+    m_nKind = kTableKind;
     m_pSettings = table;
     m_pDocument = document;
     if (table != nullptr)

@@ -8,7 +8,7 @@
 #include "dialogs/SensitivityTuningDlg.h"
 #include "displays/Display.h"
 #include "model/AnalogData.h"
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
@@ -90,14 +90,10 @@ private:
     CKelDoc& m_doc;
 };
 
-// The scan kinds a command stays enabled for while the scan runs.
-bool KindIn(CScan* scan, std::initializer_list<int> kinds)
+// The scan's kind offers a command while the scan runs.
+bool ScanOffers(CScan* scan, Offer what)
 {
-    const int kind = scan->GetScanKind();
-    for (int k : kinds)
-        if (k == kind)
-            return true;
-    return false;
+    return KindTable::KindOffers(scan->GetScanKind(), what);
 }
 
 } // namespace
@@ -156,9 +152,7 @@ void CDocHeadCommands::OnUpdateFilamentOn(CCmdUI* pCmdUI)
         }
         else
         {
-            const int kind = m_doc.GetCurrentScan()->GetScanKind();
-            pCmdUI->Enable(kind == SCAN_KIND_ANALOG || kind == SCAN_KIND_HISTOGRAM ||
-                           kind == SCAN_KIND_PVST || kind == SCAN_KIND_LEAK);
+            pCmdUI->Enable(ScanOffers(m_doc.GetCurrentScan(), kOfferHeadWhileRunning));
         }
         pCmdUI->SetCheck(m_doc.m_pHead->GetFilamentState() ? 1 : 0);
         return;
@@ -218,7 +212,7 @@ void CDocHeadCommands::OnUpdateCemOn(CCmdUI* pCmdUI)
         m_doc.m_pHead->IsCemPresent())
     {
         pCmdUI->Enable(!m_doc.IsScanBusy() ||
-                       KindIn(m_doc.GetCurrentScan(), {SCAN_KIND_ANALOG, SCAN_KIND_HISTOGRAM}));
+                       ScanOffers(m_doc.GetCurrentScan(), kOfferCemWhileRunning));
         pCmdUI->SetCheck(m_doc.m_pHead->GetHighVoltageState() ? 1 : 0);
         return;
     }
@@ -240,8 +234,10 @@ void CDocHeadCommands::OnCemSettings()
     if (table != nullptr)
         table->m_bCommonCem = m_doc.m_pHead->GetHighVoltageState() ? 1 : 0;
     // A table below an analog or histogram pane shows the CEM state in its channels.
-    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == kSplitKind &&
-        m_doc.m_nSecondMode == 2 && (m_doc.m_nMode == 0 || m_doc.m_nMode == 1))
+    const ShownKinds shown = KindsShown(m_doc);
+    const KindRow* upper = KindTable::PaneRow(shown, 0);
+    const KindRow* lower = KindTable::PaneRow(shown, 1);
+    if (lower != nullptr && lower->Offers(kOfferDetectorState) && upper != nullptr && upper->Offers(kOfferSpectrum))
         m_doc.m_pCurrentDisplay->Rebuild();
     m_doc.RefreshTableEditor(table);
 }
@@ -253,8 +249,7 @@ void CDocHeadCommands::OnUpdateCemSettings(CCmdUI* pCmdUI)
     if (m_doc.m_pHead->IsOnline() && m_doc.GetCurrentScan())
     {
         pCmdUI->Enable(!m_doc.IsScanBusy() ||
-                       KindIn(m_doc.GetCurrentScan(),
-                              {SCAN_KIND_ANALOG, SCAN_KIND_HISTOGRAM, SCAN_KIND_PVST, SCAN_KIND_LEAK}));
+                       ScanOffers(m_doc.GetCurrentScan(), kOfferHeadWhileRunning));
         return;
     }
     pCmdUI->Enable(FALSE);

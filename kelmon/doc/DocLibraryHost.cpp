@@ -1,12 +1,15 @@
 #include "doc/DocLibraryHost.h"
 
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 
 BOOL CDocLibraryHost::IsLibraryMode()
 {
-    return m_doc.m_nMode == CKelDoc::kModeLibrary || m_doc.m_nSecondMode == CKelDoc::kModeLibrary;
+    const KindRow* upper = KindTable::ByMode(m_doc.m_nMode);
+    const KindRow* lower = KindTable::ByMode(m_doc.m_nSecondMode);
+    return (upper != nullptr && upper->Offers(kOfferLibraryItems)) ||
+           (lower != nullptr && lower->Offers(kOfferLibraryItems));
 }
 
 void CDocLibraryHost::EnterLibraryMode()
@@ -17,16 +20,12 @@ void CDocLibraryHost::EnterLibraryMode()
 BOOL CDocLibraryHost::IsLibraryDisplayCurrent()
 {
     CDisplay* display = m_doc.GetCurrentDisplay();
-    switch (KindOf(display))
-    {
-    case kLibraryKind:
-        return TRUE;
-    case kSplitKind:
-        return display->GetPaneCode(0) == CKelDoc::kModeLibrary ||
-               display->GetPaneCode(1) == CKelDoc::kModeLibrary;
-    default:
+    if (display == nullptr)
         return FALSE;
-    }
+    const ShownKinds shown = HasPanes(display)
+                                 ? ShownKinds{display->GetKind(), display->GetPaneCode(0), display->GetPaneCode(1)}
+                                 : ShownKinds{display->GetKind(), kNoSplit, kNoSplit};
+    return KindTable::Offers(shown, kOfferLibraryItems);
 }
 
 CAnalysisView* CDocLibraryHost::NewAnalysisView()

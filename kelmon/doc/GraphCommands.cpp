@@ -1,6 +1,6 @@
 #include "doc/GraphCommands.h"
 
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
@@ -29,9 +29,6 @@ template <class F> void ChangeDisplay(CKelDoc& doc, F&& change)
     change(*doc.m_pCurrentDisplay);
     doc.SetModifiedFlag(TRUE);
 }
-
-constexpr int kPvsTMode = 3;
-constexpr int kLibraryMode = 7;
 
 } // namespace
 
@@ -142,7 +139,7 @@ void CGraphCommands::OnViewZoomOut()
     ChangeDisplay(m_doc, [](CDisplay& display) { display.Zoom(2.0f); });
 }
 
-// Zooming is always offered.
+// Zooming is always offered: a kind without an axis to zoom (no kOfferZoom) leaves it idle.
 void CGraphCommands::OnUpdateViewZoom(CCmdUI* /*pCmdUI*/) {}
 
 void CGraphCommands::OnViewPanLeft()
@@ -195,10 +192,7 @@ void CGraphCommands::OnUpdateViewNextItem(CCmdUI* pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool libraryShown =
-        kind == kLibraryKind ||
-        (kind == kSplitKind && (m_doc.m_nMode == kLibraryMode || m_doc.m_nSecondMode == kLibraryMode));
+    const bool libraryShown = Offers(m_doc, kOfferLibraryItems);
     if (m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown)
     {
         m_doc.m_bItemNavigation = 1;
@@ -216,10 +210,7 @@ void CGraphCommands::OnUpdateViewPrevItem(CCmdUI* pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool libraryShown =
-        kind == kLibraryKind ||
-        (kind == kSplitKind && (m_doc.m_nMode == kLibraryMode || m_doc.m_nSecondMode == kLibraryMode));
+    const bool libraryShown = Offers(m_doc, kOfferLibraryItems);
     pCmdUI->Enable((m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown) ||
                    (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog()));
 }
@@ -232,7 +223,7 @@ void CGraphCommands::OnViewLegends()
 
 void CGraphCommands::OnUpdateViewLegends(CCmdUI* pCmdUI)
 {
-    if (KindOf(m_doc.m_pCurrentDisplay) == kPvsTKind)
+    if (m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferLegend))
     {
         pCmdUI->Enable(TRUE);
         pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLegendShown() ? 1 : 0);
@@ -252,10 +243,7 @@ void CGraphCommands::OnGraphAutoScale()
 
 void CGraphCommands::OnUpdateGraphAutoScale(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool scalable = kind == kAnalogKind || kind == kBarKind || kind == kPvsTKind || kind == kLeakKind ||
-                          kind == kSplitKind;
-    pCmdUI->Enable(scalable && m_doc.m_pCurrentDisplay->IsAutoScale());
+    pCmdUI->Enable(Offers(m_doc, kOfferAutoScale) && m_doc.m_pCurrentDisplay->IsAutoScale());
 }
 
 void CGraphCommands::OnGraphUnits()
@@ -285,13 +273,16 @@ void CGraphCommands::OnGraphUnits()
 
     // Hidden displays take the new unit when they are shown again; the table's values were
     // converted in place.
-    for (int kind : {kAnalogKind, kBarKind, kLeakKind, kPanelKind, kPvsTKind, kLibraryKind})
-        if (CDisplay* display = m_doc.GetDisplayOfKind(kind))
+    int kinds = 0;
+    const KindRow* rows = KindTable::Rows(&kinds);
+    for (int i = 0; i < kinds; ++i)
+        if (CDisplay* display = rows[i].Offers(kOfferUnits) ? m_doc.GetDisplayOfKind(rows[i].kind) : nullptr)
             display->m_bUnitsPending = 1;
     m_doc.m_pCurrentDisplay->OnUnitsChanged(1);
     m_doc.m_pCurrentDisplay->m_bUnitsPending = 0;
 
-    if (m_doc.m_nMode == kLibraryMode && m_doc.GetLibrary())
+    const KindRow* inForce = KindTable::ByMode(m_doc.m_nMode);
+    if (inForce != nullptr && inForce->Offers(kOfferLibraryItems) && m_doc.GetLibrary())
         m_doc.GetLibrary()->ShowGas(nullptr);
     m_doc.SetModifiedFlag(TRUE);
 }
@@ -319,8 +310,7 @@ void CGraphCommands::OnGraphToggleLog()
 // Linear and Log are checked by the display's scale; the table and panel have no scale to choose.
 void CGraphCommands::OnUpdateGraphLinear(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.m_pCurrentDisplay == nullptr || kind == kTableKind || kind == kPanelKind)
+    if (m_doc.m_pCurrentDisplay == nullptr || !Offers(m_doc, kOfferLogScale))
     {
         pCmdUI->Enable(FALSE);
         return;
@@ -331,8 +321,7 @@ void CGraphCommands::OnUpdateGraphLinear(CCmdUI* pCmdUI)
 
 void CGraphCommands::OnUpdateGraphLog(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.m_pCurrentDisplay == nullptr || kind == kTableKind || kind == kPanelKind)
+    if (m_doc.m_pCurrentDisplay == nullptr || !Offers(m_doc, kOfferLogScale))
     {
         pCmdUI->Enable(FALSE);
         return;
@@ -376,9 +365,7 @@ void CGraphCommands::OnGraphTitleText()
 // The axis editors (and the title text) need axes: not the table, the panel or the split layout.
 void CGraphCommands::OnUpdateGraphAxis(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kTableKind && kind != kPanelKind &&
-                   kind != kSplitKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferAxisEditors));
 }
 
 void CGraphCommands::OnGraphTitle()
@@ -395,8 +382,7 @@ void CGraphCommands::OnGraphTraces()
 
 void CGraphCommands::OnUpdateGraphTitle(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kPanelKind && kind != kSplitKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferTitle));
 }
 
 void CGraphCommands::OnGraphAlarmLines()
@@ -407,7 +393,7 @@ void CGraphCommands::OnGraphAlarmLines()
 
 void CGraphCommands::OnUpdateGraphAlarmLines(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(KindOf(m_doc.m_pCurrentDisplay) == kLeakKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferAlarmLines));
 }
 
 void CGraphCommands::OnGraphWindowBackground()
@@ -418,7 +404,7 @@ void CGraphCommands::OnGraphWindowBackground()
 
 void CGraphCommands::OnUpdateGraphWindowBackground(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && KindOf(m_doc.m_pCurrentDisplay) != kPanelKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferWindowBackground));
 }
 
 void CGraphCommands::OnGraphGraphBackground()
@@ -429,8 +415,7 @@ void CGraphCommands::OnGraphGraphBackground()
 
 void CGraphCommands::OnUpdateGraphGraphBackground(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && kind != kPanelKind && kind != kTableKind);
+    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferGraphBackground));
 }
 
 void CGraphCommands::OnGraphTimeStamp()
@@ -442,8 +427,7 @@ void CGraphCommands::OnGraphTimeStamp()
 
 void CGraphCommands::OnUpdateGraphTimeStamp(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool stamped = kind != kPanelKind && kind != kLeakKind && kind != kLibraryKind;
+    const bool stamped = Offers(m_doc, kOfferTimeStamp);
     // The stamp is the scan's: without one there is nothing to show.
     if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan() || !stamped)
     {
@@ -468,17 +452,6 @@ void CGraphCommands::OnUpdateGraphRedraw(CCmdUI* pCmdUI)
 
 // ---- Cursor
 
-namespace
-{
-
-// The modes whose charts carry a data cursor: analog, histogram, P vs T, leak test, library.
-bool ModeHasCursor(int mode)
-{
-    return mode == 0 || mode == 1 || mode == 3 || mode == 4 || mode == 7;
-}
-
-} // namespace
-
 void CGraphCommands::OnUtilCursor()
 {
     if (m_doc.m_pCurrentDisplay != nullptr)
@@ -489,7 +462,7 @@ void CGraphCommands::OnUpdateUtilCursor(CCmdUI* pCmdUI)
 {
     if (m_doc.m_pCurrentDisplay == nullptr)
         return;
-    pCmdUI->Enable(ModeHasCursor(m_doc.m_nMode));
+    pCmdUI->Enable(Offers(m_doc, kOfferCursor));
     pCmdUI->SetCheck(CDisplay::s_bCursorShownGlobal ? 1 : 0);
 }
 
@@ -514,7 +487,7 @@ void CGraphCommands::OnUpdateUtilCursorProperties(CCmdUI* pCmdUI)
 {
     if (m_doc.m_pCurrentDisplay == nullptr)
         return;
-    pCmdUI->Enable(ModeHasCursor(m_doc.m_nMode));
+    pCmdUI->Enable(Offers(m_doc, kOfferCursor));
 }
 
 // ---- History (the P-vs-T and leak displays keep one)
@@ -550,9 +523,7 @@ void CGraphCommands::OnHistoryShow()
 
 void CGraphCommands::OnUpdateHistory(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool hasHistory = kind == kPvsTKind || kind == kLeakKind || m_doc.m_nMode == kPvsTMode ||
-                            m_doc.m_nSecondMode == kPvsTMode;
+    const bool hasHistory = Offers(m_doc, kOfferHistory);
     pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && hasHistory &&
                    m_doc.m_pCurrentDisplay->IsHistoryShown());
 }

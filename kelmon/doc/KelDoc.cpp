@@ -199,7 +199,7 @@ void RefuseStrays(CArchive& ar, const StagedDocument& s)
 void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD mark)
 {
     auto* split = dynamic_cast<CDisplay*>(display);
-    if (split == nullptr || split->GetKind() != 7 || !ar.IsLoadedSince(split, mark))
+    if (split == nullptr || split->GetKind() != kSplitKind || !ar.IsLoadedSince(split, mark))
         return;
     for (CDisplay* pane : {split->m_pTopDisplay, split->m_pBottomDisplay})
     {
@@ -242,7 +242,7 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
     if (auto* split = dynamic_cast<CSplitScan*>(scan))
     {
         // Child i shows on pane i of the split display (none without one).
-        const bool splitShown = s.display && s.display->GetKind() == 7;
+        const bool splitShown = s.display && s.display->GetKind() == kSplitKind;
         for (int i = 0; i < 2; ++i)
             if (CScan* child = split->GetChild(i))
                 CheckScanReferences(s, child, true,
@@ -443,9 +443,8 @@ BOOL CKelDoc::OnNewDocument()
     m_pBoundDesc = m_pDesc;
     m_bOwnsDesc = 1;
 
-    static const int32_t kKinds[kAnalogSettings] = {CAnalogData::kModeAnalog, CAnalogData::kModeAnalog,
-                                                    CAnalogData::kModeHistogram, CAnalogData::kModeHistogram,
-                                                    CAnalogData::kModeLibrary};
+    static const int32_t kKinds[kAnalogSettings] = {kModeAnalog, kModeAnalog, kModeHistogram, kModeHistogram,
+                                                    kModeLibrary};
     m_pUnits = std::make_unique<CUnits>(m_pHead);
     for (int i = 0; i < kAnalogSettings; ++i)
         m_pAnalog[i] = std::make_unique<CAnalogData>(kKinds[i], m_pUnits.get(), m_pHead);
@@ -790,7 +789,7 @@ void ReadLibrary(CArchive& ar, StagedDocument& s)
         // been stored before it had them).
         // In a split layout with the library below, the range is the layout's copy of them.
         CAnalogData* range = s.library->GetRangeSettings();
-        const bool splitLibrary = s.secondMode == CKelDoc::kModeLibrary;
+        const bool splitLibrary = s.secondMode == kModeLibrary;
         if (range != nullptr && !s.OwnsAnalog(range))
         {
             if (splitLibrary)
@@ -828,9 +827,10 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
         s.display.reset(static_cast<CDisplay*>(display));
         if (libraryShown != nullptr)
         {
-            const bool pane = s.display->GetKind() == 7 && (libraryShown == s.display->m_pTopDisplay ||
-                                                            libraryShown == s.display->m_pBottomDisplay);
-            if (!pane || libraryShown->GetKind() != 8)
+            const bool pane =
+                s.display->GetKind() == kSplitKind &&
+                (libraryShown == s.display->m_pTopDisplay || libraryShown == s.display->m_pBottomDisplay);
+            if (!pane || libraryShown->GetKind() != kLibraryKind)
             {
                 s.library->SetDisplay(nullptr);
                 if (pane)
@@ -840,7 +840,7 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
             }
         }
     }
-    if (s.display && (s.display->GetKind() < 1 || s.display->GetKind() > CKelDoc::kDisplayKinds))
+    if (s.display && (s.display->GetKind() < kAnalogKind || s.display->GetKind() > CKelDoc::kDisplayKinds))
         ThrowBadFile(ar, CArchiveException::badClass);
     // A spectrum display shows one of the document's spectrum records; anything else the file made
     // in its place is refused.
@@ -883,7 +883,7 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
         RefuseStrays(ar, s);
     }
 
-    if (s.display && s.display->GetKind() == 7)
+    if (s.display && s.display->GetKind() == kSplitKind)
     {
         for (CDisplay* pane : {s.display->m_pTopDisplay, s.display->m_pBottomDisplay})
             if (pane != nullptr)
@@ -899,7 +899,7 @@ void ReadScan(CArchive& ar, StagedDocument& s)
     {
         // The scan of a library layout keeps the upper pane; a split scan has the split display.
         const bool onPane =
-            s.display && s.display->GetKind() == 7 && !dynamic_cast<CSplitScan*>(s.scan.get());
+            s.display && s.display->GetKind() == kSplitKind && !dynamic_cast<CSplitScan*>(s.scan.get());
         CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->m_pTopDisplay : s.display.get());
         RefuseStrays(ar, s);
     }
@@ -1016,8 +1016,9 @@ void CKelDoc::TakeShownParts(StagedDocument& s)
     m_pScan = std::move(s.scan);
     // Each pane's copy in the slot of its pane (one copy may serve both); a copy only a scan
     // refers to takes a free slot. There are two copies at most, so each one gets a slot.
-    CDisplay* split =
-        m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == 7 ? m_pCurrentDisplay : nullptr;
+    CDisplay* split = m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == kSplitKind
+                          ? m_pCurrentDisplay
+                          : nullptr;
     for (int i = 0; i < 2; ++i)
     {
         CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;

@@ -24,6 +24,7 @@
 #include "doc/ModeSwitcher.h"
 #include "doc/ScanCommands.h"
 #include "doc/ScanControl.h"
+#include "model/Kinds.h"
 #include "ports/PortDocument.h"
 #include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
@@ -64,17 +65,7 @@ public:
     static constexpr int kReservedWords = 7;
     static constexpr int kReservedStrings = 5;
     // Display kind codes 1..8 index the per-kind displays.
-    static constexpr int kDisplayKinds = 8;
-    // Modes: 0 analog, 1 histogram, 2 table, 3 P vs T, 4 leak test, 5 annunciator, 7 library;
-    // kNoSplit as second mode means no split layout.
-    static constexpr int32_t kNoSplit = 8;
-    static constexpr int32_t kModeAnalog = 0;
-    static constexpr int32_t kModeHistogram = 1;
-    static constexpr int32_t kModeTable = 2;
-    static constexpr int32_t kModePvsT = 3;
-    static constexpr int32_t kModeLeakTest = 4;
-    static constexpr int32_t kModeAnnunciator = 5;
-    static constexpr int32_t kModeLibrary = 7;
+    static constexpr int kDisplayKinds = kLastKind;
 
     CKelDoc();
     ~CKelDoc() override;

@@ -1,7 +1,7 @@
 // The document's small forwarders through which the view, the main frame's relays and the
 // commands reach the current scan, the current display, the gas library's dialog and the
 // application settings. Each does nothing when its target is missing.
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 
 #include "model/AnalogData.h"
@@ -175,11 +175,11 @@ void CKelDoc::ShowInitialDisplay()
     if (m_pScan)
     {
         // The scan of a split layout with the library below stays on the upper pane.
-        const bool onPane = display->GetKind() == kSplitKind && m_pScan->GetScanKind() != SCAN_KIND_SPLIT;
+        const bool onPane = HasPanes(display) && !KindTable::HasPanes(m_pScan->GetScanKind());
         m_pScan->SetDisplay(onPane ? display->m_pTopDisplay : display);
         m_pScan->ShowCaption(m_pScan->m_bCaptionShown);
     }
-    if (m_pLibrary && display->GetKind() == kSplitKind && m_pLibrary->GetDisplay() != nullptr)
+    if (m_pLibrary && HasPanes(display) && m_pLibrary->GetDisplay() != nullptr)
         m_pLibrary->SetDisplay(m_pLibrary->GetDisplay()); // the library's pane shows its gas again
 }
 

@@ -5,7 +5,7 @@
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
 #include "model/AnalogData.h"
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 #include "model/LeakData.h"
 #include "doc/ModeTable.h"
@@ -181,7 +181,7 @@ void CModeSwitcher::SwitchMode(int mode)
     }
     m_doc.SetCurrentScan(scan);
     m_doc.m_nMode = mode;
-    m_doc.m_nSecondMode = CKelDoc::kNoSplit;
+    m_doc.m_nSecondMode = kNoSplit;
     if (!row->clearsCouplingFirst)
         ClearTableCoupling();
     scan->AttachDocument(&m_doc);
@@ -204,17 +204,17 @@ void CModeSwitcher::ShowLibraryMode()
     if (m_doc.RefuseWhilePeakTuning())
         return;
     const BOOL modified = m_doc.IsModified();
-    if (!LeaveCurrentDisplay(DisplayKindOf(CKelDoc::kModeLibrary), false))
+    if (!LeaveCurrentDisplay(DisplayKindOf(kModeLibrary), false))
         return;
-    CDisplay* display = ShowModeDisplay(CKelDoc::kModeLibrary);
+    CDisplay* display = ShowModeDisplay(kModeLibrary);
     if (display == nullptr)
     {
         m_doc.SetModifiedFlag(modified);
         return;
     }
     library->SetDisplay(display);
-    m_doc.m_nMode = CKelDoc::kModeLibrary;
-    m_doc.m_nSecondMode = CKelDoc::kNoSplit;
+    m_doc.m_nMode = kModeLibrary;
+    m_doc.m_nSecondMode = kNoSplit;
     ClearTableCoupling();
     library->OpenParameterDlg();
     m_doc.SetModifiedFlag(modified);
@@ -272,7 +272,7 @@ void CModeSwitcher::DropSplitDisplay()
 
 void CModeSwitcher::LeaveSplitLayout()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay->GetKind() == kSplitKind)
+    if (HasPanes(m_doc.m_pCurrentDisplay))
         DropSplitDisplay();
 }
 
@@ -309,7 +309,7 @@ void CModeSwitcher::CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& 
 CTable* CModeSwitcher::PaneTable()
 {
     const CDisplay* current = m_doc.m_pCurrentDisplay;
-    if (current != nullptr && current->GetKind() == kSplitKind)
+    if (HasPanes(current))
         for (CDisplay* pane : {current->m_pTopDisplay, current->m_pBottomDisplay})
             if (auto* table = pane != nullptr ? dynamic_cast<CTable*>(pane->m_pSettings) : nullptr)
                 return table;
@@ -450,15 +450,11 @@ void CModeSwitcher::SplitLibrary()
     m_doc.m_nSecondMode = layout.secondMode;
     // The library's bars cover the mass range of the spectrum shown above them.
     CAnalogData* library = m_doc.GetAnalogSettings(SplitLayout::kLibrarySettings);
-    if (layout.mode == CKelDoc::kModeAnalog)
+    const DisplayMode* upper = ModeTable::ByMode(layout.mode);
+    if (upper != nullptr && upper->Offers(kOfferSpectrum))
     {
-        const CAnalogData* analog = m_doc.GetAnalogSettings(SplitLayout::kFirstAnalog);
-        library->SetMassRange(analog->m_startMass, analog->m_stopMass);
-    }
-    else if (layout.mode == CKelDoc::kModeHistogram)
-    {
-        const CAnalogData* histogram = m_doc.GetAnalogSettings(SplitLayout::kHistogram);
-        library->SetMassRange(histogram->m_startMass, histogram->m_stopMass);
+        const CAnalogData* spectrum = m_doc.GetAnalogSettings(upper->analogIndex);
+        library->SetMassRange(spectrum->m_startMass, spectrum->m_stopMass);
     }
 
     // The scan in force stays and moves to the upper pane.
@@ -510,10 +506,10 @@ int32_t ModeOfCommand(UINT command)
         UINT command;
         int32_t mode;
     } kCommands[] = {
-        {ID_MODE_ANALOG, CKelDoc::kModeAnalog},     {ID_MODE_HISTOGRAM, CKelDoc::kModeHistogram},
-        {ID_MODE_TABLE, CKelDoc::kModeTable},       {ID_MODE_PVST, CKelDoc::kModePvsT},
-        {ID_MODE_LEAKTEST, CKelDoc::kModeLeakTest}, {ID_MODE_ANNUNCIATOR, CKelDoc::kModeAnnunciator},
-        {ID_MODE_LIBRARY, CKelDoc::kModeLibrary},
+        {ID_MODE_ANALOG, kModeAnalog},     {ID_MODE_HISTOGRAM, kModeHistogram},
+        {ID_MODE_TABLE, kModeTable},       {ID_MODE_PVST, kModePvsT},
+        {ID_MODE_LEAKTEST, kModeLeakTest}, {ID_MODE_ANNUNCIATOR, kModeAnnunciator},
+        {ID_MODE_LIBRARY, kModeLibrary},
     };
     for (const auto& c : kCommands)
         if (c.command == command)
@@ -526,7 +522,7 @@ int32_t ModeOfCommand(UINT command)
 void CModeSwitcher::OnModeCommand(UINT command)
 {
     const int32_t mode = ModeOfCommand(command);
-    if (mode == CKelDoc::kModeLibrary)
+    if (mode == kModeLibrary)
         ShowLibraryMode();
     else
         SwitchMode(mode);

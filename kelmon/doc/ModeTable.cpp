@@ -45,32 +45,51 @@ template <class Scan, class Record> CScan* ScanOf(CObject* settings, CHead* head
     return record != nullptr ? new (std::nothrow) Scan(record, head, display) : nullptr;
 }
 
-using M = DisplayMode;
+// A kind's classes.
+struct KindClasses
+{
+    KindCode kind;
+    const CRuntimeClass* displayClass;
+    CDisplay* (*makeDisplay)(CObject* settings, int position, IDisplayDocument* document);
+    CScan* (*makeScan)(CObject* settings, CHead* head, CDisplay* display);
+};
 
 // clang-format off
-const DisplayMode kModes[] = {
-//   mode kind settings          record log schedule             word pane   library coupling clears
-//   the display's class, how the display and the scan are made
-    {0,   1,   M::kAnalogRecord, 0,     0,  M::kScanSchedule,    0,   true,  true,   false,   false,
-     RUNTIME_CLASS(CAnalogDisplay), PaneOf<CAnalogDisplay, CAnalogData>, ScanOf<CAnalogScan, CAnalogData>},
-    {1,   5,   M::kAnalogRecord, 2,     5,  M::kScanSchedule,    1,   true,  false,  false,   false,
-     RUNTIME_CLASS(CBarDisplay), PaneOf<CBarDisplay, CAnalogData>, ScanOf<CHistogramScan, CAnalogData>},
-    {2,   3,   M::kTableRecord,  0,     3,  M::kScanSchedule,    0,   true,  true,   true,    false,
-     RUNTIME_CLASS(CTableDisplay), PaneOf<CTableDisplay, CTable>, ScanOf<CTableScans, CTable>},
-    {3,   4,   M::kTableRecord,  0,     2,  M::kPeriodSchedule,  0,   true,  false,  true,    true,
-     RUNTIME_CLASS(CPvsTDisplay), PaneOf<CPvsTDisplay, CTable>, ScanOf<CPvsTScans, CTable>},
-    {4,   2,   M::kLeakRecord,   0,     1,  M::kLeakSchedule,    0,   false, false,  false,   true,
-     RUNTIME_CLASS(CLeakDisplay), PageOf<CLeakDisplay, CLeakData>, ScanOf<CLeakScans, CLeakData>},
-    {5,   6,   M::kTableRecord,  0,     4,  M::kScanSchedule,    5,   false, false,  true,    false,
-     RUNTIME_CLASS(CPanelDisplay), PageOf<CPanelDisplay, CTable>, ScanOf<CPanelScans, CTable>},
-    // The gas library's view: its display shows the library's current gas and no scan runs.
-    {7,   8,   M::kAnalogRecord, 4,    -1,  M::kNoSchedule,      0,   true,  false,  false,   false,
-     RUNTIME_CLASS(CLibDisplay), PaneOf<CLibDisplay, CAnalogData>, nullptr},
-    // The split display: the document builds it from a split layout, its panes from their rows.
-    {-1,  7,   M::kNoSettings,   0,     6,  M::kScanSchedule,    6,   false, false,  false,   false,
-     RUNTIME_CLASS(CSplitDisplay), nullptr, nullptr},
+const KindClasses kClasses[] = {
+    {kAnalogKind,  RUNTIME_CLASS(CAnalogDisplay), PaneOf<CAnalogDisplay, CAnalogData>, ScanOf<CAnalogScan, CAnalogData>},
+    {kBarKind,     RUNTIME_CLASS(CBarDisplay),    PaneOf<CBarDisplay, CAnalogData>,    ScanOf<CHistogramScan, CAnalogData>},
+    {kTableKind,   RUNTIME_CLASS(CTableDisplay),  PaneOf<CTableDisplay, CTable>,       ScanOf<CTableScans, CTable>},
+    {kPvsTKind,    RUNTIME_CLASS(CPvsTDisplay),   PaneOf<CPvsTDisplay, CTable>,        ScanOf<CPvsTScans, CTable>},
+    {kLeakKind,    RUNTIME_CLASS(CLeakDisplay),   PageOf<CLeakDisplay, CLeakData>,     ScanOf<CLeakScans, CLeakData>},
+    {kPanelKind,   RUNTIME_CLASS(CPanelDisplay),  PageOf<CPanelDisplay, CTable>,       ScanOf<CPanelScans, CTable>},
+    {kLibraryKind, RUNTIME_CLASS(CLibDisplay),    PaneOf<CLibDisplay, CAnalogData>,    nullptr},
+    // The document builds the split display from a split layout, its panes from their rows.
+    {kSplitKind,   RUNTIME_CLASS(CSplitDisplay),  nullptr,                             nullptr},
 };
 // clang-format on
+
+// The rows of the table of kinds that have their classes, in the table's order.
+struct Modes
+{
+    DisplayMode rows[std::size(kClasses)];
+    int count = 0;
+
+    Modes()
+    {
+        int kinds = 0;
+        const KindRow* table = KindTable::Rows(&kinds);
+        for (int i = 0; i < kinds; ++i)
+            for (const KindClasses& classes : kClasses)
+                if (classes.kind == table[i].kind && count < static_cast<int>(std::size(rows)))
+                    rows[count++] = {table[i], classes.displayClass, classes.makeDisplay, classes.makeScan};
+    }
+};
+
+const Modes& TheModes()
+{
+    static const Modes modes;
+    return modes;
+}
 
 } // namespace
 
@@ -78,23 +97,26 @@ const DisplayMode* ModeTable::ByMode(int32_t mode)
 {
     if (mode < 0)
         return nullptr;
-    for (const DisplayMode& row : kModes)
-        if (row.mode == mode)
-            return &row;
+    const Modes& modes = TheModes();
+    for (int i = 0; i < modes.count; ++i)
+        if (modes.rows[i].mode == mode)
+            return &modes.rows[i];
     return nullptr;
 }
 
 const DisplayMode* ModeTable::ByKind(int kind)
 {
-    for (const DisplayMode& row : kModes)
-        if (row.kind == kind)
-            return &row;
+    const Modes& modes = TheModes();
+    for (int i = 0; i < modes.count; ++i)
+        if (modes.rows[i].kind == kind)
+            return &modes.rows[i];
     return nullptr;
 }
 
 const DisplayMode* ModeTable::Rows(int* count)
 {
+    const Modes& modes = TheModes();
     if (count != nullptr)
-        *count = static_cast<int>(std::size(kModes));
-    return kModes;
+        *count = modes.count;
+    return modes.rows;
 }

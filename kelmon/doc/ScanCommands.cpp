@@ -1,6 +1,6 @@
 #include "doc/ScanCommands.h"
 
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 
 #include "analysis/Gas.h"
@@ -35,13 +35,6 @@ void ApplyAudibleAlarm(const CAudibleAlarmDlg& dlg, CTable* table, CLeakData* le
 
 namespace
 {
-
-// The document's modes.
-constexpr int32_t kModeAnalog = CKelDoc::kModeAnalog;
-constexpr int32_t kModeHistogram = CKelDoc::kModeHistogram;
-constexpr int32_t kModeTable = CKelDoc::kModeTable;
-constexpr int32_t kModePvsT = CKelDoc::kModePvsT;
-constexpr int32_t kModeLibrary = CKelDoc::kModeLibrary;
 
 // The parameter editors are modeless windows whose OK applies and stays open; run from a command
 // they are modal, so an accepted OK also ends the dialog.
@@ -87,7 +80,7 @@ bool BoardLocated(const CCbBoard* board)
 // layout's copy, which its half of the split scan sweeps by); otherwise the document's own record.
 CAnalogData* PaneSettings(CDisplay* display, int pane, CAnalogData* own)
 {
-    if (KindOf(display) != kSplitKind)
+    if (!HasPanes(display))
         return own;
     CDisplay* half = pane == 0 ? display->m_pTopDisplay : display->m_pBottomDisplay;
     auto* shown = half != nullptr ? dynamic_cast<CAnalogData*>(half->m_pSettings) : nullptr;
@@ -107,6 +100,26 @@ bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mod
 }
 
 // The same for both panes of a split layout that shows mode twice.
+// The pane of what the document shows whose row says yes to test.
+template <class Test> bool PaneIs(const CKelDoc& doc, int pane, Test test)
+{
+    const KindRow* row = KindTable::PaneRow(KindsShown(doc), pane);
+    return row != nullptr && test(*row);
+}
+bool PaneEdits(const CKelDoc& doc, int pane, KindRow::Parameters editor)
+{
+    return PaneIs(doc, pane, [editor](const KindRow& row) { return row.parameters == editor; });
+}
+bool PaneOffers(const CKelDoc& doc, int pane, Offer what)
+{
+    return PaneIs(doc, pane, [what](const KindRow& row) { return row.Offers(what); });
+}
+// A sampled trend below a spectrum triggers its sweeps.
+bool TrendBelow(const CKelDoc& doc)
+{
+    return PaneIs(doc, 1, [](const KindRow& row) { return row.schedule == KindRow::kPeriodSchedule; });
+}
+
 bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
 {
     CDualScanParameterDlg dlg;
@@ -130,10 +143,10 @@ void CScanCommands::LibrarySearchDeleter::operator()(CLibrarySearchDlg* dlg) con
 void CScanCommands::AttachLibraryToSplit(BOOL rebuild)
 {
     CDisplay* split = m_doc.m_pCurrentDisplay;
-    if (KindOf(split) != kSplitKind || m_doc.m_bItemNavigation != 1 || !m_doc.GetLibrary())
+    if (!HasPanes(split) || m_doc.m_bItemNavigation != 1 || !m_doc.GetLibrary())
         return;
-    CDisplay* halves[2] = {m_doc.m_nMode == kModeLibrary ? split->m_pTopDisplay : nullptr,
-                           m_doc.m_nSecondMode == kModeLibrary ? split->m_pBottomDisplay : nullptr};
+    CDisplay* halves[2] = {PaneOffers(m_doc, 0, kOfferLibraryItems) ? split->m_pTopDisplay : nullptr,
+                           PaneOffers(m_doc, 1, kOfferLibraryItems) ? split->m_pBottomDisplay : nullptr};
     for (CDisplay* half : halves)
     {
         if (half == nullptr)
@@ -158,7 +171,7 @@ void CScanCommands::ResyncScan()
 
 void CScanCommands::FollowSpectrumInTable(const CAnalogData& spectrum)
 {
-    if (m_doc.m_nSecondMode != kModeTable && m_doc.m_nSecondMode != kModePvsT)
+    if (!PaneOffers(m_doc, 1, kOfferChannels))
         return;
     CTable* table = m_doc.PaneTable();
     if (table == nullptr)
@@ -173,14 +186,13 @@ void CScanCommands::OnAnalogParameters()
         return;
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return;
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, m_doc.m_nMode == kModeAnalog ? 0 : 1,
+    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, PaneEdits(m_doc, 0, KindRow::kAnalogParameters) ? 0 : 1,
                                     m_doc.GetAnalogSettings(0));
-    if (kind == kSplitKind && m_doc.m_nMode == kModeAnalog && m_doc.m_nSecondMode == kModeAnalog)
+    if (KindTable::BothPanesEdit(KindsShown(m_doc), KindRow::kAnalogParameters))
     {
         if (!EditDualScanParameters(m_doc.m_pHead, top,
                                     PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(1)),
-                                    CAnalogData::kModeAnalog))
+                                    kModeAnalog))
             return;
         m_doc.GetCurrentScan()->AttachDocument(&m_doc);
         m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
@@ -192,18 +204,14 @@ void CScanCommands::OnAnalogParameters()
         }
         return;
     }
-    if (kind != kAnalogKind &&
-        !(kind == kSplitKind && (m_doc.m_nMode == kModeAnalog || m_doc.m_nSecondMode == kModeAnalog)))
+    if (!PaneEdits(m_doc, 0, KindRow::kAnalogParameters) && !PaneEdits(m_doc, 1, KindRow::kAnalogParameters))
         return;
 
-    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, CAnalogData::kModeAnalog,
-                            m_doc.m_nSecondMode == kModePvsT))
+    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, kModeAnalog, TrendBelow(m_doc)))
         return;
     m_doc.GetCurrentScan()->AttachDocument(&m_doc);
     FollowSpectrumInTable(*top);
-    const bool libraryHalf =
-        kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary);
-    if (libraryHalf)
+    if (Edits(m_doc, KindRow::kLibraryParameters))
     {
         CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
         library->SetMassRange(top->m_startMass, top->m_stopMass);
@@ -219,23 +227,22 @@ void CScanCommands::OnAnalogParameters()
 
 void CScanCommands::OnUpdateAnalogParameters(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   (kind == kAnalogKind || (kind == kSplitKind && m_doc.m_nMode == kModeAnalog)));
+                   Edits(m_doc, KindRow::kAnalogParameters));
 }
 
 void CScanCommands::OnHistogramParameters()
 {
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return;
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, m_doc.m_nMode == kModeHistogram ? 0 : 1,
+    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay,
+                                    PaneEdits(m_doc, 0, KindRow::kHistogramParameters) ? 0 : 1,
                                     m_doc.GetAnalogSettings(2));
-    if (kind == kSplitKind && m_doc.m_nMode == kModeHistogram && m_doc.m_nSecondMode == kModeHistogram)
+    if (KindTable::BothPanesEdit(KindsShown(m_doc), KindRow::kHistogramParameters))
     {
         if (!EditDualScanParameters(m_doc.m_pHead, top,
                                     PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(3)),
-                                    CAnalogData::kModeHistogram))
+                                    kModeHistogram))
             return;
         m_doc.GetCurrentScan()->AttachDocument(&m_doc);
         m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
@@ -246,17 +253,16 @@ void CScanCommands::OnHistogramParameters()
         m_doc.SetModifiedFlag(TRUE);
         return;
     }
-    if (kind != kBarKind &&
-        !(kind == kSplitKind && (m_doc.m_nMode == kModeHistogram || m_doc.m_nSecondMode == kModeHistogram)))
+    if (!PaneEdits(m_doc, 0, KindRow::kHistogramParameters) &&
+        !PaneEdits(m_doc, 1, KindRow::kHistogramParameters))
         return;
 
-    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, CAnalogData::kModeHistogram,
-                            m_doc.m_nSecondMode == kModePvsT))
+    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, kModeHistogram, TrendBelow(m_doc)))
         return;
     m_doc.GetCurrentScan()->AttachDocument(&m_doc);
     m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
     FollowSpectrumInTable(*top);
-    if (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary || m_doc.m_nSecondMode == kModeLibrary))
+    if (Edits(m_doc, KindRow::kLibraryParameters))
     {
         CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
         library->SetMassRange(top->m_startMass, top->m_stopMass);
@@ -271,9 +277,8 @@ void CScanCommands::OnHistogramParameters()
 
 void CScanCommands::OnUpdateHistogramParameters(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   (kind == kBarKind || (kind == kSplitKind && m_doc.m_nMode == kModeHistogram)));
+                   Edits(m_doc, KindRow::kHistogramParameters));
 }
 
 void CScanCommands::OnTableParameters()
@@ -307,15 +312,13 @@ void CScanCommands::OnTableParameters()
     CTable* table = m_doc.PaneTable();
     dlg.SetTable(table, m_doc.m_hViewWnd);
     // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
-    const bool spectrumAbove = m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram;
-    if (KindOf(m_doc.m_pCurrentDisplay) == kSplitKind && spectrumAbove &&
-        (m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT))
+    const KindRow* upper = KindTable::PaneRow(KindsShown(m_doc), 0);
+    if (HasPanes(m_doc.m_pCurrentDisplay) && upper != nullptr && upper->Offers(kOfferSpectrum) &&
+        PaneOffers(m_doc, 1, kOfferChannels))
     {
         table->m_bAnalogCoupled = 1;
         m_doc.CopySpeedAndCemToTable(
-            *PaneSettings(m_doc.m_pCurrentDisplay, 0,
-                          m_doc.GetAnalogSettings(m_doc.m_nMode == kModeAnalog ? 0 : 2)),
-            *table);
+            *PaneSettings(m_doc.m_pCurrentDisplay, 0, m_doc.GetAnalogSettings(upper->analogIndex)), *table);
     }
     if (dlg.DoModal() != IDOK)
         return;
@@ -332,12 +335,8 @@ void CScanCommands::OnUpdateTableParameters(CCmdUI* pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool tableHalf =
-        kind == kSplitKind && (m_doc.m_nMode == kModeTable || m_doc.m_nMode == kModePvsT ||
-                               m_doc.m_nSecondMode == kModeTable || m_doc.m_nSecondMode == kModePvsT);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   (kind == kTableKind || kind == kPvsTKind || kind == kPanelKind || tableHalf));
+                   Edits(m_doc, KindRow::kChannelParameters));
 }
 
 void CScanCommands::OnLeakParameters()
@@ -356,8 +355,8 @@ void CScanCommands::OnLeakParameters()
 
 void CScanCommands::OnUpdateLeakParameters(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay &&
-                   KindOf(m_doc.m_pCurrentDisplay) == kLeakKind && !m_doc.IsScanBusy());
+    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && Edits(m_doc, KindRow::kLeakParameters) &&
+                   !m_doc.IsScanBusy());
 }
 
 void CScanCommands::OnLibraryParameters()
@@ -369,7 +368,7 @@ void CScanCommands::OnLibraryParameters()
     if (dlg.DoModal() != IDOK)
         return;
     record->SetMassRange(dlg.m_startMass, dlg.m_stopMass);
-    if (KindOf(m_doc.m_pCurrentDisplay) == kLibraryKind)
+    if (!HasPanes(m_doc.m_pCurrentDisplay) && Edits(m_doc, KindRow::kLibraryParameters))
     {
         m_doc.m_pCurrentDisplay->Rebuild();
         if (m_doc.GetLibrary())
@@ -381,9 +380,7 @@ void CScanCommands::OnLibraryParameters()
 
 void CScanCommands::OnUpdateLibraryParameters(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(kind == kLibraryKind || (kind == kSplitKind && (m_doc.m_nMode == kModeLibrary ||
-                                                                   m_doc.m_nSecondMode == kModeLibrary)));
+    pCmdUI->Enable(Edits(m_doc, KindRow::kLibraryParameters));
 }
 
 // ---- Scan logs
@@ -407,10 +404,7 @@ void CScanCommands::OnOpenScanLogs()
 
 void CScanCommands::OnUpdateOpenScanLogs(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool noLogs =
-        kind == kPanelKind || kind == kLeakKind || kind == kLibraryKind || kind == kPvsTKind ||
-        (kind == kSplitKind && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
+    const bool noLogs = !Offers(m_doc, kOfferScanLogs);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy());
 }
 
@@ -422,10 +416,7 @@ void CScanCommands::OnSaveScanLogs()
 
 void CScanCommands::OnUpdateSaveScanLogs(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    const bool noLogs =
-        kind == kPanelKind || kind == kLeakKind || kind == kLibraryKind || kind == kPvsTKind ||
-        (kind == kSplitKind && m_doc.m_nMode == kModePvsT && m_doc.m_nSecondMode == kModeLibrary);
+    const bool noLogs = !Offers(m_doc, kOfferScanLogs);
     pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy() &&
                    m_doc.GetCurrentScan()->IsViewingLog());
 }
@@ -453,8 +444,7 @@ void CScanCommands::OnUpdateBackgroundSetup(CCmdUI* pCmdUI)
 {
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return EnableAndCheck(pCmdUI, FALSE, 0);
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (kind == kLeakKind || kind == kPanelKind)
+    if (!Offers(m_doc, kOfferBackground))
         return EnableAndCheck(pCmdUI, FALSE, 0);
     pCmdUI->SetCheck(m_doc.GetCurrentScan()->HasBackground() ? 1 : 0);
     pCmdUI->Enable(!m_doc.GetCurrentScan()->HasAnalysis() && !m_doc.IsScanBusy());
@@ -493,8 +483,7 @@ void CScanCommands::OnToggleAveraging()
 
 void CScanCommands::OnUpdateToggleAveraging(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && (kind == kAnalogKind || kind == kBarKind))
+    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && Offers(m_doc, kOfferAveraging))
         return EnableAndCheck(pCmdUI, TRUE, m_doc.GetCurrentScan()->m_bAveragingOn ? 1 : 0);
     pCmdUI->Enable(FALSE);
     if (!m_doc.IsScanBusy())
@@ -547,9 +536,7 @@ void CScanCommands::OnUpdateAnalyze(CCmdUI* pCmdUI)
         // A hidden analysis window is finished with.
         m_doc.GetCurrentScan()->CloseAnalysis();
     }
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    pCmdUI->Enable(kind == kAnalogKind || kind == kBarKind ||
-                   (kind == kSplitKind && (m_doc.m_nMode == kModeAnalog || m_doc.m_nMode == kModeHistogram)));
+    pCmdUI->Enable(Offers(m_doc, kOfferAnalysis));
 }
 
 void CScanCommands::OnAnalyzeSettings()
@@ -617,7 +604,7 @@ void CScanCommands::OnUpdateLeakAudio(CCmdUI* pCmdUI)
 {
     if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
         return pCmdUI->Enable(FALSE);
-    pCmdUI->Enable(!m_doc.IsScanBusy() && KindOf(m_doc.m_pCurrentDisplay) == kLeakKind);
+    pCmdUI->Enable(!m_doc.IsScanBusy() && Offers(m_doc, kOfferLeakAudio));
     pCmdUI->SetCheck(m_doc.GetLeakData() && m_doc.GetLeakData()->m_bAudioEnabled ? 1 : 0);
 }
 
@@ -652,8 +639,7 @@ void CScanCommands::OnTotalPressure()
 
 void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
 {
-    const int kind = KindOf(m_doc.m_pCurrentDisplay);
-    if (m_doc.m_pCurrentDisplay && kind != kPanelKind && kind != kLeakKind && kind != kLibraryKind)
+    if (m_doc.m_pCurrentDisplay && Offers(m_doc, kOfferTotalPressure))
         return EnableAndCheck(pCmdUI, TRUE, m_doc.m_pCurrentDisplay->HasTotalPressure() ? 1 : 0);
     EnableAndCheck(pCmdUI, FALSE, 0);
 }

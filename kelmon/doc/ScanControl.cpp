@@ -1,6 +1,6 @@
 #include "doc/ScanControl.h"
 
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
 #include "res/resource.h"
 
@@ -211,8 +211,7 @@ void CScanControl::OnUpdateScanStopAtEnd(CCmdUI* pCmdUI)
         return;
     if (m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pHead->IsOnline())
     {
-        const int kind = m_doc.m_pCurrentDisplay->GetKind();
-        if (kind == kLeakKind || kind == kPvsTKind)
+        if (!Offers(m_doc, kOfferStopAtEnd))
         {
             pCmdUI->Enable(FALSE);
             return;
@@ -399,7 +398,7 @@ void CScanControl::OnAcquisitionFrequency()
     const DisplayMode* row = ModeTable::ByKind(display->GetKind());
     // A split layout with a P-vs-T pane runs on that pane's period.
     DisplayMode::Schedule schedule = row != nullptr ? row->schedule : DisplayMode::kScanSchedule;
-    for (int i = 0; i < 2 && row != nullptr && row->mode < 0; ++i)
+    for (int i = 0; i < 2 && row != nullptr && row->Offers(kOfferPanes); ++i)
         if (const DisplayMode* pane = ModeTable::ByMode(display->GetPaneCode(i));
             pane != nullptr && pane->schedule == DisplayMode::kPeriodSchedule)
             schedule = DisplayMode::kPeriodSchedule;

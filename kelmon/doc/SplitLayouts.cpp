@@ -7,7 +7,9 @@ namespace
 
 using L = SplitLayout;
 
-// The rows of the split layouts: command, the mode in force, then the layout.
+// The rows of the split layouts, the partners each kind takes in a split display: command, the
+// mode in force, then the layout (upper and lower mode, their settings, the split scan's pairing
+// and the table's coupling).
 struct LayoutRow
 {
     unsigned command;
@@ -17,22 +19,22 @@ struct LayoutRow
 
 // clang-format off
 const LayoutRow kLayouts[] = {
-    {ID_SPLIT_ANALOG,    0, {0, 0, {L::kFirstAnalog, L::kSecondAnalog},       0, L::kNoCoupling}},
-    {ID_SPLIT_ANALOG,    2, {0, 2, {L::kFirstAnalog, L::kTableSettings},      1, L::kFlagCoupling}},
-    {ID_SPLIT_ANALOG,    3, {0, 3, {L::kFirstAnalog, L::kTableSettings},      1, L::kFullCoupling}},
-    {ID_SPLIT_HISTOGRAM, 1, {1, 1, {L::kHistogram, L::kSecondHistogram},      0, L::kNoCoupling}},
-    {ID_SPLIT_HISTOGRAM, 2, {1, 2, {L::kHistogram, L::kTableSettings},        2, L::kFlagCoupling}},
-    {ID_SPLIT_HISTOGRAM, 3, {1, 3, {L::kHistogram, L::kTableSettings},        2, L::kFullCoupling}},
-    {ID_SPLIT_TABLE,     0, {0, 2, {L::kFirstAnalog, L::kTableSettings},      1, L::kFlagCoupling}},
-    {ID_SPLIT_TABLE,     1, {1, 2, {L::kHistogram, L::kTableSettings},        2, L::kFlagCoupling}},
-    {ID_SPLIT_TABLE,     3, {3, 2, {L::kTableSettings, L::kTableSettings},    3, L::kNoCoupling}},
-    {ID_SPLIT_PVST,      0, {0, 3, {L::kFirstAnalog, L::kTableSettings},      1, L::kFullCoupling}},
-    {ID_SPLIT_PVST,      1, {1, 3, {L::kHistogram, L::kTableSettings},        2, L::kFullCoupling}},
-    {ID_SPLIT_PVST,      2, {3, 2, {L::kTableSettings, L::kTableSettings},    3, L::kNoCoupling}},
-    {ID_SPLIT_LIBRARY,   0, {0, 7, {L::kFirstAnalog, L::kLibrarySettings},   -1, L::kNoCoupling}},
-    {ID_SPLIT_LIBRARY,   1, {1, 7, {L::kHistogram, L::kLibrarySettings},     -1, L::kNoCoupling}},
-    {ID_SPLIT_LIBRARY,   3, {3, 7, {L::kTableSettings, L::kLibrarySettings}, -1, L::kNoCoupling}},
-    {ID_SPLIT_LIBRARY,   2, {2, 7, {L::kTableSettings, L::kLibrarySettings}, -1, L::kNoCoupling}},
+    {ID_SPLIT_ANALOG,    kModeAnalog,    {kModeAnalog,    kModeAnalog,    {L::kFirstAnalog,    L::kSecondAnalog},     0, L::kNoCoupling}},
+    {ID_SPLIT_ANALOG,    kModeTable,     {kModeAnalog,    kModeTable,     {L::kFirstAnalog,    L::kTableSettings},    1, L::kFlagCoupling}},
+    {ID_SPLIT_ANALOG,    kModePvsT,      {kModeAnalog,    kModePvsT,      {L::kFirstAnalog,    L::kTableSettings},    1, L::kFullCoupling}},
+    {ID_SPLIT_HISTOGRAM, kModeHistogram, {kModeHistogram, kModeHistogram, {L::kHistogram,      L::kSecondHistogram},  0, L::kNoCoupling}},
+    {ID_SPLIT_HISTOGRAM, kModeTable,     {kModeHistogram, kModeTable,     {L::kHistogram,      L::kTableSettings},    2, L::kFlagCoupling}},
+    {ID_SPLIT_HISTOGRAM, kModePvsT,      {kModeHistogram, kModePvsT,      {L::kHistogram,      L::kTableSettings},    2, L::kFullCoupling}},
+    {ID_SPLIT_TABLE,     kModeAnalog,    {kModeAnalog,    kModeTable,     {L::kFirstAnalog,    L::kTableSettings},    1, L::kFlagCoupling}},
+    {ID_SPLIT_TABLE,     kModeHistogram, {kModeHistogram, kModeTable,     {L::kHistogram,      L::kTableSettings},    2, L::kFlagCoupling}},
+    {ID_SPLIT_TABLE,     kModePvsT,      {kModePvsT,      kModeTable,     {L::kTableSettings,  L::kTableSettings},    3, L::kNoCoupling}},
+    {ID_SPLIT_PVST,      kModeAnalog,    {kModeAnalog,    kModePvsT,      {L::kFirstAnalog,    L::kTableSettings},    1, L::kFullCoupling}},
+    {ID_SPLIT_PVST,      kModeHistogram, {kModeHistogram, kModePvsT,      {L::kHistogram,      L::kTableSettings},    2, L::kFullCoupling}},
+    {ID_SPLIT_PVST,      kModeTable,     {kModePvsT,      kModeTable,     {L::kTableSettings,  L::kTableSettings},    3, L::kNoCoupling}},
+    {ID_SPLIT_LIBRARY,   kModeAnalog,    {kModeAnalog,    kModeLibrary,   {L::kFirstAnalog,    L::kLibrarySettings}, -1, L::kNoCoupling}},
+    {ID_SPLIT_LIBRARY,   kModeHistogram, {kModeHistogram, kModeLibrary,   {L::kHistogram,      L::kLibrarySettings}, -1, L::kNoCoupling}},
+    {ID_SPLIT_LIBRARY,   kModePvsT,      {kModePvsT,      kModeLibrary,   {L::kTableSettings,  L::kLibrarySettings}, -1, L::kNoCoupling}},
+    {ID_SPLIT_LIBRARY,   kModeTable,     {kModeTable,     kModeLibrary,   {L::kTableSettings,  L::kLibrarySettings}, -1, L::kNoCoupling}},
 };
 // clang-format on
 

@@ -3,6 +3,8 @@
 // table's timing is coupled to the spectrum pane.
 #pragma once
 
+#include "model/Kinds.h"
+
 #include <cstdint>
 
 struct SplitLayout
@@ -27,8 +29,8 @@ struct SplitLayout
         kFullCoupling = 2
     };
 
-    int32_t mode = 0;       // upper pane
-    int32_t secondMode = 8; // lower pane
+    int32_t mode = kModeAnalog;     // upper pane
+    int32_t secondMode = kNoSplit; // lower pane
     int settings[2] = {0, 0};
     int32_t pairing = -1; // the split scan's coupling mode; -1 for the library layouts (no split scan)
     int coupling = kNoCoupling;

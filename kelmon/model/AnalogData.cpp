@@ -30,7 +30,7 @@ int ProfileSize(const char* entry, int fallback)
 // Points of one sweep of start..stop in mode.
 int32_t PointCount(int32_t mode, int32_t startMass, int32_t stopMass, int32_t pointsPerAmu)
 {
-    if (mode == CAnalogData::kModeAnalog)
+    if (mode == kModeAnalog)
         return (stopMass - startMass) * pointsPerAmu + 1;
     return stopMass - startMass + 1;
 }

@@ -3,6 +3,7 @@
 // colours, and the scan's own set-up.
 #pragma once
 
+#include "model/Kinds.h"
 #include "model/Units.h"
 
 #include <afx.h>
@@ -15,14 +16,6 @@ class CHead;
 // the record is the copy of these values.
 struct CAnalogDataFields
 {
-    // The record's modes: what the record sets up.
-    enum : int32_t
-    {
-        kModeAnalog = 0,
-        kModeHistogram = 1,
-        kModeLibrary = 7
-    };
-
     // Font of a title or of axis labels: face, points, style bits (1 bold, 2 italic, 4 underline),
     // palette colour index.
     struct TextStyle

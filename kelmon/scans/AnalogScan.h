@@ -20,7 +20,7 @@ public:
     CAnalogScan();
     CAnalogScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
-    int GetScanKind() override { return SCAN_KIND_ANALOG; }
+    int GetScanKind() override { return kAnalogKind; }
 
 protected:
     BOOL QueryHeadPoints(int& points) override;

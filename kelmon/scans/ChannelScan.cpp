@@ -625,11 +625,6 @@ void CChannelScan::ApplySchedule()
     }
 }
 
-void CChannelScan::EditParameters()
-{
-    User().PrepareParameterDialog(*this);
-}
-
 BOOL CChannelScan::PassCemToDialog(int cem)
 {
     if (!m_pTable)
@@ -641,11 +636,6 @@ BOOL CChannelScan::PassCemToDialog(int cem)
     const int32_t words[4] = {0, 0, m_pTable->m_bCommonCem, 1};
     m_pParameterDlg->PassWords(words);
     return TRUE;
-}
-
-void CChannelScan::EditSchedule(CScan* owner)
-{
-    User().PrepareScheduleDialog(*this, owner, ScheduleKindValue());
 }
 
 // =============================================================================================
@@ -663,7 +653,7 @@ void CChannelScan::EditLoggingSettings(CWnd* parent)
     if (!site)
         return;
     User().EditTextLogging(
-        parent, 0, site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind()), LoggingCaption(),
+        parent, 0, site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind()), LoggingCaption(),
         CAppSettings::GetInstance()->m_logDir[m_bChild ? CAppSettings::LOGDIR_SPLIT : LoggingFolder()]);
 }
 
@@ -679,7 +669,7 @@ BOOL CChannelScan::OpenScanLog()
     CloseScanLog();
     if (!site)
         return 0;
-    m_logSettings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
+    m_logSettings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
     if (!m_logSettings.m_enabled)
         return 0;
     CString name = m_logSettings.m_nameRule == CScanLogSettings::kNameUserDefined ? m_logSettings.m_fileName

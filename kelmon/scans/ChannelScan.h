@@ -81,9 +81,6 @@ public:
     BOOL IsLoggingOn() override;
     void ApplyParameters() override;
     void ApplySchedule() override;
-    // The channel dialog, made once with the library's gases and given this scan's table and
-    // view.
-    void EditParameters() override;
     // Closes the text log (everything handed over and pending is written).
     void StopLogging() override;
     BOOL Step() override;
@@ -91,8 +88,6 @@ public:
     BOOL OpenScanLog() override;
     BOOL CloseScanLog() override;
     BOOL WriteAsciiFile(LPCTSTR path) override;
-    // The scan schedule dialog: made once, owned by owner (this scan when none).
-    void EditSchedule(CScan* owner) override;
 
     CTable* GetTable() const { return m_pTable; }
     const CString& GetTextLogPath() const { return m_strTextLogPath; }
@@ -128,8 +123,6 @@ protected:
     // The restore of the detector after the head stopped (the table switches back to the
     // total-pressure detector).
     virtual void OnHeadStopped(BOOL /*stopRequested*/) {}
-    // What the schedule dialog offers (its kind value).
-    virtual int ScheduleKindValue() { return 0; }
     // The caption of the logging dialog and the logging folder slot.
     virtual const char* LoggingCaption() = 0;
     virtual int LoggingFolder() = 0;

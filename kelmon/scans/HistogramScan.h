@@ -12,7 +12,7 @@ public:
     CHistogramScan();
     CHistogramScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
-    int GetScanKind() override { return SCAN_KIND_HISTOGRAM; }
+    int GetScanKind() override { return kBarKind; }
     // The bar display names the bar under way and 0 again once its sweep is whole: a whole sweep
     // is counted here by its points, as the analog display counts them, for everything that asks
     // for the displayed sweep (background, analysis, export, a coupled table pane).

@@ -155,7 +155,7 @@ BOOL CLeakScans::CheckMassRange()
 BOOL CLeakScans::IsLoggingOn()
 {
     CScanSite* site = GetDocument();
-    return site ? site->GetLogSettings(SCAN_KIND_LEAK).m_enabled : 0;
+    return site ? site->GetLogSettings(kLeakKind).m_enabled : 0;
 }
 
 void CLeakScans::EditLoggingSettings(CWnd* parent)
@@ -163,7 +163,7 @@ void CLeakScans::EditLoggingSettings(CWnd* parent)
     CScanSite* site = GetDocument();
     if (!site)
         return;
-    User().EditTextLogging(parent, 1, site->GetLogSettings(SCAN_KIND_LEAK), "Leak scan logging settings",
+    User().EditTextLogging(parent, 1, site->GetLogSettings(kLeakKind), "Leak scan logging settings",
                            CAppSettings::GetInstance()->m_logDir[CAppSettings::LOGDIR_LEAK]);
 }
 
@@ -215,16 +215,6 @@ void CLeakScans::ApplyAudioSettings(int enabled, int pitchMode, float minimum, f
 
 // =============================================================================================
 // Dialogs
-
-void CLeakScans::EditParameters()
-{
-    User().PrepareParameterDialog(*this);
-}
-
-void CLeakScans::EditSchedule(CScan* owner)
-{
-    User().PrepareScheduleDialog(*this, owner);
-}
 
 void CLeakScans::EditAudio()
 {
@@ -468,7 +458,7 @@ BOOL CLeakScans::CloseScanLog()
         m_bLoggingOn = 0;
         return 0;
     }
-    const CScanLogSettings settings = site->GetLogSettings(SCAN_KIND_LEAK);
+    const CScanLogSettings settings = site->GetLogSettings(kLeakKind);
     if (!settings.m_enabled)
     {
         m_bLoggingOn = 0;

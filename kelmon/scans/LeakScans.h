@@ -50,7 +50,7 @@ public:
     int GetOptionWord() override;
     void SetScanMode(int mode) override;
     int GetScanMode() override;
-    int GetScanKind() override { return SCAN_KIND_LEAK; }
+    int GetScanKind() override { return kLeakKind; }
     BOOL SaveLogAsFiles() override { return 0; }
     // The time of one reading, rounded up to whole seconds.
     BOOL EstimateSweepTime(int& seconds) override;
@@ -71,9 +71,6 @@ public:
     BOOL OpenScanLog() override { return 1; }
     // Writes the run's points to the real-time log file, when logging is on.
     BOOL CloseScanLog() override;
-    // The set-up and schedule dialogs: made once, their windows on first showing.
-    void EditParameters() override;
-    void EditSchedule(CScan* owner) override;
     // The audio set-up dialog; OK applies its four values (ApplyAudioSettings).
     void EditAudio() override;
     // The leak text file: a header with the set-up, then one "time, value" line per point.

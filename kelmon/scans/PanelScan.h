@@ -12,11 +12,10 @@ public:
     CPanelScans() = default;
     CPanelScans(CTable* table, CHead* head, CDisplaySink* display) : CChannelScan(table, head, display) {}
 
-    int GetScanKind() override { return SCAN_KIND_PANEL; }
+    int GetScanKind() override { return kPanelKind; }
 
 protected:
     CString FormatHeader() override;
-    int ScheduleKindValue() override { return 5; }
     CString FormatExport(const float* values, int count) override;
     const char* LoggingCaption() override { return "Panel scan logging settings"; }
     int LoggingFolder() override;

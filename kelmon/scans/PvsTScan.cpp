@@ -415,7 +415,3 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
     return WriteTextFile(path, text);
 }
 
-void CPvsTScans::EditSchedule(CScan* owner)
-{
-    User().PrepareScheduleDialog(*this, owner);
-}

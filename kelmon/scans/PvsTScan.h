@@ -36,7 +36,7 @@ public:
     CPvsTScans(CTable* table, CHead* head, CDisplaySink* display);
 
     void Serialize(CArchive& ar) override;
-    int GetScanKind() override { return SCAN_KIND_PVST; }
+    int GetScanKind() override { return kPvsTKind; }
     // A trend is always triggered; the mode set is kept in the table.
     int GetScanMode() override { return SCAN_MODE_TRIGGERED; }
     // The run's start: a new trend (sample index and time origin reset).
@@ -54,8 +54,6 @@ public:
     BOOL StepTimed(CScan* source, int sourceKind) override;
     // The display's history as text: one line per sample.
     BOOL WriteAsciiFile(LPCTSTR path) override;
-    // The period-only schedule dialog, made once for owner (this scan when none is given).
-    void EditSchedule(CScan* owner) override;
 
     // A value related to channel ch's reference by the reference mode (the first reading after
     // the reference was taken without display data becomes it). Never divides by zero nor takes

@@ -76,12 +76,8 @@ public:
     void Warn(LPCTSTR) override {}
     BOOL ChooseFile(BOOL, LPCTSTR, LPCTSTR, DWORD, LPCTSTR, CString&) override { return FALSE; }
     BOOL ChooseSaveFolder(int&, std::string&, BOOL&) override { return FALSE; }
-    void PrepareParameterDialog(CSpectrumScan&) override {}
-    void PrepareParameterDialog(CChannelScan&) override {}
-    void PrepareParameterDialog(CLeakScans&) override {}
-    void PrepareScheduleDialog(CScan&, CScan*, int) override {}
-    void PrepareScheduleDialog(CPvsTScans&, CScan*) override {}
-    void PrepareScheduleDialog(CLeakScans&, CScan*) override {}
+    void PrepareParameterDialog(CScan&) override {}
+    void PrepareScheduleDialog(CScan&, CScan*) override {}
     INT_PTR EditScanLogging(CWnd*, CScanLogSettings&, LPCTSTR, std::string&) override { return IDCANCEL; }
     INT_PTR EditTextLogging(CWnd*, int, CScanLogSettings&, LPCTSTR, std::string&) override
     {
@@ -468,6 +464,16 @@ BOOL CScan::PrepareFactors(CUnits* units)
 BOOL CScan::DestroyParameterDialog()
 {
     return m_pParameterDlg ? m_pParameterDlg->Close() : 0;
+}
+
+void CScan::EditParameters()
+{
+    User().PrepareParameterDialog(*this);
+}
+
+void CScan::EditSchedule(CScan* owner)
+{
+    User().PrepareScheduleDialog(*this, owner);
 }
 
 BOOL CScan::ShowParameterDialog()

@@ -10,6 +10,8 @@
 // the worker until the user-interface thread has handled them.
 #pragma once
 
+#include "model/Kinds.h"
+
 #include <afx.h>
 
 #include <atomic>
@@ -27,18 +29,6 @@ class CUnits;
 class CWnd;
 class IScanDialog;
 class IScanUser;
-
-// Kind codes (CScan::GetScanKind).
-enum : int
-{
-    SCAN_KIND_ANALOG = 1,
-    SCAN_KIND_LEAK = 2,
-    SCAN_KIND_TABLE = 3,
-    SCAN_KIND_PVST = 4,
-    SCAN_KIND_HISTOGRAM = 5,
-    SCAN_KIND_PANEL = 6,
-    SCAN_KIND_SPLIT = 7,
-};
 
 // Scan modes (CScan::GetScanMode).
 enum : int
@@ -227,7 +217,8 @@ public:
     // Prepares the parameter dialog (EditParameters) and opens it, shown as the user last left the
     // parameter dialogs; FALSE when the kind has none or it cannot be opened.
     virtual BOOL ShowParameterDialog();
-    virtual void EditParameters() {}
+    // The dialog is the one the kind's row of the table of kinds names (IScanUser makes it).
+    virtual void EditParameters();
     // Destroys the parameter dialog's window (its result, 0 without one) and drops its links.
     virtual BOOL DestroyParameterDialog();
     virtual void ShowParameterWindow(int show);
@@ -235,7 +226,7 @@ public:
     virtual void EnableParameterDialog(int enable);
     // The same for the schedule dialog (EditSchedule).
     virtual BOOL ShowScheduleDialog(CScan* owner);
-    virtual void EditSchedule(CScan* /*owner*/) {}
+    virtual void EditSchedule(CScan* owner);
     virtual BOOL DestroyScheduleDialog();
     virtual void ShowScheduleWindow(int show);
     virtual void ApplySchedule() {}

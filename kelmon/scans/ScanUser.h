@@ -9,13 +9,9 @@
 
 #include <string>
 
-class CChannelScan;
-class CLeakScans;
 class CLibrary;
-class CPvsTScans;
 class CScan;
 class CScanLogSettings;
-class CSpectrumScan;
 class CWnd;
 
 class IScanUser
@@ -42,16 +38,12 @@ public:
     virtual BOOL ChooseSaveFolder(int& fileType, std::string& folder, BOOL& text) = 0;
 
     // ---- The scans' dialogs ----
-    // The modeless parameter dialog of the scan, made in the scan's slot on first use and brought
-    // in line with the scan.
-    virtual void PrepareParameterDialog(CSpectrumScan& scan) = 0;
-    virtual void PrepareParameterDialog(CChannelScan& scan) = 0;
-    virtual void PrepareParameterDialog(CLeakScans& scan) = 0;
-    // The modeless schedule dialog of the scan, working on owner (a split running the scan) when
-    // set, else on the scan. kindValue: the run modes the schedule dialog offers (its kind value).
-    virtual void PrepareScheduleDialog(CScan& scan, CScan* owner, int kindValue) = 0;
-    virtual void PrepareScheduleDialog(CPvsTScans& scan, CScan* owner) = 0;
-    virtual void PrepareScheduleDialog(CLeakScans& scan, CScan* owner) = 0;
+    // The modeless parameter dialog of the scan, the one its row of the table of kinds names, made
+    // in the scan's slot on first use and brought in line with the scan.
+    virtual void PrepareParameterDialog(CScan& scan) = 0;
+    // The modeless schedule dialog its row names, working on owner (a split running the scan) when
+    // set, else on the scan.
+    virtual void PrepareScheduleDialog(CScan& scan, CScan* owner) = 0;
     // The logging settings of a scan log (binary sweeps) or a text log (layoutMode 1: the leak
     // test's), modal over parent, edited in settings; folder is the folder remembered for the
     // kind. The dialog's result (IDOK, IDCANCEL).

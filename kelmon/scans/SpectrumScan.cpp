@@ -624,7 +624,7 @@ BOOL CSpectrumScan::OpenScanLog()
         return FALSE;
     }
     // A copy: the scan's own settings keep the analysis log's name rule and file name.
-    const CScanLogSettings settings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
+    const CScanLogSettings settings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
     if (!settings.m_enabled)
     {
         m_bLoggingOn = 0;
@@ -659,7 +659,7 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
     const int slot = m_bChild
                          ? CAppSettings::LOGDIR_SPLIT
                          : (IsHistogram() ? CAppSettings::LOGDIR_HISTOGRAM : CAppSettings::LOGDIR_ANALOG);
-    CScanLogSettings& settings = site->GetLogSettings(m_bChild ? SCAN_KIND_SPLIT : GetScanKind());
+    CScanLogSettings& settings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
     if (User().EditScanLogging(parent, settings,
                                IsHistogram() ? "Histogram scan logging settings"
                                              : "Analog scan logging settings",
@@ -1076,16 +1076,6 @@ BOOL CSpectrumScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
         OpenAnalysisLog();
     UpdateAnalysis();
     return TRUE;
-}
-
-void CSpectrumScan::EditParameters()
-{
-    User().PrepareParameterDialog(*this);
-}
-
-void CSpectrumScan::EditSchedule(CScan* owner)
-{
-    User().PrepareScheduleDialog(*this, owner, IsHistogram() ? 1 : 0);
 }
 
 void CSpectrumScan::SelectAnalysisGases(CWnd* parent)

@@ -99,10 +99,6 @@ public:
     BOOL IsLoggingOn() override;
     void ApplyParameters() override;
     void ApplySchedule() override;
-    // The scan parameter dialog, made once with the head's limits and this scan's record.
-    void EditParameters() override;
-    // The scan schedule dialog, made once for the owner (this scan when none is given).
-    void EditSchedule(CScan* owner) override;
     // The gas selection of the spectrum analysis and the analysis log's options, from and into the
     // application settings and this scan's logging settings.
     void SelectAnalysisGases(CWnd* parent) override;
@@ -118,7 +114,7 @@ public:
 
     CAnalogData* GetAnalogData() const { return m_pSettings; }
     int GetPointCount() const;
-    BOOL IsHistogram() { return GetScanKind() == SCAN_KIND_HISTOGRAM; }
+    BOOL IsHistogram() { return GetScanKind() == kBarKind; }
     const CString& GetAnalysisLogPath() const { return m_strAnalysisLogPath; }
 
     // ---- Fields after CScan's ----

@@ -2,6 +2,7 @@
 
 #include "analysis/Analyse.h"
 #include "model/DisplaySink.h"
+#include "model/KindTable.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
@@ -14,10 +15,20 @@ IMPLEMENT_SERIAL(CSplitScan, CScan, 1)
 
 namespace
 {
-bool IsTablePvsTPair(int first, int second)
+// The kind of scan offers what.
+bool Offers(CScan* scan, Offer what)
 {
-    return (first == SCAN_KIND_TABLE && second == SCAN_KIND_PVST) ||
-           (first == SCAN_KIND_PVST && second == SCAN_KIND_TABLE);
+    return scan != nullptr && KindTable::KindOffers(scan->GetScanKind(), what);
+}
+// The kind of scan (a row of the table of kinds) samples at its own pace: it owns the split's
+// schedule, keeps its own time, and takes no count of sweeps.
+bool Samples(const KindRow* row)
+{
+    return row != nullptr && row->schedule == KindRow::kPeriodSchedule;
+}
+bool Samples(CScan* scan)
+{
+    return scan != nullptr && Samples(KindTable::ByKind(scan->GetScanKind()));
 }
 } // namespace
 
@@ -204,9 +215,7 @@ void CSplitScan::EditLoggingSettings(CWnd* parent)
 {
     if (!m_pFirst)
         return;
-    const int first = m_pFirst->GetScanKind();
-    const int second = m_pSecond ? m_pSecond->GetScanKind() : 0;
-    if (first == SCAN_KIND_ANALOG || first == SCAN_KIND_HISTOGRAM || IsTablePvsTPair(first, second))
+    if (Offers(m_pFirst, kOfferSpectrum) || SharesOneTable())
         m_pFirst->EditLoggingSettings(parent);
 }
 
@@ -223,9 +232,9 @@ void CSplitScan::OnCemSwitched(int flag)
 
 float CSplitScan::GetSweepTime()
 {
-    if (m_pFirst && m_nFirstKind == kChildPvsT)
+    if (m_pFirst && Samples(KindTable::ByMode(m_nFirstKind)))
         return m_pFirst->GetSweepTime();
-    if (m_pSecond && m_nSecondKind == kChildPvsT)
+    if (m_pSecond && Samples(KindTable::ByMode(m_nSecondKind)))
         return m_pSecond->GetSweepTime();
     return 1.0f;
 }
@@ -237,14 +246,14 @@ void CSplitScan::SetSweepTime(int seconds)
 
 void CSplitScan::SetNumberOfScans(int count)
 {
-    if (m_nFirstKind == kChildPvsT || m_nSecondKind == kChildPvsT)
+    if (Samples(KindTable::ByMode(m_nFirstKind)) || Samples(KindTable::ByMode(m_nSecondKind)))
         return;
     Both([&](CScan* c) { c->SetNumberOfScans(count); });
 }
 
 int CSplitScan::GetNumberOfScans()
 {
-    if (m_nFirstKind == kChildPvsT || m_nSecondKind == kChildPvsT)
+    if (Samples(KindTable::ByMode(m_nFirstKind)) || Samples(KindTable::ByMode(m_nSecondKind)))
         return 0;
     return m_pFirst ? m_pFirst->GetNumberOfScans() : 0;
 }
@@ -275,8 +284,7 @@ BOOL CSplitScan::OpenAnalysis(CLibrary* library, const int32_t* gases)
 void CSplitScan::SelectAnalysisGases(CWnd* parent)
 {
     for (CScan* child : {m_pFirst, m_pSecond})
-        if (child &&
-            (child->GetScanKind() == SCAN_KIND_ANALOG || child->GetScanKind() == SCAN_KIND_HISTOGRAM))
+        if (Offers(child, kOfferAnalysis))
         {
             child->SelectAnalysisGases(parent);
             return;
@@ -409,7 +417,7 @@ void CSplitScan::StampStartTime()
     Both(
         [](CScan* c)
         {
-            if (c->GetScanKind() != SCAN_KIND_PVST)
+            if (!Samples(c))
                 c->StampStartTime();
         });
 }
@@ -423,10 +431,13 @@ BOOL CSplitScan::DestroyParameterDialog()
 
 bool CSplitScan::SharesOneTable() const
 {
-    const int first = m_pFirst ? m_pFirst->GetScanKind() : 0;
-    const int second = m_pSecond ? m_pSecond->GetScanKind() : 0;
-    return (first == SCAN_KIND_TABLE && second == SCAN_KIND_PVST) ||
-           (first == SCAN_KIND_PVST && second == SCAN_KIND_TABLE);
+    // Both panes show the table: its channels and its pressure-versus-time trend.
+    const auto tableKind = [](CScan* scan)
+    {
+        const KindRow* row = scan != nullptr ? KindTable::ByKind(scan->GetScanKind()) : nullptr;
+        return row != nullptr && row->settings == KindRow::kTableRecord;
+    };
+    return tableKind(m_pFirst) && tableKind(m_pSecond);
 }
 
 BOOL CSplitScan::ShowParameterDialog()
@@ -481,7 +492,7 @@ void CSplitScan::ApplyParameters()
 
 CScan* CSplitScan::ScheduleOwner() const
 {
-    return m_pSecond && m_pSecond->GetScanKind() == SCAN_KIND_PVST ? m_pSecond : m_pFirst;
+    return Samples(m_pSecond) ? m_pSecond : m_pFirst;
 }
 
 BOOL CSplitScan::ShowScheduleDialog(CScan*)
@@ -666,8 +677,8 @@ BOOL CSplitScan::Step()
             return StepChild(m_pSecond, 5);
         m_pSecond->StepTimed(m_pFirst, m_nCouplingMode == 1          ? 0
                                        : m_nCouplingMode == 2        ? 1
-                                       : m_nFirstKind == kChildTable ? 2
-                                                                     : 3);
+                                       : Samples(KindTable::ByMode(m_nFirstKind)) ? 3
+                                                                                  : 2);
         m_nPhase = 5;
         return 1;
     case 5:

@@ -16,17 +16,8 @@ class CSplitScan : public CScan
 {
     DECLARE_SERIAL(CSplitScan)
 public:
-    // Child kinds.
-    enum : int32_t
-    {
-        kChildAnalog = 0,
-        kChildHistogram = 1,
-        kChildTable = 2,
-        kChildPvsT = 3
-    };
-
     CSplitScan();
-    // Takes over children[i], a scan of child kind kinds[i] made by the caller on display part i
+    // Takes over children[i], the scan of the mode kinds[i] made by the caller on display part i
     // (a missing child is left out after the message of a failed allocation).
     CSplitScan(CHead* head, CScan* children[2], const int32_t kinds[2], int32_t couplingMode);
     ~CSplitScan() override;
@@ -52,7 +43,7 @@ public:
     int GetOptionWord() override;
     void SetScanMode(int mode) override;
     int GetScanMode() override;
-    int GetScanKind() override { return SCAN_KIND_SPLIT; }
+    int GetScanKind() override { return kSplitKind; }
     BOOL SaveLogAsFiles() override { return 0; }
     // t1 + t2 + 1 in mode 0, t1 + 1 in modes 1 and 2, t1 in mode 3.
     BOOL EstimateSweepTime(int& seconds) override;
@@ -120,8 +111,8 @@ public:
     int32_t m_bReserved = 0;
     CScan* m_pFirst = nullptr;  // owned
     CScan* m_pSecond = nullptr; // owned
-    int32_t m_nFirstKind = kChildAnalog;
-    int32_t m_nSecondKind = kChildAnalog;
+    int32_t m_nFirstKind = kModeAnalog;
+    int32_t m_nSecondKind = kModeAnalog;
 
 private:
     // Runs op on each child there is, first then second.

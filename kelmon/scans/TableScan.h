@@ -16,7 +16,7 @@ public:
     CTableScans();
     CTableScans(CTable* table, CHead* head, CDisplaySink* display);
 
-    int GetScanKind() override { return SCAN_KIND_TABLE; }
+    int GetScanKind() override { return kTableKind; }
     // Also keeps the head's multiplier state as the total-pressure detector and starts the sweep
     // count from 0.
     BOOL CheckMassRange() override;
@@ -48,7 +48,6 @@ public:
 
 protected:
     CString FormatHeader() override;
-    int ScheduleKindValue() override { return 0; }
     BOOL MeasuresTotalPressure() override;
     void OnCycleEnd() override;
     void OnHeadStopped(BOOL stopRequested) override;

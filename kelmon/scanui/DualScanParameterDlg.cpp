@@ -14,7 +14,7 @@ void WriteRecord(CAnalogData& record, float scale, int start, int stop, int poin
         record.m_noiseFloor = speed;
     if (!histogram)
         record.m_pointsPerAmu = pointsPerAmu;
-    record.SetMassRange(start, stop, histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
+    record.SetMassRange(start, stop, histogram ? kModeHistogram : kModeAnalog);
 }
 } // namespace
 
@@ -68,7 +68,7 @@ void CDualScanParameterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, IDC_SCANPARAM_BOTTOM_SPEED, m_nBottomSpeed);
     DDX_Text(pDX, IDC_SCANPARAM_PPA, m_nPointsPerAmu);
     // Histograms keep one point per mass: the greyed field is not checked against the analog range.
-    if (m_nMode != CAnalogData::kModeHistogram)
+    if (m_nMode != kModeHistogram)
         DDV_MinMaxInt(pDX, m_nPointsPerAmu, kMinPointsPerAmu, kMaxPointsPerAmu);
 }
 
@@ -77,7 +77,7 @@ BOOL CDualScanParameterDlg::OnInitDialog()
     FillScanSpeedList(GetDlgItem(IDC_SCANPARAM_SPEED));
     FillScanSpeedList(GetDlgItem(IDC_SCANPARAM_BOTTOM_SPEED));
     CDialog::OnInitDialog();
-    if (m_nMode == CAnalogData::kModeHistogram)
+    if (m_nMode == kModeHistogram)
         GetDlgItem(IDC_SCANPARAM_PPA)->EnableWindow(FALSE);
     return TRUE;
 }
@@ -87,7 +87,7 @@ void CDualScanParameterDlg::OnDefault()
     m_nTopStart = m_nBottomStart = 1;
     m_nTopStop = m_nBottomStop = 50;
     m_fTopScale = m_fBottomScale = 1.0f;
-    if (m_nMode != CAnalogData::kModeHistogram)
+    if (m_nMode != kModeHistogram)
         m_nPointsPerAmu = 10;
     m_nTopSpeed = m_nBottomSpeed = kDefaultSpeed;
     UpdateData(FALSE);
@@ -104,7 +104,7 @@ void CDualScanParameterDlg::OnOK()
         GotoDlgCtrl(GetDlgItem(topOk ? IDC_SCANPARAM_BOTTOM_STOP : IDC_SCANPARAM_STOP));
         return;
     }
-    const bool histogram = m_nMode == CAnalogData::kModeHistogram;
+    const bool histogram = m_nMode == kModeHistogram;
     if (m_pTop)
         WriteRecord(*m_pTop, m_fTopScale, m_nTopStart, m_nTopStop, m_nPointsPerAmu, m_nTopSpeed, histogram);
     if (m_pBottom)

@@ -42,7 +42,7 @@ void CScanParameterDlg::SetHeadLimits(CHead& head)
 {
     const BOOL notJov = head.IsNotJovFamily();
     SetLimits(head.GetMassRange(), notJov, head.GetScaled10(), head.GetScaled25(),
-              CAnalogData::DefaultStopMass(CAnalogData::kModeAnalog, notJov),
+              CAnalogData::DefaultStopMass(kModeAnalog, notJov),
               CAnalogData::DefaultStartMass(notJov));
 }
 
@@ -97,7 +97,7 @@ void CScanParameterDlg::RefreshControls()
 void CScanParameterDlg::UpdateResolutionState()
 {
     if (CWnd* ppa = m_hWnd ? GetDlgItem(IDC_SCANPARAM_PPA) : nullptr)
-        ppa->EnableWindow(m_bEnabled && m_nMode != CAnalogData::kModeHistogram);
+        ppa->EnableWindow(m_bEnabled && m_nMode != kModeHistogram);
 }
 
 void CScanParameterDlg::EnableControls(BOOL bEnable)
@@ -135,7 +135,7 @@ void CScanParameterDlg::OnOK()
         return;
     m_pSettings->m_scaleFactor = m_fScale;
     m_pSettings->m_noiseFloor = m_nSpeed;
-    if (m_nMode != CAnalogData::kModeHistogram)
+    if (m_nMode != kModeHistogram)
         m_pSettings->m_pointsPerAmu = m_nPointsPerAmu;
     m_pSettings->SetMassRange(m_nStartMass, m_nStopMass, m_nMode);
 

@@ -8,6 +8,7 @@
 #include "scanui/LeakTestSetupDlg.h"
 #include "dialogs/ModifyAnalysisDlg.h"
 #include "model/AnalogData.h"
+#include "model/KindTable.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "scanui/ChannelParameterDlg.h"
@@ -69,9 +70,12 @@ BOOL CScanUserDialogs::ChooseSaveFolder(int& fileType, std::string& folder, BOOL
     return TRUE;
 }
 
-// ---- The parameter dialogs ---------------------------------------------------------------------
+// ---- The parameter and schedule dialogs, as the kind's row of the table of kinds names them ----
 
-void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
+namespace
+{
+
+void PrepareSpectrumParameters(CSpectrumScan& scan, int32_t mode)
 {
     if (!scan.m_pParameterDlg)
         scan.m_pParameterDlg = new CScanParameterDlg();
@@ -80,11 +84,10 @@ void CScanUserDialogs::PrepareParameterDialog(CSpectrumScan& scan)
         dlg->m_strCaptionSuffix = site->GetTitle();
     if (CHead* head = scan.m_pHead)
         dlg->SetHeadLimits(*head);
-    dlg->SetScan(&scan, scan.m_pSettings,
-                 scan.IsHistogram() ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog);
+    dlg->SetScan(&scan, scan.m_pSettings, mode);
 }
 
-void CScanUserDialogs::PrepareParameterDialog(CChannelScan& scan)
+void PrepareChannelParameters(CChannelScan& scan)
 {
     CScanSite* site = scan.GetDocument();
     if (!scan.m_pParameterDlg)
@@ -109,7 +112,7 @@ void CScanUserDialogs::PrepareParameterDialog(CChannelScan& scan)
         ->SetTable(scan.m_pTable, site ? site->GetViewWindow() : nullptr);
 }
 
-void CScanUserDialogs::PrepareParameterDialog(CLeakScans& scan)
+void PrepareLeakParameters(CLeakScans& scan)
 {
     if (!scan.m_pParameterDlg)
     {
@@ -125,32 +128,66 @@ void CScanUserDialogs::PrepareParameterDialog(CLeakScans& scan)
     dialog->m_pDisplay = scan.m_pDisplay;
 }
 
-// ---- The schedule dialogs ----------------------------------------------------------------------
-
-void CScanUserDialogs::PrepareScheduleDialog(CScan& scan, CScan* owner, int kindValue)
+// The schedule dialog of the class Dialog in the scan's slot, working on owner (or the scan).
+template <class Dialog> Dialog* PrepareSchedule(CScan& scan, CScan* owner)
 {
     if (!scan.m_pScheduleDlg)
+        scan.m_pScheduleDlg = new Dialog();
+    auto* dialog = static_cast<Dialog*>(scan.m_pScheduleDlg);
+    dialog->m_pScan = owner ? owner : &scan;
+    return dialog;
+}
+
+} // namespace
+
+void CScanUserDialogs::PrepareParameterDialog(CScan& scan)
+{
+    const KindRow* row = KindTable::ByKind(scan.GetScanKind());
+    switch (row != nullptr ? row->parameters : KindRow::kNoParameters)
     {
-        auto* made = new CScanScheduleDlg();
-        // A split layout passes itself as the owner: its rounds take no count of sweeps.
-        made->m_nKindValue = owner && owner != &scan ? CScanScheduleDlg::kKindWithoutNScans : kindValue;
-        scan.m_pScheduleDlg = made;
+    case KindRow::kAnalogParameters:
+    case KindRow::kHistogramParameters:
+        if (auto* spectrum = dynamic_cast<CSpectrumScan*>(&scan))
+            PrepareSpectrumParameters(*spectrum, row->mode);
+        break;
+    case KindRow::kChannelParameters:
+        if (auto* channels = dynamic_cast<CChannelScan*>(&scan))
+            PrepareChannelParameters(*channels);
+        break;
+    case KindRow::kLeakParameters:
+        if (auto* leak = dynamic_cast<CLeakScans*>(&scan))
+            PrepareLeakParameters(*leak);
+        break;
+    case KindRow::kLibraryParameters: // the library runs no scan
+    case KindRow::kNoParameters:
+        break;
     }
-    static_cast<CScanScheduleDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
 }
 
-void CScanUserDialogs::PrepareScheduleDialog(CPvsTScans& scan, CScan* owner)
+void CScanUserDialogs::PrepareScheduleDialog(CScan& scan, CScan* owner)
 {
-    if (!scan.m_pScheduleDlg)
-        scan.m_pScheduleDlg = new CScanPeriodDlg();
-    static_cast<CScanPeriodDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
-}
-
-void CScanUserDialogs::PrepareScheduleDialog(CLeakScans& scan, CScan* owner)
-{
-    if (!scan.m_pScheduleDlg)
-        scan.m_pScheduleDlg = new CLeakTestScheduleDlg();
-    static_cast<CLeakTestScheduleDlg*>(scan.m_pScheduleDlg)->m_pScan = owner ? owner : &scan;
+    const KindRow* row = KindTable::ByKind(scan.GetScanKind());
+    switch (row != nullptr ? row->schedule : KindRow::kNoSchedule)
+    {
+    case KindRow::kPeriodSchedule:
+        PrepareSchedule<CScanPeriodDlg>(scan, owner);
+        break;
+    case KindRow::kLeakSchedule:
+        PrepareSchedule<CLeakTestScheduleDlg>(scan, owner);
+        break;
+    case KindRow::kScanSchedule:
+        if (!scan.m_pScheduleDlg)
+        {
+            // A split layout passes itself as the owner: its rounds take no count of sweeps.
+            PrepareSchedule<CScanScheduleDlg>(scan, owner)->m_nKindValue =
+                owner && owner != &scan ? CScanScheduleDlg::kKindWithoutNScans : row->scheduleWord;
+        }
+        else
+            PrepareSchedule<CScanScheduleDlg>(scan, owner);
+        break;
+    case KindRow::kNoSchedule:
+        break;
+    }
 }
 
 // ---- Modal dialogs -----------------------------------------------------------------------------

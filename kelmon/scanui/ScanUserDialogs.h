@@ -13,12 +13,8 @@ public:
     BOOL ChooseFile(BOOL open, LPCTSTR extension, LPCTSTR fileName, DWORD flags, LPCTSTR filter,
                     CString& path) override;
     BOOL ChooseSaveFolder(int& fileType, std::string& folder, BOOL& text) override;
-    void PrepareParameterDialog(CSpectrumScan& scan) override;
-    void PrepareParameterDialog(CChannelScan& scan) override;
-    void PrepareParameterDialog(CLeakScans& scan) override;
-    void PrepareScheduleDialog(CScan& scan, CScan* owner, int kindValue) override;
-    void PrepareScheduleDialog(CPvsTScans& scan, CScan* owner) override;
-    void PrepareScheduleDialog(CLeakScans& scan, CScan* owner) override;
+    void PrepareParameterDialog(CScan& scan) override;
+    void PrepareScheduleDialog(CScan& scan, CScan* owner) override;
     INT_PTR EditScanLogging(CWnd* parent, CScanLogSettings& settings, LPCTSTR caption,
                             std::string& folder) override;
     INT_PTR EditTextLogging(CWnd* parent, int layoutMode, CScanLogSettings& settings, LPCTSTR caption,

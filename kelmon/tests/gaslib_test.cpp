@@ -461,7 +461,7 @@ TEST_F(GasLibTest, ALibraryCutShortFreesTheRangeSettingsItReadWithTheirUnitsAndH
     CKELDummyHead head;
     CUnits units(&head);
     units.SetDefaults();
-    CAnalogData range(CAnalogData::kModeLibrary, &units, &head);
+    CAnalogData range(kModeLibrary, &units, &head);
     range.SetDefaults();
     CLibrary library(&range);
     CMemFile file;

@@ -44,7 +44,7 @@ TEST(AnalogData, MassTicksFollowTheNumberOfMasses)
         float tick;
         int minor;
     } cases[] = {{1, 11, 1.0f, 9}, {1, 12, 1.0f, 0}, {1, 30, 1.0f, 0}, {1, 65, 3.0f, 2}, {1, 200, 10.0f, 9}};
-    CAnalogData record(CAnalogData::kModeAnalog, nullptr, nullptr);
+    CAnalogData record(kModeAnalog, nullptr, nullptr);
     for (const Case& c : cases)
     {
         record.m_startMass = c.first;
@@ -67,7 +67,7 @@ TEST(AnalogData, ALinearPressureAxisKeepsASetTickWhileItGivesOneToTwentyInterval
                  {"negative", 0, -2.0f, 100.0f, 10.0f},       {"not a number", 0, nan, 100.0f, 10.0f},
                  {"twenty intervals", 0, 5.0f, 100.0f, 5.0f}, {"one interval", 0, 100.0f, 100.0f, 100.0f},
                  {"too dense", 0, 4.0f, 100.0f, 5.0f},        {"too sparse", 0, 200.0f, 100.0f, 10.0f}};
-    CAnalogData record(CAnalogData::kModeAnalog, nullptr, nullptr);
+    CAnalogData record(kModeAnalog, nullptr, nullptr);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -80,12 +80,12 @@ TEST(AnalogData, ALinearPressureAxisKeepsASetTickWhileItGivesOneToTwentyInterval
 
 TEST(AnalogData, DefaultsByModeAndPeakTuningNarrowsTheRangeAndGivesItBack)
 {
-    CAnalogData analog(CAnalogData::kModeAnalog, nullptr, nullptr);
+    CAnalogData analog(kModeAnalog, nullptr, nullptr);
     EXPECT_EQ(analog.m_pointCount, 641);
     EXPECT_STREQ(analog.m_graphTitle, "Analog Scan");
     EXPECT_STREQ(analog.m_xAxisTitle, "mass");
     EXPECT_EQ(analog.m_enabledFlag, 0);
-    CAnalogData library(CAnalogData::kModeLibrary, nullptr, nullptr);
+    CAnalogData library(kModeLibrary, nullptr, nullptr);
     EXPECT_EQ(library.m_stopMass, 150);
     EXPECT_EQ(library.m_traceCount, 1);
     EXPECT_STREQ(library.m_graphTitle, "Library");
@@ -96,7 +96,7 @@ TEST(AnalogData, DefaultsByModeAndPeakTuningNarrowsTheRangeAndGivesItBack)
     } cases[] = {{3, 1, 10}, {40, 35, 45}};
     for (const Case& c : cases)
     {
-        CAnalogData record(CAnalogData::kModeAnalog, nullptr, nullptr);
+        CAnalogData record(kModeAnalog, nullptr, nullptr);
         record.m_tuneMass = c.tune;
         record.SaveState();
         EXPECT_EQ(record.m_startMass, c.first);
@@ -115,7 +115,7 @@ TEST(AnalogData, DefaultsByModeAndPeakTuningNarrowsTheRangeAndGivesItBack)
 
 TEST(AnalogData, ARecordStoredAndReadBackGivesTheSameBytes)
 {
-    CAnalogData record(CAnalogData::kModeHistogram, nullptr, nullptr);
+    CAnalogData record(kModeHistogram, nullptr, nullptr);
     record.SetDefaults(); // enables the record
     record.m_title = "title";
     record.m_triggerPeriod = 2.5f;
@@ -127,7 +127,7 @@ TEST(AnalogData, ARecordStoredAndReadBackGivesTheSameBytes)
 
     CAnalogData back;
     Load(back, bytes);
-    EXPECT_EQ(back.m_mode, CAnalogData::kModeHistogram);
+    EXPECT_EQ(back.m_mode, kModeHistogram);
     EXPECT_FLOAT_EQ(back.m_triggerPeriod, 2.5f);
     EXPECT_EQ(back.m_scanMode, 2);
     EXPECT_FLOAT_EQ(back.m_barScale, 0.5f);
@@ -142,7 +142,7 @@ TEST(AnalogData, ARecordStoredAndReadBackGivesTheSameBytes)
 
 TEST(AnalogData, LoadingChecksWhatOthersSizeByAndCutsLongTexts)
 {
-    CAnalogData record(CAnalogData::kModeAnalog, nullptr, nullptr);
+    CAnalogData record(kModeAnalog, nullptr, nullptr);
     record.m_enabledFlag = 2;
     record.m_pointCount = 5000000; // a count that does not fit the range
     auto bytes = Store(record);
@@ -153,7 +153,7 @@ TEST(AnalogData, LoadingChecksWhatOthersSizeByAndCutsLongTexts)
     EXPECT_EQ(back.m_traceCount, 641);
 
     // A graph title of 300 characters keeps 99 and its terminator.
-    CAnalogData longTitle(CAnalogData::kModeAnalog, nullptr, nullptr);
+    CAnalogData longTitle(kModeAnalog, nullptr, nullptr);
     auto stored = Store(longTitle);
     const char title[] = "Analog Scan";
     auto at = std::search(stored.begin(), stored.end(), title, title + sizeof title - 1);

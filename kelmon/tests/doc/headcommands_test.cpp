@@ -135,7 +135,7 @@ protected:
         m_doc->DistributeHead();
         m_display = std::make_unique<CAnalogRecorder>(m_doc->GetAnalogSettings(0));
         m_doc->SetCurrentDisplay(m_display.get());
-        SetScan(SCAN_KIND_ANALOG);
+        SetScan(kAnalogKind);
     }
     void TearDown() override
     {
@@ -211,7 +211,7 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
         // Back to idle.
         m_doc->m_pHead = &m_head;
         m_head.Connect(0);
-        SetScan(SCAN_KIND_ANALOG);
+        SetScan(kAnalogKind);
         CHeadLockDlg::SetLockState(0, "");
     };
     state(
@@ -219,10 +219,10 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
     state(
         "idle", [] {}, &EnableRow::idle);
     state(
-        "while an analog scan runs", [&] { SetScan(SCAN_KIND_ANALOG)->m_bRunning = 1; },
+        "while an analog scan runs", [&] { SetScan(kAnalogKind)->m_bRunning = 1; },
         &EnableRow::busyAnalog);
     state(
-        "while a table scan runs", [&] { SetScan(SCAN_KIND_TABLE)->m_bRunning = 1; }, &EnableRow::busyTable);
+        "while a table scan runs", [&] { SetScan(kTableKind)->m_bRunning = 1; }, &EnableRow::busyTable);
     state(
         "while locked", [] { CHeadLockDlg::SetLockState(1, "abc"); }, &EnableRow::locked);
     state(
@@ -311,7 +311,7 @@ TEST_F(HeadCommandsTest, TheCemCommandSwitchesTheHighVoltageAndTellsWhenTheFilam
 
 TEST_F(HeadCommandsTest, WhileTheScanRunsTheCemCommandsOfferToStopItAndDoNothingElse)
 {
-    SetScan(SCAN_KIND_ANALOG)->m_bRunning = 1;
+    SetScan(kAnalogKind)->m_bRunning = 1;
     m_head.HighVoltageOff();
     m_head.calls.clear();
     m_prompts.Expect("The scan must be stopped first").Reply(IDNO).Times(2);

@@ -459,8 +459,8 @@ TEST_F(KelDocTest, EachScanKindHasItsOwnLoggingRecord)
 {
     CKelDoc doc;
     // Records: analog, leak, P-vs-T, table, annunciator, histogram, split.
-    const int records[] = {SCAN_KIND_ANALOG, SCAN_KIND_LEAK,      SCAN_KIND_PVST, SCAN_KIND_TABLE,
-                           SCAN_KIND_PANEL,  SCAN_KIND_HISTOGRAM, SCAN_KIND_SPLIT};
+    const int records[] = {kAnalogKind, kLeakKind,      kPvsTKind, kTableKind,
+                           kPanelKind,  kBarKind, kSplitKind};
     for (int i = 0; i < CKelDoc::kLogSettings; ++i)
         EXPECT_EQ(&doc.GetLogSettings(records[i]), &doc.m_logSettings[i]) << records[i];
 }

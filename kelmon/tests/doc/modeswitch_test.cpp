@@ -42,10 +42,10 @@ struct ModeRow
 };
 
 const ModeRow kModes[] = {
-    {"analog", ID_MODE_ANALOG, 0, 1, SCAN_KIND_ANALOG},
-    {"histogram", ID_MODE_HISTOGRAM, 1, 5, SCAN_KIND_HISTOGRAM},
-    {"P vs T", ID_MODE_PVST, 3, 4, SCAN_KIND_PVST},
-    {"annunciator", ID_MODE_ANNUNCIATOR, 5, 6, SCAN_KIND_PANEL},
+    {"analog", ID_MODE_ANALOG, 0, 1, kAnalogKind},
+    {"histogram", ID_MODE_HISTOGRAM, 1, 5, kBarKind},
+    {"P vs T", ID_MODE_PVST, 3, 4, kPvsTKind},
+    {"annunciator", ID_MODE_ANNUNCIATOR, 5, 6, kPanelKind},
     {"library", ID_MODE_LIBRARY, 7, 8, -1},
 };
 
@@ -100,7 +100,7 @@ protected:
     {
         EXPECT_EQ(DisplayKind(), row.kind);
         EXPECT_EQ(m_doc->m_nMode, row.mode);
-        EXPECT_EQ(m_doc->m_nSecondMode, CKelDoc::kNoSplit);
+        EXPECT_EQ(m_doc->m_nSecondMode, kNoSplit);
         EXPECT_EQ(ScanKind(), row.scanKind);
         EXPECT_FALSE(m_doc->IsModified());
         for (const ModeRow& other : kModes)
@@ -237,12 +237,12 @@ struct BuiltMode
 };
 constexpr int kTableRecord = -1, kLeakRecord = -2;
 const BuiltMode kBuilt[] = {
-    {"analog", ID_MODE_ANALOG, 0, 1, SCAN_KIND_ANALOG, 0, 0},
-    {"histogram", ID_MODE_HISTOGRAM, 1, 5, SCAN_KIND_HISTOGRAM, 2, 5},
-    {"table", ID_MODE_TABLE, 2, 3, SCAN_KIND_TABLE, kTableRecord, 3},
-    {"P vs T", ID_MODE_PVST, 3, 4, SCAN_KIND_PVST, kTableRecord, 2},
-    {"leak test", ID_MODE_LEAKTEST, 4, 2, SCAN_KIND_LEAK, kLeakRecord, 1},
-    {"annunciator", ID_MODE_ANNUNCIATOR, 5, 6, SCAN_KIND_PANEL, kTableRecord, 4},
+    {"analog", ID_MODE_ANALOG, 0, 1, kAnalogKind, 0, 0},
+    {"histogram", ID_MODE_HISTOGRAM, 1, 5, kBarKind, 2, 5},
+    {"table", ID_MODE_TABLE, 2, 3, kTableKind, kTableRecord, 3},
+    {"P vs T", ID_MODE_PVST, 3, 4, kPvsTKind, kTableRecord, 2},
+    {"leak test", ID_MODE_LEAKTEST, 4, 2, kLeakKind, kLeakRecord, 1},
+    {"annunciator", ID_MODE_ANNUNCIATOR, 5, 6, kPanelKind, kTableRecord, 4},
     {"library", ID_MODE_LIBRARY, 7, 8, -1, 4, -1},
 };
 
@@ -308,7 +308,7 @@ TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile
                 Close(doc);
         }
     }
-    EXPECT_EQ(&m_doc->GetLogSettings(SCAN_KIND_SPLIT), &m_doc->m_logSettings[6]);
+    EXPECT_EQ(&m_doc->GetLogSettings(kSplitKind), &m_doc->m_logSettings[6]);
 }
 
 TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)

@@ -19,12 +19,15 @@
 #include "displays/PanelDisplay.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/TableDisplay.h"
+#include "doc/ModeTable.h"
+#include "doc/SplitLayouts.h"
 #include "foundation/AppUiState.h"
 #include "scans/Scan.h"
 #include "settings/AppSettings.h"
 #include "testkit/Clipboard.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
+#include "tests/TestCmdUI.h"
 
 #include <plotkit.h>
 
@@ -303,6 +306,66 @@ struct Target
     {
     }
 };
+
+// The menu commands that follow a column of the table of kinds: offered exactly where what the
+// document shows offers it.
+const struct
+{
+    Offer offer;
+    const char* column;
+    std::vector<UINT> commands;
+} kOfferCommands[] = {
+    {kOfferLogScale, "log scale", {ID_GRAPH_LINEAR, ID_GRAPH_LOG}},
+    {kOfferAxisEditors, "axis editors", {ID_GRAPH_YAXIS, ID_GRAPH_YAXIS_LABELS, ID_GRAPH_XAXIS, ID_GRAPH_XAXIS_LABELS}},
+    {kOfferTitle, "title", {ID_GRAPH_TITLE, ID_GRAPH_TRACES}},
+    {kOfferAlarmLines, "alarm lines", {ID_GRAPH_ALARM_LINES}},
+    {kOfferWindowBackground, "window background", {ID_GRAPH_WINDOW_BKGND}},
+    {kOfferGraphBackground, "graph background", {ID_GRAPH_GRAPH_BKGND}},
+    {kOfferLegend, "legend", {ID_VIEW_LEGENDS}},
+    {kOfferTimeStamp, "time stamp", {ID_GRAPH_TIME_STAMP}},
+    {kOfferCursor, "cursor", {ID_UTIL_CURSOR, ID_UTIL_CURSOR_PROPS}},
+    {kOfferScanLogs, "scan logs", {ID_FILE_OPEN_SCAN_LOGS}},
+    {kOfferBackground, "background", {ID_UTIL_BACKGROUND}},
+    {kOfferAnalysis, "analysis", {ID_UTIL_ANALYZE, ID_UTIL_ANALYZE_SETTINGS}},
+    {kOfferLeakAudio, "leak audio", {ID_UTIL_LEAK_AUDIO}},
+    {kOfferTotalPressure, "total pressure", {ID_UTIL_TOTAL_PRESSURE}},
+    {kOfferLibraryItems, "library items", {ID_VIEW_NEXT_ITEM, ID_VIEW_PREV_ITEM}},
+};
+
+// The Scan menu's parameter editors by the table's parameter column, with the dialog each opens
+// (on a split display that shows the kind twice, the dialog of both panes).
+const struct
+{
+    KindRow::Parameters editor;
+    UINT command;
+    UINT dialog;
+    UINT bothPanes;
+} kEditors[] = {
+    {KindRow::kAnalogParameters, ID_SCAN_ANALOG_PARAMS, IDD_SCAN_PARAMETERS, IDD_DUAL_SCAN_PARAMETERS},
+    {KindRow::kHistogramParameters, ID_SCAN_HIST_PARAMS, IDD_SCAN_PARAMETERS, IDD_DUAL_SCAN_PARAMETERS},
+    {KindRow::kChannelParameters, ID_SCAN_TABLE_PARAMS, IDD_CHANNEL_PARAMETERS, IDD_CHANNEL_PARAMETERS},
+    {KindRow::kLeakParameters, ID_SCAN_LEAK_PARAMS, IDD_LEAK_TEST_SETUP, IDD_LEAK_TEST_SETUP},
+    {KindRow::kLibraryParameters, ID_SCAN_LIB_PARAMS, IDD_LIB_SCAN_PARAMETERS, IDD_LIB_SCAN_PARAMETERS},
+};
+
+// The dialog Data Acquisition Frequency opens by the table's schedule column.
+UINT ScheduleDialog(KindRow::Schedule schedule)
+{
+    switch (schedule)
+    {
+    case KindRow::kPeriodSchedule:
+        return IDD_SCAN_PERIOD;
+    case KindRow::kLeakSchedule:
+        return IDD_LEAK_TEST_SCHEDULE;
+    case KindRow::kScanSchedule:
+        return IDD_SCAN_SCHEDULE;
+    case KindRow::kNoSchedule:
+        break;
+    }
+    return 0;
+}
+
+const UINT kSplitCommands[] = {ID_SPLIT_ANALOG, ID_SPLIT_HISTOGRAM, ID_SPLIT_TABLE, ID_SPLIT_PVST, ID_SPLIT_LIBRARY};
 
 class CommandTableTest : public kel::e2e::KelmonE2eTest, public ::testing::WithParamInterface<Layout>
 {
@@ -1260,6 +1323,110 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
                 EXPECT_TRUE(target.opens()) << "its window shows";
             }
         }
+}
+
+// The table of kinds walked on the real document: for the kind the layout shows (a split display
+// answering for its panes as the table says), each command that follows a column of the kind's row
+// is offered exactly where the row offers it, and does what it does; its parameter editor, its
+// schedule dialog and its split partners are the ones the row names.
+TEST_P(CommandTableTest, EachKindOffersTheCommandsItsRowOfTheTableOfKindsNames)
+{
+    const Layout& l = L();
+    const ShownKinds shown{l.Kind(), l.mode, l.second};
+    const KindRow* row = KindTable::ByKind(l.Kind());
+    ASSERT_NE(row, nullptr);
+    std::map<UINT, Row> rows = Rows();
+    std::map<UINT, Item> menu;
+    for (const Item& item : Items())
+        menu.emplace(item.id, item);
+    const auto offered = [&](UINT id)
+    {
+        const auto item = menu.find(id);
+        return item != menu.end() ? Offered(item->second) : CTestCmdUI::Of(Frame(), id).enabled == 1;
+    };
+    const auto acts = [&](const Row& what)
+    {
+        Run(what);
+        ASSERT_NO_FATAL_FAILURE(Restore());
+    };
+
+    for (const auto& column : kOfferCommands)
+        for (UINT id : column.commands)
+        {
+            SCOPED_TRACE(std::string(l.name) + ": " + column.column + " (" + std::to_string(id) + ")");
+            const bool expected = KindTable::Offers(shown, column.offer);
+            ASSERT_EQ(offered(id), expected);
+            ASSERT_TRUE(rows.count(id));
+            if (expected)
+            {
+                ASSERT_NO_FATAL_FAILURE(acts(rows.at(id)));
+            }
+        }
+
+    for (const auto& editor : kEditors)
+    {
+        SCOPED_TRACE(std::string(l.name) + ": parameters (" + std::to_string(editor.command) + ")");
+        const bool expected = KindTable::Edits(shown, editor.editor);
+        ASSERT_EQ(offered(editor.command), expected);
+        if (expected)
+        {
+            const UINT dialog = KindTable::BothPanesEdit(shown, editor.editor) ? editor.bothPanes : editor.dialog;
+            ASSERT_NO_FATAL_FAILURE(acts(Opens(editor.command, dialog)));
+        }
+    }
+
+    {
+        SCOPED_TRACE(std::string(l.name) + ": schedule");
+        // A split display runs on the period of a pane that samples at its own pace.
+        KindRow::Schedule schedule = row->schedule;
+        for (int pane = 0; pane < 2 && l.IsSplit(); ++pane)
+            if (const KindRow* r = KindTable::PaneRow(shown, pane); r->schedule == KindRow::kPeriodSchedule)
+                schedule = KindRow::kPeriodSchedule;
+        const UINT dialog = ScheduleDialog(schedule);
+        ASSERT_EQ(offered(ID_SCAN_FREQUENCY), dialog != 0);
+        if (dialog != 0)
+        {
+            ASSERT_NO_FATAL_FAILURE(acts(Opens(ID_SCAN_FREQUENCY, dialog)));
+        }
+    }
+
+    for (UINT id : kSplitCommands)
+    {
+        SCOPED_TRACE(std::string(l.name) + ": split partner (" + std::to_string(id) + ")");
+        SplitLayout layout;
+        const bool expected = !l.IsSplit() && FindSplitLayout(id, row->mode, layout);
+        ASSERT_EQ(offered(id), expected);
+        if (!expected)
+            continue;
+        // Only kinds that may be panes pair up.
+        EXPECT_TRUE(row->splitPane);
+        for (int32_t pane : {layout.mode, layout.secondMode})
+        {
+            EXPECT_TRUE(KindTable::ByMode(pane) != nullptr && KindTable::ByMode(pane)->splitPane);
+        }
+        ASSERT_NO_FATAL_FAILURE(acts(Changes(
+            id, [this] { return WhereAmI(); },
+            std::to_string(kSplitKind) + "/" + std::to_string(layout.mode) + "/" + std::to_string(layout.secondMode))));
+    }
+}
+
+// Every row of the table of kinds has its classes and a layout above, so that the walk above
+// reaches every kind.
+TEST(CommandTableKinds, EveryKindOfTheTableHasItsClassesAndALayoutHere)
+{
+    int count = 0;
+    const KindRow* kinds = KindTable::Rows(&count);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE("kind " + std::to_string(kinds[i].kind));
+        const DisplayMode* mode = ModeTable::ByKind(kinds[i].kind);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_NE(mode->displayClass, nullptr);
+        EXPECT_EQ(mode->makeScan != nullptr, kinds[i].HasScan() && !kinds[i].Offers(kOfferPanes));
+        EXPECT_TRUE(std::any_of(std::begin(kLayouts), std::end(kLayouts),
+                                [&](const Layout& l) { return l.Kind() == kinds[i].kind; }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CommandTableTest, ::testing::ValuesIn(kLayouts),

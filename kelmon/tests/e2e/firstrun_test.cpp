@@ -9,7 +9,7 @@
 #include "dialogs/HeadWaitDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "displays/TableDisplay.h"
-#include "doc/DisplayKinds.h"
+#include "doc/KindsShown.h"
 #include "KelmonE2eTest.h"
 #include "model/Table.h"
 #include "ports/PortBindingRegistry.h"
@@ -168,7 +168,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     EXPECT_EQ(filament(), 1);
 
     // Scan > Start: one sweep of the default range drawn as it comes, ending by itself.
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kAnalogKind).m_folder = files.path().string().c_str();
     const CAnalogData& sweep = *doc->GetAnalogSettings(0);
     EXPECT_EQ(Picture(analog).CountColor(RGB(255, 0, 0), 0, 0, 10000, 10000), 0) << "a trace before the scan";
     Choose("Scan > Start");
@@ -188,7 +188,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     EXPECT_EQ(table->GetKind(), kTableKind);
     EXPECT_TRUE(Checked("Mode > Table"));
     EXPECT_FALSE(Checked("Mode > Analog"));
-    doc->GetLogSettings(SCAN_KIND_TABLE).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kTableKind).m_folder = files.path().string().c_str();
     Choose("Scan > Start");
     ASSERT_GT(doc->GetTable()->m_activeCount, 0);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return table->GetValue(0) > 0.0f; }, 20000));

@@ -79,7 +79,7 @@ TEST_F(GasLibraryE2eTest, ABlankAfterAHeadersOnlyValueIsReportedAndCostsTheDocum
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
     EXPECT_EQ(doc->GetLibrary(), nullptr) << "not even Nitrogen, read before the faulty line";
-    const CScanLogSettings& analog = doc->GetLogSettings(SCAN_KIND_ANALOG);
+    const CScanLogSettings& analog = doc->GetLogSettings(kAnalogKind);
     EXPECT_EQ(std::string(analog.m_folder), logs) << "the log folder does not hang on the library";
     EXPECT_EQ(std::string(analog.m_fileName), "User");
 
@@ -100,7 +100,7 @@ TEST_F(GasLibraryE2eTest, ABlankAfterAHeadersOnlyValueIsReportedAndCostsTheDocum
     const HWND search = doc->GetScanCommands().GetLibrarySearchDlg()->GetSafeHwnd();
     ASSERT_TRUE(::IsWindowVisible(search));
     EXPECT_EQ(::SendDlgItemMessage(search, IDC_LIBSEARCH_GASES, LB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(std::string(doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder), logs);
+    EXPECT_EQ(std::string(doc->GetLogSettings(kAnalogKind).m_folder), logs);
 }
 
 } // namespace

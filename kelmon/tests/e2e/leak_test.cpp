@@ -82,8 +82,8 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     CLeakDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
-    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), SCAN_KIND_LEAK);
-    EXPECT_EQ(doc->m_nMode, CKelDoc::kModeLeakTest);
+    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kLeakKind);
+    EXPECT_EQ(doc->m_nMode, kModeLeakTest);
     ASSERT_TRUE(display->GetPage() != nullptr);
 
     // Quick readings of a tracer the simulated head shows far above its noise (at mass 4 its
@@ -92,7 +92,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     CLeakData* leak = doc->GetLeakData();
     leak->m_nSpeed = 5;
     leak->m_nMass = 28;
-    doc->GetLogSettings(SCAN_KIND_LEAK).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kLeakKind).m_folder = files.path().string().c_str();
 
     // A first run shows where the tracer's reading lies.
     RunUntil(display, 20);
@@ -159,7 +159,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, CKelDoc::kModeLeakTest);
+    EXPECT_EQ(opened->m_nMode, kModeLeakTest);
     CLeakDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back->GetPage(), nullptr);
@@ -168,7 +168,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     EXPECT_EQ(opened->GetLeakData()->m_nSpeed, 5);
     EXPECT_EQ(opened->GetLeakData()->m_bAudioEnabled, 1);
     ASSERT_NE(opened->GetCurrentScan(), nullptr);
-    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), SCAN_KIND_LEAK);
+    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), kLeakKind);
     // Continuous readings come back counted by the time per reading: evenly from 0.
     EXPECT_FLOAT_EQ(back->GetSecondValueAt(0), 0.0f);
     EXPECT_GT(back->GetSecondValueAt(1), 0.0f);
@@ -226,7 +226,7 @@ TEST_F(LeakJobTest, TheScanBarShowsEachScreenfulOfTheRunItsPositionStandsFor)
     Click(ID_MODE_LEAKTEST, 200);
     CLeakDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
-    doc->GetLogSettings(SCAN_KIND_LEAK).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kLeakKind).m_folder = files.path().string().c_str();
     RunUntil(display, 130);
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));

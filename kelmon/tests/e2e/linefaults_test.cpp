@@ -78,14 +78,14 @@ struct ModeRun
 };
 
 const ModeRun kModes[] = {
-    {"Analog", ID_MODE_ANALOG, 0, SCAN_KIND_ANALOG},
-    {"Histogram", ID_MODE_HISTOGRAM, 0, SCAN_KIND_HISTOGRAM},
-    {"Table", ID_MODE_TABLE, 0, SCAN_KIND_TABLE},
-    {"Panel", ID_MODE_ANNUNCIATOR, 0, SCAN_KIND_PANEL},
-    {"PvsT", ID_MODE_PVST, 0, SCAN_KIND_PVST},
-    {"Leak", ID_MODE_LEAKTEST, 0, SCAN_KIND_LEAK},
+    {"Analog", ID_MODE_ANALOG, 0, kAnalogKind},
+    {"Histogram", ID_MODE_HISTOGRAM, 0, kBarKind},
+    {"Table", ID_MODE_TABLE, 0, kTableKind},
+    {"Panel", ID_MODE_ANNUNCIATOR, 0, kPanelKind},
+    {"PvsT", ID_MODE_PVST, 0, kPvsTKind},
+    {"Leak", ID_MODE_LEAKTEST, 0, kLeakKind},
     // The split scan runs through its children: an analog sweep above, the table's cycle below.
-    {"SplitAnalogTable", ID_MODE_ANALOG, ID_SPLIT_TABLE, SCAN_KIND_SPLIT},
+    {"SplitAnalogTable", ID_MODE_ANALOG, ID_SPLIT_TABLE, kSplitKind},
 };
 
 class LineFaultTest : public kel::e2e::KelmonE2eTest
@@ -228,9 +228,9 @@ protected:
     {
         const int kind = scan->GetScanKind();
         auto* settings = dynamic_cast<CAnalogData*>(scan->GetSettings());
-        if ((kind != SCAN_KIND_ANALOG && kind != SCAN_KIND_HISTOGRAM) || settings == nullptr)
+        if ((kind != kAnalogKind && kind != kBarKind) || settings == nullptr)
             return {0, 0};
-        return {CScanLogHeader::HeaderSize(kind == SCAN_KIND_ANALOG ? CScanLogHeader::kAnalog
+        return {CScanLogHeader::HeaderSize(kind == kAnalogKind ? CScanLogHeader::kAnalog
                                                                     : CScanLogHeader::kHistogram),
                 CScanLogHeader::RecordSize(settings->m_pointCount)};
     }
@@ -247,7 +247,7 @@ protected:
             return;
         }
         const int kind = scan->GetScanKind();
-        if (kind == SCAN_KIND_ANALOG || kind == SCAN_KIND_HISTOGRAM)
+        if (kind == kAnalogKind || kind == kBarKind)
         {
             const std::vector<char> bytes = ReadBytes(std::string(scan->m_strLogPath));
             const auto [header, record] = SweepLog(scan);

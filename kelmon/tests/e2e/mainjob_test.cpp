@@ -35,9 +35,9 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     CAnalogDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
-    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), SCAN_KIND_ANALOG);
+    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kAnalogKind);
     EXPECT_EQ(doc->m_nMode, 0);
-    EXPECT_EQ(doc->m_nSecondMode, CKelDoc::kNoSplit);
+    EXPECT_EQ(doc->m_nSecondMode, kNoSplit);
     EXPECT_FALSE(doc->IsModified());
     // Choosing the mode in force builds nothing new.
     CScan* scan = doc->GetCurrentScan();
@@ -53,7 +53,7 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     s->m_noiseFloor = 7;
     s->m_scanMode = SCAN_MODE_CONTINUOUS;
     // Whatever the run logs goes to the test's folder, not the current one.
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kAnalogKind).m_folder = files.path().string().c_str();
     Click(ID_SCAN_START);
     ASSERT_TRUE(
         UiTest::PumpUntil([&] { return display->GetPointsReceived() >= s->m_pointCount / 2; }, 20000));
@@ -109,7 +109,7 @@ TEST_F(MainJobTest, SweepAfterSweepTheLiveSpectrumHoldsNoMoreDrawingObjects)
     CAnalogData* s = doc->GetAnalogSettings(0);
     kel::e2e::SetShortContinuousSweep(s);
     s->m_scanMode = SCAN_MODE_NSCANS;
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kAnalogKind).m_folder = files.path().string().c_str();
     auto sweeps = [&](int n)
     {
         s->m_numberOfScans = n;
@@ -160,7 +160,7 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     kel::e2e::SetShortContinuousSweep(s);
     const int points = s->m_pointCount;
     TempDir folder("kelmon-e2e-log-");
-    CScanLogSettings& log = doc->GetLogSettings(SCAN_KIND_ANALOG);
+    CScanLogSettings& log = doc->GetLogSettings(kAnalogKind);
     log.m_enabled = 1;
     log.m_folder = folder.path().string().c_str();
     line.emulator.SetPointTiming(true);

@@ -67,11 +67,11 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     ASSERT_NE(bars->GetGraph(), nullptr);
     EXPECT_EQ(bars->RowCount(), 5);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
-    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), SCAN_KIND_HISTOGRAM);
+    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kBarKind);
     EXPECT_EQ(doc->m_nMode, 1);
     EXPECT_FALSE(doc->IsModified()) << "a mode switch is no change of the document";
 
-    doc->GetLogSettings(SCAN_KIND_HISTOGRAM).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kBarKind).m_folder = files.path().string().c_str();
     Click(ID_SCAN_START);
     // A whole sweep and some of the next: every bar has had its value.
     int sweeps = 0, last = 0;
@@ -113,7 +113,7 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->m_nMode, 1);
-    EXPECT_EQ(opened->m_nSecondMode, CKelDoc::kNoSplit);
+    EXPECT_EQ(opened->m_nSecondMode, kNoSplit);
     auto* back = dynamic_cast<CBarDisplay*>(opened->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::vector<float>(back->Values(), back->Values() + 50), values);
@@ -121,7 +121,7 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     EXPECT_EQ(opened->GetAnalogSettings(2)->m_stopMass, 50);
     EXPECT_EQ(opened->GetAnalogSettings(2)->m_scanMode, SCAN_MODE_CONTINUOUS);
     ASSERT_NE(opened->GetCurrentScan(), nullptr);
-    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), SCAN_KIND_HISTOGRAM);
+    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), kBarKind);
     // Mode > Histogram again: the mode is in force, nothing is rebuilt.
     Click(ID_MODE_HISTOGRAM);
     EXPECT_EQ(opened->GetCurrentDisplay(), back);
@@ -145,7 +145,7 @@ TEST_F(ModesE2eTest, AWholeHistogramSweepIsExportedAndTakenAsTheBackground)
     Click(ID_MODE_HISTOGRAM, 100);
     auto* bars = dynamic_cast<CBarDisplay*>(doc->GetCurrentDisplay());
     ASSERT_NE(bars, nullptr);
-    doc->GetLogSettings(SCAN_KIND_HISTOGRAM).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kBarKind).m_folder = files.path().string().c_str();
     // From here on every prompt is one the test expects.
     prompts.emplace();
     Click(ID_SCAN_START);
@@ -271,7 +271,7 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     s->m_scanMode = SCAN_MODE_CONTINUOUS;
     s->UpdateDerived();
     doc->GetCurrentDisplay()->Rebuild();
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kAnalogKind).m_folder = files.path().string().c_str();
     ASSERT_NE(doc->GetLibrary(), nullptr);
     CLibrary* gasLibrary = doc->GetLibrary();
     NotingLibraryHost noting(gasLibrary->GetHost());
@@ -413,8 +413,8 @@ struct TrendMode
 };
 
 const TrendMode kTrendModes[] = {
-    {"PvsT", ID_MODE_PVST, SCAN_KIND_PVST},
-    {"Leak", ID_MODE_LEAKTEST, SCAN_KIND_LEAK},
+    {"PvsT", ID_MODE_PVST, kPvsTKind},
+    {"Leak", ID_MODE_LEAKTEST, kLeakKind},
 };
 
 class TrendRunsE2eTest : public ModesE2eTest, public ::testing::WithParamInterface<TrendMode>

@@ -46,14 +46,14 @@ TEST_F(PanelJobTest, TheAnnunciatorModeShowsTheLiveChannelsAndComesBackFromItsFi
     }
     t.CollectEnabledChannels();
     t.m_scanMode = SCAN_MODE_CONTINUOUS;
-    doc->GetLogSettings(SCAN_KIND_PANEL).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kPanelKind).m_folder = files.path().string().c_str();
 
     Click(ID_MODE_ANNUNCIATOR, 200);
     CPanelDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(doc->m_nMode, CKelDoc::kModeAnnunciator);
+    EXPECT_EQ(doc->m_nMode, kModeAnnunciator);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
-    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), SCAN_KIND_PANEL);
+    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kPanelKind);
     EXPECT_EQ(ValueText(display, 0), "0.0E 00");
     EXPECT_EQ(ValueText(display, 3), "OFF");
 
@@ -87,12 +87,12 @@ TEST_F(PanelJobTest, TheAnnunciatorModeShowsTheLiveChannelsAndComesBackFromItsFi
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, CKelDoc::kModeAnnunciator);
+    EXPECT_EQ(opened->m_nMode, kModeAnnunciator);
     CPanelDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetPage(), nullptr);
     ASSERT_NE(opened->GetCurrentScan(), nullptr);
-    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), SCAN_KIND_PANEL);
+    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), kPanelKind);
     EXPECT_EQ(opened->GetTable()->m_activeCount, 3);
     for (int i = 0; i < 3; ++i)
     {

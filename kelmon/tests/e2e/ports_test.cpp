@@ -99,7 +99,7 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
     // filament off: all on the chosen head.
     FilamentOn(doc);
     CAnalogData* s = doc->GetAnalogSettings(0);
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kAnalogKind).m_folder = files.path().string().c_str();
     s->m_noiseFloor = 7;
     s->m_stopMass = 20;
     s->UpdateDerived();

@@ -205,15 +205,15 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     EXPECT_EQ(display->GetKind(), 4);
     EXPECT_EQ(display->GetTable(), doc->GetTable());
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
-    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), SCAN_KIND_PVST);
-    EXPECT_EQ(doc->m_nMode, CKelDoc::kModePvsT);
+    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kPvsTKind);
+    EXPECT_EQ(doc->m_nMode, kModePvsT);
     ASSERT_NE(display->m_legend, 0);
     for (int line = 1; line <= 3; ++line) // 0 is the title
         EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_legend, line),
                      table.m_active[line - 1].m_szGasName);
 
     // The trend: the samples reach the display, one time and value per channel each.
-    doc->GetLogSettings(SCAN_KIND_PVST).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kPvsTKind).m_folder = files.path().string().c_str();
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetHistoryCount() >= 10; }, 30000));
     ASSERT_EQ(display->ChannelValues().size(), 3u);
@@ -254,7 +254,7 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, CKelDoc::kModePvsT);
+    EXPECT_EQ(opened->m_nMode, kModePvsT);
     CPvsTDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetTable(), opened->GetTable());

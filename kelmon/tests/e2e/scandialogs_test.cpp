@@ -187,7 +187,7 @@ protected:
     CScan* ScheduleOwner() const
     {
         const std::vector<CScan*> panes = Panes();
-        return panes.size() == 2 && panes[1]->GetScanKind() == SCAN_KIND_PVST ? panes[1] : panes[0];
+        return panes.size() == 2 && panes[1]->GetScanKind() == kPvsTKind ? panes[1] : panes[0];
     }
     // The settings the spectrum pane's scan works on.
     CAnalogData* SpectrumSettings() const { return dynamic_cast<CAnalogData*>(Panes()[0]->GetSettings()); }

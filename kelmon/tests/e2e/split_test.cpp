@@ -70,8 +70,8 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     for (CAnalogData* s : {first, second})
         s->m_pointCount = s->ExpectedPointCount();
     split->Rebuild();
-    doc->GetLogSettings(SCAN_KIND_ANALOG).m_folder = files.path().string().c_str();
-    doc->GetLogSettings(SCAN_KIND_SPLIT).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kAnalogKind).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kSplitKind).m_folder = files.path().string().c_str();
 
     // Stop At End once the lower pane is fed: the round under way ends with both sweeps whole,
     // whichever round that is by the time the command is taken (the simulated head is fast).
@@ -113,7 +113,7 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     Click(ID_MODE_ANALOG, 200);
     EXPECT_EQ(opened->GetDisplayOfKind(7), nullptr);
     EXPECT_EQ(opened->m_pSplitSettings[0], nullptr);
-    EXPECT_EQ(opened->m_nSecondMode, CKelDoc::kNoSplit);
+    EXPECT_EQ(opened->m_nSecondMode, kNoSplit);
     ASSERT_NE(dynamic_cast<CAnalogDisplay*>(opened->GetCurrentDisplay()), nullptr);
 }
 

@@ -89,7 +89,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     ASSERT_NE(display, nullptr);
     ASSERT_NE(display->GetGraph(), nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
-    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), SCAN_KIND_TABLE);
+    EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kTableKind);
     EXPECT_EQ(doc->m_nMode, 2);
     EXPECT_EQ(display->GetChannelsAtBuild(), 2);
     // Choosing the mode in force builds nothing new.
@@ -97,7 +97,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     Click(ID_MODE_TABLE);
     EXPECT_EQ(doc->GetCurrentScan(), scan);
 
-    doc->GetLogSettings(SCAN_KIND_TABLE).m_folder = files.path().string().c_str();
+    doc->GetLogSettings(kTableKind).m_folder = files.path().string().c_str();
     Click(ID_SCAN_START);
     const auto alarmed = [&]
     {
@@ -140,7 +140,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     EXPECT_FLOAT_EQ(t.m_active[0].m_highLevel, 1e-14f);
     EXPECT_EQ(t.m_bSoundOn, 1);
     ASSERT_NE(opened->GetCurrentScan(), nullptr);
-    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), SCAN_KIND_TABLE);
+    EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), kTableKind);
     EXPECT_EQ(kel::e2e::ValueCellText(back, 0), expected);
 }
 

@@ -811,7 +811,7 @@ TEST_F(SplitTest, ADisplayTheFileMakesForASplitScanGoesWithWhatItRead)
     CScan* child = scan->GetChild(0);
     ASSERT_NE(child, nullptr);
     CDisplaySink* const pane = child->m_pDisplay;
-    CAnalogData record(CAnalogData::kModeAnalog, m_doc->GetUnits(), m_doc->GetHead());
+    CAnalogData record(kModeAnalog, m_doc->GetUnits(), m_doc->GetHead());
     CAnalogDisplay made(&record, 0);
     kel::testkit::TempDir dir{"split-stray-"};
     const auto path = dir / "stray.kel";

@@ -151,14 +151,14 @@ protected:
             kel::CopyToField(c.m_szGasName, ("Gas" + std::to_string(k + 1)).c_str());
         }
         m_table->CollectEnabledChannels();
-        m_display = std::make_unique<CChannelDisplay>(m_table.get(), kind == SCAN_KIND_PVST);
+        m_display = std::make_unique<CChannelDisplay>(m_table.get(), kind == kPvsTKind);
         m_document = std::make_unique<CFakeDocument>(m_pHead, m_units.get(), m_view.GetWindow(),
                                                      m_ports->GetPortLock(m_connector));
         ASSERT_NE(m_document->m_hPortLock, nullptr);
         m_document->m_pTable = m_table.get();
-        if (kind == SCAN_KIND_TABLE)
+        if (kind == kTableKind)
             m_scan = std::make_unique<CTableScans>(m_table.get(), m_pHead, m_display.get());
-        else if (kind == SCAN_KIND_PANEL)
+        else if (kind == kPanelKind)
             m_scan = std::make_unique<CPanelScans>(m_table.get(), m_pHead, m_display.get());
         else
             m_scan = std::make_unique<CPvsTScans>(m_table.get(), m_pHead, m_display.get());

@@ -138,7 +138,7 @@ protected:
     // The leak scan's real-time log goes to the folder (given without a trailing separator).
     void LogTo(const TempFolder& folder, int fileType = 0)
     {
-        CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_LEAK);
+        CScanLogSettings& log = m_document->GetLogSettings(kLeakKind);
         log.m_enabled = 1;
         log.m_folder = folder.Path().c_str();
         log.m_fileType = fileType;

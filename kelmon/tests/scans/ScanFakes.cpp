@@ -51,7 +51,7 @@ int CRecordingDisplay::Count() const
 void CRecordingDisplay::UpdateData(void* record, int)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const bool analog = m_pSettings && m_pSettings->m_mode == CAnalogData::kModeAnalog;
+    const bool analog = m_pSettings && m_pSettings->m_mode == kModeAnalog;
     AnalogPointRecord point{0.0f, 0.0f};
     if (analog)
         point = *static_cast<AnalogPointRecord*>(record);

@@ -171,11 +171,11 @@ private:
 class ScanFixture : public ScanRunFixture
 {
 protected:
-    // kind: SCAN_KIND_ANALOG or SCAN_KIND_HISTOGRAM. The scan talks to m_pHead (the sequence
+    // kind: kAnalogKind or kBarKind. The scan talks to m_pHead (the sequence
     // head unless a test puts a connected head there) through the port of m_connector.
     void Build(int kind, int startMass = 1, int stopMass = 10)
     {
-        const bool histogram = kind == SCAN_KIND_HISTOGRAM;
+        const bool histogram = kind == kBarKind;
         ASSERT_TRUE(StartMonitor());
         if (m_pHead == &m_head)
         {
@@ -187,7 +187,7 @@ protected:
         m_units = std::make_unique<CUnits>(m_pHead);
         m_units->SetDefaults();
         m_settings = std::make_unique<CAnalogData>(
-            histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog, m_units.get(), m_pHead);
+            histogram ? kModeHistogram : kModeAnalog, m_units.get(), m_pHead);
         m_settings->m_startMass = startMass;
         m_settings->m_stopMass = stopMass;
         m_settings->m_noiseFloor = 0;

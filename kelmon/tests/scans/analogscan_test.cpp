@@ -23,7 +23,7 @@ constexpr int kWords = kPoints + 1;
 class AnalogRunTest : public ScanFixture
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_ANALOG); }
+    void SetUp() override { Build(kAnalogKind); }
 
     // "data" x points, then for each further sweep "newsweep" and "data" x points.
     static std::vector<std::string> ExpectedMessages(int sweeps, int lastSweepPoints = kPoints)

@@ -48,7 +48,7 @@ protected:
         m_scan.SetAveragingMode(2);
         m_scan.SetAveragingLimitAction(1);
     }
-    CAnalogData m_settings{CAnalogData::kModeAnalog, nullptr, nullptr};
+    CAnalogData m_settings{kModeAnalog, nullptr, nullptr};
     CAnalogScan m_scan{&m_settings, nullptr, nullptr};
 };
 

@@ -270,9 +270,9 @@ TEST_F(ChannelParameterDlgTest, SetAllAndTheScanParameterDialogsCommonValues)
     }
 
     // An applied scan parameter dialog docked above hands over its speed and detector state.
-    CAnalogData settings{CAnalogData::kModeAnalog, &m_units, nullptr};
+    CAnalogData settings{kModeAnalog, &m_units, nullptr};
     CScanParameterDlg upper;
-    upper.SetScan(nullptr, &settings, CAnalogData::kModeAnalog);
+    upper.SetScan(nullptr, &settings, kModeAnalog);
     ASSERT_TRUE(upper.Create(CScanParameterDlg::IDD, nullptr));
     CParamMessageHub::Instance()->Register(&upper, Channels());
     DialogDriver u(upper.m_hWnd);

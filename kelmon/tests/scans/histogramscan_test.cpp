@@ -13,7 +13,7 @@ constexpr int kWords = kPoints + 1;
 class HistogramRunTest : public ScanFixture
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_HISTOGRAM); }
+    void SetUp() override { Build(kBarKind); }
 };
 
 TEST_F(HistogramRunTest, EachMassSendsItsValueAloneAndNoSweepIsAnnounced)

@@ -234,7 +234,7 @@ TEST_F(LeakScan, AToneReadBackFromTheDocumentOpensAtTheNextAttach)
     EXPECT_EQ(scan->GetLeakData(), leak.get());
     ASSERT_NE(scan->GetTone(), nullptr);
     EXPECT_FALSE(scan->GetTone()->IsOpen()) << "an archive carries only the tone's class";
-    EXPECT_EQ(scan->GetScanKind(), SCAN_KIND_LEAK);
+    EXPECT_EQ(scan->GetScanKind(), kLeakKind);
 
     // Bound to this document's head again, the scan opens its tone.
     CHead* storedHead = scan->m_pHead;

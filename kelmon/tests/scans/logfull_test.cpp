@@ -70,7 +70,7 @@ protected:
         log.m_saveMode = CScanLogSettings::kSaveEveryScan;
         log.m_maxSaved = 100000;
     }
-    LogShape Shape() const { return {GetParam() == SCAN_KIND_HISTOGRAM ? 60u : 52u, Points()}; }
+    LogShape Shape() const { return {GetParam() == kBarKind ? 60u : 52u, Points()}; }
 
     TempFolder m_folder;
 };
@@ -127,9 +127,9 @@ TEST_P(SpectrumLogFullTest, ADiskFullAtTheStartLeavesNoLogAndTheRunEndsNormally)
     EXPECT_TRUE(m_folder.Files().empty()) << "no header cut short is left as if it were a log";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SpectrumLogFullTest, testing::Values(SCAN_KIND_ANALOG, SCAN_KIND_HISTOGRAM),
+INSTANTIATE_TEST_SUITE_P(Kinds, SpectrumLogFullTest, testing::Values(kAnalogKind, kBarKind),
                          [](const testing::TestParamInfo<int>& info)
-                         { return info.param == SCAN_KIND_HISTOGRAM ? "Histogram" : "Analog"; });
+                         { return info.param == kBarKind ? "Histogram" : "Analog"; });
 
 // ---- The table scan's binary log and the channel scans' text logs ----
 
@@ -141,7 +141,7 @@ protected:
     // step task per trigger of RunUntil.
     void StartRun()
     {
-        if (m_scan->GetScanKind() == SCAN_KIND_PVST)
+        if (m_scan->GetScanKind() == kPvsTKind)
         {
             m_scan->StampStartTime();
             m_scan->OpenScanLog();
@@ -154,7 +154,7 @@ protected:
     // Runs until done() holds: the trend one trigger at a time, the others on their own.
     bool RunUntil(const std::function<bool()>& done)
     {
-        if (m_scan->GetScanKind() != SCAN_KIND_PVST)
+        if (m_scan->GetScanKind() != kPvsTKind)
             return Eventually(done, 20000);
         for (int i = 0; i < 2000 && !done(); ++i)
         {
@@ -167,7 +167,7 @@ protected:
     // Complete cycles (samples of the trend); read while the scan runs.
     uint32_t Cycles()
     {
-        return m_scan->GetScanKind() == SCAN_KIND_PVST
+        return m_scan->GetScanKind() == kPvsTKind
                    ? static_cast<uint32_t>(static_cast<CPvsTScans&>(*m_scan).GetSampleIndex())
                    : m_scan->GetCycleCount();
     }
@@ -175,7 +175,7 @@ protected:
 
 TEST_F(ChannelLogFullTest, TableBinaryLogEndsWithAMessageAtTheLastWholeSweepAndTheScanGoesOn)
 {
-    Build(SCAN_KIND_TABLE, {{2}, {4}});
+    Build(kTableKind, {{2}, {4}});
     const LogShape shape{136, 2};
     const size_t whole = 5;
     const std::string path = m_folder.Path("run.tbl");
@@ -204,7 +204,7 @@ TEST_F(ChannelLogFullTest, TableBinaryLogEndsWithAMessageAtTheLastWholeSweepAndT
 
 TEST_F(ChannelLogFullTest, TableBinaryLogThatCannotTakeItsHeaderIsNotLeftBehind)
 {
-    Build(SCAN_KIND_TABLE, {{2}, {4}});
+    Build(kTableKind, {{2}, {4}});
     const std::string path = m_folder.Path("run.tbl");
     auto& warning = m_prompts.Expect("Error writing to file").Reply(IDOK);
     {
@@ -218,7 +218,7 @@ TEST_F(ChannelLogFullTest, TableBinaryLogThatCannotTakeItsHeaderIsNotLeftBehind)
 
 TEST_F(ChannelLogFullTest, TextLogEndsWithAMessageAtTheLastWholeLineAndTheScanGoesOn)
 {
-    for (int kind : {SCAN_KIND_TABLE, SCAN_KIND_PANEL, SCAN_KIND_PVST})
+    for (int kind : {kTableKind, kPanelKind, kPvsTKind})
     {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
         Build(kind, {{2}, {4}});

@@ -136,7 +136,7 @@ TEST_F(LoggingDialogTest, RealTimeDialogOffersTheFileTypeOnlyInLayoutOne)
 
 TEST_F(LoggingDialogTest, HistogramScanEditsItsDocumentsSettingsAndTakesTheInterval)
 {
-    CAnalogData settings(CAnalogData::kModeHistogram, nullptr, nullptr);
+    CAnalogData settings(kModeHistogram, nullptr, nullptr);
     CHistogramScan scan(&settings, nullptr, nullptr);
     scantest::CFakeDocument document(nullptr, nullptr, nullptr, nullptr);
     scan.m_pDocument = &document;
@@ -157,8 +157,8 @@ TEST_F(LoggingDialogTest, HistogramScanEditsItsDocumentsSettingsAndTakesTheInter
             });
     scan.EditLoggingSettings(nullptr);
     EXPECT_EQ(title, "Histogram scan logging settings");
-    EXPECT_EQ(document.GetLogSettings(SCAN_KIND_HISTOGRAM).m_everyN, 4);
-    EXPECT_EQ(std::string(document.GetLogSettings(SCAN_KIND_HISTOGRAM).m_folder), "/data/hist");
+    EXPECT_EQ(document.GetLogSettings(kBarKind).m_everyN, 4);
+    EXPECT_EQ(std::string(document.GetLogSettings(kBarKind).m_folder), "/data/hist");
     EXPECT_EQ(scan.m_nLogEvery, 4);
     CAppSettings::DestroyInstance();
 }

@@ -145,7 +145,7 @@ TEST_F(LongRunTest, ADayOfTableLoggingKeepsEveryRowFlatMemoryAndItsHistory)
     constexpr int kPeriodS = 5;
     constexpr int kCycles = static_cast<int>(kDayMs / 1000 / kPeriodS);
     const std::vector<int> masses = {2, 4};
-    Prepare(SCAN_KIND_TABLE, {{2}, {4}});
+    Prepare(kTableKind, {{2}, {4}});
     auto& scan = static_cast<CTableScans&>(*m_scan);
     const std::string tbl = m_folder.Path("day.tbl");
     ASSERT_TRUE(scan.CreateBinaryLogAt(tbl.c_str(), kCycles + 100, 1, 1));
@@ -205,7 +205,7 @@ TEST_F(LongRunTest, ADayOfPressureVersusTimeLoggingKeepsEverySampleFlatMemoryAnd
     constexpr int kPeriodS = 3;
     constexpr int kSamples = static_cast<int>(kDayMs / 1000 / kPeriodS);
     const std::vector<int> masses = {2, 4, 16};
-    Prepare(SCAN_KIND_PVST, {{2}, {4}, {16}});
+    Prepare(kPvsTKind, {{2}, {4}, {16}});
     m_table->m_currentPeriod = kPeriodS;
     auto& scan = static_cast<CPvsTScans&>(*m_scan);
 

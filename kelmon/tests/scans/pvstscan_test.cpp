@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PvsTScanTest, EachTriggerTakesOneWholeSample)
 {
-    Build(SCAN_KIND_PVST, {{2}, {4, 1}, {16}});
+    Build(kPvsTKind, {{2}, {4, 1}, {16}});
     m_table->m_totalPressureFlag = 1;
     StartTrend();
     Trigger(3);
@@ -60,7 +60,7 @@ TEST_F(PvsTScanTest, EachTriggerTakesOneWholeSample)
 
 TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
 {
-    Build(SCAN_KIND_PVST, {{2}});
+    Build(kPvsTKind, {{2}});
     m_scan->m_bBackgroundOn = 1;
     m_scan->m_pBackground.reset(new float[CChannelScan::kChannels]());
     m_scan->m_nBackgroundLength = 1;
@@ -97,7 +97,7 @@ TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
 
 TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
 {
-    Build(SCAN_KIND_PVST, {{2}, {4}});
+    Build(kPvsTKind, {{2}, {4}});
     m_head.reading = [](int mass, int n) { return 100 * mass * (n + 1); };
     ASSERT_TRUE(m_scan->AcquireBackground());
     m_scan->m_nReferenceMode = CPvsTScans::kRefRatio;
@@ -122,7 +122,7 @@ TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
 
 TEST_F(PvsTScanTest, AReadingCutShortIsAskedAgainWithThePortFreeAndOnlyAFewTimes)
 {
-    Build(SCAN_KIND_PVST, {{2}});
+    Build(kPvsTKind, {{2}});
     StartTrend();
     m_head.shortReplies = 1;
     Trigger();
@@ -139,7 +139,7 @@ TEST_F(PvsTScanTest, AReadingCutShortIsAskedAgainWithThePortFreeAndOnlyAFewTimes
 
 TEST_F(PvsTScanTest, AReplyThatNeverComesEndsTheRunWithoutABoxOfItsOwn)
 {
-    Build(SCAN_KIND_PVST, {{2}});
+    Build(kPvsTKind, {{2}});
     StartTrend();
     m_head.failWaits = true;
     Trigger();
@@ -164,7 +164,7 @@ TEST_F(PvsTScanTest, FullBufferAndOutlivedTicksEndTheRunWithTheirMessages)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Build(SCAN_KIND_PVST, {{2}});
+        Build(kPvsTKind, {{2}});
         StartTrend();
         Trigger();
         c.arrange(Scan());
@@ -182,7 +182,7 @@ TEST_F(PvsTScanTest, TextLogKeepsEverySampleOnStopAndOnAFailedStep)
     for (bool fail : {false, true})
     {
         SCOPED_TRACE(fail ? "failed step" : "stop");
-        Build(SCAN_KIND_PVST, {{2}, {4}});
+        Build(kPvsTKind, {{2}, {4}});
         EnableTextLog();
         m_scan->StampStartTime();
         StartTrend();
@@ -211,7 +211,7 @@ TEST_F(PvsTScanTest, TextLogKeepsEverySampleOnStopAndOnAFailedStep)
 
 TEST_F(PvsTScanTest, ExportWritesTheHistoryInBothLayouts)
 {
-    Build(SCAN_KIND_PVST, {{2}, {4}});
+    Build(kPvsTKind, {{2}, {4}});
     StartTrend();
     Trigger(3);
     CWinApp app("kelmon");

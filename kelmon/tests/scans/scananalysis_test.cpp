@@ -60,7 +60,7 @@ protected:
         ScanFixture::TearDown();
         CAppSettings::DestroyInstance();
     }
-    bool Histogram() const { return GetParam() == SCAN_KIND_HISTOGRAM; }
+    bool Histogram() const { return GetParam() == kBarKind; }
 
     // The head sends argon's pattern (x 1000) on the whole masses, 0 elsewhere.
     void SendArgon()
@@ -175,8 +175,8 @@ TEST_P(ScanAnalysisTest, AFullDiskEndsTheAnalysisLogWithAMessageAndTheAnalysisGo
         << "no part of a header is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ScanAnalysisTest, ::testing::Values(SCAN_KIND_ANALOG, SCAN_KIND_HISTOGRAM),
+INSTANTIATE_TEST_SUITE_P(Kinds, ScanAnalysisTest, ::testing::Values(kAnalogKind, kBarKind),
                          [](const auto& info)
-                         { return info.param == SCAN_KIND_ANALOG ? "Analog" : "Histogram"; });
+                         { return info.param == kAnalogKind ? "Analog" : "Histogram"; });
 
 } // namespace

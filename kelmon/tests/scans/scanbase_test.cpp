@@ -81,7 +81,7 @@ TEST(ScanFunctions, AScanTellsTheUserItsMakerGaveItAndNobodyWithoutOne)
     };
     CKELDummyHead head; // mass range 200
     CUnits units{&head};
-    CAnalogData settings{CAnalogData::kModeAnalog, &units, nullptr};
+    CAnalogData settings{kModeAnalog, &units, nullptr};
     settings.m_stopMass = 250;
     CAnalogScan scan(&settings, &head, nullptr);
     kel::testkit::ScriptedPrompts prompts; // a box would fail the test
@@ -232,7 +232,7 @@ TEST(ScanAveraging, SettersKeepTheirRules)
 class ScanArchiveTest : public ::testing::Test
 {
 protected:
-    ScanArchiveTest() : m_settings(CAnalogData::kModeAnalog, nullptr, nullptr)
+    ScanArchiveTest() : m_settings(kModeAnalog, nullptr, nullptr)
     {
         m_settings.m_startMass = 2;
         m_settings.m_stopMass = 40;
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Markers, ScanSchemaTest,
 TEST_F(ScanArchiveTest, APartThatFailsToLoadFreesWhatItReadForTheDocument)
 {
     CKELDummyHead head;
-    CAnalogData range(CAnalogData::kModeLibrary, nullptr, nullptr);
+    CAnalogData range(kModeLibrary, nullptr, nullptr);
     CAnalogScan scan(&m_settings, &head, nullptr); // settings and head not stored before: inside
     CUnits units(&head);
     CLibrary library(&range);

@@ -58,17 +58,17 @@ TEST_P(ScanExportTest, TextExportOfTheDisplayedSweep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScanExportTest,
-                         ::testing::Values(ExportCase{SCAN_KIND_ANALOG, 0, "Analog Scan Setup:\r\n\r\n",
+                         ::testing::Values(ExportCase{kAnalogKind, 0, "Analog Scan Setup:\r\n\r\n",
                                                       "  1.00,  % 1.2E, \r\n", " 10.00,  % 1.2E, \r\n"},
-                                           ExportCase{SCAN_KIND_ANALOG, 1, "Analog Scan Setup:\r\n\r\n",
+                                           ExportCase{kAnalogKind, 1, "Analog Scan Setup:\r\n\r\n",
                                                       "0,  % 1.2E, \r\n", "90,  % 1.2E, \r\n"},
-                                           ExportCase{SCAN_KIND_HISTOGRAM, 0, "Histogram Scan Setup:\r\n\r\n",
+                                           ExportCase{kBarKind, 0, "Histogram Scan Setup:\r\n\r\n",
                                                       "1,  % 1.2E \r\n", "10,  % 1.2E \r\n"},
-                                           ExportCase{SCAN_KIND_HISTOGRAM, 1, "Histogram Scan Setup:\r\n\r\n",
+                                           ExportCase{kBarKind, 1, "Histogram Scan Setup:\r\n\r\n",
                                                       "0,  % 1.2E \r\n", "9,  % 1.2E \r\n"}),
                          [](const auto& info)
                          {
-                             return std::string(info.param.kind == SCAN_KIND_ANALOG ? "Analog"
+                             return std::string(info.param.kind == kAnalogKind ? "Analog"
                                                                                     : "Histogram") +
                                     (info.param.oldAscii ? "OldForm" : "NewForm");
                          });
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ScanExportTest,
 class ScanFilesTest : public ScanFixture
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_ANALOG); }
+    void SetUp() override { Build(kAnalogKind); }
 };
 
 TEST_F(ScanFilesTest, DocumentCopyThatCannotBeCreatedIsReported)

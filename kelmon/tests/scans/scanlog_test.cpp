@@ -119,13 +119,13 @@ protected:
 class AnalogLogTest : public ScanLogTest
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_ANALOG); }
+    void SetUp() override { Build(kAnalogKind); }
 };
 
 class HistogramLogTest : public ScanLogTest
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_HISTOGRAM); }
+    void SetUp() override { Build(kBarKind); }
 };
 
 TEST_F(AnalogLogTest, ChosenLogStartsWithTheHeaderOfTheSettings)
@@ -181,7 +181,7 @@ TEST_F(AnalogLogTest, AutomaticLogNames)
     {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        CScanLogSettings& log = m_document->GetLogSettings(c.child ? SCAN_KIND_SPLIT : SCAN_KIND_ANALOG);
+        CScanLogSettings& log = m_document->GetLogSettings(c.child ? kSplitKind : kAnalogKind);
         log.m_enabled = 1;
         log.m_folder = (folder.Path() + c.folderTail).c_str();
         log.m_nameRule = c.rule;
@@ -204,7 +204,7 @@ TEST_F(AnalogLogTest, AutomaticLogNames)
 
 TEST_F(AnalogLogTest, EveryFifthSweepIsSavedUpToTheMaximum)
 {
-    CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_ANALOG);
+    CScanLogSettings& log = m_document->GetLogSettings(kAnalogKind);
     log.m_enabled = 1;
     log.m_folder = m_folder.Path().c_str();
     log.m_saveMode = CScanLogSettings::kSaveEveryN;

@@ -30,13 +30,13 @@ std::string ReadText(const std::string& path)
 class ScanLogSaverTest : public ScanFixture
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_ANALOG); }
+    void SetUp() override { Build(kAnalogKind); }
 
     // A log written by the scan itself: one record per sweep, point i of sweep s is 1000 s + i,
     // each record stamped with times[s].
     std::string WriteLog(const std::vector<std::string>& times)
     {
-        CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_ANALOG);
+        CScanLogSettings& log = m_document->GetLogSettings(kAnalogKind);
         log.m_enabled = 1;
         log.m_folder = m_source.Path().c_str();
         log.m_maxSaved = 100;

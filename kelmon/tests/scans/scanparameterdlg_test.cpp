@@ -96,7 +96,7 @@ protected:
     // Shows the parameter dialog of an analog (or histogram) scan whose sweep takes seconds.
     DialogDriver Open(int seconds = 3, bool histogram = false)
     {
-        m_settings.m_mode = histogram ? CAnalogData::kModeHistogram : CAnalogData::kModeAnalog;
+        m_settings.m_mode = histogram ? kModeHistogram : kModeAnalog;
         if (histogram)
             m_scan = std::make_unique<CTimed<CHistogramScan>>(seconds, &m_settings, &m_head, &m_display);
         else
@@ -114,7 +114,7 @@ protected:
     std::unique_ptr<CStandInFrame> m_frame;
     CKELDummyHead m_head;
     CUnits m_units;
-    CAnalogData m_settings{CAnalogData::kModeAnalog, &m_units, nullptr};
+    CAnalogData m_settings{kModeAnalog, &m_units, nullptr};
     CRecordingDisplay m_display{&m_settings};
     CScanUserDialogs m_user;
     std::unique_ptr<CSpectrumScan> m_scan;
@@ -145,7 +145,7 @@ TEST_F(ScanParameterDlgTest, FilledFromTheRecordWithTheHeadsLimits)
 TEST_F(ScanParameterDlgTest, DefaultOnAJovHeadGivesTheRangeANewRecordTakesThere)
 {
     kel::testkit::Field(m_head, &kel::testkit::OpenHead::m_nFamily) = HEAD_FAMILY_JOV;
-    const CAnalogData fresh(CAnalogData::kModeAnalog, nullptr, &m_head);
+    const CAnalogData fresh(kModeAnalog, nullptr, &m_head);
     DialogDriver d = Open();
     d.Click(IDC_SCANPARAM_DEFAULT);
     EXPECT_EQ(d.GetText(IDC_SCANPARAM_START), "0");
@@ -340,14 +340,14 @@ protected:
         dlg.SetRecords(&m_top, &m_bottom, mode);
         return static_cast<int>(dlg.DoModal());
     }
-    CAnalogData m_top{CAnalogData::kModeAnalog, nullptr, nullptr};
-    CAnalogData m_bottom{CAnalogData::kModeAnalog, nullptr, nullptr};
+    CAnalogData m_top{kModeAnalog, nullptr, nullptr};
+    CAnalogData m_bottom{kModeAnalog, nullptr, nullptr};
 };
 
 TEST_F(DualScanParameterDlgTest, OkWritesBothPartsWhenBothRangesHold)
 {
     const int result =
-        Run(CAnalogData::kModeAnalog,
+        Run(kModeAnalog,
             [](DialogDriver& d)
             {
                 EXPECT_EQ(d.GetText(IDC_SCANPARAM_BOTTOM_START), "20");
@@ -386,7 +386,7 @@ TEST_F(DualScanParameterDlgTest, RefusedRangesKeepBothRecords)
     {
         SCOPED_TRACE(c.text);
         const int result = Run(
-            CAnalogData::kModeAnalog,
+            kModeAnalog,
             [&](DialogDriver& d)
             {
                 d.SetText(IDC_SCANPARAM_START, "2");
@@ -402,7 +402,7 @@ TEST_F(DualScanParameterDlgTest, RefusedRangesKeepBothRecords)
 TEST_F(DualScanParameterDlgTest, HistogramsKeepOnePointPerMass)
 {
     m_top.m_pointsPerAmu = 1;
-    const int result = Run(CAnalogData::kModeHistogram,
+    const int result = Run(kModeHistogram,
                            [](DialogDriver& d)
                            {
                                EXPECT_FALSE(::IsWindowEnabled(d.Item(IDC_SCANPARAM_PPA)));

@@ -131,7 +131,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
-        Build(SCAN_KIND_HISTOGRAM);
+        Build(kBarKind);
     }
     // Attached again (the line reconnected when the head was given up on), one single run.
     void RunOnce()
@@ -164,7 +164,7 @@ protected:
 TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
 {
     TempFolder folder;
-    CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_HISTOGRAM);
+    CScanLogSettings& log = m_document->GetLogSettings(kBarKind);
     log.m_enabled = 1;
     log.m_folder = folder.Path().c_str();
     // Masses at the head's pace (about 43 ms each at this noise floor), so the line can be pulled
@@ -246,7 +246,7 @@ protected:
         OnSerialLine::TearDown();
     }
 
-    bool IsTrend() const { return GetParam().kind == SCAN_KIND_PVST; }
+    bool IsTrend() const { return GetParam().kind == kPvsTKind; }
     float Expected(int k) { return HeadEmulator::SpectrumPoint(kMasses[k]) * Factor() / m_line.Gain(); }
 
     // The values of every complete cycle shown, in channel order.
@@ -435,16 +435,16 @@ std::string RunName(const ::testing::TestParamInfo<ChannelRun>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChannelLinePulled,
-                         ::testing::Values(ChannelRun{SCAN_KIND_TABLE, false, "TableContinuous"},
-                                           ChannelRun{SCAN_KIND_TABLE, true, "TableTriggered"},
-                                           ChannelRun{SCAN_KIND_PANEL, false, "PanelContinuous"},
-                                           ChannelRun{SCAN_KIND_PANEL, true, "PanelTriggered"},
-                                           ChannelRun{SCAN_KIND_PVST, true, "PvsTTrend"}),
+                         ::testing::Values(ChannelRun{kTableKind, false, "TableContinuous"},
+                                           ChannelRun{kTableKind, true, "TableTriggered"},
+                                           ChannelRun{kPanelKind, false, "PanelContinuous"},
+                                           ChannelRun{kPanelKind, true, "PanelTriggered"},
+                                           ChannelRun{kPvsTKind, true, "PvsTTrend"}),
                          RunName);
 INSTANTIATE_TEST_SUITE_P(Kinds, ChannelHeadMisbehaving,
-                         ::testing::Values(ChannelRun{SCAN_KIND_TABLE, false, "Table"},
-                                           ChannelRun{SCAN_KIND_PANEL, false, "Panel"},
-                                           ChannelRun{SCAN_KIND_PVST, true, "PvsT"}),
+                         ::testing::Values(ChannelRun{kTableKind, false, "Table"},
+                                           ChannelRun{kPanelKind, false, "Panel"},
+                                           ChannelRun{kPvsTKind, true, "PvsT"}),
                          RunName);
 
 // =============================================================================================
@@ -468,7 +468,7 @@ protected:
         m_document->m_pLeakData = m_leak.get();
         m_scan = std::make_unique<CLeakScans>(m_leak.get(), &m_line.head, &m_display);
         ASSERT_TRUE(Activate(*m_document, *m_scan));
-        CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_LEAK);
+        CScanLogSettings& log = m_document->GetLogSettings(kLeakKind);
         log.m_enabled = 1;
         log.m_folder = m_folder.Path().c_str();
         ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));

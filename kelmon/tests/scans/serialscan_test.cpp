@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
-        Build(SCAN_KIND_ANALOG);
+        Build(kAnalogKind);
     }
 };
 
@@ -54,7 +54,7 @@ TEST_F(SerialScanTest, AWholeSweepCrossesTheLine)
 TEST_F(SerialScanTest, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
 {
     TempFolder folder;
-    CScanLogSettings& log = m_document->GetLogSettings(SCAN_KIND_ANALOG);
+    CScanLogSettings& log = m_document->GetLogSettings(kAnalogKind);
     log.m_enabled = 1;
     log.m_folder = folder.Path().c_str();
     // Points at the head's pace (about 1.5 ms each at this noise floor), so the line can be pulled

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_line.head.Connect(m_line.Port()));
-        Build(SCAN_KIND_TABLE, {{2}, {18}, {28}});
+        Build(kTableKind, {{2}, {18}, {28}});
     }
 };
 

@@ -23,9 +23,9 @@ protected:
     // An analog first child over masses 1..10 and a table second child of channels.
     void BuildSplit(int couplingMode, const std::vector<ChannelSpec>& channels)
     {
-        Build(SCAN_KIND_TABLE, channels);
+        Build(kTableKind, channels);
         m_tableScan = std::move(m_scan);
-        m_settings = std::make_unique<CAnalogData>(CAnalogData::kModeAnalog, m_units.get(), m_pHead);
+        m_settings = std::make_unique<CAnalogData>(kModeAnalog, m_units.get(), m_pHead);
         m_settings->m_startMass = 1;
         m_settings->m_stopMass = 10;
         m_settings->m_noiseFloor = 0;
@@ -33,7 +33,7 @@ protected:
         m_analogDisplay = std::make_unique<CRecordingDisplay>(m_settings.get());
         CScan* children[2] = {new CAnalogScan(m_settings.get(), m_pHead, m_analogDisplay.get()),
                               new CTableScans(m_table.get(), m_pHead, m_display.get())};
-        const int32_t kinds[2] = {CSplitScan::kChildAnalog, CSplitScan::kChildTable};
+        const int32_t kinds[2] = {kModeAnalog, kModeTable};
         m_split = std::make_unique<CSplitScan>(m_pHead, children, kinds, couplingMode);
         m_document->m_pScan = m_split.get();
         ASSERT_TRUE(m_split->AttachDocument(m_document.get()));
@@ -167,7 +167,7 @@ TEST(SplitForwardingTest, ChildrenAnswersCombineByTheRules)
     second->SetSettings(&table);
     table.m_numberOfScans = 7;
     EXPECT_EQ(split.GetNumberOfScans(), 7);
-    split.m_nSecondKind = CSplitScan::kChildPvsT;
+    split.m_nSecondKind = kModePvsT;
     EXPECT_EQ(split.GetNumberOfScans(), 0) << "a pressure-versus-time child has no count";
     split.SetNumberOfScans(3);
     EXPECT_EQ(table.m_numberOfScans, 7) << "and takes none";
@@ -180,7 +180,7 @@ TEST(SplitForwardingTest, ChildrenAnswersCombineByTheRules)
 
     second->m_bViewingLog = 1;
     EXPECT_TRUE(split.IsViewingLog()) << "either child";
-    EXPECT_EQ(split.GetScanKind(), SCAN_KIND_SPLIT);
+    EXPECT_EQ(split.GetScanKind(), kSplitKind);
 }
 
 TEST(SplitScanFileTest, ChildrenTheSplitScanCannotOwnAloneRefuseTheFile)

@@ -419,13 +419,13 @@ TEST_F(TableArchiveTest, ChannelScansKeepTheirTableAndOrderInTheDocumentFile)
     m_table.m_configured[1].m_enabled = 1;
     m_table.m_configured[1].m_cem = 1;
     m_table.CollectEnabledChannels();
-    for (int kind : {SCAN_KIND_TABLE, SCAN_KIND_PANEL, SCAN_KIND_PVST})
+    for (int kind : {kTableKind, kPanelKind, kPvsTKind})
     {
         SCOPED_TRACE(kind);
         std::unique_ptr<CChannelScan> scan;
-        if (kind == SCAN_KIND_TABLE)
+        if (kind == kTableKind)
             scan = std::make_unique<CTableScans>(&m_table, nullptr, nullptr);
-        else if (kind == SCAN_KIND_PANEL)
+        else if (kind == kPanelKind)
             scan = std::make_unique<CPanelScans>(&m_table, nullptr, nullptr);
         else
             scan = std::make_unique<CPvsTScans>(&m_table, nullptr, nullptr);

@@ -39,7 +39,7 @@ TEST_F(TableScanTest, MultiplierChannelsAreReadFirst)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Build(SCAN_KIND_TABLE, c.channels);
+        Build(kTableKind, c.channels);
         for (size_t i = 0; i < c.order.size(); ++i)
             EXPECT_EQ(m_scan->m_channelOrder[i], c.order[i]) << i;
         EXPECT_EQ(m_scan->m_nCemSplit, c.split);
@@ -49,7 +49,7 @@ TEST_F(TableScanTest, MultiplierChannelsAreReadFirst)
 
 TEST_F(TableScanTest, ASweepReadsEveryChannelInOrderWithItsFactors)
 {
-    Build(SCAN_KIND_TABLE, {{2, 0, 2.0f}, {4, 1}, {16, 0}});
+    Build(kTableKind, {{2, 0, 2.0f}, {4, 1}, {16, 0}});
     ASSERT_GT(m_head.GetCemGain(), 0.0f);
     Run(SCAN_MODE_SINGLE);
     const std::vector<CChannelDisplay::Reading> readings = m_display->Readings();
@@ -73,7 +73,7 @@ TEST_F(TableScanTest, AScanCutShortAfterItsTableFreesWhatItRead)
     // After the units, the scan carries a table of its own where the document's belongs; a file cut
     // short after it fails to load and the table goes with the failed load (the leak checker
     // watches).
-    Build(SCAN_KIND_TABLE, {{2, 0}});
+    Build(kTableKind, {{2, 0}});
     m_scan->SetDisplay(nullptr);
     std::vector<BYTE> bytes = StoredBytes({m_units.get(), m_scan.get()});
     CMemFile cut(bytes.data(), static_cast<UINT>(bytes.size() - 8));
@@ -86,7 +86,7 @@ TEST_F(TableScanTest, AScanCutShortAfterItsTableFreesWhatItRead)
 
 TEST_F(TableScanTest, TotalPressureStartsEachSweepWhenTheTableAsks)
 {
-    Build(SCAN_KIND_TABLE, {{2}, {4}});
+    Build(kTableKind, {{2}, {4}});
     m_table->m_totalPressureFlag = 1;
     Run(SCAN_MODE_NSCANS, 3);
     EXPECT_EQ(m_head.totalPressures, 3);
@@ -98,7 +98,7 @@ TEST_F(TableScanTest, TotalPressureStartsEachSweepWhenTheTableAsks)
 
 TEST_F(TableScanTest, UserUnitShowsItsFactorInsteadOfThePressure)
 {
-    Build(SCAN_KIND_TABLE, {{2}});
+    Build(kTableKind, {{2}});
     m_units->m_nMode = CUnits::kPpmOfTotal;
     m_units->Recompute();
     m_table->m_totalPressureFlag = 1;
@@ -112,7 +112,7 @@ TEST_F(TableScanTest, AlarmsCrossEachLevelAndSoundUntilTheChannelsAreNormal)
 {
     SoundRecorder slot;
     // Four channels, each crossing a different level in the first sweep and normal in the second.
-    Build(SCAN_KIND_TABLE, {{2}, {4}, {16}, {18}});
+    Build(kTableKind, {{2}, {4}, {16}, {18}});
     const float f = Factor();
     for (int k = 0; k < 4; ++k)
     {
@@ -161,7 +161,7 @@ TEST_F(TableScanTest, AlarmsCrossEachLevelAndSoundUntilTheChannelsAreNormal)
 TEST_F(TableScanTest, ARunEndingByCountSilencesItsAlarm)
 {
     SoundRecorder slot;
-    Build(SCAN_KIND_TABLE, {{2}});
+    Build(kTableKind, {{2}});
     m_table->m_configured[0].m_highLevel = 10 * Factor();
     m_table->m_bSoundOn = 1;
     Run(SCAN_MODE_SINGLE);
@@ -172,7 +172,7 @@ TEST_F(TableScanTest, ARunEndingByCountSilencesItsAlarm)
 
 TEST_F(TableScanTest, StopNowEndsTheRunAndTheLogKeepsEveryCompleteSweep)
 {
-    Build(SCAN_KIND_TABLE, {{2}, {4}});
+    Build(kTableKind, {{2}, {4}});
     EnableTextLog();
     m_table->m_scanMode = SCAN_MODE_CONTINUOUS;
     m_document->Start();
@@ -197,7 +197,7 @@ TEST_F(TableScanTest, StopNowEndsTheRunAndTheLogKeepsEveryCompleteSweep)
 
 TEST_F(TableScanTest, AFailingHeadEndsTheRunCleanlyWithTheLogWhole)
 {
-    Build(SCAN_KIND_TABLE, {{2}, {4}});
+    Build(kTableKind, {{2}, {4}});
     EnableTextLog();
     m_head.failStartsAfter = 13; // six sweeps and one reading of the seventh
     m_table->m_scanMode = SCAN_MODE_CONTINUOUS;
@@ -216,7 +216,7 @@ TEST_F(TableScanTest, AFailingHeadEndsTheRunCleanlyWithTheLogWhole)
 
 TEST_F(TableScanTest, AFullDiskClosesTheLogWithAMessageAndTheScanGoesOn)
 {
-    Build(SCAN_KIND_TABLE, {{2}, {4}});
+    Build(kTableKind, {{2}, {4}});
     EnableTextLog();
     auto& warning = m_prompts.Expect("could not be written").Reply(IDOK);
     m_table->m_scanMode = SCAN_MODE_CONTINUOUS;
@@ -243,7 +243,7 @@ TEST_F(TableScanTest, AFullDiskClosesTheLogWithAMessageAndTheScanGoesOn)
 
 TEST_F(TableScanTest, AStepNeverAsksToRunAgainOnceTheRunIsOver)
 {
-    Build(SCAN_KIND_TABLE, {{2}});
+    Build(kTableKind, {{2}});
     EXPECT_EQ(m_scan->Step(), 0) << "not acquiring";
     m_scan->m_bAcquiring = 1;
     m_scan->RequestStopNow();
@@ -254,7 +254,7 @@ TEST_F(TableScanTest, AStepNeverAsksToRunAgainOnceTheRunIsOver)
 
 TEST_F(TableScanTest, FinishWithoutAHeadRebindsAndEndsTheRun)
 {
-    Build(SCAN_KIND_TABLE, {{2}});
+    Build(kTableKind, {{2}});
     m_scan->SetHead(nullptr);
     m_scan->m_bRunning = 1;
     m_scan->FinishScan();
@@ -268,7 +268,7 @@ class PanelScanTest : public ChannelScanFixture
 
 TEST_F(PanelScanTest, ACycleIsTheTotalPressureThenEachChannel)
 {
-    Build(SCAN_KIND_PANEL, {{2}, {4, 1}, {16}});
+    Build(kPanelKind, {{2}, {4, 1}, {16}});
     Run(SCAN_MODE_NSCANS, 3);
     EXPECT_EQ(m_head.totalPressures, 3) << "every cycle starts with the total pressure";
     EXPECT_EQ(m_display->Readings().size(), 9u);
@@ -279,7 +279,7 @@ TEST_F(PanelScanTest, ACycleIsTheTotalPressureThenEachChannel)
 
 TEST_F(PanelScanTest, TextLogHandsOverFiveRowsAtATimeAndClosingWritesTheRest)
 {
-    Build(SCAN_KIND_PANEL, {{2}});
+    Build(kPanelKind, {{2}});
     EnableTextLog();
     m_table->m_scanMode = SCAN_MODE_CONTINUOUS;
     m_document->Start();
@@ -295,7 +295,7 @@ TEST_F(PanelScanTest, TextLogHandsOverFiveRowsAtATimeAndClosingWritesTheRest)
 
 TEST_F(PanelScanTest, ExportListsTheDisplayedValues)
 {
-    Build(SCAN_KIND_PANEL, {{2}, {4}});
+    Build(kPanelKind, {{2}, {4}});
     Run(SCAN_MODE_SINGLE);
     const std::string path = m_folder.Path("panel.txt");
     ASSERT_TRUE(m_scan->WriteAsciiFile(path.c_str()));

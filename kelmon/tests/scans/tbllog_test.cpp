@@ -80,7 +80,7 @@ const std::vector<Channel> kChannels = {{"Gas1", 2, 1.0f, 0, 0}, {"Gas2", 4, 1.0
 class TableLogTest : public ChannelScanFixture
 {
 protected:
-    void SetUp() override { Build(SCAN_KIND_TABLE, {{2}, {4, 1}}); }
+    void SetUp() override { Build(kTableKind, {{2}, {4, 1}}); }
     CTableScans& Scan() { return static_cast<CTableScans&>(*m_scan); }
 
     std::string MakeLog(const Bytes& header, int records)

@@ -356,7 +356,7 @@ TEST_F(GraphCommandsTest, UpdateStatesFollowTheDisplayAndTheScan)
     EXPECT_EQ(Update(ID_HISTORY_RESUME).enabled, 0);
     display->historyShown = 1;
     EXPECT_EQ(Update(ID_HISTORY_RESUME).enabled, 1);
-    m_doc->m_nSecondMode = CKelDoc::kNoSplit;
+    m_doc->m_nSecondMode = kNoSplit;
     EXPECT_EQ(Update(ID_HISTORY_RESUME).enabled, 0);
 }
 

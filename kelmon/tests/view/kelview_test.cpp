@@ -615,7 +615,7 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
     m_doc->GetAnalogSettings(0)->m_noiseFloor = 7;
 
     kel::testkit::TempDir folder("kel-view-log-");
-    CScanLogSettings& log = m_doc->GetLogSettings(SCAN_KIND_ANALOG);
+    CScanLogSettings& log = m_doc->GetLogSettings(kAnalogKind);
     log.m_enabled = 1;
     log.m_folder = folder.path().string().c_str();
     m_line.emulator.SetPointTiming(true);

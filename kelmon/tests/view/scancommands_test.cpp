@@ -159,7 +159,7 @@ protected:
     }
 
     // The current display as a display of kind, in a layout of mode and second mode.
-    void Show(int kind, int mode = 0, int second = CKelDoc::kNoSplit)
+    void Show(int kind, int mode = 0, int second = kNoSplit)
     {
         CKindDisplay* display = kind == 7 ? m_split.get() : m_display.get();
         display->SetKind(kind);
@@ -194,7 +194,7 @@ struct UpdateCase
 
 TEST_F(ScanCommandsTest, EachCommandIsEnabledForTheDisplaysAndModesItServes)
 {
-    constexpr int N = CKelDoc::kNoSplit;
+    constexpr int N = kNoSplit;
     const UpdateCase cases[] = {
         {ID_SCAN_ANALOG_PARAMS, 1, 0, N, 0, 1},
         {ID_SCAN_ANALOG_PARAMS, 1, 0, N, 1, 0},
@@ -357,7 +357,7 @@ TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
 {
     // The analog and histogram editors are accepted with speed 4; the channel editor is cancelled
     // (the table is coupled as it opens). Untouched words keep 77.
-    constexpr int N = CKelDoc::kNoSplit;
+    constexpr int N = kNoSplit;
     constexpr int U = 77;
     struct Case
     {
