@@ -48,7 +48,7 @@ public:
         CScan* scan = m_doc.GetCurrentScan();
         return scan != nullptr && scan->IsRunning();
     }
-    void StartScan() override { m_doc.OnScanStart(); }
+    void StartScan() override { m_doc.OnCmdMsg(ID_SCAN_START, CN_COMMAND, nullptr, nullptr); }
     void GetPeak(int high, CString& name, int& mass) override
     {
         if (CAnalogData* record = m_doc.GetAnalogSettings(high ? 1 : 0))
@@ -388,10 +388,10 @@ void CDocHeadCommands::OnSensitivityTuning()
     if (!m_doc.m_pHead->QueryST(dlg.m_fST) || !m_doc.m_pHead->QuerySP(dlg.m_fSP))
         return;
     // A document that never tuned keeps the dialog's own mass.
-    if (m_doc.m_nTuningWord >= 2 && m_doc.m_nTuningWord <= 200)
-        dlg.m_nMass = m_doc.m_nTuningWord;
+    if (m_doc.m_nTuningMass >= 2 && m_doc.m_nTuningMass <= 200)
+        dlg.m_nMass = m_doc.m_nTuningMass;
     dlg.DoModal();
-    m_doc.m_nTuningWord = dlg.m_nMass;
+    m_doc.m_nTuningMass = dlg.m_nMass;
     if (m_doc.GetUnits())
         m_doc.GetUnits()->UpdateSensitivity();
 }
@@ -411,14 +411,14 @@ void CDocHeadCommands::OnLeakRateTuning()
     // The calibrated leak's rate is kept in the document's word by its bits.
     dlg.m_fLeakRate = std::bit_cast<float>(m_doc.m_nLeakRateTuning);
     dlg.m_fFactor = settings->m_leakFactor;
-    if (m_doc.m_nTuningWord >= 2 && m_doc.m_nTuningWord <= 300)
-        dlg.m_nMass = m_doc.m_nTuningWord;
+    if (m_doc.m_nTuningMass >= 2 && m_doc.m_nTuningMass <= 300)
+        dlg.m_nMass = m_doc.m_nTuningMass;
     dlg.m_pHead = m_doc.m_pHead;
     dlg.m_pUnits = m_doc.GetUnits();
     if (dlg.DoModal() != IDOK)
         return;
     m_doc.m_nLeakRateTuning = std::bit_cast<int32_t>(dlg.m_fLeakRate);
-    m_doc.m_nTuningWord = dlg.m_nMass;
+    m_doc.m_nTuningMass = dlg.m_nMass;
     settings->m_leakFactor = dlg.m_fFactor;
     settings->SaveSettingsKey();
 }
@@ -459,3 +459,35 @@ void CDocHeadCommands::OnUpdateGetHeadInfo(CCmdUI* pCmdUI)
         return;
     pCmdUI->Enable(m_doc.IsHeadIdle() && m_doc.m_pCurrentDisplay != nullptr);
 }
+
+// The commands it takes, with their menu states; the document routes them here.
+BEGIN_MESSAGE_MAP(CDocHeadCommands, CCmdTarget)
+ON_COMMAND(ID_HEAD_CONNECTOR_LIST, OnConnectorListSetup)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CONNECTOR_LIST, OnUpdateConnectorListSetup)
+ON_COMMAND(ID_HEAD_FILAMENT, OnFilamentOn)
+ON_UPDATE_COMMAND_UI(ID_HEAD_FILAMENT, OnUpdateFilamentOn)
+ON_COMMAND(ID_HEAD_IONIZER, OnIonizerSettings)
+ON_UPDATE_COMMAND_UI(ID_HEAD_IONIZER, OnUpdateIonizerSettings)
+ON_COMMAND(ID_HEAD_CEM, OnCemOn)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CEM, OnUpdateCemOn)
+ON_COMMAND(ID_HEAD_CEM_SETTINGS, OnCemSettings)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CEM_SETTINGS, OnUpdateCemSettings)
+ON_COMMAND(ID_HEAD_CALIBRATE, OnCalibrateDetector)
+ON_UPDATE_COMMAND_UI(ID_HEAD_CALIBRATE, OnUpdateCalibrateDetector)
+ON_COMMAND(ID_HEAD_DEGAS, OnDegas)
+ON_UPDATE_COMMAND_UI(ID_HEAD_DEGAS, OnUpdateDegas)
+ON_COMMAND(ID_HEAD_RESET, OnHeadReset)
+ON_UPDATE_COMMAND_UI(ID_HEAD_RESET, OnUpdateHeadReset)
+ON_COMMAND(ID_HEAD_GAS_SELECTION, OnGasSelection)
+ON_UPDATE_COMMAND_UI(ID_HEAD_GAS_SELECTION, OnUpdateGasSelection)
+ON_COMMAND(ID_HEAD_TUNE, OnTune)
+ON_UPDATE_COMMAND_UI(ID_HEAD_TUNE, OnUpdateTune)
+ON_COMMAND(ID_HEAD_SENSITIVITY_TUNING, OnSensitivityTuning)
+ON_UPDATE_COMMAND_UI(ID_HEAD_SENSITIVITY_TUNING, OnUpdateSensitivityTuning)
+ON_COMMAND(ID_HEAD_LEAKRATE_TUNING, OnLeakRateTuning)
+ON_UPDATE_COMMAND_UI(ID_HEAD_LEAKRATE_TUNING, OnUpdateLeakRateTuning)
+ON_COMMAND(ID_HEAD_LOCK, OnLockHeadParams)
+ON_UPDATE_COMMAND_UI(ID_HEAD_LOCK, OnUpdateLockHeadParams)
+ON_COMMAND(ID_HEAD_INFO, OnGetHeadInfo)
+ON_UPDATE_COMMAND_UI(ID_HEAD_INFO, OnUpdateGetHeadInfo)
+END_MESSAGE_MAP()

@@ -9,7 +9,7 @@
 
 class CKelDoc;
 
-class CDocHeadCommands
+class CDocHeadCommands : public CCmdTarget
 {
 public:
     explicit CDocHeadCommands(CKelDoc& document) : m_doc(document) {}
@@ -44,6 +44,8 @@ public:
     void OnUpdateLockHeadParams(CCmdUI* pCmdUI);
     void OnGetHeadInfo();
     void OnUpdateGetHeadInfo(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     CKelDoc& m_doc;

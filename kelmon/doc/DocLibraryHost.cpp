@@ -3,6 +3,7 @@
 #include "displays/SplitDisplay.h"
 #include "doc/KindsShown.h"
 #include "doc/KelDoc.h"
+#include "res/resource.h"
 
 BOOL CDocLibraryHost::IsLibraryMode()
 {
@@ -14,7 +15,7 @@ BOOL CDocLibraryHost::IsLibraryMode()
 
 void CDocLibraryHost::EnterLibraryMode()
 {
-    m_doc.OnModeLibrary();
+    m_doc.OnCmdMsg(ID_MODE_LIBRARY, CN_COMMAND, nullptr, nullptr);
 }
 
 BOOL CDocLibraryHost::IsLibraryDisplayCurrent()

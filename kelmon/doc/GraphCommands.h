@@ -12,7 +12,7 @@
 
 class CKelDoc;
 
-class CGraphCommands
+class CGraphCommands : public CCmdTarget
 {
 public:
     explicit CGraphCommands(CKelDoc& document) : m_doc(document) {}
@@ -79,6 +79,8 @@ public:
     void OnHistoryShow();
     void OnUpdateHistory(CCmdUI* pCmdUI);
     void OnUpdateHistoryShow(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     CKelDoc& m_doc;

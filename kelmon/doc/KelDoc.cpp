@@ -45,9 +45,11 @@ const char kPressureEntry[] = "PR Factor";
     AfxThrowArchiveException(cause, ar.GetFileName());
 }
 
+} // namespace
+
 // Everything a document file holds, read aside; the document takes it over only when all of it
 // was read and checked, so a damaged file changes nothing.
-struct StagedDocument
+struct CKelDoc::StagedDocument
 {
     ~StagedDocument()
     {
@@ -88,11 +90,21 @@ struct StagedDocument
     std::set<CObject*> strays;
     // A reference pointed at another of the document's own parts than the one it belongs to.
     bool misdirected = false;
-    int32_t words[3 + CKelDoc::kAnalysisGases] = {};
+    int32_t itemNavigation = 0;
+    int32_t mode = 0;
+    int32_t secondMode = 0;
+    int32_t analysisGas[CKelDoc::kAnalysisGases] = {};
+    int32_t reservedPageWords[CKelDoc::kReservedPageWords] = {};
+    int32_t printingStyle = 0;
     float printTop = 0.0f;
     float printLeft = 0.0f;
-    int32_t tail[4 + CKelDoc::kOptionWords] = {};
-    CString strings[CKelDoc::kStrings];
+    int32_t printFlags[CKelDoc::kPrintFlags] = {};
+    int32_t tuningMass = 0;
+    int32_t cursorColor = 0;
+    int32_t cursorWidth = 0;
+    int32_t cursorType = 0;
+    int32_t reservedWords[CKelDoc::kReservedWords] = {};
+    CString reservedStrings[CKelDoc::kReservedStrings];
 
     bool OwnsAnalog(const CAnalogData* data) const
     {
@@ -156,6 +168,11 @@ struct StagedDocument
         return true;
     }
 };
+
+using StagedDocument = CKelDoc::StagedDocument;
+
+namespace
+{
 
 template <class T> T* ReadOwned(CArchive& ar, const CRuntimeClass* pClass)
 {
@@ -426,8 +443,7 @@ BOOL CKelDoc::OnNewDocument()
     m_pBoundDesc = m_pDesc;
     m_bOwnsDesc = 1;
 
-    static const int32_t kKinds[kAnalogSettings] = {kModeAnalog, kModeAnalog,
-                                                    kModeHistogram, kModeHistogram,
+    static const int32_t kKinds[kAnalogSettings] = {kModeAnalog, kModeAnalog, kModeHistogram, kModeHistogram,
                                                     kModeLibrary};
     m_pUnits = std::make_unique<CUnits>(m_pHead);
     for (int i = 0; i < kAnalogSettings; ++i)
@@ -661,38 +677,53 @@ int CKelDoc::GetCurrentScanMode()
 
 // ---- The document file
 
-void CKelDoc::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring())
-    {
-        ar.WriteObject(m_pHead);
-        ar.WriteObject(m_pUnits.get());
-        for (const auto& analog : m_pAnalog)
-            ar.WriteObject(analog.get());
-        ar.WriteObject(m_pTable.get());
-        ar.WriteObject(m_pLeakData.get());
-        ar << static_cast<LONG>(m_bItemNavigation) << static_cast<LONG>(m_nMode)
-           << static_cast<LONG>(m_nSecondMode);
-        for (int32_t flag : m_analysisGas)
-            ar << static_cast<LONG>(flag);
-        ar << static_cast<LONG>(m_nOption44) << static_cast<LONG>(m_nOption45)
-           << static_cast<LONG>(m_nOption46) << static_cast<LONG>(m_nPrintingStyle) << m_fPrintTop
-           << m_fPrintLeft;
-        for (int32_t flag : m_printFlags)
-            ar << static_cast<LONG>(flag);
-        ar.WriteObject(m_pLibrary.get());
-        ar.WriteObject(m_pCurrentDisplay);
-        ar.WriteObject(m_pScan.get());
-        ar << static_cast<LONG>(m_nTuningWord) << static_cast<LONG>(m_nCursorColor)
-           << static_cast<LONG>(m_nCursorWidth) << static_cast<LONG>(m_nCursorType);
-        for (int32_t word : m_optionWords)
-            ar << static_cast<LONG>(word);
-        for (const CString& s : m_strings)
-            ar << s;
-        return;
-    }
+// ---- The document file, one piece per section: the settings records; the mode words; the page
+// words; the gas library, the current display and the scan; the tail words and strings.
 
-    StagedDocument s;
+void CKelDoc::StoreRecords(CArchive& ar) const
+{
+    ar.WriteObject(m_pHead);
+    ar.WriteObject(m_pUnits.get());
+    for (const auto& analog : m_pAnalog)
+        ar.WriteObject(analog.get());
+    ar.WriteObject(m_pTable.get());
+    ar.WriteObject(m_pLeakData.get());
+}
+
+void CKelDoc::StoreModeWords(CArchive& ar) const
+{
+    ar << static_cast<LONG>(m_bItemNavigation) << static_cast<LONG>(m_nMode)
+       << static_cast<LONG>(m_nSecondMode);
+    for (int32_t flag : m_analysisGas)
+        ar << static_cast<LONG>(flag);
+}
+
+void CKelDoc::StorePageWords(CArchive& ar) const
+{
+    for (int32_t word : m_reservedPageWords)
+        ar << static_cast<LONG>(word);
+    ar << static_cast<LONG>(m_nPrintingStyle) << m_fPrintTop << m_fPrintLeft;
+    for (int32_t flag : m_printFlags)
+        ar << static_cast<LONG>(flag);
+}
+
+void CKelDoc::StoreTail(CArchive& ar) const
+{
+    ar << static_cast<LONG>(m_nTuningMass) << static_cast<LONG>(m_nCursorColor)
+       << static_cast<LONG>(m_nCursorWidth) << static_cast<LONG>(m_nCursorType);
+    for (int32_t word : m_reservedWords)
+        ar << static_cast<LONG>(word);
+    for (const CString& text : m_reservedStrings)
+        ar << text;
+}
+
+namespace
+{
+
+// The settings records: the head, the units, the five analog records, the table and the leak
+// settings, each referring to the head and units read before it.
+void ReadRecords(CArchive& ar, StagedDocument& s)
+{
     s.head.reset(ReadOwned<CHead>(ar, RUNTIME_CLASS(CHead)));
     if (!s.head)
         ThrowBadFile(ar, CArchiveException::badClass);
@@ -722,18 +753,33 @@ void CKelDoc::Serialize(CArchive& ar)
     CheckReference(s, s.leak->m_pUnits, s.units.get());
     CheckReference(s, s.leak->m_pHead, s.head.get());
     RefuseStrays(ar, s);
+}
 
-    for (int32_t& word : s.words)
-        word = ReadInt(ar);
-    // The printing words: four ints, then two floats; the flags follow them.
-    int32_t printWords[4];
-    for (int i = 0; i < 4; ++i)
-        printWords[i] = ReadInt(ar);
-    ar >> s.printTop >> s.printLeft;
-    int32_t printFlags[3];
-    for (int32_t& flag : printFlags)
+void ReadModeWords(CArchive& ar, StagedDocument& s)
+{
+    s.itemNavigation = ReadInt(ar);
+    s.mode = ReadInt(ar);
+    s.secondMode = ReadInt(ar);
+    for (int32_t& flag : s.analysisGas)
         flag = ReadInt(ar);
+}
 
+// Three reserved words and the printing style, then the two print positions as floats, then the
+// printing flags.
+void ReadPageWords(CArchive& ar, StagedDocument& s)
+{
+    for (int32_t& word : s.reservedPageWords)
+        word = ReadInt(ar);
+    s.printingStyle = ReadInt(ar);
+    ar >> s.printTop >> s.printLeft;
+    for (int32_t& flag : s.printFlags)
+        flag = ReadInt(ar);
+}
+
+// The gas library, with the display it kept (the current display, stored in full here) and the
+// settings it shows its range with.
+void ReadLibrary(CArchive& ar, StagedDocument& s)
+{
     const DWORD beforeLibrary = ar.GetLoadMark();
     s.library.reset(ReadOwned<CLibrary>(ar, RUNTIME_CLASS(CLibrary)));
     if (s.library)
@@ -743,7 +789,7 @@ void CKelDoc::Serialize(CArchive& ar)
         // been stored before it had them).
         // In a split layout with the library below, the range is the layout's copy of them.
         CAnalogData* range = s.library->GetRangeSettings();
-        const bool splitLibrary = s.words[2] == kModeLibrary;
+        const bool splitLibrary = s.secondMode == kModeLibrary;
         if (range != nullptr && !s.OwnsAnalog(range))
         {
             if (splitLibrary)
@@ -758,7 +804,12 @@ void CKelDoc::Serialize(CArchive& ar)
             s.display.reset(shown);
         RefuseStrays(ar, s);
     }
+}
 
+// The current display: the library's display, a display of its own or nothing; the settings it
+// shows must be the document's (or a split layout's copies of them).
+void ReadDisplay(CArchive& ar, StagedDocument& s)
+{
     BOOL created = FALSE;
     const DWORD beforeDisplay = ar.GetLoadMark();
     CObject* display = ar.ReadObject(RUNTIME_CLASS(CDisplay), &created);
@@ -776,8 +827,9 @@ void CKelDoc::Serialize(CArchive& ar)
         s.display.reset(static_cast<CDisplay*>(display));
         if (libraryShown != nullptr)
         {
-            const bool pane = s.display->GetKind() == kSplitKind && (libraryShown == s.display->m_pTopDisplay ||
-                                                            libraryShown == s.display->m_pBottomDisplay);
+            const bool pane =
+                s.display->GetKind() == kSplitKind &&
+                (libraryShown == s.display->m_pTopDisplay || libraryShown == s.display->m_pBottomDisplay);
             if (!pane || libraryShown->GetKind() != kLibraryKind)
             {
                 s.library->SetDisplay(nullptr);
@@ -788,7 +840,7 @@ void CKelDoc::Serialize(CArchive& ar)
             }
         }
     }
-    if (s.display && (s.display->GetKind() < kAnalogKind || s.display->GetKind() > kDisplayKinds))
+    if (s.display && (s.display->GetKind() < kAnalogKind || s.display->GetKind() > CKelDoc::kDisplayKinds))
         ThrowBadFile(ar, CArchiveException::badClass);
     // A spectrum display shows one of the document's spectrum records; anything else the file made
     // in its place is refused.
@@ -838,7 +890,10 @@ void CKelDoc::Serialize(CArchive& ar)
                 CheckPaneSettings(ar, s, pane);
         RefuseStrays(ar, s);
     }
+}
 
+void ReadScan(CArchive& ar, StagedDocument& s)
+{
     s.scan.reset(ReadOwned<CScan>(ar, RUNTIME_CLASS(CScan)));
     if (s.scan)
     {
@@ -848,13 +903,51 @@ void CKelDoc::Serialize(CArchive& ar)
         CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->m_pTopDisplay : s.display.get());
         RefuseStrays(ar, s);
     }
+}
 
-    for (int32_t& word : s.tail)
+void ReadTail(CArchive& ar, StagedDocument& s)
+{
+    s.tuningMass = ReadInt(ar);
+    s.cursorColor = ReadInt(ar);
+    s.cursorWidth = ReadInt(ar);
+    s.cursorType = ReadInt(ar);
+    for (int32_t& word : s.reservedWords)
         word = ReadInt(ar);
-    for (CString& text : s.strings)
+    for (CString& text : s.reservedStrings)
         ar >> text;
+}
 
-    // ---- All read: the document takes it over.
+} // namespace
+
+void CKelDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        StoreRecords(ar);
+        StoreModeWords(ar);
+        StorePageWords(ar);
+        ar.WriteObject(m_pLibrary.get());
+        ar.WriteObject(m_pCurrentDisplay);
+        ar.WriteObject(m_pScan.get());
+        StoreTail(ar);
+        return;
+    }
+    StagedDocument s;
+    ReadRecords(ar, s);
+    ReadModeWords(ar, s);
+    ReadPageWords(ar, s);
+    ReadLibrary(ar, s);
+    ReadDisplay(ar, s);
+    ReadScan(ar, s);
+    ReadTail(ar, s);
+    // All read: the document takes it over.
+    TakeRecords(s);
+    TakeWords(s);
+    TakeShownParts(s);
+}
+
+void CKelDoc::TakeRecords(StagedDocument& s)
+{
     DeleteDisplays();
     // The library's dialog may hang below the scan's (a split layout with the library below).
     if (m_pLibrary)
@@ -885,22 +978,31 @@ void CKelDoc::Serialize(CArchive& ar)
         analog->m_uiValue = m_nHeadSetting;
     m_pTable->m_nHeadSetting = m_nHeadSetting;
     m_pLeakData->m_nHeadSetting = m_nHeadSetting;
+}
 
-    const int32_t* w = s.words;
-    m_bItemNavigation = *w++;
-    m_nMode = *w++;
-    m_nSecondMode = *w++;
-    for (int32_t& flag : m_analysisGas)
-        flag = *w++;
-    m_nOption44 = printWords[0];
-    m_nOption45 = printWords[1];
-    m_nOption46 = printWords[2];
-    m_nPrintingStyle = printWords[3];
+// The words as read; cursor values out of range become 0.
+void CKelDoc::TakeWords(const StagedDocument& s)
+{
+    m_bItemNavigation = s.itemNavigation;
+    m_nMode = s.mode;
+    m_nSecondMode = s.secondMode;
+    std::copy(std::begin(s.analysisGas), std::end(s.analysisGas), m_analysisGas);
+    std::copy(std::begin(s.reservedPageWords), std::end(s.reservedPageWords), m_reservedPageWords);
+    m_nPrintingStyle = s.printingStyle;
     m_fPrintTop = s.printTop;
     m_fPrintLeft = s.printLeft;
-    for (int i = 0; i < 3; ++i)
-        m_printFlags[i] = printFlags[i];
+    std::copy(std::begin(s.printFlags), std::end(s.printFlags), m_printFlags);
+    m_nTuningMass = s.tuningMass;
+    m_nCursorColor = s.cursorColor >= 0 && s.cursorColor <= 19 ? s.cursorColor : 0;
+    m_nCursorWidth = s.cursorWidth >= 0 && s.cursorWidth <= 4 ? s.cursorWidth : 0;
+    m_nCursorType = s.cursorType >= 0 && s.cursorType <= 4 ? s.cursorType : 0;
+    std::copy(std::begin(s.reservedWords), std::end(s.reservedWords), m_reservedWords);
+    std::copy(std::begin(s.reservedStrings), std::end(s.reservedStrings), m_reservedStrings);
+}
 
+// The library, the current display, the scan and the split layout's settings copies.
+void CKelDoc::TakeShownParts(StagedDocument& s)
+{
     m_pLibrary = std::move(s.library);
     if (m_pLibrary)
         m_pLibrary->SetHost(&m_libraryHost);
@@ -914,8 +1016,9 @@ void CKelDoc::Serialize(CArchive& ar)
     m_pScan = std::move(s.scan);
     // Each pane's copy in the slot of its pane (one copy may serve both); a copy only a scan
     // refers to takes a free slot. There are two copies at most, so each one gets a slot.
-    CDisplay* split =
-        m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == kSplitKind ? m_pCurrentDisplay : nullptr;
+    CDisplay* split = m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == kSplitKind
+                          ? m_pCurrentDisplay
+                          : nullptr;
     for (int i = 0; i < 2; ++i)
     {
         CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
@@ -934,20 +1037,4 @@ void CKelDoc::Serialize(CArchive& ar)
     }
     s.splitCopies.clear();
     s.paneSettings.clear();
-
-    const int32_t* t = s.tail;
-    m_nTuningWord = *t++;
-    m_nCursorColor = *t++;
-    m_nCursorWidth = *t++;
-    m_nCursorType = *t++;
-    for (int32_t& word : m_optionWords)
-        word = *t++;
-    for (int i = 0; i < kStrings; ++i)
-        m_strings[i] = s.strings[i];
-    if (m_nCursorColor < 0 || m_nCursorColor > 19)
-        m_nCursorColor = 0;
-    if (m_nCursorWidth < 0 || m_nCursorWidth > 4)
-        m_nCursorWidth = 0;
-    if (m_nCursorType < 0 || m_nCursorType > 4)
-        m_nCursorType = 0;
 }

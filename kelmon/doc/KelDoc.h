@@ -4,17 +4,14 @@
 // a ".kel" document file through Serialize (KelDoc.cpp), and it is what the scans call back
 // (CScanSite) and what its displays reach (IDisplayDocument).
 //
-// The document owns one object per role and hands its head binding and its menu commands over to
-// them, one line each (the command map is in KelDocCommands.cpp; the hand-overs are in the file
-// named last):
+// The document owns one object per role. Each role is a command target with its own command map:
+// the document's OnCmdMsg (KelDocCommands.cpp) offers every command to them.
 //   CHeadBinding      the head binding, what the connector list sees (HeadBinding.*; KelDocHead.cpp)
-//   CDocHeadCommands  the Head menu (DocHeadCommands.*; KelDocHead.cpp)
-//   CModeSwitcher     the Mode and Split menus, the split layouts (ModeSwitcher.*; KelDocMode.cpp)
+//   CDocHeadCommands  the Head menu (DocHeadCommands.*)
+//   CModeSwitcher     the Mode and Split menus, the split layouts (ModeSwitcher.*)
 //   CScanControl      start, stop, the repeat timer and the port tasks (ScanControl.*; KelDocScan.cpp)
-//   CScanCommands     scan parameters, logs, averaging, analysis, alarms and outputs
-//                     (ScanCommands.*; KelDocScanCommands.cpp)
-//   CGraphCommands    the graph and view commands on the current display (GraphCommands.*;
-//                     KelDocGraph.cpp)
+//   CScanCommands     scan parameters, logs, averaging, analysis, alarms and outputs (ScanCommands.*)
+//   CGraphCommands    the graph and view commands on the current display (GraphCommands.*)
 // The hooks the view and the frames call are in KelDocHooks.cpp. The fields the roles, the views,
 // the frames and the port tasks work on are here, public, so they can build on them.
 #pragma once
@@ -63,8 +60,10 @@ public:
     static constexpr int kAnalogSettings = 5;
     static constexpr int kAnalysisGases = 12;
     static constexpr int kLogSettings = 7;
-    static constexpr int kOptionWords = 7;
-    static constexpr int kStrings = 5;
+    static constexpr int kReservedPageWords = 3;
+    static constexpr int kPrintFlags = 3;
+    static constexpr int kReservedWords = 7;
+    static constexpr int kReservedStrings = 5;
     // Display kind codes 1..8 index the per-kind displays.
     static constexpr int kDisplayKinds = kLastKind;
 
@@ -86,6 +85,8 @@ public:
     // over only once the whole file was read and checked: a damaged file throws and leaves the
     // document as it was.
     void Serialize(CArchive& ar) override;
+    // A document file read aside (KelDoc.cpp).
+    struct StagedDocument;
 
     // A new gas library from "gaslib.dat" in the program's folder; 0 (and no library) when it
     // cannot be read.
@@ -197,25 +198,17 @@ public:
     void TakeDefaultColours(const CAppSettings& settings);
     void GiveDefaultColours(CAppSettings& settings) const;
 
-    // ==== The menu commands and the scan's control. Each hands over in one line to the role object
-    // that carries it out (see the members at the end).
+    // ==== The menu commands go to the role objects that carry them out (see the members at the
+    // end): OnCmdMsg offers each command to them before the document's own map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Message 237, "Stop the running scan first!": Yes stops the scan; the command that asked ends
     // either way.
     void OfferStopScan();
     // While the peak-tuning procedure runs the user is told to end it first: true then.
     bool RefuseWhilePeakTuning();
-    // ---- Scan control: Start, Stop Now, Stop At End, the repeat timer and the port tasks
-    // (KelDocScan.cpp), carried out by CScanControl. The commands and the update handlers run on
-    // the user-interface thread; RunStartTask, RunScanStep and RunStopTask on a port-monitor worker
-    // holding the port mutex.
-    void OnScanStart();
-    void OnUpdateScanStart(CCmdUI* pCmdUI);
-    void OnScanStopNow();
-    void OnUpdateScanStopNow(CCmdUI* pCmdUI);
-    void OnScanStopAtEnd();
-    void OnUpdateScanStopAtEnd(CCmdUI* pCmdUI);
-    void OnAcquisitionFrequency();
-    void OnUpdateAcquisitionFrequency(CCmdUI* pCmdUI);
+    // ---- Scan control: the repeat timer and the port tasks (KelDocScan.cpp), carried out by
+    // CScanControl. RunStartTask, RunScanStep and RunStopTask run on a port-monitor worker holding
+    // the port mutex.
     // Queues n step tasks (nothing for n <= 0).
     void QueueScanSteps(int n);
     // One full period of the view's repeat timer: starts the next series or counts an overrun.
@@ -231,186 +224,15 @@ public:
     // until no task of this document is queued or running (a closing document goes after them).
     void WaitForTasks();
 
-    // ---- Mode commands (KelDocMode.cpp), carried out by CModeSwitcher
-    void OnModeAnalog();
-    void OnUpdateModeAnalog(CCmdUI* pCmdUI);
-    void OnModeHistogram();
-    void OnUpdateModeHistogram(CCmdUI* pCmdUI);
-    void OnModeTable();
-    void OnUpdateModeTable(CCmdUI* pCmdUI);
-    void OnModePvsT();
-    void OnUpdateModePvsT(CCmdUI* pCmdUI);
-    void OnModeLeakTest();
-    void OnUpdateModeLeakTest(CCmdUI* pCmdUI);
-    void OnModeAnnunciator();
-    void OnUpdateModeAnnunciator(CCmdUI* pCmdUI);
-    // The gas library's view: the library display shows the library's current gas; no scan runs.
-    void OnModeLibrary();
-    void OnUpdateModeLibrary(CCmdUI* pCmdUI);
+    // ---- Modes and split layouts (KelDocCommands.cpp), carried out by CModeSwitcher
     // A split display's pane of code (a mode code) on settings at position (1 upper, 2 lower), or
     // null for a code that makes no pane or settings not of its kind.
     CDisplay* MakeSplitPane(int32_t code, CObject* settings, int position) override;
-    // ---- Split commands (KelDocMode.cpp): two panes in one split display. From a display that
-    // offers no layout for the command nothing happens.
-    void OnSplitAnalog();
-    void OnUpdateSplitAnalog(CCmdUI* pCmdUI);
-    void OnSplitHistogram();
-    void OnUpdateSplitHistogram(CCmdUI* pCmdUI);
-    void OnSplitTable();
-    void OnUpdateSplitTable(CCmdUI* pCmdUI);
-    void OnSplitPvsT();
-    void OnUpdateSplitPvsT(CCmdUI* pCmdUI);
-    void OnSplitLibrary();
-    void OnUpdateSplitLibrary(CCmdUI* pCmdUI);
     // A mode switch leaving a split layout: the split display and its settings copies go (nothing
     // when the current display is no split display).
     void LeaveSplitLayout();
-    // ---- Head commands: the connector list, filament, ionizer, CEM, calibration, degas, reset,
-    // peak tuning, the head-parameter lock and the head information (KelDocHead.cpp), carried out
-    // by CDocHeadCommands
-    void OnConnectorListSetup();
-    void OnUpdateConnectorListSetup(CCmdUI* pCmdUI);
-    void OnFilamentOn();
-    void OnUpdateFilamentOn(CCmdUI* pCmdUI);
-    void OnIonizerSettings();
-    void OnUpdateIonizerSettings(CCmdUI* pCmdUI);
-    void OnCemOn();
-    void OnUpdateCemOn(CCmdUI* pCmdUI);
-    void OnCemSettings();
-    void OnUpdateCemSettings(CCmdUI* pCmdUI);
-    void OnCalibrateDetector();
-    void OnUpdateCalibrateDetector(CCmdUI* pCmdUI);
-    void OnDegas();
-    void OnUpdateDegas(CCmdUI* pCmdUI);
-    void OnHeadReset();
-    void OnUpdateHeadReset(CCmdUI* pCmdUI);
-    void OnGasSelection();
-    void OnUpdateGasSelection(CCmdUI* pCmdUI);
-    void OnTune();
-    void OnUpdateTune(CCmdUI* pCmdUI);
-    void OnSensitivityTuning();
-    void OnUpdateSensitivityTuning(CCmdUI* pCmdUI);
-    void OnLeakRateTuning();
-    void OnUpdateLeakRateTuning(CCmdUI* pCmdUI);
-    void OnLockHeadParams();
-    void OnUpdateLockHeadParams(CCmdUI* pCmdUI);
-    void OnGetHeadInfo();
-    void OnUpdateGetHeadInfo(CCmdUI* pCmdUI);
-    // ---- Graph and view commands on the current display (KelDocGraph.cpp), carried out by
-    // CGraphCommands
-    void OnFileSaveAscii();
-    void OnUpdateFileSaveAscii(CCmdUI* pCmdUI);
-    void OnFileSaveMetafile();
-    void OnUpdateFileSaveMetafile(CCmdUI* pCmdUI);
-    void OnFilePrintGraph();
-    void OnFilePrinterSetup();
-    void OnFilePrintOptions();
-    void OnFileDefaultLayout();
-    void OnEditCopyGraph();
-    void OnEditClearData();
-    void OnUpdateEditClearData(CCmdUI* pCmdUI);
-    void OnViewZoomIn();
-    void OnViewZoomOut();
-    void OnUpdateViewZoom(CCmdUI* pCmdUI);
-    void OnViewPanLeft();
-    void OnViewPanRight();
-    void OnViewFullScale();
-    void OnUpdateViewFullScale(CCmdUI* pCmdUI);
-    void OnViewNextItem();
-    void OnUpdateViewNextItem(CCmdUI* pCmdUI);
-    void OnViewPrevItem();
-    void OnUpdateViewPrevItem(CCmdUI* pCmdUI);
-    void OnViewLegends();
-    void OnUpdateViewLegends(CCmdUI* pCmdUI);
-    void OnGraphAutoScale();
-    void OnUpdateGraphAutoScale(CCmdUI* pCmdUI);
+    // The Units command, which the displays also give.
     void OnGraphUnits() override;
-    void OnUpdateGraphUnits(CCmdUI* pCmdUI);
-    void OnGraphLinear();
-    void OnUpdateGraphLinear(CCmdUI* pCmdUI);
-    void OnGraphLog();
-    void OnUpdateGraphLog(CCmdUI* pCmdUI);
-    void OnGraphToggleLog();
-    void OnGraphYAxis();
-    void OnGraphYAxisLabels();
-    void OnGraphXAxis();
-    void OnGraphXAxisLabels();
-    void OnUpdateGraphAxis(CCmdUI* pCmdUI);
-    void OnGraphTitle();
-    void OnGraphTraces();
-    void OnUpdateGraphTitle(CCmdUI* pCmdUI);
-    void OnGraphAlarmLines();
-    void OnUpdateGraphAlarmLines(CCmdUI* pCmdUI);
-    void OnGraphWindowBackground();
-    void OnUpdateGraphWindowBackground(CCmdUI* pCmdUI);
-    void OnGraphGraphBackground();
-    void OnUpdateGraphGraphBackground(CCmdUI* pCmdUI);
-    void OnGraphTimeStamp();
-    void OnUpdateGraphTimeStamp(CCmdUI* pCmdUI);
-    void OnGraphRedraw();
-    void OnUpdateGraphRedraw(CCmdUI* pCmdUI);
-    void OnGraphTitleText();
-    void OnUtilCursor();
-    void OnUpdateUtilCursor(CCmdUI* pCmdUI);
-    void OnUtilCursorProperties();
-    void OnUpdateUtilCursorProperties(CCmdUI* pCmdUI);
-    void OnHistoryResume();
-    void OnHistoryShow();
-    void OnUpdateHistory(CCmdUI* pCmdUI);
-    void OnUpdateHistoryShow(CCmdUI* pCmdUI);
-    // ---- Scan, logging, analysis and output commands (KelDocScanCommands.cpp), carried out by
-    // CScanCommands
-    void OnAnalogParameters();
-    void OnUpdateAnalogParameters(CCmdUI* pCmdUI);
-    void OnHistogramParameters();
-    void OnUpdateHistogramParameters(CCmdUI* pCmdUI);
-    void OnTableParameters();
-    void OnUpdateTableParameters(CCmdUI* pCmdUI);
-    void OnLeakParameters();
-    void OnUpdateLeakParameters(CCmdUI* pCmdUI);
-    void OnLibraryParameters();
-    void OnUpdateLibraryParameters(CCmdUI* pCmdUI);
-    void OnScanLogging();
-    void OnUpdateScanLogging(CCmdUI* pCmdUI);
-    void OnOpenScanLogs();
-    void OnUpdateOpenScanLogs(CCmdUI* pCmdUI);
-    void OnSaveScanLogs();
-    void OnUpdateSaveScanLogs(CCmdUI* pCmdUI);
-    void OnBackgroundSetup();
-    void OnUpdateBackgroundSetup(CCmdUI* pCmdUI);
-    void OnAverageSetup();
-    void OnUpdateAverageSetup(CCmdUI* pCmdUI);
-    void OnAverageReset();
-    void OnUpdateAverageReset(CCmdUI* pCmdUI);
-    void OnToggleAveraging();
-    void OnUpdateToggleAveraging(CCmdUI* pCmdUI);
-    void OnNull();
-    void OnUpdateNull(CCmdUI* pCmdUI);
-    void OnRemoveNull();
-    void OnUpdateRemoveNull(CCmdUI* pCmdUI);
-    void OnAnalyze();
-    void OnUpdateAnalyze(CCmdUI* pCmdUI);
-    void OnAnalyzeSettings();
-    void OnUpdateAnalyzeSettings(CCmdUI* pCmdUI);
-    void OnLibrarySearch();
-    void OnUpdateLibrarySearch(CCmdUI* pCmdUI);
-    void OnLeakAudio();
-    void OnUpdateLeakAudio(CCmdUI* pCmdUI);
-    void OnAudibleAlarm();
-    void OnUpdateAudibleAlarm(CCmdUI* pCmdUI);
-    void OnTotalPressure();
-    void OnUpdateTotalPressure(CCmdUI* pCmdUI);
-    void OnPressureReduction();
-    void OnUpdatePressureReduction(CCmdUI* pCmdUI);
-    void OnOutputCard();
-    void OnUpdateOutputCard(CCmdUI* pCmdUI);
-    void OnOutputChannels();
-    void OnUpdateOutputChannels(CCmdUI* pCmdUI);
-    void OnManualOutput();
-    void OnUpdateManualOutput(CCmdUI* pCmdUI);
-    void OnUpdateScanPresent(CCmdUI* pCmdUI);
-    void OnNoAction();
-    void OnUpdateNoAction(CCmdUI* pCmdUI);
     // The scan, logging, analysis and output commands' own state (the library-search window).
     const CScanCommands& GetScanCommands() const { return m_scanCommands; }
     // The gas library, read on first use; null when it cannot be read.
@@ -418,38 +240,41 @@ public:
     // The I/O board over the table, made on first use; null when it cannot be made.
     CCbBoard* EnsureIoBoard();
 
-    DECLARE_MESSAGE_MAP()
 public:
     // ---- The document's data (public for the roles, the program's commands, views and tasks)
     CDisplay* m_pCurrentDisplay = nullptr; // one of the per-kind displays, or null
-    int32_t m_nWord3 = 1;
+    // The channel dialog's auto-complete choice, kept for the next time it opens (not stored).
+    int32_t m_bChannelAutoComplete = 1;
     CHead* m_pHead = nullptr; // the bound head (the descriptor's, or the one a file brought)
     int32_t m_bItemNavigation = 0;
     int32_t m_nDocumentNumber = 0;
     int32_t m_nMode = 0;
     int32_t m_nSecondMode = 28;
     int32_t m_analysisGas[kAnalysisGases] = {};
-    int32_t m_nOption44 = 50;
-    int32_t m_nOption45 = 3;
-    int32_t m_nOption46 = 1;
+    // Three words the file holds before the printing options; nothing reads them, they are kept
+    // as the file has them (a new document's are 50, 3 and 1).
+    int32_t m_reservedPageWords[kReservedPageWords] = {50, 3, 1};
     // The first chart page this document opens places its window at the default layout's
     // rectangle (Set As Default Layout); later pages keep the window where it is.
     int32_t m_bPlaceFromDefaults = 1;
     int32_t m_nPrintingStyle = 0;
     float m_fPrintTop = 0.0f;
     float m_fPrintLeft = 0.0f;
-    int32_t m_printFlags[3] = {};
-    int32_t m_nTuningWord = 0;
+    // Print the window background, the graph background, the borders.
+    int32_t m_printFlags[kPrintFlags] = {};
+    // The mass the sensitivity and leak-rate tuning dialogs start on (kept when in their range).
+    int32_t m_nTuningMass = 0;
     int32_t m_nCursorColor = 0;
     int32_t m_nCursorWidth = 0;
     int32_t m_nCursorType = 0;
-    int32_t m_optionWords[kOptionWords] = {};
-    CString m_strings[kStrings];
+    // Words and strings the file holds after the cursor words; nothing reads them, they are kept
+    // as the file has them.
+    int32_t m_reservedWords[kReservedWords] = {};
+    CString m_reservedStrings[kReservedStrings];
     CScanUserDialogs m_scanUser;                   // what the scans ask and tell, and their dialogs
     std::shared_ptr<CInstrumentDesc> m_pDesc;      // the descriptor the head comes from
     std::shared_ptr<CInstrumentDesc> m_pBoundDesc; // bound by the connector list
     int32_t m_bOwnsDesc = 0;
-    int32_t m_nWord83 = 1;
     int32_t m_bLibraryDlgOpen = 0;
     int32_t m_nLeakRateTuning = 0;
     CScanLogSettings m_logSettings[kLogSettings];
@@ -489,6 +314,14 @@ public:
 
 private:
     void DeleteModels();
+    // The sections of the document file (Serialize).
+    void StoreRecords(CArchive& ar) const;
+    void StoreModeWords(CArchive& ar) const;
+    void StorePageWords(CArchive& ar) const;
+    void StoreTail(CArchive& ar) const;
+    void TakeRecords(StagedDocument& s);
+    void TakeWords(const StagedDocument& s);
+    void TakeShownParts(StagedDocument& s);
 
     // Answers the gas library for the document; it outlives the library.
     CDocLibraryHost m_libraryHost{*this};

@@ -16,7 +16,7 @@ HWND CKelDoc::GetActiveViewWindow()
 void CKelDoc::OfferStopScan()
 {
     if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        OnScanStopNow();
+        m_scanControl.OnScanStopNow();
 }
 
 bool CKelDoc::RefuseWhilePeakTuning()
@@ -28,14 +28,6 @@ bool CKelDoc::RefuseWhilePeakTuning()
 }
 
 // clang-format off
-void CKelDoc::OnScanStart() { m_scanControl.OnScanStart(); }
-void CKelDoc::OnUpdateScanStart(CCmdUI* pCmdUI) { m_scanControl.OnUpdateScanStart(pCmdUI); }
-void CKelDoc::OnScanStopNow() { m_scanControl.OnScanStopNow(); }
-void CKelDoc::OnUpdateScanStopNow(CCmdUI* pCmdUI) { m_scanControl.OnUpdateScanStopNow(pCmdUI); }
-void CKelDoc::OnScanStopAtEnd() { m_scanControl.OnScanStopAtEnd(); }
-void CKelDoc::OnUpdateScanStopAtEnd(CCmdUI* pCmdUI) { m_scanControl.OnUpdateScanStopAtEnd(pCmdUI); }
-void CKelDoc::OnAcquisitionFrequency() { m_scanControl.OnAcquisitionFrequency(); }
-void CKelDoc::OnUpdateAcquisitionFrequency(CCmdUI* pCmdUI) { m_scanControl.OnUpdateAcquisitionFrequency(pCmdUI); }
 void CKelDoc::QueueScanSteps(int n) { m_scanControl.QueueScanSteps(n); }
 int CKelDoc::OnRepeatTimer() { return m_scanControl.OnRepeatTimer(); }
 void CKelDoc::OnScanFinished() { m_scanControl.OnScanFinished(); }

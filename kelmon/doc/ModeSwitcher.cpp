@@ -495,6 +495,57 @@ void CModeSwitcher::PlaceLibraryDialog()
 
 // ---- Menu items
 
+namespace
+{
+
+// The mode a Mode command switches to.
+int32_t ModeOfCommand(UINT command)
+{
+    static const struct
+    {
+        UINT command;
+        int32_t mode;
+    } kCommands[] = {
+        {ID_MODE_ANALOG, kModeAnalog},     {ID_MODE_HISTOGRAM, kModeHistogram},
+        {ID_MODE_TABLE, kModeTable},       {ID_MODE_PVST, kModePvsT},
+        {ID_MODE_LEAKTEST, kModeLeakTest}, {ID_MODE_ANNUNCIATOR, kModeAnnunciator},
+        {ID_MODE_LIBRARY, kModeLibrary},
+    };
+    for (const auto& c : kCommands)
+        if (c.command == command)
+            return c.mode;
+    return -1;
+}
+
+} // namespace
+
+void CModeSwitcher::OnModeCommand(UINT command)
+{
+    const int32_t mode = ModeOfCommand(command);
+    if (mode == kModeLibrary)
+        ShowLibraryMode();
+    else
+        SwitchMode(mode);
+}
+
+void CModeSwitcher::OnUpdateModeCommand(CCmdUI* pCmdUI)
+{
+    CheckModeItem(pCmdUI, ModeOfCommand(pCmdUI->m_nID));
+}
+
+void CModeSwitcher::OnSplitCommand(UINT command)
+{
+    if (command == ID_SPLIT_LIBRARY)
+        SplitLibrary();
+    else
+        SplitLayoutCommand(command);
+}
+
+void CModeSwitcher::OnUpdateSplitCommand(CCmdUI* pCmdUI)
+{
+    EnableSplit(pCmdUI, pCmdUI->m_nID);
+}
+
 void CModeSwitcher::CheckModeItem(CCmdUI* pCmdUI, int mode) const
 {
     const int kind = DisplayKindOf(mode);
@@ -513,3 +564,31 @@ void CModeSwitcher::FocusView()
     if (HWND view = CKelDoc::GetActiveViewWindow())
         ::SetFocus(view);
 }
+
+// The commands it takes, with their menu states; the document routes them here.
+BEGIN_MESSAGE_MAP(CModeSwitcher, CCmdTarget)
+ON_COMMAND_RANGE(ID_MODE_ANALOG, ID_MODE_ANALOG, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_ANALOG, ID_MODE_ANALOG, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_MODE_HISTOGRAM, ID_MODE_HISTOGRAM, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_HISTOGRAM, ID_MODE_HISTOGRAM, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_MODE_TABLE, ID_MODE_TABLE, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_TABLE, ID_MODE_TABLE, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_MODE_PVST, ID_MODE_PVST, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_PVST, ID_MODE_PVST, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_MODE_LEAKTEST, ID_MODE_LEAKTEST, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_LEAKTEST, ID_MODE_LEAKTEST, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_MODE_ANNUNCIATOR, ID_MODE_ANNUNCIATOR, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_ANNUNCIATOR, ID_MODE_ANNUNCIATOR, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_MODE_LIBRARY, ID_MODE_LIBRARY, OnModeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_LIBRARY, ID_MODE_LIBRARY, OnUpdateModeCommand)
+ON_COMMAND_RANGE(ID_SPLIT_ANALOG, ID_SPLIT_ANALOG, OnSplitCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPLIT_ANALOG, ID_SPLIT_ANALOG, OnUpdateSplitCommand)
+ON_COMMAND_RANGE(ID_SPLIT_HISTOGRAM, ID_SPLIT_HISTOGRAM, OnSplitCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPLIT_HISTOGRAM, ID_SPLIT_HISTOGRAM, OnUpdateSplitCommand)
+ON_COMMAND_RANGE(ID_SPLIT_TABLE, ID_SPLIT_TABLE, OnSplitCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPLIT_TABLE, ID_SPLIT_TABLE, OnUpdateSplitCommand)
+ON_COMMAND_RANGE(ID_SPLIT_PVST, ID_SPLIT_PVST, OnSplitCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPLIT_PVST, ID_SPLIT_PVST, OnUpdateSplitCommand)
+ON_COMMAND_RANGE(ID_SPLIT_LIBRARY, ID_SPLIT_LIBRARY, OnSplitCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPLIT_LIBRARY, ID_SPLIT_LIBRARY, OnUpdateSplitCommand)
+END_MESSAGE_MAP()

@@ -19,12 +19,18 @@ class CTable;
 struct DisplayMode;
 struct SplitLayout;
 
-class CModeSwitcher
+class CModeSwitcher : public CCmdTarget
 {
 public:
     explicit CModeSwitcher(CKelDoc& document) : m_doc(document) {}
     CModeSwitcher(const CModeSwitcher&) = delete;
     CModeSwitcher& operator=(const CModeSwitcher&) = delete;
+
+    // ---- The Mode and Split commands and their menu states (by command id)
+    void OnModeCommand(UINT command);
+    void OnUpdateModeCommand(CCmdUI* pCmdUI);
+    void OnSplitCommand(UINT command);
+    void OnUpdateSplitCommand(CCmdUI* pCmdUI);
 
     // ---- Modes
     // Replaces the current display and scan by those of the mode (nothing while the lock is set,
@@ -62,6 +68,8 @@ public:
     CTable* PaneTable();
     // The open channel dialog that edits table shows it again.
     void RefreshTableEditor(const CTable* table);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     // ---- Mode switch steps

@@ -305,7 +305,7 @@ void CScanCommands::OnTableParameters()
             dlg.AddGasName(gas->GetName(), strongest->mass);
         }
     }
-    dlg.m_bAutoComplete = m_doc.m_nWord3;
+    dlg.m_bAutoComplete = m_doc.m_bChannelAutoComplete;
     if (m_doc.m_pHead)
         dlg.m_nHighestMass = m_doc.m_pHead->GetMassRange();
     // In a split layout the channels of the table pane, which its half of the split scan runs.
@@ -322,7 +322,7 @@ void CScanCommands::OnTableParameters()
     }
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.m_nWord3 = dlg.m_bAutoComplete;
+    m_doc.m_bChannelAutoComplete = dlg.m_bAutoComplete;
     table->CollectEnabledChannels();
     ResyncScan();
     m_doc.RefreshTableEditor(table);
@@ -732,3 +732,60 @@ void CScanCommands::OnUpdateScanPresent(CCmdUI* pCmdUI)
 void CScanCommands::OnNoAction() {}
 
 void CScanCommands::OnUpdateNoAction(CCmdUI* /*pCmdUI*/) {}
+
+// The commands it takes, with their menu states; the document routes them here.
+BEGIN_MESSAGE_MAP(CScanCommands, CCmdTarget)
+ON_COMMAND(ID_SCAN_ANALOG_PARAMS, OnAnalogParameters)
+ON_UPDATE_COMMAND_UI(ID_SCAN_ANALOG_PARAMS, OnUpdateAnalogParameters)
+ON_COMMAND(ID_SCAN_HIST_PARAMS, OnHistogramParameters)
+ON_UPDATE_COMMAND_UI(ID_SCAN_HIST_PARAMS, OnUpdateHistogramParameters)
+ON_COMMAND(ID_SCAN_TABLE_PARAMS, OnTableParameters)
+ON_UPDATE_COMMAND_UI(ID_SCAN_TABLE_PARAMS, OnUpdateTableParameters)
+ON_COMMAND(ID_SCAN_LEAK_PARAMS, OnLeakParameters)
+ON_UPDATE_COMMAND_UI(ID_SCAN_LEAK_PARAMS, OnUpdateLeakParameters)
+ON_COMMAND(ID_SCAN_LIB_PARAMS, OnLibraryParameters)
+ON_UPDATE_COMMAND_UI(ID_SCAN_LIB_PARAMS, OnUpdateLibraryParameters)
+ON_COMMAND(ID_FILE_SCAN_LOGGING, OnScanLogging)
+ON_UPDATE_COMMAND_UI(ID_FILE_SCAN_LOGGING, OnUpdateScanLogging)
+ON_COMMAND(ID_FILE_OPEN_SCAN_LOGS, OnOpenScanLogs)
+ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_SCAN_LOGS, OnUpdateOpenScanLogs)
+ON_COMMAND(ID_FILE_SAVE_SCAN_LOGS, OnSaveScanLogs)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_SCAN_LOGS, OnUpdateSaveScanLogs)
+ON_COMMAND(ID_UTIL_BACKGROUND, OnBackgroundSetup)
+ON_UPDATE_COMMAND_UI(ID_UTIL_BACKGROUND, OnUpdateBackgroundSetup)
+ON_COMMAND(ID_UTIL_AVERAGE_SETUP, OnAverageSetup)
+ON_UPDATE_COMMAND_UI(ID_UTIL_AVERAGE_SETUP, OnUpdateAverageSetup)
+ON_COMMAND(ID_UTIL_AVERAGE_RESET, OnAverageReset)
+ON_UPDATE_COMMAND_UI(ID_UTIL_AVERAGE_RESET, OnUpdateAverageReset)
+ON_COMMAND(ID_UTIL_TOGGLE_AVERAGING, OnToggleAveraging)
+ON_UPDATE_COMMAND_UI(ID_UTIL_TOGGLE_AVERAGING, OnUpdateToggleAveraging)
+ON_COMMAND(ID_UTIL_NULL, OnNull)
+ON_UPDATE_COMMAND_UI(ID_UTIL_NULL, OnUpdateNull)
+ON_COMMAND(ID_UTIL_REMOVE_NULL, OnRemoveNull)
+ON_UPDATE_COMMAND_UI(ID_UTIL_REMOVE_NULL, OnUpdateRemoveNull)
+ON_COMMAND(ID_UTIL_ANALYZE, OnAnalyze)
+ON_UPDATE_COMMAND_UI(ID_UTIL_ANALYZE, OnUpdateAnalyze)
+ON_COMMAND(ID_UTIL_ANALYZE_SETTINGS, OnAnalyzeSettings)
+ON_UPDATE_COMMAND_UI(ID_UTIL_ANALYZE_SETTINGS, OnUpdateAnalyzeSettings)
+ON_COMMAND(ID_UTIL_LIBRARY_SEARCH, OnLibrarySearch)
+ON_UPDATE_COMMAND_UI(ID_UTIL_LIBRARY_SEARCH, OnUpdateLibrarySearch)
+ON_COMMAND(ID_UTIL_LEAK_AUDIO, OnLeakAudio)
+ON_UPDATE_COMMAND_UI(ID_UTIL_LEAK_AUDIO, OnUpdateLeakAudio)
+ON_COMMAND(ID_UTIL_AUDIBLE_ALARM, OnAudibleAlarm)
+ON_UPDATE_COMMAND_UI(ID_UTIL_AUDIBLE_ALARM, OnUpdateAudibleAlarm)
+ON_COMMAND(ID_UTIL_TOTAL_PRESSURE, OnTotalPressure)
+ON_UPDATE_COMMAND_UI(ID_UTIL_TOTAL_PRESSURE, OnUpdateTotalPressure)
+ON_COMMAND(ID_UTIL_PRESSURE_REDUCTION, OnPressureReduction)
+ON_UPDATE_COMMAND_UI(ID_UTIL_PRESSURE_REDUCTION, OnUpdatePressureReduction)
+ON_COMMAND(ID_UTIL_OUTPUT_CARD, OnOutputCard)
+ON_UPDATE_COMMAND_UI(ID_UTIL_OUTPUT_CARD, OnUpdateOutputCard)
+ON_COMMAND(ID_UTIL_OUTPUT_CHANNELS, OnOutputChannels)
+ON_UPDATE_COMMAND_UI(ID_UTIL_OUTPUT_CHANNELS, OnUpdateOutputChannels)
+ON_COMMAND(ID_UTIL_MANUAL_OUTPUT, OnManualOutput)
+ON_UPDATE_COMMAND_UI(ID_UTIL_MANUAL_OUTPUT, OnUpdateManualOutput)
+ON_COMMAND(ID_SCAN_PRESENT, OnNoAction)
+ON_UPDATE_COMMAND_UI(ID_SCAN_PRESENT, OnUpdateScanPresent)
+ON_COMMAND(ID_SCAN_GOTO, OnNoAction)
+ON_UPDATE_COMMAND_UI(ID_SCAN_GOTO, OnUpdateNoAction)
+ON_COMMAND(ID_UTIL_NO_ACTION, OnNoAction)
+END_MESSAGE_MAP()

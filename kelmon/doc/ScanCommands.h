@@ -14,7 +14,7 @@ class CAnalogData;
 class CKelDoc;
 class CLibrarySearchDlg;
 
-class CScanCommands
+class CScanCommands : public CCmdTarget
 {
 public:
     explicit CScanCommands(CKelDoc& document) : m_doc(document) {}
@@ -76,6 +76,8 @@ public:
     CLibrarySearchDlg* GetLibrarySearchDlg() const { return m_pLibrarySearchDlg.get(); }
     // Closes the library-search window (it reads the gas library, so it goes before the library).
     void CloseLibrarySearch() { m_pLibrarySearchDlg.reset(); }
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     // After accepted scan parameters: the scan re-attached, the display rebuilt, background and

@@ -450,3 +450,15 @@ void CScanControl::StopAlarmSounds()
     if (m_doc.GetLeakData())
         m_doc.GetLeakData()->StopAlarmSound();
 }
+
+// The commands it takes, with their menu states; the document routes them here.
+BEGIN_MESSAGE_MAP(CScanControl, CCmdTarget)
+ON_COMMAND(ID_SCAN_START, OnScanStart)
+ON_UPDATE_COMMAND_UI(ID_SCAN_START, OnUpdateScanStart)
+ON_COMMAND(ID_SCAN_STOPNOW, OnScanStopNow)
+ON_UPDATE_COMMAND_UI(ID_SCAN_STOPNOW, OnUpdateScanStopNow)
+ON_COMMAND(ID_SCAN_STOPATEND, OnScanStopAtEnd)
+ON_UPDATE_COMMAND_UI(ID_SCAN_STOPATEND, OnUpdateScanStopAtEnd)
+ON_COMMAND(ID_SCAN_FREQUENCY, OnAcquisitionFrequency)
+ON_UPDATE_COMMAND_UI(ID_SCAN_FREQUENCY, OnUpdateAcquisitionFrequency)
+END_MESSAGE_MAP()

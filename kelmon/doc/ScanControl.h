@@ -10,7 +10,7 @@
 
 class CKelDoc;
 
-class CScanControl
+class CScanControl : public CCmdTarget
 {
 public:
     explicit CScanControl(CKelDoc& document) : m_doc(document) {}
@@ -47,6 +47,8 @@ public:
     void WaitForTasks();
     // The trigger period of a triggered scan in whole milliseconds, never 0.
     static UINT RepeatPeriodMs(float seconds);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     // The table's and the leak test's alarm sounds stop with the scan.

@@ -105,7 +105,7 @@ void CKelView::OnConnectCommand()
 void CKelView::OnFilePrint()
 {
     if (CKelDoc* doc = GetDocument())
-        doc->OnFilePrintGraph();
+        doc->OnCmdMsg(ID_FILE_PRINT_GRAPH, CN_COMMAND, nullptr, nullptr);
 }
 
 void CKelView::OnUpdateConnectCommand(CCmdUI* pCmdUI)

@@ -394,20 +394,20 @@ TEST_F(HeadCommandsTest, GasSelectionWritesTheReferencePeaksAndMayChainToTune)
 TEST_F(HeadCommandsTest, SensitivityTuningRefusedAtTheFilamentQuestionChangesNothing)
 {
     m_head.FilamentOff();
-    m_doc->m_nTuningWord = 40;
+    m_doc->m_nTuningMass = 40;
     m_prompts.Expect("The filament must be on for this procedure.").Reply(IDNO);
     Command(ID_HEAD_SENSITIVITY_TUNING);
     int on = 1;
     ASSERT_TRUE(m_head.IsFilamentOn(on));
     EXPECT_EQ(on, 0);
-    EXPECT_EQ(m_doc->m_nTuningWord, 40);
+    EXPECT_EQ(m_doc->m_nTuningMass, 40);
 }
 
 TEST_F(HeadCommandsTest, SensitivityTuningAsksItsWayInAndKeepsTheDialogsMassEvenOnCancel)
 {
     m_head.FilamentOff();
     m_head.SetHighVoltage(1);
-    m_doc->m_nTuningWord = 40;
+    m_doc->m_nTuningMass = 40;
     m_prompts.Expect("The filament must be on for this procedure.").Reply(IDYES);
     m_prompts.Expect("The CEM must be turned off first.").Reply(IDYES);
     m_prompts.Expect("The detector should be calibrated before this procedure.").Reply(IDNO);
@@ -424,14 +424,14 @@ TEST_F(HeadCommandsTest, SensitivityTuningAsksItsWayInAndKeepsTheDialogsMassEven
     EXPECT_EQ(on, 1);
     EXPECT_EQ(HighVoltage(), 0);
     EXPECT_EQ(std::count(m_head.calls.begin(), m_head.calls.end(), "calibrate"), 0);
-    EXPECT_EQ(m_doc->m_nTuningWord, 40) << "the dialog's mass as it was handed in (Cancel reads nothing)";
+    EXPECT_EQ(m_doc->m_nTuningMass, 40) << "the dialog's mass as it was handed in (Cancel reads nothing)";
 }
 
 TEST_F(HeadCommandsTest, LeakRateTuningOkWritesTheThreeValuesBack)
 {
     CAppSettings* settings = CAppSettings::GetInstance();
     settings->m_leakFactor = 2.5f;
-    m_doc->m_nTuningWord = 4;
+    m_doc->m_nTuningMass = 4;
     m_doc->m_nLeakRateTuning = std::bit_cast<int32_t>(1e-7f);
     m_prompts.Expect(IDD_LEAK_SENSITIVITY)
         .Drive(
@@ -442,13 +442,13 @@ TEST_F(HeadCommandsTest, LeakRateTuningOkWritesTheThreeValuesBack)
                 d.Click(IDOK);
             });
     Command(ID_HEAD_LEAKRATE_TUNING);
-    EXPECT_EQ(m_doc->m_nTuningWord, 40);
+    EXPECT_EQ(m_doc->m_nTuningMass, 40);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(m_doc->m_nLeakRateTuning), 2e-8f);
     EXPECT_FLOAT_EQ(settings->m_leakFactor, 2.5f);
 
     m_prompts.Expect(IDD_LEAK_SENSITIVITY).Reply(IDCANCEL);
     Command(ID_HEAD_LEAKRATE_TUNING);
-    EXPECT_EQ(m_doc->m_nTuningWord, 40) << "Cancel changes nothing";
+    EXPECT_EQ(m_doc->m_nTuningMass, 40) << "Cancel changes nothing";
 }
 
 TEST_F(HeadCommandsTest, TheLockCommandStoresTheLockAndRenamesItsMenuItem)

@@ -103,8 +103,8 @@ TEST_F(KelDocTest, AnUnchangedDocumentStoredAgainGivesTheSameBytes)
 {
     CKelDoc* doc = NewDoc();
     doc->m_nCursorColor = 7;
-    doc->m_optionWords[3] = -5;
-    doc->m_strings[2] = "note";
+    doc->m_reservedWords[3] = -5;
+    doc->m_reservedStrings[2] = "note";
     doc->m_fPrintTop = 0.25f;
     const auto first = m_dir / "first.kel";
     ASSERT_TRUE(doc->OnSaveDocument(first.c_str()));
@@ -114,7 +114,7 @@ TEST_F(KelDocTest, AnUnchangedDocumentStoredAgainGivesTheSameBytes)
     ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
     EXPECT_EQ(loaded->m_bOpenedFromFile, 1);
     EXPECT_EQ(loaded->m_nCursorColor, 7);
-    EXPECT_EQ(loaded->m_strings[2], "note");
+    EXPECT_EQ(loaded->m_reservedStrings[2], "note");
     // Without display and scan the document still has its models, bound to the loaded head.
     EXPECT_EQ(loaded->GetCurrentDisplay(), nullptr);
     EXPECT_EQ(loaded->GetCurrentScan(), nullptr);
@@ -339,7 +339,7 @@ TEST_F(KelDocTest, ADamagedFileIsRefusedAndTheDocumentKeepsWhatItHad)
 
     CKelDoc* target = NewDoc();
     target->m_nMode = 5;
-    target->m_strings[0] = "kept";
+    target->m_reservedStrings[0] = "kept";
     CUnits* units = target->GetUnits();
     CHead* head = target->GetHead();
     for (const auto& [what, data] : damaged)
@@ -355,7 +355,7 @@ TEST_F(KelDocTest, ADamagedFileIsRefusedAndTheDocumentKeepsWhatItHad)
         EXPECT_EQ(target->GetUnits(), units);
         EXPECT_EQ(target->GetHead(), head);
         EXPECT_EQ(target->m_nMode, 5);
-        EXPECT_EQ(target->m_strings[0], "kept");
+        EXPECT_EQ(target->m_reservedStrings[0], "kept");
         EXPECT_EQ(target->GetCurrentDisplay(), nullptr);
     }
     Close(target);

@@ -853,7 +853,7 @@ protected:
         if (d->m_nLiveTasks == 0 && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
             !d->m_bRepeatTimer)
             return;
-        d->OnScanStopNow();
+        d->OnCmdMsg(ID_SCAN_STOPNOW, CN_COMMAND, nullptr, nullptr);
         UiTest::PumpUntil(
             [&]
             {

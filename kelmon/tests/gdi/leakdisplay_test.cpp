@@ -547,7 +547,7 @@ TEST_F(LeakDisplayTest, ALeakScanWithASettingsRecordOfItsOwnIsRefused)
 {
     // A damaged file may give the leak scan a record of its own where it refers to the document's:
     // the load is refused and that record freed (the leak checker watches).
-    m_doc->OnModeLeakTest();
+    m_doc->OnCmdMsg(ID_MODE_LEAKTEST, CN_COMMAND, nullptr, nullptr);
     auto* scan = dynamic_cast<CLeakScans*>(m_doc->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
     CLeakData foreign(m_doc->GetUnits(), m_doc->GetHead());

@@ -120,10 +120,10 @@ protected:
     // The analog mode's split layout with the gas library below (its parameter dialogs answered).
     void SplitLibraryFromAnalog()
     {
-        m_doc->OnModeAnalog();
+        m_doc->OnCmdMsg(ID_MODE_ANALOG, CN_COMMAND, nullptr, nullptr);
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("").Reply(IDOK).AnyTimes();
-        m_doc->OnSplitLibrary();
+        m_doc->OnCmdMsg(ID_SPLIT_LIBRARY, CN_COMMAND, nullptr, nullptr);
     }
 
     // The document shows a stand-in display of kind (the display a Split command starts from).
@@ -526,12 +526,12 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
 
     // From a display the command offers no layout for, and while a switch is locked, nothing.
     ShowKind(kLibrary);
-    m_doc->OnSplitAnalog();
+    m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_doc->GetCurrentDisplay()->GetKind(), kLibrary);
     ShowKind(kAnalog);
     m_doc->m_bModeSwitchLock = 1;
-    m_doc->OnSplitHistogram();
-    m_doc->OnSplitAnalog();
+    m_doc->OnCmdMsg(ID_SPLIT_HISTOGRAM, CN_COMMAND, nullptr, nullptr);
+    m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_doc->GetCurrentDisplay()->GetKind(), kAnalog);
     m_doc->m_bModeSwitchLock = 0;
 }
@@ -563,7 +563,7 @@ TEST_F(SplitTest, TheSplitCommandsAreOfferedFromTheDisplaysTheyStartFrom)
 TEST_F(SplitTest, TheParameterDialogEditsTheSettingsThePanesShow)
 {
     ShowKind(kAnalog);
-    m_doc->OnSplitAnalog();
+    m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
     ASSERT_NE(m_doc->GetCurrentScan(), nullptr);
@@ -584,7 +584,7 @@ TEST_F(SplitTest, TheParameterDialogEditsTheSettingsThePanesShow)
                     d.Click(IDOK);
                 });
         prompts.Expect("").Reply(IDOK).AnyTimes();
-        m_doc->OnAnalogParameters();
+        m_doc->OnCmdMsg(ID_SCAN_ANALOG_PARAMS, CN_COMMAND, nullptr, nullptr);
     }
     // The panes (and the halves of the split scan that sweep by their records) take the change.
     EXPECT_EQ(upper->m_startMass, start);
@@ -596,7 +596,7 @@ TEST_F(SplitTest, TheParameterDialogEditsTheSettingsThePanesShow)
 TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
 {
     ShowKind(kAnalog);
-    m_doc->OnSplitAnalog();
+    m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
     auto* top = dynamic_cast<CAnalogDisplay*>(split->GetPane(0));
@@ -669,7 +669,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     } host;
     ASSERT_NE(m_doc->GetLibrary(), nullptr) << "the gas library is read from the program's folder";
     m_doc->GetLibrary()->SetHost(&host);
-    m_doc->OnModeAnalog();
+    m_doc->OnCmdMsg(ID_MODE_ANALOG, CN_COMMAND, nullptr, nullptr);
     CScan* scan = m_doc->GetCurrentScan();
     ASSERT_NE(scan, nullptr);
     ASSERT_NE(m_doc->GetLibrary(), nullptr) << "the gas library is read from the program's folder";
@@ -680,7 +680,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("").Reply(IDOK).AnyTimes(); // the parameter dialogs, where they show
-        m_doc->OnSplitLibrary();
+        m_doc->OnCmdMsg(ID_SPLIT_LIBRARY, CN_COMMAND, nullptr, nullptr);
     }
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
@@ -714,7 +714,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     delete loaded;
 
     // A mode switch away from the layout gives the library its own settings back.
-    m_doc->OnModeAnalog();
+    m_doc->OnCmdMsg(ID_MODE_ANALOG, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_doc->GetDisplayOfKind(7), nullptr);
     EXPECT_EQ(m_doc->GetLibrary()->GetRangeSettings(), m_doc->GetAnalogSettings(4));
     EXPECT_EQ(m_doc->GetLibrary()->GetDisplay(), nullptr);
@@ -805,7 +805,7 @@ TEST_F(SplitTest, ADisplayTheFileMakesForASplitScanGoesWithWhatItRead)
     // child of the split scan refers to its pane: the load is refused and the record goes with the
     // display (the leak checker watches).
     ShowKind(kAnalog);
-    m_doc->OnSplitAnalog();
+    m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     auto* scan = dynamic_cast<CSplitScan*>(m_doc->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
     CScan* child = scan->GetChild(0);

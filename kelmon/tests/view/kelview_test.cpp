@@ -125,7 +125,7 @@ protected:
         }
         if (m_doc->GetCurrentScan() && m_doc->GetCurrentScan()->IsRunning())
         {
-            m_doc->OnScanStopNow();
+            m_doc->OnCmdMsg(ID_SCAN_STOPNOW, CN_COMMAND, nullptr, nullptr);
             RunEnded();
         }
         UiTest::PumpUntil([] { return CPortMonitor::Instance().IsIdle(); });
@@ -155,7 +155,7 @@ protected:
                     kel::kelmontest::ClickConnectWhenReady(d);
                     d.Click(IDOK);
                 });
-        m_doc->OnConnectorListSetup();
+        m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
         ASSERT_NE(m_doc->m_pHead, nullptr);
         ASSERT_TRUE(m_doc->m_pHead->IsOnline());
         m_doc->m_pHead->FilamentOn();

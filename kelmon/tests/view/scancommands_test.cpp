@@ -120,7 +120,7 @@ protected:
                     kel::kelmontest::ClickConnectWhenReady(d);
                     d.Click(IDOK);
                 });
-        m_doc->OnConnectorListSetup();
+        m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
         ASSERT_NE(m_doc->m_pHead, nullptr);
 
         CAnalogData* settings = m_doc->GetAnalogSettings(0);
