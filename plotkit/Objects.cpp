@@ -87,10 +87,21 @@ ObjDesc* FindObject(GrDesc* graph, int number)
     return object;
 }
 
+namespace
+{
+// Objects drawn anywhere in the plot area, whatever their extent: curves, groups, the real-time
+// library's dynamic bars (106) and scroll bargraph (103 of kind 2).
+bool CoversPlot(const ObjDesc* object)
+{
+    return object->type == PK_TYPE_CURVE || object->type == PK_TYPE_GROUP || object->type == 106 ||
+           (object->type == 103 && object->subKind == 2);
+}
+} // namespace
+
 void InvalidateObject(GrDesc* graph, ObjDesc* object)
 {
     RECT r{};
-    if (object->type == PK_TYPE_CURVE || object->type == PK_TYPE_GROUP)
+    if (CoversPlot(object))
     {
         r = graph->plot;
         r.left += graph->unitsPerPixelX;

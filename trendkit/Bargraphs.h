@@ -23,7 +23,7 @@ struct BarsDesc
 {
     RtRangedDesc r; // direction 1: bars stand on the X axis and grow along Y; 0: they lie along Y
     BarGeometry g;
-    LineDesc* borders; // one per bar, or null without border colours
+    LineDesc* borders; // one per bar; a palette index of -1 draws no border
     float baseValue;
     float first, last; // bar positions, category-axis units
     SHORT count;
