@@ -645,16 +645,22 @@ int Commit(GrDesc* graph)
     return CommitObjDesc(graph);
 }
 
-int MakeLine(GrDesc* graph, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
+// A line or an arrow: the record with its two end points, in world values on the axes or in
+// fractions of the graph; null (and no record) when the axes do not take the values.
+template <typename T>
+T* MakeSegment(GrDesc* graph, int type, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
 {
-    auto* l = Make<LineObj>(graph, PK_TYPE_LINE, 3);
-    if (l == nullptr)
-        return 0;
+    auto* o = Make<T>(graph, type, 3);
+    if (o == nullptr)
+        return nullptr;
     POINT a{}, b{};
     if (world)
     {
-        if (!SetObjCoords(graph, &l->pos.head, xAxis, yAxis, x1, y1, x2, y2))
-            return Abandon(graph);
+        if (!SetObjCoords(graph, &o->pos.head, xAxis, yAxis, x1, y1, x2, y2))
+        {
+            Abandon(graph);
+            return nullptr;
+        }
         a = World(graph, xAxis, yAxis, x1, y1);
         b = World(graph, xAxis, yAxis, x2, y2);
     }
@@ -663,37 +669,28 @@ int MakeLine(GrDesc* graph, int xAxis, int yAxis, float x1, float y1, float x2, 
         a = Norm(graph, x1, y1);
         b = Norm(graph, x2, y2);
     }
-    l->x1 = a.x;
-    l->y1 = a.y;
-    l->x2 = b.x;
-    l->y2 = b.y;
-    SetLineExtent(graph, &l->pos.head, a.x, a.y, b.x, b.y, 0);
+    o->x1 = a.x;
+    o->y1 = a.y;
+    o->x2 = b.x;
+    o->y2 = b.y;
+    return o;
+}
+
+int MakeLine(GrDesc* graph, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
+{
+    auto* l = MakeSegment<LineObj>(graph, PK_TYPE_LINE, xAxis, yAxis, x1, y1, x2, y2, world);
+    if (l == nullptr)
+        return 0;
+    SetLineExtent(graph, &l->pos.head, l->x1, l->y1, l->x2, l->y2, 0);
     return Commit(graph);
 }
 
 int MakeArrow(GrDesc* graph, HDC dc, int xAxis, int yAxis, float x1, float y1, float x2, float y2,
               int headWidth, int headLength, int atStart, int atEnd, int fill, bool world)
 {
-    auto* a = Make<ArrowObj>(graph, PK_TYPE_ARROW, 3);
+    auto* a = MakeSegment<ArrowObj>(graph, PK_TYPE_ARROW, xAxis, yAxis, x1, y1, x2, y2, world);
     if (a == nullptr)
         return 0;
-    POINT p{}, q{};
-    if (world)
-    {
-        if (!SetObjCoords(graph, &a->pos.head, xAxis, yAxis, x1, y1, x2, y2))
-            return Abandon(graph);
-        p = World(graph, xAxis, yAxis, x1, y1);
-        q = World(graph, xAxis, yAxis, x2, y2);
-    }
-    else
-    {
-        p = Norm(graph, x1, y1);
-        q = Norm(graph, x2, y2);
-    }
-    a->x1 = p.x;
-    a->y1 = p.y;
-    a->x2 = q.x;
-    a->y2 = q.y;
     a->headWidthPoints = static_cast<SHORT>(headWidth);
     a->headLengthPoints = static_cast<SHORT>(headLength);
     a->atStart = atStart != 0;
