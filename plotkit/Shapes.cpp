@@ -517,19 +517,43 @@ void RecomputeFlag(GrDesc*, ObjDesc* object)
     reinterpret_cast<PosObjDesc*>(object)->recompute = 1;
 }
 
-// Picking. Lines and arrows: near their drawn segment, by a pixel and the pen's width.
+// Within t of the head drawn with its tip at (px, py), its base along (ux, uy).
+bool InHead(const ArrowObj* a, double px, double py, double ux, double uy, POINT p, int t)
+{
+    const double along = (p.x - px) * ux + (p.y - py) * uy;
+    const double across = std::fabs((p.y - py) * ux - (p.x - px) * uy);
+    const double half = std::max(0.0, along) / std::max(1, a->headLength) * a->headWidth / 2.0;
+    return along >= -t && along <= a->headLength + t && across <= half + t;
+}
+
+// Picking. Lines and arrows: near their drawn segment, by a pixel and the pen's width; arrows also
+// on their heads.
 BOOL HitSegment(GrDesc* graph, ObjDesc* object, POINT p)
 {
     const INT* ends = object->type == PK_TYPE_ARROW ? &reinterpret_cast<ArrowObj*>(object)->x1
                                                     : &reinterpret_cast<LineObj*>(object)->x1;
     const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX;
-    return PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t);
+    if (PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t))
+        return TRUE;
+    if (object->type != PK_TYPE_ARROW)
+        return FALSE;
+    const auto* a = reinterpret_cast<const ArrowObj*>(object);
+    const double dx = a->x2 - a->x1, dy = a->y2 - a->y1, length = std::hypot(dx, dy);
+    if (length == 0)
+        return FALSE;
+    const double ux = dx / length, uy = dy / length;
+    return (a->atStart && InHead(a, a->x1, a->y1, ux, uy, p, t)) ||
+           (a->atEnd && InHead(a, a->x2, a->y2, -ux, -uy, p, t));
 }
 
-// Polygons: inside their outline, by the winding rule they are filled with.
-BOOL HitPolygon(GrDesc*, ObjDesc* object, POINT p)
+// Polygons: inside their outline, by the winding rule they are filled with, or on the outline's pen.
+BOOL HitPolygon(GrDesc* graph, ObjDesc* object, POINT p)
 {
     auto* poly = reinterpret_cast<PolygonObj*>(object);
+    const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX / 2;
+    for (int i = 0; poly->points && i < poly->count; ++i)
+        if (PointNearSegment(poly->points[i], poly->points[(i + 1) % poly->count], p, t))
+            return TRUE;
     int winding = 0;
     for (int i = 0; poly->points && i < poly->count; ++i)
     {
