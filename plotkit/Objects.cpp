@@ -89,12 +89,22 @@ ObjDesc* FindObject(GrDesc* graph, int number)
 
 namespace
 {
-// Objects drawn anywhere in the plot area, whatever their extent: curves, groups, the real-time
-// library's dynamic bars (106) and scroll bargraph (103 of kind 2).
+// Objects drawn anywhere in the plot area, whatever their extent: curves, groups, and the real-time
+// library's scroll graphs of every kind (103; their rectangle is the middle of the plot), XY graphs
+// (104) and dynamic bars (106).
 bool CoversPlot(const ObjDesc* object)
 {
-    return object->type == PK_TYPE_CURVE || object->type == PK_TYPE_GROUP || object->type == 106 ||
-           (object->type == 103 && object->subKind == 2);
+    switch (object->type)
+    {
+    case PK_TYPE_CURVE:
+    case PK_TYPE_GROUP:
+    case 103:
+    case 104:
+    case 106:
+        return true;
+    default:
+        return false;
+    }
 }
 } // namespace
 

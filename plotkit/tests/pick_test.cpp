@@ -157,7 +157,7 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
         const char* what;
         std::function<int(GrDesc*, HDC)> make;
         int number = 0;
-        std::vector<POINT> ink;
+        std::vector<POINT> ink = {};
     };
     std::vector<Case> cases = {
         {"markers, half of them above and beside the points",

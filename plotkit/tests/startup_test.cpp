@@ -53,9 +53,11 @@ TEST_F(StartupTest, WrongRealTypeFailsTheStartWithoutEndingTheProcess)
     TopDesc other{};
     other.realType = 8;
     other.hostInstance = top.hostInstance;
+    other.errorBoxesOn = 1; // the host asks for the boxes before the start
     kel::testkit::ScriptedPrompts prompts;
     prompts.Expect("Library with wrong realtype FLOAT").Reply(IDYES);
     EXPECT_EQ(InitTop(&other, ChartPageWndProc, ChartGraphWndProc, 0), 0);
+    EXPECT_EQ(WGGetLastError(), 69);
     EXPECT_EQ(other.initialised, 0);
     EXPECT_TRUE(exits.empty());
     WNDCLASS wc{};
