@@ -573,7 +573,7 @@ RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
                                : RECT{valLow, catLow, valHigh, catHigh};
 }
 
-bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
+bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p, RECT* picked)
 {
     if (s->coords == nullptr || s->pixels == nullptr)
         return false;
@@ -590,7 +590,10 @@ bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
         const RECT r = s->r.direction == 1 ? RECT{timeLow, valLow, timeHigh, valHigh}
                                            : RECT{valLow, timeLow, valHigh, timeHigh};
         if (PointInRect(r, p))
+        {
+            *picked = r;
             return true;
+        }
     }
     return false;
 }
