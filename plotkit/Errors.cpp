@@ -4,11 +4,11 @@
 // (64-99); codes of 100 and above (the real-time library's) are recorded only. A serious box asks
 // whether to go on; No sets the abort flag for good.
 //
-// Only a broken library state ends the process: a failed class registration (64), a wrong Windows
-// version (66) and a host whose floating type disagrees with the library's (69). The other
-// critical codes are the caller's errors (a bad graph descriptor, no plotting area, equal scale
-// limits, a fault while a page is built): they are asked about like serious errors, so the caller
-// gets its failure back and the host lives on.
+// Only a broken library state ends the process: a failed class registration (64) and a wrong
+// Windows version (66). The other critical codes are the caller's errors (a bad graph descriptor,
+// no plotting area, equal scale limits, a host whose floating type disagrees with the library's, a
+// fault while a page is built): they are asked about like serious errors, so the caller gets its
+// failure back and the host lives on.
 #include "PlotkitInternal.h"
 #include "res/resource.h"
 #include "win32/wholefile.h"
@@ -38,7 +38,7 @@ int ClassOf(int code)
 
 bool EndsProcess(int code)
 {
-    return code == 64 || code == 66 || code == 69;
+    return code == 64 || code == 66;
 }
 
 std::string Limited(UINT id, size_t max)

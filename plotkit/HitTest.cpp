@@ -2,6 +2,7 @@
 // first, then frames, then areas; each type tests its own shape.
 #include "PlotkitInternal.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace plotkit;
@@ -9,10 +10,36 @@ using namespace plotkit;
 namespace
 {
 
-// P lies in the extent; an extent of zero width or height is widened by a pixel on both sides.
+// P lies where the object can have ink: its extent and the half of its pen drawn outside it, and a
+// pixel for the rounding to whole pixels (an extent of zero width or height is widened by a pixel on
+// both sides).
 bool InExtent(GrDesc* graph, const ObjDesc* object, POINT p)
 {
-    return IsInsideRect(&object->extent, p.x, p.y, graph) != 0;
+    RECT r = Ordered(object->extent);
+    const int growX = std::max(0, object->line.widthX) / 2 + graph->unitsPerPixelX;
+    const int growY = std::max(0, object->line.widthX) / 2 + graph->unitsPerPixelY;
+    r.left -= growX;
+    r.right += growX;
+    r.top -= growY;
+    r.bottom += growY;
+    return IsInsideRect(&r, p.x, p.y, graph) != 0;
+}
+
+// Types whose shape test holds all their ink and decides alone: the extent of a curve or a group
+// holds its points, not its markers or bars, and a line's or arrow's not its pen or heads.
+bool ShapeDecides(const ObjDesc* object)
+{
+    switch (object->type)
+    {
+    case PK_TYPE_CURVE:
+    case PK_TYPE_GROUP:
+    case PK_TYPE_LINE:
+    case PK_TYPE_ARROW:
+    case PK_TYPE_POLYGON:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The pass an object takes part in: 1 lines and symbols, 2 frames, 3 areas, 0 never. Curves and
@@ -47,10 +74,7 @@ void FlashExtent(GrDesc* graph, const ObjDesc* object)
 // curve or series), or 0 for a miss.
 int Pick(GrDesc* graph, int n, ObjDesc* o, const PlotObjectType* kind, POINT p)
 {
-    // The extent of a group or of a bar curve holds only its points, not the bars down to their
-    // baseline: their own test decides alone.
-    const bool own = o->type == PK_TYPE_GROUP || (o->type == PK_TYPE_CURVE && o->subKind > 5);
-    if (!own && !InExtent(graph, o, p))
+    if (!ShapeDecides(o) && !InExtent(graph, o, p))
         return 0;
     if (o->type == PK_TYPE_LEGEND)
     {

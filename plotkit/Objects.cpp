@@ -87,10 +87,31 @@ ObjDesc* FindObject(GrDesc* graph, int number)
     return object;
 }
 
+namespace
+{
+// Objects drawn anywhere in the plot area, whatever their extent: curves, groups, and the real-time
+// library's scroll graphs of every kind (103; their rectangle is the middle of the plot), XY graphs
+// (104) and dynamic bars (106).
+bool CoversPlot(const ObjDesc* object)
+{
+    switch (object->type)
+    {
+    case PK_TYPE_CURVE:
+    case PK_TYPE_GROUP:
+    case 103:
+    case 104:
+    case 106:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void InvalidateObject(GrDesc* graph, ObjDesc* object)
 {
     RECT r{};
-    if (object->type == PK_TYPE_CURVE || object->type == PK_TYPE_GROUP)
+    if (CoversPlot(object))
     {
         r = graph->plot;
         r.left += graph->unitsPerPixelX;

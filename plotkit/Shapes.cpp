@@ -517,19 +517,43 @@ void RecomputeFlag(GrDesc*, ObjDesc* object)
     reinterpret_cast<PosObjDesc*>(object)->recompute = 1;
 }
 
-// Picking. Lines and arrows: near their drawn segment, by a pixel and the pen's width.
+// Within t of the head drawn with its tip at (px, py), its base along (ux, uy).
+bool InHead(const ArrowObj* a, double px, double py, double ux, double uy, POINT p, int t)
+{
+    const double along = (p.x - px) * ux + (p.y - py) * uy;
+    const double across = std::fabs((p.y - py) * ux - (p.x - px) * uy);
+    const double half = std::max(0.0, along) / std::max(1, a->headLength) * a->headWidth / 2.0;
+    return along >= -t && along <= a->headLength + t && across <= half + t;
+}
+
+// Picking. Lines and arrows: near their drawn segment, by a pixel and the pen's width; arrows also
+// on their heads.
 BOOL HitSegment(GrDesc* graph, ObjDesc* object, POINT p)
 {
     const INT* ends = object->type == PK_TYPE_ARROW ? &reinterpret_cast<ArrowObj*>(object)->x1
                                                     : &reinterpret_cast<LineObj*>(object)->x1;
     const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX;
-    return PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t);
+    if (PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t))
+        return TRUE;
+    if (object->type != PK_TYPE_ARROW)
+        return FALSE;
+    const auto* a = reinterpret_cast<const ArrowObj*>(object);
+    const double dx = a->x2 - a->x1, dy = a->y2 - a->y1, length = std::hypot(dx, dy);
+    if (length == 0)
+        return FALSE;
+    const double ux = dx / length, uy = dy / length;
+    return (a->atStart && InHead(a, a->x1, a->y1, ux, uy, p, t)) ||
+           (a->atEnd && InHead(a, a->x2, a->y2, -ux, -uy, p, t));
 }
 
-// Polygons: inside their outline, by the winding rule they are filled with.
-BOOL HitPolygon(GrDesc*, ObjDesc* object, POINT p)
+// Polygons: inside their outline, by the winding rule they are filled with, or on the outline's pen.
+BOOL HitPolygon(GrDesc* graph, ObjDesc* object, POINT p)
 {
     auto* poly = reinterpret_cast<PolygonObj*>(object);
+    const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX / 2;
+    for (int i = 0; poly->points && i < poly->count; ++i)
+        if (PointNearSegment(poly->points[i], poly->points[(i + 1) % poly->count], p, t))
+            return TRUE;
     int winding = 0;
     for (int i = 0; poly->points && i < poly->count; ++i)
     {
@@ -645,16 +669,22 @@ int Commit(GrDesc* graph)
     return CommitObjDesc(graph);
 }
 
-int MakeLine(GrDesc* graph, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
+// A line or an arrow: the record with its two end points, in world values on the axes or in
+// fractions of the graph; null (and no record) when the axes do not take the values.
+template <typename T>
+T* MakeSegment(GrDesc* graph, int type, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
 {
-    auto* l = Make<LineObj>(graph, PK_TYPE_LINE, 3);
-    if (l == nullptr)
-        return 0;
+    auto* o = Make<T>(graph, type, 3);
+    if (o == nullptr)
+        return nullptr;
     POINT a{}, b{};
     if (world)
     {
-        if (!SetObjCoords(graph, &l->pos.head, xAxis, yAxis, x1, y1, x2, y2))
-            return Abandon(graph);
+        if (!SetObjCoords(graph, &o->pos.head, xAxis, yAxis, x1, y1, x2, y2))
+        {
+            Abandon(graph);
+            return nullptr;
+        }
         a = World(graph, xAxis, yAxis, x1, y1);
         b = World(graph, xAxis, yAxis, x2, y2);
     }
@@ -663,37 +693,28 @@ int MakeLine(GrDesc* graph, int xAxis, int yAxis, float x1, float y1, float x2, 
         a = Norm(graph, x1, y1);
         b = Norm(graph, x2, y2);
     }
-    l->x1 = a.x;
-    l->y1 = a.y;
-    l->x2 = b.x;
-    l->y2 = b.y;
-    SetLineExtent(graph, &l->pos.head, a.x, a.y, b.x, b.y, 0);
+    o->x1 = a.x;
+    o->y1 = a.y;
+    o->x2 = b.x;
+    o->y2 = b.y;
+    return o;
+}
+
+int MakeLine(GrDesc* graph, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
+{
+    auto* l = MakeSegment<LineObj>(graph, PK_TYPE_LINE, xAxis, yAxis, x1, y1, x2, y2, world);
+    if (l == nullptr)
+        return 0;
+    SetLineExtent(graph, &l->pos.head, l->x1, l->y1, l->x2, l->y2, 0);
     return Commit(graph);
 }
 
 int MakeArrow(GrDesc* graph, HDC dc, int xAxis, int yAxis, float x1, float y1, float x2, float y2,
               int headWidth, int headLength, int atStart, int atEnd, int fill, bool world)
 {
-    auto* a = Make<ArrowObj>(graph, PK_TYPE_ARROW, 3);
+    auto* a = MakeSegment<ArrowObj>(graph, PK_TYPE_ARROW, xAxis, yAxis, x1, y1, x2, y2, world);
     if (a == nullptr)
         return 0;
-    POINT p{}, q{};
-    if (world)
-    {
-        if (!SetObjCoords(graph, &a->pos.head, xAxis, yAxis, x1, y1, x2, y2))
-            return Abandon(graph);
-        p = World(graph, xAxis, yAxis, x1, y1);
-        q = World(graph, xAxis, yAxis, x2, y2);
-    }
-    else
-    {
-        p = Norm(graph, x1, y1);
-        q = Norm(graph, x2, y2);
-    }
-    a->x1 = p.x;
-    a->y1 = p.y;
-    a->x2 = q.x;
-    a->y2 = q.y;
     a->headWidthPoints = static_cast<SHORT>(headWidth);
     a->headLengthPoints = static_cast<SHORT>(headLength);
     a->atStart = atStart != 0;

@@ -110,7 +110,7 @@ void PaintAlarmLines(GrDesc* graph, HDC dc)
     DrawAlarmLines(graph, object, dc);
 }
 
-bool HitAlarmLines(GrDesc*, RtObjDesc* object, POINT p, int tolerance)
+bool HitAlarmLines(GrDesc*, RtObjDesc* object, POINT p, int tolerance, RECT*)
 {
     auto* lines = reinterpret_cast<AlarmLinesDesc*>(object);
     const int at = lines->r.direction == 1 ? p.y : p.x;
@@ -451,7 +451,7 @@ void PaintAlarmText(GrDesc* graph, HDC dc)
     DrawAlarmTextValues(graph, object, dc, true);
 }
 
-bool HitDynText(GrDesc*, RtObjDesc* rt, POINT p)
+bool HitDynText(GrDesc*, RtObjDesc* rt, POINT p, RECT* picked)
 {
     auto* object = reinterpret_cast<DynTextDesc*>(rt);
     if (object->shown >= 0 || object->valueCount <= 1)
@@ -463,7 +463,7 @@ bool HitDynText(GrDesc*, RtObjDesc* rt, POINT p)
         RECT cell = CellOf(object, i, object->valueCount);
         if (PointInRect(cell, p))
         {
-            object->rt.head.extent = cell; // the hit cell is what the picker flashes
+            *picked = cell;
             return true;
         }
     }

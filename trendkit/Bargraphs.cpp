@@ -511,8 +511,8 @@ bool BarColour(RtObjDesc* object, int i, COLORREF* colour)
     return true;
 }
 
-// A picked bar becomes the one the edit dialog opens on, and its rectangle is what the picker flashes.
-bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p)
+// A picked bar becomes the one the edit dialog opens on; its rectangle is the part picked.
+bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p, RECT* picked)
 {
     auto* b = reinterpret_cast<BarsDesc*>(object);
     for (int i = 0; i < b->count; ++i)
@@ -521,7 +521,7 @@ bool HitBars(GrDesc* graph, RtObjDesc* object, POINT p)
         if (PointInRect(r, p))
         {
             b->current = static_cast<SHORT>(i);
-            b->r.rt.head.extent = r;
+            *picked = r;
             return true;
         }
     }
@@ -573,7 +573,7 @@ RECT BarRect(GrDesc* graph, const BarsDesc* b, int i, HDC dc)
                                : RECT{valLow, catLow, valHigh, catHigh};
 }
 
-bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
+bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p, RECT* picked)
 {
     if (s->coords == nullptr || s->pixels == nullptr)
         return false;
@@ -590,7 +590,10 @@ bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p)
         const RECT r = s->r.direction == 1 ? RECT{timeLow, valLow, timeHigh, valHigh}
                                            : RECT{valLow, timeLow, valHigh, timeHigh};
         if (PointInRect(r, p))
+        {
+            *picked = r;
             return true;
+        }
     }
     return false;
 }
@@ -754,31 +757,28 @@ WORD WINAPI WRSetBargraph(GrDesc* graph, int slot, float baseValue, int orientat
         fraction = -0.9f;
     b->g.widthFraction = fraction;
     b->count = static_cast<SHORT>(n);
-    if (borders)
+    // Without a border table every bar has a line without a colour, as with a table of -1.
+    b->borders = static_cast<LineDesc*>(std::calloc(RT_MAX_VALUES, sizeof(LineDesc)));
+    if (b->borders == nullptr)
     {
-        b->borders = static_cast<LineDesc*>(std::calloc(RT_MAX_VALUES, sizeof(LineDesc)));
-        if (b->borders == nullptr)
-        {
-            // Nothing half-made stays behind: the record goes and the creation fails.
-            RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
-            AbandonRTObject(graph);
-            return 0;
-        }
-        for (int i = 0; i < RT_MAX_VALUES; ++i)
-            b->borders[i].paletteIndex = -1;
+        // Nothing half-made stays behind: the record goes and the creation fails.
+        RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
+        AbandonRTObject(graph);
+        return 0;
     }
     for (int i = 0; i < RT_MAX_VALUES; ++i)
     {
         b->fills[i] = colours && i < n ? colours[i] : graph->plotBackground;
         b->hatches[i] = hatches && i < n ? static_cast<signed char>(hatches[i] & 0xFF) : -1;
-        if (borders && i < n)
+        LineDesc& line = b->borders[i];
+        line.paletteIndex = -1;
+        if (i < n)
         {
-            LineDesc& line = b->borders[i];
+            const int border = borders ? borders[i] : -1;
             line.style = PS_SOLID;
-            line.widthX = line.widthY = 0;
             line.pixelWidth = 0;
-            line.paletteIndex = static_cast<SHORT>(borders[i] >= 0 ? borders[i] : -1);
-            line.color = borders[i] >= 0 ? WGGetRGBColor(borders[i]) : 0;
+            line.paletteIndex = static_cast<SHORT>(border >= 0 ? border : -1);
+            line.color = border >= 0 ? WGGetRGBColor(border) : 0;
             line.window = graph->window;
         }
     }

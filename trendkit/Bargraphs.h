@@ -23,7 +23,7 @@ struct BarsDesc
 {
     RtRangedDesc r; // direction 1: bars stand on the X axis and grow along Y; 0: they lie along Y
     BarGeometry g;
-    LineDesc* borders; // one per bar, or null without border colours
+    LineDesc* borders; // one per bar; a palette index of -1 draws no border
     float baseValue;
     float first, last; // bar positions, category-axis units
     SHORT count;
@@ -48,8 +48,9 @@ void RegisterBarTypes();
 // The scroll bargraph's paint and update callbacks.
 void InstallScrollBarCallbacks(ScrollDesc* s);
 
-// Whether p (graph logical units) lies on one of the scroll bargraph's bars.
-bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p);
+// Whether p (graph logical units) lies on one of the scroll bargraph's bars; the bar hit is the part
+// picked.
+bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p, RECT* picked);
 // The scroll bargraph's geometry for `dc` (null: no pixel snapping).
 void ScrollBarGeometry(GrDesc* graph, ScrollDesc* s, HDC dc);
 

@@ -216,7 +216,7 @@ void FitMessageBox(GrDesc* graph, MessageDesc* object)
 namespace
 {
 
-bool HitMessage(GrDesc*, RtObjDesc* rt, POINT p)
+bool HitMessage(GrDesc*, RtObjDesc* rt, POINT p, RECT*)
 {
     return PointInRect(rt->head.extent, p);
 }

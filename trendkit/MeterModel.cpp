@@ -201,7 +201,7 @@ DynDataSetDesc* BoundMeter(RtObjDesc* object)
     return object->dataSet;
 }
 
-bool HitMeter(GrDesc*, RtObjDesc* object, POINT p)
+bool HitMeter(GrDesc*, RtObjDesc* object, POINT p, RECT*)
 {
     return PointInRect(object->head.extent, p);
 }

@@ -36,6 +36,12 @@ void FlashFrame(GrDesc* graph, const RECT& r, DWORD ms, BOOL pump)
     frame();
 }
 
+RECT& Picked()
+{
+    static RECT picked{};
+    return picked;
+}
+
 POINT MousePoint(GrDesc* graph)
 {
     const DevDesc* dev = GetDevDesc();
@@ -61,10 +67,12 @@ int FindRTLine(GrDesc* graph)
         if (type != RT_TYPE_ALARM_LINES && type != RT_TYPE_SCROLL && type != RT_TYPE_XY)
             continue;
         const RtObjectType* kind = FindRtType(type);
-        if (kind && kind->hitLine && kind->hitLine(graph, object, p, tolerance))
+        RECT picked = object->head.extent;
+        if (kind && kind->hitLine && kind->hitLine(graph, object, p, tolerance, &picked))
         {
             graph->selectedObject = static_cast<SHORT>(n);
-            FlashFrame(graph, object->head.extent, 200, TRUE);
+            Picked() = picked;
+            FlashFrame(graph, picked, 200, TRUE);
             return n;
         }
     }
@@ -85,15 +93,13 @@ int FindRTBox(GrDesc* graph)
             type == RT_TYPE_XY)
             continue;
         const RtObjectType* kind = FindRtType(type);
-        bool hit;
-        if (kind && kind->hitBox)
-            hit = kind->hitBox(graph, object, p);
-        else
-            hit = PointInRect(object->head.extent, p);
+        RECT picked = object->head.extent;
+        const bool hit = kind && kind->hitBox ? kind->hitBox(graph, object, p, &picked) : PointInRect(picked, p);
         if (hit)
         {
             graph->selectedObject = static_cast<SHORT>(n);
-            FlashFrame(graph, object->head.extent, 250, FALSE);
+            Picked() = picked;
+            FlashFrame(graph, picked, 250, FALSE);
             return n;
         }
     }
@@ -102,6 +108,12 @@ int FindRTBox(GrDesc* graph)
 }
 
 } // namespace
+
+RECT PickedRect()
+{
+    return Picked();
+}
+
 } // namespace trendkit
 
 using namespace trendkit;

@@ -296,17 +296,17 @@ RECT BandOf(GrDesc* graph, const ScrollDesc* s, int c)
 }
 
 // Picking: a drawn point of any trace near the mouse (p and tolerance in graph logical units); the
-// trace hit becomes the one the edit dialog opens on. A stacked or logic graph's rectangle becomes
-// the band of that trace, so that the picker flashes the band alone. A scroll bargraph is hit by its
-// bars.
-bool HitTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance)
+// trace hit becomes the one the edit dialog opens on. Of a stacked or logic graph the band of that
+// trace is the part picked, so that the picker flashes the band alone. A scroll bargraph is hit by
+// its bars, the bar hit being the part picked.
+bool HitTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance, RECT* picked)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
     if (s->pixels == nullptr || s->points <= 0)
         return false;
     const bool xy = IsXY(s);
     if (!xy && s->r.rt.head.subKind == SCROLL_BARGRAPH)
-        return HitScrollBars(graph, s, p);
+        return HitScrollBars(graph, s, p, picked);
     const bool sweep = !xy && s->r.rt.head.subKind == SCROLL_SWEEP;
     const int extent = s->r.direction == 1 || xy ? graph->plot.right - graph->plot.left
                                                  : graph->plot.bottom - graph->plot.top;
@@ -323,7 +323,7 @@ bool HitTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance)
             {
                 s->barValue = c;
                 if (IsBanded(s))
-                    s->r.rt.head.extent = BandOf(graph, s, c);
+                    *picked = BandOf(graph, s, c);
                 return true;
             }
         }

@@ -326,7 +326,7 @@ ScrollDesc* ScrollAt(GrDesc* graph, int number)
     return o && o->type == RT_TYPE_SCROLL ? AsScroll(o) : nullptr;
 }
 
-bool HitLabels(GrDesc*, RtObjDesc* rt, POINT p)
+bool HitLabels(GrDesc*, RtObjDesc* rt, POINT p, RECT*)
 {
     return PointInRect(rt->head.extent, p);
 }

@@ -115,9 +115,11 @@ struct RtObjectType
     void (*reconnect)(GrDesc* graph, RtObjDesc* object) = nullptr;
     // The data set whose use count the object holds (frozen scroll graphs: the live one).
     DynDataSetDesc* (*boundSet)(RtObjDesc* object) = nullptr;
-    // Picking by line (tolerance in logical units) and by area; p in graph logical units.
-    bool (*hitLine)(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance) = nullptr;
-    bool (*hitBox)(GrDesc* graph, RtObjDesc* object, POINT p) = nullptr;
+    // Picking by line (tolerance in logical units) and by area; p in graph logical units. `picked`
+    // comes with the object's rectangle; a hit on one part (a bar, band or cell) puts that part's
+    // rectangle there. The object itself stays as it is.
+    bool (*hitLine)(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance, RECT* picked) = nullptr;
+    bool (*hitBox)(GrDesc* graph, RtObjDesc* object, POINT p, RECT* picked) = nullptr;
     // The edit dialog; returns its result (2: cancelled).
     int (*edit)(GrDesc* graph, RtObjDesc* object, HGLOBAL handle) = nullptr;
     // The colour a value `index` is drawn in (trace, bar or needle), for texts that borrow it;
@@ -170,6 +172,8 @@ void RemoveObjTimeUpdate(GrDesc* graph, WORD number);
 
 // Drawing utilities.
 void MapValuesToPixels(GrDesc* graph, RtRangedDesc* object, const float* values, int* pixels, int n);
+// The rectangle the last pick flashed: the bar, band or cell hit, else the object's rectangle.
+RECT PickedRect();
 void SetPlotClip(GrDesc* graph, HDC dc);
 void SetGraphClip(GrDesc* graph, HDC dc);
 void InvalidateGraphRect(GrDesc* graph, const RECT* rect);

@@ -2,9 +2,12 @@
 // through ObjFind on real objects; the member a pick selects and the dialog that then edits it.
 #include "Legend.h"
 #include "PlotkitFixture.h"
+#include "ShapeScene.h"
 #include "res/resource.h"
 
 #include "testkit/DialogDriver.h"
+#include "testkit/Image.h"
+#include "testkit/TempDir.h"
 
 #include <cstring>
 #include <string>
@@ -135,6 +138,91 @@ TEST_F(ObjectPickTest, ShapesArePickedOnTheirOutlineAndNotBesideIt)
     WGEnableObjActivation(graph, first, TRUE);
     EXPECT_EQ(ClickNorm(graph, 0.27, 0.8), first);
     EXPECT_EQ(graph->selectedObject, first);
+}
+
+// Picking by shape: every pixel an object puts on the screen picks it, its markers, frame pen,
+// glyphs, ticks and arrow heads included, also where they lie beyond the object's rectangle. The
+// ink of each object is what hiding it takes off the screen.
+TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
+{
+    kel::testkit::TempDir folder;
+    const std::string bitmap = (folder / "dots.bmp").string();
+    std::vector<uint32_t> pixels(8 * 8);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 3 ? RGB(0, 0, 160) : RGB(220, 220, 0);
+    WriteFile(bitmap, BmpBytes(8, 8, pixels));
+    const float px[4] = {0.62f, 0.8f, 0.75f, 0.6f}, py[4] = {0.3f, 0.32f, 0.44f, 0.42f};
+    struct Case
+    {
+        const char* what;
+        std::function<int(GrDesc*, HDC)> make;
+        int number = 0;
+        std::vector<POINT> ink = {};
+    };
+    std::vector<Case> cases = {
+        {"markers, half of them above and beside the points",
+         [&](GrDesc* g, HDC dc) { return WGScatterPlot(g, dc, set, 4, 9, 12, 0, FALSE); }},
+        {"rectangle with a frame two pixels wide",
+         [](GrDesc* g, HDC dc) { return WGRectangleNorm(g, dc, 0.15f, 0.12f, 0.25f, 0.22f, 9, 2, TRUE, RGB(0, 200, 0)); }},
+        {"text", [](GrDesc* g, HDC dc) { return WGTextNorm(g, dc, "Pick me", 0.3f, 0.18f, 0, 0); }},
+        {"pie shape",
+         [](GrDesc* g, HDC dc)
+         { return WGPieNorm(g, dc, 0.45f, 0.1f, 0.55f, 0.24f, 0.55f, 0.17f, 0.5f, 0.1f, 9, 2, TRUE, RGB(200, 0, 200)); }},
+        {"bitmap", [&](GrDesc* g, HDC dc) { return WGBitmapNorm(g, dc, 0.62f, 0.12f, 0.7f, 0.2f, 1, bitmap.c_str()); }},
+        {"arrow with a head at each end",
+         [](GrDesc* g, HDC dc)
+         {
+             WGSetLineStyle(g, dc, 0, 2, 0);
+             return WGArrowNorm(g, dc, 0.15f, 0.36f, 0.45f, 0.3f, 10, 14, 1, 1, 1);
+         }},
+        {"polygon with a frame", [&](GrDesc* g, HDC dc) { return WGPolygonNorm(g, dc, px, py, 4, 9, 3, TRUE, RGB(0, 200, 0)); }},
+        {"axis ticks", [](GrDesc*, HDC) { return 1; }},
+    };
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            for (Case& c : cases)
+                c.number = c.make(g, dc);
+        });
+    auto shown = [&]
+    {
+        InvalidateRect(graph->window, nullptr, TRUE);
+        UpdateWindow(graph->window);
+        return kel::testkit::CaptureWindow(graph->window);
+    };
+    const kel::testkit::Image all = shown();
+    std::vector<int> owners(static_cast<size_t>(all.width) * all.height, 0);
+    for (Case& c : cases)
+    {
+        ASSERT_NE(c.number, 0) << c.what;
+        ASSERT_EQ(ObjectAt(graph, c.number)->type == PK_TYPE_AXIS, std::string(c.what) == "axis ticks");
+        WGEnableObjActivation(graph, c.number, TRUE); // picked at once, without a flash
+        WGShowObject(graph, c.number, FALSE);
+        const kel::testkit::Image without = shown();
+        WGShowObject(graph, c.number, TRUE);
+        for (int y = 0; y < all.height; ++y)
+            for (int x = 0; x < all.width; ++x)
+                if (all.Pixel(x, y) != without.Pixel(x, y))
+                {
+                    c.ink.push_back(POINT{x, y});
+                    ++owners[static_cast<size_t>(y) * all.width + x];
+                }
+    }
+    shown();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_GT(c.ink.size(), 20u);
+        int missed = 0;
+        POINT first{-1, -1};
+        for (const POINT& p : c.ink)
+            if (owners[static_cast<size_t>(p.y) * all.width + p.x] == 1 && Click(graph, p.x, p.y) != c.number)
+            {
+                if (missed++ == 0)
+                    first = p;
+            }
+        EXPECT_EQ(missed, 0) << "of " << c.ink.size() << ", the first at " << first.x << ", " << first.y;
+    }
 }
 
 TEST_F(ObjectPickTest, LinesAndSymbolsGoFirstButTheLastPassiveHitWins)

@@ -44,17 +44,26 @@ TEST_F(StartupTest, ScreenMetricsFollowTheDescriptorRule)
     EXPECT_EQ(small.screenDpiY, 96);
 }
 
-TEST_F(StartupTest, WrongRealTypeStopsTheStartWithACriticalMessage)
+// A host built for another float type is told so and gets 0 back; the process goes on and no
+// window class is registered.
+TEST_F(StartupTest, WrongRealTypeFailsTheStartWithoutEndingTheProcess)
 {
+    UnregisterClass("PgWin", top.hostInstance);
+    UnregisterClass("GrWin", top.hostInstance);
     TopDesc other{};
     other.realType = 8;
+    other.hostInstance = top.hostInstance;
+    other.errorBoxesOn = 1; // the host asks for the boxes before the start
     kel::testkit::ScriptedPrompts prompts;
-    prompts.Expect("Library with wrong realtype FLOAT").Reply(IDOK);
+    prompts.Expect("Library with wrong realtype FLOAT").Reply(IDYES);
     EXPECT_EQ(InitTop(&other, ChartPageWndProc, ChartGraphWndProc, 0), 0);
+    EXPECT_EQ(WGGetLastError(), 69);
     EXPECT_EQ(other.initialised, 0);
-    ASSERT_EQ(exits.size(), 1u); // a host built for another float type cannot go on
-    EXPECT_EQ(exits[0], 69);
-    EXPECT_EQ(prompts.Prompts()[0].caption, "CRITICAL ERROR");
+    EXPECT_TRUE(exits.empty());
+    WNDCLASS wc{};
+    EXPECT_FALSE(GetClassInfo(top.hostInstance, "PgWin", &wc));
+    EXPECT_FALSE(GetClassInfo(top.hostInstance, "GrWin", &wc));
+    EXPECT_EQ(prompts.Prompts().size(), 1u);
 }
 
 TEST_F(StartupTest, AClassThatCannotBeRegisteredFailsTheStartQuietly)

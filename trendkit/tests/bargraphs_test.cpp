@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace trendkit::test
 {
@@ -412,6 +413,36 @@ TEST_F(BargraphsTest, ScrollBargraphHistoryViewAndResume)
     ExpectLikeRepaint(graph, "scrollbars_resumed");
     // Bordered bars: the border in blue around the green.
     EXPECT_GT(ExtentOf(Shown(graph), WGGetRGBColor(1)).count, 0);
+}
+
+// Bars made without a border table and with a table of -1 are the same object: no border drawn,
+// and a border colour given later through the line accessors draws round the bar.
+TEST_F(BargraphsTest, NoBorderTableIsATableOfMinusOne)
+{
+    const int none[4] = {-1, -1, -1, -1};
+    std::vector<kel::testkit::Image> drawn[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k == 0 ? "null table" : "table of -1");
+        const int slot = DefineSet(4);
+        WORD bars = 0;
+        GrDesc* graph = BarGraph(0, 5, 0, 100,
+                                 [&](GrDesc* g)
+                                 { bars = WRSetBargraph(g, slot, 0, 0, 1, 4, 0, kFills, nullptr, k ? none : nullptr); });
+        ASSERT_NE(bars, 0);
+        const float v[4] = {20, 40, 60, 80};
+        WRUpdateData(slot, v, graph);
+        drawn[k].push_back(ExpectLikeRepaint(graph, "no_border"));
+        EXPECT_EQ(ExtentOf(drawn[k].back(), WGGetRGBColor(1)).count, 0) << "no border drawn";
+        EXPECT_EQ(WGChangeLineColor(graph, bars, 1, 2), 1);
+        EXPECT_EQ(WGGetLineColor(graph, bars, 2), 1);
+        EXPECT_EQ(WGChangeLineColor(graph, bars, 1, 4), 0) << "only four bars";
+        WGRedrawObject(graph, bars, TRUE);
+        drawn[k].push_back(ExpectLikeRepaint(graph, "border_given"));
+        EXPECT_GT(ExtentOf(drawn[k].back(), WGGetRGBColor(1)).count, 0) << "bar 3 has its border";
+    }
+    for (size_t i = 0; i < drawn[0].size(); ++i)
+        EXPECT_EQ(kel::testkit::CountDifferences(drawn[0][i], drawn[1][i], 0), 0) << i;
 }
 
 TEST_F(BargraphsTest, BordersHatchesThinAndEmptyBars)

@@ -155,14 +155,15 @@ TEST_F(GraphsTest, TracesArePickedNearTheirPoints)
     }
     const RtObjectType* kind = FindRtType(RT_TYPE_SCROLL);
     ASSERT_NE(kind->hitLine, nullptr);
+    RECT picked{};
     ScrollDesc* s = Record(graph, scroll);
     const POINT onTrace{s->coords[3].x, s->pixels[3 * 2 + 1]};
-    EXPECT_TRUE(kind->hitLine(graph, &s->r.rt, onTrace, 2));
-    EXPECT_FALSE(kind->hitLine(graph, &s->r.rt, POINT{onTrace.x, graph->plot.top}, 2));
+    EXPECT_TRUE(kind->hitLine(graph, &s->r.rt, onTrace, 2, &picked));
+    EXPECT_FALSE(kind->hitLine(graph, &s->r.rt, POINT{onTrace.x, graph->plot.top}, 2, &picked));
     ScrollDesc* x = Record(graph, xy);
     const POINT onPair{x->xPixels[4], x->pixels[4]};
-    EXPECT_TRUE(FindRtType(RT_TYPE_XY)->hitLine(graph, &x->r.rt, onPair, 2));
-    EXPECT_FALSE(FindRtType(RT_TYPE_XY)->hitLine(graph, &x->r.rt, POINT{onPair.x, graph->plot.bottom}, 2));
+    EXPECT_TRUE(FindRtType(RT_TYPE_XY)->hitLine(graph, &x->r.rt, onPair, 2, &picked));
+    EXPECT_FALSE(FindRtType(RT_TYPE_XY)->hitLine(graph, &x->r.rt, POINT{onPair.x, graph->plot.bottom}, 2, &picked));
 }
 
 TEST_F(GraphsTest, KeptFractionIsCappedAndZeroKeepsNothing)

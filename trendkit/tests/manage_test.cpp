@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace trendkit::test
 {
@@ -206,6 +207,11 @@ WORD ClickAt(GrDesc* graph, int lx, int ly)
     return rtObjFind(graph->window);
 }
 
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 ScrollDesc* Scroll(GrDesc* graph, WORD number)
 {
     return AsScroll(GetObjDesc(graph, number, nullptr));
@@ -279,8 +285,8 @@ TEST_F(ManageTest, TheTracePickedIsTheOneTheDialogOpensOn)
     kel::UseRealClock();
 }
 
-// A stacked or logic graph hit on one of its traces flashes (and keeps as its rectangle) that
-// trace's band, not the whole graph.
+// A stacked or logic graph hit on one of its traces flashes that trace's band, not the whole graph;
+// the graph keeps its own rectangle.
 TEST_F(ManageTest, ABandGraphFlashesTheBandOfTheTraceHit)
 {
     const int values = DefineSet(3), bits = DefineSet(1);
@@ -302,7 +308,8 @@ TEST_F(ManageTest, ABandGraphFlashesTheBandOfTheTraceHit)
         ScrollDesc* s = Scroll(rows, stacked);
         const RECT whole = s->r.rt.head.extent;
         ASSERT_EQ(ClickAt(rows, s->coords[5].x, s->pixels[5 * 3 + 1]), stacked);
-        const RECT band = s->r.rt.head.extent;
+        const RECT band = PickedRect();
+        EXPECT_TRUE(SameRect(s->r.rt.head.extent, whole));
         EXPECT_EQ(band.bottom, rows->plot.bottom - s->bandSize);
         EXPECT_EQ(band.top, rows->plot.bottom - 2 * s->bandSize);
         EXPECT_EQ(band.left, whole.left);
@@ -314,7 +321,8 @@ TEST_F(ManageTest, ABandGraphFlashesTheBandOfTheTraceHit)
         ScrollDesc* s = Scroll(lanes, logic);
         const RECT whole = s->r.rt.head.extent;
         ASSERT_EQ(ClickAt(lanes, s->pixels[5 * 4 + 2], s->coords[5].y), logic);
-        const RECT band = s->r.rt.head.extent;
+        const RECT band = PickedRect();
+        EXPECT_TRUE(SameRect(s->r.rt.head.extent, whole));
         EXPECT_EQ(band.left, lanes->plot.left + 2 * s->bandSize);
         EXPECT_EQ(band.right, lanes->plot.left + 3 * s->bandSize);
         EXPECT_EQ(band.top, whole.top);
@@ -337,8 +345,161 @@ TEST_F(ManageTest, TheBarPickedIsTheOneTheDialogEdits)
     const int y = (b->g.base + b->values[2]) / 2;
     ASSERT_EQ(ClickAt(graph, b->edges[2] + b->g.barWidth / 2, y), bars);
     EXPECT_EQ(b->current, 2);
-    EXPECT_TRUE(PointInRect(b->r.rt.head.extent, POINT{b->edges[2] + b->g.barWidth / 2, y}));
-    EXPECT_FALSE(PointInRect(b->r.rt.head.extent, POINT{b->edges[1] + b->g.barWidth / 2, y}));
+    EXPECT_TRUE(PointInRect(PickedRect(), POINT{b->edges[2] + b->g.barWidth / 2, y}));
+    EXPECT_FALSE(PointInRect(PickedRect(), POINT{b->edges[1] + b->g.barWidth / 2, y}));
+    kel::UseRealClock();
+}
+
+} // namespace
+} // namespace trendkit::test
+
+namespace trendkit::test
+{
+namespace
+{
+
+// A pick tells which object (and which bar, band or cell of it) lies under the mouse and changes
+// nothing of the object: redrawing it after a change, hiding it and repainting show the same pixels
+// as on a twin graph whose object was never picked.
+TEST_F(ManageTest, APickLeavesTheObjectAsItWas)
+{
+    enum Feed
+    {
+        Values,    // three values across the range
+        Fractions, // three values within 0..1 (stacked bands)
+        Bits,      // a bit word
+    };
+    auto middle = [](GrDesc* g, WORD n)
+    {
+        const RECT& r = GetObjDesc(g, n, nullptr)->extent;
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const int colours[2] = {0, 0};
+    const char texts[2][42] = {"Message", "Other"};
+    const struct
+    {
+        const char* what;
+        Feed feed;
+        std::function<WORD(GrDesc*, int slot)> make;
+        std::function<POINT(GrDesc*, WORD)> where;
+    } cases[] = {
+        {"dynamic text, the lowest of three values", Values,
+         [](GrDesc* g, int slot)
+         { return WRSetDynText(g, slot, -1, 0.2f, 0.2f, 0.5f, 0.6f, 0, 1, nullptr, 15, 0, 4, 1, 0, 0); },
+         [](GrDesc* g, WORD n)
+         {
+             const RECT& r = GetObjDesc(g, n, nullptr)->extent;
+             return POINT{(r.left + r.right) / 2, r.top + (r.bottom - r.top) * 5 / 6};
+         }},
+        {"dynamic bars, the third bar", Values,
+         [](GrDesc* g, int slot) { return WRSetBargraph(g, slot, 0, 0, 10, 90, 0, nullptr, nullptr, nullptr); },
+         [](GrDesc* g, WORD n)
+         {
+             auto* b = reinterpret_cast<BarsDesc*>(GetObjDesc(g, n, nullptr));
+             return POINT{b->edges[2] + b->g.barWidth / 2, (b->g.base + b->values[2]) / 2};
+         }},
+        {"stacked graph, the second band", Fractions,
+         [](GrDesc* g, int slot)
+         { return WRSetStackedGraph(g, slot, 2, 0.5f, 1, 0, 1, nullptr, nullptr, nullptr); },
+         [](GrDesc* g, WORD n)
+         {
+             ScrollDesc* s = AsScroll(GetObjDesc(g, n, nullptr));
+             return POINT{s->coords[5].x, s->pixels[5 * 3 + 1]};
+         }},
+        {"logic graph, the third lane", Bits,
+         [](GrDesc* g, int slot) { return WRSetLogicGraph(g, slot, 2, 0.5f, 0, 4, 1, nullptr, nullptr, nullptr); },
+         [](GrDesc* g, WORD n)
+         {
+             ScrollDesc* s = AsScroll(GetObjDesc(g, n, nullptr));
+             return POINT{s->pixels[5 * 4 + 2], s->coords[5].y};
+         }},
+        {"scroll graph, the third trace", Values,
+         [](GrDesc* g, int slot) { return WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr); },
+         [](GrDesc* g, WORD n)
+         {
+             ScrollDesc* s = AsScroll(GetObjDesc(g, n, nullptr));
+             return POINT{s->coords[5].x, s->pixels[5 * 3 + 2]};
+         }},
+        {"scroll bargraph", Values,
+         [](GrDesc* g, int slot)
+         { return WRSetScrollBargraph(g, slot, 0, 5, 0.5f, 1, 3, RGB(0, 0xC0, 0), -1); },
+         [](GrDesc* g, WORD n)
+         {
+             ScrollDesc* s = AsScroll(GetObjDesc(g, n, nullptr));
+             return POINT{s->coords[3].x + s->barWidth / 2, (s->pixels[3 * s->channels] + s->barBase) / 2};
+         }},
+        {"alarm lines", Values,
+         [](GrDesc* g, int slot)
+         {
+             WRSetSetpoint(slot, 50);
+             return WRSetAlarmLines(g, slot, 0, 1, nullptr, nullptr, nullptr, nullptr);
+         },
+         [](GrDesc* g, WORD n)
+         {
+             auto* a = reinterpret_cast<AlarmLinesDesc*>(GetObjDesc(g, n, nullptr));
+             return POINT{(g->plot.left + g->plot.right) / 2, a->lines[0].position};
+         }},
+        {"meter", Values,
+         [&](GrDesc* g, int slot)
+         {
+             return WRSetMeter(g, slot, 0, 0, 100, 0.5f, 0.5f, 0.4f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4, 0, 1,
+                               1, 1, 0, 0, 0, nullptr);
+         },
+         middle},
+        {"message", Bits,
+         [&](GrDesc* g, int slot) { return WRSetMessage(g, slot, 0, 0.4f, 0.4f, 0, 2, 15, 1, texts[0], nullptr); },
+         middle},
+    };
+    kel::UseFakeClock();
+    WGEnableErrorMessages(FALSE); // not every type takes every change below
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GrDesc* graphs[2] = {};
+        WORD numbers[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            const int slot = DefineSet(c.feed == Bits ? 1 : 3);
+            graphs[k] = RangedGraph([&](GrDesc* g) { numbers[k] = c.make(g, slot); });
+            ASSERT_NE(numbers[k], 0);
+            for (int i = 0; i < 10; ++i)
+            {
+                const float v[3] = {20.0f + 3 * i, 50, 80.0f - 2 * i}, f[3] = {0.3f, 0.5f, 0.7f};
+                if (c.feed == Bits)
+                    WRUpdateBinaryData(slot, 0x5, graphs[k]);
+                else
+                    WRUpdateData(slot, c.feed == Values ? v : f, graphs[k]);
+            }
+            Repainted(graphs[k]);
+        }
+        const POINT p = c.where(graphs[1], numbers[1]);
+        ASSERT_EQ(ClickAt(graphs[1], p.x, p.y), numbers[1]);
+        const RECT picked = PickedRect();
+        EXPECT_TRUE(PointInRect(picked, p));
+        auto expectSame = [&](const char* stage, bool repaint)
+        {
+            SCOPED_TRACE(stage);
+            const kel::testkit::Image without = repaint ? Repainted(graphs[0]) : Shown(graphs[0]);
+            const kel::testkit::Image with = repaint ? Repainted(graphs[1]) : Shown(graphs[1]);
+            EXPECT_EQ(kel::testkit::CountDifferences(without, with, 0), 0);
+        };
+        expectSame("repaint", true);
+        for (int k = 0; k < 2; ++k)
+        {
+            for (int member = 0; member < 4; ++member)
+            {
+                WGChangeAreaColor(graphs[k], numbers[k], RGB(0xC0, 0x40, 0x80), member);
+                WGChangeLineColor(graphs[k], numbers[k], 12, member);
+            }
+            WGRedrawObject(graphs[k], numbers[k], TRUE);
+        }
+        expectSame("changed and redrawn", false);
+        for (int k = 0; k < 2; ++k)
+            WGShowObject(graphs[k], numbers[k], FALSE);
+        expectSame("hidden", false);
+        expectSame("hidden, repainted", true);
+    }
+    WGEnableErrorMessages(TRUE);
     kel::UseRealClock();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -111,6 +112,37 @@ TEST_F(OnScreenTest, SamplesReachTheScreenWithoutTheHostFlushing)
         EXPECT_EQ(outside, 0);
         EXPECT_LT(area, screen.width * screen.height / 3);
     }
+}
+
+// A host whose loop only peeks at its queue (it never waits) sees the samples too: the frame that
+// is due goes out from the peek.
+TEST_F(OnScreenTest, SamplesReachTheScreenWhenTheHostOnlyPeeks)
+{
+    const int set = DefineSet(1);
+    PgDesc* page = MakePage("peeking", 0, 320, 240);
+    GrDesc* graph = ScrollGraph(page, 0, 1, set);
+    ASSERT_TRUE(kel::testkit::UiTest::PumpUntil([&] { return ScreenShowsWhatWasDrawn(graph); }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+    for (int i = 0; i < 20; ++i)
+    {
+        const float v = 50 + 35 * static_cast<float>(std::sin(i * 0.31));
+        WRUpdateData(set, &v, graph);
+    }
+    // Minutes only to end a hang: a frame is due within one display frame.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (flushes.Of(graph->window).empty() && std::chrono::steady_clock::now() < giveUp)
+    {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    ASSERT_FALSE(flushes.Of(graph->window).empty());
+    EXPECT_TRUE(ScreenShowsWhatWasDrawn(graph));
+    EXPECT_GT(kel::testkit::ScreenImage(graph->window).CountColor(kRed, 0, 0, 320, 240), 20);
 }
 
 } // namespace

@@ -200,6 +200,78 @@ TEST_F(PropertiesTest, LineColourReachesEachMembersLine)
     EXPECT_EQ(reinterpret_cast<MeterDesc*>(GetObjDesc(graph, meter, nullptr))->needles[0].colour, kRed);
 }
 
+// Every change an accessor makes, redrawn with WGRedrawObject, shows as a full repaint would: the
+// object invalidates all that it draws (the bars anywhere in the plot, whatever their rectangle).
+TEST_F(PropertiesTest, AChangeRedrawnWithTheObjectLooksLikeAFullRepaint)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const float four[4] = {20.0f + i, 40, 60, 80 - 3.0f * i}, single = 30.0f + 5 * i;
+        WRUpdateData(slot, four, graph);
+        WRUpdateData(one, &single, graph);
+    }
+    const COLORREF kGreen = RGB(0, 160, 0);
+    auto area = [this, kGreen](WORD n, int member) { return [=, this] { WGChangeAreaColor(graph, n, kGreen, member); }; };
+    auto width = [this](WORD n) { return [=, this] { WGChangeBarWidth(graph, n, 2); }; };
+    auto hatch = [this](WORD n, int member) { return [=, this] { WGChangeHatchStyle(graph, n, 3, member); }; };
+    auto pen = [this](WORD n, int member)
+    {
+        return [=, this]
+        {
+            WGChangeLineColor(graph, n, 12, member);
+            WGChangeLineWidth(graph, n, 3, member);
+        };
+    };
+    const struct
+    {
+        const char* what;
+        WORD number;
+        std::function<void()> change;
+    } cases[] = {
+        {"bar curve colour", barCurve, area(barCurve, 0)},
+        {"group series 2 colour", group, area(group, 1)},
+        {"legend colour", legend, area(legend, 0)},
+        {"pie chart slice 2 colour", pieChart, area(pieChart, 1)},
+        {"rectangle colour", rect, area(rect, 0)},
+        {"pie shape colour", pieShape, area(pieShape, 0)},
+        {"scroll bargraph colour", scrollBars, area(scrollBars, 0)},
+        {"dynamic bars colours", bars, [&] { for (int b = 0; b < 4; ++b) area(bars, b)(); }},
+        {"dynamic text colour", dynText, area(dynText, 0)},
+        {"message colour", message, area(message, 0)},
+        {"meter colour", meter, area(meter, 0)},
+        {"bar curve width", barCurve, width(barCurve)},
+        {"group width", group, width(group)},
+        {"dynamic bars width", bars, width(bars)},
+        {"scroll bargraph width", scrollBars, width(scrollBars)},
+        {"bar curve hatch", barCurve, hatch(barCurve, 0)},
+        {"group hatch", group, hatch(group, 2)},
+        {"pie chart hatch", pieChart, hatch(pieChart, 2)},
+        {"dynamic bars hatch", bars, hatch(bars, 1)},
+        {"pie chart line", pieChart, pen(pieChart, 1)},
+        {"group line", group, pen(group, 1)},
+        {"alarm line", alarmLines, pen(alarmLines, 0)},
+        {"scroll trace", scroll, pen(scroll, 0)},
+        {"dynamic bar border", bars, pen(bars, 1)},
+        {"meter needle", meter, pen(meter, 0)},
+        {"rectangle frame", rect, pen(rect, 0)},
+        {"line shape", line, pen(line, 0)},
+        {"line curve", lineCurve, pen(lineCurve, 0)},
+    };
+    // The annunciator's panel (it and the objects after it) covers the whole graph: what lies under
+    // it is seen without it.
+    for (int n = annunciator; n <= graph->capacity; ++n)
+        if (plotkit::ObjectAt(graph, n))
+            WGShowObject(graph, n, FALSE);
+    Repainted(graph);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        WGRedrawObject(graph, c.number, TRUE);
+        ExpectLikeRepaint(graph, c.what);
+    }
+}
+
 TEST_F(PropertiesTest, PlotTypeOfCurvesAndThePieShape)
 {
     auto set = [this](WORD n, int kind)

@@ -94,6 +94,8 @@ bool QtDriver::Init()
 
 void QtDriver::ProcessEvents(DWORD timeoutMs)
 {
+    // A frame that is due goes out whatever loop the host runs, a loop of peeks included.
+    frames.PresentIfDue();
     // Outside real time nothing but the test moves the layer clock, and a kernel object that is
     // signalled does not wake Qt: run one short slice and let the caller look at both again.
     const bool realClock = kel::GetClockMode() == kel::ClockMode::Real;

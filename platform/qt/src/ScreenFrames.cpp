@@ -55,11 +55,28 @@ void ScreenFrames::Changed(HWND hwnd)
             this, [this] { Arm(); }, Qt::QueuedConnection);
 }
 
+// The first change after a quiet frame goes at once, later ones a whole frame after the last.
+qint64 ScreenFrames::DueNs(qint64 now) const
+{
+    return lastFrameNs_ < 0 ? now : std::max(now, lastFrameNs_ + FrameNs());
+}
+
 void ScreenFrames::Arm()
 {
     const qint64 now = clock_.nsecsElapsed();
-    const qint64 due = lastFrameNs_ < 0 ? now : std::max(now, lastFrameNs_ + FrameNs());
-    timer_.start(static_cast<int>((due - now + 999999) / 1000000));
+    timer_.start(static_cast<int>((DueNs(now) - now + 999999) / 1000000));
+}
+
+void ScreenFrames::PresentIfDue()
+{
+    {
+        std::lock_guard lock(lock_);
+        if (!armed_)
+            return;
+    }
+    const qint64 now = clock_.nsecsElapsed();
+    if (DueNs(now) <= now)
+        PresentNow();
 }
 
 namespace

@@ -28,6 +28,10 @@ public:
     void Changed(HWND hwnd);
     // User-interface thread: flushes what is pending now and lets Qt composite it before returning.
     void PresentNow();
+    // User-interface thread: presents the pending frame once its time has come. A host loop that
+    // only peeks at its queue never lets the frame timer run; without a frame pending this is a
+    // look under the lock and nothing more.
+    void PresentIfDue();
 
     // Called for each window a frame flushed: the frame's number, the window, the region (client
     // coordinates).
@@ -37,6 +41,7 @@ public:
 private:
     void Arm();
     void Present();
+    qint64 DueNs(qint64 now) const;
 
     std::mutex lock_;
     std::vector<HWND> pending_; // guarded by lock_
