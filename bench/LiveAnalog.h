@@ -85,7 +85,7 @@ public:
                     d.Click(IDC_CONNECTOR_CONNECT);
                     d.Click(IDOK);
                 });
-        m_doc->OnConnectorListSetup();
+        m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
         if (m_doc->m_pHead == nullptr || !m_doc->m_pHead->IsOnline())
             return Failed("SOFT0 did not connect");
         m_doc->m_pHead->FilamentOn();

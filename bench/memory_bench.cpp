@@ -129,7 +129,7 @@ int main(int argc, char** argv)
                     },
                     3600000);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        live.Document()->OnScanStopNow();
+        live.Document()->OnCmdMsg(ID_SCAN_STOPNOW, CN_COMMAND, nullptr, nullptr);
         livebench::Pump([&] { return live.Ended(); }, 600000);
     }
     kel::qt::StopUi();

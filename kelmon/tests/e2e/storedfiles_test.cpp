@@ -164,7 +164,7 @@ protected:
         leak.m_nScanMode = SCAN_MODE_CONTINUOUS;
         leak.m_nMaxPoints = 20;
         // Every kind logs, into logs/ of the current folder.
-        for (int kind = SCAN_KIND_ANALOG; kind <= SCAN_KIND_SPLIT; ++kind)
+        for (int kind = kAnalogKind; kind <= kSplitKind; ++kind)
         {
             CScanLogSettings& log = doc->GetLogSettings(kind);
             log.m_enabled = 1;

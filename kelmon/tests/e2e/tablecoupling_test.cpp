@@ -83,7 +83,7 @@ protected:
         if (auto* split = dynamic_cast<CSplitScan*>(scan))
             scans = {split->GetChild(0), split->GetChild(1)};
         for (CScan* s : scans)
-            if (auto* dlg = s ? dynamic_cast<Dlg*>(s->m_pParameterDlg) : nullptr;
+            if (auto* dlg = s ? dynamic_cast<Dlg*>(s->GetParameterDialog()) : nullptr;
                 dlg && ::IsWindow(dlg->m_hWnd))
                 return dlg;
         return nullptr;
