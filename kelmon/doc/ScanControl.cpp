@@ -154,9 +154,10 @@ void CScanControl::OnScanStart()
 
 void CScanControl::OnUpdateScanStart(CCmdUI* pCmdUI)
 {
+    // A run's last tasks still queued for the port count as the run, as they do for a mode change.
     pCmdUI->Enable(m_doc.m_pHead != nullptr && m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr &&
                    m_doc.m_pHead->IsOnline() && !m_doc.GetCurrentScan()->IsRunning() &&
-                   !m_doc.m_bRepeatTimer);
+                   !m_doc.m_bRepeatTimer && m_doc.m_nLiveTasks == 0);
 }
 
 void CScanControl::OnScanStopNow()

@@ -130,7 +130,7 @@ protected:
         ASSERT_TRUE(doc->m_pHead->IsFilamentOn(on));
         ASSERT_EQ(on, 1);
     }
-    // The scan has stopped and the head's queue is drained. A sweep of the simulated head takes
+    // The scan has stopped, the head's queue is drained and the run's last task is gone. A sweep of the simulated head takes
     // real time, much more of it on a busy machine: the bound only catches a hang.
     bool Stopped(CKelDoc* doc)
     {
@@ -138,7 +138,7 @@ protected:
             [&]
             {
                 return doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
-                       !doc->m_bStepInProgress && CPortMonitor::Instance().IsIdle() &&
+                       !doc->m_bStepInProgress && doc->m_nLiveTasks == 0 && CPortMonitor::Instance().IsIdle() &&
                        CPortMonitor::Instance().GetQueueLength() == 0;
             },
             kHangMs);

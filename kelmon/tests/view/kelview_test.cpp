@@ -199,7 +199,7 @@ protected:
         return UiTest::PumpUntil(
             [&]
             {
-                return !Scan()->IsRunning() && !m_doc->m_bStepInProgress &&
+                return !Scan()->IsRunning() && !m_doc->m_bStepInProgress && m_doc->m_nLiveTasks == 0 &&
                        CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
             },
             ms);
