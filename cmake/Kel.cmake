@@ -149,6 +149,14 @@ function(kel_add_gtest target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# kel_split_suites(<target> <suites...>): the named suites of a test program made with
+# kel_add_gtest are registered one test each rather than one suite each: a long table of cases then
+# shares out over the cores and each case has the whole timeout, however busy the machine.
+function(kel_split_suites target)
+    file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_config.cmake
+        "list(APPEND SPLIT ${ARGN})\n")
+endfunction()
+
 # kel_add_resources(<target> MODULE <name> SCRIPT <file.rc> [MAIN])
 # Compiles a resource script into C++ tables linked into <target>. MODULE is the name the
 # module's resources are registered under (the name LoadLibrary and GetModuleHandle know);

@@ -5,7 +5,9 @@
 # starting programs.
 #
 # Reads: PROGRAM (the executable), CONFIG (a file setting NAME, WORKING_DIRECTORY, ENVIRONMENT,
-# LABELS and EXCLUDE, the suites that are not tests of their own) and OUTPUT (the file to write).
+# LABELS, EXCLUDE, the suites that are not tests of their own, and SPLIT, the suites long enough to
+# run one test per process so that they share out over the cores and each has the whole timeout)
+# and OUTPUT (the file to write).
 cmake_minimum_required(VERSION 3.25)
 include(${CONFIG})
 
@@ -33,15 +35,19 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
+set(split_tests)
+set(suite "")
 foreach(line IN LISTS lines)
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
         set(suite ${CMAKE_MATCH_1})
-        if(NOT suite IN_LIST EXCLUDE)
+        if(NOT suite IN_LIST EXCLUDE AND NOT suite IN_LIST SPLIT)
             list(APPEND suites ${suite})
         endif()
+    elseif(line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)" AND suite IN_LIST SPLIT)
+        list(APPEND split_tests "${suite}.${CMAKE_MATCH_1}")
     endif()
 endforeach()
-if(NOT suites)
+if(NOT suites AND NOT split_tests)
     file(REMOVE ${OUTPUT})
     message(FATAL_ERROR "${PROGRAM} lists no tests")
 endif()
@@ -53,6 +59,12 @@ foreach(suite IN LISTS suites)
     list(APPEND names "${test}")
     string(APPEND text
         "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
+endforeach()
+foreach(one IN LISTS split_tests)
+    set(test "${NAME}/${one}")
+    list(APPEND names "${test}")
+    string(APPEND text
+        "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${one}]==])\n")
 endforeach()
 string(APPEND text
     "set(${NAME}_TESTS [==[${names}]==])\n"
