@@ -1247,6 +1247,11 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
              ++i)
             Command(ID_VIEW_NEXT_ITEM);
         ASSERT_EQ(gas->GetName(), "Nitrogen");
+        // Relative abundances stand on a linear axis: a new user's library pane starts on the log
+        // one, where they do not show (and beside a table the pane's scale is not offered).
+        for (CDisplay* pane : Panes())
+            if (dynamic_cast<CLibDisplay*>(pane) != nullptr && pane->IsLogScale())
+                pane->SetLogScale(0);
     }
     // A sweep or a few readings, so that the traces and bars have points to click on; where they
     // are drawn is what the run changed on the chart.
@@ -1307,9 +1312,15 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             if (!o->visible)
                 continue; // a split pane leaves its axis title out
             BackingOut user;
+            // A thin object the run drew is found by what the run changed; one that stands as it did
+            // (a library's bars beside a trend or a table) by what differs from the plot's background.
             const auto before = empty.find(target.graph);
-            ASSERT_TRUE(DoubleClick(target.graph, target.object,
-                                    target.thin && l.HasScan() ? &before->second : nullptr, target.alike))
+            const kel::testkit::Image* drawnOver = nullptr;
+            if (target.thin && l.HasScan() &&
+                kel::testkit::CountDifferences(kel::testkit::CaptureWindow(target.graph->window), before->second,
+                                               0) > 0)
+                drawnOver = &before->second;
+            ASSERT_TRUE(DoubleClick(target.graph, target.object, drawnOver, target.alike))
                 << "the click lands on the object";
             std::string seen;
             for (const kel::PromptRequest& r : user.seen)

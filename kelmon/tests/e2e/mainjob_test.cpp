@@ -114,7 +114,9 @@ TEST_F(MainJobTest, SweepAfterSweepTheLiveSpectrumHoldsNoMoreDrawingObjects)
     {
         s->m_numberOfScans = n;
         Click(ID_SCAN_START);
-        EXPECT_TRUE(Stopped(doc));
+        // Forty sweeps take many times their usual time on a busy machine: only a run that no longer
+        // brings points fails.
+        EXPECT_TRUE(Stopped(doc, [&] { return display->GetPointsReceived(); }));
         EXPECT_TRUE(doc->GetCurrentScan()->EndedNormally());
         UiTest::Pump(20);
         return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
