@@ -114,8 +114,8 @@ public:
     // The run has ended and no task is left.
     bool Ended() const
     {
-        return !m_scan->IsRunning() && !m_doc->GetScanControl().IsStepping() && CPortMonitor::Instance().IsIdle() &&
-               CPortMonitor::Instance().GetQueueLength() == 0;
+        return !m_scan->IsRunning() && !m_doc->GetScanControl().IsStepping() &&
+               CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
     }
 
     void Close()

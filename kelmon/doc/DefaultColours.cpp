@@ -96,4 +96,3 @@ void GiveDefaultColours(IDocRecords& records, CAppSettings& settings)
     for (const DefaultColour& c : DefaultColours(records))
         settings.*c.setting = c.get();
 }
-

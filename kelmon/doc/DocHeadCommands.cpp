@@ -252,11 +252,9 @@ void CDocHeadCommands::OnCemOn()
 
 void CDocHeadCommands::OnUpdateCemOn(CCmdUI* pCmdUI)
 {
-    if (Head() != nullptr && Head()->IsOnline() && m_shown.GetCurrentScan() &&
-        Head()->IsCemPresent())
+    if (Head() != nullptr && Head()->IsOnline() && m_shown.GetCurrentScan() && Head()->IsCemPresent())
     {
-        pCmdUI->Enable(!Run().IsScanBusy() ||
-                       ScanOffers(m_shown.GetCurrentScan(), kOfferCemWhileRunning));
+        pCmdUI->Enable(!Run().IsScanBusy() || ScanOffers(m_shown.GetCurrentScan(), kOfferCemWhileRunning));
         pCmdUI->SetCheck(Head()->GetHighVoltageState() ? 1 : 0);
         return;
     }
@@ -292,8 +290,7 @@ void CDocHeadCommands::OnUpdateCemSettings(CCmdUI* pCmdUI)
         return;
     if (Head()->IsOnline() && m_shown.GetCurrentScan())
     {
-        pCmdUI->Enable(!Run().IsScanBusy() ||
-                       ScanOffers(m_shown.GetCurrentScan(), kOfferHeadWhileRunning));
+        pCmdUI->Enable(!Run().IsScanBusy() || ScanOffers(m_shown.GetCurrentScan(), kOfferHeadWhileRunning));
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -322,8 +319,7 @@ void CDocHeadCommands::OnUpdateDegas(CCmdUI* pCmdUI)
 {
     if (Head() == nullptr)
         return;
-    pCmdUI->Enable(IsHeadIdle() && !CHeadLockDlg::IsLocked() &&
-                   Head()->GetHeadFamily() != HEAD_FAMILY_DUX);
+    pCmdUI->Enable(IsHeadIdle() && !CHeadLockDlg::IsLocked() && Head()->GetHeadFamily() != HEAD_FAMILY_DUX);
 }
 
 void CDocHeadCommands::OnHeadReset()
@@ -376,8 +372,7 @@ void CDocHeadCommands::OnGasSelection()
 void CDocHeadCommands::OnUpdateGasSelection(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr && Head() != nullptr &&
-                   !m_bPeakTuning && Head()->IsOnline() && !CHeadLockDlg::IsLocked() &&
-                   !Run().IsScanBusy());
+                   !m_bPeakTuning && Head()->IsOnline() && !CHeadLockDlg::IsLocked() && !Run().IsScanBusy());
 }
 
 void CDocHeadCommands::OnTune()

@@ -61,6 +61,7 @@ public:
 
     // ---- The peak-tuning procedure (IPeakTuning)
     bool RefuseWhilePeakTuning() override;
+    bool IsPeakTuning() const { return m_bPeakTuning != 0; }
     // The open Peak Tuning dialog, or null.
     CPeakTuningDlg* GetPeakTuningDlg() const { return m_pPeakTuningDlg; }
     // The open Peak Tuning dialog works on head from now on.

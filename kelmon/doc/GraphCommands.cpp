@@ -155,8 +155,8 @@ void CGraphCommands::OnFilePrintOptions()
     // Style 0 fits the page, 1 keeps the aspect ratio, 2 prints at the fonts' sizes.
     const BOOL keepAspect = page.printingStyle == 0 ? 0 : 1;
     const int code = page.printingStyle == 2 ? 2 : 1;
-    WGSetPrintOptions(page.printFlags[0], page.printFlags[1], page.printFlags[2], keepAspect, code, page.printLeft,
-                      page.printTop);
+    WGSetPrintOptions(page.printFlags[0], page.printFlags[1], page.printFlags[2], keepAspect, code,
+                      page.printLeft, page.printTop);
 }
 
 void CGraphCommands::OnFileDefaultLayout()
@@ -333,7 +333,8 @@ void CGraphCommands::OnGraphUnits()
     int kinds = 0;
     const KindRow* rows = KindTable::Rows(&kinds);
     for (int i = 0; i < kinds; ++i)
-        if (CDisplay* display = rows[i].Offers(kOfferUnits) ? m_shown.GetDisplayOfKind(rows[i].kind) : nullptr)
+        if (CDisplay* display =
+                rows[i].Offers(kOfferUnits) ? m_shown.GetDisplayOfKind(rows[i].kind) : nullptr)
             display->m_bUnitsPending = 1;
     Display()->OnUnitsChanged(1);
     Display()->m_bUnitsPending = 0;
@@ -581,8 +582,7 @@ void CGraphCommands::OnHistoryShow()
 void CGraphCommands::OnUpdateHistory(CCmdUI* pCmdUI)
 {
     const bool hasHistory = Offers(m_shown, kOfferHistory);
-    pCmdUI->Enable(Display() != nullptr && hasHistory &&
-                   Display()->IsHistoryShown());
+    pCmdUI->Enable(Display() != nullptr && hasHistory && Display()->IsHistoryShown());
 }
 
 // Showing the history is always offered.

@@ -30,7 +30,10 @@ public:
     std::string GetTitle() override { return static_cast<LPCTSTR>(m_shown.GetScanSite().GetTitle()); }
     BOOL WarnIfScanRunning() override { return m_binding.WarnIfScanRunning(); }
     void RefreshHead() override { m_binding.RefreshHead(); }
-    void SetHead(std::shared_ptr<CInstrumentDesc> desc) override { m_binding.BindDescriptor(std::move(desc)); }
+    void SetHead(std::shared_ptr<CInstrumentDesc> desc) override
+    {
+        m_binding.BindDescriptor(std::move(desc));
+    }
     void ShowHeadInfo() override { m_binding.ShowHeadInfo(); }
 
 private:
@@ -211,7 +214,8 @@ int CHeadBinding::UnbindInstrument()
 int CHeadBinding::IsScanning()
 {
     CScan* scan = m_shown.GetCurrentScan();
-    if (scan == nullptr || m_shown.GetCurrentDisplay() == nullptr || m_pHead == nullptr || !m_pHead->IsOnline())
+    if (scan == nullptr || m_shown.GetCurrentDisplay() == nullptr || m_pHead == nullptr ||
+        !m_pHead->IsOnline())
         return 0;
     return scan->IsRunning() == 1 || m_roles.ScanRun().IsRepeating() ? 1 : 0;
 }

@@ -75,6 +75,9 @@ public:
     int WarnIfScanRunning();
     void ShowHeadInfo();
 
+    // The connector list runs (a release of the instrument waits).
+    bool IsConnectorListOpen() const { return m_bReleaseLock != 0; }
+
     // ---- IHeadPort
     HANDLE GetPortMutex() override;
     bool RunConnectorList() override;

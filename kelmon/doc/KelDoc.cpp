@@ -428,7 +428,8 @@ BOOL CKelDoc::OnNewDocument()
     CAppSettings* settings = CAppSettings::GetInstance();
     TakeDefaultColours(*this, *settings);
     CursorStyle& cursor = m_tailWords.cursor;
-    cursor.colour = settings->m_cursorColor >= -2 && settings->m_cursorColor <= 19 ? settings->m_cursorColor : 1;
+    cursor.colour =
+        settings->m_cursorColor >= -2 && settings->m_cursorColor <= 19 ? settings->m_cursorColor : 1;
     cursor.width = settings->m_cursorWidth >= 0 && settings->m_cursorWidth <= 8 ? settings->m_cursorWidth : 2;
     cursor.style = settings->m_cursorType >= 0 && settings->m_cursorType <= 8 ? settings->m_cursorType : 0;
 
@@ -813,8 +814,8 @@ void ReadScan(CArchive& ar, StagedDocument& s)
     if (s.scan)
     {
         // The scan of a library layout keeps the upper pane; a split scan has the split display.
-        const bool onPane =
-            s.display && KindTable::HasPanes(s.display->GetKind()) && !dynamic_cast<CSplitScan*>(s.scan.get());
+        const bool onPane = s.display && KindTable::HasPanes(s.display->GetKind()) &&
+                            !dynamic_cast<CSplitScan*>(s.scan.get());
         CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->m_pTopDisplay : s.display.get());
         RefuseStrays(ar, s);
     }
@@ -890,9 +891,10 @@ void CKelDoc::TakeShownParts(StagedDocument& s)
         m_pCurrentDisplay = GetDisplayOfKind(shown->GetKind());
     }
     m_pScan = std::move(s.scan);
-    m_modes.TakeSplitCopies(
-        m_pCurrentDisplay != nullptr && KindTable::HasPanes(m_pCurrentDisplay->GetKind()) ? m_pCurrentDisplay : nullptr,
-        s.splitCopies);
+    m_modes.TakeSplitCopies(m_pCurrentDisplay != nullptr && KindTable::HasPanes(m_pCurrentDisplay->GetKind())
+                                ? m_pCurrentDisplay
+                                : nullptr,
+                            s.splitCopies);
     s.splitCopies.clear();
     s.paneSettings.clear();
 }

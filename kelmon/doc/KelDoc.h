@@ -98,6 +98,9 @@ public:
     // The document was read from a file: the view's first update shows the display it was stored
     // with (ShowInitialDisplay).
     bool IsOpenedFromFile() const { return m_bOpenedFromFile != 0; }
+    // The head's setting word the settings records were given: the loaded head's when it lies in
+    // 1..100 (else 0), a new document's from the interface state's option for new objects.
+    int32_t GetHeadSetting() const { return m_nHeadSetting; }
 
     // ---- The roles, for the callers that need one
     CHeadBinding& GetHeadBinding() { return m_headBinding; }
@@ -211,7 +214,7 @@ private:
     CDocLibraryHost m_libraryHost{*this};
     std::unique_ptr<CLibrary> m_pLibrary;
     std::unique_ptr<CDisplay> m_displays[kLastKind]; // by kind code - 1
-    CDisplay* m_pCurrentDisplay = nullptr;          // one of the per-kind displays, or null
+    CDisplay* m_pCurrentDisplay = nullptr;           // one of the per-kind displays, or null
     std::unique_ptr<CUnits> m_pUnits;
     std::unique_ptr<CAnalogData> m_pAnalog[kAnalogSettings];
     std::unique_ptr<CLeakData> m_pLeakData;
@@ -233,8 +236,12 @@ private:
     // The loaded head's setting word when it lies in 1..100, else 0; a load hands it to the
     // settings records.
     int32_t m_nHeadSetting = 0;
-    int32_t m_bOpenedFromFile = 0; // read from a file: the first update shows the stored display
-    bool m_bCounted = false;       // this document counts among the open ones
+    bool m_bCounted = false; // this document counts among the open ones
+
+protected:
+    // Read from a file: the first update shows the stored display. (Tests that read a document
+    // through Serialize set it through kelmon/tests/doc/OpenDoc.h.)
+    int32_t m_bOpenedFromFile = 0;
 
     // Binds the document to its head; what the connector list sees of the document.
     CHeadBinding m_headBinding{*this, *this, *this};

@@ -10,7 +10,8 @@ inline ShownKinds KindsShown(const IDocShown& doc)
 {
     const CDisplay* display = doc.GetCurrentDisplay();
     const ModeWords& words = doc.GetModeWords();
-    return {display != nullptr ? display->GetKind() : static_cast<int>(kNoKind), words.mode, words.secondMode};
+    return {display != nullptr ? display->GetKind() : static_cast<int>(kNoKind), words.mode,
+            words.secondMode};
 }
 
 // Whether what the document shows offers what.

@@ -135,7 +135,8 @@ bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)
     // A start, step or stop still queued for the port counts as a scan running: the display and
     // scan those tasks use must outlive them.
     CScan* scan = m_shown.GetCurrentScan();
-    if ((scan != nullptr && scan->IsRunning()) || m_roles.ScanRun().IsRepeating() || m_roles.ScanRun().HasTasks())
+    if ((scan != nullptr && scan->IsRunning()) || m_roles.ScanRun().IsRepeating() ||
+        m_roles.ScanRun().HasTasks())
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
         m_roles.ScanRun().OfferStopScan();
@@ -292,7 +293,8 @@ void CModeSwitcher::TakeSplitCopies(const CDisplay* split, const std::vector<COb
     for (int i = 0; i < 2; ++i)
     {
         CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
-        const bool copy = pane != nullptr && std::find(copies.begin(), copies.end(), pane->m_pSettings) != copies.end();
+        const bool copy =
+            pane != nullptr && std::find(copies.begin(), copies.end(), pane->m_pSettings) != copies.end();
         m_pSplitSettings[i] = copy ? pane->m_pSettings : nullptr;
     }
     for (CObject* copy : copies)
@@ -624,7 +626,8 @@ void CModeSwitcher::CheckModeItem(CCmdUI* pCmdUI, int mode) const
 void CModeSwitcher::EnableSplit(CCmdUI* pCmdUI, unsigned command) const
 {
     SplitLayout layout;
-    pCmdUI->Enable(FindSplitLayout(command, ModeOfDisplay(m_shown.GetCurrentDisplay()), layout) ? TRUE : FALSE);
+    pCmdUI->Enable(FindSplitLayout(command, ModeOfDisplay(m_shown.GetCurrentDisplay()), layout) ? TRUE
+                                                                                                : FALSE);
 }
 
 void CModeSwitcher::FocusView()

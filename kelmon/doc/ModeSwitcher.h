@@ -70,7 +70,10 @@ public:
     void LeaveSplitLayout();
 
     // ---- The split layout's settings copies (one object when both panes share it)
-    CObject* GetSplitSettings(int pane) const { return pane == 0 || pane == 1 ? m_pSplitSettings[pane] : nullptr; }
+    CObject* GetSplitSettings(int pane) const
+    {
+        return pane == 0 || pane == 1 ? m_pSplitSettings[pane] : nullptr;
+    }
     // Frees the copies of the panes of modes[0], modes[1] (all of them for null).
     void FreeSplitSettings(const int modes[2]);
     // The copies a document file brought: each pane's copy of split (a split display, or null) in

@@ -211,8 +211,7 @@ void CScanCommands::OnAnalogParameters()
     if (KindTable::BothPanesEdit(KindsShown(m_shown), KindRow::kAnalogParameters))
     {
         if (!EditDualScanParameters(m_records.GetHead(), top,
-                                    PaneSettings(Display(), 1, m_records.GetAnalogSettings(1)),
-                                    kModeAnalog))
+                                    PaneSettings(Display(), 1, m_records.GetAnalogSettings(1)), kModeAnalog))
             return;
         Scan()->AttachDocument(&m_shown.GetScanSite());
         Scan()->SetIoBoardSignal(m_records.GetIoBoard());
@@ -224,7 +223,8 @@ void CScanCommands::OnAnalogParameters()
         }
         return;
     }
-    if (!PaneEdits(m_shown, 0, KindRow::kAnalogParameters) && !PaneEdits(m_shown, 1, KindRow::kAnalogParameters))
+    if (!PaneEdits(m_shown, 0, KindRow::kAnalogParameters) &&
+        !PaneEdits(m_shown, 1, KindRow::kAnalogParameters))
         return;
 
     if (!EditScanParameters(m_records.GetHead(), Scan(), top, kModeAnalog, TrendBelow(m_shown)))
@@ -255,8 +255,7 @@ void CScanCommands::OnHistogramParameters()
 {
     if (!Scan() || !Display())
         return;
-    CAnalogData* top = PaneSettings(Display(),
-                                    PaneEdits(m_shown, 0, KindRow::kHistogramParameters) ? 0 : 1,
+    CAnalogData* top = PaneSettings(Display(), PaneEdits(m_shown, 0, KindRow::kHistogramParameters) ? 0 : 1,
                                     m_records.GetAnalogSettings(2));
     if (KindTable::BothPanesEdit(KindsShown(m_shown), KindRow::kHistogramParameters))
     {

@@ -178,9 +178,9 @@ void CScanControl::OnScanStart()
 void CScanControl::OnUpdateScanStart(CCmdUI* pCmdUI)
 {
     // A run's last tasks still queued for the port count as the run, as they do for a mode change.
-    pCmdUI->Enable(m_records.GetHead() != nullptr && m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr &&
-                   m_records.GetHead()->IsOnline() && !m_shown.GetCurrentScan()->IsRunning() &&
-                   !m_bRepeatTimer && m_nLiveTasks == 0);
+    pCmdUI->Enable(m_records.GetHead() != nullptr && m_shown.GetCurrentScan() &&
+                   m_shown.GetCurrentDisplay() != nullptr && m_records.GetHead()->IsOnline() &&
+                   !m_shown.GetCurrentScan()->IsRunning() && !m_bRepeatTimer && m_nLiveTasks == 0);
 }
 
 void CScanControl::OnScanStopNow()
@@ -364,8 +364,7 @@ int CScanControl::RunStartTask()
         }
         // The view shows "no timer" itself, on its own thread, when it could not start one.
         const UINT period = RepeatPeriodMs(m_shown.GetCurrentScan()->GetTriggerPeriod());
-        m_bRepeatTimer =
-            ::SendMessage(m_hViewWnd, WM_KEL_STARTREPEATTIMER, period, 0) != 0 ? 1 : 0;
+        m_bRepeatTimer = ::SendMessage(m_hViewWnd, WM_KEL_STARTREPEATTIMER, period, 0) != 0 ? 1 : 0;
         m_bOverrun = 0;
         m_nOverrunCount = 0;
         if (!m_shown.GetCurrentScan()->StartSeries())

@@ -159,7 +159,8 @@ bool KindTable::KindOffers(int kind, Offer what)
 int32_t KindTable::ModeOfAnalogRecord(int index)
 {
     for (const KindRow& row : kKinds)
-        if (row.settings == KindRow::kAnalogRecord && (row.analogIndex == index || row.secondAnalogIndex == index))
+        if (row.settings == KindRow::kAnalogRecord &&
+            (row.analogIndex == index || row.secondAnalogIndex == index))
             return row.mode;
     return -1;
 }
