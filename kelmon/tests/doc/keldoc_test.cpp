@@ -472,7 +472,7 @@ TEST_F(KelDocTest, EachScanKindHasItsOwnLoggingRecord)
     const int records[] = {kAnalogKind, kLeakKind,      kPvsTKind, kTableKind,
                            kPanelKind,  kBarKind, kSplitKind};
     for (int i = 0; i < CKelDoc::kLogSettings; ++i)
-        EXPECT_EQ(&doc.GetLogSettings(records[i]), &doc.m_logSettings[i]) << records[i];
+        EXPECT_EQ(&doc.GetLogSettings(records[i]), &doc.GetAllLogSettings()[i]) << records[i];
 }
 
 TEST_F(KelDocTest, ANinthDocumentIsRefused)

@@ -657,9 +657,9 @@ TEST_F(GraphCommandsTest, DefaultLayoutKeepsTheColoursAndCursorThatNewDocumentsS
     EXPECT_EQ(next.GetTable()->m_colorB1, static_cast<int32_t>(RGB(19, 20, 21)));
     EXPECT_EQ(next.GetTable()->m_colorB2, 3);
     EXPECT_EQ(TableWords::WindowColour(*next.GetTable()), WGGetRGBColor(12));
-    EXPECT_EQ(next.m_nCursorColor, 5);
-    EXPECT_EQ(next.m_nCursorWidth, 3);
-    EXPECT_EQ(next.m_nCursorType, 2);
+    EXPECT_EQ(next.GetTailWords().cursor.colour, 5);
+    EXPECT_EQ(next.GetTailWords().cursor.width, 3);
+    EXPECT_EQ(next.GetTailWords().cursor.style, 2);
     next.OnCloseDocument();
     CAppSettings::DestroyInstance();
 }
