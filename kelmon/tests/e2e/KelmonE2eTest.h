@@ -145,17 +145,17 @@ protected:
                     d.Click(IDOK);
                 });
         Click(ID_HEAD_CONNECTOR_LIST, 200);
-        ASSERT_NE(doc->m_pHead, nullptr);
-        ASSERT_TRUE(doc->m_pHead->IsOnline());
+        ASSERT_NE(doc->GetHead(), nullptr);
+        ASSERT_TRUE(doc->GetHead()->IsOnline());
     }
     // Filament On unless it is on already; its progress boxes are answered.
     void FilamentOn(CKelDoc* doc)
     {
         prompts->Expect("").Reply(IDOK).AnyTimes();
         int on = -1;
-        if (!doc->m_pHead->IsFilamentOn(on) || on != 1)
+        if (!doc->GetHead()->IsFilamentOn(on) || on != 1)
             Click(ID_HEAD_FILAMENT, 200);
-        ASSERT_TRUE(doc->m_pHead->IsFilamentOn(on));
+        ASSERT_TRUE(doc->GetHead()->IsFilamentOn(on));
         ASSERT_EQ(on, 1);
     }
     // The scan has stopped, the head's queue is drained and the run's last task is gone. A sweep of the simulated head takes
@@ -166,8 +166,8 @@ protected:
             [&]
             {
                 return doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
-                       !doc->m_bStepInProgress && doc->m_nLiveTasks == 0 && CPortMonitor::Instance().IsIdle() &&
-                       CPortMonitor::Instance().GetQueueLength() == 0;
+                       !doc->GetScanControl().IsStepping() && !doc->GetScanControl().HasTasks() &&
+                       CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
             },
             progress);
     }

@@ -128,9 +128,10 @@ protected:
             [&]
             {
                 CPortMonitor& monitor = CPortMonitor::Instance();
-                const bool quiet = !doc->GetCurrentScan()->IsRunning() && !doc->m_bStepInProgress &&
-                                   monitor.IsIdle() && monitor.GetQueueLength() == 0;
-                if (quiet && !doc->m_bRepeatTimer)
+                const bool quiet = !doc->GetCurrentScan()->IsRunning() &&
+                                   !doc->GetScanControl().IsStepping() && monitor.IsIdle() &&
+                                   monitor.GetQueueLength() == 0;
+                if (quiet && !doc->GetScanControl().IsRepeating())
                     return true;
                 if (quiet)
                 {
@@ -152,16 +153,16 @@ protected:
     {
         ShortSpectrum(doc->GetAnalogSettings(0));
         ShortSpectrum(doc->GetAnalogSettings(1));
-        for (CObject* pane : doc->m_pSplitSettings)
-            if (auto* s = dynamic_cast<CAnalogData*>(pane))
+        for (int pane = 0; pane < 2; ++pane)
+            if (auto* s = dynamic_cast<CAnalogData*>(doc->GetModes().GetSplitSettings(pane)))
                 ShortSpectrum(s);
         CTable& table = *doc->GetTable();
         table.m_scanMode = SCAN_MODE_NSCANS;
         table.m_numberOfScans = 2;
         // The alarm sounds are named as a user names them, not by the folder the program runs from.
         table.m_strSoundFile = "Alarm.wav";
-        for (CObject* pane : doc->m_pSplitSettings)
-            if (auto* t = dynamic_cast<CTable*>(pane))
+        for (int pane = 0; pane < 2; ++pane)
+            if (auto* t = dynamic_cast<CTable*>(doc->GetModes().GetSplitSettings(pane)))
                 t->m_strSoundFile = "Alarm.wav";
         CLeakData& leak = *doc->GetLeakData();
         leak.m_strAlarmWave = "Alarm.wav";
@@ -192,7 +193,7 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     ASSERT_NE(doc, nullptr);
     ConnectSoft0(doc);
     FilamentOn(doc);
-    auto* head = dynamic_cast<CKELDummyHead*>(doc->m_pHead);
+    auto* head = dynamic_cast<CKELDummyHead*>(doc->GetHead());
     ASSERT_NE(head, nullptr);
     head->SetNoise(SIM_NOISE_GAUSSIAN, -1);
 

@@ -117,7 +117,7 @@ TEST_F(LeakDisplayTest, ThePageHasBothGraphsAndTheCaptionFollowsTheRawPressureFl
     ASSERT_NE(d->GetGraph(), nullptr);
     ASSERT_NE(d->GetBarGraph(), nullptr);
     EXPECT_EQ(d->GetKind(), 2);
-    EXPECT_EQ(m_doc->m_nMode, kModeLeakTest);
+    EXPECT_EQ(m_doc->GetModeWords().mode, kModeLeakTest);
     EXPECT_EQ(std::string(d->m_szGraphName), std::string(d->GetPageName()) + ".Leak#1");
     for (int object : {d->m_trace, d->m_xAxis, d->m_yAxis, d->m_rightAxis, d->m_alarmLines, d->m_alarmMarks,
                        d->m_alarmText, d->m_message, d->m_caption, d->m_dataCursor, d->m_readout, d->m_bars})
@@ -490,7 +490,7 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     auto* back = dynamic_cast<CLeakDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Settings(), loaded->GetLeakData());
-    EXPECT_EQ(loaded->m_nMode, kModeLeakTest);
+    EXPECT_EQ(loaded->GetModeWords().mode, kModeLeakTest);
     ASSERT_EQ(back->GetValueCount(), 100);
     // The newest 100 readings; a continuous run's times are counted by the time per reading.
     EXPECT_FLOAT_EQ(back->GetValueAt(0), Value(50));
