@@ -159,6 +159,11 @@ private:
     // The same for the time window shown (after the right axis was changed, which moves the
     // shared crossing).
     void RestoreValueAxes();
+    // The one place the value axes change: the trend's value and right axes and the level bar's
+    // axis show bottom..top in steps of step with minor ticks between (the value axis with the
+    // tick style given, the right axis outside, the bar's on its own side), crossing the time axes
+    // at bottom; then the labels and the plot are arranged anew. FALSE when a range was refused.
+    BOOL SetValueAxes(float bottom, float top, float step, int minor, int style);
     int EditValueAxis();
     int EditTimeAxis();
     int EditValueLabels();

@@ -249,11 +249,6 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     EXPECT_EQ(writtenNames, keptNames) << "the files the case writes are the stored ones";
     for (const auto& [name, path] : written)
     {
-        // The leak page's level bar takes its value axis from whichever of the trend's rescale or
-        // its time-axis move came last, which depends on how the run's frames fell: that picture
-        // is written, not compared.
-        if (c.name == std::string("leak") && name == "graph1.wmf")
-            continue;
         if (kept.count(name) != 0)
         {
             EXPECT_TRUE(ReadBytes(path) == ReadBytes(kept.at(name)))
