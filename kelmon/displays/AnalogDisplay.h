@@ -11,6 +11,7 @@
 
 #include "displays/Display.h"
 #include "displays/SpectrumPlotEditor.h"
+#include "model/SweepStore.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CDisplay, public ISpectrumPlotSite
+class CAnalogDisplay : public CDisplay, public ISpectrumPlotSite, public ISweepStore
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -45,7 +46,7 @@ public:
     int EditAxisLabels(GrDesc* graph, int labels) override;
     void EditTitleText() override;
     BOOL ShowScanData(const float* values) override;
-    BOOL StoreScanData(const float* values) override;
+    BOOL StoreScanData(const float* values) override; // ISweepStore
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int BuildPage() override;

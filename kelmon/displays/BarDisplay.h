@@ -4,8 +4,9 @@
 #pragma once
 
 #include "displays/BarChartDisplay.h"
+#include "displays/DisplayTotalPressure.h"
 
-class CBarDisplay : public CBarChartDisplay
+class CBarDisplay : public CBarChartDisplay, public IDisplayTotalPressure
 {
     DECLARE_SERIAL(CBarDisplay)
 public:
@@ -27,7 +28,7 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
-    int HasTotalPressure() override;
+    int HasTotalPressure() override; // IDisplayTotalPressure
     int BuildPage() override;
     void ToggleCursor() override;
     void MoveCursor() override;

@@ -1,6 +1,7 @@
 #include "displays/ChartHost.h"
 
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayChartInput.h"
 #include "displays/DisplayDocument.h"
 #include "displays/DisplayEditors.h"
@@ -508,7 +509,8 @@ int ChartObjectEditDispatch(GrDesc* graph)
         return editOrDefault(editors->EditTextObject(graph, object));
     case 100:
     case 101:
-        editors->EditAlarmLines();
+        if (auto* lines = dynamic_cast<IDisplayAlarmLines*>(editors))
+            lines->EditAlarmLines();
         return 1;
     case 103:
         editors->EditScrollObject(graph, object);

@@ -93,11 +93,6 @@ BOOL CDisplay::ShowScanData(const float* /*values*/)
     return 1;
 }
 
-BOOL CDisplay::StoreScanData(const float* /*values*/)
-{
-    return 1;
-}
-
 BOOL CDisplay::Redraw()
 {
     return 1;
@@ -256,7 +251,6 @@ void CDisplay::EditTitleText() {}
 void CDisplay::EditGraphTitle() {}
 void CDisplay::EditTraces() {}
 void CDisplay::EditTotalPressure() {}
-void CDisplay::EditAlarmLines() {}
 void CDisplay::EditWindowBackground() {}
 void CDisplay::EditGraphBackground() {}
 
@@ -279,16 +273,6 @@ void CDisplay::StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
 void CDisplay::FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
 void CDisplay::OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
 void CDisplay::OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
-
-int CDisplay::IsAvailable()
-{
-    return 1;
-}
-
-int CDisplay::HasTotalPressure()
-{
-    return 0;
-}
 
 CDisplay::~CDisplay()
 {
@@ -617,14 +601,12 @@ int CDisplay::MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points
 
 void CDisplay::HideIndicatorA(int /*state*/)
 {
-    if (m_nKind == kPvsTKind || m_nKind == kTableKind)
-        HideIndicator(m_nIndicatorA);
+    HideIndicator(m_nIndicatorA);
 }
 
 void CDisplay::HideIndicatorB(int /*state*/)
 {
-    if (m_nKind == kPvsTKind || m_nKind == kTableKind)
-        HideIndicator(m_nIndicatorB);
+    HideIndicator(m_nIndicatorB);
 }
 
 void CDisplay::HideIndicator(int object)

@@ -36,8 +36,9 @@ struct PgDesc;
 // one: the data sink the scans feed (CDisplaySink), the page (IDisplayPage), the value axis
 // (IDisplayScale), zoom, pan and history (IDisplayHistory), the chart editors (IDisplayEditors), the
 // data cursor (IDisplayCursor) and the chart input (IDisplayChartInput). A caller that needs one role
-// holds that one. What only some kinds do is theirs: a legend of its own (IDisplayLegend), the
-// panes of the split display (CSplitDisplay).
+// holds that one. What only some kinds do is theirs: a legend of its own (IDisplayLegend), a total
+// pressure read-out to switch (IDisplayTotalPressure), alarm lines (IDisplayAlarmLines), a sweep
+// kept without a redraw (ISweepStore), the panes of the split display (CSplitDisplay).
 class CDisplay : public CDisplaySink,
                  public CLoadedReferences,
                  public IDisplayPage,
@@ -67,7 +68,6 @@ public:
     BOOL IsAutoScale() override;
     int HasData() const override;
     BOOL ShowScanData(const float* values) override;
-    BOOL StoreScanData(const float* values) override;
     BOOL Rebuild() override;
     BOOL Redraw() override;
     void UpdateXStep() override;
@@ -132,7 +132,6 @@ public:
     void EditGraphTitle() override;
     void EditTraces() override;
     void EditTotalPressure() override;
-    void EditAlarmLines() override;
     void EditWindowBackground() override;
     void EditGraphBackground() override;
 
@@ -149,12 +148,6 @@ public:
     void OnChartLButtonDown(GrDesc* graph, int x, int y) override;
     void OnChartLButtonUp(GrDesc* graph, int x, int y) override;
     int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
-
-    // ---- What one kind or a few answer; the others keep the base answer.
-    // Whether the display can take data (base 1; the split display asks both panes).
-    virtual int IsAvailable();
-    // Whether the total pressure read-out is on (the bar, P-vs-T and table displays; base 0).
-    virtual int HasTotalPressure();
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
@@ -179,7 +172,8 @@ public:
     // The normalised size of text in the given font on the display's graph.
     int MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points, int flags, float* width,
                     float* height);
-    // Hide the state indicators of the P-vs-T and table displays.
+    // Hide the display's two state lamps: those of the P-vs-T and table displays, which make them
+    // with their page (the other kinds have none, and these do nothing).
     void HideIndicatorA(int state);
     void HideIndicatorB(int state);
     // Hides a state lamp of the main graph, its window with it.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "model/LeakPoints.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 class CLeakData;
 
-class CLeakDisplay : public CDisplay, public ILeakPoints
+class CLeakDisplay : public CDisplay, public ILeakPoints, public IDisplayAlarmLines
 {
     DECLARE_SERIAL(CLeakDisplay)
 public:
@@ -58,7 +59,6 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     // A loaded run (null record) is shown; a record does nothing.
     BOOL ShowScanData(const float* values) override;
-    int IsAvailable() override { return 1; }
     int GetHistoryCount() override { return m_nStoredCount; }
     int BuildPage() override;
     BOOL Rebuild() override;
@@ -83,7 +83,7 @@ public:
     void EditYAxisLabels() override;
     void EditGraphTitle() override;
     void EditTraces() override;
-    void EditAlarmLines() override;
+    void EditAlarmLines() override; // IDisplayAlarmLines
     void ArrangeLabels() override;
     // Where the side graph begins: the main graph's texts and plot end left of it.
     float SideGraphLeft() const;

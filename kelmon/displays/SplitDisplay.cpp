@@ -309,13 +309,6 @@ BOOL CSplitDisplay::ShowScanData(const float* values)
     return 1;
 }
 
-int CSplitDisplay::IsAvailable()
-{
-    int result = 1;
-    Both([&](CDisplay* d) { result = d->IsAvailable(); });
-    return result;
-}
-
 int CSplitDisplay::BuildPage()
 {
     Both(

@@ -71,7 +71,6 @@ public:
     int EditTimeLabels(GrDesc* graph, int object) override;
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowScanData(const float* values) override;
-    int IsAvailable() override;
     int GetHistoryCount() override;
     int BuildPage() override;
     BOOL Rebuild() override;

@@ -9,6 +9,7 @@
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/PrintingOptionsDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
 #include "KelMessages.h"
 #include "model/Table.h"
@@ -389,8 +390,8 @@ void CGraphCommands::OnUpdateGraphTitle(CCmdUI* pCmdUI)
 
 void CGraphCommands::OnGraphAlarmLines()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditAlarmLines();
+    if (auto* lines = dynamic_cast<IDisplayAlarmLines*>(m_doc.m_pCurrentDisplay))
+        lines->EditAlarmLines();
 }
 
 void CGraphCommands::OnUpdateGraphAlarmLines(CCmdUI* pCmdUI)

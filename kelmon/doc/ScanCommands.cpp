@@ -15,6 +15,7 @@
 #include "scanui/ManualOutputDlg.h"
 #include "dialogs/PressureReductionDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayTotalPressure.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
@@ -640,7 +641,10 @@ void CScanCommands::OnTotalPressure()
 void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
 {
     if (m_doc.m_pCurrentDisplay && Offers(m_doc, kOfferTotalPressure))
-        return EnableAndCheck(pCmdUI, TRUE, m_doc.m_pCurrentDisplay->HasTotalPressure() ? 1 : 0);
+    {
+        auto* readout = dynamic_cast<IDisplayTotalPressure*>(m_doc.m_pCurrentDisplay);
+        return EnableAndCheck(pCmdUI, TRUE, readout != nullptr && readout->HasTotalPressure() ? 1 : 0);
+    }
     EnableAndCheck(pCmdUI, FALSE, 0);
 }
 

@@ -62,7 +62,6 @@ public:
     int EditTextObject(GrDesc*, int) override { return Note("EditTextObject"); }
     int EditAxis(GrDesc*, int) override { return Note("EditAxis"); }
     void EditTitleText() override { Note("EditTitleText"); }
-    int IsAvailable() override { return Note("IsAvailable"); }
     int GetHistoryCount() override { return Note("GetHistoryCount"); }
     int ShowHistory(int, int) override { return Note("ShowHistory"); }
     int TrackMouseCursor(GrDesc*, int, int) override { return Note("TrackMouseCursor"); }
@@ -371,7 +370,6 @@ TEST_F(SplitTest, AMissingPaneLeavesEveryOperationToTheOther)
         d.EditTimeLabels(nullptr, 1);
         d.EditDynamicText(nullptr, 1);
         d.ShowScanData(nullptr);
-        d.IsAvailable();
         d.GetHistoryCount();
         d.BuildPage();
         d.Rebuild();

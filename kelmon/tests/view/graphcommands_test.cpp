@@ -6,6 +6,7 @@
 #include "analysis/Library.h"
 #include "app/ScanBar.h"
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
 #include "displays/TableGraphPainter.h"
 #include "doc/KelDoc.h"
@@ -44,7 +45,7 @@ namespace
 {
 
 // A display of any kind that notes every operation the commands call.
-class CGraphRecorder : public CDisplay, public IDisplayLegend
+class CGraphRecorder : public CDisplay, public IDisplayLegend, public IDisplayAlarmLines
 {
 public:
     explicit CGraphRecorder(int kind) { m_nKind = kind; }
