@@ -9,7 +9,7 @@
 // ever touched on the user-interface thread. Without a page nothing is drawn and they run in place.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/SpectrumPlotEditor.h"
 #include "model/SweepStore.h"
 
@@ -20,7 +20,7 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CDisplay, public ISpectrumPlotSite, public ISweepStore
+class CAnalogDisplay : public CPageDisplay, public ISpectrumPlotSite, public ISweepStore
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -70,7 +70,6 @@ public:
     int EditScrollObject(GrDesc* graph, int object) override;
     void EditTotalPressure() override;
     void ArrangeLabels() override;
-    int InvalidatePage() override { return 0; }
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
     void ResetHistory() override;

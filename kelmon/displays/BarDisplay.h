@@ -38,7 +38,6 @@ public:
     void ShowLogStatus(int mode, int a, int b) override;
     void ShowLogProgress(int every, int a, int b, int show) override;
     int ClosePage() override;
-    int InvalidatePage() override { return 0; }
 
     int SetMassRange(float low, float high) override;
     // Where the progress marker stands: on the bar just written (before the first mass at the

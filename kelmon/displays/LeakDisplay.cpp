@@ -38,7 +38,7 @@
 #include <memory>
 #include <string>
 
-IMPLEMENT_SERIAL(CLeakDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CLeakDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -167,7 +167,7 @@ void CLeakDisplay::MarkModified()
 int CLeakDisplay::ClosePage()
 {
     const int sets[2] = {m_nDataSet, m_nBarSet};
-    if (!CDisplay::ClosePage())
+    if (!CPageDisplay::ClosePage())
         return 0;
     m_pBarGraph = nullptr;
     for (int slot : sets)

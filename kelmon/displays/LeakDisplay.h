@@ -11,7 +11,7 @@
 // through the chart host while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/DisplayAlarmLines.h"
 #include "model/LeakPoints.h"
 
@@ -20,7 +20,7 @@
 
 class CLeakData;
 
-class CLeakDisplay : public CDisplay, public ILeakPoints, public IDisplayAlarmLines
+class CLeakDisplay : public CPageDisplay, public ILeakPoints, public IDisplayAlarmLines
 {
     DECLARE_SERIAL(CLeakDisplay)
 public:

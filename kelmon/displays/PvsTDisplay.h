@@ -8,7 +8,7 @@
 // while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/DisplayLegend.h"
 #include "displays/DisplayTotalPressure.h"
 #include "displays/PvsTWords.h"
@@ -21,7 +21,7 @@
 
 class CPvsTGraphPainter;
 
-class CPvsTDisplay : public CDisplay, public IDisplayLegend, public IDisplayTotalPressure, public ILatestSample
+class CPvsTDisplay : public CPageDisplay, public IDisplayLegend, public IDisplayTotalPressure, public ILatestSample
 {
     DECLARE_SERIAL(CPvsTDisplay)
 public:

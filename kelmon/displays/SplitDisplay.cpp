@@ -142,16 +142,6 @@ int CSplitDisplay::PrintPage()
     return result;
 }
 
-int CSplitDisplay::PrinterSetup()
-{
-    return CDisplay::PrinterSetup();
-}
-
-int CSplitDisplay::PrintOptions()
-{
-    return CDisplay::PrintOptions();
-}
-
 int CSplitDisplay::CopyPage()
 {
     CDisplay* pane = GetPane(m_nCopyPane);

@@ -7,7 +7,7 @@
 // host while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/DisplayTotalPressure.h"
 #include "displays/TableGraphPainter.h"
 #include "model/Table.h"
@@ -16,7 +16,7 @@
 
 class CChartTextLayout;
 
-class CTableDisplay : public CDisplay, public IDisplayTotalPressure
+class CTableDisplay : public CPageDisplay, public IDisplayTotalPressure
 {
     DECLARE_SERIAL(CTableDisplay)
 public:

@@ -5,14 +5,14 @@
 // counter the scans set is this display's own.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "model/SweepStore.h"
 
 #include <type_traits>
 #include <utility>
 
 template <class Sink>
-class CSinkDisplay : public CDisplay, public ISweepStore
+class CSinkDisplay : public CPageDisplay, public ISweepStore
 {
 public:
     template <class... Args>

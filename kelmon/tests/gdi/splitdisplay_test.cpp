@@ -39,7 +39,7 @@ namespace
 using Log = std::vector<std::string>;
 
 // A pane that notes every operation it is asked for and answers `answer`.
-class CRecordingPane : public CDisplay
+class CRecordingPane : public CPageDisplay
 {
 public:
     CRecordingPane(const char* name, int kind, Log& log, int answer = 1)

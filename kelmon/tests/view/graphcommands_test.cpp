@@ -5,7 +5,7 @@
 
 #include "analysis/Library.h"
 #include "app/ScanBar.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
 #include "displays/TableGraphPainter.h"
@@ -45,7 +45,7 @@ namespace
 {
 
 // A display of any kind that notes every operation the commands call.
-class CGraphRecorder : public CDisplay, public IDisplayLegend, public IDisplayAlarmLines
+class CGraphRecorder : public CPageDisplay, public IDisplayLegend, public IDisplayAlarmLines
 {
 public:
     explicit CGraphRecorder(int kind) { m_nKind = kind; }
