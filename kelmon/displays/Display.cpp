@@ -257,8 +257,6 @@ void CDisplay::MoveCursor() {}
 
 void CDisplay::StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
 void CDisplay::FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
-void CDisplay::OnChartLButtonDown(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
-void CDisplay::OnChartLButtonUp(GrDesc* /*graph*/, int /*x*/, int /*y*/) {}
 
 CDisplay::~CDisplay()
 {

@@ -128,11 +128,9 @@ public:
     void SetCursorProperties() override;
     void MoveCursor() override;
 
-    // ---- IDisplayChartInput. Base: the buttons do nothing; the arrow keys track the cursor.
+    // ---- IDisplayChartInput. Base: no zoom box; the arrow keys track the cursor.
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
-    void OnChartLButtonDown(GrDesc* graph, int x, int y) override;
-    void OnChartLButtonUp(GrDesc* graph, int x, int y) override;
     int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
 
     // ---- The display base's own record (stored in the document file)
