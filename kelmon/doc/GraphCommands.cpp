@@ -5,6 +5,7 @@
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/PrintingOptionsDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
 #include "doc/DefaultColours.h"
 #include "doc/DocPageWords.h"
@@ -445,8 +446,8 @@ void CGraphCommands::OnUpdateGraphTitle(CCmdUI* pCmdUI)
 
 void CGraphCommands::OnGraphAlarmLines()
 {
-    if (Display() != nullptr)
-        Display()->EditAlarmLines();
+    if (auto* lines = dynamic_cast<IDisplayAlarmLines*>(Display()))
+        lines->EditAlarmLines();
 }
 
 void CGraphCommands::OnUpdateGraphAlarmLines(CCmdUI* pCmdUI)

@@ -20,6 +20,7 @@
 #include "scanui/ManualOutputDlg.h"
 #include "dialogs/PressureReductionDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayTotalPressure.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
@@ -659,7 +660,10 @@ void CScanCommands::OnTotalPressure()
 void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
 {
     if (Display() && Offers(m_shown, kOfferTotalPressure))
-        return EnableAndCheck(pCmdUI, TRUE, Display()->HasTotalPressure() ? 1 : 0);
+    {
+        auto* readout = dynamic_cast<IDisplayTotalPressure*>(Display());
+        return EnableAndCheck(pCmdUI, TRUE, readout != nullptr && readout->HasTotalPressure() ? 1 : 0);
+    }
     EnableAndCheck(pCmdUI, FALSE, 0);
 }
 

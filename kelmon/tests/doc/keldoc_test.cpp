@@ -3,7 +3,7 @@
 #include "doc/KelDoc.h"
 
 #include "analysis/Library.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "foundation/AppUiState.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
@@ -33,7 +33,7 @@ using kel::testkit::TempDir;
 static bool g_failStore = false;
 
 // A display kind for the tests: stores its kind code; its store can be made to fail.
-class CTestDisplay : public CDisplay
+class CTestDisplay : public CPageDisplay
 {
     DECLARE_SERIAL(CTestDisplay)
 public:
@@ -60,7 +60,7 @@ public:
         CDisplay::Serialize(ar);
     }
 };
-IMPLEMENT_SERIAL(CTestDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CTestDisplay, CPageDisplay, 1)
 
 namespace
 {

@@ -40,7 +40,7 @@ namespace
 using Log = std::vector<std::string>;
 
 // A pane that notes every operation it is asked for and answers `answer`.
-class CRecordingPane : public CDisplay
+class CRecordingPane : public CPageDisplay
 {
 public:
     CRecordingPane(const char* name, int kind, Log& log, int answer = 1)
@@ -63,7 +63,6 @@ public:
     int EditTextObject(GrDesc*, int) override { return Note("EditTextObject"); }
     int EditAxis(GrDesc*, int) override { return Note("EditAxis"); }
     void EditTitleText() override { Note("EditTitleText"); }
-    int IsAvailable() override { return Note("IsAvailable"); }
     int GetHistoryCount() override { return Note("GetHistoryCount"); }
     int ShowHistory(int, int) override { return Note("ShowHistory"); }
     int TrackMouseCursor(GrDesc*, int, int) override { return Note("TrackMouseCursor"); }
@@ -372,7 +371,6 @@ TEST_F(SplitTest, AMissingPaneLeavesEveryOperationToTheOther)
         d.EditTimeLabels(nullptr, 1);
         d.EditDynamicText(nullptr, 1);
         d.ShowScanData(nullptr);
-        d.IsAvailable();
         d.GetHistoryCount();
         d.BuildPage();
         d.Rebuild();

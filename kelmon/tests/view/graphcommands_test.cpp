@@ -5,7 +5,8 @@
 
 #include "analysis/Library.h"
 #include "app/ScanBar.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
 #include "displays/TableGraphPainter.h"
 #include "doc/KelDoc.h"
@@ -45,7 +46,7 @@ namespace
 {
 
 // A display of any kind that notes every operation the commands call.
-class CGraphRecorder : public CDisplay, public IDisplayLegend
+class CGraphRecorder : public CPageDisplay, public IDisplayLegend, public IDisplayAlarmLines
 {
 public:
     explicit CGraphRecorder(int kind) { m_nKind = kind; }
