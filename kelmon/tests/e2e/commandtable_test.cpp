@@ -1086,6 +1086,13 @@ protected:
                         c != CLR_INVALID &&
                         (before != nullptr ? c != before->Pixel(x, y) : c != graph->plotBackground))
                         drawn.push_back({x, y});
+            // The object is drawn in a colour of its own, in few pixels: the rarer colours are tried
+            // first (a press that misses costs the flash of whatever it picked instead).
+            std::map<DWORD, size_t> sharing;
+            for (POINT q : drawn)
+                ++sharing[shown.Pixel(q.x, q.y)];
+            std::stable_sort(drawn.begin(), drawn.end(), [&](POINT a, POINT b)
+                             { return sharing[shown.Pixel(a.x, a.y)] < sharing[shown.Pixel(b.x, b.y)]; });
             for (size_t i = 0; !hit && i < drawn.size(); ++i)
             {
                 at = MAKELPARAM(drawn[i].x, drawn[i].y);
