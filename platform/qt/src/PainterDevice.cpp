@@ -308,6 +308,10 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
         return true; // blanks: nothing to draw
     const QRect box = ink.translated(at);
     QRect open(0, 0, target.Width(), target.Height());
+    // Wholly clipped away (a paint of part of a window): nothing of it shows.
+    const RECT inkRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    if (!open.intersects(box) || (c.clip && !c.clip->Intersects(inkRect)))
+        return true;
     if (c.clip && c.clip->RectCount() != 1)
         return false;
     if (c.clip)
