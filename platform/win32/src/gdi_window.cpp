@@ -95,7 +95,27 @@ BackingStore::~BackingStore()
 
 void BackingStore::AddDirty(const Region& painted)
 {
+    if (painted.IsEmpty())
+        return;
+    // A paint within what is there already (a repaint after a full one) adds nothing; a rectangle
+    // over all of it (a full repaint) takes its place.
+    const auto covers = [](const RECT& outer, const RECT& inner)
+    {
+        return IsEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+                                  outer.bottom >= inner.bottom);
+    };
+    const RECT box = painted.Bounds();
+    if (dirty_.RectCount() == 1 && covers(dirty_.Bounds(), box))
+        return;
+    if (painted.RectCount() == 1 && covers(box, United(dirty_.Bounds(), pendingBounds_)))
+    {
+        dirty_ = painted;
+        pending_.clear();
+        pendingBounds_ = RECT{};
+        return;
+    }
     pending_.insert(pending_.end(), painted.Rects().begin(), painted.Rects().end());
+    pendingBounds_ = United(pendingBounds_, box);
     // Between frames that do not come, what is kept stays bounded.
     if (pending_.size() > 4096)
         Unite();
@@ -120,6 +140,7 @@ void BackingStore::Unite()
     std::vector<RECT> rects = dirty_.Rects();
     rects.insert(rects.end(), pending_.begin(), pending_.end());
     pending_.clear();
+    pendingBounds_ = RECT{};
     dirty_ = Region::OfRects(std::move(rects));
 }
 

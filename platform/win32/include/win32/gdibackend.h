@@ -38,6 +38,7 @@ private:
     void Unite();
     Region dirty_;
     std::vector<RECT> pending_; // rectangles of paints not yet in dirty_
+    RECT pendingBounds_{};
 };
 
 // The window's backing store, created or resized to its client area (a grown part starts in the
