@@ -38,13 +38,15 @@ test: deps
 	exit $$status
 
 # Every test twice with four busy loops per core (tools/cpu-load), to show the suite holds on a
-# heavily oversubscribed machine; the load stops when the run ends, whatever its result.
+# heavily oversubscribed machine; the load stops when the run ends, whatever its result. A test's
+# bound only catches a hang: a loaded machine gets twice the usual one.
 LOAD_REPEAT ?= 2
 LOAD_SPINNERS ?= $(shell echo $$(( 4 * $$(nproc) )))
+LOAD_TIMEOUT ?= 1800
 test-load: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
-	tools/cpu-load --spinners $(LOAD_SPINNERS) -- ctest --preset ci -j $(CTEST_JOBS) --repeat until-fail:$(LOAD_REPEAT)
+	tools/cpu-load --spinners $(LOAD_SPINNERS) -- ctest --preset ci -j $(CTEST_JOBS) --timeout $(LOAD_TIMEOUT) --repeat until-fail:$(LOAD_REPEAT)
 
 # The readers' fuzz targets (clang, libFuzzer with address and undefined-behaviour sanitizers), run
 # from their seed corpora: `make fuzz` gives each FUZZ_SECONDS, several at once; `make test` builds

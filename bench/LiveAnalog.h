@@ -64,7 +64,7 @@ public:
         m_doc = new CKelDoc;
         if (!m_doc->OnNewDocument())
             return Failed("the document was not made");
-        for (CScanLogSettings& log : m_doc->m_logSettings)
+        for (CScanLogSettings& log : m_doc->GetAllLogSettings())
             log.m_enabled = 0;
         m_view = new CKelView;
         if (!m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 640), m_frame,
@@ -86,9 +86,9 @@ public:
                     d.Click(IDOK);
                 });
         m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
-        if (m_doc->m_pHead == nullptr || !m_doc->m_pHead->IsOnline())
+        if (m_doc->GetHead() == nullptr || !m_doc->GetHead()->IsOnline())
             return Failed("SOFT0 did not connect");
-        m_doc->m_pHead->FilamentOn();
+        m_doc->GetHead()->FilamentOn();
 
         m_settings = m_doc->GetAnalogSettings(0);
         m_settings->m_startMass = startMass;
@@ -100,7 +100,7 @@ public:
         m_display = new CAnalogDisplay(m_settings, 0, m_doc);
         m_doc->SetDisplayOfKind(m_display);
         m_doc->SetCurrentDisplay(m_display);
-        m_scan = new CAnalogScan(m_settings, m_doc->m_pHead, m_display);
+        m_scan = new CAnalogScan(m_settings, m_doc->GetHead(), m_display);
         m_doc->SetCurrentScan(m_scan);
         m_scan->AttachDocument(m_doc);
         // Whatever the run logs goes to a folder of its own, not the current one.
@@ -114,8 +114,8 @@ public:
     // The run has ended and no task is left.
     bool Ended() const
     {
-        return !m_scan->IsRunning() && !m_doc->m_bStepInProgress && CPortMonitor::Instance().IsIdle() &&
-               CPortMonitor::Instance().GetQueueLength() == 0;
+        return !m_scan->IsRunning() && !m_doc->GetScanControl().IsStepping() &&
+               CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
     }
 
     void Close()

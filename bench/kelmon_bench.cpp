@@ -403,8 +403,8 @@ DisplayFigures MeasureDisplay(int sweeps)
     if (!live.Open(1, 100, 10, SCAN_MODE_NSCANS, sweeps))
         return figures;
     CKelDoc* doc = live.Document();
-    std::fill(std::begin(doc->m_pHead->*PointTimeAccess::kTable),
-              std::end(doc->m_pHead->*PointTimeAccess::kTable), 0);
+    std::fill(std::begin(doc->GetHead()->*PointTimeAccess::kTable),
+              std::end(doc->GetHead()->*PointTimeAccess::kTable), 0);
 
     // The idle UI thread's latency first: the reference.
     {

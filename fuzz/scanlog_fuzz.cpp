@@ -4,7 +4,7 @@
 // Prompts are answered with their default button, silently.
 #include "FuzzSupport.h"
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "model/AnalogData.h"
 #include "scans/AnalogScan.h"
 #include "scans/HistogramScan.h"
@@ -20,7 +20,7 @@
 
 namespace
 {
-class NullDisplay : public CDisplay
+class NullDisplay : public CPageDisplay
 {
 public:
     void UpdateData(void*, int) override {}

@@ -4,7 +4,7 @@
 // viewed forward and back. Prompts are answered with their default button, silently.
 #include "FuzzSupport.h"
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "model/Table.h"
 #include "scans/TableLogHeader.h"
 #include "scans/TableScan.h"
@@ -19,7 +19,7 @@
 
 namespace
 {
-class NullDisplay : public CDisplay
+class NullDisplay : public CPageDisplay
 {
 public:
     void UpdateData(void*, int) override {}

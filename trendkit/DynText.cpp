@@ -154,6 +154,26 @@ POINT RowCellPoint(GrDesc* graph, DynTextDesc* object, int i)
     return p;
 }
 
+// A number wider than its box is drawn whole, past the box; the box alone is erased for the next
+// number, so what went past it is kept to be repainted then.
+void NoteSpill(DynTextDesc* object, HDC dc, int x, int y, UINT align, const char* text, int length,
+               const RECT& inner)
+{
+    SIZE size{};
+    if (!GetTextExtentPoint32A(dc, text, length, &size))
+        return;
+    RECT drawn;
+    drawn.left = (align & TA_CENTER) == TA_CENTER ? x - size.cx / 2 : (align & TA_RIGHT) ? x - size.cx : x;
+    drawn.right = drawn.left + size.cx;
+    drawn.top = y - size.cy;
+    drawn.bottom = y + size.cy / 2;
+    if (drawn.left >= inner.left && drawn.right <= inner.right && drawn.top >= inner.top &&
+        drawn.bottom <= inner.bottom)
+        return;
+    RECT& spill = object->spill;
+    spill = spill.right > spill.left ? UnitedRect(spill, drawn) : drawn;
+}
+
 void DrawDynValues(GrDesc* graph, HDC dc, DynTextDesc* object)
 {
     DynDataSetDesc* set = object->rt.dataSet;
@@ -250,7 +270,12 @@ void DrawDynValues(GrDesc* graph, HDC dc, DynTextDesc* object)
                 ExtTextOutA(dc, x, y, ETO_OPAQUE, &kept, "", 0, nullptr);
         }
         if (text)
-            TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+        {
+            const int length = static_cast<int>(std::strlen(text));
+            TextOutA(dc, x, y, text, length);
+            if (object->background >= 0 && !printing)
+                NoteSpill(object, dc, x, y, align, text, length, inner);
+        }
         if (clipped)
             RestoreDC(dc, -1);
     }
@@ -336,6 +361,13 @@ void UpdateDynText(GrDesc* graph, RtObjDesc* rt)
         LPtoDP(dc, reinterpret_cast<POINT*>(&box), 2);
         InvalidateGraphRect(graph, &box);
         return;
+    }
+    if (object->spill.right > object->spill.left && !IsCopying(graph))
+    {
+        RECT spill = object->spill;
+        object->spill = RECT{};
+        LPtoDP(dc, reinterpret_cast<POINT*>(&spill), 2);
+        InvalidateGraphRect(graph, &spill);
     }
     DrawDynValues(graph, dc, object);
 }

@@ -222,7 +222,7 @@ void CMainFrame::OnClose()
         {
             CDocument* doc = docTemplate->GetNextDoc(dpos);
             if (doc && doc->IsKindOf(RUNTIME_CLASS(CKelDoc)) &&
-                static_cast<CKelDoc*>(doc)->WarnIfScanRunning())
+                static_cast<CKelDoc*>(doc)->GetHeadBinding().WarnIfScanRunning())
                 return;
         }
     }
@@ -249,7 +249,7 @@ LRESULT CMainFrame::OnHeadLineLost(WPARAM /*wParam*/, LPARAM /*lParam*/)
         {
             CDocument* doc = docTemplate->GetNextDoc(dpos);
             if (doc && doc->IsKindOf(RUNTIME_CLASS(CKelDoc)))
-                static_cast<CKelDoc*>(doc)->ReleaseLostHead();
+                static_cast<CKelDoc*>(doc)->GetHeadBinding().ReleaseLostHead();
         }
     }
     return 0;

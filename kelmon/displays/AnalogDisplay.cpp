@@ -25,7 +25,7 @@
 #include <cstring>
 #include <memory>
 
-IMPLEMENT_SERIAL(CAnalogDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CAnalogDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -178,7 +178,7 @@ int CAnalogDisplay::BuildPage()
 int CAnalogDisplay::ClosePage()
 {
     const int slots[2] = {m_nDataSet, m_nSecondSet};
-    const int closed = CDisplay::ClosePage();
+    const int closed = CPageDisplay::ClosePage();
     if (closed)
     {
         for (int slot : slots)

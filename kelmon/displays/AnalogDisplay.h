@@ -9,8 +9,9 @@
 // ever touched on the user-interface thread. Without a page nothing is drawn and they run in place.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/SpectrumPlotEditor.h"
+#include "model/SweepStore.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CDisplay, public ISpectrumPlotSite
+class CAnalogDisplay : public CPageDisplay, public ISpectrumPlotSite, public ISweepStore
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -45,7 +46,7 @@ public:
     int EditAxisLabels(GrDesc* graph, int labels) override;
     void EditTitleText() override;
     BOOL ShowScanData(const float* values) override;
-    BOOL StoreScanData(const float* values) override;
+    BOOL StoreScanData(const float* values) override; // ISweepStore
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int BuildPage() override;
@@ -69,7 +70,6 @@ public:
     int EditScrollObject(GrDesc* graph, int object) override;
     void EditTotalPressure() override;
     void ArrangeLabels() override;
-    int InvalidatePage() override { return 0; }
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
     void ResetHistory() override;

@@ -124,7 +124,7 @@ int CBarChartDisplay::ClosePage()
     int sets[kMaxRows];
     std::memcpy(sets, m_rowSets, sizeof sets);
     const int rows = m_rows.rowCount;
-    const int closed = CDisplay::ClosePage();
+    const int closed = CPageDisplay::ClosePage();
     if (closed)
     {
         for (int i = 0; i < rows; ++i)

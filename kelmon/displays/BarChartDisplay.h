@@ -5,7 +5,7 @@
 
 #include "displays/BarGraphPainters.h"
 #include "displays/ChartHost.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/DisplaySupport.h"
 #include "displays/SpectrumPlotEditor.h"
 
@@ -17,7 +17,7 @@ class CAnalogData;
 class CChartTextLayout;
 struct PlotTexts;
 
-class CBarChartDisplay : public CDisplay, public ISpectrumPlotSite
+class CBarChartDisplay : public CPageDisplay, public ISpectrumPlotSite
 {
 public:
     static constexpr int kMaxBars = 300;

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <memory>
 
-IMPLEMENT_SERIAL(CBarDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CBarDisplay, CPageDisplay, 1)
 
 namespace
 {

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "displays/BarChartDisplay.h"
+#include "displays/DisplayTotalPressure.h"
 
-class CBarDisplay : public CBarChartDisplay
+class CBarDisplay : public CBarChartDisplay, public IDisplayTotalPressure
 {
     DECLARE_SERIAL(CBarDisplay)
 public:
@@ -27,7 +28,7 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
-    int HasTotalPressure() override;
+    int HasTotalPressure() override; // IDisplayTotalPressure
     int BuildPage() override;
     void ToggleCursor() override;
     void MoveCursor() override;
@@ -37,7 +38,6 @@ public:
     void ShowLogStatus(int mode, int a, int b) override;
     void ShowLogProgress(int every, int a, int b, int show) override;
     int ClosePage() override;
-    int InvalidatePage() override { return 0; }
 
     int SetMassRange(float low, float high) override;
     // Where the progress marker stands: on the bar just written (before the first mass at the

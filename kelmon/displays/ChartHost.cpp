@@ -1,6 +1,7 @@
 #include "displays/ChartHost.h"
 
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayChartInput.h"
 #include "displays/DisplayDocument.h"
 #include "displays/DisplayEditors.h"
@@ -513,7 +514,8 @@ int ChartObjectEditDispatch(GrDesc* graph)
         return editOrDefault(editors->EditTextObject(graph, object));
     case 100:
     case 101:
-        editors->EditAlarmLines();
+        if (auto* lines = dynamic_cast<IDisplayAlarmLines*>(editors))
+            lines->EditAlarmLines();
         return 1;
     case 103:
         editors->EditScrollObject(graph, object);
@@ -546,13 +548,9 @@ void ChartMouseCallback(HWND window, UINT message, int x, int y)
         if (display != nullptr && display->IsCursorShown())
             display->TrackMouseCursor(graph, 1, 0);
         ChartMouseDownActivate(window, 0, x, y);
-        if (display != nullptr)
-            display->OnChartLButtonDown(graph, x, y);
         break;
     case WM_LBUTTONUP:
         g_leftButtonDown = false;
-        if (display != nullptr)
-            display->OnChartLButtonUp(graph, x, y);
         break;
     case WM_LBUTTONDBLCLK:
     {

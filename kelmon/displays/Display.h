@@ -26,9 +26,6 @@
 class IDisplayDocument;
 class CLayoutFile;
 class CLegendSettings;
-class CGraphBuilder;
-class CSingleGraphBuilder;
-class CView;
 struct GrDesc;
 struct PgDesc;
 
@@ -36,8 +33,9 @@ struct PgDesc;
 // one: the data sink the scans feed (CDisplaySink), the page (IDisplayPage), the value axis
 // (IDisplayScale), zoom, pan and history (IDisplayHistory), the chart editors (IDisplayEditors), the
 // data cursor (IDisplayCursor) and the chart input (IDisplayChartInput). A caller that needs one role
-// holds that one. What only some kinds do is theirs: a legend of its own (IDisplayLegend), the
-// panes of the split display (CSplitDisplay).
+// holds that one. What only some kinds do is theirs: a legend of its own (IDisplayLegend), a total
+// pressure read-out to switch (IDisplayTotalPressure), alarm lines (IDisplayAlarmLines), a sweep
+// kept without a redraw (ISweepStore), the panes of the split display (CSplitDisplay).
 class CDisplay : public CDisplaySink,
                  public CLoadedReferences,
                  public IDisplayPage,
@@ -67,7 +65,6 @@ public:
     BOOL IsAutoScale() override;
     int HasData() const override;
     BOOL ShowScanData(const float* values) override;
-    BOOL StoreScanData(const float* values) override;
     BOOL Rebuild() override;
     BOOL Redraw() override;
     void UpdateXStep() override;
@@ -78,21 +75,10 @@ public:
     void ShowLogStatus(int mode, int n, int limit) override;
     void ShowLogProgress(int every, int n, int maximum, int on) override;
 
-    // ---- IDisplayPage. Base: the page window of the view (see Display.cpp); ArrangeLabels nothing.
-    int BuildPage() override = 0;
-    int ClosePage() override;
-    int ResizePage(int width, int height) override;
-    int Show(int show) override;
-    int ShowPageWindow() override;
-    int SavePlacement() override;
-    int RestorePlacement() override;
-    void ArrangeLabels() override;
-    int InvalidatePage() override;
-    int PrintPage() override;
+    // ---- IDisplayPage: the page itself is a kind's (CPageDisplay for a page of its own, the split
+    // display for its panes'); the printer's set-up and options are the program's, the same for all.
     int PrinterSetup() override;
     int PrintOptions() override;
-    int CopyPage() override;
-    int SavePageMetafile() override;
 
     // ---- IDisplayScale. Base: logarithmic, nothing changes (1; OnUnitsChanged 0).
     int IsLogScale() override;
@@ -132,7 +118,6 @@ public:
     void EditGraphTitle() override;
     void EditTraces() override;
     void EditTotalPressure() override;
-    void EditAlarmLines() override;
     void EditWindowBackground() override;
     void EditGraphBackground() override;
 
@@ -143,18 +128,10 @@ public:
     void SetCursorProperties() override;
     void MoveCursor() override;
 
-    // ---- IDisplayChartInput. Base: the buttons do nothing; the arrow keys track the cursor.
+    // ---- IDisplayChartInput. Base: no zoom box; the arrow keys track the cursor.
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
-    void OnChartLButtonDown(GrDesc* graph, int x, int y) override;
-    void OnChartLButtonUp(GrDesc* graph, int x, int y) override;
     int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
-
-    // ---- What one kind or a few answer; the others keep the base answer.
-    // Whether the display can take data (base 1; the split display asks both panes).
-    virtual int IsAvailable();
-    // Whether the total pressure read-out is on (the bar, P-vs-T and table displays; base 0).
-    virtual int HasTotalPressure();
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
@@ -172,14 +149,11 @@ public:
     // "FulPge%d", "TpPge%d" or "BtmPge%d" by position with the document's display number; the kind
     // appends its own word.
     void MakePageName();
-    // Places the MDI child frame of the active view: at the rectangle saved in the settings when
-    // useSavedRectangle is set and that rectangle is usable, else at the default page size; without
-    // the flag at (0, 0) keeping its size. A bottom pane never moves the frame.
-    void PlaceChildFrame(int useSavedRectangle);
     // The normalised size of text in the given font on the display's graph.
     int MeasureText(LPCTSTR text, int colorIndex, LPCTSTR face, int points, int flags, float* width,
                     float* height);
-    // Hide the state indicators of the P-vs-T and table displays.
+    // Hide the display's two state lamps: those of the P-vs-T and table displays, which make them
+    // with their page (the other kinds have none, and these do nothing).
     void HideIndicatorA(int state);
     void HideIndicatorB(int state);
     // Hides a state lamp of the main graph, its window with it.
@@ -200,12 +174,8 @@ public:
     GrDesc* GetGraph() const { return m_pGraph; }
     LPCTSTR GetPageName() const { return m_szPageName; }
 
-    // Program-wide: the last display's cursor switch (the Cursor command's check mark) and the
-    // frame placement kept across a rebuild.
+    // Program-wide: the last display's cursor switch (the Cursor command's check mark).
     static int32_t s_bCursorShownGlobal;
-    static int32_t s_bPlacementZoomed;
-    static int32_t s_bPlacementValid;
-    static RECT s_placementRect;
 
     PgDesc* m_pPage = nullptr;            // the display's page; null when none is open
     CDisplay* m_pTopDisplay = nullptr;    // split display's top pane
@@ -242,13 +212,6 @@ protected:
     bool OnPageThread() const;
     // Gives the main graph's data cursor line the document's cursor colour, width and style.
     void ApplyCursorStyle(int cursor);
-    // Places the child frame and makes the display's page in the view (child window style plus
-    // clipStyle), sized to the view's client area, its graph from builder. FALSE when either the
-    // page or the graph could not be made.
-    BOOL OpenGraphPage(CView* view, CSingleGraphBuilder& builder, DWORD clipStyle);
-    // The same for a page of several graphs: the builder keeps the graphs it makes; the page shows
-    // its background (a palette index) between them. FALSE when no page could be made.
-    BOOL OpenPage(CView* view, CGraphBuilder& builder, DWORD clipStyle, int pageBackground = 1);
     // A zoom box dragged from (x, y) over the main graph's axes, with the cross cursor while it is
     // drawn; the end gives the cursor back and the box with x1 <= x2 and y1 <= y2 (FALSE when there
     // is none).

@@ -1,11 +1,9 @@
-// The mouse and keys on a display's charts: the chart host routes its graph windows' buttons (the
-// right button drags a zoom box) and keys here, the document the keys of its view. Every display
-// implements it (CDisplay); a kind takes what it uses.
+// The mouse and keys on a display's charts: the chart host routes its graph windows' right button
+// (it drags a zoom box; the left button moves the data cursor, IDisplayCursor) and keys here, the
+// document the keys of its view. Every display implements it (CDisplay); a kind takes what it uses.
 #pragma once
 
 #include <windows.h>
-
-struct GrDesc;
 
 class IDisplayChartInput
 {
@@ -13,8 +11,6 @@ public:
     // The right button went down (the zoom box starts) and up (the range in the box is shown).
     virtual void StartZoom(HWND graphWindow, int x, int y) = 0;
     virtual void FinishZoom(HWND graphWindow, int x, int y) = 0;
-    virtual void OnChartLButtonDown(GrDesc* graph, int x, int y) = 0;
-    virtual void OnChartLButtonUp(GrDesc* graph, int x, int y) = 0;
     // Arrow keys move the data cursor while it is shown; other keys track it in place.
     virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) = 0;
 

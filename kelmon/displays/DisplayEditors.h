@@ -1,6 +1,7 @@
 // The editors a display opens on its chart: the dialogs for the chart objects the user double-clicks
 // (the chart host asks the display first and falls back to the charting library's own editor), and
-// the axis, title, trace, background and alarm editors the Graph menu's commands open. An editor
+// the axis, title, trace and background editors the Graph menu's commands open (a display's alarm
+// lines are its own: IDisplayAlarmLines). An editor
 // changes the chart and the display's settings on OK and marks the document modified; Cancel changes
 // nothing. Every display implements it (CDisplay); a kind offers the editors its chart has.
 #pragma once
@@ -36,7 +37,6 @@ public:
     virtual void EditGraphTitle() = 0;
     virtual void EditTraces() = 0;
     virtual void EditTotalPressure() = 0;
-    virtual void EditAlarmLines() = 0;
     virtual void EditWindowBackground() = 0;
     virtual void EditGraphBackground() = 0;
 

@@ -1,7 +1,8 @@
 // The display's chart page in the document's view: built and closed, sized to the view, shown and
 // hidden, its frame placed around a rebuild, printed, copied and saved as a metafile. The document
 // calls it when it switches modes and for the File and Edit commands; the view when it is sized or
-// shown maximised; the display itself when it rebuilds. Every display implements it (CDisplay).
+// shown maximised; the display itself when it rebuilds. Every display implements it: a display with
+// a page of its own as CPageDisplay does, the split display over its panes.
 // An operation on a page that is not open does nothing and returns 0.
 #pragma once
 
@@ -25,8 +26,6 @@ public:
     virtual int RestorePlacement() = 0;
     // Fits the texts around the plot to the graph's size and fonts.
     virtual void ArrangeLabels() = 0;
-    // Invalidates the page window and posts it a paint.
-    virtual int InvalidatePage() = 0;
 
     // ---- Output (the printer, the clipboard and a metafile get the labels as the screen shows them)
     virtual int PrintPage() = 0;

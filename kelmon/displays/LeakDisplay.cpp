@@ -38,7 +38,7 @@
 #include <memory>
 #include <string>
 
-IMPLEMENT_SERIAL(CLeakDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CLeakDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -167,7 +167,7 @@ void CLeakDisplay::MarkModified()
 int CLeakDisplay::ClosePage()
 {
     const int sets[2] = {m_nDataSet, m_nBarSet};
-    if (!CDisplay::ClosePage())
+    if (!CPageDisplay::ClosePage())
         return 0;
     m_pBarGraph = nullptr;
     for (int slot : sets)
@@ -298,6 +298,31 @@ void CLeakDisplay::PlaceValueAxes(float start, float end, BOOL redraw)
     // then takes the time axis's crossing back to the start.
     WGChangeAxisIntercept(m_pGraph, m_rightAxis, end, FALSE);
     WGChangeAxisIntercept(m_pGraph, m_yAxis, start, redraw);
+}
+
+BOOL CLeakDisplay::SetValueAxes(float bottom, float top, float step, int minor, int style)
+{
+    BOOL ranged = TRUE;
+    for (uint16_t axis : {m_yAxis, m_rightAxis})
+    {
+        ranged = WGChangeAxisRange(m_pGraph, axis, bottom, top, FALSE) && ranged;
+        WGChangeAxisTicks(m_pGraph, axis, step, minor, axis == m_yAxis ? style : 1);
+    }
+    WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, FALSE);
+    // The level bar beside the trend reads on the same scale, its ticks on its own side.
+    if (m_pBarGraph != nullptr)
+    {
+        ranged = WGChangeAxisRange(m_pBarGraph, m_barYAxis, bottom, top, FALSE) && ranged;
+        WGChangeAxisTicks(m_pBarGraph, m_barYAxis, step, minor, 2);
+        WGChangeAxisIntercept(m_pBarGraph, m_barXAxis, bottom, FALSE);
+    }
+    RestoreValueAxes();
+    // New values on the axes write their labels with the digits the new step needs, and the texts
+    // find their places around the plot from those labels: the plot's edge follows the labels
+    // whichever way they changed, not only when a drawn label ran past it.
+    ChartHostFitLabels(m_pPage);
+    ArrangeLabels();
+    return ranged;
 }
 
 void CLeakDisplay::UpdateXStep()
@@ -557,22 +582,10 @@ int CLeakDisplay::OnUnitsChanged(int /*flag*/)
     WGRedrawObject(m_pGraph, m_yTitle, FALSE);
     const float tick =
         s->GetValueTick() > 0.0f ? s->GetValueTick() : (s->m_fScaleTop - s->m_fScaleBottom) * 0.1f;
-    const int minor = L::Word(*s, L::kYMinorTicks), style = L::Word(*s, L::kYTickStyle);
-    for (uint16_t axis : {m_yAxis, m_rightAxis})
-    {
-        WGChangeAxisRange(m_pGraph, axis, s->m_fScaleBottom, s->m_fScaleTop, FALSE);
-        WGChangeAxisTicks(m_pGraph, axis, tick, minor, axis == m_yAxis ? style : 1);
-    }
-    WGChangeAxisIntercept(m_pGraph, m_xAxis, s->m_fScaleBottom, FALSE);
+    SetValueAxes(s->m_fScaleBottom, s->m_fScaleTop, tick, L::Word(*s, L::kYMinorTicks),
+                 L::Word(*s, L::kYTickStyle));
     // A unit change keeps each alarm as the settings enable it.
     ApplyAlarms(true);
-    if (m_pBarGraph != nullptr)
-    {
-        WGChangeAxisRange(m_pBarGraph, m_barYAxis, s->m_fScaleBottom, s->m_fScaleTop, FALSE);
-        WGChangeAxisTicks(m_pBarGraph, m_barYAxis, tick, minor, 2);
-        WGChangeAxisIntercept(m_pBarGraph, m_barXAxis, s->m_fScaleBottom, FALSE);
-    }
-    RestoreValueAxes();
     ResetHistory();
     RefreshReadout();
     Redraw();
@@ -618,26 +631,15 @@ int CLeakDisplay::SetLogScale(int log)
     s->SetValueTick(tick);
     if (m_pGraph == nullptr)
         return 1;
-    const int minor = L::Word(*s, L::kYMinorTicks), style = L::Word(*s, L::kYTickStyle);
-    struct
-    {
-        GrDesc* graph;
-        uint16_t axis;
-        int ticks;
-    } axes[3] = {{m_pGraph, m_yAxis, style}, {m_pGraph, m_rightAxis, 1}, {m_pBarGraph, m_barYAxis, 2}};
-    for (const auto& a : axes)
-    {
-        if (a.graph == nullptr || a.axis == 0)
-            continue;
-        WGChangeAxisRange(a.graph, a.axis, bottom, top, FALSE);
-        WGChangeAxisScale(a.graph, a.axis, log ? 1 : 0, FALSE);
-        WGChangeAxisRange(a.graph, a.axis, bottom, top, FALSE);
-        WGChangeAxisTicks(a.graph, a.axis, tick, minor, a.ticks);
-    }
-    WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, TRUE);
-    RestoreValueAxes();
-    if (m_pBarGraph != nullptr)
-        WGChangeAxisIntercept(m_pBarGraph, m_barXAxis, bottom, TRUE);
+    const std::pair<GrDesc*, uint16_t> axes[3] = {{m_pGraph, m_yAxis}, {m_pGraph, m_rightAxis},
+                                                  {m_pBarGraph, m_barYAxis}};
+    for (const auto& [graph, axis] : axes)
+        if (graph != nullptr && axis != 0)
+        {
+            WGChangeAxisRange(graph, axis, bottom, top, FALSE);
+            WGChangeAxisScale(graph, axis, log ? 1 : 0, FALSE);
+        }
+    SetValueAxes(bottom, top, tick, L::Word(*s, L::kYMinorTicks), L::Word(*s, L::kYTickStyle));
     Redraw();
     return 1;
 }
@@ -703,22 +705,9 @@ int CLeakDisplay::AutoScale()
     s->m_fScaleBottom = bottom;
     const float tick = std::fabs(top - bottom) * 0.1f;
     s->SetValueTick(tick);
-    if (!WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE) ||
-        !WGChangeAxisRange(m_pGraph, m_rightAxis, bottom, top, FALSE))
+    if (!SetValueAxes(bottom, top, tick, 4, 1))
         return 0;
-    WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, FALSE);
-    WGChangeAxisTicks(m_pGraph, m_yAxis, tick, 4, 1);
-    WGChangeAxisTicks(m_pGraph, m_rightAxis, tick, 4, 1);
-    if (m_pBarGraph != nullptr)
-    {
-        if (!WGChangeAxisRange(m_pBarGraph, m_barYAxis, bottom, top, FALSE))
-            return 0;
-        WGChangeAxisIntercept(m_pBarGraph, m_barXAxis, bottom, FALSE);
-        WGChangeAxisTicks(m_pBarGraph, m_barYAxis, tick, 4, 2);
-        WGRedrawGraph(m_pBarGraph, FALSE);
-    }
-    RestoreValueAxes();
-    WGRedrawGraph(m_pGraph, FALSE);
+    Redraw();
     MoveCursor();
     return 1;
 }
@@ -813,18 +802,7 @@ BOOL CLeakDisplay::ApplyZoomRange(float start, float end, float bottom, float to
     int minor = 0;
     if (!ComputeValueTicks(top - bottom, &step, &minor))
         return FALSE;
-    WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
-    WGChangeAxisRange(m_pGraph, m_rightAxis, bottom, top, FALSE);
-    WGChangeAxisTicks(m_pGraph, m_yAxis, step, minor, 3);
-    WGChangeAxisTicks(m_pGraph, m_rightAxis, step, minor, 1);
-    WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, FALSE);
-    PlaceValueAxes(from, to, FALSE);
-    if (m_pBarGraph != nullptr)
-    {
-        WGChangeAxisRange(m_pBarGraph, m_barYAxis, bottom, top, FALSE);
-        WGChangeAxisTicks(m_pBarGraph, m_barYAxis, step, minor, 1);
-        WGChangeAxisIntercept(m_pBarGraph, m_barXAxis, bottom, FALSE);
-    }
+    SetValueAxes(bottom, top, step, minor, 3);
     m_nShownStart = WholePart(from);
     m_nShownEnd = WholePart(to);
     MoveCursor();

@@ -11,7 +11,8 @@
 // through the chart host while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
+#include "displays/DisplayAlarmLines.h"
 #include "model/LeakPoints.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 class CLeakData;
 
-class CLeakDisplay : public CDisplay, public ILeakPoints
+class CLeakDisplay : public CPageDisplay, public ILeakPoints, public IDisplayAlarmLines
 {
     DECLARE_SERIAL(CLeakDisplay)
 public:
@@ -58,7 +59,6 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     // A loaded run (null record) is shown; a record does nothing.
     BOOL ShowScanData(const float* values) override;
-    int IsAvailable() override { return 1; }
     int GetHistoryCount() override { return m_nStoredCount; }
     int BuildPage() override;
     BOOL Rebuild() override;
@@ -83,7 +83,7 @@ public:
     void EditYAxisLabels() override;
     void EditGraphTitle() override;
     void EditTraces() override;
-    void EditAlarmLines() override;
+    void EditAlarmLines() override; // IDisplayAlarmLines
     void ArrangeLabels() override;
     // Where the side graph begins: the main graph's texts and plot end left of it.
     float SideGraphLeft() const;
@@ -159,6 +159,11 @@ private:
     // The same for the time window shown (after the right axis was changed, which moves the
     // shared crossing).
     void RestoreValueAxes();
+    // The one place the value axes change: the trend's value and right axes and the level bar's
+    // axis show bottom..top in steps of step with minor ticks between (the value axis with the
+    // tick style given, the right axis outside, the bar's on its own side), crossing the time axes
+    // at bottom; then the labels and the plot are arranged anew. FALSE when a range was refused.
+    BOOL SetValueAxes(float bottom, float top, float step, int minor, int style);
     int EditValueAxis();
     int EditTimeAxis();
     int EditValueLabels();

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <memory>
 
-IMPLEMENT_SERIAL(CLibDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CLibDisplay, CPageDisplay, 1)
 
 CLibDisplay::CLibDisplay() : CBarChartDisplay(8) {}
 

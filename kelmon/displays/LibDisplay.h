@@ -23,7 +23,6 @@ public:
     int BuildPage() override;
     void ToggleCursor() override;
     void MoveCursor() override;
-    int InvalidatePage() override { return 0; }
 
     int SetMassRange(float low, float high) override;
 

@@ -22,7 +22,7 @@
 #include <iterator>
 #include <memory>
 
-IMPLEMENT_SERIAL(CPanelDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CPanelDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -137,7 +137,7 @@ int CPanelDisplay::BuildPage()
 
 int CPanelDisplay::ClosePage()
 {
-    const int closed = CDisplay::ClosePage();
+    const int closed = CPageDisplay::ClosePage();
     // The page's objects are gone with it (also when its window went first): the sets are bound to
     // nothing any more, and a set kept here would be lost to the next build.
     for (int& set : m_dataSets)

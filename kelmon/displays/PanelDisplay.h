@@ -8,13 +8,13 @@
 // chart host while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "model/Table.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class CPanelDisplay : public CDisplay
+class CPanelDisplay : public CPageDisplay
 {
     DECLARE_SERIAL(CPanelDisplay)
 public:

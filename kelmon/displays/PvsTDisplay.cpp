@@ -34,7 +34,7 @@
 #include <string>
 #include <utility>
 
-IMPLEMENT_SERIAL(CPvsTDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CPvsTDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -195,7 +195,7 @@ int CPvsTDisplay::ClosePage()
     const int slot = m_nDataSet;
     if (m_pLegendLayout != nullptr && m_pGraph != nullptr && WGIsDescValid(m_pGraph))
         m_pLegendLayout->KeepPlace(m_pGraph);
-    if (!CDisplay::ClosePage())
+    if (!CPageDisplay::ClosePage())
         return 0;
     if (slot != 0)
         WRFreeDynDataSet(slot);

@@ -8,8 +8,9 @@
 // while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "displays/DisplayLegend.h"
+#include "displays/DisplayTotalPressure.h"
 #include "displays/PvsTWords.h"
 #include "model/LatestSample.h"
 #include "model/Table.h"
@@ -20,7 +21,7 @@
 
 class CPvsTGraphPainter;
 
-class CPvsTDisplay : public CDisplay, public IDisplayLegend, public ILatestSample
+class CPvsTDisplay : public CPageDisplay, public IDisplayLegend, public IDisplayTotalPressure, public ILatestSample
 {
     DECLARE_SERIAL(CPvsTDisplay)
 public:
@@ -67,7 +68,7 @@ public:
     BOOL GetLastData(float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
-    int HasTotalPressure() override;
+    int HasTotalPressure() override; // IDisplayTotalPressure
     int GetHistoryCount() override { return m_nSampleCount; }
     int BuildPage() override;
     BOOL Rebuild() override { return RebuildOnPageThread(); }

@@ -142,16 +142,6 @@ int CSplitDisplay::PrintPage()
     return result;
 }
 
-int CSplitDisplay::PrinterSetup()
-{
-    return CDisplay::PrinterSetup();
-}
-
-int CSplitDisplay::PrintOptions()
-{
-    return CDisplay::PrintOptions();
-}
-
 int CSplitDisplay::CopyPage()
 {
     CDisplay* pane = GetPane(m_nCopyPane);
@@ -307,13 +297,6 @@ BOOL CSplitDisplay::ShowScanData(const float* values)
 {
     Both([&](CDisplay* d) { d->ShowScanData(values); });
     return 1;
-}
-
-int CSplitDisplay::IsAvailable()
-{
-    int result = 1;
-    Both([&](CDisplay* d) { result = d->IsAvailable(); });
-    return result;
 }
 
 int CSplitDisplay::BuildPage()

@@ -48,8 +48,6 @@ public:
     int OnUnitsChanged(int flag) override;
     int ResizePage(int width, int height) override;
     int PrintPage() override;
-    int PrinterSetup() override;
-    int PrintOptions() override;
     int CopyPage() override;
     int SavePageMetafile() override;
     BOOL IsAutoScale() override;
@@ -71,7 +69,6 @@ public:
     int EditTimeLabels(GrDesc* graph, int object) override;
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowScanData(const float* values) override;
-    int IsAvailable() override;
     int GetHistoryCount() override;
     int BuildPage() override;
     BOOL Rebuild() override;
@@ -99,6 +96,8 @@ public:
     int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
     void UpdateXStep() override;
     int ClosePage() override;
+    // Each pane arranges its own page's texts.
+    void ArrangeLabels() override {}
 
     int32_t m_nCopyPane = 0;  // the pane the next Copy copies (0 upper, 1 lower)
     int32_t m_nZoomPane = -1; // the pane a mouse zoom started in, -1 none

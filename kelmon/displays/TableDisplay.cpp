@@ -30,7 +30,7 @@
 #include <memory>
 #include <string>
 
-IMPLEMENT_SERIAL(CTableDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CTableDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -141,7 +141,7 @@ int CTableDisplay::BuildPage()
 
 int CTableDisplay::ClosePage()
 {
-    const bool closed = CDisplay::ClosePage() != 0;
+    const bool closed = CPageDisplay::ClosePage() != 0;
     // The data sets go with the page; those of a page whose graph never came are freed as well.
     for (int i = 0; i < kChannels; ++i)
     {

@@ -7,7 +7,8 @@
 // host while the worker waits.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
+#include "displays/DisplayTotalPressure.h"
 #include "displays/TableGraphPainter.h"
 #include "model/Table.h"
 
@@ -15,7 +16,7 @@
 
 class CChartTextLayout;
 
-class CTableDisplay : public CDisplay
+class CTableDisplay : public CPageDisplay, public IDisplayTotalPressure
 {
     DECLARE_SERIAL(CTableDisplay)
 public:
@@ -45,7 +46,7 @@ public:
     BOOL ShowScanData(const float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
-    int HasTotalPressure() override;
+    int HasTotalPressure() override; // IDisplayTotalPressure
     int BuildPage() override;
     BOOL Rebuild() override { return RebuildOnPageThread(); }
     void EditWindowBackground() override;

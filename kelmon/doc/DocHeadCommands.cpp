@@ -7,9 +7,15 @@
 #include "dialogs/PeakTuningGasDlg.h"
 #include "dialogs/SensitivityTuningDlg.h"
 #include "displays/Display.h"
-#include "model/AnalogData.h"
+#include "doc/DocPageWords.h"
+#include "doc/DocRecords.h"
+#include "doc/DocRoles.h"
+#include "doc/DocShown.h"
+#include "doc/HeadPort.h"
 #include "doc/KindsShown.h"
-#include "doc/KelDoc.h"
+#include "doc/LayoutServices.h"
+#include "doc/ScanRun.h"
+#include "model/AnalogData.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "res/resource.h"
@@ -24,17 +30,25 @@
 namespace
 {
 
+// The scan's kind offers a command while the scan runs.
+bool ScanOffers(CScan* scan, Offer what)
+{
+    return KindTable::KindOffers(scan->GetScanKind(), what);
+}
+
+} // namespace
+
 // What the Peak Tuning dialog sees of the document that opened it. The dialog ends on its own
 // document even when another window is active by then.
-class CDocPeakTuningSite : public IPeakTuningSite
+class CDocHeadCommands::CPeakSite : public IPeakTuningSite
 {
 public:
-    explicit CDocPeakTuningSite(CKelDoc& doc) : m_doc(doc) {}
+    explicit CPeakSite(CDocHeadCommands& commands) : m_commands(commands) {}
     // The document goes first: its dialog goes with it, without calling back.
-    ~CDocPeakTuningSite() override
+    ~CPeakSite() override
     {
-        CPeakTuningDlg* dlg = m_doc.m_pPeakTuningDlg;
-        m_doc.m_pPeakTuningDlg = nullptr;
+        CPeakTuningDlg* dlg = m_commands.m_pPeakTuningDlg;
+        m_commands.m_pPeakTuningDlg = nullptr;
         if (dlg != nullptr)
         {
             dlg->m_pSite = nullptr;
@@ -45,13 +59,13 @@ public:
 
     BOOL IsScanRunning() override
     {
-        CScan* scan = m_doc.GetCurrentScan();
+        CScan* scan = m_commands.m_shown.GetCurrentScan();
         return scan != nullptr && scan->IsRunning();
     }
-    void StartScan() override { m_doc.OnCmdMsg(ID_SCAN_START, CN_COMMAND, nullptr, nullptr); }
+    void StartScan() override { m_commands.m_shown.RunCommand(ID_SCAN_START); }
     void GetPeak(int high, CString& name, int& mass) override
     {
-        if (CAnalogData* record = m_doc.GetAnalogSettings(high ? 1 : 0))
+        if (CAnalogData* record = m_commands.m_records.GetAnalogSettings(high ? 1 : 0))
         {
             name = record->m_title;
             mass = record->m_tuneMass;
@@ -60,101 +74,131 @@ public:
     void SavePeakDisplays() override
     {
         for (int i = 0; i < 2; ++i)
-            if (CAnalogData* record = m_doc.GetAnalogSettings(i))
+            if (CAnalogData* record = m_commands.m_records.GetAnalogSettings(i))
                 record->SaveState();
     }
     void RestorePeakDisplays() override
     {
         for (int i = 0; i < 2; ++i)
-            if (CAnalogData* record = m_doc.GetAnalogSettings(i))
+            if (CAnalogData* record = m_commands.m_records.GetAnalogSettings(i))
                 record->RestoreState();
     }
     void RebuildDisplay() override
     {
-        if (CDisplay* display = m_doc.GetCurrentDisplay())
+        if (CDisplay* display = m_commands.m_shown.GetCurrentDisplay())
             display->Rebuild();
     }
-    CWnd* GetViewWindow() override
-    {
-        POSITION pos = m_doc.GetFirstViewPosition();
-        return pos ? m_doc.GetNextView(pos) : nullptr;
-    }
+    CWnd* GetViewWindow() override { return m_commands.m_shown.GetDisplayView(); }
     void TuningDialogClosed(CPeakTuningDlg* dlg) override
     {
-        if (m_doc.m_pPeakTuningDlg == dlg)
-            m_doc.m_pPeakTuningDlg = nullptr;
-        m_doc.m_bPeakTuning = 0;
+        if (m_commands.m_pPeakTuningDlg == dlg)
+            m_commands.m_pPeakTuningDlg = nullptr;
+        m_commands.m_bPeakTuning = 0;
     }
 
 private:
-    CKelDoc& m_doc;
+    CDocHeadCommands& m_commands;
 };
 
-// The scan's kind offers a command while the scan runs.
-bool ScanOffers(CScan* scan, Offer what)
+CDocHeadCommands::CDocHeadCommands(IDocRecords& records, IDocShown& shown, IDocPageWords& words,
+                                   IDocRoles& roles)
+    : m_records(records), m_shown(shown), m_words(words), m_roles(roles)
 {
-    return KindTable::KindOffers(scan->GetScanKind(), what);
 }
 
-} // namespace
+CDocHeadCommands::~CDocHeadCommands() = default;
+
+CHead* CDocHeadCommands::Head() const
+{
+    return m_records.GetHead();
+}
+
+IScanRun& CDocHeadCommands::Run()
+{
+    return m_roles.ScanRun();
+}
+
+bool CDocHeadCommands::IsHeadIdle()
+{
+    CHead* head = Head();
+    return head != nullptr && head->IsOnline() && m_shown.GetCurrentScan() != nullptr && !Run().IsScanBusy();
+}
+
+void CDocHeadCommands::SetTuningMass(int32_t mass)
+{
+    TailWords tail = m_words.GetTailWords();
+    tail.tuningMass = mass;
+    m_words.SetTailWords(tail);
+}
+
+bool CDocHeadCommands::RefuseWhilePeakTuning()
+{
+    if (!m_bPeakTuning)
+        return false;
+    AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    return true;
+}
+
+void CDocHeadCommands::GiveHead(CHead* head)
+{
+    if (m_pPeakTuningDlg)
+        m_pPeakTuningDlg->m_pHead = head;
+}
 
 void CDocHeadCommands::OnConnectorListSetup()
 {
-    if (m_doc.m_bReleaseLock)
+    if (!m_roles.HeadPort().RunConnectorList())
         return;
-    m_doc.m_bReleaseLock = 1;
-    m_doc.RunConnectorDialog();
-    if (m_doc.GetUnits())
-        m_doc.GetUnits()->UpdateSensitivity();
-    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy())
-        m_doc.GetCurrentScan()->AttachDocument(&m_doc);
-    m_doc.m_bReleaseLock = 0;
+    if (m_records.GetUnits())
+        m_records.GetUnits()->UpdateSensitivity();
+    if (m_shown.GetCurrentScan() && !Run().IsScanBusy())
+        m_shown.GetCurrentScan()->AttachDocument(&m_shown.GetScanSite());
 }
 
 void CDocHeadCommands::OnUpdateConnectorListSetup(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_doc.m_pHead != nullptr && m_doc.m_pHead->IsOnline() ? 1 : 0);
+    pCmdUI->SetCheck(Head() != nullptr && Head()->IsOnline() ? 1 : 0);
 }
 
 void CDocHeadCommands::OnFilamentOn()
 {
-    if (m_doc.IsScanBusy())
+    if (Run().IsScanBusy())
     {
-        m_doc.OfferStopScan();
+        Run().OfferStopScan();
         return;
     }
-    if (m_doc.m_pHead == nullptr || !m_doc.m_pHead->IsOnline())
+    if (Head() == nullptr || !Head()->IsOnline())
         return;
     int on = 0;
-    if (!m_doc.m_pHead->IsFilamentOn(on))
+    if (!Head()->IsFilamentOn(on))
         return;
-    m_doc.m_pHead->SwitchFilamentWithProgress(on ? 0 : 1);
-    if (on && m_doc.m_pHead->IsCemPresent())
+    Head()->SwitchFilamentWithProgress(on ? 0 : 1);
+    if (on && Head()->IsCemPresent())
     {
-        m_doc.m_pHead->HighVoltageOff();
+        Head()->HighVoltageOff();
         int reply = 0;
-        m_doc.m_pHead->ReadIntReply(reply);
+        Head()->ReadIntReply(reply);
     }
 }
 
 void CDocHeadCommands::OnUpdateFilamentOn(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
     {
         pCmdUI->Enable(FALSE);
         return;
     }
-    if (m_doc.m_pHead->IsOnline() && m_doc.GetCurrentScan())
+    if (Head()->IsOnline() && m_shown.GetCurrentScan())
     {
-        if (!m_doc.IsScanBusy())
+        if (!Run().IsScanBusy())
         {
             pCmdUI->Enable(TRUE);
         }
         else
         {
-            pCmdUI->Enable(ScanOffers(m_doc.GetCurrentScan(), kOfferHeadWhileRunning));
+            pCmdUI->Enable(ScanOffers(m_shown.GetCurrentScan(), kOfferHeadWhileRunning));
         }
-        pCmdUI->SetCheck(m_doc.m_pHead->GetFilamentState() ? 1 : 0);
+        pCmdUI->SetCheck(Head()->GetFilamentState() ? 1 : 0);
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -163,57 +207,55 @@ void CDocHeadCommands::OnUpdateFilamentOn(CCmdUI* pCmdUI)
 
 void CDocHeadCommands::OnIonizerSettings()
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
     CAppUiState::GetInstance();
-    m_doc.m_pHead->RunIonizerDialog();
-    if (m_doc.GetUnits())
-        m_doc.GetUnits()->UpdateSensitivity();
+    Head()->RunIonizerDialog();
+    if (m_records.GetUnits())
+        m_records.GetUnits()->UpdateSensitivity();
 }
 
 void CDocHeadCommands::OnUpdateIonizerSettings(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    pCmdUI->Enable(m_doc.IsHeadIdle() && !CHeadLockDlg::IsLocked());
+    pCmdUI->Enable(IsHeadIdle() && !CHeadLockDlg::IsLocked());
 }
 
 void CDocHeadCommands::OnCemOn()
 {
-    if (m_doc.IsScanBusy())
+    if (Run().IsScanBusy())
     {
-        m_doc.OfferStopScan();
+        Run().OfferStopScan();
         return;
     }
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
     int filament = 0;
-    if (!m_doc.m_pHead->IsFilamentOn(filament))
+    if (!Head()->IsFilamentOn(filament))
         return;
     int highVoltage = 0;
-    m_doc.m_pHead->IsHighVoltageOn(highVoltage);
+    Head()->IsHighVoltageOn(highVoltage);
     if (!highVoltage)
     {
         if (!filament)
             AfxMessageBox(IDS_FILAMENT_OFF_CEM, MB_OK | MB_ICONINFORMATION);
-        m_doc.m_pHead->HighVoltageOnWithProgress();
+        Head()->HighVoltageOnWithProgress();
     }
     else
     {
-        m_doc.m_pHead->HighVoltageOffWithProgress();
+        Head()->HighVoltageOffWithProgress();
     }
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->OnCemSwitched(m_doc.m_pHead->GetHighVoltageState());
+    if (m_shown.GetCurrentScan())
+        m_shown.GetCurrentScan()->OnCemSwitched(Head()->GetHighVoltageState());
 }
 
 void CDocHeadCommands::OnUpdateCemOn(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead != nullptr && m_doc.m_pHead->IsOnline() && m_doc.GetCurrentScan() &&
-        m_doc.m_pHead->IsCemPresent())
+    if (Head() != nullptr && Head()->IsOnline() && m_shown.GetCurrentScan() && Head()->IsCemPresent())
     {
-        pCmdUI->Enable(!m_doc.IsScanBusy() ||
-                       ScanOffers(m_doc.GetCurrentScan(), kOfferCemWhileRunning));
-        pCmdUI->SetCheck(m_doc.m_pHead->GetHighVoltageState() ? 1 : 0);
+        pCmdUI->Enable(!Run().IsScanBusy() || ScanOffers(m_shown.GetCurrentScan(), kOfferCemWhileRunning));
+        pCmdUI->SetCheck(Head()->GetHighVoltageState() ? 1 : 0);
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -222,34 +264,33 @@ void CDocHeadCommands::OnUpdateCemOn(CCmdUI* pCmdUI)
 
 void CDocHeadCommands::OnCemSettings()
 {
-    if (m_doc.IsScanBusy())
+    if (Run().IsScanBusy())
     {
-        m_doc.OfferStopScan();
+        Run().OfferStopScan();
         return;
     }
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    m_doc.m_pHead->RunCemDialog();
-    CTable* table = m_doc.PaneTable();
+    Head()->RunCemDialog();
+    CTable* table = m_roles.Layout().PaneTable();
     if (table != nullptr)
-        table->m_bCommonCem = m_doc.m_pHead->GetHighVoltageState() ? 1 : 0;
+        table->m_bCommonCem = Head()->GetHighVoltageState() ? 1 : 0;
     // A table below an analog or histogram pane shows the CEM state in its channels.
-    const ShownKinds shown = KindsShown(m_doc);
+    const ShownKinds shown = KindsShown(m_shown);
     const KindRow* upper = KindTable::PaneRow(shown, 0);
     const KindRow* lower = KindTable::PaneRow(shown, 1);
     if (lower != nullptr && lower->Offers(kOfferDetectorState) && upper != nullptr && upper->Offers(kOfferSpectrum))
-        m_doc.m_pCurrentDisplay->Rebuild();
-    m_doc.RefreshTableEditor(table);
+        m_shown.GetCurrentDisplay()->Rebuild();
+    m_roles.Layout().RefreshTableEditor(table);
 }
 
 void CDocHeadCommands::OnUpdateCemSettings(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    if (m_doc.m_pHead->IsOnline() && m_doc.GetCurrentScan())
+    if (Head()->IsOnline() && m_shown.GetCurrentScan())
     {
-        pCmdUI->Enable(!m_doc.IsScanBusy() ||
-                       ScanOffers(m_doc.GetCurrentScan(), kOfferHeadWhileRunning));
+        pCmdUI->Enable(!Run().IsScanBusy() || ScanOffers(m_shown.GetCurrentScan(), kOfferHeadWhileRunning));
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -257,50 +298,49 @@ void CDocHeadCommands::OnUpdateCemSettings(CCmdUI* pCmdUI)
 
 void CDocHeadCommands::OnCalibrateDetector()
 {
-    if (m_doc.m_pHead != nullptr)
-        m_doc.m_pHead->CalibrateWithProgress();
+    if (Head() != nullptr)
+        Head()->CalibrateWithProgress();
 }
 
 void CDocHeadCommands::OnUpdateCalibrateDetector(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    pCmdUI->Enable(m_doc.IsHeadIdle());
+    pCmdUI->Enable(IsHeadIdle());
 }
 
 void CDocHeadCommands::OnDegas()
 {
-    if (m_doc.m_pHead != nullptr)
-        m_doc.m_pHead->DegasWithProgress();
+    if (Head() != nullptr)
+        Head()->DegasWithProgress();
 }
 
 void CDocHeadCommands::OnUpdateDegas(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    pCmdUI->Enable(m_doc.IsHeadIdle() && !CHeadLockDlg::IsLocked() &&
-                   m_doc.m_pHead->GetHeadFamily() != HEAD_FAMILY_DUX);
+    pCmdUI->Enable(IsHeadIdle() && !CHeadLockDlg::IsLocked() && Head()->GetHeadFamily() != HEAD_FAMILY_DUX);
 }
 
 void CDocHeadCommands::OnHeadReset()
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    m_doc.m_pHead->InitializeWithProgress();
-    m_doc.SetModifiedFlag(TRUE);
+    Head()->InitializeWithProgress();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CDocHeadCommands::OnUpdateHeadReset(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    pCmdUI->Enable(m_doc.IsHeadIdle());
+    pCmdUI->Enable(IsHeadIdle());
 }
 
 void CDocHeadCommands::OnGasSelection()
 {
-    CAnalogData* low = m_doc.GetAnalogSettings(0);
-    CAnalogData* high = m_doc.GetAnalogSettings(1);
+    CAnalogData* low = m_records.GetAnalogSettings(0);
+    CAnalogData* high = m_records.GetAnalogSettings(1);
     PeakReference lowPeak, highPeak;
     if (low)
         lowPeak = {low->m_title, low->m_tuneMass};
@@ -309,8 +349,8 @@ void CDocHeadCommands::OnGasSelection()
     CPeakTuningGasDlg dlg;
     dlg.m_pLow = &lowPeak;
     dlg.m_pHigh = &highPeak;
-    if (m_doc.m_pHead != nullptr && m_doc.m_pHead->GetMassRange() >= 100)
-        dlg.m_nMaxMass = m_doc.m_pHead->GetMassRange();
+    if (Head() != nullptr && Head()->GetMassRange() >= 100)
+        dlg.m_nMaxMass = Head()->GetMassRange();
     if (dlg.DoModal() != IDOK)
         return;
     if (low)
@@ -323,35 +363,34 @@ void CDocHeadCommands::OnGasSelection()
         high->m_title = highPeak.name;
         high->m_tuneMass = highPeak.mass;
     }
-    m_doc.SetModifiedFlag(TRUE);
-    m_doc.UpdateAllViews(nullptr);
+    m_shown.SetModifiedFlag(TRUE);
+    m_shown.UpdateViews();
     if (dlg.m_bTuneRequested)
         OnTune();
 }
 
 void CDocHeadCommands::OnUpdateGasSelection(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pHead != nullptr &&
-                   !m_doc.m_bPeakTuning && m_doc.m_pHead->IsOnline() && !CHeadLockDlg::IsLocked() &&
-                   !m_doc.IsScanBusy());
+    pCmdUI->Enable(m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr && Head() != nullptr &&
+                   !m_bPeakTuning && Head()->IsOnline() && !CHeadLockDlg::IsLocked() && !Run().IsScanBusy());
 }
 
 void CDocHeadCommands::OnTune()
 {
-    if (m_doc.m_pHead == nullptr || m_doc.m_pPeakTuningDlg != nullptr)
+    if (Head() == nullptr || m_pPeakTuningDlg != nullptr)
         return;
-    if (!m_doc.m_pPeakTuningSite)
-        m_doc.m_pPeakTuningSite = std::make_shared<CDocPeakTuningSite>(m_doc);
+    if (!m_pPeakTuningSite)
+        m_pPeakTuningSite = std::make_shared<CPeakSite>(*this);
     // Stops the head's scan, reads RS, RI, DS and DI and creates the window; null (and nothing
     // left open) when any of it fails.
-    m_doc.m_pPeakTuningDlg = CPeakTuningDlg::Open(m_doc.m_pPeakTuningSite.get(), m_doc.m_pHead, nullptr);
-    if (m_doc.m_pPeakTuningDlg == nullptr)
+    m_pPeakTuningDlg = CPeakTuningDlg::Open(m_pPeakTuningSite.get(), Head(), nullptr);
+    if (m_pPeakTuningDlg == nullptr)
         return;
     // The two reference peaks side by side: analog mode in the analog split layout. Routed as
     // commands, so the layout switch is the one the menu runs.
-    m_doc.OnCmdMsg(ID_MODE_ANALOG, CN_COMMAND, nullptr, nullptr);
-    m_doc.OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
-    m_doc.m_bPeakTuning = 1;
+    m_shown.RunCommand(ID_MODE_ANALOG);
+    m_shown.RunCommand(ID_SPLIT_ANALOG);
+    m_bPeakTuning = 1;
 }
 
 void CDocHeadCommands::OnUpdateTune(CCmdUI* pCmdUI)
@@ -361,46 +400,46 @@ void CDocHeadCommands::OnUpdateTune(CCmdUI* pCmdUI)
 
 void CDocHeadCommands::OnSensitivityTuning()
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
     CSensitivityTuningDlg dlg;
-    m_doc.m_pHead->StopScan();
+    Head()->StopScan();
     int filament = 0;
-    if (!m_doc.m_pHead->IsFilamentOn(filament))
+    if (!Head()->IsFilamentOn(filament))
         return;
     if (!filament)
     {
         if (AfxMessageBox(IDS_FILAMENT_ON_FIRST, MB_YESNO) != IDYES)
             return;
-        m_doc.m_pHead->FilamentOnAndWait();
+        Head()->FilamentOnAndWait();
     }
     int highVoltage = 0;
-    if (m_doc.m_pHead->IsCemPresent() && m_doc.m_pHead->IsHighVoltageOn(highVoltage) && highVoltage)
+    if (Head()->IsCemPresent() && Head()->IsHighVoltageOn(highVoltage) && highVoltage)
     {
         if (AfxMessageBox(IDS_CEM_OFF_FIRST, MB_YESNO) != IDYES)
             return;
-        m_doc.m_pHead->HighVoltageOffWithProgress();
+        Head()->HighVoltageOffWithProgress();
     }
     if (AfxMessageBox(IDS_CALIBRATE_FIRST, MB_YESNO) == IDYES)
-        m_doc.m_pHead->CalibrateWithProgress();
-    dlg.m_pHead = m_doc.m_pHead;
-    dlg.m_pUnits = m_doc.GetUnits();
-    if (!m_doc.m_pHead->QueryST(dlg.m_fST) || !m_doc.m_pHead->QuerySP(dlg.m_fSP))
+        Head()->CalibrateWithProgress();
+    dlg.m_pHead = Head();
+    dlg.m_pUnits = m_records.GetUnits();
+    if (!Head()->QueryST(dlg.m_fST) || !Head()->QuerySP(dlg.m_fSP))
         return;
     // A document that never tuned keeps the dialog's own mass.
-    if (m_doc.m_nTuningMass >= 2 && m_doc.m_nTuningMass <= 200)
-        dlg.m_nMass = m_doc.m_nTuningMass;
+    if (const int32_t mass = m_words.GetTailWords().tuningMass; mass >= 2 && mass <= 200)
+        dlg.m_nMass = mass;
     dlg.DoModal();
-    m_doc.m_nTuningMass = dlg.m_nMass;
-    if (m_doc.GetUnits())
-        m_doc.GetUnits()->UpdateSensitivity();
+    SetTuningMass(dlg.m_nMass);
+    if (m_records.GetUnits())
+        m_records.GetUnits()->UpdateSensitivity();
 }
 
 void CDocHeadCommands::OnUpdateSensitivityTuning(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    pCmdUI->Enable(m_doc.IsHeadIdle() && !CHeadLockDlg::IsLocked());
+    pCmdUI->Enable(IsHeadIdle() && !CHeadLockDlg::IsLocked());
 }
 
 void CDocHeadCommands::OnLeakRateTuning()
@@ -409,24 +448,24 @@ void CDocHeadCommands::OnLeakRateTuning()
     CAppSettings* settings = CAppSettings::GetInstance();
     settings->LoadSettingsKey();
     // The calibrated leak's rate is kept in the document's word by its bits.
-    dlg.m_fLeakRate = std::bit_cast<float>(m_doc.m_nLeakRateTuning);
+    dlg.m_fLeakRate = std::bit_cast<float>(m_nLeakRateTuning);
     dlg.m_fFactor = settings->m_leakFactor;
-    if (m_doc.m_nTuningMass >= 2 && m_doc.m_nTuningMass <= 300)
-        dlg.m_nMass = m_doc.m_nTuningMass;
-    dlg.m_pHead = m_doc.m_pHead;
-    dlg.m_pUnits = m_doc.GetUnits();
+    if (const int32_t mass = m_words.GetTailWords().tuningMass; mass >= 2 && mass <= 300)
+        dlg.m_nMass = mass;
+    dlg.m_pHead = Head();
+    dlg.m_pUnits = m_records.GetUnits();
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.m_nLeakRateTuning = std::bit_cast<int32_t>(dlg.m_fLeakRate);
-    m_doc.m_nTuningMass = dlg.m_nMass;
+    m_nLeakRateTuning = std::bit_cast<int32_t>(dlg.m_fLeakRate);
+    SetTuningMass(dlg.m_nMass);
     settings->m_leakFactor = dlg.m_fFactor;
     settings->SaveSettingsKey();
 }
 
 void CDocHeadCommands::OnUpdateLeakRateTuning(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pHead != nullptr && m_doc.m_pHead->IsOnline() &&
-                   !CHeadLockDlg::IsLocked() && !m_doc.IsScanBusy());
+    pCmdUI->Enable(m_shown.GetCurrentScan() && Head() != nullptr && Head()->IsOnline() &&
+                   !CHeadLockDlg::IsLocked() && !Run().IsScanBusy());
 }
 
 void CDocHeadCommands::OnLockHeadParams()
@@ -449,15 +488,15 @@ void CDocHeadCommands::OnUpdateLockHeadParams(CCmdUI* pCmdUI)
 
 void CDocHeadCommands::OnGetHeadInfo()
 {
-    if (m_doc.m_pHead != nullptr)
-        m_doc.m_pHead->ShowInfoDialog();
+    if (Head() != nullptr)
+        Head()->ShowInfoDialog();
 }
 
 void CDocHeadCommands::OnUpdateGetHeadInfo(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (Head() == nullptr)
         return;
-    pCmdUI->Enable(m_doc.IsHeadIdle() && m_doc.m_pCurrentDisplay != nullptr);
+    pCmdUI->Enable(IsHeadIdle() && m_shown.GetCurrentDisplay() != nullptr);
 }
 
 // The commands it takes, with their menu states; the document routes them here.

@@ -1,26 +1,27 @@
 #include "doc/DocLibraryHost.h"
 
 #include "displays/SplitDisplay.h"
+#include "doc/DocShown.h"
 #include "doc/KindsShown.h"
-#include "doc/KelDoc.h"
 #include "res/resource.h"
 
 BOOL CDocLibraryHost::IsLibraryMode()
 {
-    const KindRow* upper = KindTable::ByMode(m_doc.m_nMode);
-    const KindRow* lower = KindTable::ByMode(m_doc.m_nSecondMode);
+    const ModeWords& words = m_shown.GetModeWords();
+    const KindRow* upper = KindTable::ByMode(words.mode);
+    const KindRow* lower = KindTable::ByMode(words.secondMode);
     return (upper != nullptr && upper->Offers(kOfferLibraryItems)) ||
            (lower != nullptr && lower->Offers(kOfferLibraryItems));
 }
 
 void CDocLibraryHost::EnterLibraryMode()
 {
-    m_doc.OnCmdMsg(ID_MODE_LIBRARY, CN_COMMAND, nullptr, nullptr);
+    m_shown.RunCommand(ID_MODE_LIBRARY);
 }
 
 BOOL CDocLibraryHost::IsLibraryDisplayCurrent()
 {
-    CDisplay* display = m_doc.GetCurrentDisplay();
+    CDisplay* display = m_shown.GetCurrentDisplay();
     if (display == nullptr)
         return FALSE;
     const ShownKinds shown = HasPanes(display)

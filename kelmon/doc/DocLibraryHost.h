@@ -5,12 +5,12 @@
 
 #include "analysis/Library.h"
 
-class CKelDoc;
+class IDocShown;
 
 class CDocLibraryHost : public CLibraryHost
 {
 public:
-    explicit CDocLibraryHost(CKelDoc& document) : m_doc(document) {}
+    explicit CDocLibraryHost(IDocShown& shown) : m_shown(shown) {}
     CDocLibraryHost(const CDocLibraryHost&) = delete;
     CDocLibraryHost& operator=(const CDocLibraryHost&) = delete;
 
@@ -26,6 +26,6 @@ public:
     CAnalysisView* NewAnalysisView() override;
 
 private:
-    CKelDoc& m_doc;
+    IDocShown& m_shown;
     CAnalysisViewSource* m_pViews = nullptr; // not owned
 };

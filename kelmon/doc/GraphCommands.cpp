@@ -1,21 +1,28 @@
 #include "doc/GraphCommands.h"
 
-#include "doc/KindsShown.h"
-#include "doc/KelDoc.h"
-#include "model/AnalogData.h"
-#include "model/LeakData.h"
-
 #include "analysis/Library.h"
+#include "dialogs/GlobalUnitsDlg.h"
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/PrintingOptionsDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
+#include "doc/DefaultColours.h"
+#include "doc/DocPageWords.h"
+#include "doc/DocRecords.h"
+#include "doc/DocRoles.h"
+#include "doc/DocShown.h"
+#include "doc/KindsShown.h"
+#include "doc/LayoutServices.h"
+#include "doc/ScanRun.h"
 #include "KelMessages.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
 #include "model/Table.h"
+#include "model/Units.h"
 #include "res/resource.h"
 #include "scans/Scan.h"
-#include "dialogs/GlobalUnitsDlg.h"
-#include "model/Units.h"
+#include "settings/AppSettings.h"
 
 #include <plotkit.h>
 
@@ -23,121 +30,170 @@ namespace
 {
 
 // A command that changes the current display: nothing without one; the document is modified.
-template <class F> void ChangeDisplay(CKelDoc& doc, F&& change)
+template <class F> void ChangeDisplay(IDocShown& shown, F&& change)
 {
-    if (doc.m_pCurrentDisplay == nullptr)
+    CDisplay* display = shown.GetCurrentDisplay();
+    if (display == nullptr)
         return;
-    change(*doc.m_pCurrentDisplay);
-    doc.SetModifiedFlag(TRUE);
+    change(*display);
+    shown.SetModifiedFlag(TRUE);
 }
 
 } // namespace
+
+CGraphCommands::CGraphCommands(IDocRecords& records, IDocShown& shown, IDocPageWords& words, IDocRoles& roles)
+    : m_records(records), m_shown(shown), m_words(words), m_roles(roles)
+{
+}
+
+CDisplay* CGraphCommands::Display() const
+{
+    return m_shown.GetCurrentDisplay();
+}
+
+CScan* CGraphCommands::Scan() const
+{
+    return m_shown.GetCurrentScan();
+}
+
+void CGraphCommands::SetItemNavigation(int32_t on)
+{
+    ModeWords words = m_shown.GetModeWords();
+    words.itemNavigation = on;
+    m_shown.SetModeWords(words);
+}
+
+void CGraphCommands::StoreDefaults()
+{
+    CAppSettings* settings = CAppSettings::GetInstance();
+    // The active document window's frame, relative to the window it lies in.
+    CView* view = m_shown.GetDisplayView();
+    CWnd* frame = view != nullptr ? view->GetParentFrame() : nullptr;
+    if (frame != nullptr && frame->GetSafeHwnd() != NULL)
+    {
+        CRect rect;
+        frame->GetWindowRect(&rect);
+        if (CWnd* parent = frame->GetParent())
+            parent->ScreenToClient(&rect);
+        settings->m_graphLeft = rect.left;
+        settings->m_graphRight = rect.right;
+        settings->m_graphTop = rect.top;
+        settings->m_graphBottom = rect.bottom;
+    }
+    GiveDefaultColours(m_records, *settings);
+    const CursorStyle& cursor = m_words.GetTailWords().cursor;
+    settings->m_cursorColor = cursor.colour;
+    settings->m_cursorWidth = cursor.width;
+    settings->m_cursorType = cursor.style;
+}
 
 // ---- File
 
 void CGraphCommands::OnFileSaveAscii()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan())
+    if (Display() == nullptr || !Scan())
         return;
-    m_doc.GetCurrentScan()->ExportAscii();
+    Scan()->ExportAscii();
 }
 
 void CGraphCommands::OnUpdateFileSaveAscii(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && m_doc.GetCurrentScan());
+    pCmdUI->Enable(Display() != nullptr && Scan());
 }
 
 void CGraphCommands::OnFileSaveMetafile()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->SavePageMetafile();
+    if (Display() != nullptr)
+        Display()->SavePageMetafile();
 }
 
 void CGraphCommands::OnUpdateFileSaveMetafile(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr);
+    pCmdUI->Enable(Display() != nullptr);
 }
 
 void CGraphCommands::OnFilePrintGraph()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
     // The mode commands wait while the page is printed.
-    m_doc.m_bModeSwitchLock = 1;
-    m_doc.m_pCurrentDisplay->PrintPage();
-    m_doc.m_bModeSwitchLock = 0;
+    m_roles.Layout().HoldModes(true);
+    Display()->PrintPage();
+    m_roles.Layout().HoldModes(false);
 }
 
 void CGraphCommands::OnFilePrinterSetup()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->PrinterSetup();
+    if (Display() != nullptr)
+        Display()->PrinterSetup();
 }
 
 void CGraphCommands::OnFilePrintOptions()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
+    PageWords page = m_words.GetPageWords();
     CPrintingOptionsDlg dlg(AfxGetMainWnd());
-    dlg.m_nStyle = m_doc.m_nPrintingStyle;
-    dlg.m_fLeft = m_doc.m_fPrintLeft * 100.0f;
-    dlg.m_fTop = m_doc.m_fPrintTop * 100.0f;
-    dlg.m_bWindowBackground = m_doc.m_printFlags[0];
-    dlg.m_bPlotBackground = m_doc.m_printFlags[1];
-    dlg.m_bBorders = m_doc.m_printFlags[2];
+    dlg.m_nStyle = page.printingStyle;
+    dlg.m_fLeft = page.printLeft * 100.0f;
+    dlg.m_fTop = page.printTop * 100.0f;
+    dlg.m_bWindowBackground = page.printFlags[0];
+    dlg.m_bPlotBackground = page.printFlags[1];
+    dlg.m_bBorders = page.printFlags[2];
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.m_fPrintLeft = dlg.m_fLeft * 0.01f;
-    m_doc.m_fPrintTop = dlg.m_fTop * 0.01f;
-    m_doc.m_nPrintingStyle = dlg.m_nStyle;
-    m_doc.m_printFlags[0] = dlg.m_bWindowBackground;
-    m_doc.m_printFlags[1] = dlg.m_bPlotBackground;
-    m_doc.m_printFlags[2] = dlg.m_bBorders;
-    m_doc.SetModifiedFlag(TRUE);
+    page.printLeft = dlg.m_fLeft * 0.01f;
+    page.printTop = dlg.m_fTop * 0.01f;
+    page.printingStyle = dlg.m_nStyle;
+    page.printFlags[0] = dlg.m_bWindowBackground;
+    page.printFlags[1] = dlg.m_bPlotBackground;
+    page.printFlags[2] = dlg.m_bBorders;
+    m_words.SetPageWords(page);
+    m_shown.SetModifiedFlag(TRUE);
     // The charting library starts with the first chart page; until then there is nothing to print.
-    if (m_doc.m_pCurrentDisplay->GetPage() == nullptr)
+    if (Display()->GetPage() == nullptr)
         return;
     // Style 0 fits the page, 1 keeps the aspect ratio, 2 prints at the fonts' sizes.
-    const BOOL keepAspect = m_doc.m_nPrintingStyle == 0 ? 0 : 1;
-    const int code = m_doc.m_nPrintingStyle == 2 ? 2 : 1;
-    WGSetPrintOptions(m_doc.m_printFlags[0], m_doc.m_printFlags[1], m_doc.m_printFlags[2], keepAspect, code,
-                      m_doc.m_fPrintLeft, m_doc.m_fPrintTop);
+    const BOOL keepAspect = page.printingStyle == 0 ? 0 : 1;
+    const int code = page.printingStyle == 2 ? 2 : 1;
+    WGSetPrintOptions(page.printFlags[0], page.printFlags[1], page.printFlags[2], keepAspect, code,
+                      page.printLeft, page.printTop);
 }
 
 void CGraphCommands::OnFileDefaultLayout()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.StoreDefaults();
+    if (Display() != nullptr)
+        StoreDefaults();
 }
 
 // ---- Edit
 
 void CGraphCommands::OnEditCopyGraph()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->CopyPage();
+    if (Display() != nullptr)
+        Display()->CopyPage();
 }
 
 void CGraphCommands::OnEditClearData()
 {
-    ChangeDisplay(m_doc, [](CDisplay& display) { display.ClearData(); });
+    ChangeDisplay(m_shown, [](CDisplay& display) { display.ClearData(); });
 }
 
 void CGraphCommands::OnUpdateEditClearData(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && m_doc.GetCurrentScan() && !m_doc.IsScanBusy());
+    pCmdUI->Enable(Display() != nullptr && Scan() && !m_roles.ScanRun().IsScanBusy());
 }
 
 // ---- View
 
 void CGraphCommands::OnViewZoomIn()
 {
-    ChangeDisplay(m_doc, [](CDisplay& display) { display.Zoom(0.5f); });
+    ChangeDisplay(m_shown, [](CDisplay& display) { display.Zoom(0.5f); });
 }
 
 void CGraphCommands::OnViewZoomOut()
 {
-    ChangeDisplay(m_doc, [](CDisplay& display) { display.Zoom(2.0f); });
+    ChangeDisplay(m_shown, [](CDisplay& display) { display.Zoom(2.0f); });
 }
 
 // Zooming is always offered: a kind without an axis to zoom (no kOfferZoom) leaves it idle.
@@ -145,87 +201,87 @@ void CGraphCommands::OnUpdateViewZoom(CCmdUI* /*pCmdUI*/) {}
 
 void CGraphCommands::OnViewPanLeft()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->PanLeft(0.5f);
+    if (Display() != nullptr)
+        Display()->PanLeft(0.5f);
 }
 
 void CGraphCommands::OnViewPanRight()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->PanRight(0.5f);
+    if (Display() != nullptr)
+        Display()->PanRight(0.5f);
 }
 
 void CGraphCommands::OnViewFullScale()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->FullScale();
+    if (Display() != nullptr)
+        Display()->FullScale();
 }
 
 void CGraphCommands::OnUpdateViewFullScale(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr);
+    pCmdUI->Enable(Display() != nullptr);
 }
 
 void CGraphCommands::OnViewNextItem()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())
-        m_doc.GetCurrentScan()->ViewLogScan(1);
-    if (m_doc.m_bItemNavigation && m_doc.GetLibrary())
-        m_doc.GetLibrary()->NextGas();
+    if (Scan() && Scan()->IsViewingLog())
+        Scan()->ViewLogScan(1);
+    if (m_shown.GetModeWords().itemNavigation && m_records.GetLibrary())
+        m_records.GetLibrary()->NextGas();
 }
 
 void CGraphCommands::OnViewPrevItem()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())
-        m_doc.GetCurrentScan()->ViewLogScan(2);
-    if (m_doc.m_bItemNavigation && m_doc.GetLibrary())
-        m_doc.GetLibrary()->PreviousGas();
+    if (Scan() && Scan()->IsViewingLog())
+        Scan()->ViewLogScan(2);
+    if (m_shown.GetModeWords().itemNavigation && m_records.GetLibrary())
+        m_records.GetLibrary()->PreviousGas();
 }
 
 void CGraphCommands::OnUpdateViewNextItem(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
     {
         pCmdUI->Enable(FALSE);
         return;
     }
-    const bool libraryShown = Offers(m_doc, kOfferLibraryItems);
-    if (m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown)
+    const bool libraryShown = Offers(m_shown, kOfferLibraryItems);
+    if (m_records.GetLibrary() && m_records.GetLibrary()->IsLoaded() && libraryShown)
     {
-        m_doc.m_bItemNavigation = 1;
+        SetItemNavigation(1);
         pCmdUI->Enable(TRUE);
         return;
     }
-    m_doc.m_bItemNavigation = 0;
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog());
+    SetItemNavigation(0);
+    pCmdUI->Enable(Scan() && Scan()->IsViewingLog());
 }
 
 void CGraphCommands::OnUpdateViewPrevItem(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
     {
         pCmdUI->Enable(FALSE);
         return;
     }
-    const bool libraryShown = Offers(m_doc, kOfferLibraryItems);
-    pCmdUI->Enable((m_doc.GetLibrary() && m_doc.GetLibrary()->IsLoaded() && libraryShown) ||
-                   (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog()));
+    const bool libraryShown = Offers(m_shown, kOfferLibraryItems);
+    pCmdUI->Enable((m_records.GetLibrary() && m_records.GetLibrary()->IsLoaded() && libraryShown) ||
+                   (Scan() && Scan()->IsViewingLog()));
 }
 
 void CGraphCommands::OnViewLegends()
 {
-    if (auto* legend = dynamic_cast<IDisplayLegend*>(m_doc.m_pCurrentDisplay))
+    if (auto* legend = dynamic_cast<IDisplayLegend*>(Display()))
         legend->ToggleLegend(legend->IsLegendShown() ? 0 : 1);
 }
 
 void CGraphCommands::OnUpdateViewLegends(CCmdUI* pCmdUI)
 {
-    auto* legend = dynamic_cast<IDisplayLegend*>(m_doc.m_pCurrentDisplay);
-    if (legend != nullptr && Offers(m_doc, kOfferLegend))
+    auto* legend = dynamic_cast<IDisplayLegend*>(Display());
+    if (legend != nullptr && Offers(m_shown, kOfferLegend))
     {
         pCmdUI->Enable(TRUE);
         pCmdUI->SetCheck(legend->IsLegendShown() ? 1 : 0);
@@ -239,38 +295,38 @@ void CGraphCommands::OnUpdateViewLegends(CCmdUI* pCmdUI)
 
 void CGraphCommands::OnGraphAutoScale()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->AutoScale();
+    if (Display() != nullptr)
+        Display()->AutoScale();
 }
 
 void CGraphCommands::OnUpdateGraphAutoScale(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Offers(m_doc, kOfferAutoScale) && m_doc.m_pCurrentDisplay->IsAutoScale());
+    pCmdUI->Enable(Offers(m_shown, kOfferAutoScale) && Display()->IsAutoScale());
 }
 
 void CGraphCommands::OnGraphUnits()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    if (m_doc.IsScanBusy())
+    if (m_roles.ScanRun().IsScanBusy())
     {
-        m_doc.OfferStopScan();
+        m_roles.ScanRun().OfferStopScan();
         return;
     }
-    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsViewingLog())
+    if (Scan() && Scan()->IsViewingLog())
     {
         AfxMessageBox(IDS_NO_UNITS_WHILE_VIEWING_LOG, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!m_doc.GetUnits() || !EditGlobalUnits(*m_doc.GetUnits(), AfxGetMainWnd()))
+    if (!m_records.GetUnits() || !EditGlobalUnits(*m_records.GetUnits(), AfxGetMainWnd()))
         return;
 
-    if (m_doc.GetTable())
-        m_doc.GetTable()->ConvertPressures();
-    if (m_doc.GetLeakData())
-        m_doc.GetLeakData()->ConvertUnits();
-    for (int i = 0; i < CKelDoc::kAnalogSettings; ++i)
-        if (CAnalogData* settings = m_doc.GetAnalogSettings(i))
+    if (m_records.GetTable())
+        m_records.GetTable()->ConvertPressures();
+    if (m_records.GetLeakData())
+        m_records.GetLeakData()->ConvertUnits();
+    for (int i = 0; i < IDocRecords::kAnalogSettings; ++i)
+        if (CAnalogData* settings = m_records.GetAnalogSettings(i))
             settings->ConvertPressures();
 
     // Hidden displays take the new unit when they are shown again; the table's values were
@@ -278,218 +334,219 @@ void CGraphCommands::OnGraphUnits()
     int kinds = 0;
     const KindRow* rows = KindTable::Rows(&kinds);
     for (int i = 0; i < kinds; ++i)
-        if (CDisplay* display = rows[i].Offers(kOfferUnits) ? m_doc.GetDisplayOfKind(rows[i].kind) : nullptr)
+        if (CDisplay* display =
+                rows[i].Offers(kOfferUnits) ? m_shown.GetDisplayOfKind(rows[i].kind) : nullptr)
             display->m_bUnitsPending = 1;
-    m_doc.m_pCurrentDisplay->OnUnitsChanged(1);
-    m_doc.m_pCurrentDisplay->m_bUnitsPending = 0;
+    Display()->OnUnitsChanged(1);
+    Display()->m_bUnitsPending = 0;
 
-    const KindRow* inForce = KindTable::ByMode(m_doc.m_nMode);
-    if (inForce != nullptr && inForce->Offers(kOfferLibraryItems) && m_doc.GetLibrary())
-        m_doc.GetLibrary()->ShowGas(nullptr);
-    m_doc.SetModifiedFlag(TRUE);
+    const KindRow* inForce = KindTable::ByMode(m_shown.GetModeWords().mode);
+    if (inForce != nullptr && inForce->Offers(kOfferLibraryItems) && m_records.GetLibrary())
+        m_records.GetLibrary()->ShowGas(nullptr);
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CGraphCommands::OnUpdateGraphUnits(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && m_doc.GetCurrentScan() && !m_doc.IsScanBusy());
+    pCmdUI->Enable(Display() != nullptr && Scan() && !m_roles.ScanRun().IsScanBusy());
 }
 
 void CGraphCommands::OnGraphLinear()
 {
-    ChangeDisplay(m_doc, [](CDisplay& display) { display.SetLogScale(0); });
+    ChangeDisplay(m_shown, [](CDisplay& display) { display.SetLogScale(0); });
 }
 
 void CGraphCommands::OnGraphLog()
 {
-    ChangeDisplay(m_doc, [](CDisplay& display) { display.SetLogScale(1); });
+    ChangeDisplay(m_shown, [](CDisplay& display) { display.SetLogScale(1); });
 }
 
 void CGraphCommands::OnGraphToggleLog()
 {
-    ChangeDisplay(m_doc, [](CDisplay& display) { display.SetLogScale(display.IsLogScale() ? 0 : 1); });
+    ChangeDisplay(m_shown, [](CDisplay& display) { display.SetLogScale(display.IsLogScale() ? 0 : 1); });
 }
 
 // Linear and Log are checked by the display's scale; the table and panel have no scale to choose.
 void CGraphCommands::OnUpdateGraphLinear(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr || !Offers(m_doc, kOfferLogScale))
+    if (Display() == nullptr || !Offers(m_shown, kOfferLogScale))
     {
         pCmdUI->Enable(FALSE);
         return;
     }
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLogScale() == 0 ? 1 : 0);
+    pCmdUI->SetCheck(Display()->IsLogScale() == 0 ? 1 : 0);
 }
 
 void CGraphCommands::OnUpdateGraphLog(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr || !Offers(m_doc, kOfferLogScale))
+    if (Display() == nullptr || !Offers(m_shown, kOfferLogScale))
     {
         pCmdUI->Enable(FALSE);
         return;
     }
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_doc.m_pCurrentDisplay->IsLogScale() == 1 ? 1 : 0);
+    pCmdUI->SetCheck(Display()->IsLogScale() == 1 ? 1 : 0);
 }
 
 // ---- Graph: chart editors
 
 void CGraphCommands::OnGraphYAxis()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditYAxis();
+    if (Display() != nullptr)
+        Display()->EditYAxis();
 }
 
 void CGraphCommands::OnGraphYAxisLabels()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditYAxisLabels();
+    if (Display() != nullptr)
+        Display()->EditYAxisLabels();
 }
 
 void CGraphCommands::OnGraphXAxis()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditXAxis();
+    if (Display() != nullptr)
+        Display()->EditXAxis();
 }
 
 void CGraphCommands::OnGraphXAxisLabels()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditXAxisLabels();
+    if (Display() != nullptr)
+        Display()->EditXAxisLabels();
 }
 
 void CGraphCommands::OnGraphTitleText()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditTitleText();
+    if (Display() != nullptr)
+        Display()->EditTitleText();
 }
 
 // The axis editors (and the title text) need axes: not the table, the panel or the split layout.
 void CGraphCommands::OnUpdateGraphAxis(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferAxisEditors));
+    pCmdUI->Enable(Display() != nullptr && Offers(m_shown, kOfferAxisEditors));
 }
 
 void CGraphCommands::OnGraphTitle()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditGraphTitle();
+    if (Display() != nullptr)
+        Display()->EditGraphTitle();
 }
 
 void CGraphCommands::OnGraphTraces()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditTraces();
+    if (Display() != nullptr)
+        Display()->EditTraces();
 }
 
 void CGraphCommands::OnUpdateGraphTitle(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferTitle));
+    pCmdUI->Enable(Display() != nullptr && Offers(m_shown, kOfferTitle));
 }
 
 void CGraphCommands::OnGraphAlarmLines()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditAlarmLines();
+    if (auto* lines = dynamic_cast<IDisplayAlarmLines*>(Display()))
+        lines->EditAlarmLines();
 }
 
 void CGraphCommands::OnUpdateGraphAlarmLines(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferAlarmLines));
+    pCmdUI->Enable(Display() != nullptr && Offers(m_shown, kOfferAlarmLines));
 }
 
 void CGraphCommands::OnGraphWindowBackground()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditWindowBackground();
+    if (Display() != nullptr)
+        Display()->EditWindowBackground();
 }
 
 void CGraphCommands::OnUpdateGraphWindowBackground(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferWindowBackground));
+    pCmdUI->Enable(Display() != nullptr && Offers(m_shown, kOfferWindowBackground));
 }
 
 void CGraphCommands::OnGraphGraphBackground()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->EditGraphBackground();
+    if (Display() != nullptr)
+        Display()->EditGraphBackground();
 }
 
 void CGraphCommands::OnUpdateGraphGraphBackground(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && Offers(m_doc, kOfferGraphBackground));
+    pCmdUI->Enable(Display() != nullptr && Offers(m_shown, kOfferGraphBackground));
 }
 
 void CGraphCommands::OnGraphTimeStamp()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan())
+    if (Display() == nullptr || !Scan())
         return;
-    m_doc.GetCurrentScan()->ShowCaption(m_doc.GetCurrentScan()->IsCaptionShown() ? 0 : 1);
+    Scan()->ShowCaption(Scan()->IsCaptionShown() ? 0 : 1);
 }
 
 void CGraphCommands::OnUpdateGraphTimeStamp(CCmdUI* pCmdUI)
 {
-    const bool stamped = Offers(m_doc, kOfferTimeStamp);
+    const bool stamped = Offers(m_shown, kOfferTimeStamp);
     // The stamp is the scan's: without one there is nothing to show.
-    if (m_doc.m_pCurrentDisplay == nullptr || !m_doc.GetCurrentScan() || !stamped)
+    if (Display() == nullptr || !Scan() || !stamped)
     {
         pCmdUI->Enable(FALSE);
         pCmdUI->SetCheck(0);
         return;
     }
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_doc.GetCurrentScan()->IsCaptionShown() ? 1 : 0);
+    pCmdUI->SetCheck(Scan()->IsCaptionShown() ? 1 : 0);
 }
 
 void CGraphCommands::OnGraphRedraw()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->Redraw();
+    if (Display() != nullptr)
+        Display()->Redraw();
 }
 
 void CGraphCommands::OnUpdateGraphRedraw(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr);
+    pCmdUI->Enable(Display() != nullptr);
 }
 
 // ---- Cursor
 
 void CGraphCommands::OnUtilCursor()
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
-        m_doc.m_pCurrentDisplay->ToggleCursor();
+    if (Display() != nullptr)
+        Display()->ToggleCursor();
 }
 
 void CGraphCommands::OnUpdateUtilCursor(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    pCmdUI->Enable(Offers(m_doc, kOfferCursor));
+    pCmdUI->Enable(Offers(m_shown, kOfferCursor));
     pCmdUI->SetCheck(CDisplay::s_bCursorShownGlobal ? 1 : 0);
 }
 
 void CGraphCommands::OnUtilCursorProperties()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
+    TailWords tail = m_words.GetTailWords();
     CLineParametersDlg dlg(AfxGetMainWnd());
-    dlg.m_nColour = m_doc.m_nCursorColor;
-    dlg.m_nStyle = m_doc.m_nCursorType;
-    dlg.m_nWidth = m_doc.m_nCursorWidth;
+    dlg.m_nColour = tail.cursor.colour;
+    dlg.m_nStyle = tail.cursor.style;
+    dlg.m_nWidth = tail.cursor.width;
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.m_nCursorColor = dlg.m_nColour;
-    m_doc.m_nCursorType = dlg.m_nStyle;
-    m_doc.m_nCursorWidth = dlg.m_nWidth;
-    m_doc.m_pCurrentDisplay->SetCursorProperties();
-    m_doc.SetModifiedFlag(TRUE);
+    tail.cursor = {dlg.m_nColour, dlg.m_nWidth, dlg.m_nStyle};
+    m_words.SetTailWords(tail);
+    Display()->SetCursorProperties();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CGraphCommands::OnUpdateUtilCursorProperties(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    pCmdUI->Enable(Offers(m_doc, kOfferCursor));
+    pCmdUI->Enable(Offers(m_shown, kOfferCursor));
 }
 
 // ---- History (the P-vs-T and leak displays keep one)
@@ -508,26 +565,25 @@ void ResetScanBar()
 
 void CGraphCommands::OnHistoryResume()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    m_doc.m_pCurrentDisplay->ResumeScrolling();
+    Display()->ResumeScrolling();
     // Live again: the thumb goes back to the right end, where the newest samples are.
     ResetScanBar();
 }
 
 void CGraphCommands::OnHistoryShow()
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (Display() == nullptr)
         return;
-    m_doc.m_pCurrentDisplay->ShowHistory(0, 0);
+    Display()->ShowHistory(0, 0);
     ResetScanBar();
 }
 
 void CGraphCommands::OnUpdateHistory(CCmdUI* pCmdUI)
 {
-    const bool hasHistory = Offers(m_doc, kOfferHistory);
-    pCmdUI->Enable(m_doc.m_pCurrentDisplay != nullptr && hasHistory &&
-                   m_doc.m_pCurrentDisplay->IsHistoryShown());
+    const bool hasHistory = Offers(m_shown, kOfferHistory);
+    pCmdUI->Enable(Display() != nullptr && hasHistory && Display()->IsHistoryShown());
 }
 
 // Showing the history is always offered.

@@ -4,18 +4,25 @@
 // scale, the pressure unit, linear and log scale, the chart editors, the time stamp and redraw;
 // the data cursor and its line; the scrolled history. Almost all forward to the current display;
 // the update handlers decide, by the display's kind, which of them are offered. The document owns
-// it and hands the commands and their menu states to it; what they change (the printing options,
-// the cursor line, the unit) stays the document's, as the document file holds it.
+// it and routes the commands and their menu states to it; what they change (the printing options,
+// the cursor line, the unit) is the document's, as the document file holds it.
 #pragma once
 
 #include <afxwin.h>
 
-class CKelDoc;
+#include <cstdint>
+
+class CDisplay;
+class CScan;
+class IDocPageWords;
+class IDocRecords;
+class IDocRoles;
+class IDocShown;
 
 class CGraphCommands : public CCmdTarget
 {
 public:
-    explicit CGraphCommands(CKelDoc& document) : m_doc(document) {}
+    CGraphCommands(IDocRecords& records, IDocShown& shown, IDocPageWords& words, IDocRoles& roles);
     CGraphCommands(const CGraphCommands&) = delete;
     CGraphCommands& operator=(const CGraphCommands&) = delete;
 
@@ -83,5 +90,16 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CKelDoc& m_doc;
+    CDisplay* Display() const;
+    CScan* Scan() const;
+    // Next and previous item go through the gas library (or the log viewed).
+    void SetItemNavigation(int32_t on);
+    // Set As Default Layout: the window's place, the default colours and the cursor line into the
+    // program's settings.
+    void StoreDefaults();
+
+    IDocRecords& m_records;
+    IDocShown& m_shown;
+    IDocPageWords& m_words;
+    IDocRoles& m_roles;
 };

@@ -3,6 +3,7 @@
 #include "analysis/Library.h"
 #include "displays/Display.h"
 #include "displays/SplitDisplay.h"
+#include "doc/DefaultColours.h"
 #include "doc/ModeTable.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
@@ -90,21 +91,9 @@ struct CKelDoc::StagedDocument
     std::set<CObject*> strays;
     // A reference pointed at another of the document's own parts than the one it belongs to.
     bool misdirected = false;
-    int32_t itemNavigation = 0;
-    int32_t mode = 0;
-    int32_t secondMode = 0;
-    int32_t analysisGas[CKelDoc::kAnalysisGases] = {};
-    int32_t reservedPageWords[CKelDoc::kReservedPageWords] = {};
-    int32_t printingStyle = 0;
-    float printTop = 0.0f;
-    float printLeft = 0.0f;
-    int32_t printFlags[CKelDoc::kPrintFlags] = {};
-    int32_t tuningMass = 0;
-    int32_t cursorColor = 0;
-    int32_t cursorWidth = 0;
-    int32_t cursorType = 0;
-    int32_t reservedWords[CKelDoc::kReservedWords] = {};
-    CString reservedStrings[CKelDoc::kReservedStrings];
+    ModeWords modes;
+    PageWords page;
+    TailWords tail;
 
     bool OwnsAnalog(const CAnalogData* data) const
     {
@@ -199,7 +188,7 @@ void RefuseStrays(CArchive& ar, const StagedDocument& s)
 void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD mark)
 {
     auto* split = dynamic_cast<CDisplay*>(display);
-    if (split == nullptr || split->GetKind() != kSplitKind || !ar.IsLoadedSince(split, mark))
+    if (split == nullptr || !KindTable::HasPanes(split->GetKind()) || !ar.IsLoadedSince(split, mark))
         return;
     for (CDisplay* pane : {split->m_pTopDisplay, split->m_pBottomDisplay})
     {
@@ -242,7 +231,7 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
     if (auto* split = dynamic_cast<CSplitScan*>(scan))
     {
         // Child i shows on pane i of the split display (none without one).
-        const bool splitShown = s.display && s.display->GetKind() == kSplitKind;
+        const bool splitShown = s.display && KindTable::HasPanes(s.display->GetKind());
         for (int i = 0; i < 2; ++i)
             if (CScan* child = split->GetChild(i))
                 CheckScanReferences(s, child, true,
@@ -300,18 +289,10 @@ void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
     ThrowBadFile(ar, CArchiveException::badIndex);
 }
 
-int32_t ReadInt(CArchive& ar)
-{
-    LONG v = 0;
-    ar >> v;
-    return v;
-}
-
 } // namespace
 
 CKelDoc::CKelDoc()
 {
-    m_hScanEvent = ::CreateEvent(NULL, FALSE, TRUE, NULL);
     // A gas library file that cannot be read has been reported and costs only the library: the
     // log folders and the head setting do not hang on it.
     if (!m_pLibrary)
@@ -322,8 +303,7 @@ CKelDoc::CKelDoc()
 
 CKelDoc::~CKelDoc()
 {
-    if (!m_bOwnsDesc && m_pBoundDesc)
-        m_pBoundDesc.reset();
+    m_headBinding.ReleaseBorrowedDescriptor();
     DeleteDisplays();
     // The library's dialog may hang below the scan's (a split layout with the library below);
     // the scan refers to the displays, settings and head: both go first.
@@ -333,12 +313,7 @@ CKelDoc::~CKelDoc()
     DeleteModels();
     m_pLibrary.reset();
     // The descriptors may still hold the head a file brought: they go before it.
-    m_pDesc.reset();
-    m_pBoundDesc.reset();
-    m_pHead = nullptr;
-    m_pLoadedHead.reset();
-    if (m_hScanEvent != NULL)
-        ::CloseHandle(m_hScanEvent);
+    m_headBinding.ReleaseHead(false);
     if (m_bCounted)
         --g_openDocuments;
 }
@@ -347,7 +322,7 @@ void CKelDoc::DeleteModels()
 {
     // The library-search window reads the gas library: it closes before the library goes.
     m_scanCommands.CloseLibrarySearch();
-    FreeSplitSettings(nullptr);
+    m_modes.FreeSplitSettings(nullptr);
     m_pUnits.reset();
     for (auto& analog : m_pAnalog)
         analog.reset();
@@ -434,22 +409,13 @@ BOOL CKelDoc::OnNewDocument()
     m_bOpenedFromFile = 0;
     m_nDocumentNumber = ++g_documentSequence;
 
-    m_pDesc = CreateInstrumentDesc(1);
-    if (m_pDesc)
-    {
-        m_pDesc->CreateHead();
-        m_pHead = m_pDesc->GetHead();
-    }
-    m_pBoundDesc = m_pDesc;
-    m_bOwnsDesc = 1;
-
-    static const int32_t kKinds[kAnalogSettings] = {kModeAnalog, kModeAnalog, kModeHistogram, kModeHistogram,
-                                                    kModeLibrary};
-    m_pUnits = std::make_unique<CUnits>(m_pHead);
+    m_headBinding.CreateOwnHead();
+    CHead* head = GetHead();
+    m_pUnits = std::make_unique<CUnits>(head);
     for (int i = 0; i < kAnalogSettings; ++i)
-        m_pAnalog[i] = std::make_unique<CAnalogData>(kKinds[i], m_pUnits.get(), m_pHead);
-    m_pLeakData = std::make_unique<CLeakData>(m_pUnits.get(), m_pHead);
-    m_pTable = std::make_unique<CTable>(m_pUnits.get(), m_pHead);
+        m_pAnalog[i] = std::make_unique<CAnalogData>(KindTable::ModeOfAnalogRecord(i), m_pUnits.get(), head);
+    m_pLeakData = std::make_unique<CLeakData>(m_pUnits.get(), head);
+    m_pTable = std::make_unique<CTable>(m_pUnits.get(), head);
     m_pUnits->SetDefaults();
     m_pTable->SetDefaults();
     m_pLeakData->SetDefaults();
@@ -460,19 +426,19 @@ BOOL CKelDoc::OnNewDocument()
         m_pLibrary->SetRangeSettings(m_pAnalog[4].get());
 
     CAppSettings* settings = CAppSettings::GetInstance();
-    TakeDefaultColours(*settings);
-    m_nCursorColor =
+    TakeDefaultColours(*this, *settings);
+    CursorStyle& cursor = m_tailWords.cursor;
+    cursor.colour =
         settings->m_cursorColor >= -2 && settings->m_cursorColor <= 19 ? settings->m_cursorColor : 1;
-    m_nCursorWidth =
-        settings->m_cursorWidth >= 0 && settings->m_cursorWidth <= 8 ? settings->m_cursorWidth : 2;
-    m_nCursorType = settings->m_cursorType >= 0 && settings->m_cursorType <= 8 ? settings->m_cursorType : 0;
+    cursor.width = settings->m_cursorWidth >= 0 && settings->m_cursorWidth <= 8 ? settings->m_cursorWidth : 2;
+    cursor.style = settings->m_cursorType >= 0 && settings->m_cursorType <= 8 ? settings->m_cursorType : 0;
 
-    m_bRepeatTimer = 0;
-    for (int32_t& flag : m_analysisGas)
+    m_scanControl.ResetRepeatTimer();
+    for (int32_t& flag : m_modeWords.analysisGas)
         flag = 1;
-    m_nPrintingStyle = 1;
-    m_fPrintTop = m_fPrintLeft = 0.0f;
-    for (int32_t& flag : m_printFlags)
+    m_pageWords.printingStyle = 1;
+    m_pageWords.printTop = m_pageWords.printLeft = 0.0f;
+    for (int32_t& flag : m_pageWords.printFlags)
         flag = 0;
 
     const CString factor =
@@ -490,7 +456,7 @@ BOOL CKelDoc::OnOpenDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
     m_nDocumentNumber = ++g_documentSequence;
-    m_bRepeatTimer = 0;
+    m_scanControl.ResetRepeatTimer();
     const BOOL ok = CDocument::OnOpenDocument(lpszPathName);
     m_bOpenedFromFile = ok ? 1 : 0;
     return ok;
@@ -499,14 +465,14 @@ BOOL CKelDoc::OnOpenDocument(LPCTSTR lpszPathName)
 void CKelDoc::OnCloseDocument()
 {
     // Queued tasks refer to the document: they end first.
-    WaitForTasks();
+    m_scanControl.WaitForTasks();
     if (m_pUnits && AfxGetApp())
     {
         char text[64];
         std::snprintf(text, sizeof text, "%1.4e", static_cast<double>(m_pUnits->m_fReductionFactor));
         AfxGetApp()->WriteProfileString(kPressureSection, kPressureEntry, text);
     }
-    ReleaseInstrument();
+    m_headBinding.ReleaseInstrument();
     DeleteDisplays();
     // The library's dialog may hang below the scan's (a split layout with the library below).
     if (m_pLibrary)
@@ -514,13 +480,7 @@ void CKelDoc::OnCloseDocument()
     m_pScan.reset();
     DeleteModels();
     m_pLibrary.reset();
-    if (m_bOwnsDesc || m_pLoadedHead)
-    {
-        m_pDesc.reset();
-        m_pBoundDesc.reset();
-        m_pHead = nullptr;
-    }
-    m_pLoadedHead.reset();
+    m_headBinding.ReleaseHead(true);
     if (m_bCounted)
     {
         --g_openDocuments;
@@ -532,53 +492,56 @@ void CKelDoc::OnCloseDocument()
 
 BOOL CKelDoc::SaveModified()
 {
-    if (WarnIfScanRunning())
+    if (m_headBinding.WarnIfScanRunning())
         return FALSE;
     return CDocument::SaveModified();
 }
 
-int CKelDoc::WarnIfScanRunning()
+// ---- Displays
+
+namespace
 {
-    if ((m_pScan && m_pScan->IsRunning()) || m_bRepeatTimer)
-    {
-        ::MessageBox(NULL, "Stop the running scan first!", "Info", MB_OK);
-        m_bReleaseLock = 0;
-        return 1;
-    }
-    return 0;
+
+// The slot of the display of a kind: the code less one, for a kind the table of kinds has; -1 for
+// any other code.
+int SlotOf(int kind)
+{
+    return KindTable::ByKind(kind) != nullptr ? kind - 1 : -1;
 }
 
-// ---- Displays
+} // namespace
 
 CDisplay* CKelDoc::GetDisplayOfKind(int kind) const
 {
-    return kind >= 1 && kind <= kDisplayKinds ? m_displays[kind - 1].get() : nullptr;
+    const int slot = SlotOf(kind);
+    return slot >= 0 ? m_displays[slot].get() : nullptr;
 }
 
 void CKelDoc::SetDisplayOfKind(CDisplay* display)
 {
     if (display == nullptr)
         return;
-    const int kind = display->GetKind();
-    if (kind < 1 || kind > kDisplayKinds)
+    const int slot = SlotOf(display->GetKind());
+    if (slot < 0)
     {
         delete display;
         return;
     }
-    if (m_displays[kind - 1].get() == display)
+    if (m_displays[slot].get() == display)
         return;
-    if (m_pCurrentDisplay == m_displays[kind - 1].get())
+    if (m_pCurrentDisplay == m_displays[slot].get())
         m_pCurrentDisplay = nullptr;
-    m_displays[kind - 1].reset(display);
+    m_displays[slot].reset(display);
 }
 
 void CKelDoc::DeleteDisplayOfKind(int kind)
 {
-    if (kind < 1 || kind > kDisplayKinds)
+    const int slot = SlotOf(kind);
+    if (slot < 0)
         return;
-    if (m_pCurrentDisplay == m_displays[kind - 1].get())
+    if (m_pCurrentDisplay == m_displays[slot].get())
         m_pCurrentDisplay = nullptr;
-    m_displays[kind - 1].reset();
+    m_displays[slot].reset();
 }
 
 void CKelDoc::BindLoadedDisplay(CDisplay* display)
@@ -586,14 +549,14 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
     if (display == nullptr)
         return;
     const int kind = display->GetKind();
-    if (kind < 1 || kind > kDisplayKinds)
+    if (SlotOf(kind) < 0)
         return;
     // The display builds its page in this document's view when it is shown.
     display->m_pDocument = this;
     const DisplayMode* row = ModeTable::ByKind(kind);
     // The split display keeps the mode in force; its panes show the modes of their kinds.
     if (row != nullptr && row->mode >= 0)
-        m_nMode = row->mode;
+        m_modeWords.mode = row->mode;
     if (auto* split = dynamic_cast<CSplitDisplay*>(display))
         for (int i = 0; i < 2; ++i)
         {
@@ -604,39 +567,22 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
         }
 }
 
-void CKelDoc::FreeSplitSettings(const int modes[2])
-{
-    for (int i = 0; i < 2; ++i)
-    {
-        const DisplayMode* row = modes != nullptr ? ModeTable::ByMode(modes[i]) : nullptr;
-        const bool owned = modes == nullptr || (row != nullptr && row->splitPane);
-        if (!owned || m_pSplitSettings[i] == nullptr)
-            continue;
-        if (i == 1 && m_pSplitSettings[1] == m_pSplitSettings[0])
-        {
-            m_pSplitSettings[1] = nullptr;
-            continue;
-        }
-        if (i == 0 && m_pSplitSettings[1] == m_pSplitSettings[0])
-            m_pSplitSettings[1] = nullptr;
-        delete m_pSplitSettings[i];
-        m_pSplitSettings[i] = nullptr;
-    }
-}
-
 void CKelDoc::DeleteDisplays()
 {
-    // Analog, leak, P-vs-T, table, annunciator, library, histogram, then the split display.
-    static const int kOrder[] = {1, 2, 4, 3, 6, 8, 5};
-    for (int kind : kOrder)
-        m_displays[kind - 1].reset();
-    if (CDisplay* split = m_displays[6].get())
-    {
-        // The panes go before the settings copies they show.
-        const int modes[2] = {CSplitDisplay::PaneCodeOf(split, 0), CSplitDisplay::PaneCodeOf(split, 1)};
-        m_displays[6].reset();
-        FreeSplitSettings(modes);
-    }
+    // The displays of one kind first (analog, leak, P-vs-T, table, annunciator, library, histogram),
+    // then a display made of panes: its panes go before the settings copies they show.
+    static const KindCode kOrder[] = {kAnalogKind, kLeakKind,    kPvsTKind, kTableKind,
+                                      kPanelKind,  kLibraryKind, kBarKind};
+    for (KindCode kind : kOrder)
+        m_displays[SlotOf(kind)].reset();
+    for (auto& display : m_displays)
+        if (display && KindTable::HasPanes(display->GetKind()))
+        {
+            const int modes[2] = {CSplitDisplay::PaneCodeOf(display.get(), 0),
+                                  CSplitDisplay::PaneCodeOf(display.get(), 1)};
+            display.reset();
+            m_modes.FreeSplitSettings(modes);
+        }
     m_pCurrentDisplay = nullptr;
     if (m_pScan)
         m_pScan->SetDisplay(nullptr);
@@ -649,6 +595,23 @@ CAnalogData* CKelDoc::GetAnalogSettings(int index) const
     return index >= 0 && index < kAnalogSettings ? m_pAnalog[index].get() : nullptr;
 }
 
+void CKelDoc::GiveHead(CHead* head)
+{
+    if (m_pUnits)
+        m_pUnits->m_pHead = head;
+    for (auto& analog : m_pAnalog)
+        if (analog)
+            analog->m_pHead = head;
+    if (m_pLeakData)
+        m_pLeakData->m_pHead = head;
+    if (m_pTable)
+        m_pTable->m_pHead = head;
+    m_modes.GiveHead(head);
+    m_headCommands.GiveHead(head);
+    if (m_pScan)
+        m_pScan->SetHead(head);
+}
+
 void CKelDoc::SetCurrentScan(CScan* scan)
 {
     if (m_pScan.get() != scan)
@@ -659,8 +622,8 @@ void CKelDoc::SetCurrentScan(CScan* scan)
 
 void CKelDoc::PostPaint()
 {
-    if (m_hViewWnd != NULL)
-        ::PostMessage(m_hViewWnd, WM_PAINT, 0, 0);
+    if (const HWND view = m_scanControl.GetViewWindow(); view != NULL)
+        ::PostMessage(view, WM_PAINT, 0, 0);
 }
 
 CScanLogSettings& CKelDoc::GetLogSettings(int kind)
@@ -682,39 +645,12 @@ int CKelDoc::GetCurrentScanMode()
 
 void CKelDoc::StoreRecords(CArchive& ar) const
 {
-    ar.WriteObject(m_pHead);
+    ar.WriteObject(m_headBinding.GetHead());
     ar.WriteObject(m_pUnits.get());
     for (const auto& analog : m_pAnalog)
         ar.WriteObject(analog.get());
     ar.WriteObject(m_pTable.get());
     ar.WriteObject(m_pLeakData.get());
-}
-
-void CKelDoc::StoreModeWords(CArchive& ar) const
-{
-    ar << static_cast<LONG>(m_bItemNavigation) << static_cast<LONG>(m_nMode)
-       << static_cast<LONG>(m_nSecondMode);
-    for (int32_t flag : m_analysisGas)
-        ar << static_cast<LONG>(flag);
-}
-
-void CKelDoc::StorePageWords(CArchive& ar) const
-{
-    for (int32_t word : m_reservedPageWords)
-        ar << static_cast<LONG>(word);
-    ar << static_cast<LONG>(m_nPrintingStyle) << m_fPrintTop << m_fPrintLeft;
-    for (int32_t flag : m_printFlags)
-        ar << static_cast<LONG>(flag);
-}
-
-void CKelDoc::StoreTail(CArchive& ar) const
-{
-    ar << static_cast<LONG>(m_nTuningMass) << static_cast<LONG>(m_nCursorColor)
-       << static_cast<LONG>(m_nCursorWidth) << static_cast<LONG>(m_nCursorType);
-    for (int32_t word : m_reservedWords)
-        ar << static_cast<LONG>(word);
-    for (const CString& text : m_reservedStrings)
-        ar << text;
 }
 
 namespace
@@ -755,27 +691,6 @@ void ReadRecords(CArchive& ar, StagedDocument& s)
     RefuseStrays(ar, s);
 }
 
-void ReadModeWords(CArchive& ar, StagedDocument& s)
-{
-    s.itemNavigation = ReadInt(ar);
-    s.mode = ReadInt(ar);
-    s.secondMode = ReadInt(ar);
-    for (int32_t& flag : s.analysisGas)
-        flag = ReadInt(ar);
-}
-
-// Three reserved words and the printing style, then the two print positions as floats, then the
-// printing flags.
-void ReadPageWords(CArchive& ar, StagedDocument& s)
-{
-    for (int32_t& word : s.reservedPageWords)
-        word = ReadInt(ar);
-    s.printingStyle = ReadInt(ar);
-    ar >> s.printTop >> s.printLeft;
-    for (int32_t& flag : s.printFlags)
-        flag = ReadInt(ar);
-}
-
 // The gas library, with the display it kept (the current display, stored in full here) and the
 // settings it shows its range with.
 void ReadLibrary(CArchive& ar, StagedDocument& s)
@@ -789,7 +704,7 @@ void ReadLibrary(CArchive& ar, StagedDocument& s)
         // been stored before it had them).
         // In a split layout with the library below, the range is the layout's copy of them.
         CAnalogData* range = s.library->GetRangeSettings();
-        const bool splitLibrary = s.secondMode == kModeLibrary;
+        const bool splitLibrary = KindTable::ShowsLibrary(KindTable::ByMode(s.modes.secondMode));
         if (range != nullptr && !s.OwnsAnalog(range))
         {
             if (splitLibrary)
@@ -828,9 +743,9 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
         if (libraryShown != nullptr)
         {
             const bool pane =
-                s.display->GetKind() == kSplitKind &&
+                KindTable::HasPanes(s.display->GetKind()) &&
                 (libraryShown == s.display->m_pTopDisplay || libraryShown == s.display->m_pBottomDisplay);
-            if (!pane || libraryShown->GetKind() != kLibraryKind)
+            if (!pane || !KindTable::KindOffers(libraryShown->GetKind(), kOfferLibraryItems))
             {
                 s.library->SetDisplay(nullptr);
                 if (pane)
@@ -840,11 +755,12 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
             }
         }
     }
-    if (s.display && (s.display->GetKind() < kAnalogKind || s.display->GetKind() > CKelDoc::kDisplayKinds))
+    // A display of a kind no row of the table has refuses the file.
+    const DisplayMode* row = s.display ? ModeTable::ByKind(s.display->GetKind()) : nullptr;
+    if (s.display && row == nullptr)
         ThrowBadFile(ar, CArchiveException::badClass);
     // A spectrum display shows one of the document's spectrum records; anything else the file made
     // in its place is refused.
-    const DisplayMode* row = s.display ? ModeTable::ByKind(s.display->GetKind()) : nullptr;
     const DisplayMode::Settings shows = row != nullptr ? row->settings : DisplayMode::kNoSettings;
     if (shows == DisplayMode::kAnalogRecord && s.display->m_pSettings != nullptr)
     {
@@ -883,7 +799,7 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
         RefuseStrays(ar, s);
     }
 
-    if (s.display && s.display->GetKind() == kSplitKind)
+    if (s.display && row->Offers(kOfferPanes))
     {
         for (CDisplay* pane : {s.display->m_pTopDisplay, s.display->m_pBottomDisplay})
             if (pane != nullptr)
@@ -898,23 +814,11 @@ void ReadScan(CArchive& ar, StagedDocument& s)
     if (s.scan)
     {
         // The scan of a library layout keeps the upper pane; a split scan has the split display.
-        const bool onPane =
-            s.display && s.display->GetKind() == kSplitKind && !dynamic_cast<CSplitScan*>(s.scan.get());
+        const bool onPane = s.display && KindTable::HasPanes(s.display->GetKind()) &&
+                            !dynamic_cast<CSplitScan*>(s.scan.get());
         CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->m_pTopDisplay : s.display.get());
         RefuseStrays(ar, s);
     }
-}
-
-void ReadTail(CArchive& ar, StagedDocument& s)
-{
-    s.tuningMass = ReadInt(ar);
-    s.cursorColor = ReadInt(ar);
-    s.cursorWidth = ReadInt(ar);
-    s.cursorType = ReadInt(ar);
-    for (int32_t& word : s.reservedWords)
-        word = ReadInt(ar);
-    for (CString& text : s.reservedStrings)
-        ar >> text;
 }
 
 } // namespace
@@ -924,25 +828,27 @@ void CKelDoc::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         StoreRecords(ar);
-        StoreModeWords(ar);
-        StorePageWords(ar);
+        m_modeWords.Store(ar);
+        m_pageWords.Store(ar);
         ar.WriteObject(m_pLibrary.get());
         ar.WriteObject(m_pCurrentDisplay);
         ar.WriteObject(m_pScan.get());
-        StoreTail(ar);
+        m_tailWords.Store(ar);
         return;
     }
     StagedDocument s;
     ReadRecords(ar, s);
-    ReadModeWords(ar, s);
-    ReadPageWords(ar, s);
+    s.modes.Read(ar);
+    s.page.Read(ar);
     ReadLibrary(ar, s);
     ReadDisplay(ar, s);
     ReadScan(ar, s);
-    ReadTail(ar, s);
+    s.tail.Read(ar);
     // All read: the document takes it over.
     TakeRecords(s);
-    TakeWords(s);
+    m_modeWords = s.modes;
+    m_pageWords = s.page;
+    m_tailWords = s.tail;
     TakeShownParts(s);
 }
 
@@ -958,16 +864,7 @@ void CKelDoc::TakeRecords(StagedDocument& s)
 
     const int setting = s.head->GetSettingWord();
     m_nHeadSetting = setting >= 1 && setting <= 100 ? setting : 0;
-    // The old descriptors go before the head they may hold.
-    m_pDesc.reset();
-    m_pBoundDesc.reset();
-    m_pLoadedHead = std::move(s.head);
-    m_pHead = m_pLoadedHead.get();
-    m_pDesc = CreateInstrumentDesc(1);
-    if (m_pDesc)
-        m_pDesc->AttachHead(m_pHead);
-    m_pBoundDesc = m_pDesc;
-    m_bOwnsDesc = 1;
+    m_headBinding.TakeLoadedHead(std::move(s.head));
 
     m_pUnits = std::move(s.units);
     for (int i = 0; i < kAnalogSettings; ++i)
@@ -978,26 +875,6 @@ void CKelDoc::TakeRecords(StagedDocument& s)
         analog->m_uiValue = m_nHeadSetting;
     m_pTable->m_nHeadSetting = m_nHeadSetting;
     m_pLeakData->m_nHeadSetting = m_nHeadSetting;
-}
-
-// The words as read; cursor values out of range become 0.
-void CKelDoc::TakeWords(const StagedDocument& s)
-{
-    m_bItemNavigation = s.itemNavigation;
-    m_nMode = s.mode;
-    m_nSecondMode = s.secondMode;
-    std::copy(std::begin(s.analysisGas), std::end(s.analysisGas), m_analysisGas);
-    std::copy(std::begin(s.reservedPageWords), std::end(s.reservedPageWords), m_reservedPageWords);
-    m_nPrintingStyle = s.printingStyle;
-    m_fPrintTop = s.printTop;
-    m_fPrintLeft = s.printLeft;
-    std::copy(std::begin(s.printFlags), std::end(s.printFlags), m_printFlags);
-    m_nTuningMass = s.tuningMass;
-    m_nCursorColor = s.cursorColor >= 0 && s.cursorColor <= 19 ? s.cursorColor : 0;
-    m_nCursorWidth = s.cursorWidth >= 0 && s.cursorWidth <= 4 ? s.cursorWidth : 0;
-    m_nCursorType = s.cursorType >= 0 && s.cursorType <= 4 ? s.cursorType : 0;
-    std::copy(std::begin(s.reservedWords), std::end(s.reservedWords), m_reservedWords);
-    std::copy(std::begin(s.reservedStrings), std::end(s.reservedStrings), m_reservedStrings);
 }
 
 // The library, the current display, the scan and the split layout's settings copies.
@@ -1014,27 +891,10 @@ void CKelDoc::TakeShownParts(StagedDocument& s)
         m_pCurrentDisplay = GetDisplayOfKind(shown->GetKind());
     }
     m_pScan = std::move(s.scan);
-    // Each pane's copy in the slot of its pane (one copy may serve both); a copy only a scan
-    // refers to takes a free slot. There are two copies at most, so each one gets a slot.
-    CDisplay* split = m_pCurrentDisplay != nullptr && m_pCurrentDisplay->GetKind() == kSplitKind
-                          ? m_pCurrentDisplay
-                          : nullptr;
-    for (int i = 0; i < 2; ++i)
-    {
-        CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
-        const bool copy = pane != nullptr && std::find(s.splitCopies.begin(), s.splitCopies.end(),
-                                                       pane->m_pSettings) != s.splitCopies.end();
-        m_pSplitSettings[i] = copy ? pane->m_pSettings : nullptr;
-    }
-    for (CObject* copy : s.splitCopies)
-    {
-        if (copy == m_pSplitSettings[0] || copy == m_pSplitSettings[1])
-            continue;
-        if (m_pSplitSettings[0] == nullptr)
-            m_pSplitSettings[0] = copy;
-        else
-            m_pSplitSettings[1] = copy;
-    }
+    m_modes.TakeSplitCopies(m_pCurrentDisplay != nullptr && KindTable::HasPanes(m_pCurrentDisplay->GetKind())
+                                ? m_pCurrentDisplay
+                                : nullptr,
+                            s.splitCopies);
     s.splitCopies.clear();
     s.paneSettings.clear();
 }

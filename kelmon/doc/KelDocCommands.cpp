@@ -3,6 +3,8 @@
 // the document's template.
 #include "doc/KelDoc.h"
 
+#include "res/resource.h"
+
 #include <afxwin.h>
 
 BOOL CKelDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -19,15 +21,10 @@ BOOL CKelDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 
 void CKelDoc::OnGraphUnits()
 {
-    m_graph.OnGraphUnits();
+    RunCommand(ID_GRAPH_UNITS);
 }
 
 CDisplay* CKelDoc::MakeSplitPane(int32_t code, CObject* settings, int position)
 {
     return m_modes.MakeSplitPane(code, settings, position);
-}
-
-void CKelDoc::LeaveSplitLayout()
-{
-    m_modes.LeaveSplitLayout();
 }

@@ -12,6 +12,6 @@ CDocument* CKelDocTemplate::CreateNewDocument()
 {
     CDocument* document = CMultiDocTemplate::CreateNewDocument();
     if (document != nullptr && document->IsKindOf(RUNTIME_CLASS(CKelDoc)))
-        static_cast<CKelDoc*>(document)->SetAnalysisViews(m_pAnalysisViews);
+        static_cast<CKelDoc*>(document)->GetLibraryHost().SetAnalysisViews(m_pAnalysisViews);
     return document;
 }

@@ -4,18 +4,24 @@
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
-#include "model/AnalogData.h"
+#include "doc/ActiveView.h"
+#include "doc/DocRecords.h"
+#include "doc/DocRoles.h"
+#include "doc/DocShown.h"
 #include "doc/KindsShown.h"
-#include "doc/KelDoc.h"
-#include "model/LeakData.h"
 #include "doc/ModeTable.h"
+#include "doc/PeakTuning.h"
+#include "doc/ScanRun.h"
 #include "doc/SplitLayouts.h"
+#include "model/AnalogData.h"
+#include "model/LeakData.h"
 #include "head/Head.h"
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
 #include "scans/SplitScan.h"
 #include "model/Table.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -51,18 +57,33 @@ int ModeOfDisplay(const CDisplay* display)
 
 } // namespace
 
+CModeSwitcher::CModeSwitcher(IDocRecords& records, IDocShown& shown, IDocRoles& roles)
+    : m_records(records), m_shown(shown), m_roles(roles)
+{
+}
+
+CModeSwitcher::~CModeSwitcher() = default;
+
 // ---- Modes
+
+void CModeSwitcher::SetModes(int32_t mode, int32_t secondMode)
+{
+    ModeWords words = m_shown.GetModeWords();
+    words.mode = mode;
+    words.secondMode = secondMode;
+    m_shown.SetModeWords(words);
+}
 
 CObject* CModeSwitcher::GetModeSettings(const DisplayMode& row) const
 {
     switch (row.settings)
     {
     case DisplayMode::kAnalogRecord:
-        return m_doc.GetAnalogSettings(row.analogIndex);
+        return m_records.GetAnalogSettings(row.analogIndex);
     case DisplayMode::kTableRecord:
-        return m_doc.GetTable();
+        return m_records.GetTable();
     case DisplayMode::kLeakRecord:
-        return m_doc.GetLeakData();
+        return m_records.GetLeakData();
     default:
         return nullptr;
     }
@@ -73,7 +94,7 @@ CDisplay* CModeSwitcher::MakeModeDisplay(int mode)
     const DisplayMode* row = ModeTable::ByMode(mode);
     if (row == nullptr || row->makeDisplay == nullptr)
         return nullptr;
-    return KeepIfBuilt(row->makeDisplay(GetModeSettings(*row), 0, &m_doc));
+    return KeepIfBuilt(row->makeDisplay(GetModeSettings(*row), 0, &m_shown.GetDisplayDocument()));
 }
 
 CScan* CModeSwitcher::MakeModeScan(int mode, CDisplay* display)
@@ -81,7 +102,7 @@ CScan* CModeSwitcher::MakeModeScan(int mode, CDisplay* display)
     const DisplayMode* row = ModeTable::ByMode(mode);
     if (row == nullptr || row->makeScan == nullptr)
         return nullptr;
-    return row->makeScan(GetModeSettings(*row), m_doc.m_pHead, display);
+    return row->makeScan(GetModeSettings(*row), m_records.GetHead(), display);
 }
 
 CDisplay* CModeSwitcher::MakeSplitPane(int32_t code, CObject* settings, int position)
@@ -89,41 +110,42 @@ CDisplay* CModeSwitcher::MakeSplitPane(int32_t code, CObject* settings, int posi
     const DisplayMode* row = ModeTable::ByMode(code);
     if (row == nullptr || !row->splitPane || row->makeDisplay == nullptr)
         return nullptr;
-    return row->makeDisplay(settings, position, &m_doc);
+    return row->makeDisplay(settings, position, &m_shown.GetDisplayDocument());
 }
 
 void CModeSwitcher::DropLibraryDialog()
 {
-    CLibrary* library = m_doc.GetLibrary();
-    if (m_doc.m_bLibraryDlgOpen && library != nullptr)
+    CLibrary* library = m_records.GetLibrary();
+    if (m_bLibraryDlgOpen && library != nullptr)
         library->DestroyParameterDlg();
 }
 
 void CModeSwitcher::ClearTableCoupling()
 {
-    if (CTable* table = m_doc.GetTable())
+    if (CTable* table = m_records.GetTable())
         table->m_bAnalogCoupled = 0;
 }
 
 bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)
 {
-    if (m_doc.m_pCurrentDisplay == nullptr)
+    if (m_shown.GetCurrentDisplay() == nullptr)
         return true;
-    if (m_doc.m_pCurrentDisplay->GetKind() == kind)
+    if (m_shown.GetCurrentDisplay()->GetKind() == kind)
         return false;
     // A start, step or stop still queued for the port counts as a scan running: the display and
     // scan those tasks use must outlive them.
-    CScan* scan = m_doc.GetCurrentScan();
-    if ((scan != nullptr && scan->IsRunning()) || m_doc.m_bRepeatTimer || m_doc.m_nLiveTasks > 0)
+    CScan* scan = m_shown.GetCurrentScan();
+    if ((scan != nullptr && scan->IsRunning()) || m_roles.ScanRun().IsRepeating() ||
+        m_roles.ScanRun().HasTasks())
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
-        m_doc.OfferStopScan();
+        m_roles.ScanRun().OfferStopScan();
         return false;
     }
     if (clearCoupling)
         ClearTableCoupling();
-    m_doc.SetCurrentScan(nullptr);
-    m_doc.m_pCurrentDisplay->SavePlacement();
+    m_shown.SetCurrentScan(nullptr);
+    m_shown.GetCurrentDisplay()->SavePlacement();
     LeaveSplitLayout();
     return true;
 }
@@ -131,7 +153,7 @@ bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)
 CDisplay* CModeSwitcher::ShowModeDisplay(int mode)
 {
     const int kind = DisplayKindOf(mode);
-    CDisplay* target = m_doc.GetDisplayOfKind(kind);
+    CDisplay* target = m_shown.GetDisplayOfKind(kind);
     if (target == nullptr)
     {
         target = MakeModeDisplay(mode);
@@ -140,11 +162,11 @@ CDisplay* CModeSwitcher::ShowModeDisplay(int mode)
             AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
             return nullptr;
         }
-        m_doc.SetDisplayOfKind(target);
+        m_shown.SetDisplayOfKind(target);
     }
-    if (m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pCurrentDisplay != target)
-        m_doc.m_pCurrentDisplay->Show(0);
-    m_doc.m_pCurrentDisplay = target;
+    if (m_shown.GetCurrentDisplay() != nullptr && m_shown.GetCurrentDisplay() != target)
+        m_shown.GetCurrentDisplay()->Show(0);
+    m_shown.SetCurrentDisplay(target);
     target->RestorePlacement();
     target->Show(1);
     return target;
@@ -153,72 +175,70 @@ CDisplay* CModeSwitcher::ShowModeDisplay(int mode)
 void CModeSwitcher::SwitchMode(int mode)
 {
     const DisplayMode* row = ModeTable::ByMode(mode);
-    if (m_doc.m_bModeSwitchLock || row == nullptr)
+    if (m_bModeSwitchLock || row == nullptr)
         return;
     const bool dropFirst = row->dropsLibraryDialogFirst;
     if (dropFirst)
         DropLibraryDialog();
-    if (m_doc.RefuseWhilePeakTuning())
+    if (m_roles.PeakTuning().RefuseWhilePeakTuning())
         return;
     if (!dropFirst)
         DropLibraryDialog();
     // Building the pair touches the settings; the switch itself is no change of the document.
-    const BOOL modified = m_doc.IsModified();
+    const BOOL modified = m_shown.IsModified();
     if (!LeaveCurrentDisplay(row->kind, row->clearsCouplingFirst))
         return;
     CDisplay* target = ShowModeDisplay(mode);
     if (target == nullptr)
     {
-        m_doc.SetModifiedFlag(modified);
+        m_shown.SetModifiedFlag(modified);
         return;
     }
     CScan* scan = MakeModeScan(mode, target);
     if (scan == nullptr)
     {
-        m_doc.SetModifiedFlag(modified);
+        m_shown.SetModifiedFlag(modified);
         AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
         return;
     }
-    m_doc.SetCurrentScan(scan);
-    m_doc.m_nMode = mode;
-    m_doc.m_nSecondMode = kNoSplit;
+    m_shown.SetCurrentScan(scan);
+    SetModes(mode, kNoSplit);
     if (!row->clearsCouplingFirst)
         ClearTableCoupling();
-    scan->AttachDocument(&m_doc);
-    scan->SetIoBoardSignal(m_doc.GetIoBoard());
+    scan->AttachDocument(&m_shown.GetScanSite());
+    scan->SetIoBoardSignal(m_records.GetIoBoard());
     scan->ShowParameterDialog();
     scan->ShowScheduleDialog(nullptr);
-    m_doc.SetModifiedFlag(modified);
-    m_doc.m_bLibraryDlgOpen = 0;
+    m_shown.SetModifiedFlag(modified);
+    m_bLibraryDlgOpen = 0;
     FocusView();
 }
 
-void CModeSwitcher::ShowLibraryMode()
+void CModeSwitcher::ShowLibraryMode(int mode)
 {
-    if (m_doc.m_bModeSwitchLock)
+    if (m_bModeSwitchLock)
         return;
-    CLibrary* library = m_doc.EnsureGasLibrary();
+    CLibrary* library = m_records.EnsureGasLibrary();
     if (library == nullptr)
         return;
-    library->SetRangeSettings(m_doc.GetAnalogSettings(4));
-    if (m_doc.RefuseWhilePeakTuning())
+    library->SetRangeSettings(m_records.GetAnalogSettings(4));
+    if (m_roles.PeakTuning().RefuseWhilePeakTuning())
         return;
-    const BOOL modified = m_doc.IsModified();
-    if (!LeaveCurrentDisplay(DisplayKindOf(kModeLibrary), false))
+    const BOOL modified = m_shown.IsModified();
+    if (!LeaveCurrentDisplay(DisplayKindOf(mode), false))
         return;
-    CDisplay* display = ShowModeDisplay(kModeLibrary);
+    CDisplay* display = ShowModeDisplay(mode);
     if (display == nullptr)
     {
-        m_doc.SetModifiedFlag(modified);
+        m_shown.SetModifiedFlag(modified);
         return;
     }
     library->SetDisplay(display);
-    m_doc.m_nMode = kModeLibrary;
-    m_doc.m_nSecondMode = kNoSplit;
+    SetModes(mode, kNoSplit);
     ClearTableCoupling();
     library->OpenParameterDlg();
-    m_doc.SetModifiedFlag(modified);
-    m_doc.m_bLibraryDlgOpen = 1;
+    m_shown.SetModifiedFlag(modified);
+    m_bLibraryDlgOpen = 1;
     FocusView();
 }
 
@@ -227,8 +247,8 @@ void CModeSwitcher::ShowLibraryMode()
 CObject* CModeSwitcher::SplitSourceSettings(int source)
 {
     if (source == SplitLayout::kTableSettings)
-        return m_doc.GetTable();
-    return m_doc.GetAnalogSettings(source);
+        return m_records.GetTable();
+    return m_records.GetAnalogSettings(source);
 }
 
 void CModeSwitcher::MakeSplitSettings(const SplitLayout& layout)
@@ -238,50 +258,102 @@ void CModeSwitcher::MakeSplitSettings(const SplitLayout& layout)
     {
         if (i == 1 && sources[1] == sources[0])
         {
-            m_doc.m_pSplitSettings[1] = m_doc.m_pSplitSettings[0];
+            m_pSplitSettings[1] = m_pSplitSettings[0];
             break;
         }
         if (auto* record = dynamic_cast<CAnalogData*>(sources[i]))
-            m_doc.m_pSplitSettings[i] = record->Clone();
+            m_pSplitSettings[i] = record->Clone();
         else if (auto* table = dynamic_cast<CTable*>(sources[i]))
-            m_doc.m_pSplitSettings[i] = table->Clone();
+            m_pSplitSettings[i] = table->Clone();
+    }
+}
+
+void CModeSwitcher::FreeSplitSettings(const int modes[2])
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        const DisplayMode* row = modes != nullptr ? ModeTable::ByMode(modes[i]) : nullptr;
+        const bool owned = modes == nullptr || (row != nullptr && row->splitPane);
+        if (!owned || m_pSplitSettings[i] == nullptr)
+            continue;
+        if (i == 1 && m_pSplitSettings[1] == m_pSplitSettings[0])
+        {
+            m_pSplitSettings[1] = nullptr;
+            continue;
+        }
+        if (i == 0 && m_pSplitSettings[1] == m_pSplitSettings[0])
+            m_pSplitSettings[1] = nullptr;
+        delete m_pSplitSettings[i];
+        m_pSplitSettings[i] = nullptr;
+    }
+}
+
+void CModeSwitcher::TakeSplitCopies(const CDisplay* split, const std::vector<CObject*>& copies)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
+        const bool copy =
+            pane != nullptr && std::find(copies.begin(), copies.end(), pane->m_pSettings) != copies.end();
+        m_pSplitSettings[i] = copy ? pane->m_pSettings : nullptr;
+    }
+    for (CObject* copy : copies)
+    {
+        if (copy == m_pSplitSettings[0] || copy == m_pSplitSettings[1])
+            continue;
+        if (m_pSplitSettings[0] == nullptr)
+            m_pSplitSettings[0] = copy;
+        else
+            m_pSplitSettings[1] = copy;
+    }
+}
+
+void CModeSwitcher::GiveHead(CHead* head)
+{
+    // A head let go may be deleted with its descriptor: the copies must not keep it.
+    for (CObject* copy : m_pSplitSettings)
+    {
+        if (auto* analog = dynamic_cast<CAnalogData*>(copy))
+            analog->m_pHead = head;
+        else if (auto* table = dynamic_cast<CTable*>(copy))
+            table->m_pHead = head;
     }
 }
 
 void CModeSwitcher::DropSplitDisplay()
 {
-    CDisplay* split = m_doc.GetDisplayOfKind(kSplitKind);
+    CDisplay* split = m_shown.GetDisplayOfKind(kSplitKind);
     if (split == nullptr)
         return;
     const int modes[2] = {CSplitDisplay::PaneCodeOf(split, 0), CSplitDisplay::PaneCodeOf(split, 1)};
     // Nothing may keep pointing at the panes or at the copies they show.
-    if (CLibrary* library = m_doc.GetLibrary())
+    if (CLibrary* library = m_records.GetLibrary())
     {
         if (library->GetDisplay() == split->m_pTopDisplay || library->GetDisplay() == split->m_pBottomDisplay)
             library->SetDisplay(nullptr);
         const CAnalogData* range = library->GetRangeSettings();
-        if (range != nullptr && (range == m_doc.m_pSplitSettings[0] || range == m_doc.m_pSplitSettings[1]))
-            library->SetRangeSettings(m_doc.GetAnalogSettings(4));
+        if (range != nullptr && (range == m_pSplitSettings[0] || range == m_pSplitSettings[1]))
+            library->SetRangeSettings(m_records.GetAnalogSettings(4));
     }
-    if (m_doc.m_pCurrentDisplay == split)
-        m_doc.m_pCurrentDisplay = nullptr;
+    if (m_shown.GetCurrentDisplay() == split)
+        m_shown.SetCurrentDisplay(nullptr);
     // The panes go before the settings copies they show.
-    m_doc.DeleteDisplayOfKind(kSplitKind);
-    m_doc.FreeSplitSettings(modes);
+    m_shown.DeleteDisplayOfKind(kSplitKind);
+    FreeSplitSettings(modes);
 }
 
 void CModeSwitcher::LeaveSplitLayout()
 {
-    if (HasPanes(m_doc.m_pCurrentDisplay))
+    if (HasPanes(m_shown.GetCurrentDisplay()))
         DropSplitDisplay();
 }
 
 void CModeSwitcher::ApplyTableCoupling(const SplitLayout& layout)
 {
-    CTable* table = m_doc.GetTable();
+    CTable* table = m_records.GetTable();
     if (layout.coupling == SplitLayout::kNoCoupling || table == nullptr)
         return;
-    CAnalogData* spectrum = m_doc.GetAnalogSettings(layout.settings[0]);
+    CAnalogData* spectrum = m_records.GetAnalogSettings(layout.settings[0]);
     if (spectrum == nullptr)
         return;
     if (layout.coupling == SplitLayout::kFullCoupling)
@@ -303,23 +375,23 @@ void CModeSwitcher::ApplyTableCoupling(const SplitLayout& layout)
 void CModeSwitcher::CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table)
 {
     table.m_nCommonSpeed = spectrum.m_noiseFloor;
-    table.m_bCommonCem = m_doc.m_pHead != nullptr && m_doc.m_pHead->GetHighVoltageState() ? 1 : 0;
+    table.m_bCommonCem = m_records.GetHead() != nullptr && m_records.GetHead()->GetHighVoltageState() ? 1 : 0;
 }
 
 CTable* CModeSwitcher::PaneTable()
 {
-    const CDisplay* current = m_doc.m_pCurrentDisplay;
+    const CDisplay* current = m_shown.GetCurrentDisplay();
     if (HasPanes(current))
         for (CDisplay* pane : {current->m_pTopDisplay, current->m_pBottomDisplay})
             if (auto* table = pane != nullptr ? dynamic_cast<CTable*>(pane->m_pSettings) : nullptr)
                 return table;
-    return m_doc.GetTable();
+    return m_records.GetTable();
 }
 
 void CModeSwitcher::RefreshTableEditor(const CTable* table)
 {
-    auto* split = dynamic_cast<CSplitScan*>(m_doc.GetCurrentScan());
-    CScan* scans[2] = {split != nullptr ? split->GetChild(0) : m_doc.GetCurrentScan(),
+    auto* split = dynamic_cast<CSplitScan*>(m_shown.GetCurrentScan());
+    CScan* scans[2] = {split != nullptr ? split->GetChild(0) : m_shown.GetCurrentScan(),
                        split != nullptr ? split->GetChild(1) : nullptr};
     for (CScan* scan : scans)
     {
@@ -334,15 +406,15 @@ void CModeSwitcher::RefreshTableEditor(const CTable* table)
 
 BOOL CModeSwitcher::CanStartSplit()
 {
-    if (m_doc.m_bModeSwitchLock)
+    if (m_bModeSwitchLock)
         return FALSE;
-    if (m_doc.RefuseWhilePeakTuning())
+    if (m_roles.PeakTuning().RefuseWhilePeakTuning())
         return FALSE;
     // Tasks still queued for the port use the scan and display a split would replace.
-    if (m_doc.IsScanBusy() || m_doc.m_nLiveTasks > 0)
+    if (m_roles.ScanRun().IsScanBusy() || m_roles.ScanRun().HasTasks())
     {
         // The stop is only asked for: the user gives the command again once the scan stopped.
-        m_doc.OfferStopScan();
+        m_roles.ScanRun().OfferStopScan();
         return FALSE;
     }
     return TRUE;
@@ -351,14 +423,14 @@ BOOL CModeSwitcher::CanStartSplit()
 CSplitDisplay* CModeSwitcher::ShowSplitDisplay(const SplitLayout& layout, CObject* settings[2])
 {
     const int32_t codes[2] = {layout.mode, layout.secondMode};
-    auto* split = new (std::nothrow) CSplitDisplay(settings, codes, &m_doc);
+    auto* split = new (std::nothrow) CSplitDisplay(settings, codes, &m_shown.GetDisplayDocument());
     if (split == nullptr)
     {
         AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
         return nullptr;
     }
-    m_doc.SetDisplayOfKind(split);
-    m_doc.m_pCurrentDisplay = split;
+    m_shown.SetDisplayOfKind(split);
+    m_shown.SetCurrentDisplay(split);
     split->RestorePlacement();
     split->Show(1);
     split->Redraw();
@@ -374,13 +446,13 @@ CSplitDisplay* CModeSwitcher::ShowSplitDisplay(const SplitLayout& layout, CObjec
 
 void CModeSwitcher::LeaveForSplit(const SplitLayout& layout)
 {
-    if (m_doc.m_pCurrentDisplay != nullptr)
+    if (m_shown.GetCurrentDisplay() != nullptr)
     {
-        m_doc.m_pCurrentDisplay->SavePlacement();
-        m_doc.m_pCurrentDisplay->Show(0);
+        m_shown.GetCurrentDisplay()->SavePlacement();
+        m_shown.GetCurrentDisplay()->Show(0);
     }
     DropSplitDisplay();
-    if (m_doc.m_pSplitSettings[0] == nullptr && m_doc.m_pSplitSettings[1] == nullptr)
+    if (m_pSplitSettings[0] == nullptr && m_pSplitSettings[1] == nullptr)
         MakeSplitSettings(layout);
 }
 
@@ -389,16 +461,15 @@ void CModeSwitcher::SplitLayoutCommand(unsigned command)
     if (!CanStartSplit())
         return;
     SplitLayout layout;
-    if (!FindSplitLayout(command, ModeOfDisplay(m_doc.m_pCurrentDisplay), layout))
+    if (!FindSplitLayout(command, ModeOfDisplay(m_shown.GetCurrentDisplay()), layout))
         return;
-    m_doc.m_nMode = layout.mode;
-    m_doc.m_nSecondMode = layout.secondMode;
+    SetModes(layout.mode, layout.secondMode);
     ApplyTableCoupling(layout);
 
-    m_doc.SetCurrentScan(nullptr);
+    m_shown.SetCurrentScan(nullptr);
     LeaveForSplit(layout);
     // Split P vs T works on the document's own records (the copies are made all the same).
-    CObject* settings[2] = {m_doc.m_pSplitSettings[0], m_doc.m_pSplitSettings[1]};
+    CObject* settings[2] = {m_pSplitSettings[0], m_pSplitSettings[1]};
     if (command == ID_SPLIT_PVST)
         for (int i = 0; i < 2; ++i)
             settings[i] = SplitSourceSettings(layout.settings[i]);
@@ -413,13 +484,13 @@ void CModeSwitcher::SplitLayoutCommand(unsigned command)
     {
         const DisplayMode* row = ModeTable::ByMode(kinds[i]);
         children[i] = row != nullptr && row->makeScan != nullptr
-                          ? row->makeScan(settings[i], m_doc.m_pHead, panes[i])
+                          ? row->makeScan(settings[i], m_records.GetHead(), panes[i])
                           : nullptr;
         // A child that cannot be made is left out.
         if (children[i] == nullptr)
             AfxMessageBox(IDS_NOT_ENOUGH_MEMORY, MB_ICONSTOP);
     }
-    auto* scan = new (std::nothrow) CSplitScan(m_doc.m_pHead, children, kinds, layout.pairing);
+    auto* scan = new (std::nothrow) CSplitScan(m_records.GetHead(), children, kinds, layout.pairing);
     if (scan == nullptr)
     {
         delete children[0];
@@ -428,13 +499,13 @@ void CModeSwitcher::SplitLayoutCommand(unsigned command)
         return;
     }
     scan->SetDisplay(split);
-    m_doc.SetCurrentScan(scan);
-    scan->AttachDocument(&m_doc);
-    scan->SetIoBoardSignal(m_doc.GetIoBoard());
+    m_shown.SetCurrentScan(scan);
+    scan->AttachDocument(&m_shown.GetScanSite());
+    scan->SetIoBoardSignal(m_records.GetIoBoard());
     scan->ShowParameterDialog();
     scan->ShowScheduleDialog(nullptr);
-    m_doc.m_bLibraryDlgOpen = 0;
-    m_doc.SetModifiedFlag(TRUE);
+    m_bLibraryDlgOpen = 0;
+    m_shown.SetModifiedFlag(TRUE);
     FocusView();
 }
 
@@ -443,44 +514,43 @@ void CModeSwitcher::SplitLibrary()
     if (!CanStartSplit())
         return;
     SplitLayout layout;
-    if (!FindSplitLayout(ID_SPLIT_LIBRARY, ModeOfDisplay(m_doc.m_pCurrentDisplay), layout) ||
-        !m_doc.GetCurrentScan() || m_doc.EnsureGasLibrary() == nullptr)
+    if (!FindSplitLayout(ID_SPLIT_LIBRARY, ModeOfDisplay(m_shown.GetCurrentDisplay()), layout) ||
+        !m_shown.GetCurrentScan() || m_records.EnsureGasLibrary() == nullptr)
         return;
-    m_doc.m_nMode = layout.mode;
-    m_doc.m_nSecondMode = layout.secondMode;
+    SetModes(layout.mode, layout.secondMode);
     // The library's bars cover the mass range of the spectrum shown above them.
-    CAnalogData* library = m_doc.GetAnalogSettings(SplitLayout::kLibrarySettings);
+    CAnalogData* library = m_records.GetAnalogSettings(SplitLayout::kLibrarySettings);
     const DisplayMode* upper = ModeTable::ByMode(layout.mode);
     if (upper != nullptr && upper->Offers(kOfferSpectrum))
     {
-        const CAnalogData* spectrum = m_doc.GetAnalogSettings(upper->analogIndex);
+        const CAnalogData* spectrum = m_records.GetAnalogSettings(upper->analogIndex);
         library->SetMassRange(spectrum->m_startMass, spectrum->m_stopMass);
     }
 
     // The scan in force stays and moves to the upper pane.
     LeaveForSplit(layout);
-    CObject* settings[2] = {m_doc.m_pSplitSettings[0], m_doc.m_pSplitSettings[1]};
+    CObject* settings[2] = {m_pSplitSettings[0], m_pSplitSettings[1]};
     CSplitDisplay* split = ShowSplitDisplay(layout, settings);
     if (split == nullptr)
         return;
-    CScan* scan = m_doc.GetCurrentScan();
+    CScan* scan = m_shown.GetCurrentScan();
     scan->SetDisplay(split->GetPane(0));
     scan->SetSettings(settings[0]);
-    m_doc.GetLibrary()->SetDisplay(split->GetPane(1));
-    m_doc.GetLibrary()->SetRangeSettings(static_cast<CAnalogData*>(settings[1]));
-    scan->AttachDocument(&m_doc);
-    scan->SetIoBoardSignal(m_doc.GetIoBoard());
-    m_doc.m_bLibraryDlgOpen = 1;
+    m_records.GetLibrary()->SetDisplay(split->GetPane(1));
+    m_records.GetLibrary()->SetRangeSettings(static_cast<CAnalogData*>(settings[1]));
+    scan->AttachDocument(&m_shown.GetScanSite());
+    scan->SetIoBoardSignal(m_records.GetIoBoard());
+    m_bLibraryDlgOpen = 1;
     PlaceLibraryDialog();
     scan->ShowScheduleDialog(nullptr);
-    m_doc.SetModifiedFlag(TRUE);
+    m_shown.SetModifiedFlag(TRUE);
     FocusView();
 }
 
 void CModeSwitcher::PlaceLibraryDialog()
 {
-    CScan* scan = m_doc.GetCurrentScan();
-    CLibrary* library = m_doc.GetLibrary();
+    CScan* scan = m_shown.GetCurrentScan();
+    CLibrary* library = m_records.GetLibrary();
     if (scan != nullptr)
         scan->EditParameters();
     if (library != nullptr)
@@ -522,8 +592,8 @@ int32_t ModeOfCommand(UINT command)
 void CModeSwitcher::OnModeCommand(UINT command)
 {
     const int32_t mode = ModeOfCommand(command);
-    if (mode == kModeLibrary)
-        ShowLibraryMode();
+    if (KindTable::ShowsLibrary(KindTable::ByMode(mode)))
+        ShowLibraryMode(mode);
     else
         SwitchMode(mode);
 }
@@ -549,19 +619,20 @@ void CModeSwitcher::OnUpdateSplitCommand(CCmdUI* pCmdUI)
 void CModeSwitcher::CheckModeItem(CCmdUI* pCmdUI, int mode) const
 {
     const int kind = DisplayKindOf(mode);
-    const CDisplay* current = m_doc.m_pCurrentDisplay;
+    const CDisplay* current = m_shown.GetCurrentDisplay();
     pCmdUI->SetCheck(current != nullptr && kind != 0 && current->GetKind() == kind ? 1 : 0);
 }
 
 void CModeSwitcher::EnableSplit(CCmdUI* pCmdUI, unsigned command) const
 {
     SplitLayout layout;
-    pCmdUI->Enable(FindSplitLayout(command, ModeOfDisplay(m_doc.m_pCurrentDisplay), layout) ? TRUE : FALSE);
+    pCmdUI->Enable(FindSplitLayout(command, ModeOfDisplay(m_shown.GetCurrentDisplay()), layout) ? TRUE
+                                                                                                : FALSE);
 }
 
 void CModeSwitcher::FocusView()
 {
-    if (HWND view = CKelDoc::GetActiveViewWindow())
+    if (HWND view = ActiveKelViewWindow())
         ::SetFocus(view);
 }
 

@@ -1,28 +1,35 @@
 // CModeSwitcher: the document's modes and split layouts. It replaces the document's display and
 // scan by those of a mode (built from the mode table), builds the split layouts (two panes in one
 // split display, run by one split scan or, for the library layouts, by the scan in force with the
-// gas library below) and keeps the settings copies the panes work on. The document owns it and
-// hands its Mode and Split commands to it; the fields it works on (mode words, the split copies,
-// the locks) stay the document's, as the document file holds them.
+// gas library below) and keeps the settings copies the panes work on, and it offers the document's
+// other roles what the layouts hold (ILayoutServices). The document owns it and routes the Mode and
+// Split commands to it; the mode words it sets are the document's, as the document file holds them.
 #pragma once
+
+#include "doc/LayoutServices.h"
 
 #include <afxwin.h>
 
 #include <cstdint>
+#include <vector>
 
 class CAnalogData;
 class CDisplay;
-class CKelDoc;
+class CHead;
 class CScan;
 class CSplitDisplay;
 class CTable;
+class IDocRecords;
+class IDocRoles;
+class IDocShown;
 struct DisplayMode;
 struct SplitLayout;
 
-class CModeSwitcher : public CCmdTarget
+class CModeSwitcher : public CCmdTarget, public ILayoutServices
 {
 public:
-    explicit CModeSwitcher(CKelDoc& document) : m_doc(document) {}
+    CModeSwitcher(IDocRecords& records, IDocShown& shown, IDocRoles& roles);
+    ~CModeSwitcher() override;
     CModeSwitcher(const CModeSwitcher&) = delete;
     CModeSwitcher& operator=(const CModeSwitcher&) = delete;
 
@@ -36,8 +43,9 @@ public:
     // Replaces the current display and scan by those of the mode (nothing while the lock is set,
     // the mode is in force or a scan runs: the user is offered to stop it).
     void SwitchMode(int mode);
-    // The gas library's view: the library display shows the library's current gas; no scan runs.
-    void ShowLibraryMode();
+    // The mode of the gas library's view: the library display shows the library's current gas; no
+    // scan runs.
+    void ShowLibraryMode(int mode);
     // A Mode item is checked while the current display is of the mode's kind.
     void CheckModeItem(CCmdUI* pCmdUI, int mode) const;
     // The settings record a mode's row names: one of the analog records, the table or the leak
@@ -60,14 +68,30 @@ public:
     // A mode switch leaving a split layout: the split display and its settings copies go (nothing
     // when the current display is no split display).
     void LeaveSplitLayout();
-    // The spectrum settings' scan-speed index and the head's CEM state (as last queried) into the
-    // table's common speed and CEM state.
-    void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table);
-    // The table whose channels the layout shows: in a split layout the table pane's (the layout's
-    // copy unless the split works on the document's own), otherwise the document's.
-    CTable* PaneTable();
-    // The open channel dialog that edits table shows it again.
-    void RefreshTableEditor(const CTable* table);
+
+    // ---- The split layout's settings copies (one object when both panes share it)
+    CObject* GetSplitSettings(int pane) const
+    {
+        return pane == 0 || pane == 1 ? m_pSplitSettings[pane] : nullptr;
+    }
+    // Frees the copies of the panes of modes[0], modes[1] (all of them for null).
+    void FreeSplitSettings(const int modes[2]);
+    // The copies a document file brought: each pane's copy of split (a split display, or null) in
+    // the slot of its pane (one copy may serve both), a copy only a scan refers to in a free slot.
+    // There are two copies at most, so each one gets a slot.
+    void TakeSplitCopies(const CDisplay* split, const std::vector<CObject*>& copies);
+    // The copies work on head from now on.
+    void GiveHead(CHead* head);
+
+    // ---- What the layouts hold (ILayoutServices)
+    CTable* PaneTable() override;
+    void CopySpeedAndCemToTable(const CAnalogData& spectrum, CTable& table) override;
+    void RefreshTableEditor(const CTable* table) override;
+    void HoldModes(bool hold) override { m_bModeSwitchLock = hold ? 1 : 0; }
+    bool AreModesHeld() const { return m_bModeSwitchLock != 0; }
+    // The gas library's parameter dialog is open (the library view, or a split layout with the
+    // library below).
+    bool IsLibraryDialogOpen() const { return m_bLibraryDlgOpen != 0; }
 
     DECLARE_MESSAGE_MAP()
 
@@ -99,6 +123,14 @@ private:
     void PlaceLibraryDialog();
     // The view gets the focus back after a switch.
     void FocusView();
+    // The mode words take the modes of the panes (kNoSplit for the second outside a split layout).
+    void SetModes(int32_t mode, int32_t secondMode);
 
-    CKelDoc& m_doc;
+    IDocRecords& m_records;
+    IDocShown& m_shown;
+    IDocRoles& m_roles;
+    // The split layout's settings copies (one object when both panes share it).
+    CObject* m_pSplitSettings[2] = {nullptr, nullptr};
+    int32_t m_bModeSwitchLock = 0; // the mode commands wait (a page is printed)
+    int32_t m_bLibraryDlgOpen = 0; // the gas library's parameter dialog is open
 };

@@ -1,7 +1,12 @@
 #include "doc/ScanCommands.h"
 
+#include "doc/DocRecords.h"
+#include "doc/DocRoles.h"
+#include "doc/DocShown.h"
 #include "doc/KindsShown.h"
-#include "doc/KelDoc.h"
+#include "doc/LayoutServices.h"
+#include "doc/PeakTuning.h"
+#include "doc/ScanRun.h"
 
 #include "analysis/Gas.h"
 #include "analysis/Library.h"
@@ -15,6 +20,7 @@
 #include "scanui/ManualOutputDlg.h"
 #include "dialogs/PressureReductionDlg.h"
 #include "displays/Display.h"
+#include "displays/DisplayTotalPressure.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
@@ -101,21 +107,21 @@ bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mod
 
 // The same for both panes of a split layout that shows mode twice.
 // The pane of what the document shows whose row says yes to test.
-template <class Test> bool PaneIs(const CKelDoc& doc, int pane, Test test)
+template <class Test> bool PaneIs(const IDocShown& doc, int pane, Test test)
 {
     const KindRow* row = KindTable::PaneRow(KindsShown(doc), pane);
     return row != nullptr && test(*row);
 }
-bool PaneEdits(const CKelDoc& doc, int pane, KindRow::Parameters editor)
+bool PaneEdits(const IDocShown& doc, int pane, KindRow::Parameters editor)
 {
     return PaneIs(doc, pane, [editor](const KindRow& row) { return row.parameters == editor; });
 }
-bool PaneOffers(const CKelDoc& doc, int pane, Offer what)
+bool PaneOffers(const IDocShown& doc, int pane, Offer what)
 {
     return PaneIs(doc, pane, [what](const KindRow& row) { return row.Offers(what); });
 }
 // A sampled trend below a spectrum triggers its sweeps.
-bool TrendBelow(const CKelDoc& doc)
+bool TrendBelow(const IDocShown& doc)
 {
     return PaneIs(doc, 1, [](const KindRow& row) { return row.schedule == KindRow::kPeriodSchedule; });
 }
@@ -131,6 +137,21 @@ bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, 
 
 } // namespace
 
+CScanCommands::CScanCommands(IDocRecords& records, IDocShown& shown, IDocRoles& roles)
+    : m_records(records), m_shown(shown), m_roles(roles)
+{
+}
+
+CDisplay* CScanCommands::Display() const
+{
+    return m_shown.GetCurrentDisplay();
+}
+
+CScan* CScanCommands::Scan() const
+{
+    return m_shown.GetCurrentScan();
+}
+
 void CScanCommands::LibrarySearchDeleter::operator()(CLibrarySearchDlg* dlg) const
 {
     if (dlg == nullptr)
@@ -142,156 +163,155 @@ void CScanCommands::LibrarySearchDeleter::operator()(CLibrarySearchDlg* dlg) con
 
 void CScanCommands::AttachLibraryToSplit(BOOL rebuild)
 {
-    CDisplay* split = m_doc.m_pCurrentDisplay;
-    if (!HasPanes(split) || m_doc.m_bItemNavigation != 1 || !m_doc.GetLibrary())
+    CDisplay* split = Display();
+    if (!HasPanes(split) || m_shown.GetModeWords().itemNavigation != 1 || !m_records.GetLibrary())
         return;
-    CDisplay* halves[2] = {PaneOffers(m_doc, 0, kOfferLibraryItems) ? split->m_pTopDisplay : nullptr,
-                           PaneOffers(m_doc, 1, kOfferLibraryItems) ? split->m_pBottomDisplay : nullptr};
+    CDisplay* halves[2] = {PaneOffers(m_shown, 0, kOfferLibraryItems) ? split->m_pTopDisplay : nullptr,
+                           PaneOffers(m_shown, 1, kOfferLibraryItems) ? split->m_pBottomDisplay : nullptr};
     for (CDisplay* half : halves)
     {
         if (half == nullptr)
             continue;
         if (rebuild)
             half->Rebuild();
-        m_doc.GetLibrary()->SetDisplay(half);
+        m_records.GetLibrary()->SetDisplay(half);
     }
 }
 
 void CScanCommands::ResyncScan()
 {
-    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
-    m_doc.m_pCurrentDisplay->Rebuild();
-    m_doc.GetCurrentScan()->DropBackground();
-    m_doc.GetCurrentScan()->StopLogging();
+    Scan()->AttachDocument(&m_shown.GetScanSite());
+    Display()->Rebuild();
+    Scan()->DropBackground();
+    Scan()->StopLogging();
     AttachLibraryToSplit(FALSE);
-    m_doc.SetModifiedFlag(TRUE);
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 // ---- Scan parameters of each mode
 
 void CScanCommands::FollowSpectrumInTable(const CAnalogData& spectrum)
 {
-    if (!PaneOffers(m_doc, 1, kOfferChannels))
+    if (!PaneOffers(m_shown, 1, kOfferChannels))
         return;
-    CTable* table = m_doc.PaneTable();
+    CTable* table = m_roles.Layout().PaneTable();
     if (table == nullptr)
         return;
-    m_doc.CopySpeedAndCemToTable(spectrum, *table);
-    m_doc.RefreshTableEditor(table);
+    m_roles.Layout().CopySpeedAndCemToTable(spectrum, *table);
+    m_roles.Layout().RefreshTableEditor(table);
 }
 
 void CScanCommands::OnAnalogParameters()
 {
-    if (m_doc.RefuseWhilePeakTuning())
+    if (m_roles.PeakTuning().RefuseWhilePeakTuning())
         return;
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+    if (!Scan() || !Display())
         return;
-    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay, PaneEdits(m_doc, 0, KindRow::kAnalogParameters) ? 0 : 1,
-                                    m_doc.GetAnalogSettings(0));
-    if (KindTable::BothPanesEdit(KindsShown(m_doc), KindRow::kAnalogParameters))
+    CAnalogData* top = PaneSettings(Display(), PaneEdits(m_shown, 0, KindRow::kAnalogParameters) ? 0 : 1,
+                                    m_records.GetAnalogSettings(0));
+    if (KindTable::BothPanesEdit(KindsShown(m_shown), KindRow::kAnalogParameters))
     {
-        if (!EditDualScanParameters(m_doc.m_pHead, top,
-                                    PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(1)),
-                                    kModeAnalog))
+        if (!EditDualScanParameters(m_records.GetHead(), top,
+                                    PaneSettings(Display(), 1, m_records.GetAnalogSettings(1)), kModeAnalog))
             return;
-        m_doc.GetCurrentScan()->AttachDocument(&m_doc);
-        m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
-        if (m_doc.m_pCurrentDisplay->Rebuild())
+        Scan()->AttachDocument(&m_shown.GetScanSite());
+        Scan()->SetIoBoardSignal(m_records.GetIoBoard());
+        if (Display()->Rebuild())
         {
-            m_doc.GetCurrentScan()->StopLogging();
-            m_doc.GetCurrentScan()->DropBackground();
-            m_doc.SetModifiedFlag(TRUE);
+            Scan()->StopLogging();
+            Scan()->DropBackground();
+            m_shown.SetModifiedFlag(TRUE);
         }
         return;
     }
-    if (!PaneEdits(m_doc, 0, KindRow::kAnalogParameters) && !PaneEdits(m_doc, 1, KindRow::kAnalogParameters))
+    if (!PaneEdits(m_shown, 0, KindRow::kAnalogParameters) &&
+        !PaneEdits(m_shown, 1, KindRow::kAnalogParameters))
         return;
 
-    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, kModeAnalog, TrendBelow(m_doc)))
+    if (!EditScanParameters(m_records.GetHead(), Scan(), top, kModeAnalog, TrendBelow(m_shown)))
         return;
-    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+    Scan()->AttachDocument(&m_shown.GetScanSite());
     FollowSpectrumInTable(*top);
-    if (Edits(m_doc, KindRow::kLibraryParameters))
+    if (Edits(m_shown, KindRow::kLibraryParameters))
     {
-        CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
+        CAnalogData* library = PaneSettings(Display(), 1, m_records.GetAnalogSettings(4));
         library->SetMassRange(top->m_startMass, top->m_stopMass);
-        m_doc.m_pCurrentDisplay->Rebuild();
+        Display()->Rebuild();
         AttachLibraryToSplit(FALSE);
     }
-    else if (!m_doc.m_pCurrentDisplay->Rebuild())
+    else if (!Display()->Rebuild())
         return;
-    m_doc.GetCurrentScan()->StopLogging();
-    m_doc.GetCurrentScan()->DropBackground();
-    m_doc.SetModifiedFlag(TRUE);
+    Scan()->StopLogging();
+    Scan()->DropBackground();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CScanCommands::OnUpdateAnalogParameters(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   Edits(m_doc, KindRow::kAnalogParameters));
+    pCmdUI->Enable(Scan() && Display() && !m_roles.ScanRun().IsScanBusy() &&
+                   Edits(m_shown, KindRow::kAnalogParameters));
 }
 
 void CScanCommands::OnHistogramParameters()
 {
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+    if (!Scan() || !Display())
         return;
-    CAnalogData* top = PaneSettings(m_doc.m_pCurrentDisplay,
-                                    PaneEdits(m_doc, 0, KindRow::kHistogramParameters) ? 0 : 1,
-                                    m_doc.GetAnalogSettings(2));
-    if (KindTable::BothPanesEdit(KindsShown(m_doc), KindRow::kHistogramParameters))
+    CAnalogData* top = PaneSettings(Display(), PaneEdits(m_shown, 0, KindRow::kHistogramParameters) ? 0 : 1,
+                                    m_records.GetAnalogSettings(2));
+    if (KindTable::BothPanesEdit(KindsShown(m_shown), KindRow::kHistogramParameters))
     {
-        if (!EditDualScanParameters(m_doc.m_pHead, top,
-                                    PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(3)),
+        if (!EditDualScanParameters(m_records.GetHead(), top,
+                                    PaneSettings(Display(), 1, m_records.GetAnalogSettings(3)),
                                     kModeHistogram))
             return;
-        m_doc.GetCurrentScan()->AttachDocument(&m_doc);
-        m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
-        m_doc.m_pCurrentDisplay->Rebuild();
-        m_doc.m_pCurrentDisplay->ClearData();
-        m_doc.GetCurrentScan()->DropBackground();
-        m_doc.GetCurrentScan()->StopLogging();
-        m_doc.SetModifiedFlag(TRUE);
+        Scan()->AttachDocument(&m_shown.GetScanSite());
+        Scan()->SetIoBoardSignal(m_records.GetIoBoard());
+        Display()->Rebuild();
+        Display()->ClearData();
+        Scan()->DropBackground();
+        Scan()->StopLogging();
+        m_shown.SetModifiedFlag(TRUE);
         return;
     }
-    if (!PaneEdits(m_doc, 0, KindRow::kHistogramParameters) &&
-        !PaneEdits(m_doc, 1, KindRow::kHistogramParameters))
+    if (!PaneEdits(m_shown, 0, KindRow::kHistogramParameters) &&
+        !PaneEdits(m_shown, 1, KindRow::kHistogramParameters))
         return;
 
-    if (!EditScanParameters(m_doc.m_pHead, m_doc.GetCurrentScan(), top, kModeHistogram, TrendBelow(m_doc)))
+    if (!EditScanParameters(m_records.GetHead(), Scan(), top, kModeHistogram, TrendBelow(m_shown)))
         return;
-    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
-    m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
+    Scan()->AttachDocument(&m_shown.GetScanSite());
+    Scan()->SetIoBoardSignal(m_records.GetIoBoard());
     FollowSpectrumInTable(*top);
-    if (Edits(m_doc, KindRow::kLibraryParameters))
+    if (Edits(m_shown, KindRow::kLibraryParameters))
     {
-        CAnalogData* library = PaneSettings(m_doc.m_pCurrentDisplay, 1, m_doc.GetAnalogSettings(4));
+        CAnalogData* library = PaneSettings(Display(), 1, m_records.GetAnalogSettings(4));
         library->SetMassRange(top->m_startMass, top->m_stopMass);
     }
-    m_doc.m_pCurrentDisplay->Rebuild();
-    m_doc.m_pCurrentDisplay->ClearData();
+    Display()->Rebuild();
+    Display()->ClearData();
     AttachLibraryToSplit(FALSE);
-    m_doc.GetCurrentScan()->StopLogging();
-    m_doc.GetCurrentScan()->DropBackground();
-    m_doc.SetModifiedFlag(TRUE);
+    Scan()->StopLogging();
+    Scan()->DropBackground();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CScanCommands::OnUpdateHistogramParameters(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   Edits(m_doc, KindRow::kHistogramParameters));
+    pCmdUI->Enable(Scan() && Display() && !m_roles.ScanRun().IsScanBusy() &&
+                   Edits(m_shown, KindRow::kHistogramParameters));
 }
 
 void CScanCommands::OnTableParameters()
 {
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay || !m_doc.GetTable())
+    if (!Scan() || !Display() || !m_records.GetTable())
         return;
     CModalEditor<CChannelParameterDlg> dlg;
-    if (m_doc.GetLibrary())
+    if (m_records.GetLibrary())
     {
-        for (int i = 0; i < m_doc.GetLibrary()->GetSize(); ++i)
+        for (int i = 0; i < m_records.GetLibrary()->GetSize(); ++i)
         {
             CGas* gas = nullptr;
-            if (!m_doc.GetLibrary()->GetGasAt(i, gas) || gas == nullptr)
+            if (!m_records.GetLibrary()->GetGasAt(i, gas) || gas == nullptr)
                 continue;
             std::vector<PeakRecord> peaks;
             gas->GetPeaks(peaks);
@@ -305,49 +325,49 @@ void CScanCommands::OnTableParameters()
             dlg.AddGasName(gas->GetName(), strongest->mass);
         }
     }
-    dlg.m_bAutoComplete = m_doc.m_bChannelAutoComplete;
-    if (m_doc.m_pHead)
-        dlg.m_nHighestMass = m_doc.m_pHead->GetMassRange();
+    dlg.m_bAutoComplete = m_bChannelAutoComplete;
+    if (m_records.GetHead())
+        dlg.m_nHighestMass = m_records.GetHead()->GetMassRange();
     // In a split layout the channels of the table pane, which its half of the split scan runs.
-    CTable* table = m_doc.PaneTable();
-    dlg.SetTable(table, m_doc.m_hViewWnd);
+    CTable* table = m_roles.Layout().PaneTable();
+    dlg.SetTable(table, m_roles.ScanRun().GetViewWindow());
     // Below a spectrum pane the table is coupled to it: its speed and the CEM state.
-    const KindRow* upper = KindTable::PaneRow(KindsShown(m_doc), 0);
-    if (HasPanes(m_doc.m_pCurrentDisplay) && upper != nullptr && upper->Offers(kOfferSpectrum) &&
-        PaneOffers(m_doc, 1, kOfferChannels))
+    const KindRow* upper = KindTable::PaneRow(KindsShown(m_shown), 0);
+    if (HasPanes(Display()) && upper != nullptr && upper->Offers(kOfferSpectrum) &&
+        PaneOffers(m_shown, 1, kOfferChannels))
     {
         table->m_bAnalogCoupled = 1;
-        m_doc.CopySpeedAndCemToTable(
-            *PaneSettings(m_doc.m_pCurrentDisplay, 0, m_doc.GetAnalogSettings(upper->analogIndex)), *table);
+        m_roles.Layout().CopySpeedAndCemToTable(
+            *PaneSettings(Display(), 0, m_records.GetAnalogSettings(upper->analogIndex)), *table);
     }
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.m_bChannelAutoComplete = dlg.m_bAutoComplete;
+    m_bChannelAutoComplete = dlg.m_bAutoComplete;
     table->CollectEnabledChannels();
     ResyncScan();
-    m_doc.RefreshTableEditor(table);
+    m_roles.Layout().RefreshTableEditor(table);
 }
 
 void CScanCommands::OnUpdateTableParameters(CCmdUI* pCmdUI)
 {
-    if (!m_doc.m_pHead)
+    if (!m_records.GetHead())
     {
         pCmdUI->Enable(FALSE);
         return;
     }
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !m_doc.IsScanBusy() &&
-                   Edits(m_doc, KindRow::kChannelParameters));
+    pCmdUI->Enable(Scan() && Display() && !m_roles.ScanRun().IsScanBusy() &&
+                   Edits(m_shown, KindRow::kChannelParameters));
 }
 
 void CScanCommands::OnLeakParameters()
 {
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay || !m_doc.GetLeakData())
+    if (!Scan() || !Display() || !m_records.GetLeakData())
         return;
     CModalEditor<CLeakTestSetupDlg> dlg;
-    if (m_doc.m_pHead)
-        dlg.m_nHighestMass = m_doc.m_pHead->GetMassRange();
-    dlg.m_pSettings = m_doc.GetLeakData();
-    dlg.m_pDisplay = m_doc.m_pCurrentDisplay;
+    if (m_records.GetHead())
+        dlg.m_nHighestMass = m_records.GetHead()->GetMassRange();
+    dlg.m_pSettings = m_records.GetLeakData();
+    dlg.m_pDisplay = Display();
     if (dlg.DoModal() != IDOK)
         return;
     ResyncScan();
@@ -355,24 +375,24 @@ void CScanCommands::OnLeakParameters()
 
 void CScanCommands::OnUpdateLeakParameters(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && Edits(m_doc, KindRow::kLeakParameters) &&
-                   !m_doc.IsScanBusy());
+    pCmdUI->Enable(Scan() && Display() && Edits(m_shown, KindRow::kLeakParameters) &&
+                   !m_roles.ScanRun().IsScanBusy());
 }
 
 void CScanCommands::OnLibraryParameters()
 {
-    CAnalogData* record = m_doc.GetAnalogSettings(4);
+    CAnalogData* record = m_records.GetAnalogSettings(4);
     CModalEditor<CLibScanParameterDlg> dlg;
     dlg.m_startMass = record->m_startMass;
     dlg.m_stopMass = record->m_stopMass;
     if (dlg.DoModal() != IDOK)
         return;
     record->SetMassRange(dlg.m_startMass, dlg.m_stopMass);
-    if (!HasPanes(m_doc.m_pCurrentDisplay) && Edits(m_doc, KindRow::kLibraryParameters))
+    if (!HasPanes(Display()) && Edits(m_shown, KindRow::kLibraryParameters))
     {
-        m_doc.m_pCurrentDisplay->Rebuild();
-        if (m_doc.GetLibrary())
-            m_doc.GetLibrary()->SetDisplay(m_doc.m_pCurrentDisplay);
+        Display()->Rebuild();
+        if (m_records.GetLibrary())
+            m_records.GetLibrary()->SetDisplay(Display());
     }
     else
         AttachLibraryToSplit(TRUE);
@@ -380,113 +400,113 @@ void CScanCommands::OnLibraryParameters()
 
 void CScanCommands::OnUpdateLibraryParameters(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Edits(m_doc, KindRow::kLibraryParameters));
+    pCmdUI->Enable(Edits(m_shown, KindRow::kLibraryParameters));
 }
 
 // ---- Scan logs
 
 void CScanCommands::OnScanLogging()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->EditLoggingSettings(AfxGetMainWnd());
+    if (Scan())
+        Scan()->EditLoggingSettings(AfxGetMainWnd());
 }
 
 void CScanCommands::OnUpdateScanLogging(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsLoggingOn() ? 1 : 0);
+    pCmdUI->SetCheck(Scan() && Scan()->IsLoggingOn() ? 1 : 0);
 }
 
 void CScanCommands::OnOpenScanLogs()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->OpenLogForView();
+    if (Scan())
+        Scan()->OpenLogForView();
 }
 
 void CScanCommands::OnUpdateOpenScanLogs(CCmdUI* pCmdUI)
 {
-    const bool noLogs = !Offers(m_doc, kOfferScanLogs);
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy());
+    const bool noLogs = !Offers(m_shown, kOfferScanLogs);
+    pCmdUI->Enable(Scan() && Display() && !noLogs && !m_roles.ScanRun().IsScanBusy());
 }
 
 void CScanCommands::OnSaveScanLogs()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->SaveLogAsFiles();
+    if (Scan())
+        Scan()->SaveLogAsFiles();
 }
 
 void CScanCommands::OnUpdateSaveScanLogs(CCmdUI* pCmdUI)
 {
-    const bool noLogs = !Offers(m_doc, kOfferScanLogs);
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay && !noLogs && !m_doc.IsScanBusy() &&
-                   m_doc.GetCurrentScan()->IsViewingLog());
+    const bool noLogs = !Offers(m_shown, kOfferScanLogs);
+    pCmdUI->Enable(Scan() && Display() && !noLogs && !m_roles.ScanRun().IsScanBusy() &&
+                   Scan()->IsViewingLog());
 }
 
 // ---- Background and averaging
 
 void CScanCommands::OnBackgroundSetup()
 {
-    if (!m_doc.GetCurrentScan())
+    if (!Scan())
         return;
     CBackgroundSetupDlg dlg;
-    dlg.m_nDirection = m_doc.GetAnalogSettings(0)->m_backgroundSign ? 1 : 0;
-    dlg.m_bEnabled = m_doc.GetCurrentScan()->HasBackground() ? 1 : 0;
+    dlg.m_nDirection = m_records.GetAnalogSettings(0)->m_backgroundSign ? 1 : 0;
+    dlg.m_bEnabled = Scan()->HasBackground() ? 1 : 0;
     if (dlg.DoModal() != IDOK)
         return;
-    m_doc.GetCurrentScan()->SetBackgroundMode(dlg.m_nDirection);
+    Scan()->SetBackgroundMode(dlg.m_nDirection);
     if (dlg.m_bEnabled)
-        m_doc.GetCurrentScan()->AcquireBackground();
+        Scan()->AcquireBackground();
     else
-        m_doc.GetCurrentScan()->RemoveBackground();
-    m_doc.SetModifiedFlag(TRUE);
+        Scan()->RemoveBackground();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CScanCommands::OnUpdateBackgroundSetup(CCmdUI* pCmdUI)
 {
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+    if (!Scan() || !Display())
         return EnableAndCheck(pCmdUI, FALSE, 0);
-    if (!Offers(m_doc, kOfferBackground))
+    if (!Offers(m_shown, kOfferBackground))
         return EnableAndCheck(pCmdUI, FALSE, 0);
-    pCmdUI->SetCheck(m_doc.GetCurrentScan()->HasBackground() ? 1 : 0);
-    pCmdUI->Enable(!m_doc.GetCurrentScan()->HasAnalysis() && !m_doc.IsScanBusy());
+    pCmdUI->SetCheck(Scan()->HasBackground() ? 1 : 0);
+    pCmdUI->Enable(!Scan()->HasAnalysis() && !m_roles.ScanRun().IsScanBusy());
 }
 
 void CScanCommands::OnAverageSetup()
 {
-    if (m_doc.GetCurrentScan())
-        CAverageSetupDlg::EditScan(*m_doc.GetCurrentScan());
+    if (Scan())
+        CAverageSetupDlg::EditScan(*Scan());
 }
 
 void CScanCommands::OnUpdateAverageSetup(CCmdUI* pCmdUI)
 {
-    if (!m_doc.GetCurrentScan())
+    if (!Scan())
         return EnableAndCheck(pCmdUI, FALSE, 0);
-    pCmdUI->SetCheck(m_doc.GetCurrentScan()->IsAveragingOn() ? 1 : 0);
-    pCmdUI->Enable(m_doc.GetCurrentScan()->CanAverage() && !m_doc.IsScanBusy());
+    pCmdUI->SetCheck(Scan()->IsAveragingOn() ? 1 : 0);
+    pCmdUI->Enable(Scan()->CanAverage() && !m_roles.ScanRun().IsScanBusy());
 }
 
 void CScanCommands::OnAverageReset()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->RequestAveragingReset();
+    if (Scan())
+        Scan()->RequestAveragingReset();
 }
 
 void CScanCommands::OnUpdateAverageReset(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->IsAveraging());
+    pCmdUI->Enable(Scan() && Scan()->IsAveraging());
 }
 
 void CScanCommands::OnToggleAveraging()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->SetAveraging(m_doc.GetCurrentScan()->IsAveragingOn() ? 0 : 1);
+    if (Scan())
+        Scan()->SetAveraging(Scan()->IsAveragingOn() ? 0 : 1);
 }
 
 void CScanCommands::OnUpdateToggleAveraging(CCmdUI* pCmdUI)
 {
-    if (m_doc.GetCurrentScan() && !m_doc.IsScanBusy() && Offers(m_doc, kOfferAveraging))
-        return EnableAndCheck(pCmdUI, TRUE, m_doc.GetCurrentScan()->IsAveragingOn() ? 1 : 0);
+    if (Scan() && !m_roles.ScanRun().IsScanBusy() && Offers(m_shown, kOfferAveraging))
+        return EnableAndCheck(pCmdUI, TRUE, Scan()->IsAveragingOn() ? 1 : 0);
     pCmdUI->Enable(FALSE);
-    if (!m_doc.IsScanBusy())
+    if (!m_roles.ScanRun().IsScanBusy())
         pCmdUI->SetCheck(0);
 }
 
@@ -494,20 +514,20 @@ void CScanCommands::OnUpdateToggleAveraging(CCmdUI* pCmdUI)
 
 void CScanCommands::OnNull()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->RequestNull();
+    if (Scan())
+        Scan()->RequestNull();
 }
 
 void CScanCommands::OnUpdateNull(CCmdUI* pCmdUI)
 {
-    if (m_doc.GetCurrentScan())
-        pCmdUI->Enable(m_doc.GetCurrentScan()->CanNull());
+    if (Scan())
+        pCmdUI->Enable(Scan()->CanNull());
 }
 
 void CScanCommands::OnRemoveNull()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->RequestRemoveNull();
+    if (Scan())
+        Scan()->RequestRemoveNull();
 }
 
 void CScanCommands::OnUpdateRemoveNull(CCmdUI* pCmdUI)
@@ -519,32 +539,32 @@ void CScanCommands::OnUpdateRemoveNull(CCmdUI* pCmdUI)
 
 void CScanCommands::OnAnalyze()
 {
-    if (!m_doc.GetCurrentScan())
+    if (!Scan())
         return;
-    if (CLibrary* library = m_doc.EnsureGasLibrary())
-        m_doc.GetCurrentScan()->OpenAnalysis(library, m_doc.m_analysisGas);
+    if (CLibrary* library = m_records.EnsureGasLibrary())
+        Scan()->OpenAnalysis(library, m_shown.GetModeWords().analysisGas);
 }
 
 void CScanCommands::OnUpdateAnalyze(CCmdUI* pCmdUI)
 {
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+    if (!Scan() || !Display())
         return pCmdUI->Enable(FALSE);
-    if (m_doc.GetCurrentScan()->HasAnalysis())
+    if (Scan()->HasAnalysis())
     {
-        if (m_doc.GetCurrentScan()->IsAnalysisVisible())
+        if (Scan()->IsAnalysisVisible())
             return pCmdUI->Enable(FALSE);
         // A hidden analysis window is finished with.
-        m_doc.GetCurrentScan()->CloseAnalysis();
+        Scan()->CloseAnalysis();
     }
-    pCmdUI->Enable(Offers(m_doc, kOfferAnalysis));
+    pCmdUI->Enable(Offers(m_shown, kOfferAnalysis));
 }
 
 void CScanCommands::OnAnalyzeSettings()
 {
-    if (!m_doc.GetCurrentScan())
+    if (!Scan())
         return;
-    if (m_doc.EnsureGasLibrary())
-        m_doc.GetCurrentScan()->SelectAnalysisGases(AfxGetMainWnd());
+    if (m_records.EnsureGasLibrary())
+        Scan()->SelectAnalysisGases(AfxGetMainWnd());
 }
 
 void CScanCommands::OnUpdateAnalyzeSettings(CCmdUI* pCmdUI)
@@ -556,7 +576,7 @@ void CScanCommands::OnLibrarySearch()
 {
     if (m_pLibrarySearchDlg)
         return;
-    CLibrary* library = m_doc.EnsureGasLibrary();
+    CLibrary* library = m_records.EnsureGasLibrary();
     if (library == nullptr)
         return;
     CLibrarySearchDlg* dlg = new (std::nothrow) CLibrarySearchDlg;
@@ -596,35 +616,35 @@ void CScanCommands::OnUpdateLibrarySearch(CCmdUI* pCmdUI)
 
 void CScanCommands::OnLeakAudio()
 {
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->EditAudio();
+    if (Scan())
+        Scan()->EditAudio();
 }
 
 void CScanCommands::OnUpdateLeakAudio(CCmdUI* pCmdUI)
 {
-    if (!m_doc.GetCurrentScan() || !m_doc.m_pCurrentDisplay)
+    if (!Scan() || !Display())
         return pCmdUI->Enable(FALSE);
-    pCmdUI->Enable(!m_doc.IsScanBusy() && Offers(m_doc, kOfferLeakAudio));
-    pCmdUI->SetCheck(m_doc.GetLeakData() && m_doc.GetLeakData()->m_bAudioEnabled ? 1 : 0);
+    pCmdUI->Enable(!m_roles.ScanRun().IsScanBusy() && Offers(m_shown, kOfferLeakAudio));
+    pCmdUI->SetCheck(m_records.GetLeakData() && m_records.GetLeakData()->m_bAudioEnabled ? 1 : 0);
 }
 
 void CScanCommands::OnAudibleAlarm()
 {
     CAudibleAlarmDlg dlg;
-    if (m_doc.GetTable())
+    if (m_records.GetTable())
     {
-        dlg.m_bEnabled = m_doc.GetTable()->m_bSoundOn;
-        dlg.m_strWaveFile = m_doc.GetTable()->m_strSoundFile;
+        dlg.m_bEnabled = m_records.GetTable()->m_bSoundOn;
+        dlg.m_strWaveFile = m_records.GetTable()->m_strSoundFile;
     }
     if (dlg.DoModal() != IDOK)
         return;
-    ApplyAudibleAlarm(dlg, m_doc.GetTable(), m_doc.GetLeakData());
+    ApplyAudibleAlarm(dlg, m_records.GetTable(), m_records.GetLeakData());
 }
 
 void CScanCommands::OnUpdateAudibleAlarm(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_doc.GetTable() && m_doc.GetLeakData() && m_doc.GetTable()->m_bSoundOn &&
-                             m_doc.GetLeakData()->m_bAudibleAlarm
+    pCmdUI->SetCheck(m_records.GetTable() && m_records.GetLeakData() && m_records.GetTable()->m_bSoundOn &&
+                             m_records.GetLeakData()->m_bAudibleAlarm
                          ? 1
                          : 0);
 }
@@ -633,39 +653,42 @@ void CScanCommands::OnUpdateAudibleAlarm(CCmdUI* pCmdUI)
 
 void CScanCommands::OnTotalPressure()
 {
-    if (m_doc.m_pCurrentDisplay)
-        m_doc.m_pCurrentDisplay->EditTotalPressure();
+    if (Display())
+        Display()->EditTotalPressure();
 }
 
 void CScanCommands::OnUpdateTotalPressure(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay && Offers(m_doc, kOfferTotalPressure))
-        return EnableAndCheck(pCmdUI, TRUE, m_doc.m_pCurrentDisplay->HasTotalPressure() ? 1 : 0);
+    if (Display() && Offers(m_shown, kOfferTotalPressure))
+    {
+        auto* readout = dynamic_cast<IDisplayTotalPressure*>(Display());
+        return EnableAndCheck(pCmdUI, TRUE, readout != nullptr && readout->HasTotalPressure() ? 1 : 0);
+    }
     EnableAndCheck(pCmdUI, FALSE, 0);
 }
 
 void CScanCommands::OnPressureReduction()
 {
-    if (m_doc.IsScanBusy())
-        return m_doc.OfferStopScan();
+    if (m_roles.ScanRun().IsScanBusy())
+        return m_roles.ScanRun().OfferStopScan();
     CPressureReductionDlg dlg;
-    dlg.m_bEnabled = m_doc.GetUnits()->m_bReductionEnabled;
-    dlg.m_fFactor = m_doc.GetUnits()->m_fReductionFactor;
+    dlg.m_bEnabled = m_records.GetUnits()->m_bReductionEnabled;
+    dlg.m_fFactor = m_records.GetUnits()->m_fReductionFactor;
     if (dlg.DoModal() != IDOK)
         return;
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->DropBackground();
-    m_doc.GetUnits()->m_bReductionEnabled = dlg.m_bEnabled;
-    m_doc.GetUnits()->m_fReductionFactor = dlg.m_fFactor;
-    if (m_doc.m_pCurrentDisplay)
-        m_doc.m_pCurrentDisplay->ClearData();
-    m_doc.SetModifiedFlag(TRUE);
+    if (Scan())
+        Scan()->DropBackground();
+    m_records.GetUnits()->m_bReductionEnabled = dlg.m_bEnabled;
+    m_records.GetUnits()->m_fReductionFactor = dlg.m_fFactor;
+    if (Display())
+        Display()->ClearData();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CScanCommands::OnUpdatePressureReduction(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pCurrentDisplay)
-        pCmdUI->SetCheck(m_doc.GetUnits()->m_bReductionEnabled ? 1 : 0);
+    if (Display())
+        pCmdUI->SetCheck(m_records.GetUnits()->m_bReductionEnabled ? 1 : 0);
 }
 
 // ---- The I/O board
@@ -674,46 +697,46 @@ void CScanCommands::OnOutputCard()
 {
     if (!CIoBoardSetupDlg::IsInstalled())
         return;
-    if (m_doc.IsScanBusy())
-        return m_doc.OfferStopScan();
-    if (m_doc.EnsureIoBoard() == nullptr)
+    if (m_roles.ScanRun().IsScanBusy())
+        return m_roles.ScanRun().OfferStopScan();
+    if (m_records.EnsureIoBoard() == nullptr)
         return;
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->SetIoBoardSignal(m_doc.GetIoBoard());
-    if (!CIoBoardSetupDlg::CanOpen(*m_doc.GetIoBoard()))
+    if (Scan())
+        Scan()->SetIoBoardSignal(m_records.GetIoBoard());
+    if (!CIoBoardSetupDlg::CanOpen(*m_records.GetIoBoard()))
         return;
     CIoBoardSetupDlg dlg;
-    dlg.m_pBoard = m_doc.GetIoBoard();
+    dlg.m_pBoard = m_records.GetIoBoard();
     dlg.DoModal();
 }
 
 void CScanCommands::OnUpdateOutputCard(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled() ? 1 : 0);
+    pCmdUI->SetCheck(m_records.GetIoBoard() && m_records.GetIoBoard()->IsEnabled() ? 1 : 0);
 }
 
 void CScanCommands::OnOutputChannels()
 {
-    if (!BoardLocated(m_doc.GetIoBoard()))
+    if (!BoardLocated(m_records.GetIoBoard()))
         return;
     CChannelOutputDlg dlg;
-    dlg.m_pBoard = m_doc.GetIoBoard();
-    dlg.m_pTable = m_doc.GetTable();
+    dlg.m_pBoard = m_records.GetIoBoard();
+    dlg.m_pTable = m_records.GetTable();
     if (dlg.DoModal() == IDOK)
-        m_doc.SetModifiedFlag(TRUE);
+        m_shown.SetModifiedFlag(TRUE);
 }
 
 void CScanCommands::OnUpdateOutputChannels(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(BoardLocated(m_doc.GetIoBoard()));
+    pCmdUI->Enable(BoardLocated(m_records.GetIoBoard()));
 }
 
 void CScanCommands::OnManualOutput()
 {
-    if (!BoardLocated(m_doc.GetIoBoard()))
+    if (!BoardLocated(m_records.GetIoBoard()))
         return;
     CManualOutputDlg dlg;
-    dlg.m_pBoard = m_doc.GetIoBoard();
+    dlg.m_pBoard = m_records.GetIoBoard();
     dlg.DoModal();
 }
 
@@ -726,7 +749,7 @@ void CScanCommands::OnUpdateManualOutput(CCmdUI* pCmdUI)
 
 void CScanCommands::OnUpdateScanPresent(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() != nullptr);
+    pCmdUI->Enable(Scan() != nullptr);
 }
 
 void CScanCommands::OnNoAction() {}

@@ -2,22 +2,28 @@
 // editors of each mode, scan logs, background, averaging, null, spectrum analysis, the library
 // search, leak audio and audible alarms, total pressure, pressure reduction and the I/O board. Each
 // runs its dialog or a scan slot and then brings the display and the scan back into step. The
-// document owns it and hands the commands and their menu states to it; the settings they edit stay
-// the document's. It keeps the open library-search window.
+// document owns it and routes the commands and their menu states to it; the settings they edit are
+// the document's. It keeps the open library-search window and the channel dialog's auto-complete
+// choice.
 #pragma once
 
 #include <afxwin.h>
 
+#include <cstdint>
 #include <memory>
 
 class CAnalogData;
-class CKelDoc;
+class CDisplay;
 class CLibrarySearchDlg;
+class CScan;
+class IDocRecords;
+class IDocRoles;
+class IDocShown;
 
 class CScanCommands : public CCmdTarget
 {
 public:
-    explicit CScanCommands(CKelDoc& document) : m_doc(document) {}
+    CScanCommands(IDocRecords& records, IDocShown& shown, IDocRoles& roles);
     CScanCommands(const CScanCommands&) = delete;
     CScanCommands& operator=(const CScanCommands&) = delete;
 
@@ -88,7 +94,14 @@ private:
     // The library shown on the library half (or halves) of a split layout when items are navigated.
     void AttachLibraryToSplit(BOOL rebuild);
 
-    CKelDoc& m_doc;
+    CDisplay* Display() const;
+    CScan* Scan() const;
+
+    IDocRecords& m_records;
+    IDocShown& m_shown;
+    IDocRoles& m_roles;
+    // The channel dialog's auto-complete choice, kept for the next time it opens (not stored).
+    int32_t m_bChannelAutoComplete = 1;
     // The open library-search window (modeless), kept until its hidden window is noticed.
     struct LibrarySearchDeleter
     {

@@ -1,36 +1,34 @@
 #include "doc/ScanControl.h"
 
-#include "doc/KindsShown.h"
-#include "doc/KelDoc.h"
-#include "res/resource.h"
-
-#include "doc/ModeTable.h"
-#include "analysis/Library.h"
 #include "dialogs/HeadPortLock.h"
-#include "scanui/LeakTestScheduleDlg.h"
 #include "displays/Display.h"
 #include "displays/SplitDisplay.h"
+#include "doc/ActiveView.h"
+#include "doc/DocRecords.h"
+#include "doc/DocRoles.h"
+#include "doc/DocShown.h"
+#include "doc/HeadPort.h"
 #include "doc/KelDocCommands.h"
+#include "doc/ModeTable.h"
+#include "doc/PeakTuning.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "KelMessages.h"
 #include "model/LeakData.h"
 #include "model/Table.h"
 #include "ports/DocTask.h"
-#include "ports/PortList.h"
 #include "ports/PortMonitor.h"
+#include "res/resource.h"
 #include "scans/Scan.h"
+#include "scanui/LeakTestScheduleDlg.h"
 #include "scanui/ScanPeriodDlg.h"
 #include "scanui/ScanScheduleDlg.h"
 
 #include <cmath>
 
-namespace
-{
-
-// The tasks of one document: each runs one of the document's task bodies while its worker holds
+// The tasks of one document: each runs one of the scan control's task bodies while its worker holds
 // the document's port mutex.
-class CKelDocTask : public CDocTask
+class CScanControl::CTask : public CDocTask
 {
 public:
     enum Kind
@@ -39,47 +37,49 @@ public:
         kStep,
         kStop
     };
-    CKelDocTask(CKelDoc* doc, Kind kind, std::string name = {})
-        : CDocTask(std::move(name)), m_pDoc(doc), m_kind(kind)
+    CTask(CScanControl* control, Kind kind, std::string name = {})
+        : CDocTask(std::move(name)), m_pControl(control), m_kind(kind)
     {
-        ++m_pDoc->m_nLiveTasks;
+        ++m_pControl->m_nLiveTasks;
     }
-    ~CKelDocTask() override { --m_pDoc->m_nLiveTasks; }
+    ~CTask() override { --m_pControl->m_nLiveTasks; }
 
     int Run() override
     {
         switch (m_kind)
         {
         case kStart:
-            m_pDoc->RunStartTask();
+            m_pControl->RunStartTask();
             return 0;
         case kStep:
-            return m_pDoc->RunScanStep();
+            return m_pControl->RunScanStep();
         case kStop:
-            m_pDoc->RunStopTask();
+            m_pControl->RunStopTask();
             return 0;
         }
         return 0;
     }
-    HANDLE GetLock() override { return m_pDoc->GetPortMutex(); }
-    CDocTask* Clone() override { return new CKelDocTask(*this); }
+    HANDLE GetLock() override { return m_pControl->m_roles.HeadPort().GetPortMutex(); }
+    CDocTask* Clone() override { return new CTask(*this); }
     int GetKind() override { return m_kind; }
 
 private:
-    CKelDocTask(const CKelDocTask& other) : CDocTask(other), m_pDoc(other.m_pDoc), m_kind(other.m_kind)
+    CTask(const CTask& other) : CDocTask(other), m_pControl(other.m_pControl), m_kind(other.m_kind)
     {
-        ++m_pDoc->m_nLiveTasks;
+        ++m_pControl->m_nLiveTasks;
     }
 
-    CKelDoc* m_pDoc;
+    CScanControl* m_pControl;
     Kind m_kind;
 };
 
-// The window of the document's own view (its first one), or NULL.
-HWND OwnViewWindow(const CKelDoc& doc)
+namespace
 {
-    POSITION pos = doc.GetFirstViewPosition();
-    CView* view = pos != nullptr ? doc.GetNextView(pos) : nullptr;
+
+// The window of the document's own view (its first one), or NULL.
+HWND OwnViewWindow(const IDocShown& shown)
+{
+    CView* view = shown.GetDisplayView();
     return view != nullptr ? view->GetSafeHwnd() : NULL;
 }
 
@@ -89,6 +89,36 @@ bool ScanBusy(CScan* scan, int repeatTimer)
 }
 
 } // namespace
+
+CScanControl::CScanControl(IDocRecords& records, IDocShown& shown, IDocRoles& roles)
+    : m_hScanEvent(::CreateEvent(NULL, FALSE, TRUE, NULL)), m_records(records), m_shown(shown), m_roles(roles)
+{
+}
+
+CScanControl::~CScanControl()
+{
+    if (m_hScanEvent != NULL)
+        ::CloseHandle(m_hScanEvent);
+}
+
+BOOL CScanControl::IsScanBusy()
+{
+    CScan* scan = m_shown.GetCurrentScan();
+    return (scan != nullptr && scan->IsRunning()) || m_bRepeatTimer ? TRUE : FALSE;
+}
+
+void CScanControl::OfferStopScan()
+{
+    if (AfxMessageBox(IDS_STOP_SCAN_FIRST, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        OnScanStopNow();
+}
+
+bool CScanControl::TakeOverrun()
+{
+    const bool overrun = m_bOverrun != 0;
+    m_bOverrun = 0;
+    return overrun;
+}
 
 UINT CScanControl::RepeatPeriodMs(float seconds)
 {
@@ -107,12 +137,12 @@ UINT CScanControl::RepeatPeriodMs(float seconds)
 
 void CScanControl::WaitForTasks()
 {
-    if (m_doc.m_nLiveTasks == 0)
+    if (m_nLiveTasks == 0)
         return;
-    m_doc.m_bStopRequested = 1;
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->RequestStopNow();
-    while (m_doc.m_nLiveTasks > 0)
+    m_bStopRequested = 1;
+    if (m_shown.GetCurrentScan())
+        m_shown.GetCurrentScan()->RequestStopNow();
+    while (m_nLiveTasks > 0)
     {
         MSG msg;
         ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE);
@@ -120,71 +150,64 @@ void CScanControl::WaitForTasks()
     }
 }
 
-HANDLE CScanControl::GetPortMutex()
-{
-    if (!m_doc.m_pDesc)
-        return NULL;
-    return CPortList::Instance().GetPortLock(m_doc.m_pDesc->GetConnector());
-}
-
 void CScanControl::OnScanStart()
 {
-    if (!m_doc.GetCurrentScan())
+    if (!m_shown.GetCurrentScan())
         return;
     // The filament question is asked here, on the user-interface thread: the start task on the
     // worker then finds the filament on (or the question answered) and shows nothing itself.
-    if (m_doc.m_pHead != nullptr && m_doc.m_pHead->IsOnline())
+    if (m_records.GetHead() != nullptr && m_records.GetHead()->IsOnline())
     {
-        CHeadPortLock lock(m_doc.m_pHead);
-        if (!m_doc.m_pHead->EnsureFilamentOn())
+        CHeadPortLock lock(m_records.GetHead());
+        if (!m_records.GetHead()->EnsureFilamentOn())
             return;
     }
-    m_doc.GetCurrentScan()->EnableParameterDialog(0);
-    m_doc.GetCurrentScan()->EnableScheduleDialog(0);
-    m_doc.m_hViewWnd = OwnViewWindow(m_doc);
-    if (m_doc.m_hViewWnd == NULL)
-        m_doc.m_hViewWnd = CKelDoc::GetActiveViewWindow();
-    if (m_doc.m_hScanEvent != NULL)
-        ::ResetEvent(m_doc.m_hScanEvent);
-    m_doc.m_bStopRequested = 0;
+    m_shown.GetCurrentScan()->EnableParameterDialog(0);
+    m_shown.GetCurrentScan()->EnableScheduleDialog(0);
+    m_hViewWnd = OwnViewWindow(m_shown);
+    if (m_hViewWnd == NULL)
+        m_hViewWnd = ActiveKelViewWindow();
+    if (m_hScanEvent != NULL)
+        ::ResetEvent(m_hScanEvent);
+    m_bStopRequested = 0;
     CPortMonitor& monitor = CPortMonitor::Instance();
-    monitor.Enqueue(new CKelDocTask(&m_doc, CKelDocTask::kStart));
-    monitor.Enqueue(new CKelDocTask(&m_doc, CKelDocTask::kStep));
+    monitor.Enqueue(new CTask(this, CTask::kStart));
+    monitor.Enqueue(new CTask(this, CTask::kStep));
 }
 
 void CScanControl::OnUpdateScanStart(CCmdUI* pCmdUI)
 {
     // A run's last tasks still queued for the port count as the run, as they do for a mode change.
-    pCmdUI->Enable(m_doc.m_pHead != nullptr && m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr &&
-                   m_doc.m_pHead->IsOnline() && !m_doc.GetCurrentScan()->IsRunning() &&
-                   !m_doc.m_bRepeatTimer && m_doc.m_nLiveTasks == 0);
+    pCmdUI->Enable(m_records.GetHead() != nullptr && m_shown.GetCurrentScan() &&
+                   m_shown.GetCurrentDisplay() != nullptr && m_records.GetHead()->IsOnline() &&
+                   !m_shown.GetCurrentScan()->IsRunning() && !m_bRepeatTimer && m_nLiveTasks == 0);
 }
 
 void CScanControl::OnScanStopNow()
 {
-    m_doc.m_bStopRequested = 1;
+    m_bStopRequested = 1;
     CPortMonitor& monitor = CPortMonitor::Instance();
-    monitor.Enqueue(new CKelDocTask(&m_doc, CKelDocTask::kStop, "STOP task"));
-    monitor.Enqueue(new CKelDocTask(&m_doc, CKelDocTask::kStep, "LAST service task"));
+    monitor.Enqueue(new CTask(this, CTask::kStop, "STOP task"));
+    monitor.Enqueue(new CTask(this, CTask::kStep, "LAST service task"));
 }
 
 void CScanControl::OnUpdateScanStopNow(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (m_records.GetHead() == nullptr)
     {
         pCmdUI->Enable(FALSE);
         return;
     }
-    if (m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pHead->IsOnline())
+    if (m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr && m_records.GetHead()->IsOnline())
     {
-        if (ScanBusy(m_doc.GetCurrentScan(), m_doc.m_bRepeatTimer))
+        if (ScanBusy(m_shown.GetCurrentScan(), m_bRepeatTimer))
         {
             pCmdUI->Enable(TRUE);
             return;
         }
         pCmdUI->Enable(FALSE);
-        if (m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled())
-            m_doc.GetIoBoard()->ResetOutputs(0);
+        if (m_records.GetIoBoard() && m_records.GetIoBoard()->IsEnabled())
+            m_records.GetIoBoard()->ResetOutputs(0);
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -192,36 +215,36 @@ void CScanControl::OnUpdateScanStopNow(CCmdUI* pCmdUI)
 
 void CScanControl::OnScanStopAtEnd()
 {
-    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
+    if (m_shown.GetCurrentScan() && m_shown.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
     {
         // The timer is this document's view's (the active view may show another document).
-        HWND view = m_doc.m_hViewWnd != NULL ? m_doc.m_hViewWnd : CKelDoc::GetActiveViewWindow();
+        HWND view = m_hViewWnd != NULL ? m_hViewWnd : ActiveKelViewWindow();
         if (view != NULL)
         {
             ::SendMessage(view, WM_KEL_STOPREPEATTIMER, 0, 0);
-            m_doc.m_bRepeatTimer = 0;
+            m_bRepeatTimer = 0;
         }
     }
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->RequestStopAtEnd();
+    if (m_shown.GetCurrentScan())
+        m_shown.GetCurrentScan()->RequestStopAtEnd();
     StopAlarmSounds();
 }
 
 void CScanControl::OnUpdateScanStopAtEnd(CCmdUI* pCmdUI)
 {
-    if (m_doc.m_pHead == nullptr)
+    if (m_records.GetHead() == nullptr)
         return;
-    if (m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr && m_doc.m_pHead->IsOnline())
+    if (m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr && m_records.GetHead()->IsOnline())
     {
         // A sweep has an end; a kind whose row says it has none (a sampled trend, the leak test)
         // runs until stopped.
-        const KindRow* row = KindTable::ByKind(m_doc.m_pCurrentDisplay->GetKind());
+        const KindRow* row = KindTable::ByKind(m_shown.GetCurrentDisplay()->GetKind());
         if (row != nullptr && !row->Offers(kOfferStopAtEnd))
         {
             pCmdUI->Enable(FALSE);
             return;
         }
-        pCmdUI->Enable(ScanBusy(m_doc.GetCurrentScan(), m_doc.m_bRepeatTimer));
+        pCmdUI->Enable(ScanBusy(m_shown.GetCurrentScan(), m_bRepeatTimer));
         return;
     }
     pCmdUI->Enable(FALSE);
@@ -231,28 +254,28 @@ void CScanControl::QueueScanSteps(int n)
 {
     for (int i = 0; i < n; ++i)
     {
-        auto* task = new CKelDocTask(&m_doc, CKelDocTask::kStep);
-        if (m_doc.GetCurrentScan())
-            m_doc.GetCurrentScan()->SetAcquiring(1);
+        auto* task = new CTask(this, CTask::kStep);
+        if (m_shown.GetCurrentScan())
+            m_shown.GetCurrentScan()->SetAcquiring(1);
         CPortMonitor::Instance().Enqueue(task);
     }
 }
 
 int CScanControl::OnRepeatTimer()
 {
-    if (!m_doc.GetCurrentScan() || m_doc.m_pCurrentDisplay == nullptr)
+    if (!m_shown.GetCurrentScan() || m_shown.GetCurrentDisplay() == nullptr)
         return 0;
-    if (m_doc.m_pHead == nullptr || !m_doc.m_pHead->IsOnline())
+    if (m_records.GetHead() == nullptr || !m_records.GetHead()->IsOnline())
         return 0;
-    if (!m_doc.m_bRepeatTimer)
+    if (!m_bRepeatTimer)
         return 1;
-    if (m_doc.GetCurrentScan()->IsRunning())
+    if (m_shown.GetCurrentScan()->IsRunning())
     {
-        m_doc.m_bOverrun = 1;
-        ++m_doc.m_nOverrunCount;
+        m_bOverrun = 1;
+        ++m_nOverrunCount;
         return 1;
     }
-    if (m_doc.GetCurrentScan()->StartSeries())
+    if (m_shown.GetCurrentScan()->StartSeries())
         QueueScanSteps(1);
     else
         OnScanStopNow();
@@ -261,102 +284,101 @@ int CScanControl::OnRepeatTimer()
 
 void CScanControl::SetScanEvent()
 {
-    if (m_doc.m_hScanEvent != NULL)
-        ::SetEvent(m_doc.m_hScanEvent);
+    if (m_hScanEvent != NULL)
+        ::SetEvent(m_hScanEvent);
 }
 
 void CScanControl::OnScanFinished()
 {
-    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
+    if (m_shown.GetCurrentScan() && m_shown.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
     {
-        HWND view = m_doc.m_hViewWnd != NULL ? m_doc.m_hViewWnd : CKelDoc::GetActiveViewWindow();
+        HWND view = m_hViewWnd != NULL ? m_hViewWnd : ActiveKelViewWindow();
         if (view == NULL)
             return;
         ::SendMessage(view, WM_KEL_STOPREPEATTIMER, 0, 0);
-        m_doc.m_bRepeatTimer = 0;
+        m_bRepeatTimer = 0;
     }
     StopAlarmSounds();
-    if (m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled())
-        m_doc.GetIoBoard()->ResetOutputs(0);
+    if (m_records.GetIoBoard() && m_records.GetIoBoard()->IsEnabled())
+        m_records.GetIoBoard()->ResetOutputs(0);
 }
 
 // ---- The tasks (on a port-monitor worker holding the port mutex)
 
 int CScanControl::RunStartTask()
 {
-    if (m_doc.m_bStartTaskBusy || !m_doc.GetCurrentScan() || m_doc.GetCurrentScan()->IsRunning())
+    if (m_bStartTaskBusy || !m_shown.GetCurrentScan() || m_shown.GetCurrentScan()->IsRunning())
         return 0;
-    m_doc.m_bStartTaskBusy = 1;
-    if (m_doc.m_pHead == nullptr)
+    m_bStartTaskBusy = 1;
+    if (m_records.GetHead() == nullptr)
     {
-        m_doc.m_bStartTaskBusy = 0;
+        m_bStartTaskBusy = 0;
         return RunStopTask();
     }
-    m_doc.m_pHead->StopScan();
-    if (!m_doc.m_pHead->EnsureFilamentOn())
+    m_records.GetHead()->StopScan();
+    if (!m_records.GetHead()->EnsureFilamentOn())
     {
-        m_doc.m_bStartTaskBusy = 0;
+        m_bStartTaskBusy = 0;
         return RunStopTask();
     }
-    m_doc.GetCurrentScan()->CloseBinaryLog();
-    const int mode = m_doc.GetCurrentScan()->GetScanMode();
-    const DisplayMode* first = ModeTable::ByMode(m_doc.m_nMode);
-    const DisplayMode* second = ModeTable::ByMode(m_doc.m_nSecondMode);
+    m_shown.GetCurrentScan()->CloseBinaryLog();
+    const int mode = m_shown.GetCurrentScan()->GetScanMode();
+    const DisplayMode* first = ModeTable::ByMode(m_shown.GetModeWords().mode);
+    const DisplayMode* second = ModeTable::ByMode(m_shown.GetModeWords().secondMode);
     if (((first != nullptr && first->clearsDisplayAtStart) ||
          (second != nullptr && second->clearsDisplayAtStart)) &&
-        m_doc.m_pCurrentDisplay != nullptr)
+        m_shown.GetCurrentDisplay() != nullptr)
     {
         // The display belongs to the user-interface thread; the view clears it there.
-        if (m_doc.m_hViewWnd != NULL)
-            ::SendMessage(m_doc.m_hViewWnd, WM_KEL_VIEW_CLEARDISPLAY, 0, 0);
+        if (m_hViewWnd != NULL)
+            ::SendMessage(m_hViewWnd, WM_KEL_VIEW_CLEARDISPLAY, 0, 0);
         else
-            m_doc.m_pCurrentDisplay->ClearData();
+            m_shown.GetCurrentDisplay()->ClearData();
     }
-    m_doc.GetCurrentScan()->StampStartTime();
-    if (!m_doc.GetCurrentScan()->CheckMassRange())
+    m_shown.GetCurrentScan()->StampStartTime();
+    if (!m_shown.GetCurrentScan()->CheckMassRange())
     {
-        m_doc.m_bStartTaskBusy = 0;
+        m_bStartTaskBusy = 0;
         return RunStopTask();
     }
-    m_doc.GetCurrentScan()->OpenScanLog();
-    if (m_doc.GetCurrentScan()->HasAnalysis())
-        m_doc.GetCurrentScan()->OpenAnalysisLog();
+    m_shown.GetCurrentScan()->OpenScanLog();
+    if (m_shown.GetCurrentScan()->HasAnalysis())
+        m_shown.GetCurrentScan()->OpenAnalysisLog();
 
     switch (mode)
     {
     case SCAN_MODE_SINGLE:
     case SCAN_MODE_NSCANS:
-        m_doc.GetCurrentScan()->AttachDocument(&m_doc);
-        m_doc.GetCurrentScan()->StartSeries();
+        m_shown.GetCurrentScan()->AttachDocument(&m_shown.GetScanSite());
+        m_shown.GetCurrentScan()->StartSeries();
         break;
     case SCAN_MODE_CONTINUOUS:
-        m_doc.GetCurrentScan()->StartContinuous();
+        m_shown.GetCurrentScan()->StartContinuous();
         break;
     case SCAN_MODE_TRIGGERED:
     {
-        if (!m_doc.GetCurrentScan()->AttachDocument(&m_doc) || m_doc.m_hViewWnd == NULL)
+        if (!m_shown.GetCurrentScan()->AttachDocument(&m_shown.GetScanSite()) || m_hViewWnd == NULL)
         {
-            m_doc.m_bStartTaskBusy = 0;
+            m_bStartTaskBusy = 0;
             return 0;
         }
         // The view shows "no timer" itself, on its own thread, when it could not start one.
-        const UINT period = RepeatPeriodMs(m_doc.GetCurrentScan()->GetTriggerPeriod());
-        m_doc.m_bRepeatTimer =
-            ::SendMessage(m_doc.m_hViewWnd, WM_KEL_STARTREPEATTIMER, period, 0) != 0 ? 1 : 0;
-        m_doc.m_bOverrun = 0;
-        m_doc.m_nOverrunCount = 0;
-        if (!m_doc.GetCurrentScan()->StartSeries())
+        const UINT period = RepeatPeriodMs(m_shown.GetCurrentScan()->GetTriggerPeriod());
+        m_bRepeatTimer = ::SendMessage(m_hViewWnd, WM_KEL_STARTREPEATTIMER, period, 0) != 0 ? 1 : 0;
+        m_bOverrun = 0;
+        m_nOverrunCount = 0;
+        if (!m_shown.GetCurrentScan()->StartSeries())
         {
-            ::SendMessage(m_doc.m_hViewWnd, WM_KEL_STOPREPEATTIMER, 0, 0);
-            m_doc.m_bRepeatTimer = 0;
+            ::SendMessage(m_hViewWnd, WM_KEL_STOPREPEATTIMER, 0, 0);
+            m_bRepeatTimer = 0;
         }
         break;
     }
     default:
         break;
     }
-    m_doc.SetModifiedFlag(TRUE);
-    m_doc.m_bStartTaskBusy = 0;
+    m_shown.SetModifiedFlag(TRUE);
+    m_bStartTaskBusy = 0;
     return 0;
 }
 
@@ -365,29 +387,29 @@ int CScanControl::RunScanStep()
     int result = 0;
     // A head that went off line mid-run still gets the step: the scan finds the head gone and ends
     // its run there, instead of staying marked as running with nothing left to step it.
-    if (m_doc.m_pHead != nullptr && m_doc.GetCurrentScan() &&
-        (m_doc.m_pHead->IsOnline() || m_doc.GetCurrentScan()->IsRunning()))
+    if (m_records.GetHead() != nullptr && m_shown.GetCurrentScan() &&
+        (m_records.GetHead()->IsOnline() || m_shown.GetCurrentScan()->IsRunning()))
     {
-        m_doc.m_bStepInProgress = 1;
-        result = m_doc.GetCurrentScan()->Step();
-        m_doc.m_bStepInProgress = 0;
+        m_bStepInProgress = 1;
+        result = m_shown.GetCurrentScan()->Step();
+        m_bStepInProgress = 0;
     }
-    return m_doc.m_bStopRequested ? 0 : result;
+    return m_bStopRequested ? 0 : result;
 }
 
 int CScanControl::RunStopTask()
 {
-    if (m_doc.GetCurrentScan() && m_doc.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
+    if (m_shown.GetCurrentScan() && m_shown.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
     {
-        if (m_doc.m_hViewWnd != NULL)
-            ::SendMessage(m_doc.m_hViewWnd, WM_KEL_STOPREPEATTIMER, 0, 0);
-        m_doc.m_bRepeatTimer = 0;
+        if (m_hViewWnd != NULL)
+            ::SendMessage(m_hViewWnd, WM_KEL_STOPREPEATTIMER, 0, 0);
+        m_bRepeatTimer = 0;
     }
-    if (m_doc.GetCurrentScan())
-        m_doc.GetCurrentScan()->RequestStopNow();
+    if (m_shown.GetCurrentScan())
+        m_shown.GetCurrentScan()->RequestStopNow();
     StopAlarmSounds();
-    if (m_doc.GetIoBoard() && m_doc.GetIoBoard()->IsEnabled())
-        m_doc.GetIoBoard()->ResetOutputs(0);
+    if (m_records.GetIoBoard() && m_records.GetIoBoard()->IsEnabled())
+        m_records.GetIoBoard()->ResetOutputs(0);
     return 0;
 }
 
@@ -395,11 +417,11 @@ int CScanControl::RunStopTask()
 
 void CScanControl::OnAcquisitionFrequency()
 {
-    if (m_doc.RefuseWhilePeakTuning())
+    if (m_roles.PeakTuning().RefuseWhilePeakTuning())
         return;
-    if (!m_doc.GetCurrentScan() || m_doc.m_pCurrentDisplay == nullptr)
+    if (!m_shown.GetCurrentScan() || m_shown.GetCurrentDisplay() == nullptr)
         return;
-    CDisplay* display = m_doc.m_pCurrentDisplay;
+    CDisplay* display = m_shown.GetCurrentDisplay();
     const DisplayMode* row = ModeTable::ByKind(display->GetKind());
     // A split layout with a P-vs-T pane runs on that pane's period.
     DisplayMode::Schedule schedule = row != nullptr ? row->schedule : DisplayMode::kScanSchedule;
@@ -413,43 +435,43 @@ void CScanControl::OnAcquisitionFrequency()
     if (schedule == DisplayMode::kPeriodSchedule)
     {
         CScanPeriodDlg dlg;
-        dlg.m_pScan = m_doc.GetCurrentScan();
+        dlg.m_pScan = m_shown.GetCurrentScan();
         result = dlg.DoModal();
     }
     else if (schedule == DisplayMode::kLeakSchedule)
     {
         CLeakTestScheduleDlg dlg;
-        dlg.m_pScan = m_doc.GetCurrentScan();
+        dlg.m_pScan = m_shown.GetCurrentScan();
         result = dlg.DoModal();
     }
     else
     {
         CScanScheduleDlg dlg;
-        dlg.m_pScan = m_doc.GetCurrentScan();
+        dlg.m_pScan = m_shown.GetCurrentScan();
         // The dialog's kind word from the mode (a split layout's has no n-scans choice).
         dlg.m_nKindValue = row != nullptr ? row->scheduleWord : 0;
         result = dlg.DoModal();
     }
     if (result != IDOK)
         return;
-    m_doc.GetCurrentScan()->AttachDocument(&m_doc);
+    m_shown.GetCurrentScan()->AttachDocument(&m_shown.GetScanSite());
     display->Rebuild();
-    m_doc.GetCurrentScan()->DropBackground();
-    m_doc.SetModifiedFlag(TRUE);
+    m_shown.GetCurrentScan()->DropBackground();
+    m_shown.SetModifiedFlag(TRUE);
 }
 
 void CScanControl::OnUpdateAcquisitionFrequency(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_doc.GetCurrentScan() && m_doc.m_pCurrentDisplay != nullptr &&
-                   !m_doc.GetCurrentScan()->IsRunning() && !m_doc.m_bRepeatTimer);
+    pCmdUI->Enable(m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr &&
+                   !m_shown.GetCurrentScan()->IsRunning() && !m_bRepeatTimer);
 }
 
 void CScanControl::StopAlarmSounds()
 {
-    if (m_doc.GetTable())
-        m_doc.GetTable()->StopAlarmSound();
-    if (m_doc.GetLeakData())
-        m_doc.GetLeakData()->StopAlarmSound();
+    if (m_records.GetTable())
+        m_records.GetTable()->StopAlarmSound();
+    if (m_records.GetLeakData())
+        m_records.GetLeakData()->StopAlarmSound();
 }
 
 // The commands it takes, with their menu states; the document routes them here.

@@ -30,9 +30,8 @@ public:
 
     // ---- Whole sweeps
     // Shows one whole sweep (one float per point of the display's settings; null shows the stored
-    // sweep again), or takes it without the full redraw.
+    // sweep again). A display that keeps one without drawing it is an ISweepStore.
     virtual BOOL ShowScanData(const float* values) = 0;
-    virtual BOOL StoreScanData(const float* values) = 0;
 
     // ---- The page
     // Rebuilds the page after new parameters; FALSE when it could not be built.

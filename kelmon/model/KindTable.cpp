@@ -17,30 +17,30 @@ constexpr uint32_t kSpectrum = kChart | kOfferAutoScale | kOfferTimeStamp | kOff
 
 // clang-format off
 const KindRow kKinds[] = {
-//   kind          mode              settings          record log schedule            word parameters
+//   kind          mode              settings          record second log schedule            word parameters
 //   pane   library coupling clears   offers
-    {kAnalogKind,  kModeAnalog,      K::kAnalogRecord, 0,     0,  K::kScanSchedule,   0,   K::kAnalogParameters,
+    {kAnalogKind,  kModeAnalog,      K::kAnalogRecord, 0,      1,    0,  K::kScanSchedule,   0,   K::kAnalogParameters,
      true,  true,   false,   false,   kSpectrum},
-    {kBarKind,     kModeHistogram,   K::kAnalogRecord, 2,     5,  K::kScanSchedule,   1,   K::kHistogramParameters,
+    {kBarKind,     kModeHistogram,   K::kAnalogRecord, 2,      3,    5,  K::kScanSchedule,   1,   K::kHistogramParameters,
      true,  false,  false,   false,   kSpectrum},
-    {kTableKind,   kModeTable,       K::kTableRecord,  0,     3,  K::kScanSchedule,   0,   K::kChannelParameters,
+    {kTableKind,   kModeTable,       K::kTableRecord,  0,     -1,    3,  K::kScanSchedule,   0,   K::kChannelParameters,
      true,  true,   true,    false,   kOfferTitle | kOfferWindowBackground | kOfferTimeStamp | kOfferScanLogs |
                                       kOfferBackground | kOfferTotalPressure | kOfferStopAtEnd | kOfferChannels |
                                       kOfferDetectorState},
-    {kPvsTKind,    kModePvsT,        K::kTableRecord,  0,     2,  K::kPeriodSchedule, 0,   K::kChannelParameters,
+    {kPvsTKind,    kModePvsT,        K::kTableRecord,  0,     -1,    2,  K::kPeriodSchedule, 0,   K::kChannelParameters,
      true,  false,  true,    true,    kChart | kOfferAutoScale | kOfferLegend | kOfferTimeStamp | kOfferHistory |
                                       kOfferBackground | kOfferTotalPressure | kOfferHeadWhileRunning |
                                       kOfferChannels},
-    {kLeakKind,    kModeLeakTest,    K::kLeakRecord,   0,     1,  K::kLeakSchedule,   0,   K::kLeakParameters,
+    {kLeakKind,    kModeLeakTest,    K::kLeakRecord,   0,     -1,    1,  K::kLeakSchedule,   0,   K::kLeakParameters,
      false, false,  false,   true,    kChart | kOfferAutoScale | kOfferAlarmLines | kOfferHistory | kOfferLeakAudio |
                                       kOfferHeadWhileRunning},
-    {kPanelKind,   kModeAnnunciator, K::kTableRecord,  0,     4,  K::kScanSchedule,   5,   K::kChannelParameters,
+    {kPanelKind,   kModeAnnunciator, K::kTableRecord,  0,     -1,    4,  K::kScanSchedule,   5,   K::kChannelParameters,
      false, false,  true,    false,   kOfferUnits | kOfferStopAtEnd | kOfferChannels},
     // The gas library's view: its display shows the library's current gas and no scan runs.
-    {kLibraryKind, kModeLibrary,     K::kAnalogRecord, 4,    -1,  K::kNoSchedule,     0,   K::kLibraryParameters,
+    {kLibraryKind, kModeLibrary,     K::kAnalogRecord, 4,     -1,   -1,  K::kNoSchedule,     0,   K::kLibraryParameters,
      true,  false,  false,   false,   kChart | kOfferLibraryItems},
     // The split display: the document builds it from a split layout, its panes from their rows.
-    {kSplitKind,   -1,               K::kNoSettings,   0,     6,  K::kScanSchedule,   6,   K::kNoParameters,
+    {kSplitKind,   -1,               K::kNoSettings,   0,     -1,    6,  K::kScanSchedule,   6,   K::kNoParameters,
      false, false,  false,   false,   kOfferZoom | kOfferAutoScale | kOfferLogScale | kOfferWindowBackground |
                                       kOfferGraphBackground | kOfferTimeStamp | kOfferScanLogs | kOfferBackground |
                                       kOfferTotalPressure | kOfferStopAtEnd | kOfferPanes},
@@ -154,4 +154,13 @@ bool KindTable::KindOffers(int kind, Offer what)
 {
     const KindRow* row = ByKind(kind);
     return row != nullptr && row->Offers(what);
+}
+
+int32_t KindTable::ModeOfAnalogRecord(int index)
+{
+    for (const KindRow& row : kKinds)
+        if (row.settings == KindRow::kAnalogRecord &&
+            (row.analogIndex == index || row.secondAnalogIndex == index))
+            return row.mode;
+    return -1;
 }

@@ -74,6 +74,9 @@ struct KindRow
     int32_t mode; // the document's mode code; -1 for the split display, which keeps the mode in force
     Settings settings;
     int analogIndex; // the analog settings record of kAnalogRecord
+    // The analog settings record of the lower pane of a split layout that shows the kind twice
+    // (-1: no layout does).
+    int secondAnalogIndex;
     int logRecord;   // the document's logging record of the kind's scan (-1: none)
     Schedule schedule;
     int scheduleWord;
@@ -124,4 +127,9 @@ public:
     static bool HasPanes(int kind);
     // The kind (of a display or a scan) offers what.
     static bool KindOffers(int kind, Offer what);
+    // The mode of the kind whose display shows the document's analog settings record of index (as
+    // its own or as a split layout's second pane); -1 for an index no row names.
+    static int32_t ModeOfAnalogRecord(int index);
+    // The kind shows the gas library (its display shows the library's current gas).
+    static bool ShowsLibrary(const KindRow* row) { return row != nullptr && row->Offers(kOfferLibraryItems); }
 };

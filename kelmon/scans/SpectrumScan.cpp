@@ -8,6 +8,7 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
+#include "model/SweepStore.h"
 #include "res/resource.h"
 #include "scans/AveragingWeight.h"
 #include "scans/ScanLogSaverFactory.h"
@@ -888,7 +889,10 @@ BOOL CSpectrumScan::ReadLogScan(int direction, CFile& file, int show, int& wrapp
     if (m_pDisplay)
     {
         if (!show)
-            m_pDisplay->StoreScanData(values.data());
+        {
+            if (auto* store = dynamic_cast<ISweepStore*>(m_pDisplay))
+                store->StoreScanData(values.data());
+        }
         else
         {
             m_pDisplay->ShowScanData(values.data());

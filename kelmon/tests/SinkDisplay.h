@@ -5,12 +5,14 @@
 // counter the scans set is this display's own.
 #pragma once
 
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
+#include "model/SweepStore.h"
 
+#include <type_traits>
 #include <utility>
 
 template <class Sink>
-class CSinkDisplay : public CDisplay
+class CSinkDisplay : public CPageDisplay, public ISweepStore
 {
 public:
     template <class... Args>
@@ -32,7 +34,13 @@ public:
     BOOL IsAutoScale() override { return m_sink.IsAutoScale(); }
     int HasData() const override { return m_sink.HasData(); }
     BOOL ShowScanData(const float* values) override { return m_sink.ShowScanData(values); }
-    BOOL StoreScanData(const float* values) override { return m_sink.StoreScanData(values); }
+    // A sweep kept without a redraw goes on to a sink that keeps one.
+    BOOL StoreScanData(const float* values) override
+    {
+        if constexpr (std::is_base_of_v<ISweepStore, Sink>)
+            return m_sink.StoreScanData(values);
+        return 1;
+    }
     BOOL Rebuild() override { return m_sink.Rebuild(); }
     BOOL Redraw() override { return m_sink.Redraw(); }
     void UpdateXStep() override { m_sink.UpdateXStep(); }

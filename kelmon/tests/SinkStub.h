@@ -24,7 +24,6 @@ public:
     BOOL IsAutoScale() override { return m_bHasData; }
     int HasData() const override { return m_bHasData; }
     BOOL ShowScanData(const float*) override { return 1; }
-    BOOL StoreScanData(const float*) override { return 1; }
     BOOL Rebuild() override { return 1; }
     BOOL Redraw() override { return 1; }
     void UpdateXStep() override {}

@@ -196,10 +196,10 @@ void CKelView::OnTimer(UINT_PTR nIDEvent)
         return;
     CKelDoc* doc = GetDocument();
     if (doc != nullptr)
-        doc->OnRepeatTimer();
+        doc->GetScanControl().OnRepeatTimer();
     m_nCyclesCounter = m_nCyclesReload;
     CDisplay* display = doc != nullptr ? doc->GetCurrentDisplay() : nullptr;
-    if (doc != nullptr && !doc->m_bOverrun)
+    if (doc != nullptr && !doc->GetScanControl().TakeOverrun())
     {
         if (display != nullptr)
             display->HideIndicatorA(1);
@@ -212,7 +212,6 @@ void CKelView::OnTimer(UINT_PTR nIDEvent)
             display->HideIndicatorB(1);
             display->HideIndicatorA(1);
         }
-        doc->m_bOverrun = 0;
     }
 }
 
@@ -240,7 +239,7 @@ LRESULT CKelView::OnTimerRefused(WPARAM /*wParam*/, LPARAM /*lParam*/)
 LRESULT CKelView::OnRebind(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     CKelDoc* doc = GetDocument();
-    return doc != nullptr ? doc->UnbindInstrument() : 0;
+    return doc != nullptr ? doc->GetHeadBinding().UnbindInstrument() : 0;
 }
 
 LRESULT CKelView::OnClearDisplay(WPARAM /*wParam*/, LPARAM /*lParam*/)

@@ -194,6 +194,7 @@ struct DynTextDesc
     INT frameStyle;
     INT marginX, marginY;           // inner margins of the frame, logical units
     INT valueColors[RT_MAX_VALUES]; // palette index per value; entries 0-7 live in `colors`
+    RECT spill; // where the numbers last drawn went past the cells they erase, logical units
 };
 
 // Message object (type 108): one of up to eight texts, chosen by bits of a set's bit word.

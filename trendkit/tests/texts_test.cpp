@@ -133,6 +133,28 @@ TEST_F(TextsTest, DynTextFollowsItsSetLikeARepaint)
     Text(graph, column)->rt.head.flash = 0;
 }
 
+// A number wider than the digits its box was made for is drawn whole; when the next, narrower one
+// comes, nothing of the wide one stays beside it: the window shows what a repaint shows.
+TEST_F(TextsTest, ANumberWiderThanItsBoxLeavesNothingBehindWhenItChanges)
+{
+    const int slot = DefineSet(2);
+    WORD single = 0, column = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g)
+        {
+            single = WRSetDynText(g, slot, 0, 0.3f, 0.3f, 0, 0, 0, 1, nullptr, 7, 1, 2, 1, 0, 0);
+            column = WRSetDynText(g, slot, -1, 0.3f, 0.6f, 0, 0, 0, 1, nullptr, 7, 0, 2, 1, 0, 0);
+        });
+    ASSERT_TRUE(single && column);
+    const float values[][2] = {{12345.5f, -98765.5f}, {-2.5f, 3}, {3, 4}, {150, -20}, {-20, 150}};
+    int stage = 0;
+    for (const auto& v : values)
+    {
+        WRUpdateData(slot, v, graph);
+        ExpectLikeRepaint(graph, "dyntext_wide_" + std::to_string(stage++));
+    }
+}
+
 TEST_F(TextsTest, TransparentTextIsRepaintedAndBorrowedColoursFollowTheTrace)
 {
     const int slot = DefineSet(2);

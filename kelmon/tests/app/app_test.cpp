@@ -19,6 +19,7 @@
 #include "head/Head.h"
 #include "head/KELDummyHead.h"
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "foundation/AppUiState.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
@@ -348,7 +349,7 @@ TEST_F(KelAppTest, ClosingWhileOneDocumentScansWarnsOnceAndKeepsEverythingOpen)
     ASSERT_EQ(CKelDoc::GetOpenDocumentCount(), 2);
     CKelDoc* scanning = GetActiveKelDoc();
     ASSERT_NE(scanning, nullptr);
-    scanning->m_bRepeatTimer = 1; // the repeat timer runs: a scan is under way
+    kel::testkit::RepeatTimer(*scanning) = 1; // the repeat timer runs: a scan is under way
 
     auto& warning = prompts->Expect("Stop the running scan first!").Reply(IDOK);
     Frame()->SendMessage(WM_CLOSE);
@@ -357,7 +358,7 @@ TEST_F(KelAppTest, ClosingWhileOneDocumentScansWarnsOnceAndKeepsEverythingOpen)
     EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), 2);
 
     // File > Exit closes the frame with both documents once no scan runs.
-    scanning->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*scanning) = 0;
     const HWND main = Frame()->GetSafeHwnd();
     ::SendMessage(main, WM_COMMAND, ID_APP_EXIT, 0);
     UiTest::Pump(20);

@@ -9,7 +9,7 @@
 #include "dialogs/AxisLabelsDlg.h"
 #include "dialogs/HeadLockDlg.h"
 #include "dialogs/PressureReductionDlg.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "res/resource.h"
 
 #include "testkit/DialogDriver.h"
@@ -272,7 +272,7 @@ TEST(AboutTest, TheLinkSitsInItsFrameAndOpensTheMakersSite)
 }
 
 // A display that keeps a history of `count` points with `screen` points on the screen.
-class CHistoryDisplay : public CDisplay
+class CHistoryDisplay : public CPageDisplay
 {
 public:
     void UpdateData(void*, int) override {}

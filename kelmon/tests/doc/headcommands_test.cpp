@@ -7,6 +7,7 @@
 #include "dialogs/HeadLockPassword.h"
 #include "dialogs/PeakTuningDlg.h"
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "head/Head.h"
 #include "model/AnalogData.h"
 #include "model/Table.h"
@@ -109,8 +110,8 @@ public:
     void OnSplitAnalogNoted()
     {
         ++splitAnalog;
-        modeAtSplit = m_nMode;
-        dialogAtSplit = m_pPeakTuningDlg != nullptr;
+        modeAtSplit = GetModeWords().mode;
+        dialogAtSplit = GetHeadCommands().GetPeakTuningDlg() != nullptr;
     }
     int splitAnalog = 0;
     int modeAtSplit = -1;
@@ -134,8 +135,8 @@ protected:
         m_doc->m_bAutoDelete = FALSE;
         ASSERT_TRUE(m_doc->OnNewDocument());
         ASSERT_TRUE(m_head.Connect(0));
-        m_doc->m_pHead = &m_head;
-        m_doc->DistributeHead();
+        kel::testkit::BoundHead(*m_doc) = &m_head;
+        m_doc->GetHeadBinding().DistributeHead();
         m_display = std::make_unique<CAnalogRecorder>(m_doc->GetAnalogSettings(0));
         m_doc->SetCurrentDisplay(m_display.get());
         SetScan(kAnalogKind);
@@ -152,8 +153,8 @@ protected:
             return;
         m_doc->SetCurrentScan(nullptr);
         m_doc->SetCurrentDisplay(nullptr);
-        m_doc->m_pHead = nullptr;
-        m_doc->DistributeHead();
+        kel::testkit::BoundHead(*m_doc) = nullptr;
+        m_doc->GetHeadBinding().DistributeHead();
         m_doc->OnCloseDocument();
         delete m_doc;
         m_doc = nullptr;
@@ -173,6 +174,12 @@ protected:
         int on = 0;
         m_head.IsHighVoltageOn(on);
         return on;
+    }
+    void SetTuningMass(int32_t mass)
+    {
+        TailWords tail = m_doc->GetTailWords();
+        tail.tuningMass = mass;
+        m_doc->SetTailWords(tail);
     }
 
     CWinApp m_app{"kelmon"};
@@ -212,13 +219,13 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
         for (const EnableRow& row : rows)
             EXPECT_EQ(Update(row.id).enabled, row.*column) << row.name << " " << what;
         // Back to idle.
-        m_doc->m_pHead = &m_head;
+        kel::testkit::BoundHead(*m_doc) = &m_head;
         m_head.Connect(0);
         SetScan(kAnalogKind);
         CHeadLockDlg::SetLockState(0, "");
     };
     state(
-        "without a head", [&] { m_doc->m_pHead = nullptr; }, &EnableRow::noHead);
+        "without a head", [&] { kel::testkit::BoundHead(*m_doc) = nullptr; }, &EnableRow::noHead);
     state(
         "idle", [] {}, &EnableRow::idle);
     state(
@@ -232,9 +239,9 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
         "offline", [&] { m_head.Disconnect(); }, &EnableRow::offline);
 
     // The repeat timer counts as a running scan.
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     EXPECT_EQ(Update(ID_HEAD_CALIBRATE).enabled, 0);
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
 
     // A DUX head never degasses; everything else stays.
     m_head.m_nFamily = HEAD_FAMILY_DUX;
@@ -243,11 +250,11 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
     m_head.m_nFamily = HEAD_FAMILY_KEL;
 
     // Peak tuning under way: no second Gas Selection or Tune; the rest stays.
-    m_doc->m_bPeakTuning = 1;
+    kel::testkit::PeakTuning(*m_doc) = 1;
     EXPECT_EQ(Update(ID_HEAD_GAS_SELECTION).enabled, 0);
     EXPECT_EQ(Update(ID_HEAD_TUNE).enabled, 0);
     EXPECT_EQ(Update(ID_HEAD_SENSITIVITY_TUNING).enabled, 1);
-    m_doc->m_bPeakTuning = 0;
+    kel::testkit::PeakTuning(*m_doc) = 0;
 
     // No display: no head information and no gas selection.
     m_doc->SetCurrentDisplay(nullptr);
@@ -329,9 +336,9 @@ TEST_F(HeadCommandsTest, TuneWhenTheHeadCannotBeReadLeavesNothingOpen)
 {
     m_head.failOn = "RS";
     Command(ID_HEAD_TUNE);
-    EXPECT_EQ(m_doc->m_pPeakTuningDlg, nullptr);
-    EXPECT_EQ(m_doc->m_bPeakTuning, 0);
-    EXPECT_EQ(m_doc->m_nMode, 0);
+    EXPECT_EQ(m_doc->GetHeadCommands().GetPeakTuningDlg(), nullptr);
+    EXPECT_EQ(m_doc->GetHeadCommands().IsPeakTuning(), 0);
+    EXPECT_EQ(m_doc->GetModeWords().mode, 0);
     EXPECT_EQ(m_doc->splitAnalog, 0);
     EXPECT_EQ(Update(ID_HEAD_TUNE).enabled, 1);
 }
@@ -339,10 +346,10 @@ TEST_F(HeadCommandsTest, TuneWhenTheHeadCannotBeReadLeavesNothingOpen)
 TEST_F(HeadCommandsTest, TuneOpensTheDialogAndItsCloseClearsItsOwnDocument)
 {
     Command(ID_HEAD_TUNE);
-    CPeakTuningDlg* dlg = m_doc->m_pPeakTuningDlg;
+    CPeakTuningDlg* dlg = m_doc->GetHeadCommands().GetPeakTuningDlg();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(dlg->GetSafeHwnd());
-    EXPECT_EQ(m_doc->m_bPeakTuning, 1);
+    EXPECT_EQ(m_doc->GetHeadCommands().IsPeakTuning(), 1);
     // The two reference peaks side by side: analog mode first, then the analog split layout.
     EXPECT_EQ(m_doc->splitAnalog, 1);
     EXPECT_EQ(m_doc->modeAtSplit, 0);
@@ -351,16 +358,16 @@ TEST_F(HeadCommandsTest, TuneOpensTheDialogAndItsCloseClearsItsOwnDocument)
 
     // Another document may be active by now; the dialog's own document is the one cleared.
     dlg->DestroyWindow();
-    EXPECT_EQ(m_doc->m_pPeakTuningDlg, nullptr);
-    EXPECT_EQ(m_doc->m_bPeakTuning, 0);
+    EXPECT_EQ(m_doc->GetHeadCommands().GetPeakTuningDlg(), nullptr);
+    EXPECT_EQ(m_doc->GetHeadCommands().IsPeakTuning(), 0);
     EXPECT_EQ(Update(ID_HEAD_TUNE).enabled, 1);
 }
 
 TEST_F(HeadCommandsTest, ADocumentClosedDuringPeakTuningTakesTheDialogWithIt)
 {
     Command(ID_HEAD_TUNE);
-    ASSERT_NE(m_doc->m_pPeakTuningDlg, nullptr);
-    const HWND window = m_doc->m_pPeakTuningDlg->GetSafeHwnd();
+    ASSERT_NE(m_doc->GetHeadCommands().GetPeakTuningDlg(), nullptr);
+    const HWND window = m_doc->GetHeadCommands().GetPeakTuningDlg()->GetSafeHwnd();
     CloseDoc();
     EXPECT_FALSE(::IsWindow(window));
 }
@@ -383,7 +390,7 @@ TEST_F(HeadCommandsTest, GasSelectionWritesTheReferencePeaksAndMayChainToTune)
     EXPECT_EQ(std::string(m_doc->GetAnalogSettings(1)->m_title), "Krypton");
     EXPECT_EQ(m_doc->GetAnalogSettings(1)->m_tuneMass, 84);
     EXPECT_TRUE(m_doc->IsModified());
-    EXPECT_EQ(m_doc->m_pPeakTuningDlg, nullptr);
+    EXPECT_EQ(m_doc->GetHeadCommands().GetPeakTuningDlg(), nullptr);
 
     m_doc->SetModifiedFlag(FALSE);
     m_prompts.Expect(IDD_PEAK_TUNING_GAS).Reply(IDCANCEL);
@@ -394,20 +401,20 @@ TEST_F(HeadCommandsTest, GasSelectionWritesTheReferencePeaksAndMayChainToTune)
 TEST_F(HeadCommandsTest, SensitivityTuningRefusedAtTheFilamentQuestionChangesNothing)
 {
     m_head.FilamentOff();
-    m_doc->m_nTuningMass = 40;
+    SetTuningMass(40);
     m_prompts.Expect("The filament must be on for this procedure.").Reply(IDNO);
     Command(ID_HEAD_SENSITIVITY_TUNING);
     int on = 1;
     ASSERT_TRUE(m_head.IsFilamentOn(on));
     EXPECT_EQ(on, 0);
-    EXPECT_EQ(m_doc->m_nTuningMass, 40);
+    EXPECT_EQ(m_doc->GetTailWords().tuningMass, 40);
 }
 
 TEST_F(HeadCommandsTest, SensitivityTuningAsksItsWayInAndKeepsTheDialogsMassEvenOnCancel)
 {
     m_head.FilamentOff();
     m_head.SetHighVoltage(1);
-    m_doc->m_nTuningMass = 40;
+    SetTuningMass(40);
     m_prompts.Expect("The filament must be on for this procedure.").Reply(IDYES);
     m_prompts.Expect("The CEM must be turned off first.").Reply(IDYES);
     m_prompts.Expect("The detector should be calibrated before this procedure.").Reply(IDNO);
@@ -424,15 +431,16 @@ TEST_F(HeadCommandsTest, SensitivityTuningAsksItsWayInAndKeepsTheDialogsMassEven
     EXPECT_EQ(on, 1);
     EXPECT_EQ(HighVoltage(), 0);
     EXPECT_EQ(std::count(m_head.calls.begin(), m_head.calls.end(), "calibrate"), 0);
-    EXPECT_EQ(m_doc->m_nTuningMass, 40) << "the dialog's mass as it was handed in (Cancel reads nothing)";
+    EXPECT_EQ(m_doc->GetTailWords().tuningMass, 40)
+        << "the dialog's mass as it was handed in (Cancel reads nothing)";
 }
 
 TEST_F(HeadCommandsTest, LeakRateTuningOkWritesTheThreeValuesBack)
 {
     CAppSettings* settings = CAppSettings::GetInstance();
     settings->m_leakFactor = 2.5f;
-    m_doc->m_nTuningMass = 4;
-    m_doc->m_nLeakRateTuning = std::bit_cast<int32_t>(1e-7f);
+    SetTuningMass(4);
+    kel::testkit::LeakRateTuning(*m_doc) = std::bit_cast<int32_t>(1e-7f);
     m_prompts.Expect(IDD_LEAK_SENSITIVITY)
         .Drive(
             [](DialogDriver& d)
@@ -442,13 +450,13 @@ TEST_F(HeadCommandsTest, LeakRateTuningOkWritesTheThreeValuesBack)
                 d.Click(IDOK);
             });
     Command(ID_HEAD_LEAKRATE_TUNING);
-    EXPECT_EQ(m_doc->m_nTuningMass, 40);
-    EXPECT_FLOAT_EQ(std::bit_cast<float>(m_doc->m_nLeakRateTuning), 2e-8f);
+    EXPECT_EQ(m_doc->GetTailWords().tuningMass, 40);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(kel::testkit::LeakRateTuning(*m_doc)), 2e-8f);
     EXPECT_FLOAT_EQ(settings->m_leakFactor, 2.5f);
 
     m_prompts.Expect(IDD_LEAK_SENSITIVITY).Reply(IDCANCEL);
     Command(ID_HEAD_LEAKRATE_TUNING);
-    EXPECT_EQ(m_doc->m_nTuningMass, 40) << "Cancel changes nothing";
+    EXPECT_EQ(m_doc->GetTailWords().tuningMass, 40) << "Cancel changes nothing";
 }
 
 TEST_F(HeadCommandsTest, TheLockCommandStoresTheLockAndRenamesItsMenuItem)

@@ -3,7 +3,7 @@
 #include "doc/KelDoc.h"
 
 #include "analysis/Library.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
 #include "foundation/AppUiState.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
@@ -33,7 +33,7 @@ using kel::testkit::TempDir;
 static bool g_failStore = false;
 
 // A display kind for the tests: stores its kind code; its store can be made to fail.
-class CTestDisplay : public CDisplay
+class CTestDisplay : public CPageDisplay
 {
     DECLARE_SERIAL(CTestDisplay)
 public:
@@ -60,7 +60,7 @@ public:
         CDisplay::Serialize(ar);
     }
 };
-IMPLEMENT_SERIAL(CTestDisplay, CDisplay, 1)
+IMPLEMENT_SERIAL(CTestDisplay, CPageDisplay, 1)
 
 namespace
 {
@@ -102,19 +102,23 @@ protected:
 TEST_F(KelDocTest, AnUnchangedDocumentStoredAgainGivesTheSameBytes)
 {
     CKelDoc* doc = NewDoc();
-    doc->m_nCursorColor = 7;
-    doc->m_reservedWords[3] = -5;
-    doc->m_reservedStrings[2] = "note";
-    doc->m_fPrintTop = 0.25f;
+    TailWords tail = doc->GetTailWords();
+    tail.cursor.colour = 7;
+    tail.reservedWords[3] = -5;
+    tail.reservedStrings[2] = "note";
+    doc->SetTailWords(tail);
+    PageWords page = doc->GetPageWords();
+    page.printTop = 0.25f;
+    doc->SetPageWords(page);
     const auto first = m_dir / "first.kel";
     ASSERT_TRUE(doc->OnSaveDocument(first.c_str()));
     Close(doc);
 
     CKelDoc* loaded = NewDoc();
     ASSERT_TRUE(loaded->OnOpenDocument(first.c_str()));
-    EXPECT_EQ(loaded->m_bOpenedFromFile, 1);
-    EXPECT_EQ(loaded->m_nCursorColor, 7);
-    EXPECT_EQ(loaded->m_reservedStrings[2], "note");
+    EXPECT_TRUE(loaded->IsOpenedFromFile());
+    EXPECT_EQ(loaded->GetTailWords().cursor.colour, 7);
+    EXPECT_EQ(loaded->GetTailWords().reservedStrings[2], "note");
     // Without display and scan the document still has its models, bound to the loaded head.
     EXPECT_EQ(loaded->GetCurrentDisplay(), nullptr);
     EXPECT_EQ(loaded->GetCurrentScan(), nullptr);
@@ -172,7 +176,9 @@ TEST_F(KelDocTest, TheStoredDisplayIsFiledByItsKindAndSetsTheMode)
     {
         SCOPED_TRACE(c.kind);
         CKelDoc* doc = NewDoc();
-        doc->m_nMode = 3;
+        ModeWords modes = doc->GetModeWords();
+        modes.mode = 3;
+        doc->SetModeWords(modes);
         auto* display = new CTestDisplay(c.kind);
         doc->SetDisplayOfKind(display);
         doc->SetCurrentDisplay(display);
@@ -184,7 +190,7 @@ TEST_F(KelDocTest, TheStoredDisplayIsFiledByItsKindAndSetsTheMode)
         ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
         ASSERT_NE(loaded->GetCurrentDisplay(), nullptr);
         EXPECT_EQ(loaded->GetCurrentDisplay(), loaded->GetDisplayOfKind(c.kind));
-        EXPECT_EQ(loaded->m_nMode, c.mode);
+        EXPECT_EQ(loaded->GetModeWords().mode, c.mode);
         Close(loaded);
     }
 }
@@ -207,7 +213,7 @@ TEST_F(KelDocTest, ADocumentWithItsDisplayAndScanComesBackBoundToItsOwnObjects)
     EXPECT_EQ(scan->GetAnalogData(), loaded->GetAnalogSettings(0));
     EXPECT_EQ(scan->GetHead(), loaded->GetHead());
     EXPECT_EQ(scan->GetDisplay(), loaded->GetCurrentDisplay());
-    EXPECT_EQ(loaded->m_nMode, 0);
+    EXPECT_EQ(loaded->GetModeWords().mode, 0);
     const auto second = m_dir / "scan2.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
     // Destroyed without a close (the head the file brought goes last).
@@ -242,17 +248,17 @@ TEST_F(KelDocTest, OutOfRangeCursorWordsAreClampedOnLoad)
     for (const Case& c : cases)
     {
         CKelDoc* doc = NewDoc();
-        doc->m_nCursorColor = c.colour;
-        doc->m_nCursorWidth = c.width;
-        doc->m_nCursorType = c.type;
+        TailWords tail = doc->GetTailWords();
+        tail.cursor = {c.colour, c.width, c.type};
+        doc->SetTailWords(tail);
         const auto path = m_dir / "cursor.kel";
         ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
         Close(doc);
         CKelDoc* loaded = NewDoc();
         ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
-        EXPECT_EQ(loaded->m_nCursorColor, c.wantColour);
-        EXPECT_EQ(loaded->m_nCursorWidth, c.wantWidth);
-        EXPECT_EQ(loaded->m_nCursorType, c.wantType);
+        EXPECT_EQ(loaded->GetTailWords().cursor.colour, c.wantColour);
+        EXPECT_EQ(loaded->GetTailWords().cursor.width, c.wantWidth);
+        EXPECT_EQ(loaded->GetTailWords().cursor.style, c.wantType);
         Close(loaded);
     }
 }
@@ -275,7 +281,7 @@ TEST_F(KelDocTest, TheHeadSettingReachesEverySettingsRecordFromTheHeadOnLoadOrFr
         Close(doc);
         CKelDoc* loaded = NewDoc();
         ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
-        EXPECT_EQ(loaded->m_nHeadSetting, c.want);
+        EXPECT_EQ(loaded->GetHeadSetting(), c.want);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(loaded->GetAnalogSettings(i)->m_uiValue, c.want) << "analog settings " << i;
         EXPECT_EQ(loaded->GetTable()->m_nHeadSetting, c.want);
@@ -287,7 +293,7 @@ TEST_F(KelDocTest, TheHeadSettingReachesEverySettingsRecordFromTheHeadOnLoadOrFr
     CAppUiState::GetInstance()->m_nNewObjectOption = 9;
     CKelDoc* doc = NewDoc();
     CAppUiState::GetInstance()->m_nNewObjectOption = 0;
-    EXPECT_EQ(doc->m_nHeadSetting, 9);
+    EXPECT_EQ(doc->GetHeadSetting(), 9);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(doc->GetAnalogSettings(i)->m_uiValue, 9) << "analog settings " << i;
     EXPECT_EQ(doc->GetTable()->m_nHeadSetting, 9);
@@ -338,8 +344,12 @@ TEST_F(KelDocTest, ADamagedFileIsRefusedAndTheDocumentKeepsWhatItHad)
     }
 
     CKelDoc* target = NewDoc();
-    target->m_nMode = 5;
-    target->m_reservedStrings[0] = "kept";
+    ModeWords modes = target->GetModeWords();
+    modes.mode = 5;
+    target->SetModeWords(modes);
+    TailWords tail = target->GetTailWords();
+    tail.reservedStrings[0] = "kept";
+    target->SetTailWords(tail);
     CUnits* units = target->GetUnits();
     CHead* head = target->GetHead();
     for (const auto& [what, data] : damaged)
@@ -354,8 +364,8 @@ TEST_F(KelDocTest, ADamagedFileIsRefusedAndTheDocumentKeepsWhatItHad)
         }
         EXPECT_EQ(target->GetUnits(), units);
         EXPECT_EQ(target->GetHead(), head);
-        EXPECT_EQ(target->m_nMode, 5);
-        EXPECT_EQ(target->m_reservedStrings[0], "kept");
+        EXPECT_EQ(target->GetModeWords().mode, 5);
+        EXPECT_EQ(target->GetTailWords().reservedStrings[0], "kept");
         EXPECT_EQ(target->GetCurrentDisplay(), nullptr);
     }
     Close(target);
@@ -462,7 +472,7 @@ TEST_F(KelDocTest, EachScanKindHasItsOwnLoggingRecord)
     const int records[] = {kAnalogKind, kLeakKind,      kPvsTKind, kTableKind,
                            kPanelKind,  kBarKind, kSplitKind};
     for (int i = 0; i < CKelDoc::kLogSettings; ++i)
-        EXPECT_EQ(&doc.GetLogSettings(records[i]), &doc.m_logSettings[i]) << records[i];
+        EXPECT_EQ(&doc.GetLogSettings(records[i]), &doc.GetAllLogSettings()[i]) << records[i];
 }
 
 TEST_F(KelDocTest, ANinthDocumentIsRefused)

@@ -5,6 +5,7 @@
 #include "displays/Display.h"
 #include "displays/SplitDisplay.h"
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "model/LeakData.h"
 #include "doc/ModeTable.h"
 #include "head/Head.h"
@@ -66,8 +67,8 @@ protected:
         m_doc = new CKelDoc;
         ASSERT_TRUE(m_doc->OnNewDocument());
         ASSERT_TRUE(m_head.Connect(0));
-        m_doc->m_pHead = &m_head;
-        m_doc->DistributeHead();
+        kel::testkit::BoundHead(*m_doc) = &m_head;
+        m_doc->GetHeadBinding().DistributeHead();
         m_view = new CKelView;
         ASSERT_TRUE(m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 400), m_frame,
                                    AFX_IDW_PANE_FIRST, nullptr));
@@ -78,8 +79,8 @@ protected:
     void TearDown() override
     {
         m_doc->SetCurrentScan(nullptr);
-        m_doc->m_pHead = nullptr;
-        m_doc->DistributeHead();
+        kel::testkit::BoundHead(*m_doc) = nullptr;
+        m_doc->GetHeadBinding().DistributeHead();
         m_view->DestroyWindow(); // the last view closes the document and its displays
         m_frame->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
@@ -104,8 +105,8 @@ protected:
     void ExpectIn(const ModeRow& row)
     {
         EXPECT_EQ(DisplayKind(), row.kind);
-        EXPECT_EQ(m_doc->m_nMode, row.mode);
-        EXPECT_EQ(m_doc->m_nSecondMode, kNoSplit);
+        EXPECT_EQ(m_doc->GetModeWords().mode, row.mode);
+        EXPECT_EQ(m_doc->GetModeWords().secondMode, kNoSplit);
         EXPECT_EQ(ScanKind(), row.scanKind);
         EXPECT_FALSE(m_doc->IsModified());
         for (const ModeRow& other : kModes)
@@ -159,11 +160,11 @@ TEST_F(ModeSwitchTest, EachModeFromEachOtherGivesItsDisplayAndScanAndKeepsTheDis
     Command(ID_MODE_LIBRARY);
     EXPECT_EQ(m_doc->GetLibrary()->GetDisplay(), m_doc->GetCurrentDisplay());
     EXPECT_EQ(m_doc->GetLibrary()->GetRangeSettings(), m_doc->GetAnalogSettings(4));
-    EXPECT_EQ(m_doc->m_bLibraryDlgOpen, 1);
+    EXPECT_EQ(m_doc->GetModes().IsLibraryDialogOpen(), 1);
     EXPECT_NE(m_doc->GetLibrary()->GetParameterDlg(), nullptr);
     // Leaving it closes the dialog.
     Command(ID_MODE_HISTOGRAM);
-    EXPECT_EQ(m_doc->m_bLibraryDlgOpen, 0);
+    EXPECT_EQ(m_doc->GetModes().IsLibraryDialogOpen(), 0);
     EXPECT_EQ(m_doc->GetLibrary()->GetParameterDlg(), nullptr);
 }
 
@@ -172,13 +173,13 @@ TEST_F(ModeSwitchTest, AModeLeavesASplitLayoutWithItsSettingsCopies)
     Command(ID_MODE_ANALOG);
     Command(ID_SPLIT_ANALOG);
     ASSERT_EQ(DisplayKind(), 7);
-    ASSERT_NE(m_doc->m_pSplitSettings[0], nullptr);
+    ASSERT_NE(m_doc->GetModes().GetSplitSettings(0), nullptr);
     m_doc->SetModifiedFlag(FALSE);
     Command(ID_MODE_HISTOGRAM);
     ExpectIn(kModes[1]);
     EXPECT_EQ(m_doc->GetDisplayOfKind(7), nullptr);
-    EXPECT_EQ(m_doc->m_pSplitSettings[0], nullptr);
-    EXPECT_EQ(m_doc->m_pSplitSettings[1], nullptr);
+    EXPECT_EQ(m_doc->GetModes().GetSplitSettings(0), nullptr);
+    EXPECT_EQ(m_doc->GetModes().GetSplitSettings(1), nullptr);
 }
 
 TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
@@ -191,7 +192,7 @@ TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
     {
         EXPECT_EQ(m_doc->GetCurrentScan(), scan);
         EXPECT_EQ(m_doc->GetCurrentDisplay(), display);
-        EXPECT_EQ(m_doc->m_nMode, 1);
+        EXPECT_EQ(m_doc->GetModeWords().mode, 1);
         EXPECT_EQ(m_doc->GetDisplayOfKind(1), nullptr) << "no analog display was built";
     };
 
@@ -200,7 +201,7 @@ TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
     {
         SCOPED_TRACE(timer);
         Field(*scan, &OpenScan::m_bRunning) = !timer;
-        m_doc->m_bRepeatTimer = timer;
+        kel::testkit::RepeatTimer(*m_doc) = timer;
         m_prompts.Expect("The scan must be stopped first\n\nWould you like to stop the scan?").Reply(IDNO);
         Command(ID_MODE_ANALOG);
         unchanged();
@@ -209,23 +210,23 @@ TEST_F(ModeSwitchTest, ARunningScanOrPeakTuningKeepsTheModeInForce)
         unchanged();
     }
     Field(*scan, &OpenScan::m_bRunning) = 0;
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
 
     // Peak Tuning open: told to leave it first, for every mode.
-    m_doc->m_bPeakTuning = 1;
+    kel::testkit::PeakTuning(*m_doc) = 1;
     m_prompts.Expect("You must exit the Peak Tuning \nprocedure before proceeding").Reply(IDOK).Times(2);
     Command(ID_MODE_PVST);
     unchanged();
     Command(ID_MODE_LIBRARY);
     unchanged();
-    m_doc->m_bPeakTuning = 0;
+    kel::testkit::PeakTuning(*m_doc) = 0;
 
     // The mode-switch lock (held while printing): nothing, and no question.
-    m_doc->m_bModeSwitchLock = 1;
+    m_doc->GetModes().HoldModes(1 != 0);
     Command(ID_MODE_ANALOG);
     Command(ID_MODE_LIBRARY);
     unchanged();
-    m_doc->m_bModeSwitchLock = 0;
+    m_doc->GetModes().HoldModes(0 != 0);
     EXPECT_EQ(m_prompts.Prompts().size(), 6u);
 }
 
@@ -298,7 +299,7 @@ TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile
             SCOPED_TRACE(doc == m_doc ? "switched" : "loaded");
             CDisplay* display = doc->GetCurrentDisplay();
             ASSERT_NE(display, nullptr);
-            EXPECT_EQ(doc->m_nMode, c.mode);
+            EXPECT_EQ(doc->GetModeWords().mode, c.mode);
             EXPECT_EQ(display->GetKind(), c.kind);
             EXPECT_TRUE(NamesItsClass(display));
             EXPECT_EQ(display->m_pSettings, RecordOf(doc, c.record));
@@ -307,13 +308,13 @@ TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile
             if (scan != nullptr)
             {
                 EXPECT_EQ(scan->GetDisplay(), display);
-                EXPECT_EQ(&doc->GetLogSettings(c.scanKind), &doc->m_logSettings[c.logRecord]);
+                EXPECT_EQ(&doc->GetLogSettings(c.scanKind), &doc->GetAllLogSettings()[c.logRecord]);
             }
             if (doc != m_doc)
                 Close(doc);
         }
     }
-    EXPECT_EQ(&m_doc->GetLogSettings(kSplitKind), &m_doc->m_logSettings[6]);
+    EXPECT_EQ(&m_doc->GetLogSettings(kSplitKind), &m_doc->GetAllLogSettings()[6]);
 }
 
 TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)

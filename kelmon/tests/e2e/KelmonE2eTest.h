@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -42,6 +43,33 @@ namespace kel::e2e
 // The bound of every wait for the program's own work (a sweep, a reading, a dialog's rows): on a
 // heavily loaded machine such work takes many times its usual time, so the bound only catches a hang.
 inline constexpr int kHangMs = 240000;
+
+// Pumps until `done`. With a `progress` (any figure that changes while the work goes on), the bound
+// counts from its last change, so a long run is given the time a busy machine needs for all of it
+// and only a run that stopped moving fails.
+inline bool PumpWhileMoving(const std::function<bool()>& done, const std::function<long long()>& progress)
+{
+    if (!progress)
+        return kel::testkit::UiTest::PumpUntil(done, kHangMs);
+    for (;;)
+    {
+        const long long seen = progress();
+        bool moved = false;
+        const bool ended = kel::testkit::UiTest::PumpUntil(
+            [&]
+            {
+                if (done())
+                    return true;
+                moved = progress() != seen;
+                return moved;
+            },
+            kHangMs);
+        if (!ended)
+            return false;
+        if (!moved)
+            return true;
+    }
+}
 
 inline std::vector<char> ReadBytes(const std::filesystem::path& path)
 {
@@ -117,31 +145,31 @@ protected:
                     d.Click(IDOK);
                 });
         Click(ID_HEAD_CONNECTOR_LIST, 200);
-        ASSERT_NE(doc->m_pHead, nullptr);
-        ASSERT_TRUE(doc->m_pHead->IsOnline());
+        ASSERT_NE(doc->GetHead(), nullptr);
+        ASSERT_TRUE(doc->GetHead()->IsOnline());
     }
     // Filament On unless it is on already; its progress boxes are answered.
     void FilamentOn(CKelDoc* doc)
     {
         prompts->Expect("").Reply(IDOK).AnyTimes();
         int on = -1;
-        if (!doc->m_pHead->IsFilamentOn(on) || on != 1)
+        if (!doc->GetHead()->IsFilamentOn(on) || on != 1)
             Click(ID_HEAD_FILAMENT, 200);
-        ASSERT_TRUE(doc->m_pHead->IsFilamentOn(on));
+        ASSERT_TRUE(doc->GetHead()->IsFilamentOn(on));
         ASSERT_EQ(on, 1);
     }
     // The scan has stopped, the head's queue is drained and the run's last task is gone. A sweep of the simulated head takes
     // real time, much more of it on a busy machine: the bound only catches a hang.
-    bool Stopped(CKelDoc* doc)
+    bool Stopped(CKelDoc* doc, const std::function<long long()>& progress = nullptr)
     {
-        return UiTest::PumpUntil(
+        return PumpWhileMoving(
             [&]
             {
                 return doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
-                       !doc->m_bStepInProgress && doc->m_nLiveTasks == 0 && CPortMonitor::Instance().IsIdle() &&
-                       CPortMonitor::Instance().GetQueueLength() == 0;
+                       !doc->GetScanControl().IsStepping() && !doc->GetScanControl().HasTasks() &&
+                       CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
             },
-            kHangMs);
+            progress);
     }
     // File > Save (As) through the file dialog to path.
     void SaveAs(CKelDoc* doc, const std::filesystem::path& path)

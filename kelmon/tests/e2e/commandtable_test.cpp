@@ -421,8 +421,9 @@ protected:
     std::string WhereAmI() const
     {
         CDisplay* d = doc->GetCurrentDisplay();
-        return (d ? std::to_string(d->GetKind()) : std::string("none")) + "/" + std::to_string(doc->m_nMode) +
-               "/" + std::to_string(doc->m_nSecondMode);
+        return (d ? std::to_string(d->GetKind()) : std::string("none")) + "/" +
+               std::to_string(doc->GetModeWords().mode) + "/" +
+               std::to_string(doc->GetModeWords().secondMode);
     }
     std::vector<CDisplay*> Panes() const
     {
@@ -540,8 +541,8 @@ protected:
     }
     std::string Head(bool highVoltage) const
     {
-        return std::to_string(highVoltage ? doc->m_pHead->GetHighVoltageState()
-                                          : doc->m_pHead->GetFilamentState());
+        return std::to_string(highVoltage ? doc->GetHead()->GetHighVoltageState()
+                                          : doc->GetHead()->GetFilamentState());
     }
     std::string ChildMaximized() const
     {
@@ -758,7 +759,7 @@ protected:
                 ID_HEAD_TUNE,
                 [this]
                 {
-                    CPeakTuningDlg* dlg = doc->m_pPeakTuningDlg;
+                    CPeakTuningDlg* dlg = doc->GetHeadCommands().GetPeakTuningDlg();
                     return WhereAmI() + (dlg != nullptr && Visible(dlg) ? " tuning" : "");
                 },
                 "7/0/0 tuning")),
@@ -777,12 +778,20 @@ protected:
             Off(ID_UTIL_AVERAGE_RESET),
             leak ? Changes(
                        ID_UTIL_NULL,
-                       [this] { return std::to_string(static_cast<CLeakScans*>(doc->GetCurrentScan())->IsTakeZeroPending()); }, "1")
+                       [this] {
+                           return std::to_string(
+                               static_cast<CLeakScans*>(doc->GetCurrentScan())->IsTakeZeroPending());
+                       },
+                       "1")
             : lib ? Idle(ID_UTIL_NULL, "the library mode has no scan; the item is left as it stands")
                   : Off(ID_UTIL_NULL),
             leak ? Changes(
                        ID_UTIL_REMOVE_NULL,
-                       [this] { return std::to_string(static_cast<CLeakScans*>(doc->GetCurrentScan())->IsClearZeroPending()); }, "1")
+                       [this] {
+                           return std::to_string(
+                               static_cast<CLeakScans*>(doc->GetCurrentScan())->IsClearZeroPending());
+                       },
+                       "1")
             : lib ? Idle(ID_UTIL_REMOVE_NULL, "the library mode has no scan; the item is left as it stands")
                   : Off(ID_UTIL_REMOVE_NULL),
             spectrumOnTop
@@ -795,10 +804,12 @@ protected:
                       },
                       "11")
                 : Off(ID_UTIL_ANALYZE),
-            spectrumOnTop ? Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION) : Off(ID_UTIL_ANALYZE_SETTINGS),
+            spectrumOnTop ? Opens(ID_UTIL_ANALYZE_SETTINGS, IDD_GAS_SELECTION)
+                          : Off(ID_UTIL_ANALYZE_SETTINGS),
             Changes(
                 ID_UTIL_LIBRARY_SEARCH,
-                [this] {
+                [this]
+                {
                     CLibrarySearchDlg* search = doc->GetScanCommands().GetLibrarySearchDlg();
                     return std::to_string(search != nullptr && Visible(search));
                 },
@@ -850,14 +861,15 @@ protected:
 
     static void StopScan(CKelDoc* d)
     {
-        if (d->m_nLiveTasks == 0 && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
-            !d->m_bRepeatTimer)
+        if (!d->GetScanControl().HasTasks() && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
+            !d->GetScanControl().IsRepeating())
             return;
         d->OnCmdMsg(ID_SCAN_STOPNOW, CN_COMMAND, nullptr, nullptr);
         UiTest::PumpUntil(
             [&]
             {
-                return d->m_nLiveTasks == 0 && !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
+                return !d->GetScanControl().HasTasks() &&
+                       !(d->GetCurrentScan() && d->GetCurrentScan()->IsRunning()) &&
                        CPortMonitor::Instance().IsIdle();
             },
             kel::e2e::kHangMs);
@@ -887,8 +899,8 @@ protected:
             ranScan = false;
         }
         StopScan(doc);
-        if (doc->m_pPeakTuningDlg != nullptr)
-            doc->m_pPeakTuningDlg->SendMessage(WM_CLOSE);
+        if (doc->GetHeadCommands().GetPeakTuningDlg() != nullptr)
+            doc->GetHeadCommands().GetPeakTuningDlg()->SendMessage(WM_CLOSE);
         if (CLibrarySearchDlg* search = doc->GetScanCommands().GetLibrarySearchDlg())
             search->ShowWindow(SW_HIDE);
         if (CScan* scan = doc->GetCurrentScan(); scan != nullptr && scan->HasAnalysis())
@@ -907,12 +919,12 @@ protected:
                 Command(id);
             retune = false;
         }
-        if (doc->m_pHead != nullptr && doc->m_pHead->IsOnline())
+        if (doc->GetHead() != nullptr && doc->GetHead()->IsOnline())
         {
             int on = 0;
-            if (doc->m_pHead->IsFilamentOn(on) && !on)
+            if (doc->GetHead()->IsFilamentOn(on) && !on)
                 Command(ID_HEAD_FILAMENT);
-            if (doc->m_pHead->IsHighVoltageOn(on) && on)
+            if (doc->GetHead()->IsHighVoltageOn(on) && on)
                 Command(ID_HEAD_CEM);
         }
         if (!Visible(&Frame()->GetChartToolBar()))
@@ -1247,6 +1259,11 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
              ++i)
             Command(ID_VIEW_NEXT_ITEM);
         ASSERT_EQ(gas->GetName(), "Nitrogen");
+        // Relative abundances stand on a linear axis: a new user's library pane starts on the log
+        // one, where they do not show (and beside a table the pane's scale is not offered).
+        for (CDisplay* pane : Panes())
+            if (dynamic_cast<CLibDisplay*>(pane) != nullptr && pane->IsLogScale())
+                pane->SetLogScale(0);
     }
     // A sweep or a few readings, so that the traces and bars have points to click on; where they
     // are drawn is what the run changed on the chart.
@@ -1307,9 +1324,15 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
             if (!o->visible)
                 continue; // a split pane leaves its axis title out
             BackingOut user;
+            // A thin object the run drew is found by what the run changed; one that stands as it did
+            // (a library's bars beside a trend or a table) by what differs from the plot's background.
             const auto before = empty.find(target.graph);
-            ASSERT_TRUE(DoubleClick(target.graph, target.object,
-                                    target.thin && l.HasScan() ? &before->second : nullptr, target.alike))
+            const kel::testkit::Image* drawnOver = nullptr;
+            if (target.thin && l.HasScan() &&
+                kel::testkit::CountDifferences(kel::testkit::CaptureWindow(target.graph->window), before->second,
+                                               0) > 0)
+                drawnOver = &before->second;
+            ASSERT_TRUE(DoubleClick(target.graph, target.object, drawnOver, target.alike))
                 << "the click lands on the object";
             std::string seen;
             for (const kel::PromptRequest& r : user.seen)

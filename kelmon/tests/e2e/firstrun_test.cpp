@@ -106,7 +106,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     auto* analog = dynamic_cast<CAnalogDisplay*>(doc->GetCurrentDisplay());
     ASSERT_NE(analog, nullptr);
     EXPECT_TRUE(Checked("Mode > Analog"));
-    EXPECT_TRUE(doc->m_pHead == nullptr || !doc->m_pHead->IsOnline());
+    EXPECT_TRUE(doc->GetHead() == nullptr || !doc->GetHead()->IsOnline());
     EXPECT_FALSE(Offered("Head > Filament On"));
     EXPECT_FALSE(Offered("Scan > Start"));
 
@@ -144,9 +144,10 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     ASSERT_FALSE(bound.empty());
     EXPECT_EQ(bound,
               (std::vector<std::string>{"SOFT0", "KEL", "ZOLKEL200VIRTUAL", "connected", "Idle", "kel1"}));
-    ASSERT_NE(doc->m_pHead, nullptr);
-    EXPECT_TRUE(doc->m_pHead->IsOnline());
-    CPortEntry* entry = CPortBindingRegistry::GetInstance().FindEntry(doc->GetPortDocument());
+    ASSERT_NE(doc->GetHead(), nullptr);
+    EXPECT_TRUE(doc->GetHead()->IsOnline());
+    CPortEntry* entry =
+        CPortBindingRegistry::GetInstance().FindEntry(doc->GetHeadBinding().GetPortDocument());
     ASSERT_NE(entry, nullptr);
 
     // Head > Filament On: the simulated head's filament comes on with the connection, so the item
@@ -155,7 +156,7 @@ TEST_F(FirstRunTest, FromTheStartUpWindowToALiveSpectrumATableAndTheSavedFile)
     const auto filament = [&]
     {
         int on = -1;
-        EXPECT_TRUE(doc->m_pHead->IsFilamentOn(on));
+        EXPECT_TRUE(doc->GetHead()->IsFilamentOn(on));
         return on;
     };
     EXPECT_TRUE(Checked("Head > Filament On"));

@@ -5,6 +5,7 @@
 #include "KelmonE2eTest.h"
 #include "KelMessages.h"
 #include "TextLayout.h"
+#include "doc/ActiveView.h"
 
 #include "displays/AnalogDisplay.h"
 #include "displays/BarDisplay.h"
@@ -55,7 +56,7 @@ protected:
         Start();
         doc = GetActiveKelDoc();
         ASSERT_NE(doc, nullptr);
-        view = doc->GetActiveViewWindow();
+        view = ActiveKelViewWindow();
         ASSERT_NE(view, nullptr);
         child = ::GetParent(view);
         ::GetWindowRect(child, &opened);

@@ -83,7 +83,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     ASSERT_NE(display, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kLeakKind);
-    EXPECT_EQ(doc->m_nMode, kModeLeakTest);
+    EXPECT_EQ(doc->GetModeWords().mode, kModeLeakTest);
     ASSERT_TRUE(display->GetPage() != nullptr);
 
     // Quick readings of a tracer the simulated head shows far above its noise (at mass 4 its
@@ -159,7 +159,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, kModeLeakTest);
+    EXPECT_EQ(opened->GetModeWords().mode, kModeLeakTest);
     CLeakDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back->GetPage(), nullptr);

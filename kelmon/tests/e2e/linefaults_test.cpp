@@ -140,7 +140,7 @@ protected:
         m_entry = CPortList::Instance().HoldByName(kConnector);
         ASSERT_TRUE(m_entry) << "no entry " << kConnector;
         ASSERT_EQ(Toggle(), ToggleResult::Connected);
-        ASSERT_TRUE(m_doc->m_pHead->IsOnline());
+        ASSERT_TRUE(m_doc->GetHead()->IsOnline());
         SetUpScans();
         Click(mode.command, 100);
         if (mode.split)
@@ -155,8 +155,9 @@ protected:
     // what its command does once the list closes: the scan takes the head as it is bound now.
     ToggleResult Toggle()
     {
-        const ToggleResult result = ToggleConnector(*m_entry, m_doc->GetPortDocument(), CPortList::Instance(),
-                                                    CPortBindingRegistry::GetInstance());
+        const ToggleResult result =
+            ToggleConnector(*m_entry, m_doc->GetHeadBinding().GetPortDocument(), CPortList::Instance(),
+                            CPortBindingRegistry::GetInstance());
         if (CScan* scan = m_doc->GetCurrentScan())
             scan->AttachDocument(m_doc);
         return result;
@@ -336,8 +337,8 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
 
     // The head is shown gone: the document's head is off line, Start is off and the connector
     // list shows the entry disconnected, bound to nobody.
-    ASSERT_NE(m_doc->m_pHead, nullptr);
-    EXPECT_FALSE(m_doc->m_pHead->IsOnline());
+    ASSERT_NE(m_doc->GetHead(), nullptr);
+    EXPECT_FALSE(m_doc->GetHead()->IsOnline());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
     EXPECT_EQ(Update(ID_HEAD_CONNECTOR_LIST).checked, 0);
     EXPECT_EQ(m_entry->GetConnected(), 0);
@@ -352,7 +353,7 @@ TEST_P(LinePulled, MidRunTellsTheUserOnceShowsTheHeadGoneKeepsTheLogAndConnectin
     // The head back (an adapter put in again): Connect reaches it and Start runs again.
     ASSERT_TRUE(Plug());
     ASSERT_EQ(Toggle(), ToggleResult::Connected);
-    ASSERT_TRUE(m_doc->m_pHead->IsOnline());
+    ASSERT_TRUE(m_doc->GetHead()->IsOnline());
     EXPECT_EQ(m_entry->GetStatus(), "connected");
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
     const int logged = Logged();
@@ -389,13 +390,18 @@ TEST_F(LineFaultTest, PulledWhileATrendWaitsForItsNextSampleEndsTheTrendAndKeeps
     m_doc->GetTable()->m_triggerPeriod = 600.0f;
     auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
     Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 1 && !Scan()->IsRunning() && m_doc->m_bRepeatTimer; },
-                                  kel::e2e::kHangMs));
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&] { return Logged() >= 1 && !Scan()->IsRunning() && m_doc->GetScanControl().IsRepeating(); },
+        kel::e2e::kHangMs));
     Head().Unplug();
 
     // The trend ends with the line: no trigger left waiting, the head shown gone, the sample on disk.
     ASSERT_TRUE(UiTest::PumpUntil(
-        [&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0 && !m_doc->m_bRepeatTimer; }, kel::e2e::kHangMs));
+        [&] {
+            return lineGone.Calls() == 1 && m_entry->GetConnected() == 0 &&
+                   !m_doc->GetScanControl().IsRepeating();
+        },
+        kel::e2e::kHangMs));
     EXPECT_FALSE(Scan()->EndedNormally());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
     ExpectLogOnDisk(Scan());
@@ -421,7 +427,7 @@ TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnc
     ASSERT_TRUE(
         UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && m_entry->GetConnected() == 0; }, kel::e2e::kHangMs))
         << "the entry still says \"" << m_entry->GetStatus() << "\"";
-    EXPECT_FALSE(m_doc->m_pHead != nullptr && m_doc->m_pHead->IsOnline());
+    EXPECT_FALSE(m_doc->GetHead() != nullptr && m_doc->GetHead()->IsOnline());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
     EXPECT_EQ(Update(ID_HEAD_CONNECTOR_LIST).checked, 0);
     const ConnectorRow row = DescribeConnector(*m_entry, CPortBindingRegistry::GetInstance());
@@ -429,7 +435,8 @@ TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnc
     EXPECT_EQ(row.activity, "None");
     EXPECT_EQ(row.bindTo, "");
     EXPECT_EQ(row.image, 1);
-    EXPECT_EQ(CPortBindingRegistry::GetInstance().FindEntry(m_doc->GetPortDocument()), nullptr);
+    EXPECT_EQ(CPortBindingRegistry::GetInstance().FindEntry(m_doc->GetHeadBinding().GetPortDocument()),
+              nullptr);
     EXPECT_EQ(m_entry->GetDescriptor(), nullptr);
     EXPECT_EQ(lineGone.Calls(), 1) << "told once";
     EXPECT_EQ(threads.Threads(), std::vector<DWORD>{::GetCurrentThreadId()});
@@ -437,7 +444,7 @@ TEST_F(LineFaultTest, PulledWhileNoScanRunsTellsTheUserOnceAndLetsTheHeadGoAtOnc
     // The head back: Connect reaches it again.
     ASSERT_TRUE(Plug());
     ASSERT_EQ(Toggle(), ToggleResult::Connected);
-    EXPECT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_TRUE(m_doc->GetHead()->IsOnline());
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
     EXPECT_EQ(lineGone.Calls(), 1);
 }
@@ -467,7 +474,7 @@ TEST_F(LineFaultTest, ConnectingWhileTheHeadIsAwayAsksAndItsRetryOpensThePortAga
                     });
     ASSERT_EQ(Toggle(), ToggleResult::Connected);
     EXPECT_EQ(away.Calls(), 1);
-    EXPECT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_TRUE(m_doc->GetHead()->IsOnline());
     EXPECT_EQ(m_entry->GetStatus(), "connected");
 }
 
@@ -504,7 +511,7 @@ TEST_F(LineFaultTest, AHeadThatGoesSilentMidSweepIsReportedOnceAndTheRunEnds)
     // The scan's worker asked; the user was asked once, on the window's thread.
     EXPECT_EQ(threads.Threads(), std::vector<DWORD>{::GetCurrentThreadId()});
     // A head that only went quiet keeps its binding: the user may start again once it answers.
-    EXPECT_TRUE(m_doc->m_pHead->IsOnline());
+    EXPECT_TRUE(m_doc->GetHead()->IsOnline());
     EXPECT_EQ(m_entry->GetConnected(), 1);
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
 }
@@ -538,8 +545,8 @@ TEST_F(LineFaultTest, AReplyToTheLastHeadThatComesDuringTheNextConnectIsNotTaken
     Head().Delay("ER?", 1000);
     ASSERT_EQ(Toggle(), ToggleResult::Disconnected);
     ASSERT_EQ(Toggle(), ToggleResult::Connected);
-    ASSERT_TRUE(m_doc->m_pHead->IsOnline());
-    ExpectRepliesMatchTheirQueries(*m_doc->m_pHead, Head());
+    ASSERT_TRUE(m_doc->GetHead()->IsOnline());
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
 
     // A sweep runs whole (any box, such as a setting the head did not confirm, fails the test).
     Click(ID_SCAN_START);
@@ -562,16 +569,16 @@ TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryI
     PromptHook hook(*prompts, "timed out during a status query",
                     [&]
                     {
-                        EXPECT_TRUE(UiTest::PumpUntil([&] { return m_doc->m_pHead->GetBytesWaiting() > 0; },
+                        EXPECT_TRUE(UiTest::PumpUntil([&] { return m_doc->GetHead()->GetBytesWaiting() > 0; },
                                                       kel::e2e::kHangMs))
                             << "the late reply is on the line";
                         fast.reset();
                     });
     int mass = 0;
-    ASSERT_TRUE(m_doc->m_pHead->QueryInitialMass(mass));
+    ASSERT_TRUE(m_doc->GetHead()->QueryInitialMass(mass));
     EXPECT_EQ(std::to_string(mass), Head().Setting("MI"));
     EXPECT_EQ(timedOut.Calls(), 1);
-    ExpectRepliesMatchTheirQueries(*m_doc->m_pHead, Head());
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
 }
 
 // ---- Retry when the points do not come ------------------------------------------------------------

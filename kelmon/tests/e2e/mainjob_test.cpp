@@ -36,8 +36,8 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     ASSERT_NE(display, nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kAnalogKind);
-    EXPECT_EQ(doc->m_nMode, 0);
-    EXPECT_EQ(doc->m_nSecondMode, kNoSplit);
+    EXPECT_EQ(doc->GetModeWords().mode, 0);
+    EXPECT_EQ(doc->GetModeWords().secondMode, kNoSplit);
     EXPECT_FALSE(doc->IsModified());
     // Choosing the mode in force builds nothing new.
     CScan* scan = doc->GetCurrentScan();
@@ -83,7 +83,7 @@ TEST_F(MainJobTest, ANewWindowBoundToSoft0ShowsTheLiveSpectrumAndComesBackFromIt
     EXPECT_EQ(opened->GetAnalogSettings(0)->m_startMass, start);
     EXPECT_EQ(opened->GetAnalogSettings(0)->m_stopMass, stop);
     EXPECT_EQ(opened->GetAnalogSettings(0)->m_noiseFloor, 7);
-    EXPECT_EQ(opened->m_nMode, 0);
+    EXPECT_EQ(opened->GetModeWords().mode, 0);
 
     // Stored again unchanged: the same bytes. (The first file may differ in the head's high-voltage
     // word: the live head's state is stored as it is at each save.)
@@ -114,7 +114,9 @@ TEST_F(MainJobTest, SweepAfterSweepTheLiveSpectrumHoldsNoMoreDrawingObjects)
     {
         s->m_numberOfScans = n;
         Click(ID_SCAN_START);
-        EXPECT_TRUE(Stopped(doc));
+        // Forty sweeps take many times their usual time on a busy machine: only a run that no longer
+        // brings points fails.
+        EXPECT_TRUE(Stopped(doc, [&] { return display->GetPointsReceived(); }));
         EXPECT_TRUE(doc->GetCurrentScan()->EndedNormally());
         UiTest::Pump(20);
         return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -150,10 +152,10 @@ TEST_F(MainJobSerialTest, ALineDroppedMidSweepStopsTheScanTellsTheUserAndKeepsTh
     CPortList::Instance().Refresh();
     std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(line.Connector());
     ASSERT_TRUE(entry);
-    ASSERT_EQ(ToggleConnector(*entry, doc->GetPortDocument(), CPortList::Instance(),
+    ASSERT_EQ(ToggleConnector(*entry, doc->GetHeadBinding().GetPortDocument(), CPortList::Instance(),
                               CPortBindingRegistry::GetInstance()),
               ToggleResult::Connected);
-    ASSERT_TRUE(doc->m_pHead->IsOnline());
+    ASSERT_TRUE(doc->GetHead()->IsOnline());
     UiTest::Pump(100);
 
     CAnalogData* s = doc->GetAnalogSettings(0);

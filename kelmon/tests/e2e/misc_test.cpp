@@ -205,7 +205,7 @@ TEST_F(MiscJobTest, TheViewPrintsTheSpectrumPageToAPdfFile)
     Click(ID_FILE_PRINT_GRAPH, 100);
     kel::SetPdfPrinterOnly(pdfOnly);
 
-    EXPECT_EQ(doc->m_bModeSwitchLock, 0);
+    EXPECT_EQ(doc->GetModes().AreModesHeld(), 0);
     for (const std::string& pdf : {viewPdf, menuPdf})
     {
         SCOPED_TRACE(pdf);
@@ -484,7 +484,7 @@ TEST_F(MiscJobTest, AReopenedDocumentKeepsItsSetUpAndIsConnectedAgainInTheConnec
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, 2) << "in the mode it was saved in";
+    EXPECT_EQ(opened->GetModeWords().mode, 2) << "in the mode it was saved in";
     // The file keeps the head's settings, not its connection: the window starts unbound.
     ASSERT_NE(opened->GetHead(), nullptr);
     EXPECT_FALSE(opened->GetHead()->IsOnline());

@@ -68,7 +68,7 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     EXPECT_EQ(bars->RowCount(), 5);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kBarKind);
-    EXPECT_EQ(doc->m_nMode, 1);
+    EXPECT_EQ(doc->GetModeWords().mode, 1);
     EXPECT_FALSE(doc->IsModified()) << "a mode switch is no change of the document";
 
     doc->GetLogSettings(kBarKind).m_folder = files.path().string().c_str();
@@ -112,8 +112,8 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, 1);
-    EXPECT_EQ(opened->m_nSecondMode, kNoSplit);
+    EXPECT_EQ(opened->GetModeWords().mode, 1);
+    EXPECT_EQ(opened->GetModeWords().secondMode, kNoSplit);
     auto* back = dynamic_cast<CBarDisplay*>(opened->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::vector<float>(back->Values(), back->Values() + 50), values);
@@ -224,7 +224,7 @@ TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUnti
     ASSERT_NE(doc, nullptr);
     ConnectSoft0(doc);
     FilamentOn(doc); // its answer to every other box (OK) does not stop the scan
-    HANDLE port = doc->GetPortMutex();
+    HANDLE port = doc->GetHeadBinding().GetPortMutex();
     ASSERT_NE(port, nullptr);
     CDisplay* analog = doc->GetCurrentDisplay();
     CScan* scan = doc->GetCurrentScan();
@@ -235,7 +235,7 @@ TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUnti
     Click(ID_SCAN_START);
     Click(ID_MODE_HISTOGRAM, 100);
     Click(ID_SPLIT_TABLE, 100);
-    EXPECT_EQ(doc->m_nMode, 0);
+    EXPECT_EQ(doc->GetModeWords().mode, 0);
     EXPECT_EQ(doc->GetCurrentDisplay(), analog) << "the analog display stays";
     EXPECT_EQ(doc->GetCurrentScan(), scan) << "and so does its scan";
     ::ReleaseMutex(port);
@@ -244,7 +244,7 @@ TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUnti
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     Click(ID_MODE_HISTOGRAM, 100);
-    EXPECT_EQ(doc->m_nMode, 1) << "once the scan stopped the mode changes";
+    EXPECT_EQ(doc->GetModeWords().mode, 1) << "once the scan stopped the mode changes";
 }
 
 TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFile)
@@ -308,7 +308,7 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     Click(ID_MODE_LIBRARY, 100);
     auto* library = dynamic_cast<CLibDisplay*>(doc->GetCurrentDisplay());
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(doc->m_nMode, 7);
+    EXPECT_EQ(doc->GetModeWords().mode, 7);
     EXPECT_EQ(doc->GetCurrentScan(), nullptr) << "the library drives its display";
     EXPECT_FALSE(doc->IsModified());
     CLibrary* gases = doc->GetLibrary();
@@ -349,7 +349,7 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, 7);
+    EXPECT_EQ(opened->GetModeWords().mode, 7);
     auto* back = dynamic_cast<CLibDisplay*>(opened->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(opened->GetAnalogSettings(4)->m_comment), found);

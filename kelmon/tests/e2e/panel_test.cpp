@@ -51,7 +51,7 @@ TEST_F(PanelJobTest, TheAnnunciatorModeShowsTheLiveChannelsAndComesBackFromItsFi
     Click(ID_MODE_ANNUNCIATOR, 200);
     CPanelDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(doc->m_nMode, kModeAnnunciator);
+    EXPECT_EQ(doc->GetModeWords().mode, kModeAnnunciator);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kPanelKind);
     EXPECT_EQ(ValueText(display, 0), "0.0E 00");
@@ -87,7 +87,7 @@ TEST_F(PanelJobTest, TheAnnunciatorModeShowsTheLiveChannelsAndComesBackFromItsFi
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, kModeAnnunciator);
+    EXPECT_EQ(opened->GetModeWords().mode, kModeAnnunciator);
     CPanelDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetPage(), nullptr);

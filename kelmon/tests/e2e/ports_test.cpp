@@ -90,8 +90,8 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
                 d.Click(IDOK);
             });
     Click(ID_HEAD_CONNECTOR_LIST, 200);
-    ASSERT_TRUE(doc->m_pHead != nullptr && doc->m_pHead->IsOnline());
-    EXPECT_EQ(doc->m_pHead->GetPort(), kHeadPort - 1);
+    ASSERT_TRUE(doc->GetHead() != nullptr && doc->GetHead()->IsOnline());
+    EXPECT_EQ(doc->GetHead()->GetPort(), kHeadPort - 1);
     EXPECT_EQ(Occurrences(probe, "ID?\r\n"), 3) << probe << ": one identification, not one more";
     EXPECT_EQ(Occurrences(probe, "MR0\r\n"), 1) << probe;
 
@@ -125,7 +125,7 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
     EXPECT_TRUE(UiTest::PumpUntil([&] { return switchedOff.load(); }, kel::e2e::kHangMs));
     idle.join();
     int on = -1;
-    ASSERT_TRUE(doc->m_pHead->IsFilamentOn(on));
+    ASSERT_TRUE(doc->GetHead()->IsFilamentOn(on));
     EXPECT_EQ(on, 0) << "the idle watcher reached the chosen head";
 
     EXPECT_EQ(unchosen.ReadAvailable(), "") << "nothing after the list's refresh";
@@ -268,7 +268,7 @@ const ReleaseWay kReleaseWays[] = {
          auto& lineGone = t.prompts->Expect("Line is disconnected!").Reply(IDOK);
          t.head->SetDsr(false); // the head switched off
          ASSERT_TRUE(UiTest::PumpUntil([&] { return lineGone.Calls() == 1 && !t.modem.IsOpen(); }, kel::e2e::kHangMs));
-         EXPECT_FALSE(doc->m_pHead != nullptr && doc->m_pHead->IsOnline());
+         EXPECT_FALSE(doc->GetHead() != nullptr && doc->GetHead()->IsOnline());
          t.head->SetDsr(true); // and on again
      }},
 };
@@ -303,7 +303,8 @@ TEST_P(PortRelease, TheConnectorListShowsThePortFreeAndANewDocumentTakesIt)
     EXPECT_EQ(second->GetHead()->GetPort(), kReleasePort - 1);
     entry = CPortList::Instance().HoldByName(kReleaseConnector);
     ASSERT_TRUE(entry);
-    EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(entry.get()), second->GetPortDocument());
+    EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(entry.get()),
+              second->GetHeadBinding().GetPortDocument());
 }
 
 std::string ReleaseName(const ::testing::TestParamInfo<ReleaseWay>& info)

@@ -206,7 +206,7 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     EXPECT_EQ(display->GetTable(), doc->GetTable());
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kPvsTKind);
-    EXPECT_EQ(doc->m_nMode, kModePvsT);
+    EXPECT_EQ(doc->GetModeWords().mode, kModePvsT);
     ASSERT_NE(display->m_legend, 0);
     for (int line = 1; line <= 3; ++line) // 0 is the title
         EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_legend, line),
@@ -254,7 +254,7 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, kModePvsT);
+    EXPECT_EQ(opened->GetModeWords().mode, kModePvsT);
     CPvsTDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetTable(), opened->GetTable());

@@ -38,8 +38,8 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     Click(ID_SPLIT_ANALOG, 200);
     CSplitDisplay* split = Split(doc);
     ASSERT_NE(split, nullptr);
-    EXPECT_EQ(doc->m_nMode, 0);
-    EXPECT_EQ(doc->m_nSecondMode, 0);
+    EXPECT_EQ(doc->GetModeWords().mode, 0);
+    EXPECT_EQ(doc->GetModeWords().secondMode, 0);
     auto* scan = dynamic_cast<CSplitScan*>(doc->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->GetCouplingMode(), 0);
@@ -55,8 +55,8 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     EXPECT_EQ(lower.left, upper.left);
 
     // Short, quick sweeps on both copies; the lower pane scans another range.
-    auto* first = static_cast<CAnalogData*>(doc->m_pSplitSettings[0]);
-    auto* second = static_cast<CAnalogData*>(doc->m_pSplitSettings[1]);
+    auto* first = static_cast<CAnalogData*>(doc->GetModes().GetSplitSettings(0));
+    auto* second = static_cast<CAnalogData*>(doc->GetModes().GetSplitSettings(1));
     ASSERT_NE(first, second);
     for (CAnalogData* s : {first, second})
     {
@@ -93,8 +93,8 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, 0);
-    EXPECT_EQ(opened->m_nSecondMode, 0);
+    EXPECT_EQ(opened->GetModeWords().mode, 0);
+    EXPECT_EQ(opened->GetModeWords().secondMode, 0);
     CSplitDisplay* back = Split(opened);
     ASSERT_NE(back, nullptr);
     CAnalogDisplay* backTop = Pane(back, 0);
@@ -112,8 +112,8 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     // Back to a single mode: the split display and its copies go.
     Click(ID_MODE_ANALOG, 200);
     EXPECT_EQ(opened->GetDisplayOfKind(7), nullptr);
-    EXPECT_EQ(opened->m_pSplitSettings[0], nullptr);
-    EXPECT_EQ(opened->m_nSecondMode, kNoSplit);
+    EXPECT_EQ(opened->GetModes().GetSplitSettings(0), nullptr);
+    EXPECT_EQ(opened->GetModeWords().secondMode, kNoSplit);
     ASSERT_NE(dynamic_cast<CAnalogDisplay*>(opened->GetCurrentDisplay()), nullptr);
 }
 

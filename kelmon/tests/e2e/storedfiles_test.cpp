@@ -1,7 +1,7 @@
 // What kelmon writes, byte for byte, against files kept with the test: for each display kind and
 // split layout, a short run on the simulated head through the real application and its menus, then
 // File > Save, Save ASCII Data (once per scan pane) and Save Graph As MetaFile (once per page), with
-// the run's logs. Every file the case writes must equal its stored copy in storedfiles/<case>/, and
+// the run's logs; and once an analog run with the gas library's analysis open, whose log it writes. Every file the case writes must equal its stored copy in storedfiles/<case>/, and
 // every stored copy must be written again.
 //
 // Everything the files hold is made to repeat: the layer's fake clock (with its wall clock set to a
@@ -19,6 +19,7 @@
 #include "model/LeakData.h"
 #include "model/Table.h"
 #include "scans/ScanLogSettings.h"
+#include "settings/AppSettings.h"
 #include "testkit/FakeClock.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ struct Case
     std::vector<UINT> recipe;
     int scanPanes; // panes that scan: Save ASCII Data asks once for each
     int pages;     // Save Graph As MetaFile asks once per page
+    bool analysis = false; // Utilities > Analyze before the run: the analysis log is written too
 };
 std::string NameOf(const ::testing::TestParamInfo<Case>& info)
 {
@@ -75,6 +77,7 @@ const Case kCases[] = {
     {"histogram_over_pvst", {ID_MODE_HISTOGRAM, ID_SPLIT_PVST}, 2, 2},
     {"pvst_over_table", {ID_MODE_PVST, ID_SPLIT_TABLE}, 2, 2},
     {"analog_over_library", {ID_MODE_ANALOG, ID_SPLIT_LIBRARY}, 1, 2},
+    {"analog_analysis", {ID_MODE_ANALOG}, 1, 1, true},
 };
 
 // Two short sweeps over masses 1 to 10.
@@ -128,9 +131,10 @@ protected:
             [&]
             {
                 CPortMonitor& monitor = CPortMonitor::Instance();
-                const bool quiet = !doc->GetCurrentScan()->IsRunning() && !doc->m_bStepInProgress &&
-                                   monitor.IsIdle() && monitor.GetQueueLength() == 0;
-                if (quiet && !doc->m_bRepeatTimer)
+                const bool quiet = !doc->GetCurrentScan()->IsRunning() &&
+                                   !doc->GetScanControl().IsStepping() && monitor.IsIdle() &&
+                                   monitor.GetQueueLength() == 0;
+                if (quiet && !doc->GetScanControl().IsRepeating())
                     return true;
                 if (quiet)
                 {
@@ -152,16 +156,16 @@ protected:
     {
         ShortSpectrum(doc->GetAnalogSettings(0));
         ShortSpectrum(doc->GetAnalogSettings(1));
-        for (CObject* pane : doc->m_pSplitSettings)
-            if (auto* s = dynamic_cast<CAnalogData*>(pane))
+        for (int pane = 0; pane < 2; ++pane)
+            if (auto* s = dynamic_cast<CAnalogData*>(doc->GetModes().GetSplitSettings(pane)))
                 ShortSpectrum(s);
         CTable& table = *doc->GetTable();
         table.m_scanMode = SCAN_MODE_NSCANS;
         table.m_numberOfScans = 2;
         // The alarm sounds are named as a user names them, not by the folder the program runs from.
         table.m_strSoundFile = "Alarm.wav";
-        for (CObject* pane : doc->m_pSplitSettings)
-            if (auto* t = dynamic_cast<CTable*>(pane))
+        for (int pane = 0; pane < 2; ++pane)
+            if (auto* t = dynamic_cast<CTable*>(doc->GetModes().GetSplitSettings(pane)))
                 t->m_strSoundFile = "Alarm.wav";
         CLeakData& leak = *doc->GetLeakData();
         leak.m_strAlarmWave = "Alarm.wav";
@@ -169,13 +173,28 @@ protected:
         leak.m_nSpeed = 5;
         leak.m_nScanMode = SCAN_MODE_CONTINUOUS;
         leak.m_nMaxPoints = 20;
-        // Every kind logs, into logs/ of the current folder.
+        // Every kind logs, into logs/ of the current folder, and so does an analysis.
         for (int kind = kAnalogKind; kind <= kSplitKind; ++kind)
         {
             CScanLogSettings& log = doc->GetLogSettings(kind);
             log.m_enabled = 1;
             log.m_folder = "logs";
         }
+        CAppSettings* settings = CAppSettings::GetInstance();
+        settings->m_analyzeLogging = 1;
+        settings->m_logDir[CAppSettings::LOGDIR_ANALYZE] = "logs";
+    }
+
+    // The analysis of the gas library on the analog scan, its window open: the sweeps reach the
+    // heaviest mass it looks at.
+    void OpenAnalysis(CKelDoc* doc)
+    {
+        CAnalogData* s = doc->GetAnalogSettings(0);
+        s->m_stopMass = 60;
+        s->UpdateDerived();
+        Command(ID_UTIL_ANALYZE);
+        UiTest::Pump(0);
+        ASSERT_TRUE(doc->GetCurrentScan()->HasAnalysis()) << "the analysis did not open";
     }
 
     kel::testkit::FakeClock clock{1000000};
@@ -192,7 +211,7 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     ASSERT_NE(doc, nullptr);
     ConnectSoft0(doc);
     FilamentOn(doc);
-    auto* head = dynamic_cast<CKELDummyHead*>(doc->m_pHead);
+    auto* head = dynamic_cast<CKELDummyHead*>(doc->GetHead());
     ASSERT_NE(head, nullptr);
     head->SetNoise(SIM_NOISE_GAUSSIAN, -1);
 
@@ -201,6 +220,8 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     for (UINT id : c.recipe)
         Command(id);
     ShortRun(doc);
+    if (c.analysis)
+        OpenAnalysis(doc);
     UiTest::Pump(0);
 
     if (c.scanPanes > 0)
@@ -249,11 +270,6 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
     EXPECT_EQ(writtenNames, keptNames) << "the files the case writes are the stored ones";
     for (const auto& [name, path] : written)
     {
-        // The leak page's level bar takes its value axis from whichever of the trend's rescale or
-        // its time-axis move came last, which depends on how the run's frames fell: that picture
-        // is written, not compared.
-        if (c.name == std::string("leak") && name == "graph1.wmf")
-            continue;
         if (kept.count(name) != 0)
         {
             EXPECT_TRUE(ReadBytes(path) == ReadBytes(kept.at(name)))

@@ -50,7 +50,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         ConnectSoft0(doc);
         FilamentOn(doc);
-        ASSERT_TRUE(doc->m_pHead->IsCemPresent());
+        ASSERT_TRUE(doc->GetHead()->IsCemPresent());
         CTable& table = *doc->GetTable();
         for (int k = 0; k < 2; ++k)
         {
@@ -69,9 +69,9 @@ protected:
     void CemOff()
     {
         int on = 0;
-        if (doc->m_pHead->IsHighVoltageOn(on) && on)
+        if (doc->GetHead()->IsHighVoltageOn(on) && on)
             Click(ID_HEAD_CEM, 100);
-        ASSERT_TRUE(doc->m_pHead->IsHighVoltageOn(on));
+        ASSERT_TRUE(doc->GetHead()->IsHighVoltageOn(on));
         ASSERT_EQ(on, 0);
     }
 
@@ -123,7 +123,7 @@ TEST_F(TableCouplingTest, HeadCemReachesTheChannelDialogWhereASpectrumPaneDrives
         for (bool on : {true, false})
         {
             Click(ID_HEAD_CEM, 100);
-            ASSERT_EQ(doc->m_pHead->GetHighVoltageState() != 0, on);
+            ASSERT_EQ(doc->GetHead()->GetHighVoltageState() != 0, on);
             ASSERT_EQ(ChannelDialog(), dlg) << "the same dialog stays open";
             if (layout.coupled)
                 EXPECT_EQ(CemChecks(dlg), std::vector<bool>(Dlg::kRows + 1, on)) << "multiplier " << on;
@@ -157,7 +157,7 @@ TEST_F(TableCouplingTest, EnteringASplitShowsTheSpectrumSpeedAndCemStateInTheCha
         doc->GetTable()->m_bCommonCem = 0;
         if (c.cem)
             Click(ID_HEAD_CEM, 100);
-        ASSERT_EQ(doc->m_pHead->GetHighVoltageState() != 0, c.cem);
+        ASSERT_EQ(doc->GetHead()->GetHighVoltageState() != 0, c.cem);
         Click(c.layout.commands.back(), 200);
         Dlg* dlg = ChannelDialog();
         ASSERT_NE(dlg, nullptr);
@@ -186,7 +186,7 @@ TEST_F(TableCouplingTest, TheSpectrumEditorCarriesItsSpeedIntoTheTableEditors)
         SCOPED_TRACE(c.layout.name);
         Go(c.layout);
         Click(ID_HEAD_CEM, 100);
-        ASSERT_TRUE(doc->m_pHead->GetHighVoltageState());
+        ASSERT_TRUE(doc->GetHead()->GetHighVoltageState());
         Dlg* dlg = ChannelDialog();
         ASSERT_NE(dlg, nullptr);
 
@@ -254,7 +254,7 @@ TEST_F(TableCouplingTest, HeadCemSettingsShowTheCemStateInTheOpenChannelDialog)
                 });
         prompts->Expect("").Reply(IDOK).AnyTimes(); // the wait box of the switch
         Click(ID_HEAD_CEM_SETTINGS, 200);
-        ASSERT_TRUE(doc->m_pHead->GetHighVoltageState());
+        ASSERT_TRUE(doc->GetHead()->GetHighVoltageState());
         std::vector<bool> after = before;
         after.back() = true; // the all-channels check; the rows keep their own
         EXPECT_EQ(CemChecks(dlg), after);

@@ -90,7 +90,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     ASSERT_NE(display->GetGraph(), nullptr);
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kTableKind);
-    EXPECT_EQ(doc->m_nMode, 2);
+    EXPECT_EQ(doc->GetModeWords().mode, 2);
     EXPECT_EQ(display->GetChannelsAtBuild(), 2);
     // Choosing the mode in force builds nothing new.
     CScan* scan = doc->GetCurrentScan();
@@ -128,7 +128,7 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->m_nMode, 2);
+    EXPECT_EQ(opened->GetModeWords().mode, 2);
     CTableDisplay* back = Display(opened);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetGraph(), nullptr);

@@ -24,10 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,7 @@ TEST_F(LeakDisplayTest, ThePageHasBothGraphsAndTheCaptionFollowsTheRawPressureFl
     ASSERT_NE(d->GetGraph(), nullptr);
     ASSERT_NE(d->GetBarGraph(), nullptr);
     EXPECT_EQ(d->GetKind(), 2);
-    EXPECT_EQ(m_doc->m_nMode, kModeLeakTest);
+    EXPECT_EQ(m_doc->GetModeWords().mode, kModeLeakTest);
     EXPECT_EQ(std::string(d->m_szGraphName), std::string(d->GetPageName()) + ".Leak#1");
     for (int object : {d->m_trace, d->m_xAxis, d->m_yAxis, d->m_rightAxis, d->m_alarmLines, d->m_alarmMarks,
                        d->m_alarmText, d->m_message, d->m_caption, d->m_dataCursor, d->m_readout, d->m_bars})
@@ -473,6 +475,83 @@ TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
     EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->m_rightAxis), 0);
 }
 
+// The level bar beside the trend reads on the trend's scale, its ticks on its own side, whichever
+// command last set the values shown.
+TEST_F(LeakDisplayTest, TheLevelBarReadsOnTheTrendsScaleWhicheverCommandSetIt)
+{
+    CLeakDisplay* d = NewDisplay();
+    const struct
+    {
+        const char* command;
+        std::function<void()> run;
+    } cases[] = {
+        {"a rescale to new readings", [&] { Feed(d, 0, 40); }},
+        {"a zoom box", [&] { ASSERT_TRUE(d->ApplyZoomRange(5.0f, 30.0f, 1.7e-7f, 2.6e-7f)); }},
+        {"a rescale", [&] { ASSERT_EQ(d->AutoScale(), 1); }},
+        {"the log switch", [&] { ASSERT_EQ(d->SetLogScale(1), 1); }},
+        {"a unit change", [&] { ASSERT_EQ(d->OnUnitsChanged(1), 1); }},
+        {"the linear switch", [&] { ASSERT_EQ(d->SetLogScale(0), 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.run();
+        float bottom = 0.0f, top = 0.0f, barBottom = 0.0f, barTop = 0.0f, unused = 0.0f;
+        WGGetAxisRange(d->GetGraph(), d->m_yAxis, &bottom, &top, &unused);
+        WGGetAxisRange(d->GetBarGraph(), d->m_barYAxis, &barBottom, &barTop, &unused);
+        EXPECT_FLOAT_EQ(barBottom, bottom) << c.command;
+        EXPECT_FLOAT_EQ(barTop, top) << c.command;
+        float step = 0.0f, barStep = 0.0f;
+        int minor = 0, barMinor = 0, style = 0, barStyle = 0;
+        WGGetAxisTicks(d->GetGraph(), d->m_yAxis, &step, &minor, &style);
+        WGGetAxisTicks(d->GetBarGraph(), d->m_barYAxis, &barStep, &barMinor, &barStyle);
+        EXPECT_FLOAT_EQ(barStep, step) << c.command;
+        EXPECT_EQ(barMinor, minor) << c.command;
+        EXPECT_EQ(barStyle, 2) << c.command << ": the ticks stand outside the bar, by its labels";
+        EXPECT_EQ(WGGetAxisScale(d->GetBarGraph(), d->m_barYAxis), WGGetAxisScale(d->GetGraph(), d->m_yAxis))
+            << c.command;
+    }
+}
+
+// The page a run leaves is the same whether or not the window was drawn between its rescales:
+// readings close together first (labels with more digits), then a wider spread (fewer). The plot
+// makes room for the labels the last rescale wrote, not for the widest ones drawn before it.
+TEST_F(LeakDisplayTest, ThePlotFitsTheLabelsOfTheLastRescaleWhateverWasDrawnBefore)
+{
+    const float scaleBottom = Leak().m_fScaleBottom, scaleTop = Leak().m_fScaleTop;
+    const auto run = [&](bool drawnBetween)
+    {
+        Leak().m_fScaleBottom = scaleBottom;
+        Leak().m_fScaleTop = scaleTop;
+        CLeakDisplay* d = NewDisplay();
+        Pump();
+        for (int i = 0; i < 10; ++i)
+        {
+            d->m_nSampleCounter = i;
+            LeakPointRecord r{static_cast<float>(i), 2e-7f * (1.0f + 1e-4f * static_cast<float>(i))};
+            d->UpdateData(&r, 0);
+            if (drawnBetween)
+                Pump();
+        }
+        for (int i = 10; i < 14; ++i)
+        {
+            d->m_nSampleCounter = i;
+            LeakPointRecord r{static_cast<float>(i), 2e-7f * (1.0f + 0.3f * static_cast<float>(i - 9))};
+            d->UpdateData(&r, 0);
+            if (drawnBetween)
+                Pump();
+        }
+        KeepPage(d, drawnBetween ? "leak_rescaled_drawn" : "leak_rescaled");
+        std::array<float, 4> plot{};
+        WGGetPlotPos(d->GetGraph(), &plot[0], &plot[1], &plot[2], &plot[3]);
+        // The next display's page takes this one's place.
+        m_doc->DeleteDisplayOfKind(d->GetKind());
+        return plot;
+    };
+    const std::array<float, 4> drawn = run(true), undrawn = run(false);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_FLOAT_EQ(drawn[i], undrawn[i]) << "plot edge " << i;
+}
+
 TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays)
 {
     // A history of 100 readings that has wrapped: the run of 150 readings still pairs its times
@@ -490,7 +569,7 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     auto* back = dynamic_cast<CLeakDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Settings(), loaded->GetLeakData());
-    EXPECT_EQ(loaded->m_nMode, kModeLeakTest);
+    EXPECT_EQ(loaded->GetModeWords().mode, kModeLeakTest);
     ASSERT_EQ(back->GetValueCount(), 100);
     // The newest 100 readings; a continuous run's times are counted by the time per reading.
     EXPECT_FLOAT_EQ(back->GetValueAt(0), Value(50));

@@ -99,7 +99,7 @@ TEST_F(PanelTest, TenChannelCellsInTwoRowsOfFive)
     CPanelDisplay* d = NewDisplay();
     ASSERT_NE(d->GetPage(), nullptr);
     EXPECT_EQ(d->GetKind(), 6);
-    EXPECT_EQ(m_doc->m_nMode, kModeAnnunciator);
+    EXPECT_EQ(m_doc->GetModeWords().mode, kModeAnnunciator);
     const std::string page = d->GetPageName();
     EXPECT_EQ(page.substr(page.size() - 5), "Panel");
 
@@ -323,7 +323,7 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
         dir.path(),
         [](CKelDoc* loaded, CPanelDisplay* back)
         {
-            EXPECT_EQ(loaded->m_nMode, kModeAnnunciator);
+            EXPECT_EQ(loaded->GetModeWords().mode, kModeAnnunciator);
             EXPECT_EQ(back->GetTable(), loaded->GetTable());
             EXPECT_FLOAT_EQ(back->GetLastValue(2), 4.5e-9f);
         },

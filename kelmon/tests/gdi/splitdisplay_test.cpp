@@ -9,6 +9,7 @@
 #include "displays/ChartHost.h"
 #include "displays/SplitDisplay.h"
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "model/AnalogData.h"
 #include "model/Table.h"
 #include "res/resource.h"
@@ -39,7 +40,7 @@ namespace
 using Log = std::vector<std::string>;
 
 // A pane that notes every operation it is asked for and answers `answer`.
-class CRecordingPane : public CDisplay
+class CRecordingPane : public CPageDisplay
 {
 public:
     CRecordingPane(const char* name, int kind, Log& log, int answer = 1)
@@ -62,7 +63,6 @@ public:
     int EditTextObject(GrDesc*, int) override { return Note("EditTextObject"); }
     int EditAxis(GrDesc*, int) override { return Note("EditAxis"); }
     void EditTitleText() override { Note("EditTitleText"); }
-    int IsAvailable() override { return Note("IsAvailable"); }
     int GetHistoryCount() override { return Note("GetHistoryCount"); }
     int ShowHistory(int, int) override { return Note("ShowHistory"); }
     int TrackMouseCursor(GrDesc*, int, int) override { return Note("TrackMouseCursor"); }
@@ -371,7 +371,6 @@ TEST_F(SplitTest, AMissingPaneLeavesEveryOperationToTheOther)
         d.EditTimeLabels(nullptr, 1);
         d.EditDynamicText(nullptr, 1);
         d.ShowScanData(nullptr);
-        d.IsAvailable();
         d.GetHistoryCount();
         d.BuildPage();
         d.Rebuild();
@@ -482,8 +481,8 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
             prompts.Expect("Not Enough Memory").Reply(IDOK).AnyTimes();
             doc->OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr);
         }
-        EXPECT_EQ(doc->m_nMode, c.mode) << what;
-        EXPECT_EQ(doc->m_nSecondMode, c.secondMode) << what;
+        EXPECT_EQ(doc->GetModeWords().mode, c.mode) << what;
+        EXPECT_EQ(doc->GetModeWords().secondMode, c.secondMode) << what;
         EXPECT_EQ(table->m_bAnalogCoupled, c.coupled != 0 ? 1 : 0) << what;
         if (c.coupled != 0)
         {
@@ -504,8 +503,8 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         EXPECT_EQ(scan->GetChild(1)->GetDisplay(), split->m_pBottomDisplay) << what;
         // Both panes on one kind of settings work on one copy; Split P vs T on the document's own.
         const bool shared = (c.mode == 2 || c.mode == 3) && (c.secondMode == 2 || c.secondMode == 3);
-        EXPECT_NE(doc->m_pSplitSettings[0], nullptr) << what;
-        EXPECT_EQ(doc->m_pSplitSettings[0] == doc->m_pSplitSettings[1], shared) << what;
+        EXPECT_NE(doc->GetModes().GetSplitSettings(0), nullptr) << what;
+        EXPECT_EQ(doc->GetModes().GetSplitSettings(0) == doc->GetModes().GetSplitSettings(1), shared) << what;
         if (c.command == ID_SPLIT_PVST)
         {
             ASSERT_NE(split->m_pBottomDisplay, nullptr) << what;
@@ -513,14 +512,14 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         }
         else if (split->m_pTopDisplay != nullptr)
         {
-            EXPECT_EQ(split->m_pTopDisplay->m_pSettings, doc->m_pSplitSettings[0]) << what;
+            EXPECT_EQ(split->m_pTopDisplay->m_pSettings, doc->GetModes().GetSplitSettings(0)) << what;
         }
         // Leaving the layout takes the split display and the copies with it.
         doc->SetCurrentScan(nullptr);
-        doc->LeaveSplitLayout();
+        doc->GetModes().LeaveSplitLayout();
         EXPECT_EQ(doc->GetDisplayOfKind(7), nullptr) << what;
-        EXPECT_EQ(doc->m_pSplitSettings[0], nullptr) << what;
-        EXPECT_EQ(doc->m_pSplitSettings[1], nullptr) << what;
+        EXPECT_EQ(doc->GetModes().GetSplitSettings(0), nullptr) << what;
+        EXPECT_EQ(doc->GetModes().GetSplitSettings(1), nullptr) << what;
         doc->SetModifiedFlag(FALSE);
     }
 
@@ -529,11 +528,11 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
     m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_doc->GetCurrentDisplay()->GetKind(), kLibrary);
     ShowKind(kAnalog);
-    m_doc->m_bModeSwitchLock = 1;
+    m_doc->GetModes().HoldModes(1 != 0);
     m_doc->OnCmdMsg(ID_SPLIT_HISTOGRAM, CN_COMMAND, nullptr, nullptr);
     m_doc->OnCmdMsg(ID_SPLIT_ANALOG, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_doc->GetCurrentDisplay()->GetKind(), kAnalog);
-    m_doc->m_bModeSwitchLock = 0;
+    m_doc->GetModes().HoldModes(0 != 0);
 }
 
 TEST_F(SplitTest, TheSplitCommandsAreOfferedFromTheDisplaysTheyStartFrom)
@@ -604,10 +603,10 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     ASSERT_NE(top, nullptr);
     ASSERT_NE(bottom, nullptr);
     // Two panes on two separate copies of the first and second analog settings.
-    ASSERT_NE(m_doc->m_pSplitSettings[0], m_doc->m_pSplitSettings[1]);
-    EXPECT_EQ(top->m_pSettings, m_doc->m_pSplitSettings[0]);
-    EXPECT_EQ(bottom->m_pSettings, m_doc->m_pSplitSettings[1]);
-    auto* upperCopy = static_cast<CAnalogData*>(m_doc->m_pSplitSettings[0]);
+    ASSERT_NE(m_doc->GetModes().GetSplitSettings(0), m_doc->GetModes().GetSplitSettings(1));
+    EXPECT_EQ(top->m_pSettings, m_doc->GetModes().GetSplitSettings(0));
+    EXPECT_EQ(bottom->m_pSettings, m_doc->GetModes().GetSplitSettings(1));
+    auto* upperCopy = static_cast<CAnalogData*>(m_doc->GetModes().GetSplitSettings(0));
     upperCopy->m_stopMass = 40;
     upperCopy->m_pointCount = upperCopy->ExpectedPointCount();
     ASSERT_TRUE(split->Rebuild());
@@ -624,8 +623,8 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
 
     CKelDoc* loaded = NewDocument();
     ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
-    EXPECT_EQ(loaded->m_nMode, 0);
-    EXPECT_EQ(loaded->m_nSecondMode, 0);
+    EXPECT_EQ(loaded->GetModeWords().mode, 0);
+    EXPECT_EQ(loaded->GetModeWords().secondMode, 0);
     auto* back = dynamic_cast<CSplitDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetPaneCode(0), 0);
@@ -634,9 +633,9 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     ASSERT_NE(backTop, nullptr);
     ASSERT_NE(back->GetPane(1), nullptr);
     // The panes show the document's copies again, and the split scan's children feed the panes.
-    EXPECT_EQ(backTop->m_pSettings, loaded->m_pSplitSettings[0]);
-    EXPECT_EQ(back->GetPane(1)->m_pSettings, loaded->m_pSplitSettings[1]);
-    EXPECT_EQ(static_cast<CAnalogData*>(loaded->m_pSplitSettings[0])->m_stopMass, 40);
+    EXPECT_EQ(backTop->m_pSettings, loaded->GetModes().GetSplitSettings(0));
+    EXPECT_EQ(back->GetPane(1)->m_pSettings, loaded->GetModes().GetSplitSettings(1));
+    EXPECT_EQ(static_cast<CAnalogData*>(loaded->GetModes().GetSplitSettings(0))->m_stopMass, 40);
     auto* scan = dynamic_cast<CSplitScan*>(loaded->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->GetChild(0)->GetDisplay(), backTop);
@@ -645,7 +644,7 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     // Shown in a view, the stored sweep comes back in the upper pane.
     m_doc->RemoveView(m_view);
     loaded->AddView(m_view);
-    loaded->m_bOpenedFromFile = 1;
+    kel::testkit::OpenedFromFile(*loaded) = 1;
     loaded->ShowInitialDisplay();
     ASSERT_NE(backTop->GetPage(), nullptr);
     ASSERT_NE(back->GetPane(1)->GetPage(), nullptr);
@@ -685,17 +684,17 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
     EXPECT_EQ(m_doc->GetCurrentScan(), scan); // the scan in force stays
-    EXPECT_EQ(m_doc->m_nMode, 0);
-    EXPECT_EQ(m_doc->m_nSecondMode, 7);
+    EXPECT_EQ(m_doc->GetModeWords().mode, 0);
+    EXPECT_EQ(m_doc->GetModeWords().secondMode, 7);
     EXPECT_EQ(scan->GetDisplay(), split->GetPane(0));
     EXPECT_EQ(m_doc->GetLibrary()->GetDisplay(), split->GetPane(1));
-    EXPECT_EQ(m_doc->GetLibrary()->GetRangeSettings(), m_doc->m_pSplitSettings[1]);
+    EXPECT_EQ(m_doc->GetLibrary()->GetRangeSettings(), m_doc->GetModes().GetSplitSettings(1));
     // The library's bars take the analog range, one per mass.
     const CAnalogData* library = m_doc->GetAnalogSettings(4);
     EXPECT_EQ(library->m_startMass, 2);
     EXPECT_EQ(library->m_stopMass, 44);
     EXPECT_EQ(library->m_pointCount, 43);
-    EXPECT_EQ(m_doc->m_bLibraryDlgOpen, 1);
+    EXPECT_EQ(m_doc->GetModes().IsLibraryDialogOpen(), 1);
 
     kel::testkit::TempDir dir{"split-lib-"};
     const auto path = dir / "library.kel";
@@ -709,7 +708,7 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(loaded->GetLibrary()->GetDisplay(), back->GetPane(1));
     EXPECT_EQ(loaded->GetLibrary()->GetRangeSettings(), back->GetPane(1)->m_pSettings);
     EXPECT_EQ(loaded->GetCurrentScan()->GetDisplay(), back->GetPane(0));
-    EXPECT_EQ(back->GetPane(0)->m_pSettings, loaded->m_pSplitSettings[0]);
+    EXPECT_EQ(back->GetPane(0)->m_pSettings, loaded->GetModes().GetSplitSettings(0));
     loaded->OnCloseDocument();
     delete loaded;
 

@@ -94,7 +94,7 @@ TEST_F(TableDisplayTest, ThePageHoldsARowPerActiveChannel)
     CTableDisplay* d = NewDisplay();
     ASSERT_NE(d->GetGraph(), nullptr);
     EXPECT_EQ(d->GetKind(), 3);
-    EXPECT_EQ(m_doc->m_nMode, 2);
+    EXPECT_EQ(m_doc->GetModeWords().mode, 2);
     EXPECT_EQ(d->GetChannelsAtBuild(), 3);
     EXPECT_EQ(std::string(d->m_szDataSetNames[2]), std::string(d->GetPageName()) + ".Table#2");
     for (int i = 0; i < 3; ++i)
@@ -252,7 +252,7 @@ TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
         [](CKelDoc* loaded, CTableDisplay* back)
         {
             EXPECT_EQ(back->GetTable(), loaded->GetTable());
-            EXPECT_EQ(loaded->m_nMode, 2);
+            EXPECT_EQ(loaded->GetModeWords().mode, 2);
             EXPECT_FLOAT_EQ(back->GetValue(0), 3e-7f);
             EXPECT_FLOAT_EQ(back->GetValue(2), 6.5e-9f);
         },

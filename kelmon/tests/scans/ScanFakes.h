@@ -6,6 +6,7 @@
 #pragma once
 
 #include "NotingDisplay.h"
+#include "model/SweepStore.h"
 #include "ports/DocTask.h"
 #include "scans/AnalogScan.h"
 #include "scans/ScanLogSettings.h"
@@ -29,7 +30,7 @@ namespace scantest
 
 // A display that keeps the current sweep (as the real spectrum displays do: a point past the last
 // starts the next sweep) and records every other call as text, in order.
-class CRecordingDisplay : public CNotingDisplay
+class CRecordingDisplay : public CNotingDisplay, public ISweepStore
 {
     DECLARE_SERIAL(CRecordingDisplay)
 public:

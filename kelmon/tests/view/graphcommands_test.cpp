@@ -5,10 +5,12 @@
 
 #include "analysis/Library.h"
 #include "app/ScanBar.h"
-#include "displays/Display.h"
+#include "displays/PageDisplay.h"
+#include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
 #include "displays/TableGraphPainter.h"
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
 #include "model/Table.h"
@@ -44,7 +46,7 @@ namespace
 {
 
 // A display of any kind that notes every operation the commands call.
-class CGraphRecorder : public CDisplay, public IDisplayLegend
+class CGraphRecorder : public CPageDisplay, public IDisplayLegend, public IDisplayAlarmLines
 {
 public:
     explicit CGraphRecorder(int kind) { m_nKind = kind; }
@@ -56,7 +58,7 @@ public:
     int SavePageMetafile() override { return Note("SavePageMetafile"); }
     int PrintPage() override
     {
-        lockDuringPrint = document->m_bModeSwitchLock;
+        lockDuringPrint = document->GetModes().AreModesHeld();
         return Note("PrintPage");
     }
     int PrinterSetup() override { return Note("PrinterSetup"); }
@@ -186,6 +188,20 @@ protected:
         return display;
     }
     CLogStepScan* Scan() const { return static_cast<CLogStepScan*>(m_doc->GetCurrentScan()); }
+    // The mode words of a layout of mode and second mode (kNoSplit outside a split layout).
+    void SetModes(int32_t mode, int32_t second)
+    {
+        ModeWords words = m_doc->GetModeWords();
+        words.mode = mode;
+        words.secondMode = second;
+        m_doc->SetModeWords(words);
+    }
+    void SetCursor(int colour, int width, int style)
+    {
+        TailWords tail = m_doc->GetTailWords();
+        tail.cursor = {colour, width, style};
+        m_doc->SetTailWords(tail);
+    }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
     CTestCmdUI Update(UINT id) { return CTestCmdUI::Of(m_frame, id); }
@@ -315,7 +331,7 @@ TEST_F(GraphCommandsTest, CommandsReachTheCurrentDisplayAndChartChangesMarkTheDo
     // Printing holds the mode commands off while the page prints.
     Command(ID_FILE_PRINT_GRAPH);
     EXPECT_EQ(display->lockDuringPrint, 1);
-    EXPECT_EQ(m_doc->m_bModeSwitchLock, 0);
+    EXPECT_EQ(m_doc->GetModes().AreModesHeld(), 0);
 
     Command(ID_FILE_SAVE_ASCII);
     EXPECT_EQ(Scan()->exports, 1);
@@ -331,17 +347,17 @@ TEST_F(GraphCommandsTest, UpdateStatesFollowTheDisplayAndTheScan)
     EXPECT_EQ(Update(ID_GRAPH_AUTOSCALE).enabled, 1);
 
     // Clear Data and Units wait for the scan to stop.
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     EXPECT_EQ(Update(ID_EDIT_CLEAR_DATA).enabled, 0);
     EXPECT_EQ(Update(ID_GRAPH_UNITS).enabled, 0);
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
     EXPECT_EQ(Update(ID_GRAPH_UNITS).enabled, 1);
 
     // The cursor by mode, checked from the last toggled display.
     CDisplay::s_bCursorShownGlobal = 1;
     for (int mode : {0, 1, 3, 4, 7})
     {
-        m_doc->m_nMode = mode;
+        SetModes(mode, m_doc->GetModeWords().secondMode);
         EXPECT_EQ(Update(ID_UTIL_CURSOR).enabled, 1) << mode;
         EXPECT_EQ(Update(ID_UTIL_CURSOR_PROPS).enabled, 1) << mode;
     }
@@ -350,19 +366,18 @@ TEST_F(GraphCommandsTest, UpdateStatesFollowTheDisplayAndTheScan)
     EXPECT_EQ(Update(ID_UTIL_CURSOR).checked, 0);
     for (int mode : {2, 5})
     {
-        m_doc->m_nMode = mode;
+        SetModes(mode, m_doc->GetModeWords().secondMode);
         EXPECT_EQ(Update(ID_UTIL_CURSOR).enabled, 0) << mode;
         EXPECT_EQ(Update(ID_UTIL_CURSOR_PROPS).enabled, 0) << mode;
     }
 
     // History: an analog pane beside a P-vs-T one follows the history it shows.
-    m_doc->m_nMode = 0;
-    m_doc->m_nSecondMode = 3;
+    SetModes(0, 3);
     display->historyShown = 0;
     EXPECT_EQ(Update(ID_HISTORY_RESUME).enabled, 0);
     display->historyShown = 1;
     EXPECT_EQ(Update(ID_HISTORY_RESUME).enabled, 1);
-    m_doc->m_nSecondMode = kNoSplit;
+    SetModes(0, kNoSplit);
     EXPECT_EQ(Update(ID_HISTORY_RESUME).enabled, 0);
 }
 
@@ -417,29 +432,29 @@ TEST_F(GraphCommandsTest, NextAndPreviousStepTheViewedLogOrTheGasLibrary)
     Show(8);
     Field(*Scan(), &OpenScan::m_bViewingLog) = 0;
     EXPECT_EQ(Update(ID_VIEW_PREV_ITEM).enabled, 1);
-    EXPECT_EQ(m_doc->m_bItemNavigation, 0) << "Previous leaves the flag alone";
+    EXPECT_EQ(m_doc->GetModeWords().itemNavigation, 0) << "Previous leaves the flag alone";
     EXPECT_EQ(Update(ID_VIEW_NEXT_ITEM).enabled, 1);
-    EXPECT_EQ(m_doc->m_bItemNavigation, 1);
+    EXPECT_EQ(m_doc->GetModeWords().itemNavigation, 1);
     Show(1);
     Field(*Scan(), &OpenScan::m_bViewingLog) = 0;
     EXPECT_EQ(Update(ID_VIEW_NEXT_ITEM).enabled, 0);
-    EXPECT_EQ(m_doc->m_bItemNavigation, 0);
+    EXPECT_EQ(m_doc->GetModeWords().itemNavigation, 0);
 }
 
 TEST_F(GraphCommandsTest, UnitsWaitForTheScanAndForTheViewedLog)
 {
     StartMonitor();
     CGraphRecorder* display = Show(1);
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     // The menu item is off meanwhile; the handler itself still guards.
     m_prompts.Expect("The scan must be stopped first").Reply(IDNO);
     m_doc->OnGraphUnits();
-    EXPECT_EQ(m_doc->m_bStopRequested, 0);
+    EXPECT_EQ(m_doc->GetScanControl().IsStopRequested(), 0);
     m_prompts.Expect("The scan must be stopped first").Reply(IDYES);
     m_doc->OnGraphUnits();
-    EXPECT_EQ(m_doc->m_bStopRequested, 1) << "Yes stops the scan";
+    EXPECT_EQ(m_doc->GetScanControl().IsStopRequested(), 1) << "Yes stops the scan";
     EXPECT_TRUE(display->calls.empty()) << "and the command ends there";
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
 
     Field(*Scan(), &OpenScan::m_bViewingLog) = 1;
     m_prompts.Expect("You may not change units while\nviewing scan logs.").Reply(IDOK);
@@ -474,10 +489,12 @@ TEST_F(GraphCommandsTest, NewUnitsReachTheCurrentDisplayAndWaitOnTheHiddenOnes)
 TEST_F(GraphCommandsTest, PrintingOptionsAreShownInPercentAndKeptAsFractions)
 {
     Show(1);
-    m_doc->m_nPrintingStyle = 2;
-    m_doc->m_fPrintLeft = 0.25f;
-    m_doc->m_fPrintTop = 0.1f;
-    m_doc->m_printFlags[1] = 1;
+    PageWords page = m_doc->GetPageWords();
+    page.printingStyle = 2;
+    page.printLeft = 0.25f;
+    page.printTop = 0.1f;
+    page.printFlags[1] = 1;
+    m_doc->SetPageWords(page);
     std::string left, top;
     bool plot = false;
     m_prompts.Expect(IDD_PRINTING_OPTIONS)
@@ -495,24 +512,22 @@ TEST_F(GraphCommandsTest, PrintingOptionsAreShownInPercentAndKeptAsFractions)
     EXPECT_EQ(std::stod(left), 25.0);
     EXPECT_NEAR(std::stod(top), 10.0, 1e-4);
     EXPECT_TRUE(plot);
-    EXPECT_FLOAT_EQ(m_doc->m_fPrintLeft, 0.4f);
-    EXPECT_EQ(m_doc->m_nPrintingStyle, 2);
-    EXPECT_EQ(m_doc->m_printFlags[2], 1);
+    EXPECT_FLOAT_EQ(m_doc->GetPageWords().printLeft, 0.4f);
+    EXPECT_EQ(m_doc->GetPageWords().printingStyle, 2);
+    EXPECT_EQ(m_doc->GetPageWords().printFlags[2], 1);
     EXPECT_TRUE(m_doc->IsModified());
 
     m_doc->SetModifiedFlag(FALSE);
     m_prompts.Expect(IDD_PRINTING_OPTIONS).Reply(IDCANCEL);
     Command(ID_FILE_PRINT_OPTIONS);
-    EXPECT_FLOAT_EQ(m_doc->m_fPrintLeft, 0.4f);
+    EXPECT_FLOAT_EQ(m_doc->GetPageWords().printLeft, 0.4f);
     EXPECT_FALSE(m_doc->IsModified());
 }
 
 TEST_F(GraphCommandsTest, CursorPropertiesAreTheDocumentsAndReachTheDisplayOnOk)
 {
     CGraphRecorder* display = Show(1);
-    m_doc->m_nCursorColor = 3;
-    m_doc->m_nCursorType = 1;
-    m_doc->m_nCursorWidth = 2;
+    SetCursor(3, 2, 1);
     int shownStyle = -1;
     m_prompts.Expect(IDD_LINE_PARAMETERS)
         .Drive(
@@ -525,9 +540,9 @@ TEST_F(GraphCommandsTest, CursorPropertiesAreTheDocumentsAndReachTheDisplayOnOk)
             });
     Command(ID_UTIL_CURSOR_PROPS);
     EXPECT_EQ(shownStyle, 1);
-    EXPECT_EQ(m_doc->m_nCursorColor, 3);
-    EXPECT_EQ(m_doc->m_nCursorType, 4);
-    EXPECT_EQ(m_doc->m_nCursorWidth, 0);
+    EXPECT_EQ(m_doc->GetTailWords().cursor.colour, 3);
+    EXPECT_EQ(m_doc->GetTailWords().cursor.style, 4);
+    EXPECT_EQ(m_doc->GetTailWords().cursor.width, 0);
     EXPECT_EQ(display->calls, std::vector<std::string>{"SetCursorProperties"});
     EXPECT_TRUE(m_doc->IsModified());
 }
@@ -542,7 +557,7 @@ TEST_F(GraphCommandsTest, TheViewsPrintCommandsPrintTheDisplaysChartPage)
         Command(id);
         EXPECT_EQ(display->calls, std::vector<std::string>{"PrintPage"}) << id;
         EXPECT_EQ(display->lockDuringPrint, 1) << id;
-        EXPECT_EQ(m_doc->m_bModeSwitchLock, 0) << id;
+        EXPECT_EQ(m_doc->GetModes().AreModesHeld(), 0) << id;
     }
 }
 
@@ -609,9 +624,7 @@ TEST_F(GraphCommandsTest, DefaultLayoutKeepsTheColoursAndCursorThatNewDocumentsS
     m_doc->GetTable()->m_colorB1 = RGB(19, 20, 21);
     m_doc->GetTable()->m_colorB2 = 3; // palette indexes
     TableWords::SetWindowColour(*m_doc->GetTable(), WGGetRGBColor(12));
-    m_doc->m_nCursorColor = 5;
-    m_doc->m_nCursorWidth = 3;
-    m_doc->m_nCursorType = 2;
+    SetCursor(5, 3, 2);
     Command(ID_FILE_DEFAULT_LAYOUT);
 
     EXPECT_EQ(settings.m_analogPlotColor, RGB(1, 2, 3));
@@ -645,9 +658,9 @@ TEST_F(GraphCommandsTest, DefaultLayoutKeepsTheColoursAndCursorThatNewDocumentsS
     EXPECT_EQ(next.GetTable()->m_colorB1, static_cast<int32_t>(RGB(19, 20, 21)));
     EXPECT_EQ(next.GetTable()->m_colorB2, 3);
     EXPECT_EQ(TableWords::WindowColour(*next.GetTable()), WGGetRGBColor(12));
-    EXPECT_EQ(next.m_nCursorColor, 5);
-    EXPECT_EQ(next.m_nCursorWidth, 3);
-    EXPECT_EQ(next.m_nCursorType, 2);
+    EXPECT_EQ(next.GetTailWords().cursor.colour, 5);
+    EXPECT_EQ(next.GetTailWords().cursor.width, 3);
+    EXPECT_EQ(next.GetTailWords().cursor.style, 2);
     next.OnCloseDocument();
     CAppSettings::DestroyInstance();
 }

@@ -6,6 +6,7 @@
 #include "ScanFakes.h"
 
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "doc/KelDocCommands.h"
 #include "EmulatedLine.h"
 #include "head/Head.h"
@@ -102,7 +103,7 @@ protected:
         m_app.m_pMainWnd = m_frame;
         m_doc = new CKelDoc;
         ASSERT_TRUE(m_doc->OnNewDocument());
-        for (CScanLogSettings& log : m_doc->m_logSettings)
+        for (CScanLogSettings& log : m_doc->GetAllLogSettings())
             log.m_enabled = 0;
         m_view = new CKelView;
         ASSERT_TRUE(m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 400), m_frame,
@@ -156,9 +157,9 @@ protected:
                     d.Click(IDOK);
                 });
         m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
-        ASSERT_NE(m_doc->m_pHead, nullptr);
-        ASSERT_TRUE(m_doc->m_pHead->IsOnline());
-        m_doc->m_pHead->FilamentOn();
+        ASSERT_NE(m_doc->GetHead(), nullptr);
+        ASSERT_TRUE(m_doc->GetHead()->IsOnline());
+        m_doc->GetHead()->FilamentOn();
     }
 
     // The analog scan of masses 1..10 on the document's head, shown by a recording display.
@@ -174,7 +175,7 @@ protected:
         settings->m_triggerPeriod = triggerSeconds;
         ASSERT_EQ(settings->m_pointCount, kPoints);
         m_display = std::make_unique<CSinkDisplay<CThreadDisplay>>(settings);
-        auto* scan = new CAnalogScan(settings, m_doc->m_pHead, m_display.get());
+        auto* scan = new CAnalogScan(settings, m_doc->GetHead(), m_display.get());
         m_doc->SetCurrentScan(scan);
         m_doc->SetCurrentDisplay(m_display.get());
         ASSERT_TRUE(scan->AttachDocument(m_doc));
@@ -187,8 +188,8 @@ protected:
         return UiTest::PumpUntil(
             [&]
             {
-                return Points() == n * kPoints && !Scan()->IsRunning() && !m_doc->m_bStepInProgress &&
-                       CPortMonitor::Instance().IsIdle();
+                return Points() == n * kPoints && !Scan()->IsRunning() &&
+                       !m_doc->GetScanControl().IsStepping() && CPortMonitor::Instance().IsIdle();
             });
     }
     int Points() const { return static_cast<int>(m_display->m_sink.Points().size()); }
@@ -199,8 +200,9 @@ protected:
         return UiTest::PumpUntil(
             [&]
             {
-                return !Scan()->IsRunning() && !m_doc->m_bStepInProgress && m_doc->m_nLiveTasks == 0 &&
-                       CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
+                return !Scan()->IsRunning() && !m_doc->GetScanControl().IsStepping() &&
+                       !m_doc->GetScanControl().HasTasks() && CPortMonitor::Instance().IsIdle() &&
+                       CPortMonitor::Instance().GetQueueLength() == 0;
             },
             ms);
     }
@@ -235,16 +237,16 @@ TEST_F(KelViewTest, TheConnectorListBindsTheDocumentToSoft0)
     CPortEntry* soft0 = CPortList::Instance().FindByName("SOFT0");
     ASSERT_NE(soft0, nullptr);
     ASSERT_TRUE(soft0->GetDescriptor());
-    EXPECT_EQ(m_doc->m_pHead, soft0->GetDescriptor()->GetHead());
-    EXPECT_EQ(m_doc->GetUnits()->m_pHead, m_doc->m_pHead) << "the head reaches the document's models";
-    EXPECT_EQ(m_doc->GetPortMutex(), soft0->GetPortLock());
-    EXPECT_EQ(m_doc->m_bReleaseLock, 0);
+    EXPECT_EQ(m_doc->GetHead(), soft0->GetDescriptor()->GetHead());
+    EXPECT_EQ(m_doc->GetUnits()->m_pHead, m_doc->GetHead()) << "the head reaches the document's models";
+    EXPECT_EQ(m_doc->GetHeadBinding().GetPortMutex(), soft0->GetPortLock());
+    EXPECT_FALSE(m_doc->GetHeadBinding().IsConnectorListOpen());
     EXPECT_EQ(Update(ID_HEAD_CONNECTOR_LIST).checked, 1);
     CTestCmdUI viewConnect;
     viewConnect.m_nID = ID_VIEW_CONNECT;
     viewConnect.DoUpdate(m_view, FALSE);
     EXPECT_EQ(viewConnect.checked, 1);
-    EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(soft0), m_doc->GetPortDocument());
+    EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(soft0), m_doc->GetHeadBinding().GetPortDocument());
 }
 
 TEST_F(KelViewTest, StartRunsTheAnalogScanAndEveryPointReachesTheDisplayOnTheUiThreadInOrder)
@@ -256,7 +258,7 @@ TEST_F(KelViewTest, StartRunsTheAnalogScanAndEveryPointReachesTheDisplayOnTheUiT
 
     Command(ID_SCAN_START);
     ASSERT_TRUE(RunEnded());
-    EXPECT_EQ(m_doc->m_hViewWnd, m_view->GetSafeHwnd());
+    EXPECT_EQ(m_doc->GetScanControl().GetViewWindow(), m_view->GetSafeHwnd());
 
     const std::vector<AnalogPointRecord> points = m_display->m_sink.Points();
     ASSERT_EQ(points.size(), size_t(kPoints));
@@ -279,7 +281,7 @@ TEST_F(KelViewTest, StopNowEndsAContinuousRunAndNothingRunsAfterIt)
 
     Command(ID_SCAN_STOPNOW);
     ASSERT_TRUE(RunEnded());
-    EXPECT_EQ(m_doc->m_bStopRequested, 1);
+    EXPECT_EQ(m_doc->GetScanControl().IsStopRequested(), 1);
     const int points = Points();
     UiTest::Pump(100);
     EXPECT_EQ(Points(), points) << "no step ran after the stop";
@@ -293,7 +295,7 @@ TEST_F(KelViewTest, ClosingTheWindowWhileTheScanRunsLetsItsTasksEndFirst)
     MakeAnalogScan(SCAN_MODE_CONTINUOUS);
     Command(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Points() >= kPoints + 5; }));
-    ASSERT_GT(m_doc->m_nLiveTasks, 0);
+    ASSERT_TRUE(m_doc->GetScanControl().HasTasks());
 
     // The last view going closes the document; no task may run on it afterwards.
     m_view->DestroyWindow();
@@ -335,7 +337,7 @@ TEST_F(KelViewTest, TheRepeatTimerPacesTriggeredSweepsAndStopAtEndKillsIt)
         MakeAnalogScan(SCAN_MODE_TRIGGERED, c.seconds);
         Command(ID_SCAN_START);
         ASSERT_TRUE(SweepsDone(1));
-        EXPECT_EQ(m_doc->m_bRepeatTimer, 1);
+        EXPECT_EQ(m_doc->GetScanControl().IsRepeating(), 1);
         EXPECT_NE(m_view->m_nTimerId, 0u);
         EXPECT_EQ(m_view->m_nTimerInterval, c.interval);
         EXPECT_EQ(Update(ID_SCAN_START).enabled, 0) << "the repeat timer runs";
@@ -347,14 +349,14 @@ TEST_F(KelViewTest, TheRepeatTimerPacesTriggeredSweepsAndStopAtEndKillsIt)
         clock.Advance(1);
         ASSERT_TRUE(SweepsDone(2));
         clock.Advance(c.interval);
-        ASSERT_TRUE(SweepsDone(3)) << Points() << " overruns " << m_doc->m_nOverrunCount << " running "
-                                   << Scan()->IsRunning() << " timer " << m_doc->m_bRepeatTimer << " "
-                                   << m_view->m_nTimerId << " counter " << m_view->m_nCyclesCounter << " now "
-                                   << clock.Now();
-        EXPECT_EQ(m_doc->m_nOverrunCount, 0);
+        ASSERT_TRUE(SweepsDone(3)) << Points() << " overruns " << m_doc->GetScanControl().GetOverrunCount()
+                                   << " running " << Scan()->IsRunning() << " timer "
+                                   << m_doc->GetScanControl().IsRepeating() << " " << m_view->m_nTimerId
+                                   << " counter " << m_view->m_nCyclesCounter << " now " << clock.Now();
+        EXPECT_EQ(m_doc->GetScanControl().GetOverrunCount(), 0);
 
         Command(ID_SCAN_STOPATEND);
-        EXPECT_EQ(m_doc->m_bRepeatTimer, 0);
+        EXPECT_EQ(m_doc->GetScanControl().IsRepeating(), 0);
         EXPECT_EQ(m_view->m_nTimerId, 0u);
         clock.Advance(3 * c.interval);
         UiTest::Pump(50);
@@ -368,17 +370,17 @@ TEST_F(KelViewTest, ATickWhileTheSeriesRunsIsCountedAsAnOverrun)
 {
     BindToSoft0();
     MakeAnalogScan(SCAN_MODE_TRIGGERED);
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     Field(*Scan(), &OpenScan::m_bRunning) = 1;
-    EXPECT_EQ(m_doc->OnRepeatTimer(), 1);
-    EXPECT_EQ(m_doc->m_bOverrun, 1);
-    EXPECT_EQ(m_doc->m_nOverrunCount, 1);
+    EXPECT_EQ(m_doc->GetScanControl().OnRepeatTimer(), 1);
+    EXPECT_TRUE(m_doc->GetScanControl().TakeOverrun());
+    EXPECT_EQ(m_doc->GetScanControl().GetOverrunCount(), 1);
     EXPECT_TRUE(CPortMonitor::Instance().IsIdle()) << "nothing started";
     Field(*Scan(), &OpenScan::m_bRunning) = 0;
-    m_doc->m_bRepeatTimer = 0;
-    EXPECT_EQ(m_doc->OnRepeatTimer(), 1) << "timer off: nothing";
+    kel::testkit::RepeatTimer(*m_doc) = 0;
+    EXPECT_EQ(m_doc->GetScanControl().OnRepeatTimer(), 1) << "timer off: nothing";
     m_doc->SetCurrentDisplay(nullptr);
-    EXPECT_EQ(m_doc->OnRepeatTimer(), 0) << "no display";
+    EXPECT_EQ(m_doc->GetScanControl().OnRepeatTimer(), 0) << "no display";
 }
 
 TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
@@ -388,7 +390,7 @@ TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
     m_display->m_sink.ClearCalls();
 
     // An opened document shows the display it was stored with.
-    m_doc->m_bOpenedFromFile = 1;
+    kel::testkit::OpenedFromFile(*m_doc) = 1;
     m_view->SendMessage(WM_KEL_VIEW_INITIALDISPLAY, 0, 0);
     EXPECT_EQ(m_display->m_sink.m_storedShows, 1);
     EXPECT_EQ(m_display->m_pDocument, m_doc);
@@ -425,14 +427,14 @@ TEST_F(KelViewTest, StartAndStopAtEndFollowTheHeadAndTheDisplay)
 {
     BindToSoft0();
     MakeAnalogScan(SCAN_MODE_CONTINUOUS);
-    m_doc->m_pHead->Disconnect();
+    m_doc->GetHead()->Disconnect();
     EXPECT_EQ(Update(ID_SCAN_START).enabled, 0) << "head offline";
     EXPECT_EQ(Update(ID_SCAN_STOPNOW).enabled, 0);
     EXPECT_EQ(Update(ID_SCAN_STOPATEND).enabled, 0);
-    ASSERT_TRUE(m_doc->m_pHead->Connect(0));
+    ASSERT_TRUE(m_doc->GetHead()->Connect(0));
 
     // Stop At End is never offered on a leak or P-vs-T display, even while a scan repeats.
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     for (int kind : {1, 2, 4, 5})
     {
         CSinkDisplay<CThreadDisplay> display(m_doc->GetAnalogSettings(0));
@@ -441,7 +443,7 @@ TEST_F(KelViewTest, StartAndStopAtEndFollowTheHeadAndTheDisplay)
         EXPECT_EQ(Update(ID_SCAN_STOPATEND).enabled, kind == 2 || kind == 4 ? 0 : 1) << kind;
     }
     m_doc->SetCurrentDisplay(m_display.get());
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
 }
 
 TEST_F(KelViewTest, TheAcquisitionFrequencyDialogRebuildsTheDisplayOnOk)
@@ -481,13 +483,13 @@ TEST_F(KelViewTest, TheAcquisitionFrequencyDialogRebuildsTheDisplayOnOk)
     EXPECT_FLOAT_EQ(Scan()->GetTriggerPeriod(), 30.0f);
 
     m_prompts.Expect("You must exit the Peak Tuning").Reply(IDOK);
-    m_doc->m_bPeakTuning = 1;
+    kel::testkit::PeakTuning(*m_doc) = 1;
     Command(ID_SCAN_FREQUENCY);
-    m_doc->m_bPeakTuning = 0;
+    kel::testkit::PeakTuning(*m_doc) = 0;
 
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     EXPECT_EQ(Update(ID_SCAN_FREQUENCY).enabled, 0);
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
 }
 
 TEST(KelViewTimer, LongPeriodsRunAsEqualCyclesOfAtMostAMinute)
@@ -510,10 +512,10 @@ TEST(KelViewTimer, LongPeriodsRunAsEqualCyclesOfAtMostAMinute)
         EXPECT_EQ(interval, c.interval) << c.period;
     }
     // Whole seconds of a trigger period; below a second its milliseconds, never 0.
-    EXPECT_EQ(CKelDoc::RepeatPeriodMs(2.7f), 2000u);
-    EXPECT_EQ(CKelDoc::RepeatPeriodMs(1.0f), 1000u);
-    EXPECT_EQ(CKelDoc::RepeatPeriodMs(0.5f), 500u);
-    EXPECT_EQ(CKelDoc::RepeatPeriodMs(0.0f), UINT(USER_TIMER_MINIMUM));
+    EXPECT_EQ(CScanControl::RepeatPeriodMs(2.7f), 2000u);
+    EXPECT_EQ(CScanControl::RepeatPeriodMs(1.0f), 1000u);
+    EXPECT_EQ(CScanControl::RepeatPeriodMs(0.5f), 500u);
+    EXPECT_EQ(CScanControl::RepeatPeriodMs(0.0f), UINT(USER_TIMER_MINIMUM));
 }
 
 TEST_F(KelViewTest, EveryNthTickOfALongPeriodRepeatsTheScan)
@@ -521,10 +523,10 @@ TEST_F(KelViewTest, EveryNthTickOfALongPeriodRepeatsTheScan)
     BindToSoft0();
     MakeAnalogScan(SCAN_MODE_TRIGGERED);
     kel::testkit::FakeClock clock(5000);
-    m_doc->m_hViewWnd = m_view->GetSafeHwnd();
+    kel::testkit::RunView(*m_doc) = m_view->GetSafeHwnd();
     ASSERT_TRUE(m_view->StartRepeatTimer(180001));
     EXPECT_EQ(m_view->m_nCyclesReload, 3);
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     for (int tick = 1; tick <= 2; ++tick)
     {
         clock.Advance(60000);
@@ -536,17 +538,17 @@ TEST_F(KelViewTest, EveryNthTickOfALongPeriodRepeatsTheScan)
     ASSERT_TRUE(SweepsDone(1));
     EXPECT_EQ(m_view->m_nCyclesCounter, 3);
     EXPECT_TRUE(m_view->StopRepeatTimer());
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
     ASSERT_TRUE(RunEnded());
 }
 
 TEST_F(KelViewTest, TheFilamentCommandTogglesTheFilamentAndOffersToStopARunningScan)
 {
     // Without a head the command is disabled.
-    CHead* head = m_doc->m_pHead;
-    m_doc->m_pHead = nullptr;
+    CHead* head = m_doc->GetHead();
+    kel::testkit::BoundHead(*m_doc) = nullptr;
     EXPECT_EQ(Update(ID_HEAD_FILAMENT).enabled, 0);
-    m_doc->m_pHead = head;
+    kel::testkit::BoundHead(*m_doc) = head;
 
     BindToSoft0();
     MakeAnalogScan(SCAN_MODE_TRIGGERED);
@@ -559,29 +561,29 @@ TEST_F(KelViewTest, TheFilamentCommandTogglesTheFilamentAndOffersToStopARunningS
         EXPECT_EQ(ui.checked, 1);
 
         Command(ID_HEAD_FILAMENT);
-        ASSERT_TRUE(m_doc->m_pHead->IsFilamentOn(on));
+        ASSERT_TRUE(m_doc->GetHead()->IsFilamentOn(on));
         EXPECT_EQ(on, 0);
         EXPECT_EQ(Update(ID_HEAD_FILAMENT).checked, 0);
         Command(ID_HEAD_FILAMENT);
-        ASSERT_TRUE(m_doc->m_pHead->IsFilamentOn(on));
+        ASSERT_TRUE(m_doc->GetHead()->IsFilamentOn(on));
         EXPECT_EQ(on, 1);
         EXPECT_EQ(Update(ID_HEAD_FILAMENT).checked, 1);
     }
 
     // While an analog scan repeats the command stays enabled and asks to stop the scan first.
-    m_doc->m_bRepeatTimer = 1;
+    kel::testkit::RepeatTimer(*m_doc) = 1;
     EXPECT_EQ(Update(ID_HEAD_FILAMENT).enabled, 1);
     m_prompts.Expect("The scan must be stopped first").Reply(IDNO);
     Command(ID_HEAD_FILAMENT);
-    EXPECT_EQ(m_doc->m_bStopRequested, 0);
-    ASSERT_TRUE(m_doc->m_pHead->IsFilamentOn(on));
+    EXPECT_EQ(m_doc->GetScanControl().IsStopRequested(), 0);
+    ASSERT_TRUE(m_doc->GetHead()->IsFilamentOn(on));
     EXPECT_EQ(on, 1) << "No changes nothing";
     m_prompts.Expect("The scan must be stopped first").Reply(IDYES);
     Command(ID_HEAD_FILAMENT);
-    EXPECT_EQ(m_doc->m_bStopRequested, 1) << "Yes stops the scan";
+    EXPECT_EQ(m_doc->GetScanControl().IsStopRequested(), 1) << "Yes stops the scan";
     ASSERT_TRUE(UiTest::PumpUntil([] { return CPortMonitor::Instance().IsIdle(); }));
-    EXPECT_EQ(m_doc->m_bRepeatTimer, 0);
-    ASSERT_TRUE(m_doc->m_pHead->IsFilamentOn(on));
+    EXPECT_EQ(m_doc->GetScanControl().IsRepeating(), 0);
+    ASSERT_TRUE(m_doc->GetHead()->IsFilamentOn(on));
     EXPECT_EQ(on, 1) << "the filament itself waits for the user to repeat the command";
 }
 
@@ -608,11 +610,11 @@ TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps
     CPortList::Instance().Refresh();
     std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(connector);
     ASSERT_TRUE(entry) << "no entry " << connector;
-    ASSERT_EQ(ToggleConnector(*entry, m_doc->GetPortDocument(), CPortList::Instance(),
+    ASSERT_EQ(ToggleConnector(*entry, m_doc->GetHeadBinding().GetPortDocument(), CPortList::Instance(),
                               CPortBindingRegistry::GetInstance()),
               ToggleResult::Connected);
-    ASSERT_TRUE(m_doc->m_pHead->IsOnline());
-    EXPECT_EQ(m_doc->GetPortMutex(), entry->GetPortLock());
+    ASSERT_TRUE(m_doc->GetHead()->IsOnline());
+    EXPECT_EQ(m_doc->GetHeadBinding().GetPortMutex(), entry->GetPortLock());
     // The head's replies to the connection are taken off the line before the scan asks its own.
     UiTest::Pump(100);
     MakeAnalogScan(SCAN_MODE_CONTINUOUS);

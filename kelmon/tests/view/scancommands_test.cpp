@@ -10,6 +10,7 @@
 #include "dialogs/LibrarySearchDlg.h"
 #include "dialogs/PressureReductionDlg.h"
 #include "doc/KelDoc.h"
+#include "tests/doc/OpenDoc.h"
 #include "head/Head.h"
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
@@ -121,7 +122,7 @@ protected:
                     d.Click(IDOK);
                 });
         m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
-        ASSERT_NE(m_doc->m_pHead, nullptr);
+        ASSERT_NE(m_doc->GetHead(), nullptr);
 
         CAnalogData* settings = m_doc->GetAnalogSettings(0);
         settings->m_startMass = 1;
@@ -133,7 +134,7 @@ protected:
         m_split->SetKind(7);
         m_libraryHalf = std::make_unique<CKindDisplay>(m_doc->GetAnalogSettings(4));
         m_libraryHalf->SetKind(8);
-        m_scan = new CProbeScan(settings, m_doc->m_pHead, m_display.get());
+        m_scan = new CProbeScan(settings, m_doc->GetHead(), m_display.get());
         m_doc->SetCurrentScan(m_scan);
         Show(1);
         ASSERT_TRUE(m_scan->AttachDocument(m_doc));
@@ -164,8 +165,10 @@ protected:
         CKindDisplay* display = kind == 7 ? m_split.get() : m_display.get();
         display->SetKind(kind);
         m_doc->SetCurrentDisplay(display);
-        m_doc->m_nMode = mode;
-        m_doc->m_nSecondMode = second;
+        ModeWords words = m_doc->GetModeWords();
+        words.mode = mode;
+        words.secondMode = second;
+        m_doc->SetModeWords(words);
     }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
@@ -254,25 +257,25 @@ TEST_F(ScanCommandsTest, EachCommandIsEnabledForTheDisplaysAndModesItServes)
     for (const UpdateCase& c : cases)
     {
         Show(c.kind, c.mode, c.second);
-        m_doc->m_bRepeatTimer = c.busy;
+        kel::testkit::RepeatTimer(*m_doc) = c.busy;
         EXPECT_EQ(Update(c.id).enabled, c.enabled) << "command " << c.id << " kind " << c.kind << " modes "
                                                    << c.mode << "/" << c.second << " busy " << c.busy;
     }
-    m_doc->m_bRepeatTimer = 0;
+    kel::testkit::RepeatTimer(*m_doc) = 0;
 
     // The leak test takes a zero: Null and Remove Null come on.
     Show(2, 4);
-    m_doc->SetCurrentScan(new CLeakScans(m_doc->GetLeakData(), m_doc->m_pHead, m_display.get()));
+    m_doc->SetCurrentScan(new CLeakScans(m_doc->GetLeakData(), m_doc->GetHead(), m_display.get()));
     m_scan = nullptr;
     EXPECT_EQ(Update(ID_UTIL_NULL).enabled, 1);
     EXPECT_EQ(Update(ID_UTIL_REMOVE_NULL).enabled, 1);
 
     // Without a head the table editor is off; without a scan the scan's commands are.
     Show(3, 2);
-    CHead* head = m_doc->m_pHead;
-    m_doc->m_pHead = nullptr;
+    CHead* head = m_doc->GetHead();
+    kel::testkit::BoundHead(*m_doc) = nullptr;
     EXPECT_EQ(Update(ID_SCAN_TABLE_PARAMS).enabled, 0);
-    m_doc->m_pHead = head;
+    kel::testkit::BoundHead(*m_doc) = head;
     Show(1);
     m_doc->SetCurrentScan(nullptr);
     for (UINT id : {ID_SCAN_ANALOG_PARAMS, ID_UTIL_AVERAGE_SETUP, ID_UTIL_AVERAGE_RESET,
@@ -327,10 +330,10 @@ TEST_F(ScanCommandsTest, BackgroundSetupTakesOrDropsTheBackgroundOnOk)
 
 TEST_F(ScanCommandsTest, AnalogParametersWaitForPeakTuningAndResyncOnOk)
 {
-    m_doc->m_bPeakTuning = 1;
+    kel::testkit::PeakTuning(*m_doc) = 1;
     m_prompts.Expect("You must exit the Peak Tuning").Reply(IDOK);
     Command(ID_SCAN_ANALOG_PARAMS); // no parameter dialog: the script would fail on it
-    m_doc->m_bPeakTuning = 0;
+    kel::testkit::PeakTuning(*m_doc) = 0;
 
     m_prompts.Expect(IDD_SCAN_PARAMETERS).Reply(IDCANCEL);
     Command(ID_SCAN_ANALOG_PARAMS);
@@ -384,9 +387,9 @@ TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
         m_doc->GetAnalogSettings(2)->m_noiseFloor = 6;
         table.m_bAnalogCoupled = table.m_nCommonSpeed = table.m_bCommonCem = U;
         if (c.cem)
-            m_doc->m_pHead->SetHighVoltage(1);
+            m_doc->GetHead()->SetHighVoltage(1);
         else
-            m_doc->m_pHead->HighVoltageOff();
+            m_doc->GetHead()->HighVoltageOff();
         if (c.command == ID_SCAN_TABLE_PARAMS)
             m_prompts.Expect(IDD_CHANNEL_PARAMETERS).Reply(IDCANCEL);
         else
@@ -430,7 +433,9 @@ TEST_F(ScanCommandsTest, TheLibraryHalfTakesTheRangeItsEditorSetsWithOnePointPer
         SCOPED_TRACE(c.what);
         Show(7, c.mode, 7);
         m_split->m_pBottomDisplay = m_libraryHalf.get();
-        m_doc->m_bItemNavigation = 1;
+        ModeWords words = m_doc->GetModeWords();
+        words.itemNavigation = 1;
+        m_doc->SetModeWords(words);
         ASSERT_TRUE(m_doc->CreateGasLibrary());
         m_doc->SetModifiedFlag(FALSE);
         CKindDisplay& rebuilt = c.splitRebuilt ? *m_split : *m_libraryHalf;
@@ -478,7 +483,7 @@ TEST_F(ScanCommandsTest, PressureReductionOffersToStopARunningScanElseStoresTheF
     m_scan->m_running = 1;
     m_prompts.Expect("The scan must be stopped first").Reply(IDNO);
     Command(ID_UTIL_PRESSURE_REDUCTION);
-    EXPECT_EQ(m_doc->m_bStopRequested, 0);
+    EXPECT_EQ(m_doc->GetScanControl().IsStopRequested(), 0);
     m_scan->m_running = 0;
 
     m_scan->m_background = 1;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProxyStyle>
 
 #include "ApplicationStart.h"
 #include "QtGdi.h"
@@ -610,6 +611,23 @@ bool QtDriver::OpenMenuBarEntry(kel::ui::NativeSurface surface, char mnemonic)
     return false;
 }
 
+namespace
+{
+// Alt pressed and let go alone marks the bar's first entry, as on Windows: the arrows then move
+// along the bar, Enter or Down opens the entry, Escape or Alt again leaves it.
+class MenuBarKeys : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+} // namespace
+
 // The bar is a QMenu-filled QMenuBar over the top of the surface; its menus fill when they open.
 void QtDriver::SetMenuBar(kel::ui::NativeSurface surface, HMENU hmenu)
 {
@@ -627,6 +645,9 @@ void QtDriver::SetMenuBar(kel::ui::NativeSurface surface, HMENU hmenu)
         {
             widget->menuBar = new QMenuBar(widget);
             widget->menuBar->setNativeMenuBar(false);
+            auto* keys = new MenuBarKeys;
+            keys->setParent(widget->menuBar);
+            widget->menuBar->setStyle(keys);
             widget->menuBar->setFixedHeight(menuBarHeight_);
         }
         // A bar menu bar is one QMenu: the top items become its entries.

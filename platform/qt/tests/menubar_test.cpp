@@ -1,5 +1,6 @@
 // Menu bars of top-level windows and the beep hook the Qt backend installs.
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -292,6 +293,60 @@ TEST_F(QtMenuBarTest, AltWithAMnemonicOrF10OpensTheMenuBarFromTheKeyboard)
         UiTest::Pump();
     }
     kel::SetBeepHandler(installed);
+}
+
+// Alt pressed and let go alone, as Windows does it: the bar's first entry is marked, no menu opens
+// and no command runs; Right moves to the next entry, Left back, Down opens the marked entry's
+// menu; Escape closes it, leaving the entry marked, and Escape again leaves the bar to the window.
+TEST_F(QtMenuBarTest, AltAloneMarksTheFirstEntryAndTheArrowsWalkTheBar)
+{
+    ASSERT_TRUE(SetMenu(top, bar));
+    QMenuBar* qbar = BarWidget();
+    ASSERT_NE(qbar, nullptr);
+    // The keys go to the window's focus, a child window, as in a frame with its view.
+    HWND child = CreateWindowEx(0, "KelMenuBarTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, top, nullptr,
+                                GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    SetFocus(child);
+    UiTest::Pump();
+    auto* window = QApplication::focusWidget();
+    ASSERT_EQ(window, static_cast<QWidget*>(kel::ui::GetSurface(child)));
+    QMenu* fileMenu = qbar->actions()[0]->menu();
+    // The keys as the window system brings them: the override check, then the key itself.
+    auto key = [&](QWidget* to, int code, Qt::KeyboardModifiers modifiers, bool withOverride)
+    {
+        if (withOverride)
+        {
+            QKeyEvent check(QEvent::ShortcutOverride, code, modifiers);
+            QApplication::sendEvent(to, &check);
+        }
+        QKeyEvent down(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, code, code == Qt::Key_Alt ? Qt::NoModifier : modifiers);
+        QApplication::sendEvent(to, &up);
+        UiTest::Pump();
+    };
+    key(window, Qt::Key_Alt, Qt::AltModifier, true);
+    EXPECT_EQ(qbar->activeAction(), qbar->actions()[0]);
+    EXPECT_FALSE(fileMenu->isVisible());
+    key(QApplication::focusWidget(), Qt::Key_Right, Qt::NoModifier, false);
+    EXPECT_EQ(qbar->activeAction(), qbar->actions()[1]);
+    key(QApplication::focusWidget(), Qt::Key_Left, Qt::NoModifier, false);
+    EXPECT_EQ(qbar->activeAction(), qbar->actions()[0]);
+    g_seen.clear();
+    key(QApplication::focusWidget(), Qt::Key_Down, Qt::NoModifier, false);
+    EXPECT_TRUE(fileMenu->isVisible());
+    bool prepared = false;
+    for (const Seen& s : g_seen)
+        prepared = prepared || s.message == WM_INITMENUPOPUP;
+    EXPECT_TRUE(prepared) << "the window prepares the menu it opens";
+    key(fileMenu, Qt::Key_Escape, Qt::NoModifier, false);
+    EXPECT_FALSE(fileMenu->isVisible());
+    key(QApplication::focusWidget(), Qt::Key_Escape, Qt::NoModifier, false);
+    EXPECT_EQ(qbar->activeAction(), nullptr);
+    for (const Seen& s : g_seen)
+        EXPECT_NE(s.message, WM_COMMAND) << "no command ran";
+    EXPECT_EQ(GetFocus(), child) << "the window that had the keys has them again";
 }
 
 TEST_F(QtMenuBarTest, MessageBeepReachesTheBackendWhileItRuns)
