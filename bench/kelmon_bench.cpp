@@ -16,17 +16,14 @@
 #include "LiveAnalog.h"
 
 #include "head/Head.h"
+#include "testkit/Program.h"
 #include "testkit/TempDir.h"
 #include "win32qt/Prompt.h"
 #include "win32qt/QtBackend.h"
 
 #include <afxwin.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,8 +41,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -109,92 +104,7 @@ int RunBareWindow(int argc, char** argv)
     return 0;
 }
 
-// A program started with its standard output on a pipe (and its standard error too, when asked for).
-struct Child
-{
-    pid_t pid = 0;
-    int out = -1;
-    int err = -1;
-    explicit operator bool() const { return pid > 0; }
-    // Ends the program.
-    void End()
-    {
-        for (int* fd : {&out, &err})
-            if (*fd >= 0)
-            {
-                close(*fd);
-                *fd = -1;
-            }
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            pid = 0;
-        }
-    }
-};
-
-// Starts args with this environment plus extraEnv (which replaces variables of the same names).
-Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool keepErrors)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-    {
-        const std::string var = *e;
-        const bool replaced =
-            std::any_of(extraEnv.begin(), extraEnv.end(),
-                        [&](const std::string& extra)
-                        { return var.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0; });
-        if (!replaced)
-            env.push_back(var);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& var : env)
-        envp.push_back(var.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings = args;
-    std::vector<char*> argv;
-    for (std::string& a : argStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Child child;
-    int out[2], err[2] = {-1, -1};
-    if (pipe(out) != 0)
-        return child;
-    if (keepErrors && pipe(err) != 0)
-    {
-        close(out[0]);
-        close(out[1]);
-        return child;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (keepErrors)
-    {
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
-    }
-    else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (keepErrors)
-        close(err[1]);
-    child.out = out[0];
-    child.err = err[0];
-    if (spawned != 0)
-    {
-        child.pid = 0;
-        child.End();
-    }
-    return child;
-}
+using kel::testkit::Program;
 
 // Seconds from exec of args until the child prints each of lines (negative for a line it did not
 // print within timeoutMs). The child is ended once every line came or the time is up.
@@ -204,19 +114,19 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
 {
     std::vector<double> seconds(lines.size(), -1.0);
     const auto start = Clock::now();
-    Child child = Spawn(args, extraEnv, false);
-    if (!child)
+    Program child(args, extraEnv, "/dev/null", Program::Output::Pipe);
+    if (!child.Started())
         return seconds;
     std::string text;
     size_t seen = 0;
     while (seen < lines.size())
     {
         const int left = timeoutMs - static_cast<int>(Seconds(Clock::now() - start) * 1000.0);
-        pollfd fd{child.out, POLLIN, 0};
+        pollfd fd{child.OutputFd(), POLLIN, 0};
         if (left <= 0 || poll(&fd, 1, left) <= 0)
             break;
         char buffer[256];
-        const ssize_t n = read(child.out, buffer, sizeof buffer);
+        const ssize_t n = read(child.OutputFd(), buffer, sizeof buffer);
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
@@ -228,7 +138,6 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
                 ++seen;
             }
     }
-    child.End();
     return seconds;
 }
 
@@ -339,61 +248,59 @@ IdleFigures MeasureIdle(double seconds)
                                        "HOME=" + home.path().string(),
                                        "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                        "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
-    Child child = Spawn({KELMON_PATH}, env, true);
-    if (!child)
+    const std::filesystem::path trace = home.path() / "stderr.txt";
+    Program child({KELMON_PATH}, env, trace, Program::Output::Pipe);
+    if (!child.Started())
         return figures;
-    std::string out, err;
-    long timers = 0;
+    std::string out;
     bool painted = false;
-    // Reads what the program prints until `until`, counting the timer messages of its trace.
+    // Reads what the program prints until `until` (or until its main window has painted).
     auto readUntil = [&](Clock::time_point until, bool untilPainted)
     {
         while (Clock::now() < until && !(untilPainted && painted))
         {
-            pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+            pollfd fd{child.OutputFd(), POLLIN, 0};
             const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-            if (poll(fds, 2, std::max(left, 1)) < 0)
+            if (poll(&fd, 1, std::max(left, 1)) < 0)
                 return;
-            char buffer[4096];
-            if (fds[0].revents & POLLIN)
+            if (fd.revents & POLLIN)
             {
-                const ssize_t n = read(child.out, buffer, sizeof buffer);
+                char buffer[4096];
+                const ssize_t n = read(child.OutputFd(), buffer, sizeof buffer);
                 if (n > 0)
                     out.append(buffer, static_cast<size_t>(n));
                 painted = out.find(kKelmonLine) != std::string::npos;
             }
-            if (fds[1].revents & POLLIN)
-            {
-                const ssize_t n = read(child.err, buffer, sizeof buffer);
-                if (n > 0)
-                    err.append(buffer, static_cast<size_t>(n));
-                for (size_t end; (end = err.find('\n')) != std::string::npos; err.erase(0, end + 1))
-                {
-                    unsigned message = 0;
-                    if (std::sscanf(err.c_str(), "[messages] %x", &message) == 1 && message == WM_TIMER)
-                        ++timers;
-                }
-            }
-            if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR))
+            else if (fd.revents & (POLLHUP | POLLERR))
                 return;
         }
     };
+    // The timer messages its trace has noted so far (whole lines).
+    auto timerMessages = [&]
+    {
+        long timers = 0;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line) && !in.eof();)
+        {
+            unsigned message = 0;
+            if (std::sscanf(line.c_str(), "[messages] %x", &message) == 1 && message == WM_TIMER)
+                ++timers;
+        }
+        return timers;
+    };
     readUntil(Clock::now() + std::chrono::seconds(30), true);
     if (!painted)
-    {
-        child.End();
         return figures;
-    }
     // What the start left to do is done by then, Qt's font cache included: after the start has
     // realized many fonts it trims itself every 10 s for a minute or so, then every 5 minutes.
     readUntil(Clock::now() + std::chrono::seconds(kIdleSettleSeconds), false);
-    const auto before = ThreadSleeps(child.pid);
-    const long timersBefore = timers;
+    const auto before = ThreadSleeps(child.Pid());
+    const long timersBefore = timerMessages();
     const auto start = Clock::now();
     readUntil(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000)), false);
-    const auto after = ThreadSleeps(child.pid);
+    const auto after = ThreadSleeps(child.Pid());
     figures.seconds = Seconds(Clock::now() - start);
-    figures.timers = timers - timersBefore;
+    figures.timers = timerMessages() - timersBefore;
     for (const auto& [tid, thread] : after)
     {
         const auto was = before.find(tid);
@@ -403,7 +310,6 @@ IdleFigures MeasureIdle(double seconds)
             figures.threads.push_back(thread.first + " (" + tid + "): " + std::to_string(woke));
     }
     figures.ok = true;
-    child.End();
     return figures;
 }
 

@@ -58,53 +58,46 @@ HDC DrawingDC(GrDesc* graph)
     return graph->buildDc;
 }
 
-void MapValuesToPixels(GrDesc* graph, RtRangedDesc* object, const float* values, int* pixels, int n)
+PixelScale::PixelScale(GrDesc* graph, const RtRangedDesc& object, int direction) : across_(direction != 1)
 {
     const RECT& plot = graph->plot;
-    if (object->direction != 1)
+    const AxisDesc* axis = Axis(graph, across_ ? object.rt.head.xAxis : object.rt.head.yAxis);
+    const LogRange range = across_ ? LogRangeOf(axis, axis ? axis->xMin : 0, axis ? axis->xMax : 0)
+                                   : LogRangeOf(axis, axis ? axis->yMin : 0, axis ? axis->yMax : 0);
+    log_ = axis && axis->scale == 1 && range.low > 0 && range.high > 0;
+    decades_ = log_ ? std::log10(static_cast<double>(range.high) / range.low) : 0.0;
+    logLow_ = range.low;
+    low_ = across_ ? object.xLow : object.yLow;
+    span_ = across_ ? object.xSpan : object.ySpan;
+    origin_ = across_ ? plot.left : plot.bottom;
+    length_ = across_ ? plot.right - plot.left : plot.bottom - plot.top;
+    // A value at or below zero on a log axis lies two pixels outside the plot.
+    outside_ = across_ ? plot.left - 2.0 * graph->unitsPerPixelX : plot.bottom + 2.0 * graph->unitsPerPixelY;
+}
+
+int PixelScale::operator()(float value) const
+{
+    const double v = value;
+    double p = origin_;
+    if (log_)
     {
-        const AxisDesc* axis = Axis(graph, object->rt.head.xAxis);
-        const LogRange range = LogRangeOf(axis, axis ? axis->xMin : 0, axis ? axis->xMax : 0);
-        const bool log = axis && axis->scale == 1 && range.low > 0 && range.high > 0;
-        const double decades = log ? std::log10(static_cast<double>(range.high) / range.low) : 0.0;
-        const double width = plot.right - plot.left;
-        for (int i = 0; i < n; ++i)
-        {
-            const double v = values[i];
-            double p = plot.left;
-            if (log)
-            {
-                if (v <= 0)
-                    p = plot.left - 2.0 * graph->unitsPerPixelX;
-                else if (decades != 0)
-                    p = std::trunc(std::log10(v / range.low) / decades * width + plot.left);
-            }
-            else if (object->xSpan != 0)
-                p = std::trunc((v - object->xLow) * (width / object->xSpan)) + plot.left;
-            pixels[i] = Clamped(p);
-        }
-        return;
+        if (v <= 0)
+            p = outside_;
+        else if (decades_ != 0)
+            p = across_ ? std::trunc(std::log10(v / logLow_) / decades_ * length_ + origin_)
+                        : std::trunc(origin_ - std::log10(v / logLow_) / decades_ * length_);
     }
-    const AxisDesc* axis = Axis(graph, object->rt.head.yAxis);
-    const LogRange range = LogRangeOf(axis, axis ? axis->yMin : 0, axis ? axis->yMax : 0);
-    const bool log = axis && axis->scale == 1 && range.low > 0 && range.high > 0;
-    const double decades = log ? std::log10(static_cast<double>(range.high) / range.low) : 0.0;
-    const double height = plot.bottom - plot.top;
+    else if (span_ != 0)
+        p = across_ ? std::trunc((v - low_) * (length_ / span_)) + origin_
+                    : origin_ - std::trunc((v - low_) * (length_ / span_));
+    return Clamped(p);
+}
+
+void MapValuesToPixels(GrDesc* graph, RtRangedDesc* object, const float* values, int* pixels, int n)
+{
+    const PixelScale scale(graph, *object, object->direction);
     for (int i = 0; i < n; ++i)
-    {
-        const double v = values[i];
-        double p = plot.bottom;
-        if (log)
-        {
-            if (v <= 0)
-                p = plot.bottom + 2.0 * graph->unitsPerPixelY;
-            else if (decades != 0)
-                p = std::trunc(plot.bottom - std::log10(v / range.low) / decades * height);
-        }
-        else if (object->ySpan != 0)
-            p = plot.bottom - std::trunc((v - object->yLow) * (height / object->ySpan));
-        pixels[i] = Clamped(p);
-    }
+        pixels[i] = scale(values[i]);
 }
 
 void SetPlotClip(GrDesc* graph, HDC dc)

@@ -492,6 +492,23 @@ void ComputeTimePositions(GrDesc* graph, ScrollDesc* s, HDC dc)
         (s->r.direction == 1 ? s->coords[i].x : s->coords[i].y) = times[i];
 }
 
+XYScales::XYScales(GrDesc* graph, const ScrollDesc* s) : x(graph, s->r, 0), y(graph, s->r, 1)
+{
+}
+
+void XYSampleToPixels(const XYScales& scales, ScrollDesc* s, int slot)
+{
+    const int n = s->channels;
+    const float* v = s->values + static_cast<size_t>(slot) * s->valueFloats;
+    INT* x = s->xPixels + static_cast<size_t>(slot) * n;
+    INT* y = s->pixels + static_cast<size_t>(slot) * n;
+    for (int i = 0; i < n; ++i)
+    {
+        x[i] = scales.x(v[i]);
+        y[i] = scales.y(v[n + i]);
+    }
+}
+
 void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot)
 {
     if (slot < 0 || slot >= s->points)
@@ -503,11 +520,7 @@ void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot)
     const int subtype = s->r.rt.head.subKind;
     if (IsXY(s))
     {
-        RtRangedDesc across = s->r;
-        across.direction = 0;
-        MapValuesToPixels(graph, &across, v, s->xPixels + static_cast<size_t>(slot) * n, n);
-        across.direction = 1;
-        MapValuesToPixels(graph, &across, v + n, out, n);
+        XYSampleToPixels(XYScales(graph, s), s, slot);
         return;
     }
     if (IsBanded(s))
@@ -548,6 +561,13 @@ void PointsToPixels(GrDesc* graph, ScrollDesc* s)
 {
     if (s->values == nullptr)
         return;
+    if (IsXY(s))
+    {
+        const XYScales scales(graph, s);
+        for (int slot = 0; slot < s->points; ++slot)
+            XYSampleToPixels(scales, s, slot);
+        return;
+    }
     for (int slot = 0; slot < s->points; ++slot)
         SampleToPixels(graph, s, slot);
 }

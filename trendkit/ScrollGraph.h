@@ -93,6 +93,13 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
 void ComputeTimePositions(GrDesc* graph, ScrollDesc* s, HDC dc);
 // The value coordinates of ring slot `slot` from its stored values.
 void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot);
+// An XY graph's scales, x across and y up, as its axes are now: one lookup for many samples.
+struct XYScales
+{
+    XYScales(GrDesc* graph, const ScrollDesc* s);
+    PixelScale x, y;
+};
+void XYSampleToPixels(const XYScales& scales, ScrollDesc* s, int slot);
 void PointsToPixels(GrDesc* graph, ScrollDesc* s);
 // Fills the value ring from the data set's ring: back indexes `to` (oldest) down to `from`, oldest
 // first from slot 0; returns the number of samples copied.

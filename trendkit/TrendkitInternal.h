@@ -171,6 +171,21 @@ int AddObjTimeUpdate(GrDesc* graph, WORD number);
 void RemoveObjTimeUpdate(GrDesc* graph, WORD number);
 
 // Drawing utilities.
+// Values of an object to pixels across (direction 0) or up (direction 1) the graph's plot as the
+// object's axis in that direction is now; the axis is looked up once, for as many values as come.
+class PixelScale
+{
+public:
+    PixelScale(GrDesc* graph, const RtRangedDesc& object, int direction);
+    int operator()(float value) const;
+
+private:
+    bool across_;
+    bool log_ = false;
+    double decades_ = 0.0, logLow_ = 0.0;
+    double low_, span_;
+    double origin_, length_, outside_;
+};
 void MapValuesToPixels(GrDesc* graph, RtRangedDesc* object, const float* values, int* pixels, int n);
 // The rectangle the last pick flashed: the bar, band or cell hit, else the object's rectangle.
 RECT PickedRect();

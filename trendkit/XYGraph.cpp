@@ -262,6 +262,7 @@ bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, 
     const int grow = std::max(line.widthX, 1) + 1;
 
     FollowAxes(graph, s);
+    const XYScales scales(graph, s);
     Runs erased, added;
     std::vector<RECT> boxes;
     for (int i = 0; i < n; ++i)
@@ -293,7 +294,7 @@ bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, 
             s->start = (oldStart + dropped) % s->points;
             s->position = s->kept + 1;
         }
-        SampleToPixels(graph, s, s->ringIndex);
+        XYSampleToPixels(scales, s, s->ringIndex);
         if (s->previous >= 0 && s->position > 0)
         {
             const TracePoint a = PointOf(s, s->previous, 0), b = PointOf(s, s->ringIndex, 0);

@@ -427,7 +427,10 @@ BOOL CKELDummyHead::ReadDataPoint(float& value)
     DWORD ms = DWORD(m_nPointTime[std::clamp(m_nNoiseFloor, 0, 8)]);
     if (m_bDividePointTime && m_nStepsPerAmu > 0)
         ms /= DWORD(m_nStepsPerAmu);
-    Sleep(ms);
+    // A point that takes no time is there at once: no wait, not even a yield (a system call a
+    // point would cost more than the rest of the point's way to the screen).
+    if (ms > 0)
+        Sleep(ms);
     value = float(TakePoint());
     return 1;
 }

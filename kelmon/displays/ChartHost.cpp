@@ -105,8 +105,9 @@ LRESULT PaintPage(HWND window, PgDesc* page)
     return 0;
 }
 
-// Whether the update rectangle (window pixels) misses the graph's plot area.
-bool MissesPlotArea(HWND window, GrDesc* graph, const RECT& update)
+// Whether the update region (window pixels) misses the graph's plot area: a paint of texts above
+// and below the plot, however far apart, leaves the plot's contents alone.
+bool MissesPlotArea(HWND window, GrDesc* graph, HRGN update)
 {
     RECT client{};
     GetClientRect(window, &client);
@@ -118,7 +119,8 @@ bool MissesPlotArea(HWND window, GrDesc* graph, const RECT& update)
                bottom = static_cast<LONG>(std::max(p[1], p[3]) * h);
     if (right <= left || bottom <= top)
         return false;
-    return update.right <= left || update.left >= right || update.bottom <= top || update.top >= bottom;
+    const RECT plot{left, top, right, bottom};
+    return !RectInRegion(update, &plot);
 }
 
 LRESULT PaintGraph(HWND window, GrDesc* graph)
@@ -128,13 +130,16 @@ LRESULT PaintGraph(HWND window, GrDesc* graph)
     RECT update{};
     if (graph->finished && !GetUpdateRect(window, &update, FALSE))
         return 0;
+    HRGN updateRegion = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(window, updateRegion, FALSE);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     // The class keeps a DC of its own; a paint DC that is not that one takes the same mapping.
     if (dc != own)
         MapGraph(graph, dc);
-    if (graph->finished && MissesPlotArea(window, graph, ps.rcPaint))
+    if (graph->finished && MissesPlotArea(window, graph, updateRegion))
         graph->outsidePlotRepaint = 1;
+    DeleteObject(updateRegion);
     PgDesc* page = graph->page;
     const bool hidden = page != nullptr && page->blownUp && page->selectedGraph != graph->handle;
     if (!hidden)

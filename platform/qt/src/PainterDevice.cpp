@@ -272,16 +272,28 @@ QRect InkBox(const QtFont& font, const TextRun& run)
         p.setPen(Qt::white);
         DrawGlyphs(p, font, QPoint(pad, pad), run);
     }
-    QRect box;
-    for (int y = 0; y < scratch.height(); ++y)
+    // The first and last lit pixel of each row.
+    const int width = scratch.width(), rows = scratch.height();
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < rows; ++y)
     {
         const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = 0; x < scratch.width(); ++x)
-            if (row[x] != 0xFF000000u)
-                box |= QRect(x, y, 1, 1);
+        int first = 0;
+        while (first < width && row[first] == 0xFF000000u)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == 0xFF000000u)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
     }
-    if (!box.isNull())
-        box = box.adjusted(-1, -1, 1, 1).translated(-pad, -pad);
+    QRect box;
+    if (right >= 0)
+        box = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1).translated(-pad, -pad);
     memos.SetInkBox(font, run.text, box);
     return box;
 }
@@ -296,6 +308,10 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
         return true; // blanks: nothing to draw
     const QRect box = ink.translated(at);
     QRect open(0, 0, target.Width(), target.Height());
+    // Wholly clipped away (a paint of part of a window): nothing of it shows.
+    const RECT inkRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    if (!open.intersects(box) || (c.clip && !c.clip->Intersects(inkRect)))
+        return true;
     if (c.clip && c.clip->RectCount() != 1)
         return false;
     if (c.clip)

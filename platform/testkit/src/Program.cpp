@@ -35,7 +35,7 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
 }
 
 Program::Program(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                 const std::filesystem::path& errorsPath)
+                 const std::filesystem::path& errorsPath, Output output)
 {
     if (args.empty())
         return;
@@ -50,19 +50,31 @@ Program::Program(const std::vector<std::string>& args, const std::vector<std::st
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (output == Output::Pipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output == Output::Pipe)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
         m_pid = pid;
     posix_spawn_file_actions_destroy(&actions);
+    if (output == Output::Pipe)
+    {
+        ::close(pipeEnds[1]);
+        m_output = pipeEnds[0];
+    }
 }
 
 Program::~Program()
 {
     Kill();
+    if (m_output >= 0)
+        ::close(m_output);
 }
 
 void Program::Reaped(int status)

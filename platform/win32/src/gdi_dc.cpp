@@ -230,7 +230,7 @@ void DeviceContext::Touched(const RECT& rect)
     BackingStore* store = Store();
     if (!store)
         return;
-    const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
+    const bool first = IsEmpty(store->drawn) && !store->HasDirty();
     store->drawn = United(store->drawn, touched);
     if (first)
         kel::ui::GetDriver().BackingImageChanged(hwnd);

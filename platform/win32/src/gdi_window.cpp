@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace kel::gdi
 {
@@ -47,8 +48,8 @@ int SeamReleaseDC(HWND hwnd, HDC hdc)
             dc->systemClip & Region(RECT{0, 0, store->pixels.Width(), store->pixels.Height()});
         if (!shown.IsEmpty())
         {
-            const bool first = IsEmpty(store->drawn) && store->dirty.IsEmpty();
-            store->dirty |= shown;
+            const bool first = IsEmpty(store->drawn) && !store->HasDirty();
+            store->AddDirty(shown);
             store->painted |= shown;
             if (first)
                 kel::ui::GetDriver().BackingImageChanged(hwnd);
@@ -92,6 +93,57 @@ BackingStore::~BackingStore()
     ReleasePixmap(&pixels);
 }
 
+void BackingStore::AddDirty(const Region& painted)
+{
+    if (painted.IsEmpty())
+        return;
+    // A paint within what is there already (a repaint after a full one) adds nothing; a rectangle
+    // over all of it (a full repaint) takes its place.
+    const auto covers = [](const RECT& outer, const RECT& inner)
+    {
+        return IsEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+                                  outer.bottom >= inner.bottom);
+    };
+    const RECT box = painted.Bounds();
+    if (dirty_.RectCount() == 1 && covers(dirty_.Bounds(), box))
+        return;
+    if (painted.RectCount() == 1 && covers(box, United(dirty_.Bounds(), pendingBounds_)))
+    {
+        dirty_ = painted;
+        pending_.clear();
+        pendingBounds_ = RECT{};
+        return;
+    }
+    pending_.insert(pending_.end(), painted.Rects().begin(), painted.Rects().end());
+    pendingBounds_ = United(pendingBounds_, box);
+    // Between frames that do not come, what is kept stays bounded.
+    if (pending_.size() > 4096)
+        Unite();
+}
+
+Region BackingStore::TakeDirty()
+{
+    Unite();
+    return std::exchange(dirty_, Region());
+}
+
+void BackingStore::ClipDirty(const RECT& inside)
+{
+    Unite();
+    dirty_ &= Region(inside);
+}
+
+void BackingStore::Unite()
+{
+    if (pending_.empty())
+        return;
+    std::vector<RECT> rects = dirty_.Rects();
+    rects.insert(rects.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    pendingBounds_ = RECT{};
+    dirty_ = Region::OfRects(std::move(rects));
+}
+
 BackingStore* BackingFor(HWND hwnd)
 {
     RECT client{};
@@ -119,7 +171,7 @@ BackingStore* BackingFor(HWND hwnd)
         store->pixels = std::move(pixels);
         const RECT inside{0, 0, width, height};
         store->painted &= Region(inside);
-        store->dirty &= Region(inside);
+        store->ClipDirty(inside);
         store->drawn = Intersected(store->drawn, inside);
     }
     return store;
@@ -143,8 +195,7 @@ Region TakeUnshown(HWND hwnd)
         return Region();
     // Drawing may have reached past the image: only the image's pixels are shown.
     const RECT image = store->pixels.Rect();
-    Region unshown = std::move(store->dirty);
-    store->dirty = Region();
+    Region unshown = store->TakeDirty();
     if (!IsEmpty(store->drawn))
         unshown |= Region(Intersected(store->drawn, image));
     store->drawn = RECT{};

@@ -6,7 +6,8 @@
 //     EXPECT_EQ(run.status, 1) << run.log;
 //
 // A test whose thread must go on serving messages while the program runs (the program talks to
-// it) starts a Program and waits on Ended() in its own loop.
+// it) starts a Program and waits on Ended() in its own loop; one that watches what the program
+// prints as it runs takes its standard output through a pipe (Output::Pipe, OutputFd()).
 #pragma once
 
 #include <filesystem>
@@ -23,10 +24,16 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
 class Program
 {
 public:
+    // Where the program's standard output goes: this process's, or a pipe read at OutputFd().
+    enum class Output
+    {
+        Inherit,
+        Pipe
+    };
     // Starts `args` (the program's path first) with this process's environment changed by
     // `environment` (see EnvironmentWith); its standard error goes to `errorsPath`, made anew.
     Program(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-            const std::filesystem::path& errorsPath);
+            const std::filesystem::path& errorsPath, Output output = Output::Inherit);
     // Kills the program when it is still running.
     ~Program();
     Program(const Program&) = delete;
@@ -43,11 +50,16 @@ public:
     void Kill();
     // Its exit code once it ended by itself; -1 before, when it was killed or died of a signal.
     int ExitCode() const { return m_exitCode; }
+    // The read end of its standard output with Output::Pipe (closed with the Program); -1 otherwise.
+    int OutputFd() const { return m_output; }
+    // Its process id while it runs; 0 once it ended or when it did not start.
+    int Pid() const { return m_pid; }
 
 private:
     void Reaped(int status);
 
     int m_pid = 0; // the process id while it runs
+    int m_output = -1;
     bool m_ended = false;
     int m_exitCode = -1;
 };

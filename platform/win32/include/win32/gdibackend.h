@@ -25,8 +25,20 @@ public:
     ~BackingStore() override;
     Pixmap pixels;  // client-area sized, Rgb32
     Region painted; // the part holding what the window drew (the rest is asked for again)
-    Region dirty;   // update regions painted since the screen last took the image
-    RECT drawn{};   // bounding box of what DCs drew outside paints since then
+    RECT drawn{};   // bounding box of what DCs drew outside paints since the screen last took the image
+
+    // The update regions painted since the screen last took the image: added paint by paint, united
+    // when taken (a union a paint would cost the pieces of all the paints before it).
+    void AddDirty(const Region& painted);
+    bool HasDirty() const { return !dirty_.IsEmpty() || !pending_.empty(); }
+    Region TakeDirty();
+    void ClipDirty(const RECT& inside);
+
+private:
+    void Unite();
+    Region dirty_;
+    std::vector<RECT> pending_; // rectangles of paints not yet in dirty_
+    RECT pendingBounds_{};
 };
 
 // The window's backing store, created or resized to its client area (a grown part starts in the
