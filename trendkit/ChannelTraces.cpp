@@ -96,82 +96,71 @@ void DrawSampleBySample(const ScrollDesc* s, HDC dc, int firstSlot, int count)
     }
 }
 
-// A segment that may light pixels where traces meet: step i (positions i - 1 to i) of channel c, and
-// the device box its pixels lie in (time lines t0..t1, values v0..v1).
+// A segment that may light pixels where traces meet, of one channel: the device box its pixels lie in
+// (time lines t0..t1 as keys that grow with the steps, values v0..v1), and the turn in which it is
+// drawn again (-1: not drawn again).
 struct Segment
 {
-    int step, channel;
+    int channel, turn;
     int64_t t0, t1, v0, v1;
 
     bool Meets(const Segment& o) const { return t0 <= o.t1 && o.t0 <= t1 && v0 <= o.v1 && o.v0 <= v1; }
 };
 
-// For each segment k, the segments it must follow: before[from[k]..from[k + 1]).
-struct Predecessors
+// The segments drawn again, in turns: turn t draws segments of channel t % channels as one call,
+// consecutive steps as one line. Segments are added in the order of their steps.
+class Turns
 {
-    std::vector<int> before;
-    std::vector<size_t> from;
-};
+public:
+    Turns(const ScrollDesc* s, int firstSlot) : s_(s), firstSlot_(firstSlot) {}
 
-// Draws the segments (in the order of their steps and channels) so that each pixel they light ends
-// as drawing them sample by sample leaves it: a segment goes after every segment of another channel
-// that came before it and may share pixels with it (`follows`). A channel's own segments may go in
-// any order, so each turn of a channel draws all of its segments that may go then, consecutive steps
-// as one line.
-void DrawInOrder(const ScrollDesc* s, HDC dc, int firstSlot, const std::vector<Segment>& segments,
-                 const Predecessors& follows)
-{
-    const size_t n = segments.size();
-    std::vector<char> drawn(n, 0);
-    auto free = [&](size_t k)
+    // The first turn of channel c after turn `after`.
+    int After(int after, int c) const
     {
-        for (size_t b = follows.from[k]; b < follows.from[k + 1]; ++b)
-            if (!drawn[static_cast<size_t>(follows.before[b])])
-                return false;
-        return true;
-    };
-    ChannelPen pen(s, dc);
-    std::vector<POINT> points;
-    std::vector<DWORD> counts;
-    std::vector<size_t> done;
-    size_t left = n, first = 0;
-    while (left > 0)
-    {
-        // The channel of the first segment free to go takes its turn.
-        while (drawn[first])
-            ++first;
-        size_t next = first;
-        while (drawn[next] || !free(next))
-            ++next;
-        const int c = segments[next].channel;
-        points.clear();
-        counts.clear();
-        done.clear();
-        int lastStep = -2;
-        for (size_t k = next; k < n; ++k)
-        {
-            const Segment& g = segments[k];
-            if (g.channel != c || drawn[k] || !free(k))
-                continue;
-            if (g.step != lastStep + 1)
-            {
-                counts.push_back(1);
-                points.push_back(At(s, TimeOf(s, g.step - 1), ValuesAt(s, firstSlot, g.step - 1)[c]));
-            }
-            const size_t start = points.size();
-            AppendStep(s, firstSlot, g.step, c, points);
-            counts.back() += static_cast<DWORD>(points.size() - start);
-            lastStep = g.step;
-            done.push_back(k);
-        }
-        // Marked only now: a segment of this turn never waits for another of it.
-        for (size_t k : done)
-            drawn[k] = 1;
-        left -= done.size();
-        pen.Use(c);
-        PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+        const int t = after + 1, channels = s_->channels;
+        return t + ((c - t) % channels + channels) % channels;
     }
-}
+
+    // Step i (positions i - 1 to i) of channel c in turn t.
+    void Add(int t, int i, int c)
+    {
+        if (turns_.size() <= static_cast<size_t>(t))
+            turns_.resize(static_cast<size_t>(t) + 1);
+        Turn& turn = turns_[static_cast<size_t>(t)];
+        if (i != turn.lastStep + 1)
+        {
+            turn.counts.push_back(1);
+            turn.points.push_back(At(s_, TimeOf(s_, i - 1), ValuesAt(s_, firstSlot_, i - 1)[c]));
+        }
+        const size_t start = turn.points.size();
+        AppendStep(s_, firstSlot_, i, c, turn.points);
+        turn.counts.back() += static_cast<DWORD>(turn.points.size() - start);
+        turn.lastStep = i;
+    }
+
+    void Draw(HDC dc) const
+    {
+        ChannelPen pen(s_, dc);
+        for (size_t t = 0; t < turns_.size(); ++t)
+            if (!turns_[t].counts.empty())
+            {
+                pen.Use(static_cast<int>(t % static_cast<size_t>(s_->channels)));
+                PolyPolyline(dc, turns_[t].points.data(), turns_[t].counts.data(),
+                             static_cast<DWORD>(turns_[t].counts.size()));
+            }
+    }
+
+private:
+    struct Turn
+    {
+        std::vector<POINT> points;
+        std::vector<DWORD> counts;
+        int lastStep = -2;
+    };
+    const ScrollDesc* s_;
+    int firstSlot_;
+    std::vector<Turn> turns_;
+};
 
 // Device coordinates far off the screen count as where the layer saturates them.
 int64_t Near(int64_t v)
@@ -236,56 +225,118 @@ public:
         return true;
     }
 
-    // Draws again every segment that may light pixels of a place, so that there too each pixel ends as
-    // the updates left it. Outside the places a pixel belongs to one trace alone, so what these
-    // segments light there is drawn again in its own colour.
+    // Draws again, where needed, the segments that may light pixels of a place, so that there too each
+    // pixel ends as the updates left it. Outside the places a pixel belongs to one trace alone, so what
+    // these segments light there is drawn again in its own colour.
+    //
+    // Segments that may share a pixel share a place. The steps are gone through in their order, each
+    // with the places it reaches, and each segment of a place is settled against the segments of
+    // other channels met there before it: it is drawn again after those drawn again, and it must be
+    // drawn again when one of them is, or when one of them has a later channel (and so lies over it
+    // from the drawing channel by channel). The others are left as that drawing left them.
     void DrawAgain(const std::vector<RECT>& places)
     {
-        // The segments of each place, by their number step x channels + channel.
-        std::vector<int> members;
-        std::vector<size_t> placeFrom{0};
+        // The places as ranges of keys of time lines, by their first.
+        struct Place
+        {
+            int64_t from, to;
+            LONG top, bottom;
+        };
+        std::vector<Place> sorted;
         for (const RECT& place : places)
         {
-            MembersOf(place, members);
-            placeFrom.push_back(members.size());
+            const int64_t from = rising_ ? place.left - reach_ : -(place.right - 1 + reach_);
+            const int64_t to = rising_ ? place.right - 1 + reach_ : -(place.left - reach_);
+            sorted.push_back(Place{from, to, place.top, place.bottom});
         }
-        // Each of them once, in the order of steps and channels.
-        std::vector<int> index(static_cast<size_t>(count_) * s_->channels, -1);
-        for (const int number : members)
-            index[static_cast<size_t>(number)] = 0;
-        std::vector<Segment> segments;
-        for (size_t number = 0; number < index.size(); ++number)
-            if (index[number] >= 0)
-            {
-                index[number] = static_cast<int>(segments.size());
-                segments.push_back(SegmentOf(static_cast<int>(number) / s_->channels,
-                                             static_cast<int>(number) % s_->channels));
-            }
-        // Two segments that share a pixel share a place: their order is settled place by place (a pair
-        // met in two places counts twice, to no harm).
-        std::vector<std::pair<int, int>> edges; // (segment, one it must follow)
-        for (size_t p = 0; p + 1 < placeFrom.size(); ++p)
-            for (size_t b = placeFrom[p]; b < placeFrom[p + 1]; ++b)
-                for (size_t a = placeFrom[p]; a < b; ++a)
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Place& a, const Place& b) { return a.from < b.from; });
+        // The places the steps reach now, with their segments so far (a place's own once it ends,
+        // kept for the next).
+        struct Open
+        {
+            const Place* place;
+            std::vector<Segment> members;
+        };
+        std::vector<Open> open;
+        size_t opened = 0, next = 0;
+        Turns turns(s_, firstSlot_);
+        std::vector<int64_t> before(static_cast<size_t>(s_->channels)), now(before);
+        int i = 1, valuesOf = -1;
+        while (i < count_ && (next < sorted.size() || opened > 0))
+        {
+            if (opened == 0)
+                i = std::max(i, FirstStep(sorted[next].from));
+            if (i >= count_)
+                break;
+            const int64_t start = Key(i - 1), end = Key(i);
+            // Places end before this step's start, and begin by its end.
+            for (Open& o : open)
+                if (o.place && o.place->to < start)
                 {
-                    const int j = index[static_cast<size_t>(members[a])],
-                              k = index[static_cast<size_t>(members[b])];
-                    const Segment& g = segments[static_cast<size_t>(j)];
-                    const Segment& h = segments[static_cast<size_t>(k)];
-                    if (g.channel != h.channel && g.Meets(h))
-                        edges.emplace_back(k, j);
+                    o.place = nullptr;
+                    o.members.clear();
+                    --opened;
                 }
-        Predecessors follows;
-        follows.from.assign(segments.size() + 1, 0);
-        for (const auto& edge : edges)
-            ++follows.from[static_cast<size_t>(edge.first) + 1];
-        for (size_t k = 0; k < segments.size(); ++k)
-            follows.from[k + 1] += follows.from[k];
-        follows.before.resize(edges.size());
-        std::vector<size_t> at(follows.from.begin(), follows.from.end() - 1);
-        for (const auto& [k, j] : edges)
-            follows.before[at[static_cast<size_t>(k)]++] = j;
-        DrawInOrder(s_, dc_, firstSlot_, segments, follows);
+            for (; next < sorted.size() && sorted[next].from <= end; ++next)
+            {
+                auto free = std::find_if(open.begin(), open.end(), [](const Open& o) { return !o.place; });
+                if (free == open.end())
+                    free = open.insert(free, Open{});
+                free->place = &sorted[next];
+                ++opened;
+            }
+            if (opened == 0)
+                continue;
+            for (int c = 0; c < s_->channels; ++c)
+            {
+                before[static_cast<size_t>(c)] = valuesOf == i - 1
+                                                     ? now[static_cast<size_t>(c)]
+                                                     : Value(ValuesAt(s_, firstSlot_, i - 1)[c]);
+                now[static_cast<size_t>(c)] = Value(ValuesAt(s_, firstSlot_, i)[c]);
+            }
+            valuesOf = i;
+            for (int c = 0; c < s_->channels; ++c)
+            {
+                const int64_t v0 = before[static_cast<size_t>(c)], v1 = now[static_cast<size_t>(c)];
+                Segment h{c,
+                          -1,
+                          start - reach_,
+                          end + reach_,
+                          std::min(v0, v1) - reach_,
+                          std::max(v0, v1) + reach_};
+                auto reaches = [&](const Open& o)
+                { return o.place && h.v1 >= o.place->top && h.v0 < o.place->bottom; };
+                bool again = false, member = false;
+                int after = -1;
+                for (const Open& o : open)
+                {
+                    if (!reaches(o))
+                        continue;
+                    member = true;
+                    // A place's segments come in the order of their steps: those before the first
+                    // whose time lines end before this one's begin meet it nowhere.
+                    for (auto g = o.members.rbegin(); g != o.members.rend() && g->t1 >= h.t0; ++g)
+                        if (g->channel != c && g->Meets(h))
+                        {
+                            again = again || g->turn >= 0 || g->channel > c;
+                            after = std::max(after, g->turn);
+                        }
+                }
+                if (!member)
+                    continue;
+                if (again)
+                {
+                    h.turn = turns.After(after, c);
+                    turns.Add(h.turn, i, c);
+                }
+                for (Open& o : open)
+                    if (reaches(o))
+                        o.members.push_back(h);
+            }
+            ++i;
+        }
+        turns.Draw(dc_);
     }
 
 private:
@@ -295,12 +346,9 @@ private:
     // Time lines growing with the positions.
     int64_t Key(int position) const { return rising_ ? TimeLine(position) : -TimeLine(position); }
 
-    // Appends the numbers of the segments whose steps' time lines (and the pens' reach) meet the
-    // place's and whose values do.
-    void MembersOf(const RECT& place, std::vector<int>& members) const
+    // The first step (positions i - 1 to i, from 1) whose end lies at key `from` or after it, or count_.
+    int FirstStep(int64_t from) const
     {
-        const int64_t from = rising_ ? place.left - reach_ : -(place.right - 1 + reach_);
-        const int64_t to = rising_ ? place.right - 1 + reach_ : -(place.left - reach_);
         int low = 1, high = count_;
         while (low < high)
         {
@@ -310,30 +358,7 @@ private:
             else
                 high = middle;
         }
-        for (int i = low; i < count_ && Key(i - 1) <= to; ++i)
-        {
-            const INT* before = ValuesAt(s_, firstSlot_, i - 1);
-            const INT* now = ValuesAt(s_, firstSlot_, i);
-            for (int c = 0; c < s_->channels; ++c)
-            {
-                const int64_t v0 = Value(before[c]), v1 = Value(now[c]);
-                if (std::max(v0, v1) + reach_ >= place.top && std::min(v0, v1) - reach_ < place.bottom)
-                    members.push_back(i * s_->channels + c);
-            }
-        }
-    }
-
-    Segment SegmentOf(int i, int c) const
-    {
-        const int64_t t0 = TimeLine(i - 1), t1 = TimeLine(i);
-        const int64_t v0 = Value(ValuesAt(s_, firstSlot_, i - 1)[c]),
-                      v1 = Value(ValuesAt(s_, firstSlot_, i)[c]);
-        return Segment{i,
-                       c,
-                       std::min(t0, t1) - reach_,
-                       std::max(t0, t1) + reach_,
-                       std::min(v0, v1) - reach_,
-                       std::max(v0, v1) + reach_};
+        return low;
     }
 
     GrDesc* graph_;
