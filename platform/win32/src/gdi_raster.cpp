@@ -692,29 +692,45 @@ void Rasterizer::Polygons(const DrawContext& c, const POINT* points, const int* 
     Painter pen(c), gaps(c), fill(c);
     pen.UseColor(c.pen.color);
     gaps.UseColor(c.bkColor);
-    // The outlines first, so the fill can be painted around them.
-    scan::SpanSet penSet, gapSet;
     size_t total = 0;
     for (size_t i = 0; i < polygons; ++i)
-    {
-        if (c.pen.style != PS_NULL)
-            StrokeSpans(c, points + total, static_cast<size_t>(counts[i]), true, pen.Bounds(), penSet,
-                        c.bkMode == OPAQUE ? &gapSet : nullptr);
         total += static_cast<size_t>(counts[i]);
-    }
-    scan::SpanList penSpans, gapSpans;
-    penSet.Flush(penSpans);
-    gapSet.Flush(gapSpans);
-    if (fill.UseBrush(c.brush))
+    auto scanFill = [&](scan::SpanSink& out)
     {
         std::vector<scan::FixedPoint> fixed(total);
         for (size_t i = 0; i < total; ++i)
             fixed[i] =
                 scan::FixedPoint{int64_t(points[i].x) * scan::kFixed, int64_t(points[i].y) * scan::kFixed};
+        scan::ScanPolygons(fixed.data(), counts, polygons, c.polyFillMode == WINDING, fill.Bounds().top,
+                           fill.Bounds().bottom, out);
+    };
+    auto stroke = [&](scan::SpanSink& on, scan::SpanSink* gapsTo)
+    {
+        if (c.pen.style != PS_NULL)
+            for (size_t i = 0, first = 0; i < polygons; first += static_cast<size_t>(counts[i++]))
+                StrokeSpans(c, points + first, static_cast<size_t>(counts[i]), true, pen.Bounds(), on,
+                            gapsTo);
+    };
+    // Where a pixel comes out the same whatever it held and however often it is written, and no gaps
+    // of a styled pen are painted, the fill goes first and the outlines over it as they come.
+    if ((c.rop2 == R2_COPYPEN || c.rop2 == R2_NOTCOPYPEN) && !(c.bkMode == OPAQUE && IsStyled(c.pen.style)))
+    {
+        if (fill.UseBrush(c.brush))
+            scanFill(fill);
+        stroke(pen, nullptr);
+        return;
+    }
+    // Otherwise the outlines first, so the fill can be painted around them.
+    scan::SpanSet penSet, gapSet;
+    stroke(penSet, c.bkMode == OPAQUE ? &gapSet : nullptr);
+    scan::SpanList penSpans, gapSpans;
+    penSet.Flush(penSpans);
+    gapSet.Flush(gapSpans);
+    if (fill.UseBrush(c.brush))
+    {
         scan::Outside aroundGaps(gapSpans, fill);
         scan::Outside aroundPen(penSpans, aroundGaps);
-        scan::ScanPolygons(fixed.data(), counts, polygons, c.polyFillMode == WINDING, fill.Bounds().top,
-                           fill.Bounds().bottom, aroundPen);
+        scanFill(aroundPen);
     }
     penSpans.Flush(pen);
     // Where a dash of one line crosses a gap of another, the dash shows.
