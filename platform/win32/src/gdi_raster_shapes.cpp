@@ -387,8 +387,10 @@ void Rasterizer::DrawShape(const DrawContext& c, const Shape& shape)
                                ? OnRay([](double, double y) { return y < 0; })
                                : OnRay([](double x, double y) { return y < 0 || (y == 0 && x > 0); });
     const PointF rayCentre{std::ceil(cx2 / 2.0), clockwise ? std::ceil(cy2 / 2.0) : std::floor(cy2 / 2.0)};
-    const POINT first = OutlinePixel(box, centres, rayCentre, shape.from, true, startOnRay);
-    const POINT last = OutlinePixel(box, centres, rayCentre, shape.to, false, endOnRay);
+    // A whole shape has no radials: its sweep is whole.
+    const POINT first =
+        curved ? OutlinePixel(box, centres, rayCentre, shape.from, true, startOnRay) : POINT{};
+    const POINT last = curved ? OutlinePixel(box, centres, rayCentre, shape.to, false, endOnRay) : POINT{};
     const Sweep sweep(cx2, cy2, first, last, !clockwise, clockwise);
     // A pie's lines meet at its centre pixel; its inside lies between them as they run from there.
     const POINT hub = Rounded(PointF{cx2 / 2.0, cy2 / 2.0});
