@@ -556,12 +556,12 @@ RECT PixelBox(POINT a, POINT b, int margin, SIZE size)
                 std::min<LONG>(std::max(a.y, b.y) + margin + 1, size.cy)};
 }
 
-// What copying a rectangle of pixels costs, roughly: each copy has its price and so has each row;
-// the pixels of a row cost little.
+// What copying a rectangle of pixels costs, roughly, in pixels: each copy costs about what two
+// thousand pixels of a row do, and each row about forty.
 long CopyCost(const RECT& r)
 {
     const long w = r.right - r.left, h = r.bottom - r.top;
-    return 4000 + 60 * h + w * h / 8;
+    return 2000 + 40 * h + w * h;
 }
 
 // Drops empty rectangles and puts two together as their bounding box where one copy of the box costs
