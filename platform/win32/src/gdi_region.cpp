@@ -414,6 +414,8 @@ Region Region::Combine(const Region& a, const Region& b, Op op)
     std::merge(edgesA.begin(), edgesA.end(), edgesB.begin(), edgesB.end(), std::back_inserter(ys));
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region out;
+    // A union holds about the pieces of both (a few more where bands split), the other operations fewer.
+    out.rects_.reserve(a.rects_.size() + b.rects_.size());
     std::vector<int> sa, sb, spans;
     size_t ia = 0, ib = 0;
     for (size_t k = 0; k + 1 < ys.size(); ++k)

@@ -111,13 +111,16 @@ void BackingStore::AddDirty(const Region& painted)
     {
         dirty_ = painted;
         pending_.clear();
+        pendingRects_ = 0;
         pendingBounds_ = RECT{};
         return;
     }
-    pending_.insert(pending_.end(), painted.Rects().begin(), painted.Rects().end());
+    pending_.push_back(painted);
+    pendingRects_ += painted.RectCount();
     pendingBounds_ = United(pendingBounds_, box);
-    // Between frames that do not come, what is kept stays bounded.
-    if (pending_.size() > 4096)
+    // Between frames that do not come, what is kept stays bounded: united once the paints hold as many
+    // pieces as the union before them, so each union costs about what the paints it takes in add.
+    if (pendingRects_ > std::max<size_t>(4096, dirty_.RectCount()))
         Unite();
 }
 
@@ -137,11 +140,18 @@ void BackingStore::Unite()
 {
     if (pending_.empty())
         return;
-    std::vector<RECT> rects = dirty_.Rects();
-    rects.insert(rects.end(), pending_.begin(), pending_.end());
+    pending_.push_back(std::move(dirty_));
+    while (pending_.size() > 1)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < pending_.size(); i += 2)
+            pending_[n++] = i + 1 < pending_.size() ? pending_[i] | pending_[i + 1] : std::move(pending_[i]);
+        pending_.resize(n);
+    }
+    dirty_ = std::move(pending_.front());
     pending_.clear();
+    pendingRects_ = 0;
     pendingBounds_ = RECT{};
-    dirty_ = Region::OfRects(std::move(rects));
 }
 
 BackingStore* BackingFor(HWND hwnd)

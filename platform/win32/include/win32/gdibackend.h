@@ -28,7 +28,8 @@ public:
     RECT drawn{};   // bounding box of what DCs drew outside paints since the screen last took the image
 
     // The update regions painted since the screen last took the image: added paint by paint, united
-    // when taken (a union a paint would cost the pieces of all the paints before it).
+    // when taken (a union a paint would cost the pieces of all the paints before it), two at a time
+    // so that each piece takes part in few unions.
     void AddDirty(const Region& painted);
     bool HasDirty() const { return !dirty_.IsEmpty() || !pending_.empty(); }
     Region TakeDirty();
@@ -37,7 +38,8 @@ public:
 private:
     void Unite();
     Region dirty_;
-    std::vector<RECT> pending_; // rectangles of paints not yet in dirty_
+    std::vector<Region> pending_; // paints not yet in dirty_
+    size_t pendingRects_ = 0;
     RECT pendingBounds_{};
 };
 
