@@ -29,7 +29,7 @@ constexpr int kPerFrame = 32;
 // Goals: a sample against the bare segment, four channels against one, the jump against a repaint.
 constexpr const char* kScrollGoal = "3";
 constexpr const char* kXyGoal = "3";
-constexpr const char* kScroll4Goal = "12";
+constexpr const char* kScroll4Goal = "4.5";
 constexpr const char* kJumpGoal = "1.5";
 
 // Channel k of four whose traces cross: a wave a quarter turn after channel k - 1 with noise

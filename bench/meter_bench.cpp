@@ -120,7 +120,7 @@ int main()
         const double f = full[2], u = update[2];
         std::printf("  %s meter: update %.1f us, full repaint %.1f us (%.3f x)\n", m.name, u, f, u / f);
         // Summary lines: a needle update costs a small fraction of a repaint.
-        std::printf("BENCH meter/%s %.1f us %.3f %s\n", m.name, u, u / f, k == 0 ? "ratio<=0.3" : "-");
+        std::printf("BENCH meter/%s %.1f us %.3f %s\n", m.name, u, u / f, k == 0 ? "ratio<=0.2" : "-");
     }
     std::fflush(stdout);
     EndGraphs();
