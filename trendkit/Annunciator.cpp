@@ -50,9 +50,43 @@ void SetTextBackground(GrDesc* graph, int number, int index, bool redrawAll)
     if (o == nullptr || o->type != RT_TYPE_DYN_TEXT)
         return;
     auto* t = reinterpret_cast<DynTextDesc*>(o);
+    // A box that is no longer filled may reach past the cell: the window repaints what it covered.
+    if (t->background >= 0 && index < 0)
+        WGRedrawObject(graph, number, FALSE);
     t->background = static_cast<SHORT>(index);
     if (redrawAll)
         t->drawAll = 1;
+}
+
+// The background of the texts in a cell of `colour`: the palette colour when the cell's is one,
+// else none, so that the texts show the cell through them rather than a box of another shade.
+int TextBackground(COLORREF colour)
+{
+    const int nearest = WGGetPureColor(colour);
+    return (WGGetRGBColor(nearest) & 0xFFFFFF) == (colour & 0xFFFFFF) ? nearest : -1;
+}
+
+// The colour value `i`'s cell shows: the alarm colour while the value is in alarm.
+COLORREF CellColour(const AnnunciatorDesc* a, int i)
+{
+    const DynDataSetDesc* set = a->rt.dataSet;
+    const bool alarm = set && IsDynDataSetValid(set) && i < set->valueCount && set->currentAlarm[i] != 0;
+    return alarm ? a->alarmColour : a->normal[i];
+}
+
+// Turns value `i`'s cell and the backgrounds of its texts to `colour`. With a DC the cell and
+// everything in it are drawn again at once, so that no text is left under the new fill; the
+// texts' own updates that follow draw over them alike.
+void Recolour(GrDesc* graph, AnnunciatorDesc* a, int i, COLORREF colour, HDC dc)
+{
+    if (a->cells[i])
+        WGChangeAreaColor(graph, a->cells[i], colour, 0);
+    const int background = TextBackground(colour);
+    SetTextBackground(graph, a->values[i], background, true);
+    SetTextBackground(graph, a->alarms[i], background, false);
+    if (dc)
+        for (const SHORT number : {a->cells[i], a->tags[i], a->values[i], a->units[i], a->alarms[i]})
+            PaintNow(graph, dc, number);
 }
 
 void UpdateAnnunciator(GrDesc* graph, RtObjDesc* object)
@@ -67,19 +101,8 @@ void UpdateAnnunciator(GrDesc* graph, RtObjDesc* object)
         const BYTE now = set->currentAlarm[i];
         if (now == set->previousAlarm[i] && !(a->recolourAll && now != 0))
             continue;
-        const COLORREF colour = now ? a->alarmColour : a->normal[i];
         graph->layoutChanged = 0;
-        if (a->cells[i])
-            WGChangeAreaColor(graph, a->cells[i], colour, 0);
-        if (dc)
-        {
-            PaintNow(graph, dc, a->cells[i]);
-            PaintNow(graph, dc, a->tags[i]);
-            PaintNow(graph, dc, a->units[i]);
-        }
-        const int index = WGGetPureColor(colour);
-        SetTextBackground(graph, a->values[i], index, true);
-        SetTextBackground(graph, a->alarms[i], index, false);
+        Recolour(graph, a, i, CellColour(a, i), dc);
     }
     a->recolourAll = 0;
 }
@@ -119,18 +142,12 @@ int AnnunciatorProperty(GrDesc* graph, RtObjDesc* object, int property, int memb
         value->color = a->normal[member];
         return 1;
     }
-    // The value's cell takes the colour, its value box the nearest palette colour, at once.
+    // A new normal colour shows at once unless the value is in alarm, whose colour the cell keeps.
     a->normal[member] = value->color;
-    if (a->cells[member])
-    {
-        WGChangeAreaColor(graph, a->cells[member], value->color, 0);
-        WGRedrawObject(graph, a->cells[member], FALSE);
-    }
-    if (a->values[member])
-    {
-        SetTextBackground(graph, a->values[member], WGGetPureColor(value->color), true);
-        WGRedrawObject(graph, a->values[member], FALSE);
-    }
+    Recolour(graph, a, member, CellColour(a, member), nullptr);
+    for (const SHORT number : {a->cells[member], a->values[member], a->alarms[member]})
+        if (number)
+            WGRedrawObject(graph, number, FALSE);
     return 1;
 }
 
@@ -328,7 +345,7 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
             const float top = y1 + my;
             if (tag)
                 a->tags[i] = static_cast<SHORT>(WGTextNorm(graph, dc, set->labels[i], (x1 + x2) / 2, top + ot, 6, 0));
-            const int background = (WGGetRGBColor(nearest) & 0xFFFFFF) == (cell & 0xFFFFFF) ? nearest : -1;
+            const int background = TextBackground(cell);
             if (value)
             {
                 const int colours[8] = {colour, colour, colour, colour, colour, colour, colour, colour};

@@ -144,25 +144,49 @@ TEST_F(PanelsTest, AnnunciatorCellsTurnToTheAlarmColourAndBack)
     EXPECT_EQ(WRGetAnnTag(graph, ann, 6), 0);
     EXPECT_EQ(Count(graph, PK_TYPE_RECT), 6);
 
-    // Colour of a cell's area.
+    // Colour of a cell's area, and of the boxes of its value and alarm texts. After every update
+    // the window looks as a full repaint draws it: a recoloured cell leaves no text under its fill
+    // and no box of the colour before.
     auto area = [&](int i) { return WGGetAreaColor(graph, cells[i], 0) & 0xFFFFFF; };
+    auto box = [&](WORD text) { return reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, text, nullptr))->background; };
+    auto boxes = [&](int i) { return std::pair{box(WRGetAnnVal(graph, ann, i)), box(WRGetAnnAlm(graph, ann, i))}; };
+    const std::pair<SHORT, SHORT> transparent{-1, -1}, red{12, 12};
     EXPECT_EQ(area(2), normal[2]);
     WRUpdateData(slot, first, graph); // the first update colours what is already in alarm
+    ExpectLikeRepaint(graph, "annunciator_first_update");
     EXPECT_EQ(area(2), alarm);
     EXPECT_EQ(area(1), normal[1]);
     const float second[6] = {1, 2, 3, 4, 5, 30};
     WRUpdateData(slot, second, graph);
+    ExpectLikeRepaint(graph, "annunciator");
     EXPECT_EQ(area(2), normal[2]);
     EXPECT_EQ(area(5), alarm);
-    // A cell colour that is not a palette colour gives its value a transparent background.
-    auto* value5 = reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, WRGetAnnVal(graph, ann, 5), nullptr));
-    auto* value0 = reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, WRGetAnnVal(graph, ann, 0), nullptr));
-    EXPECT_GE(value0->background, 0);
-    Keep(graph, "annunciator");
+    EXPECT_EQ(boxes(5), red);
+    // A cell colour that is not a palette colour gives its texts a transparent background, as when
+    // the panel was made.
+    EXPECT_GE(boxes(0).first, 0);
     const float third[6] = {1, 2, 3, 4, 5, 6};
     WRUpdateData(slot, third, graph);
+    ExpectLikeRepaint(graph, "annunciator_back_to_normal");
     EXPECT_EQ(area(5), normal[5]);
-    (void)value5;
+    EXPECT_EQ(boxes(5), transparent);
+
+    // A new normal colour: a value in alarm keeps the alarm colour; the others show it with their
+    // texts at once.
+    const float fourth[6] = {1, 2, 30, 4, 5, 6};
+    WRUpdateData(slot, fourth, graph);
+    const COLORREF olive = RGB(120, 140, 20);
+    EXPECT_EQ(WGChangeAreaColor(graph, ann, olive, 2), 1);
+    EXPECT_EQ(WGChangeAreaColor(graph, ann, olive, 0), 1);
+    ExpectLikeRepaint(graph, "annunciator_new_normal_colour");
+    EXPECT_EQ(WGGetAreaColor(graph, ann, 2), olive);
+    EXPECT_EQ(area(2), alarm);
+    EXPECT_EQ(boxes(2), red);
+    EXPECT_EQ(area(0), olive);
+    EXPECT_EQ(boxes(0), transparent);
+    WRUpdateData(slot, third, graph);
+    ExpectLikeRepaint(graph, "annunciator_leaves_alarm_to_new_colour");
+    EXPECT_EQ(area(2), olive);
     EXPECT_EQ(WRGetAnnTag(graph, cells[0], 0), 0);
     EXPECT_EQ(WGGetLastError(), 29);
 }
