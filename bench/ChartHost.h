@@ -63,20 +63,28 @@ inline std::vector<double> Rounds(const std::function<void()>& run, int rounds)
     return micros;
 }
 
-// Rounds of two runs taken in turns, so that both see the machine alike; the median microseconds of
-// each.
+// Two measures that time themselves, taken in turns `rounds` times so that both see the machine
+// alike: the median of each.
+template <class First, class Second>
+std::pair<double, double> MedianInTurns(int rounds, First first, Second second)
+{
+    std::vector<double> a, b;
+    for (int round = 0; round < rounds; ++round)
+    {
+        a.push_back(first());
+        b.push_back(second());
+    }
+    return {Median(a), Median(b)};
+}
+
+// Rounds of two runs taken in turns after one of each to warm up; the median microseconds of each.
 inline std::pair<double, double> MedianPair(const std::function<void()>& a, const std::function<void()>& b,
                                             int rounds)
 {
-    std::vector<double> first, second;
     a();
     b();
-    for (int round = 0; round < rounds; ++round)
-    {
-        first.push_back(Rounds(a, 1)[0]);
-        second.push_back(Rounds(b, 1)[0]);
-    }
-    return {Median(first), Median(second)};
+    return MedianInTurns(
+        rounds, [&] { return Rounds(a, 1)[0]; }, [&] { return Rounds(b, 1)[0]; });
 }
 
 inline void Pump()

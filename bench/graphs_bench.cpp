@@ -3,7 +3,7 @@
 // 60 frames a second), the host's loop dispatches what they cause and the display frames it relies
 // on put them on the screen. The figure is the processor time per sample over whole periods, the
 // scroll graph's jumps and the XY graph's dropping of its oldest points included. The data are
-// noisy (segments of about 10 pixels). The reference, timed just before on the same path, is as many
+// noisy (segments of about 10 pixels). The reference, timed in turns on the same path, is as many
 // bare segments (a pen made and selected, MoveToEx, LineTo) drawn by hand on a graph window.
 //
 // Also the scroll graph's jump when the screen fills (until on the screen) against a full repaint
@@ -26,6 +26,8 @@ namespace
 using namespace chartbench;
 
 constexpr int kPerFrame = 32;
+constexpr int kSamples = 4096; // at least, per round of a feed
+constexpr int kRounds = 5;
 // Goals: a sample against the bare segment, four channels against one, the jump against a repaint.
 constexpr const char* kScrollGoal = "3";
 constexpr const char* kXyGoal = "3";
@@ -145,8 +147,9 @@ double RepaintMicros(GrDesc* graph)
 GrDesc* Channels(int channels, int points)
 {
     const int set = WRDefineDynDataSet("channels", channels, nullptr, nullptr, 0);
-    GrDesc* graph = Graph(
-        [&](GrDesc* g) { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+    GrDesc* graph =
+        Graph([&](GrDesc* g)
+              { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
     std::vector<float> v(static_cast<size_t>(channels));
     for (int i = 0; i < points; ++i)
     {
@@ -162,13 +165,8 @@ GrDesc* Channels(int channels, int points)
 // Full repaints of two graphs in turns, medians of `rounds`.
 std::pair<double, double> RepaintPair(GrDesc* a, GrDesc* b, int rounds)
 {
-    std::vector<double> first, second;
-    for (int i = 0; i < rounds; ++i)
-    {
-        first.push_back(RepaintMicros(a));
-        second.push_back(RepaintMicros(b));
-    }
-    return {Median(first), Median(second)};
+    return MedianInTurns(
+        rounds, [&] { return RepaintMicros(a); }, [&] { return RepaintMicros(b); });
 }
 
 // The jump of a scroll graph of `points` samples (half kept), alone until on the screen, against a
@@ -177,8 +175,9 @@ std::pair<double, double> RepaintPair(GrDesc* a, GrDesc* b, int rounds)
 std::pair<double, double> JumpAndRepaint(int points, int rounds)
 {
     const int set = WRDefineDynDataSet("jump", 1, nullptr, nullptr, 0);
-    GrDesc* graph = Graph([&](GrDesc* g)
-                          { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+    GrDesc* graph =
+        Graph([&](GrDesc* g)
+              { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
     const int kept = static_cast<int>((points - 1) * 0.5f + 0.5f);
     int i = 0;
     auto send = [&]
@@ -233,43 +232,53 @@ int main()
     for (int points : {2000, 10000, 32700})
     {
         const int set = WRDefineDynDataSet("scroll", 1, nullptr, nullptr, 0);
-        GrDesc* graph = Graph([&](GrDesc* g)
-                              { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
-        // One period of jumps (half a screen kept), then the XY graph dropping a thousandth at a
-        // time for many periods, each with the bare segments on the same path just before.
-        const double bareScroll = BareFeed(plain, points / 2);
-        const double scroll = Feed(set, graph, points, 0.5f, 1, false);
+        GrDesc* graph = Graph(
+            [&](GrDesc* g)
+            { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
+        // Whole periods of at least kSamples samples: the scroll graph's jumps (half a screen
+        // kept), the XY graph dropping a thousandth at a time; in turns with as many bare segments
+        // on the same path, medians of kRounds.
+        const auto [bareScroll, scroll] = MedianInTurns(
+            kRounds, [&] { return BareFeed(plain, kSamples); },
+            [&] { return Feed(set, graph, points, 0.5f, kSamples, false); });
         const int pairs = WRDefineDynDataSet("xy", 2, nullptr, nullptr, 0);
-        GrDesc* xyGraph = Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); });
-        const double bareXy = BareFeed(plain, 4096);
-        const double xy = Feed(pairs, xyGraph, points, 0.999f, 4096, true);
+        GrDesc* xyGraph =
+            Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); });
+        const auto [bareXy, xy] = MedianInTurns(
+            kRounds, [&] { return BareFeed(plain, kSamples); },
+            [&] { return Feed(pairs, xyGraph, points, 0.999f, kSamples, true); });
         scrolls.push_back(scroll);
         xys.push_back(xy);
-        std::printf("  %5d points per screen: scroll graph %.3f us per sample (%.2f x a bare segment), XY graph "
-                    "%.3f us (%.2f x)\n",
-                    points, scroll, scroll / bareScroll, xy, xy / bareXy);
-        std::printf("BENCH graphs/scroll/%d %.3f us %.2f ratio<=%s\n", points, scroll, scroll / bareScroll, kScrollGoal);
+        std::printf(
+            "  %5d points per screen: scroll graph %.3f us per sample (%.2f x a bare segment), XY graph "
+            "%.3f us (%.2f x)\n",
+            points, scroll, scroll / bareScroll, xy, xy / bareXy);
+        std::printf("BENCH graphs/scroll/%d %.3f us %.2f ratio<=%s\n", points, scroll, scroll / bareScroll,
+                    kScrollGoal);
         std::printf("BENCH graphs/xy/%d %.3f us %.2f ratio<=%s\n", points, xy, xy / bareXy, kXyGoal);
         std::fflush(stdout);
         if (points == 10000)
         {
             // Four crossing channels against one, the same length.
             const auto [four, one] = RepaintPair(Channels(4, points), graph, 15);
-            std::printf("    full repaint: one channel %.0f us, four crossing channels %.0f us (%.2f x)\n", one,
-                        four, four / one);
+            std::printf("    full repaint: one channel %.0f us, four crossing channels %.0f us (%.2f x)\n",
+                        one, four, four / one);
             std::printf("BENCH graphs/repaint/scroll/10000 %.0f us %.0f -\n", one, one / segment);
-            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.2f ratio<=%s\n", four, four / one, kScroll4Goal);
+            std::printf("BENCH graphs/repaint/scroll4/10000 %.0f us %.2f ratio<=%s\n", four, four / one,
+                        kScroll4Goal);
         }
         if (points == 32700)
         {
             // The jump redraws half the screen: against a full repaint of the same graph.
             const auto [jump, repaint] = JumpAndRepaint(points, 7);
-            std::printf("    jump %.0f us against a full repaint of %.0f us (%.2f x)\n", jump, repaint, jump / repaint);
+            std::printf("    jump %.0f us against a full repaint of %.0f us (%.2f x)\n", jump, repaint,
+                        jump / repaint);
             std::printf("BENCH graphs/jump/32700 %.0f us %.2f ratio<=%s\n", jump, jump / repaint, kJumpGoal);
         }
     }
     // Flat over the length of the screen: 32,700 points per screen cost about what 2,000 do.
-    std::printf("BENCH graphs/scroll/flat %.3f us %.2f ratio<=2\n", scrolls.back(), scrolls.back() / scrolls.front());
+    std::printf("BENCH graphs/scroll/flat %.3f us %.2f ratio<=2\n", scrolls.back(),
+                scrolls.back() / scrolls.front());
     std::printf("BENCH graphs/xy/flat %.3f us %.2f ratio<=2\n", xys.back(), xys.back() / xys.front());
     // The history view of a ring of 256,000 values.
     {
