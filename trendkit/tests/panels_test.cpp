@@ -148,8 +148,11 @@ TEST_F(PanelsTest, AnnunciatorCellsTurnToTheAlarmColourAndBack)
     // the window looks as a full repaint draws it: a recoloured cell leaves no text under its fill
     // and no box of the colour before.
     auto area = [&](int i) { return WGGetAreaColor(graph, cells[i], 0) & 0xFFFFFF; };
-    auto box = [&](WORD text) { return reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, text, nullptr))->background; };
-    auto boxes = [&](int i) { return std::pair{box(WRGetAnnVal(graph, ann, i)), box(WRGetAnnAlm(graph, ann, i))}; };
+    auto box = [&](WORD text)
+    { return reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, text, nullptr))->background; };
+    auto boxes = [&](int i) {
+        return std::pair{box(WRGetAnnVal(graph, ann, i)), box(WRGetAnnAlm(graph, ann, i))};
+    };
     const std::pair<SHORT, SHORT> transparent{-1, -1}, red{12, 12};
     EXPECT_EQ(area(2), normal[2]);
     WRUpdateData(slot, first, graph); // the first update colours what is already in alarm
