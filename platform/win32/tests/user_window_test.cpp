@@ -373,8 +373,8 @@ TEST_F(UiWindows, CoordinatesFollowTheParentChain)
 TEST_F(UiWindows, SetParentKeepsTheCoordinatesWithoutAMove)
 {
     HWND a = Make("a", WS_POPUP | WS_VISIBLE);
-    HWND b = CreateWindowEx(0, "KelTestRecord", "b", WS_POPUP | WS_VISIBLE, 300, 20, 200, 100, nullptr, nullptr,
-                            nullptr, nullptr);
+    HWND b = CreateWindowEx(0, "KelTestRecord", "b", WS_POPUP | WS_VISIBLE, 300, 20, 200, 100, nullptr,
+                            nullptr, nullptr, nullptr);
     HWND c = CreateWindowEx(0, "KelTestRecord", "c", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, a, nullptr, nullptr,
                             nullptr);
     Pump();
