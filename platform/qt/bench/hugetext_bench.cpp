@@ -121,7 +121,9 @@ int main(int argc, char** argv)
     HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
 
-    // Texts standing on the bitmap's top edge, their ink just above it.
+    // Texts standing on the bitmap's top edge, their ink just above it, drawn as charts draw their
+    // labels (transparent).
+    SetBkMode(dc, TRANSPARENT);
     Texts texts;
     auto drawTexts = [&](int pixels)
     {
@@ -158,7 +160,7 @@ int main(int argc, char** argv)
     }
     const RECT area{0, 0, kWidth, kHeight};
     // The seed plays whole and draws in the small font: the figures are of what they say.
-    for (int viewportHeight : {150, 60000000})
+    for (int viewportHeight : {30000, 60000000})
     {
         const std::vector<uint8_t> bytes = Patched(seed, viewportHeight, texts);
         HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -171,7 +173,7 @@ int main(int argc, char** argv)
         DeleteEnhMetaFile(emf);
         std::printf("hugetext_bench: viewport %d: played %s, %d pixels drawn\n", viewportHeight,
                     whole ? "whole" : "in part", ink);
-        if (viewportHeight == 150 && (!whole || ink == 0))
+        if (viewportHeight == 30000 && (!whole || ink == 0))
         {
             std::fprintf(stderr, "hugetext_bench: the seed does not play (whole %d, ink %d)\n", whole, ink);
             std::fflush(nullptr);
@@ -190,8 +192,9 @@ int main(int argc, char** argv)
                 DeleteEnhMetaFile(emf);
             });
     };
-    // Its font is 16 units high: a viewport of 150 over the window's 100 makes it 24 pixels.
-    const double emfSmall = play(150), emfHuge = play(60000000);
+    // Its font is 16 units high and its frame 200 times the bitmap's height: a viewport of 30,000
+    // over the window's 100 makes it 24 pixels, one of 60,000,000 the largest font.
+    const double emfSmall = play(30000), emfHuge = play(60000000);
     std::printf(
         "hugetext_bench: the seed's %d texts: 24-px font %.4f ms, viewport 60,000,000 %.4f ms, ratio %.2f\n",
         kTexts, emfSmall * 1000, emfHuge * 1000, emfHuge / emfSmall);
