@@ -1,12 +1,16 @@
-// What the metafile fuzz targets share: a picture is played into a pixel DC (through the test kit's
-// recording device, so every drawing call reaches a device and is rasterized) and recorded by both recorders
-// while it plays. Each recording must be one its own player takes back, and when the picture played whole
-// into a recorder, its recording must play whole too: what a recorder writes, its player plays.
+// What the metafile fuzz targets share: a picture is played into a bitmap of the window system's
+// own drawing backend (texts laid out in real fonts, glyphs rasterised), into a pixel DC through the
+// test kit's recording device (so every drawing call reaches a device and is rasterized) and recorded
+// by both recorders while it plays. Each recording must be one its own player takes back, and when
+// the picture played whole into a recorder, its recording must play whole too: what a recorder
+// writes, its player plays.
 #pragma once
 
 #include "testkit/Canvas.h"
 #include "testkit/RecordingDevice.h"
 #include "win32/gdi.h"
+#include "win32/kernel.h"
+#include "win32qt/QtBackend.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +19,39 @@
 namespace fuzz
 {
 
+// The backend started once, offscreen, so that new memory DCs draw with its painter.
+inline void StartDrawingBackend()
+{
+    static const bool started = []
+    {
+        char platform[64];
+        if (GetEnvironmentVariable("QT_QPA_PLATFORM", platform, sizeof platform) == 0)
+            SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        if (!kel::qt::StartUi())
+            return false;
+        // Down again in order before the process's own objects go.
+        std::atexit(
+            []
+            {
+                kel::qt::StopUi();
+                kel::qt::EndQt();
+            });
+        return true;
+    }();
+    if (!started)
+        std::abort();
+}
+
 // play(dc, area) draws the picture onto area of dc, true when every record played.
 template <class Play> void PlayEverywhere(Play play)
 {
+    StartDrawingBackend();
+    {
+        kel::testkit::Canvas painter(32, 24);
+        play(painter.Dc(), RECT{0, 0, 32, 24});
+    }
     // Pixel DCs draw with the core's rasterizer too, so what a picture costs there shows.
-    static kel::testkit::RecordingDevices devices(true);
-    devices.Clear();
+    kel::testkit::RecordingDevices devices(true);
     const RECT area{0, 0, 48, 32};
     {
         kel::testkit::Canvas canvas(48, 32);

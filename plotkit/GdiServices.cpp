@@ -292,6 +292,31 @@ HPEN WINAPI SelectPenIndirect(GrDesc* graph, HDC dc, const LOGPEN* pen)
     return created;
 }
 
+namespace plotkit
+{
+
+HeldObjects HoldObjects(HDC dc)
+{
+    // Stock objects stand in for the DC's own while the library draws, so that no selection of the
+    // library's deletes one of them.
+    return {dc, SelectObject(dc, GetStockObject(BLACK_PEN)), SelectObject(dc, GetStockObject(WHITE_BRUSH)),
+            SelectObject(dc, GetStockObject(SYSTEM_FONT))};
+}
+
+void RestoreObjects(const GrDesc* graph, const HeldObjects& held)
+{
+    for (HGDIOBJ original : {held.pen, held.brush, held.font})
+    {
+        if (original == nullptr)
+            continue;
+        HGDIOBJ left = SelectObject(held.dc, original);
+        if (left && left != original && !RecordingMetafile(graph))
+            DeleteObject(left); // a stock object ignores the delete
+    }
+}
+
+} // namespace plotkit
+
 void WINAPI CleanGDI(HDC dc)
 {
     for (int stock : {WHITE_BRUSH, BLACK_PEN, SYSTEM_FONT})

@@ -279,7 +279,10 @@ void WINAPI WGDeleteGraph(GrDesc* graph)
         page->selectedGraph = 0;
     }
     if (graph->buildDc)
+    {
+        CleanGDI(graph->buildDc); // the pen, brush and font the last drawing left selected
         ReleaseDC(graph->window, graph->buildDc);
+    }
     if (graph->window)
         DestroyWindow(graph->window);
     --page->graphCount;

@@ -204,12 +204,17 @@ void WINAPI ObjectInterpreter(GrDesc* graph, HDC dc)
     TopDesc* top = graph->page->top;
     if (top && top->abortFlag)
         return;
+    // A host's paint DC goes with EndPaint: what the objects leave selected in it would be lost.
+    const HeldObjects held = HoldObjects(dc);
     WGSetPlotArea(graph, dc, 0, 0, 0, 0, 0); // the backgrounds
     const SHORT cursor = graph->cursor;
     for (int n = 1; n <= graph->capacity; ++n)
     {
         if (top && top->abortFlag)
+        {
+            RestoreObjects(graph, held);
             return;
+        }
         ObjDesc* object = ObjectAt(graph, n);
         if (object == nullptr)
             continue;
@@ -228,6 +233,7 @@ void WINAPI ObjectInterpreter(GrDesc* graph, HDC dc)
         }
     }
     DrawGraphBorder(graph, dc);
+    RestoreObjects(graph, held);
     graph->cursor = cursor;
 }
 

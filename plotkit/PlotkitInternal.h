@@ -96,6 +96,18 @@ RECT Ordered(RECT r);
 // palette entry 16 becomes the display's nearest colour.
 void SetDisplayPalette(HDC dc, int colors);
 
+// The pen, brush and font a DC had when the library began to draw on it, stock ones selected in
+// their place. Drawing selects its own (on the screen each selection deletes the one it replaces);
+// Restore gives the DC back as it came, deleting what the drawing left selected (nothing while the
+// graph records a metafile, whose drawing code deletes its own).
+struct HeldObjects
+{
+    HDC dc;
+    HGDIOBJ pen, brush, font;
+};
+HeldObjects HoldObjects(HDC dc);
+void RestoreObjects(const GrDesc* graph, const HeldObjects& held);
+
 // Graph helpers.
 void DrawGraphBorder(GrDesc* graph, HDC dc);
 // Finishing: ends the graph's building state and links its axes.

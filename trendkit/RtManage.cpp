@@ -2,6 +2,7 @@
 // updates, data-set use counts, type buffers), and finding the object under the mouse.
 #include "TrendkitInternal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace trendkit
@@ -15,14 +16,16 @@ void DeleteRTObjects(GrDesc* graph)
         WRDeleteRTObject(graph, static_cast<WORD>(n));
 }
 
-// Inverted frame around an object's rectangle, drawn twice to flash it.
+// Inverted frame around an object's rectangle, drawn twice to flash it. While it shows, messages
+// the wait handles (a pending paint, a timer's sample) run with the frame taken down: whatever they
+// draw, the second frame does not invert it, and the picture ends as it would have without a flash.
 void FlashFrame(GrDesc* graph, const RECT& r, DWORD ms, BOOL pump)
 {
-    HDC dc = graph->buildDc;
-    if (dc == nullptr)
+    if (graph->buildDc == nullptr)
         return;
     auto frame = [&]
     {
+        HDC dc = graph->buildDc;
         const int rop = SetROP2(dc, R2_NOT);
         HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
         HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -32,7 +35,21 @@ void FlashFrame(GrDesc* graph, const RECT& r, DWORD ms, BOOL pump)
         SetROP2(dc, rop);
     };
     frame();
-    Delay(ms, pump);
+    const DWORD start = GetTickCount();
+    for (DWORD elapsed = 0; elapsed < ms; elapsed = GetTickCount() - start)
+    {
+        MSG msg;
+        if (!pump || !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        {
+            Delay(std::min<DWORD>(10, ms - elapsed), FALSE);
+            continue;
+        }
+        frame();
+        Delay(1, TRUE); // handles what waits
+        if (!WGIsGraphDescValid(graph) || graph->buildDc == nullptr)
+            return; // the graph went meanwhile, frame and all
+        frame();
+    }
     frame();
 }
 

@@ -369,8 +369,8 @@ void XYGraphPaint(GrDesc* graph, HDC dc)
     std::free(line);
 }
 
-WORD MakeXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const int* styles,
-                 const int* widths, bool ascending, const char* name)
+WORD MakeXYGraph(GrDesc* graph, UINT slot, int count, const int* styles, const int* widths,
+                 const int* colours, bool ascending, const char* name)
 {
     DynDataSetDesc* set = EntrySet(static_cast<int>(slot), name, WhileAborting::Quiet);
     if (set == nullptr || !LiveGraph(graph))
@@ -402,14 +402,14 @@ WORD MakeXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const 
 
 using namespace trendkit;
 
-WORD WINAPI WRSetXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const int* styles,
-                         const int* widths)
+WORD WINAPI WRSetXYGraph(GrDesc* graph, UINT slot, int count, const int* styles, const int* widths,
+                         const int* colours)
 {
-    return MakeXYGraph(graph, slot, count, colours, styles, widths, false, " - WRSetXYGraph");
+    return MakeXYGraph(graph, slot, count, styles, widths, colours, false, " - WRSetXYGraph");
 }
 
-WORD WINAPI WRSetAscendXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const int* styles,
-                               const int* widths)
+WORD WINAPI WRSetAscendXYGraph(GrDesc* graph, UINT slot, int count, const int* styles, const int* widths,
+                               const int* colours)
 {
-    return MakeXYGraph(graph, slot, count, colours, styles, widths, true, " - WRSetAscendXYGraph");
+    return MakeXYGraph(graph, slot, count, styles, widths, colours, true, " - WRSetAscendXYGraph");
 }

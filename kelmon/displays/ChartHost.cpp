@@ -174,8 +174,8 @@ LRESULT PaintGraph(HWND window, GrDesc* graph)
         graph->layoutChanged = 1;
         graph->outsidePlotRepaint = 0;
     }
-    // The charts leave the pen, brush and font they drew with selected, for the next selection to
-    // delete; a paint DC that goes with EndPaint would take them nowhere, a paint after another.
+    // The charts give the DC back with what it had selected; cleaned all the same, a paint DC that
+    // goes with EndPaint takes nothing selected with it.
     if (dc != own)
         CleanGDI(dc);
     EndPaint(window, &ps);

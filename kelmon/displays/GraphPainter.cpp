@@ -170,8 +170,8 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     m_scanCounterText = GraphText(graph, dc, " ", (kPlotLeft + kPlotRight) / 2.0f, kPlotTop);
     WGShowObject(graph, m_scanCounterText, FALSE);
 
-    m_trace = WRSetAscendXYGraph(graph, m_nDataSet, s.m_traceCount, s.m_traceColours, s.m_traceStyles,
-                                 s.m_traceWidths);
+    m_trace = WRSetAscendXYGraph(graph, m_nDataSet, s.m_traceCount, s.m_traceStyles, s.m_traceWidths,
+                                 s.m_traceColours);
     m_sweepCursor = static_cast<uint16_t>(
         WGSetDataCursor(graph, dc, 0, m_plot.xAxis, m_plot.yAxis, 0, s.m_sweepCursorColour, 2, 1));
 
@@ -292,8 +292,8 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         styleTable[k] = t.m_flags[slot] ? t.m_channelWords2[slot] : 5;
         widthTable[k] = t.m_channelWords1[slot];
     }
-    m_trace = WRSetAscendXYGraph(graph, m_nDataSet, std::max(2, t.m_timePoints), colourTable, styleTable,
-                                 widthTable);
+    m_trace = WRSetAscendXYGraph(graph, m_nDataSet, std::max(2, t.m_timePoints), styleTable, widthTable,
+                                 colourTable);
 
     // The channel names, one 42-character row each in one block, as the legend of the traces.
     if (n > 0)

@@ -234,7 +234,7 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
               widths[1] = {L::TraceWidth(s)};
     // The trace holds a screen of readings: the history view takes a reading's time from it.
     m_trace =
-        WRSetAscendXYGraph(graph, static_cast<UINT>(m_nDataSet), L::TracePoints(s), colours, styles, widths);
+        WRSetAscendXYGraph(graph, static_cast<UINT>(m_nDataSet), L::TracePoints(s), styles, widths, colours);
 
     L::UseFont(s.m_font[L::kFontAlarm], s.m_alarmColour[0]);
     m_alarmText = WRSetAlarmText(graph, m_nDataSet, 1, 0.36f, 0.1125f, 0.66f, 0.1725f, 0, 2, 7,

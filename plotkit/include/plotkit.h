@@ -351,6 +351,9 @@ PKAPI LPARAM WINAPI GetpGCO(GrDesc* graph);
 // ---- Objects ------------------------------------------------------------------------------------
 
 PKAPI ObjDesc* WINAPI GetObjDesc(GrDesc* graph, int number, HGLOBAL* handle);
+// Draws every visible object of the graph on `dc` (a host's paint DC, mapped with MapGraph). The
+// DC comes back with the pen, brush and font it had: nothing the drawing made stays in it, so a
+// host may end the paint at once (calling CleanGDI first does no harm).
 PKAPI void WINAPI ObjectInterpreter(GrDesc* graph, HDC dc);
 PKAPI void WINAPI ConnectAxes(GrDesc* graph);
 PKAPI int WINAPI ConnectAxLine(GrDesc* graph, ObjDesc* curve);
@@ -407,6 +410,7 @@ PKAPI void WINAPI Rect3DBorder(GrDesc* graph, HDC dc, const RECT* rect, int line
 PKAPI HBRUSH WINAPI CreateBarBrush(HDC dc, int hatch, COLORREF color);
 PKAPI HBRUSH WINAPI SelectSolidBrush(GrDesc* graph, HDC dc, COLORREF color);
 PKAPI HPEN WINAPI SelectPenIndirect(GrDesc* graph, HDC dc, const LOGPEN* pen);
+// Selects the stock white brush, black pen and system font into `dc`, deleting what they replace.
 PKAPI void WINAPI CleanGDI(HDC dc);
 PKAPI void WINAPI InvalidatePlot(GrDesc* graph, HDC dc);
 PKAPI void WINAPI ScaleLog(float* a, float* b);

@@ -483,6 +483,21 @@ TEST_F(DialogsTest, TheLabelsDialogEditsPositionFormatAndLastLabel)
                       });
 }
 
+// The precision field has a label of its own whose mnemonic reaches it.
+TEST_F(DialogsTest, AltLReachesTheLabelsPrecisionField)
+{
+    EXPECT_EQ(Edit(labels, "Axis Labels",
+                   [](DialogDriver& d)
+                   {
+                       d.Check(IDC_LABELS_FIXED);
+                       d.Focus(IDOK);
+                       d.PressMnemonic('l');
+                       EXPECT_EQ(d.FocusedId(), IDC_LABELS_PLACES);
+                       d.Click(IDCANCEL);
+                   }),
+              2);
+}
+
 TEST_F(DialogsTest, TheArrowDialogKeepsHeadSizesInRange)
 {
     struct Case

@@ -363,12 +363,12 @@ TKAPI WORD WINAPI WRSetLogicGraph(GrDesc* graph, UINT slot, float interval, floa
                                   int bits, float bandFraction, const int* styles, const int* widths,
                                   const int* colours);
 // XY graphs: the newest `count` samples (2 or more) of a set of 2n values, trace i being (value i,
-// value n + i). The tables come in the host's order: colours, styles, widths. The ascending kind
-// breaks a trace where its x falls back instead of joining it back across the plot.
-TKAPI WORD WINAPI WRSetXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const int* styles,
-                               const int* widths);
-TKAPI WORD WINAPI WRSetAscendXYGraph(GrDesc* graph, UINT slot, int count, const int* colours, const int* styles,
-                                     const int* widths);
+// value n + i), with one style, width and colour per trace as every trace maker takes them. The
+// ascending kind breaks a trace where its x falls back instead of joining it back across the plot.
+TKAPI WORD WINAPI WRSetXYGraph(GrDesc* graph, UINT slot, int count, const int* styles, const int* widths,
+                               const int* colours);
+TKAPI WORD WINAPI WRSetAscendXYGraph(GrDesc* graph, UINT slot, int count, const int* styles,
+                                     const int* widths, const int* colours);
 // Interval, kept fraction and line mode (each output may be null); 1, or 0 for a missing object.
 TKAPI int WINAPI WRGetScrollGraphParams(GrDesc* graph, WORD number, float* interval, float* keptFraction,
                                         int* lineMode);

@@ -212,7 +212,7 @@ TEST_F(GraphsTest, XYGraphDropsTheOldestLikeARepaint)
     const int slot = DefineSet(2, 1000);
     WORD number = 0;
     GrDesc* graph =
-        WhiteGraph([&](GrDesc* g) { number = WRSetXYGraph(g, slot, 100, kRedIndex, kStyles, kWidths); });
+        WhiteGraph([&](GrDesc* g) { number = WRSetXYGraph(g, slot, 100, kStyles, kWidths, kRedIndex); });
     ASSERT_NE(number, 0);
     ScrollDesc* s = Record(graph, number);
     EXPECT_EQ(s->kept, 98);
@@ -232,6 +232,30 @@ TEST_F(GraphsTest, XYGraphDropsTheOldestLikeARepaint)
     EXPECT_EQ(s->scrolled, 1);
     EXPECT_GE(s->position, 99);
     EXPECT_LE(s->position, 100);
+}
+
+// A host passes the trace tables as every trace maker takes them: styles, widths, colours.
+TEST_F(GraphsTest, XYGraphsTakeStylesWidthsAndColoursInThatOrder)
+{
+    const int slot = DefineSet(2, 100);
+    const int styles[] = {2}, widths[] = {3}, colours[] = {4};
+    for (bool ascending : {false, true})
+    {
+        SCOPED_TRACE(ascending ? "ascending" : "plain");
+        WORD number = 0;
+        GrDesc* graph = WhiteGraph(
+            [&](GrDesc* g)
+            {
+                number = ascending
+                             ? WRSetAscendXYGraph(g, static_cast<UINT>(slot), 50, styles, widths, colours)
+                             : WRSetXYGraph(g, static_cast<UINT>(slot), 50, styles, widths, colours);
+            });
+        ASSERT_NE(number, 0);
+        const LineDesc& pen = Record(graph, number)->pens[0];
+        EXPECT_EQ(pen.style, 2);
+        EXPECT_EQ(pen.pixelWidth, 3);
+        EXPECT_EQ(pen.color, RGB(128, 0, 0));
+    }
 }
 
 // Samples handed over in blocks draw what the same samples one by one draw, pixel for pixel: sweeps
@@ -262,8 +286,10 @@ TEST_F(GraphsTest, XYGraphFedInBlocksDrawsWhatSampleBySampleDraws)
             return WhiteGraph(
                 [&](GrDesc* g)
                 {
-                    number = c.ascending ? WRSetAscendXYGraph(g, static_cast<UINT>(slot), 60, kRedIndex, styles, widths)
-                                         : WRSetXYGraph(g, static_cast<UINT>(slot), 60, kRedIndex, styles, widths);
+                    number =
+                        c.ascending
+                            ? WRSetAscendXYGraph(g, static_cast<UINT>(slot), 60, styles, widths, kRedIndex)
+                            : WRSetXYGraph(g, static_cast<UINT>(slot), 60, styles, widths, kRedIndex);
                 });
         };
         const int oneSet = DefineSet(values), blockSet = DefineSet(values);
@@ -326,7 +352,7 @@ TEST_F(GraphsTest, AscendingXYGraphLeavesNoLineBackAcrossThePlot)
     const int slot = DefineSet(2);
     WORD ascending = 0;
     GrDesc* graph = WhiteGraph([&](GrDesc* g)
-                               { ascending = WRSetAscendXYGraph(g, slot, 60, kRedIndex, kStyles, kWidths); });
+                               { ascending = WRSetAscendXYGraph(g, slot, 60, kStyles, kWidths, kRedIndex); });
     ASSERT_NE(ascending, 0);
     // Two sweeps of x, the second one lower: a joined trace would run back from x 90 to x 10.
     for (int i = 0; i < 80; ++i)
@@ -347,7 +373,7 @@ TEST_F(GraphsTest, AnXYGraphFollowsItsAxesWhenTheyAreRescaled)
     const int slot = DefineSet(2);
     WORD number = 0;
     GrDesc* graph =
-        WhiteGraph([&](GrDesc* g) { number = WRSetAscendXYGraph(g, slot, 60, kRedIndex, kStyles, kWidths); });
+        WhiteGraph([&](GrDesc* g) { number = WRSetAscendXYGraph(g, slot, 60, kStyles, kWidths, kRedIndex); });
     ASSERT_NE(number, 0);
     // A log pressure-like axis: its range lives in its log bounds.
     auto* y = reinterpret_cast<AxisDesc*>(GetObjDesc(graph, 2, nullptr));
@@ -553,7 +579,7 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
             [&](GrDesc* g)
             {
                 number =
-                    c.xy ? WRSetXYGraph(g, pairs, c.points, kRedIndex, kStyles, widths)
+                    c.xy ? WRSetXYGraph(g, pairs, c.points, kStyles, widths, kRedIndex)
                          : WRSetScrollGraph(g, c.channels == 3 ? three : one, 100.0f / (c.points - 1), 0.5f,
                                             1, static_cast<WORD>(c.lineMode), kStyles, widths, kRedIndex);
             }));
@@ -953,7 +979,7 @@ TEST_F(GraphsTest, ChangingTheIntervalResamplesTheScreen)
 // ---- The host's calls -----------------------------------------------------------------------------
 
 // The leak display's trace: an ascending XY graph of (time, reading) pairs, its tables given as
-// colours, styles and widths, scrolled back with the seconds back and the screen's length in seconds.
+// styles, widths and colours, scrolled back with the seconds back and the screen's length in seconds.
 TEST_F(GraphsTest, HostTraceScrollsBackInHistory)
 {
     const int pointsPerScreen = 600;
@@ -962,7 +988,7 @@ TEST_F(GraphsTest, HostTraceScrollsBackInHistory)
     const int colours[] = {12}, styles[] = {0}, widths[] = {2};
     WORD trace = 0;
     GrDesc* graph = WhiteGraph(
-        [&](GrDesc* g) { trace = WRSetAscendXYGraph(g, set, pointsPerScreen, colours, styles, widths); });
+        [&](GrDesc* g) { trace = WRSetAscendXYGraph(g, set, pointsPerScreen, styles, widths, colours); });
     ASSERT_NE(trace, 0);
     ScrollDesc* s = Record(graph, trace);
     EXPECT_EQ(s->pens[0].color, kRed);

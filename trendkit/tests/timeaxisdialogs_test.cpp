@@ -278,6 +278,32 @@ TEST_F(TimeAxisDialogsTest, TimeLabelsOkWritesTheWorkingCopy)
     EXPECT_STREQ(l->lastText, "twelve ch") << "cut to 9 characters";
 }
 
+// Both dialogs show in the system font; the labels dialog has no close box.
+TEST_F(TimeAxisDialogsTest, TheTimeDialogsTemplates)
+{
+    const struct
+    {
+        WORD* object;
+        const char* title;
+        bool sysMenu;
+    } cases[] = {{&xAxis, "Time Axis", true}, {&xLabels, "Time Labels", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(Edit(*c.object, c.title,
+                       [&](DialogDriver& d)
+                       {
+                           const LONG_PTR style = GetWindowLongPtr(d.Dialog(), GWL_STYLE);
+                           EXPECT_EQ((style & WS_SYSMENU) != 0, c.sysMenu);
+                           EXPECT_EQ(SendMessage(d.Dialog(), WM_GETFONT, 0, 0), 0) << "the system font";
+                           EXPECT_EQ(SendMessage(d.Item(IDOK), WM_GETFONT, 0, 0), 0);
+                           Screenshot(d, c.sysMenu ? "time_axis_font" : "time_labels_font");
+                           d.Click(IDCANCEL);
+                       }),
+                  2);
+    }
+}
+
 TEST_F(TimeAxisDialogsTest, TimeLabelsCancelLeavesTheRecord)
 {
     const std::vector<BYTE> before = Bytes(Labels(yLabels), sizeof(TimeLabelsDesc));

@@ -6,7 +6,9 @@
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -256,21 +258,44 @@ void DrawGlyphs(QPainter& p, const QtFont& font, QPoint at, const TextRun& run)
         p.drawGlyphRun(QPointF(at.x(), at.y() + run.ascent), glyphs);
 }
 
+// The most the text's glyphs can reach from its top-left corner: its box, the advances' width if
+// wider, and a line's height more all round (slants, overhangs, marks above and below).
+QRect ReachBox(const QtFont& font, const TextRun& run)
+{
+    const int height = std::max({font.metrics.height(), run.height, 1}), pad = height + 4;
+    const int width = std::max({font.Width(run.text), run.width, 1});
+    return QRect(-pad, -pad, width + 2 * pad, height + 2 * pad);
+}
+
+// Nothing drawn within `reach` (device pixels) can show on the target or through the clip.
+bool OutOfSight(const DrawContext& c, const QRect& reach)
+{
+    if (!c.target)
+        return false;
+    const RECT r{reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1};
+    return !QRect(0, 0, c.target->Width(), c.target->Height()).intersects(reach) ||
+           (c.clip && !c.clip->Intersects(r));
+}
+
 // Where the text's glyphs may put pixels, from its top-left corner, in any colours: worked out once
-// per font and text from the text drawn white on black, and a pixel more all round.
-QRect InkBox(const QtFont& font, const TextRun& run)
+// per font and text from the text drawn white on black on a scratch image of the text's reach, and
+// a pixel more all round. Not worked out (nothing) when that image would hold more than `budget`
+// pixels.
+std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budget)
 {
     TextMemos& memos = TextMemos::Get();
     if (const std::optional<QRect> known = memos.InkBox(font, run.text))
         return *known;
-    const int height = std::max(font.metrics.height(), 1), pad = height + 4;
-    QImage scratch(std::max(font.Width(run.text), 1) + 2 * pad, height + 2 * pad, QImage::Format_RGB32);
+    const QRect reach = ReachBox(font, run);
+    if (int64_t(reach.width()) * reach.height() > budget)
+        return std::nullopt;
+    QImage scratch(reach.size(), QImage::Format_RGB32);
     scratch.fill(Qt::black);
     {
         QPainter p(&scratch);
         p.setFont(font.font);
         p.setPen(Qt::white);
-        DrawGlyphs(p, font, QPoint(pad, pad), run);
+        DrawGlyphs(p, font, -reach.topLeft(), run);
     }
     // The first and last lit pixel of each row.
     const int width = scratch.width(), rows = scratch.height();
@@ -293,21 +318,32 @@ QRect InkBox(const QtFont& font, const TextRun& run)
     }
     QRect box;
     if (right >= 0)
-        box = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1).translated(-pad, -pad);
+        box = QRect(QPoint(left, top), QPoint(right, bottom))
+                  .adjusted(-1, -1, 1, 1)
+                  .translated(reach.topLeft());
     memos.SetInkBox(font, run.text, box);
     return box;
 }
 
 } // namespace
 
-bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const DrawContext& c, const TextRun& run)
+bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const QRect& reach,
+                              const DrawContext& c, const TextRun& run)
 {
     Pixmap& target = *c.target;
-    const QRect ink = InkBox(font, run);
-    if (ink.isNull())
-        return true; // blanks: nothing to draw
-    const QRect box = ink.translated(at);
+    // Finding the ink of a text that reaches past the target costs no more than the target's pixels
+    // (or a megapixel, which any label near an edge fits in); a larger one is drawn (and clipped) as
+    // it comes.
     QRect open(0, 0, target.Width(), target.Height());
+    const int64_t budget = open.contains(reach)
+                               ? std::numeric_limits<int64_t>::max()
+                               : std::max<int64_t>(int64_t(open.width()) * open.height(), int64_t(1) << 20);
+    const std::optional<QRect> ink = InkBox(font, run, budget);
+    if (!ink)
+        return false;
+    if (ink->isNull())
+        return true; // blanks: nothing to draw
+    const QRect box = ink->translated(at);
     // Wholly clipped away (a paint of part of a window): nothing of it shows.
     const RECT inkRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
     if (!open.intersects(box) || (c.clip && !c.clip->Intersects(inkRect)))
@@ -344,7 +380,7 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
     p.setPen(ColorOf(c.textColor));
     DrawGlyphs(p, font, at, run);
     auto stamp = std::make_shared<TextStamp>();
-    stamp->box = ink;
+    stamp->box = *ink;
     stamp->pixels.resize(width * static_cast<size_t>(box.height()));
     for (int y = 0; y < box.height(); ++y)
         std::memcpy(stamp->pixels.data() + y * width, target.Row(box.top() + y) + box.left(),
@@ -358,6 +394,11 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
 {
     if (run.opaque)
         p.fillRect(QRect(at.x(), at.y(), run.width, run.height), ColorOf(c.bkColor));
+    // A text wholly out of sight costs nothing, however large its font (a huge one is laid out and
+    // rasterised at the glyphs' full size).
+    const QRect reach = ReachBox(font, run).translated(at);
+    if (OutOfSight(c, p.transform().mapRect(reach)))
+        return;
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
     if (!run.advances && raster && !font.font.underline() && !font.font.strikeOut() &&
         std::none_of(run.text.begin(), run.text.end(), [](char16_t ch) { return ch < 0x20; }))
@@ -366,7 +407,7 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
         // out once and drawn where drawText would draw them; over a plain background, upright, a
         // text is copied from what it looked like the first time.
         if (c.target && !run.opaque && !run.clipTo && run.escapement == 0 && c.rop2 == R2_COPYPEN &&
-            p.transform().isIdentity() && StampText(p, font, at, c, run))
+            p.transform().isIdentity() && StampText(p, font, at, reach, c, run))
             return;
         p.setFont(font.font);
         p.setPen(ColorOf(c.textColor));

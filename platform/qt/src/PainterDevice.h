@@ -46,9 +46,9 @@ private:
     QBrush BrushOf(const kel::gdi::DeviceBrush& brush);
     const QPolygon& PolygonOf(const POINT* points, size_t count);
     // A text drawn over a plain background on the target's pixels by copying it; false when it
-    // cannot be (the caller draws it).
-    bool StampText(QPainter& p, const QtFont& font, QPoint at, const kel::gdi::DrawContext& context,
-                   const kel::gdi::TextRun& run);
+    // cannot be (the caller draws it). `reach`: the most its glyphs can reach, on the target.
+    bool StampText(QPainter& p, const QtFont& font, QPoint at, const QRect& reach,
+                   const kel::gdi::DrawContext& context, const kel::gdi::TextRun& run);
     void TextLine(QPainter& p, const QtFont& font, QPoint at, const kel::gdi::DrawContext& context,
                   const kel::gdi::TextRun& run);
 

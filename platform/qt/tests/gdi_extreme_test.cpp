@@ -8,6 +8,7 @@
 #include "win32/kernel.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -257,6 +258,43 @@ TEST_F(GdiExtremeTest, BlitsCutHugeTargetsAndRefuseHugeSources)
     SelectObject(src, old);
     DeleteObject(srcBitmap);
     DeleteDC(src);
+}
+
+// A text drawn partly off its bitmap lights there what it lights on a larger one over the same
+// pixels; wholly off, in the largest font made, it lights nothing.
+TEST(GdiExtremeText, ATextDrawsWhatOfItReachesTheBitmap)
+{
+    auto draw = [](kel::testkit::Canvas& canvas, int pixels, int x, int y, const char* text)
+    {
+        HFONT font = CreateFont(-pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+        HGDIOBJ old = SelectObject(canvas.Dc(), font);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        EXPECT_TRUE(TextOut(canvas.Dc(), x, y, text, static_cast<int>(std::strlen(text))));
+        SelectObject(canvas.Dc(), old);
+        DeleteObject(font);
+    };
+    constexpr int kAt = 200;
+    kel::testkit::Canvas small(32, 24), large(400, 400);
+    draw(small, 120, -40, -70, "Wg");
+    draw(large, 120, kAt - 40, kAt - 70, "Wg");
+    int ink = 0;
+    for (int y = 0; y < small.Height(); ++y)
+        for (int x = 0; x < small.Width(); ++x)
+        {
+            // Edges smoothed a shade apart where the bitmap cuts the glyphs.
+            const COLORREF a = small.At(x, y), b = large.At(kAt + x, kAt + y);
+            EXPECT_LE(std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                          std::abs(GetBValue(a) - GetBValue(b)),
+                      6)
+                << x << "," << y;
+            ink += small.At(x, y) != RGB(255, 255, 255);
+        }
+    EXPECT_GT(ink, 0) << "part of the text lies on the bitmap";
+
+    kel::testkit::Canvas target(32, 24);
+    for (POINT at : {POINT{0, 30}, POINT{-5000, 0}, POINT{40, -3000}, POINT{0, -1000000}})
+        draw(target, 2400, at.x, at.y, "Wg");
+    EXPECT_EQ(target.Count(RGB(255, 255, 255)), 32 * 24);
 }
 
 } // namespace

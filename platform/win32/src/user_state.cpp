@@ -36,8 +36,8 @@ template <class F> bool WithWindow(HWND hwnd, F f)
 void ActivateImpl(HWND hwnd, bool fromDriver = false);
 
 // Applies a position change; sends WM_WINDOWPOSCHANGING/CHANGED. fromDriver: the backend already
-// shows the new geometry. placed: the window has a new parent, so its place changed though its
-// coordinates did not.
+// shows the new geometry. placed: the window has a new parent and keeps its coordinates in it: its
+// surface goes to its new place and it hears of the change, but not that it moved.
 BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, bool fromDriver,
               bool placed = false)
 {
@@ -81,7 +81,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
     }
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
-    const bool moved = placed || wp.x != old.left || wp.y != old.top;
+    const bool moved = wp.x != old.left || wp.y != old.top;
     const bool sized = wp.cx != old.right - old.left || wp.cy != old.bottom - old.top;
     if (!moved)
         wp.flags |= SWP_NOMOVE;
@@ -96,7 +96,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
                                  old.right - old.left - oldInsets.left - oldInsets.right ||
                              newRect.bottom - newRect.top - insets.top - insets.bottom !=
                                  old.bottom - old.top - oldInsets.top - oldInsets.bottom;
-    const bool clientMoved = placed || newRect.left + insets.left != old.left + oldInsets.left ||
+    const bool clientMoved = newRect.left + insets.left != old.left + oldInsets.left ||
                              newRect.top + insets.top != old.top + oldInsets.top;
     if (!clientSized)
         wp.flags |= SWP_NOCLIENTSIZE;
@@ -146,7 +146,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
         Driver& d = GetDriver();
         if (insetsChanged)
             d.SetSurfaceInsets(surface, insets);
-        if (!fromDriver && (moved || sized))
+        if (!fromDriver && (moved || sized || placed))
             d.SetSurfaceGeometry(surface, now);
         if (!(flags & SWP_NOZORDER))
             d.SetSurfaceZOrder(surface, afterSurface, after == HWND_BOTTOM);
@@ -171,7 +171,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
     // A child moved, sized or placed without SWP_NOACTIVATE is activated within its parent.
     if (child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
         SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
-    if (moved || sized || show || hide || frameChanged)
+    if (moved || sized || show || hide || frameChanged || placed)
         SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return TRUE;
 }

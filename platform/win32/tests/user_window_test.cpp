@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -367,6 +366,44 @@ TEST_F(UiWindows, CoordinatesFollowTheParentChain)
     MoveWindow(child, 0, 0, 30, 30, TRUE);
     GetClientRect(child, &r);
     EXPECT_EQ(r.right, 30);
+}
+
+// A child given another parent keeps its coordinates in it: it is hidden and shown again there, and
+// not told that it moved.
+TEST_F(UiWindows, SetParentKeepsTheCoordinatesWithoutAMove)
+{
+    HWND a = Make("a", WS_POPUP | WS_VISIBLE);
+    HWND b = CreateWindowEx(0, "KelTestRecord", "b", WS_POPUP | WS_VISIBLE, 300, 20, 200, 100, nullptr,
+                            nullptr, nullptr, nullptr);
+    HWND c = CreateWindowEx(0, "KelTestRecord", "c", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, a, nullptr, nullptr,
+                            nullptr);
+    Pump();
+    Take();
+    // What the child hears (its old and new parents repaint where it was and where it is).
+    auto heard = []
+    {
+        std::vector<std::string> child;
+        for (const std::string& e : Take())
+            if (e.rfind("c:", 0) == 0)
+                child.push_back(e);
+        return child;
+    };
+    EXPECT_EQ(SetParent(c, b), a);
+    Pump();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"c:show 0", "c:show 1", "c:erase", "c:paint 0,0,50,40"}));
+    RECT r;
+    GetWindowRect(c, &r);
+    EXPECT_EQ(r.left, 305);
+    EXPECT_EQ(r.top, 26);
+
+    ShowWindow(c, SW_HIDE);
+    Take();
+    EXPECT_EQ(SetParent(c, a), b);
+    Pump();
+    EXPECT_EQ(heard(), std::vector<std::string>{}) << "hidden, it hears nothing of it";
+    GetWindowRect(c, &r);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 26);
 }
 
 // A small module with a menu and an accelerator table.
