@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps run kelterm test test-load build dev bench bench-load tsan fuzz fuzz-build winref-refs clean
+.PHONY: all deps programs run kelterm test test-load build dev bench bench-load tsan fuzz fuzz-build winref-refs clean
 
 all: dev
 
@@ -16,12 +16,17 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# The two programs and what they load (the release tree's `programs` build preset), nothing else.
+programs: deps
+	cmake --preset release
+	cmake --build --preset programs -j $(JOBS)
+
+run: programs
 	exec build/release/bin/kelmon
 
-# The head terminal: builds everything and starts kelterm (`make kelterm ARGS=--simulated` also
+# The head terminal: builds the programs and starts kelterm (`make kelterm ARGS=--simulated` also
 # lists the simulated instrument).
-kelterm: build
+kelterm: programs
 	exec build/release/bin/kelterm $(ARGS)
 
 # Ends with the time it took (the README gives what to expect).

@@ -410,6 +410,18 @@ BOOL CAnalogDisplay::ShowScanData(const float* values)
     return 1;
 }
 
+float CAnalogDisplay::GetCurrentValue()
+{
+    return m_nWriteIndex >= 0 && m_nWriteIndex < static_cast<int>(m_values.size())
+               ? m_values[static_cast<size_t>(m_nWriteIndex)]
+               : 0.0f;
+}
+
+int CAnalogDisplay::InvalidatePage()
+{
+    return 0;
+}
+
 BOOL CAnalogDisplay::StoreScanData(const float* values)
 {
     if (values == nullptr)

@@ -47,6 +47,10 @@ public:
     void EditTitleText() override;
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override; // ISweepStore
+    // The value at the sweep's write position.
+    float GetCurrentValue() override;
+    // Does nothing: the spectrum repaints its graph itself.
+    int InvalidatePage() override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;
     int BuildPage() override;

@@ -548,9 +548,13 @@ void ChartMouseCallback(HWND window, UINT message, int x, int y)
         if (display != nullptr && display->IsCursorShown())
             display->TrackMouseCursor(graph, 1, 0);
         ChartMouseDownActivate(window, 0, x, y);
+        if (display != nullptr)
+            display->OnChartLButtonDown(window, x, y);
         break;
     case WM_LBUTTONUP:
         g_leftButtonDown = false;
+        if (display != nullptr)
+            display->OnChartLButtonUp(window, x, y);
         break;
     case WM_LBUTTONDBLCLK:
     {

@@ -257,6 +257,42 @@ void CDisplay::MoveCursor() {}
 
 void CDisplay::StartZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
 void CDisplay::FinishZoom(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
+void CDisplay::OnChartLButtonDown(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
+void CDisplay::OnChartLButtonUp(HWND /*graphWindow*/, int /*x*/, int /*y*/) {}
+
+int CDisplay::IsAvailable()
+{
+    return 1;
+}
+
+void CDisplay::StorePair(int first, int second)
+{
+    m_nPairFirst = first;
+    m_nPairSecond = second;
+}
+
+int CDisplay::GetValueBuffer(float** buffer)
+{
+    if (buffer != nullptr)
+        *buffer = nullptr;
+    return 0;
+}
+
+float CDisplay::GetCurrentValue()
+{
+    return 0.0f;
+}
+
+int CDisplay::InvalidatePage()
+{
+    if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
+        return 0;
+    HWND window = WGGetPageWindow(m_pPage);
+    if (window == NULL)
+        return 0;
+    InvalidateRect(window, nullptr, TRUE);
+    return PostMessage(window, WM_PAINT, 0, 0) ? 1 : 0;
+}
 
 CDisplay::~CDisplay()
 {

@@ -128,10 +128,24 @@ public:
     void SetCursorProperties() override;
     void MoveCursor() override;
 
-    // ---- IDisplayChartInput. Base: no zoom box; the arrow keys track the cursor.
+    // ---- IDisplayChartInput. Base: no zoom box, nothing on the left button; the arrow keys track
+    // the cursor.
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND graphWindow, int x, int y) override;
+    void OnChartLButtonDown(HWND graphWindow, int x, int y) override;
+    void OnChartLButtonUp(HWND graphWindow, int x, int y) override;
     int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) override;
+
+    // ---- What every display answers though no command asks it. Base: available (1); the two
+    // integers kept; no value buffer (null, 0); the current value 0.0; the page window repainted,
+    // erased, with WM_PAINT posted to it (0, nothing done, without a page).
+    virtual int IsAvailable();
+    virtual void StorePair(int first, int second);
+    int32_t PairFirst() const { return m_nPairFirst; }
+    int32_t PairSecond() const { return m_nPairSecond; }
+    virtual int GetValueBuffer(float** buffer);
+    virtual float GetCurrentValue();
+    virtual int InvalidatePage();
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
@@ -246,6 +260,10 @@ protected:
     // The read-outs' rooms (object, longest text), for the layout of the page.
     std::vector<std::pair<uint16_t, std::string>> m_readoutRooms;
     int32_t m_nKind = kNoKind; // the display's KindCode
+
+private:
+    int32_t m_nPairFirst = 0; // StorePair's two integers
+    int32_t m_nPairSecond = 0;
 };
 
 // A value for the alarm message texts: "---" for 0, "%1.1f" above 1 up to 10, "%4.0f" above 10 up

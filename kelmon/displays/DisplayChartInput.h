@@ -11,6 +11,10 @@ public:
     // The right button went down (the zoom box starts) and up (the range in the box is shown).
     virtual void StartZoom(HWND graphWindow, int x, int y) = 0;
     virtual void FinishZoom(HWND graphWindow, int x, int y) = 0;
+    // The left button went down and up on a chart (after the data cursor and a dragged object had
+    // it).
+    virtual void OnChartLButtonDown(HWND graphWindow, int x, int y) = 0;
+    virtual void OnChartLButtonUp(HWND graphWindow, int x, int y) = 0;
     // Arrow keys move the data cursor while it is shown; other keys track it in place.
     virtual int OnChartKeyDown(int key, int repeatAndFlags, int scanCode) = 0;
 

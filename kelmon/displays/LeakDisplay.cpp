@@ -449,6 +449,14 @@ float CLeakDisplay::GetValueAt(int index)
                                                                    : 0.0f;
 }
 
+int CLeakDisplay::GetValueBuffer(float** buffer)
+{
+    if (buffer == nullptr)
+        return FALSE;
+    *buffer = m_times.empty() ? nullptr : m_times.data();
+    return m_times.empty() ? FALSE : TRUE;
+}
+
 float CLeakDisplay::GetSecondValueAt(int index)
 {
     return index >= 0 && index < static_cast<int>(m_times.size()) ? m_times[static_cast<size_t>(index)]

@@ -43,6 +43,8 @@ public:
     int GetValueCount() override;
     float GetValueAt(int index) override;
     float GetSecondValueAt(int index) override;
+    // The start of the readings' times (seconds); FALSE, and null, when there are none.
+    int GetValueBuffer(float** buffer) override;
     int IsLogScale() override;
     int SetLogScale(int log) override;
     int AutoScale() override;

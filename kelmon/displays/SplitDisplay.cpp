@@ -385,6 +385,15 @@ void CSplitDisplay::SetCursorProperties()
     Both([](CDisplay* d) { d->SetCursorProperties(); });
 }
 
+int CSplitDisplay::IsAvailable()
+{
+    CDisplay* top = GetPane(0);
+    CDisplay* bottom = GetPane(1);
+    if (top != nullptr)
+        top->IsAvailable();
+    return bottom != nullptr ? bottom->IsAvailable() : CDisplay::IsAvailable();
+}
+
 int CSplitDisplay::GetHistoryCount()
 {
     CDisplay* pane = PvsTPane();

@@ -70,6 +70,8 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowScanData(const float* values) override;
     int GetHistoryCount() override;
+    // Both panes are asked; the lower one's answer counts.
+    int IsAvailable() override;
     int BuildPage() override;
     BOOL Rebuild() override;
     int EditScrollObject(GrDesc* graph, int object) override;

@@ -803,7 +803,8 @@ BOOL CChannelScan::ExportAscii()
     if (ActiveCount() < 1)
         return 0;
     CString path;
-    if (!User().ChooseFile(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+    if (!User().ChooseFile(FALSE, "txt", AsciiExportName(),
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
                            "Ascii Files (*.txt) |*.txt||", path))
         return 0;
     return WriteAsciiFile(path);

@@ -477,7 +477,7 @@ BOOL CLeakScans::CloseScanLog()
 BOOL CLeakScans::ExportAscii()
 {
     CString path;
-    if (User().ChooseFile(FALSE, "txt", nullptr,
+    if (User().ChooseFile(FALSE, "txt", AsciiExportName(),
                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
                           "Ascii Files (*.txt) |*.txt|All Files (*.*)|*.*||", path))
         WriteAsciiFile(path);

@@ -425,6 +425,18 @@ void CScan::StampStartTime()
         m_pDisplay->ShowInfoText(m_bCaptionShown, m_strCaption);
 }
 
+CString CScan::AsciiExportName() const
+{
+    CString name = m_pDocument ? m_pDocument->GetTitle() : CString();
+    if (const int dot = name.ReverseFind('.'); dot > 0)
+        name = name.Left(dot);
+    if (m_bChild)
+        name.AppendFormat("_split%d", m_nChildIndex);
+    if (!m_strFileStamp.IsEmpty())
+        name += "_" + m_strFileStamp;
+    return name + ".txt";
+}
+
 double CScan::ElapsedSeconds(ULONGLONG startTick)
 {
     return static_cast<double>(GetTickCount64() - startTick) * 0.001;

@@ -246,6 +246,9 @@ public:
     // Writes the attached document into path in the document file's form.
     virtual BOOL SaveDocumentCopy(LPCTSTR path);
     virtual BOOL WriteAsciiFile(LPCTSTR /*path*/) { return 0; }
+    // The name Save ASCII Data suggests: the document's title without its extension, the pane of a
+    // split run ("_split1"), then the run's start ("_" file stamp; none before a run), ".txt".
+    CString AsciiExportName() const;
 
     // ---- Helpers of the kinds ----
     // Appends one record to the binary log at the log path: the time of now (50 bytes), then count

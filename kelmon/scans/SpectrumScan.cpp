@@ -984,7 +984,7 @@ BOOL CSpectrumScan::SaveLogAsFiles()
 BOOL CSpectrumScan::ExportAscii()
 {
     CString path;
-    if (!User().ChooseFile(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    if (!User().ChooseFile(FALSE, "txt", AsciiExportName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                            "Ascii Files (*.txt) |*.txt||", path))
         return 0;
     WriteAsciiFile(path);

@@ -3,6 +3,7 @@
 // failures, closing, and a screenshot of the whole window.
 #include "HeadSettings.h"
 #include "dialogs/HeadDialogs.h"
+#include "dialogs/PercentBar.h"
 #include "engine/TerminalEngine.h"
 #include "head/KELDummyHead.h"
 #include "ports/PortList.h"
@@ -13,6 +14,7 @@
 #include "shell/TerminalEdit.h"
 
 #include "HeadEmulator.h"
+#include "testkit/DialogTexts.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
 #include "testkit/NoRealPorts.h"
@@ -23,8 +25,11 @@
 #include "testkit/UiTest.h"
 #include "testkit/VirtualSerial.h"
 
+#include "win32/resources.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -755,3 +760,20 @@ TEST_F(KeltermStartTest, TheWindowIsUpWhileASilentPortIsStillAsked)
 }
 
 } // namespace
+
+// No control text of any dialog of kelterm and the head dialogs it loads is cut at the dialogs'
+// default font: each template made and measured as it is drawn.
+TEST_F(KeltermFrameTest, NoControlTextOfAnyDialogTemplateIsCut)
+{
+    std::vector<std::string> modules;
+    for (const kel::rc::RegisteredModule& m : kel::rc::RegisteredModules())
+        if (m.table->dialogCount > 0)
+            modules.push_back(m.table->name);
+    std::sort(modules.begin(), modules.end());
+    EXPECT_EQ(modules, (std::vector<std::string>{"dlgpack", "kelterm_tests"}));
+    // The texts still cut, to be widened: a new cut text fails, and so does one widened but left
+    // in the list.
+    const std::vector<std::string> stillCut = {};
+    CPercentBar::RegisterWindowClass(); // the head layer's progress bar
+    kel::testkit::ExpectCutTemplateTexts(stillCut);
+}

@@ -558,6 +558,32 @@ protected:
         return n;
     }
 
+    // The print preview window's pages ("2 pages"; "none" without one), closing it.
+    static std::string PreviewShown()
+    {
+        for (CPrintPreviewWnd* preview : PreviewWindows())
+        {
+            const int pages = preview->GetPageCount();
+            preview->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_CLOSE, BN_CLICKED), 0);
+            UiTest::Pump(0);
+            return std::to_string(pages) + (pages == 1 ? " page" : " pages");
+        }
+        return "none";
+    }
+    static std::vector<CPrintPreviewWnd*> PreviewWindows()
+    {
+        std::vector<CPrintPreviewWnd*> found;
+        ::EnumWindows(
+            [](HWND window, LPARAM data)
+            {
+                if (auto* p = dynamic_cast<CPrintPreviewWnd*>(CWnd::FromHandlePermanent(window)))
+                    reinterpret_cast<std::vector<CPrintPreviewWnd*>*>(data)->push_back(p);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
     // ---- The table
 
     Row Scaled(UINT id, std::function<void()> prep) const
@@ -621,6 +647,11 @@ protected:
                             CAppSettings::kNoColour;
                     }),
             Opens(ID_FILE_PRINT_GRAPH, Times(l.Panes(), {Common(PromptKind::FileSave, "Print Output")})),
+            // The view's own Print Preview: a preview window of what Print prints, a page per pane,
+            // asking for nothing (the probe closes it again).
+            Changes(
+                ID_FILE_PRINT_PREVIEW, [] { return PreviewShown(); },
+                std::to_string(l.Panes()) + (l.Panes() == 1 ? " page" : " pages")),
             Opens(ID_FILE_PRINT_SETUP, {Common(PromptKind::PrintSetup)}),
             Opens(ID_FILE_PRINT_OPTIONS, IDD_PRINTING_OPTIONS),
             Off(ID_FILE_MRU_FILE1),
@@ -646,13 +677,17 @@ protected:
                                    [this] { return std::to_string(doc->GetLibrary()->GetCurrentGas()); })
                          : Off(ID_VIEW_PREV_ITEM),
             pvst ? Changes(ID_VIEW_LEGENDS,
-                           [this] { return std::to_string(dynamic_cast<CPvsTDisplay*>(doc->GetCurrentDisplay())->IsLegendShown()); })
+                           [this] {
+                               return std::to_string(
+                                   dynamic_cast<CPvsTDisplay*>(doc->GetCurrentDisplay())->IsLegendShown());
+                           })
                  : Off(ID_VIEW_LEGENDS),
             Changes(
                 ID_VIEW_CONTROL_BAR, [this] { return std::to_string(Visible(&Frame()->GetChartToolBar())); },
                 "0"),
             Changes(
-                ID_VIEW_TIME_AXIS_BAR, [this] { return std::to_string(Visible(&Frame()->GetScanBar())); }, "1"),
+                ID_VIEW_TIME_AXIS_BAR, [this] { return std::to_string(Visible(&Frame()->GetScanBar())); },
+                "1"),
             // Graph
             libraryShown && split ? Changes(ID_GRAPH_AUTOSCALE, [this] { return Chart(); })
                                   : Off(ID_GRAPH_AUTOSCALE),
@@ -980,6 +1015,8 @@ protected:
             if (HMENU sub = ::GetSubMenu(bar, i))
                 walk(sub, name);
         }
+        // The view's commands that no menu or toolbar holds.
+        items.push_back({ID_FILE_PRINT_PREVIEW, "view > Print Preview", nullptr, nullptr});
         for (CToolBar* tb : {&Frame()->GetMainToolBar(), &Frame()->GetChartToolBar()})
             for (int i = 0; i < tb->GetCount(); ++i)
                 if (const UINT id = tb->GetItemID(i); id != 0 && id != ID_SEPARATOR)
@@ -990,6 +1027,15 @@ protected:
     // Whether the menu, as it is opened now, or the toolbar offers the command.
     bool Offered(const Item& item)
     {
+        if (item.menu == nullptr && item.bar == nullptr)
+        {
+            // As a menu item would be: enabled unless its update handler, or the want of a
+            // handler, disables it.
+            CTestCmdUI ui;
+            ui.m_nID = item.id;
+            ui.DoUpdate(Frame(), TRUE);
+            return ui.enabled != 0;
+        }
         if (item.menu != nullptr)
         {
             Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(item.menu), 0);

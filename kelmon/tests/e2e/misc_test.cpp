@@ -1,19 +1,29 @@
 // The small jobs around kelmon's main window, through the real application offscreen: the About
 // box, a chart dialog over the spectrum with its help, and the spectrum printed from the view.
 #include "app/AboutDlg.h"
+#include "dialogs/PercentBar.h"
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/AnalogDisplay.h"
+#include "displays/LeakDisplay.h"
+#include "displays/SplitDisplay.h"
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
+#include "model/LeakData.h"
 #include "scans/Scan.h"
 #include "scans/ScanDialog.h"
 #include "settings/AppSettings.h"
 #include "view/KelView.h"
 
+#include "testkit/DialogTexts.h"
 #include "testkit/SaveTargets.h"
+#include "win32/prompt.h"
 #include "win32/print.h"
+#include "win32/resources.h"
 #include "win32/uidriver.h"
 
+#include <plotkit.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -85,6 +95,18 @@ protected:
             if (box.kind == kel::PromptKind::MessageBox)
                 shown += box.text + "\n";
         return shown;
+    }
+    // The program started, the simulated head connected with its filament on, short sweeps and
+    // quick leak readings.
+    void StartForShortRuns(CKelDoc*& doc)
+    {
+        Start();
+        doc = GetActiveKelDoc();
+        ASSERT_NE(doc, nullptr);
+        ConnectSoft0(doc);
+        FilamentOn(doc);
+        kel::e2e::SetShortContinuousSweep(doc->GetAnalogSettings(0));
+        doc->GetLeakData()->m_nSpeed = 5;
     }
     // The dialog's own picture, kept as name when KEL_KEEP_SCREENSHOTS names a folder.
     static void KeepDialogPicture(HWND dialog, const std::string& name)
@@ -546,3 +568,389 @@ TEST_F(MiscJobTest, ATableRunLogsToATextFileInTheDocumentsFolderAndWritesNoTable
 }
 
 } // namespace
+
+// File > Save ASCII Data after a run suggests the document's name with the run's start, and its
+// one file type reads as the program names it, its patterns shown once.
+TEST_F(MiscJobTest, SaveAsciiDataSuggestsTheDocumentAndTheRunsStartAndShowsItsFileTypeOnce)
+{
+    CKelDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartForShortRuns(doc));
+    struct Case
+    {
+        UINT mode;
+        std::vector<std::string> typesShown;
+    } cases[] = {
+        {ID_MODE_ANALOG, {"Ascii Files (*.txt)"}},
+        {ID_MODE_LEAKTEST, {"Ascii Files (*.txt)", "All Files (*)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileSave).Reply(IDCANCEL);
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(c.mode, 200);
+        for (int kind : {kAnalogKind, kLeakKind})
+            doc->GetLogSettings(kind).m_folder = files.path().string().c_str();
+        const time_t before = CTime::GetCurrentTime().GetTime();
+        Click(ID_SCAN_START);
+        ASSERT_TRUE(
+            UiTest::PumpUntil([&] { return doc->GetCurrentDisplay()->HasData() != 0; }, kel::e2e::kHangMs));
+        const time_t after = CTime::GetCurrentTime().GetTime();
+        Click(ID_SCAN_STOPNOW);
+        ASSERT_TRUE(Stopped(doc));
+
+        Click(ID_FILE_SAVE_ASCII, 100);
+        std::vector<kel::PromptRequest> asked = prompts->Prompts();
+        std::erase_if(asked, [](const kel::PromptRequest& r) { return r.kind != kel::PromptKind::FileSave; });
+        ASSERT_EQ(asked.size(), 1u);
+        std::vector<std::string> names;
+        for (time_t t = before; t <= after; ++t)
+            names.push_back(std::string("kel1_") + FormatTime(t, kScanFileStampFormat).GetString() + ".txt");
+        EXPECT_NE(std::find(names.begin(), names.end(), asked[0].fileName), names.end())
+            << asked[0].fileName << " names the document and the run's start";
+        EXPECT_EQ(kel::FileTypesShown(asked[0].filter), c.typesShown);
+    }
+    doc->SetModifiedFlag(FALSE);
+}
+
+// What every display answers though no menu asks it, on each display the Mode and Split menus
+// make: available; the two integers it is given kept; the leak display's times as its value buffer
+// (no buffer elsewhere); the spectrum's value at its write position (0.0 elsewhere); its page
+// repainted (the spectrum's and the split's left alone); a left click on its chart changes nothing.
+TEST_F(MiscJobTest, EveryDisplayAnswersTheOperationsNoMenuAsks)
+{
+    CKelDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartForShortRuns(doc));
+    const struct
+    {
+        const char* name;
+        std::vector<UINT> commands;
+        bool run;           // a short run first, so that the display holds data
+        bool valueBuffer;   // the leak display's times
+        bool currentValue;  // the spectrum's value at its write position
+        bool pageRepainted; // InvalidatePage repaints the page
+    } cases[] = {
+        {"analog", {ID_MODE_ANALOG}, true, false, true, false},
+        {"histogram", {ID_MODE_HISTOGRAM}, false, false, false, true},
+        {"pvst", {ID_MODE_PVST}, false, false, false, true},
+        {"table", {ID_MODE_TABLE}, false, false, false, true},
+        {"leak", {ID_MODE_LEAKTEST}, true, true, false, true},
+        {"annunciator", {ID_MODE_ANNUNCIATOR}, false, false, false, true},
+        {"library", {ID_MODE_LIBRARY}, false, false, false, true},
+        {"analog_over_pvst", {ID_MODE_ANALOG, ID_SPLIT_PVST}, false, false, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        prompts.emplace();
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        for (UINT command : c.commands)
+            Click(command, 200);
+        for (int kind : {kAnalogKind, kLeakKind})
+            doc->GetLogSettings(kind).m_folder = files.path().string().c_str();
+        CDisplay* display = doc->GetCurrentDisplay();
+        ASSERT_NE(display, nullptr);
+        if (c.run)
+        {
+            Click(ID_SCAN_START);
+            ASSERT_TRUE(UiTest::PumpUntil([&] { return display->HasData() != 0; }, kel::e2e::kHangMs));
+            Click(ID_SCAN_STOPNOW);
+            ASSERT_TRUE(Stopped(doc));
+        }
+
+        EXPECT_EQ(display->IsAvailable(), 1);
+        ++n;
+        display->StorePair(10 * n, -n);
+        EXPECT_EQ(display->PairFirst(), 10 * n);
+        EXPECT_EQ(display->PairSecond(), -n);
+
+        float sentinel = 0.0f;
+        float* buffer = &sentinel;
+        const int held = display->GetValueBuffer(&buffer);
+        if (c.valueBuffer)
+        {
+            auto* leak = dynamic_cast<CLeakDisplay*>(display);
+            ASSERT_NE(leak, nullptr);
+            ASSERT_FALSE(leak->Times().empty());
+            EXPECT_TRUE(held);
+            EXPECT_EQ(buffer, leak->Times().data());
+        }
+        else
+        {
+            EXPECT_EQ(held, 0);
+            EXPECT_EQ(buffer, nullptr);
+        }
+
+        if (c.currentValue)
+        {
+            // A whole sweep as the scan hands it over, then the value at the write position.
+            auto* analog = dynamic_cast<CAnalogDisplay*>(display);
+            ASSERT_NE(analog, nullptr);
+            std::vector<float> sweep(static_cast<size_t>(analog->Settings()->m_pointCount));
+            for (size_t i = 0; i < sweep.size(); ++i)
+                sweep[i] = 1e-7f * static_cast<float>(i + 1);
+            analog->StoreScanData(sweep.data());
+            const float at = analog->Values().at(static_cast<size_t>(analog->GetWriteIndex()));
+            EXPECT_NE(at, 0.0f);
+            EXPECT_EQ(display->GetCurrentValue(), at);
+        }
+        else
+            EXPECT_EQ(display->GetCurrentValue(), 0.0f);
+
+        HWND page = display->GetPage() != nullptr ? WGGetPageWindow(display->GetPage()) : NULL;
+        if (page != NULL)
+            ::UpdateWindow(page);
+        const int repainted = display->InvalidatePage();
+        if (c.pageRepainted)
+        {
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(repainted, 1);
+            EXPECT_TRUE(::GetUpdateRect(page, nullptr, FALSE)) << "the page waits for its paint";
+        }
+        else
+        {
+            EXPECT_EQ(repainted, 0);
+            if (page != NULL)
+            {
+                EXPECT_FALSE(::GetUpdateRect(page, nullptr, FALSE));
+            }
+        }
+        UiTest::Pump(50);
+
+        // A left click in the middle of the main chart, with the cursor off: nothing changes.
+        const int hadData = display->HasData();
+        if (display->IsCursorShown())
+            display->ToggleCursor();
+        const int cursor = display->IsCursorShown();
+        GrDesc* graph = display->GetGraph();
+        if (graph == nullptr && dynamic_cast<CSplitDisplay*>(display) != nullptr)
+            graph = static_cast<CSplitDisplay*>(display)->GetPane(0)->GetGraph();
+        ASSERT_NE(graph, nullptr);
+        RECT client{};
+        ::GetClientRect(graph->window, &client);
+        const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+        ::SendMessage(graph->window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        ::SendMessage(graph->window, WM_LBUTTONUP, 0, middle);
+        UiTest::Pump(50);
+        EXPECT_EQ(doc->GetCurrentDisplay(), display);
+        EXPECT_EQ(display->HasData(), hadData);
+        EXPECT_EQ(display->IsCursorShown(), cursor);
+    }
+    doc->SetModifiedFlag(FALSE);
+}
+
+// No control text of any dialog of the program and the libraries it loads is cut at the dialogs'
+// default font: each template made and measured as it is drawn.
+TEST_F(MiscJobTest, NoControlTextOfAnyDialogTemplateIsCut)
+{
+    Start();
+    std::vector<std::string> modules;
+    for (const kel::rc::RegisteredModule& m : kel::rc::RegisteredModules())
+        if (m.table->dialogCount > 0)
+            modules.push_back(m.table->name);
+    std::sort(modules.begin(), modules.end());
+    // The program's own, the head dialogs' and the two chart libraries' (named "...d" in a debug
+    // build).
+    ASSERT_EQ(modules.size(), 4u) << ::testing::PrintToString(modules);
+    EXPECT_EQ(modules[0], "dlgpack");
+    EXPECT_EQ(modules[1], "kelmon");
+    EXPECT_EQ(modules[2].rfind("plotkit", 0), 0u);
+    EXPECT_EQ(modules[3].rfind("trendkit", 0), 0u);
+    // The texts still cut, to be widened: a new cut text fails, and so does one widened but left
+    // in the list. The scan bar's picture buttons name the pictures the program loads on them.
+    const std::vector<std::string> stillCut = {
+        "plotkit dialog PRINTERPARAM: 412 '&Graph Window Background'",
+        "plotkit dialog PRINTERPARAM: 413 '&Plotting Area Background'",
+        "plotkit dialog PRINTERPARAM: 420 'Maintain &Aspect Ratio'",
+        "plotkit dialog PRINTERPARAM: 414 'Print graphs to &max size'",
+        "plotkit dialog LEGEND: 1355 'B&order'",
+        "plotkit dialog LEGEND_EXT: 1355 'B&order'",
+        "plotkit dialog PIESLICE: -1 '&Explosion:'",
+        "plotkit dialog PIESLICE: 1301 '&Border'",
+        "plotkit dialog LINE: 1071 '&Fill Area'",
+        "plotkit dialog LINE: 1073 '&Spline '",
+        "plotkit dialog BARS: 1301 '&Border'",
+        "plotkit dialog BARS: 1042 'C&enter'",
+        "plotkit dialog LABELS: 1206 'Set p&recision '",
+        "plotkit dialog GRAPHPAR: 1501 '&Border'",
+        "trendkit dialog DYNTEXT: -1 '&Precision'",
+        "trendkit dialog SCROLLB: 1301 '&Border'",
+        "kelmon dialog 1546: 1160 'Save &Every'",
+        "kelmon dialog 1546: 1070 'User defined + timestamp'",
+        "kelmon dialog 227: 1160 'Save &Every'",
+        "kelmon dialog 262: -1 'Start mass'",
+        "kelmon dialog 262: -1 'Stop mass'",
+        "kelmon dialog 225: -1 'Factor per Torr:'",
+        "kelmon dialog 225: 1410 'ppm relative to a fixed total ='",
+        "kelmon dialog 225: 1411 'ppm relative to the peak @'",
+        "kelmon dialog 225: -1 'Peak concentration:'",
+        "kelmon dialog 216: 1144 'Confirm Password:'",
+        "kelmon dialog 229: -1 'Position Shift:'",
+        "kelmon dialog 229: -1 'Width Adjust:'",
+        "kelmon dialog 229: -1 '+'",
+        "kelmon dialog 229: -1 'Position Shift:'",
+        "kelmon dialog 229: -1 'Width Adjust:'",
+        "kelmon dialog 229: -1 '+'",
+        "kelmon dialog 231: -1 'KEL Model #:'",
+        "kelmon dialog 231: -1 'Firmware Rev:'",
+        "kelmon dialog 231: -1 'Measure:'",
+        "kelmon dialog 231: 1165 '&Partial Pressure'",
+        "kelmon dialog 231: -1 'Reference Pressure Reading:'",
+        "kelmon dialog 231: -1 'Amps/Torr'",
+        "kelmon dialog 231: -1 'Mass used for Partial Pressure readings:'",
+        "kelmon dialog 263: -1 'Scaling Factor:'",
+        "kelmon dialog 217: -1 'Mass:'",
+        "kelmon dialog 217: -1 'Units:'",
+        "kelmon dialog 247: 1755 'Line Attributes...'",
+        "kelmon dialog 247: 1756 'Line Attributes...'",
+        "kelmon dialog 247: 1757 'Line Attributes...'",
+        "kelmon dialog 247: 1758 'Line Attributes...'",
+        "kelmon dialog 247: 1759 'Line Attributes...'",
+        "kelmon dialog 261: 1290 'Enable Audible Alarm Output'",
+        "kelmon dialog 261: 1291 'Select Alarm Wave File...'",
+        "kelmon dialog 177: -1 'Double click on a gas name to select/unselect it '",
+        "kelmon dialog 279: -1 'Board Name:'",
+        "kelmon dialog 278: -1 'Changing the TTL Level status will immediately change the TLL output levels "
+        "of the I/O card.'",
+        "kelmon dialog 219: -1 'Fragment masses:'",
+        "kelmon dialog 219: -1 'Fragment intensities:'",
+        "kelmon dialog 161: -1 'Turn off filament and CEM'",
+        "kelmon dialog 236: -1 'Step'",
+        "kelmon dialog 238: 33107 'ZOOMIN'",
+        "kelmon dialog 238: 33108 'ZOOMOUT'",
+        "kelmon dialog 238: 1237 'SCROLL'",
+        "kelmon dialog 238: 1238 'HISTORY'",
+    };
+    CPercentBar::RegisterWindowClass(); // the head layer's progress bar
+    kel::testkit::ExpectCutTemplateTexts(stillCut);
+}
+
+// The view's Print Preview shows what its Print command prints, a page per pane, without asking
+// for anything: Next and Previous step through the pages, Zoom In and Out change the page's size,
+// Close leaves the window as it was, and Print prints those pages.
+TEST_F(MiscJobTest, PrintPreviewShowsWhatPrintPrintsPageByPage)
+{
+    const bool pdfOnly = kel::SetPdfPrinterOnly(true); // never the machine's printers
+    struct RestorePrinters
+    {
+        bool was;
+        ~RestorePrinters() { kel::SetPdfPrinterOnly(was); }
+    } restore{pdfOnly};
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Click(ID_MODE_ANALOG, 100);
+    Click(ID_SPLIT_ANALOG, 200);
+
+    // The command through the main window reaches the active view; nothing is asked.
+    prompts.emplace();
+    Click(ID_FILE_PRINT_PREVIEW, 200);
+    EXPECT_TRUE(prompts->Prompts().empty());
+    CPrintPreviewWnd* preview = nullptr;
+    ::EnumWindows(
+        [](HWND window, LPARAM found)
+        {
+            if (auto* p = dynamic_cast<CPrintPreviewWnd*>(CWnd::FromHandlePermanent(window)))
+                *reinterpret_cast<CPrintPreviewWnd**>(found) = p;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&preview));
+    ASSERT_NE(preview, nullptr) << "no preview window";
+    const HWND window = preview->GetSafeHwnd();
+    EXPECT_TRUE(::IsWindowVisible(window));
+    ASSERT_EQ(preview->GetPageCount(), 2) << "a page per pane, as Print prints them";
+    const auto text = [&](int id)
+    {
+        char buffer[64] = {};
+        ::GetDlgItemText(window, id, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    const auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(window, id)) != FALSE; };
+    const auto click = [&](int id)
+    {
+        ::SendMessage(::GetDlgItem(window, id), BM_CLICK, 0, 0);
+        UiTest::Pump(0);
+    };
+    // The page drawn, not blank: the chart's lines and texts stand on the white sheet.
+    const auto inked = [&]
+    {
+        ::UpdateWindow(window);
+        const Image shot = kel::testkit::CaptureWindow(window);
+        RECT page = preview->GetPageRect();
+        POINT corner{0, 0};
+        ::ClientToScreen(window, &corner);
+        RECT frame{};
+        ::GetWindowRect(window, &frame);
+        const int dx = corner.x - frame.left, dy = corner.y - frame.top;
+        int ink = 0;
+        for (LONG y = std::max<LONG>(page.top + 2, 0); y < std::min<LONG>(page.bottom - 2, shot.height - dy);
+             ++y)
+            for (LONG x = std::max<LONG>(page.left + 2, 0);
+                 x < std::min<LONG>(page.right - 2, shot.width - dx); ++x)
+                ink += (shot.Pixel(x + dx, y + dy) & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
+        return ink;
+    };
+
+    EXPECT_EQ(text(AFX_ID_PREVIEW_NUMPAGE), "Page 1 of 2");
+    EXPECT_TRUE(enabled(AFX_ID_PREVIEW_NEXT));
+    EXPECT_FALSE(enabled(AFX_ID_PREVIEW_PREV));
+    EXPECT_GT(inked(), 500);
+    Screenshot("kelmon_print_preview.png", window);
+    if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
+        kel::testkit::SavePng(kel::testkit::CaptureWindow(window),
+                              std::string(keep) + "/kelmon_print_preview_window.png");
+
+    click(AFX_ID_PREVIEW_NEXT);
+    EXPECT_EQ(preview->GetCurrentPage(), 1);
+    EXPECT_EQ(text(AFX_ID_PREVIEW_NUMPAGE), "Page 2 of 2");
+    EXPECT_FALSE(enabled(AFX_ID_PREVIEW_NEXT));
+    EXPECT_TRUE(enabled(AFX_ID_PREVIEW_PREV));
+    EXPECT_GT(inked(), 500);
+    click(AFX_ID_PREVIEW_PREV);
+    EXPECT_EQ(preview->GetCurrentPage(), 0);
+
+    const RECT whole = preview->GetPageRect();
+    EXPECT_FALSE(enabled(AFX_ID_PREVIEW_ZOOMOUT));
+    click(AFX_ID_PREVIEW_ZOOMIN);
+    const RECT zoomed = preview->GetPageRect();
+    EXPECT_EQ(zoomed.right - zoomed.left, 2 * (whole.right - whole.left));
+    EXPECT_TRUE(enabled(AFX_ID_PREVIEW_ZOOMOUT));
+    EXPECT_GT(inked(), 500);
+    click(AFX_ID_PREVIEW_ZOOMOUT);
+    EXPECT_EQ(preview->GetPageRect().right - preview->GetPageRect().left, whole.right - whole.left);
+
+    // Close: the preview goes, the instrument window is as it was.
+    CDisplay* display = doc->GetCurrentDisplay();
+    click(AFX_ID_PREVIEW_CLOSE);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(doc->GetCurrentDisplay(), display);
+    EXPECT_EQ(GetActiveKelDoc(), doc);
+    EXPECT_TRUE(prompts->Prompts().empty());
+
+    // Print from the preview prints its pages: the PDF printer asks where each goes.
+    Click(ID_FILE_PRINT_PREVIEW, 200);
+    preview = nullptr;
+    ::EnumWindows(
+        [](HWND w, LPARAM found)
+        {
+            if (auto* p = dynamic_cast<CPrintPreviewWnd*>(CWnd::FromHandlePermanent(w)))
+                *reinterpret_cast<CPrintPreviewWnd**>(found) = p;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&preview));
+    ASSERT_NE(preview, nullptr);
+    const std::string first = (files.path() / "upper.pdf").string(),
+                      second = (files.path() / "lower.pdf").string();
+    prompts->Expect("Save Print Output As", kel::PromptKind::FileSave).ReplyPath(first);
+    prompts->Expect("Save Print Output As", kel::PromptKind::FileSave).ReplyPath(second);
+    const HWND again = preview->GetSafeHwnd();
+    ::SendMessage(::GetDlgItem(again, AFX_ID_PREVIEW_PRINT), BM_CLICK, 0, 0);
+    UiTest::Pump(100);
+    EXPECT_FALSE(::IsWindow(again));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    doc->SetModifiedFlag(FALSE);
+}

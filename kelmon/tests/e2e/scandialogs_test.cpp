@@ -11,6 +11,7 @@
 #include "scans/ScanDialog.h"
 #include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
+#include "testkit/DialogTexts.h"
 #include "testkit/Image.h"
 
 #include <algorithm>
@@ -630,6 +631,31 @@ TEST_P(GasSelection, ANewUsersAnalyzeAnalysesTheDefaultGasesAndAListWithoutAGasS
         EXPECT_NE(seen.back().text.find(l.says), std::string::npos) << seen.back().text;
         EXPECT_FALSE(doc->GetCurrentScan()->HasAnalysis());
     }
+}
+
+// Utilities > Analyze..., then Setup on the analysis window: every gas of the list shows its whole
+// name beside its box.
+TEST_P(GasSelection, TheAnalysisSetupShowsEveryGasNameWhole)
+{
+    Command(ID_UTIL_ANALYZE);
+    UiTest::Pump(0);
+    HWND analysis = FloatingCalled("Spectrum Analysis");
+    ASSERT_NE(analysis, nullptr);
+    std::vector<std::string> names, cut;
+    prompts->Expect(IDD_ANALYSIS_SETUP)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                for (int i = 0; i < 12; ++i)
+                    names.push_back(d.GetText(IDC_ANALYSIS_GAS0 + i));
+                cut = kel::testkit::CutControlTexts(d.Dialog());
+                d.Click(IDCANCEL);
+            });
+    ::SendMessage(analysis, WM_COMMAND, IDC_ANALYSIS_SETUP, 0);
+    UiTest::Pump(0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Carbon monoxide"), names.end());
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    doc->GetCurrentScan()->CloseAnalysis();
 }
 
 INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, GasSelection,

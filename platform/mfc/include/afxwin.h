@@ -17,4 +17,5 @@
 #include "mfc/Document.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/View.h"
+#include "mfc/PrintPreviewWnd.h"
 #include "mfc/Frame.h"

@@ -5,6 +5,8 @@
 #include "mfc/Document.h"
 #include "mfc/Frame.h"
 #include "mfc/Gdi.h"
+#include "mfc/ModuleState.h"
+#include "mfc/PrintPreviewWnd.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -62,6 +64,18 @@ void CView::OnPaint()
     CPaintDC dc(this);
     OnPrepareDC(&dc);
     OnDraw(&dc);
+}
+
+void CView::OnFilePrintPreview()
+{
+    std::vector<kel::PreviewPage> pages =
+        kel::CapturePrintedPages([this] { SendMessage(WM_COMMAND, ID_FILE_PRINT, 0); });
+    if (pages.empty())
+    {
+        AfxMessageBox("There is nothing to print.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CPrintPreviewWnd::Show(this, std::move(pages));
 }
 
 void CView::OnPrepareDC(CDC* pDC, void* pInfo)

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 
 #include <utility>
 
@@ -37,6 +38,9 @@ protected:
 
 // A group box as a dialog shows it: an etched frame with the title on its top edge and nothing
 // filled inside, so the controls it frames sit on the dialog's own colour.
+// Where a group box's title begins.
+constexpr int kGroupTitleLeft = 10;
+
 class WinGroupBox : public QGroupBox
 {
 public:
@@ -55,7 +59,7 @@ protected:
         if (title().isEmpty())
             return;
         const QSize size = fm.size(Qt::TextShowMnemonic, title());
-        const QRect text(8, 0, size.width() + 4, size.height());
+        const QRect text(kGroupTitleLeft - 2, 0, size.width() + 4, size.height());
         p.fillRect(text, palette().color(backgroundRole()));
         style()->drawItemText(&p, text.adjusted(2, 0, -2, 0),
                               Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, palette(), isEnabled(),
@@ -155,6 +159,36 @@ public:
     }
 
     QAbstractButton* Button() const { return qobject_cast<QAbstractButton*>(widget_); }
+
+    // A push button centres its text in its face, a check box or radio button writes it right of
+    // its mark, a group box in its top edge from the left corner on.
+    bool TextRoom(SIZE* needed, SIZE* has) const override
+    {
+        QWidget* w = widget_;
+        if (w == nullptr || Type() == BS_OWNERDRAW || (Style() & (BS_BITMAP | BS_ICON)))
+            return false;
+        auto* group = qobject_cast<QGroupBox*>(w);
+        const QString text = group ? group->title() : Button() ? Button()->text() : QString();
+        if (text.isEmpty())
+            return false;
+        const QSize size = w->fontMetrics().size(Qt::TextShowMnemonic, text);
+        QRect room;
+        if (group)
+            room = QRect(kGroupTitleLeft, 0, w->width() - kGroupTitleLeft - 2, w->height());
+        else
+        {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            option.text = text;
+            const QStyle::SubElement face = IsCheck()   ? QStyle::SE_CheckBoxContents
+                                            : IsRadio() ? QStyle::SE_RadioButtonContents
+                                                        : QStyle::SE_PushButtonContents;
+            room = w->style()->subElementRect(face, &option, w);
+        }
+        *needed = SIZE{size.width(), size.height()};
+        *has = SIZE{room.width(), room.height()};
+        return true;
+    }
 
     int Check() const
     {

@@ -54,6 +54,13 @@ public:
     virtual LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
 
     QWidget* Widget() const { return widget_; }
+    // The room the face gives the control's text and the room the text needs, as the control draws
+    // it; false when it draws no text.
+    virtual bool TextRoom(SIZE* needed, SIZE* has) const
+    {
+        (void)needed, (void)has;
+        return false;
+    }
     HWND Hwnd() const { return hwnd_; }
     DWORD Style() const;
     int Id() const;

@@ -25,4 +25,10 @@ QWidget* WidgetOf(HWND hwnd)
     return c ? c->Widget() : nullptr;
 }
 
+bool TextRoomOf(HWND hwnd, SIZE* needed, SIZE* has)
+{
+    Control* c = FindControl(hwnd);
+    return c != nullptr && c->Widget() != nullptr && c->TextRoom(needed, has);
+}
+
 } // namespace kel::qt::controls

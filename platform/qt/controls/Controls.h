@@ -17,6 +17,10 @@ bool RegisterClasses();
 // The Qt widget showing a control window; nullptr when the window is not one of these controls.
 QWidget* WidgetOf(HWND hwnd);
 
+// The room the control's face gives its text and the room its whole text needs, in pixels; false
+// when the window is none of these controls or shows no text of its own.
+bool TextRoomOf(HWND hwnd, SIZE* needed, SIZE* has);
+
 bool RegisterButtonClass();
 bool RegisterStaticClass();
 bool RegisterEditClass();

@@ -4,6 +4,7 @@
 #include "Control.h"
 #include "Controls.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
@@ -159,6 +160,29 @@ public:
             p.drawLine(r.bottomLeft(), r.bottomRight());
             p.drawLine(r.topRight(), r.bottomRight());
         }
+    }
+
+    // A text static wraps its text at word ends (but for the two kinds that never wrap); a word
+    // wider than the face, or more lines than its height holds, are cut.
+    bool TextRoom(SIZE* needed, SIZE* has) const override
+    {
+        auto* w = static_cast<StaticWidget*>(widget_.data());
+        const UINT type = Type();
+        const bool wraps = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+        if (w == nullptr || w->text.isEmpty() || (!wraps && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE))
+            return false;
+        QString t = w->text;
+        if (Style() & SS_NOPREFIX)
+            t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QFontMetrics fm(w->font());
+        const QRect r = w->rect();
+        const QSize size = wraps ? fm.boundingRect(QRect(0, 0, r.width(), 1 << 20),
+                                                   Qt::TextWordWrap | Qt::TextShowMnemonic, t)
+                                       .size()
+                                 : fm.size(Qt::TextShowMnemonic, t);
+        *needed = SIZE{size.width(), size.height()};
+        *has = SIZE{r.width(), r.height()};
+        return true;
     }
 
     void Clicked(bool dbl)

@@ -52,6 +52,11 @@ public:
     {
         return CreatePrinterDevice(name, port, setup, info);
     }
+    std::unique_ptr<Device> CreatePreviewPrinter(const std::string& name, const PrinterSetup& setup,
+                                                 std::function<void(kel::PreviewPage)> keep) override
+    {
+        return CreatePreviewPrinterDevice(name, setup, std::move(keep));
+    }
 
     FontMetrics Metrics(const Font& font) override { return Realized(font).gdiMetrics; }
     int TextWidth(const Font& font, std::u16string_view text) override

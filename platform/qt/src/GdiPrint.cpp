@@ -3,10 +3,12 @@
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
+#include <QtGui/QPicture>
 #include <QtPrintSupport/QPrinter>
 
 #include "GdiPrint.h"
 #include "PainterDevice.h"
+#include "QtGdi.h"
 
 #include "win32/codepage.h"
 #include "win32/memory.h"
@@ -15,6 +17,8 @@
 #include "win32/wholefile.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <strings.h>
 
@@ -200,7 +204,134 @@ private:
     bool pageOpen_ = false;
 };
 
+// A printer whose jobs keep their pages as pictures for a preview: it measures as the printer
+// does, and each page ended goes to the keeper, drawn on demand at any size.
+class PreviewPrinterDevice : public LivePainterDevice, public kel::gdi::PrintJob
+{
+public:
+    PreviewPrinterDevice(std::unique_ptr<QPrinter> printer, std::function<void(kel::PreviewPage)> keep)
+        : printer_(std::move(printer)), keep_(std::move(keep))
+    {
+    }
+    ~PreviewPrinterDevice() override
+    {
+        Release();
+        if (painter_.isActive())
+            painter_.end();
+    }
+
+    int Technology() const override { return DT_RASPRINTER; }
+    int DpiX() const override { return printer_->resolution(); }
+    int DpiY() const override { return printer_->resolution(); }
+    SIZE PixelSize() const override { return SizeOf(PaintRect().size()); }
+    SIZE PhysicalSize() const override { return SizeOf(FullRect().size()); }
+    POINT PhysicalOffset() const override
+    {
+        const QPoint offset = PaintRect().topLeft() - FullRect().topLeft();
+        return POINT{offset.x(), offset.y()};
+    }
+    kel::gdi::PrintJob* Job() override { return this; }
+
+    int StartDoc(const DOCINFO&) override
+    {
+        if (started_)
+            return SP_ERROR;
+        started_ = true;
+        return g_nextJob.fetch_add(1);
+    }
+    int StartPage() override
+    {
+        if (!started_)
+            return SP_ERROR;
+        if (!painter_.isActive())
+        {
+            page_ = std::make_shared<QPicture>();
+            if (!painter_.begin(page_.get()))
+                return SP_ERROR;
+        }
+        return 1;
+    }
+    int EndPage() override
+    {
+        if (!started_)
+            return SP_ERROR;
+        KeepPage();
+        return 1;
+    }
+    int EndDoc() override
+    {
+        if (!started_)
+            return SP_ERROR;
+        KeepPage();
+        started_ = false;
+        return 1;
+    }
+    int Abort() override
+    {
+        if (!started_)
+            return SP_ERROR;
+        if (painter_.isActive())
+            painter_.end();
+        started_ = false;
+        return 1;
+    }
+
+protected:
+    QPainter* Live() override { return painter_.isActive() ? &painter_ : nullptr; }
+
+private:
+    static SIZE SizeOf(QSize size) { return SIZE{size.width(), size.height()}; }
+    QRect PaintRect() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()); }
+    QRect FullRect() const { return printer_->pageLayout().fullRectPixels(printer_->resolution()); }
+
+    void KeepPage()
+    {
+        if (!painter_.isActive())
+            return;
+        Release();
+        painter_.end();
+        kel::PreviewPage page;
+        page.sheet = PhysicalSize();
+        const POINT at = PhysicalOffset();
+        const QSize sheet(page.sheet.cx, page.sheet.cy);
+        page.render = [picture = page_, sheet, at](SIZE size) -> HBITMAP
+        {
+            if (size.cx <= 0 || size.cy <= 0 || sheet.isEmpty())
+                return nullptr;
+            QImage image(size.cx, size.cy, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(static_cast<double>(size.cx) / sheet.width(),
+                          static_cast<double>(size.cy) / sheet.height());
+            painter.translate(at.x, at.y);
+            painter.drawPicture(0, 0, *picture);
+            painter.end();
+            return BitmapFromImage(image);
+        };
+        page_.reset();
+        keep_(std::move(page));
+    }
+
+    std::unique_ptr<QPrinter> printer_;
+    std::function<void(kel::PreviewPage)> keep_;
+    std::shared_ptr<QPicture> page_;
+    QPainter painter_;
+    bool started_ = false;
+};
+
 } // namespace
+
+std::unique_ptr<kel::gdi::Device> CreatePreviewPrinterDevice(const std::string& name,
+                                                             const kel::gdi::PrinterSetup& setup,
+                                                             std::function<void(kel::PreviewPage)> keep)
+{
+    std::unique_ptr<QPrinter> printer = MakePrinter(name, setup);
+    if (!printer)
+        return nullptr;
+    return std::make_unique<PreviewPrinterDevice>(std::move(printer), std::move(keep));
+}
 
 std::unique_ptr<kel::gdi::Device> CreatePrinterDevice(const std::string& name, const std::string& port,
                                                       const kel::gdi::PrinterSetup& setup, bool info)

@@ -5,6 +5,7 @@
 #include "win32/print.h"
 #include "win32/prompt.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ bool SetPdfPrinterOnly(bool only);
 // nullptr for an unknown printer.
 std::unique_ptr<kel::gdi::Device> CreatePrinterDevice(const std::string& name, const std::string& port,
                                                       const kel::gdi::PrinterSetup& setup, bool info);
+
+// A printer's device whose jobs keep their pages for a preview (see kel::CapturePrintedPages);
+// nullptr for an unknown printer.
+std::unique_ptr<kel::gdi::Device> CreatePreviewPrinterDevice(const std::string& name,
+                                                             const kel::gdi::PrinterSetup& setup,
+                                                             std::function<void(kel::PreviewPage)> keep);
 
 // Shows Qt's print dialog for PromptKind::Print and PrintSetup (the latter without page range and
 // selection) on the calling thread.

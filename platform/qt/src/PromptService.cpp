@@ -314,7 +314,7 @@ PromptReply FilePrompt(const PromptRequest& r)
         if (!r.defaultExt.empty())
             dialog.setDefaultSuffix(Text(r.defaultExt));
         QStringList filters;
-        for (const std::string& f : NameFiltersFromWindows(r.filter))
+        for (const std::string& f : FileTypesShown(r.filter))
             filters << QString::fromStdString(f);
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
@@ -485,73 +485,11 @@ bool MeasureDialogFont(const kel::rc::DialogFont& font, kel::ui::DialogFontMetri
     return metrics->baseX > 0 && metrics->baseY > 0;
 }
 
-// Windows patterns ("*.txt; *.log") as Qt writes them ("*.txt *.log"). "*.*" is every file on
-// Windows, also those without a dot.
-std::string NormalizePatterns(const std::string& list)
-{
-    std::string out, one;
-    auto flush = [&]
-    {
-        if (one == "*.*")
-            one = "*";
-        if (!one.empty())
-            out += (out.empty() ? "" : " ") + one;
-        one.clear();
-    };
-    for (char c : list)
-    {
-        if (c == ';' || c == ' ')
-            flush();
-        else
-            one += c;
-    }
-    flush();
-    return out;
-}
-
 std::mutex g_installMutex;
 bool g_installed = false;
 IPromptService* g_previous = nullptr;
 
 } // namespace
-
-std::vector<std::string> NameFiltersFromWindows(const std::string& filter)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : kel::Cp1252ToUtf8(filter))
-    {
-        if (c == '|' || c == '\0')
-        {
-            parts.push_back(part);
-            part.clear();
-        }
-        else
-            part += c;
-    }
-    if (!part.empty())
-        parts.push_back(part);
-
-    std::vector<std::string> out;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2)
-    {
-        if (parts[i].empty())
-            break; // the "||" that ends the list
-        std::string patterns = NormalizePatterns(parts[i + 1]);
-        if (patterns.empty())
-            continue;
-        std::string text = parts[i];
-        // Qt reads the patterns from the parentheses at the end of the text.
-        size_t open = text.rfind('(');
-        if (!text.empty() && text.back() == ')' && open != std::string::npos &&
-            NormalizePatterns(text.substr(open + 1, text.size() - open - 2)) == patterns)
-            text = text.substr(0, open + 1) + patterns + ")";
-        else
-            text += " (" + patterns + ")";
-        out.push_back(text);
-    }
-    return out;
-}
 
 std::string WithDefaultExtension(const std::string& path, const std::string& ext)
 {

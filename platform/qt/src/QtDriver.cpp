@@ -573,6 +573,11 @@ void QtDriver::SetFrameActive(kel::ui::NativeSurface surface, bool active)
     }
 }
 
+bool QtDriver::ControlTextRoom(HWND hwnd, SIZE* needed, SIZE* has)
+{
+    return controls::TextRoomOf(hwnd, needed, has);
+}
+
 bool QtDriver::OpenMenuBarEntry(kel::ui::NativeSurface surface, char mnemonic)
 {
     SurfaceWidget* widget = Widget(surface);

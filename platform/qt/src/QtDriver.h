@@ -150,6 +150,7 @@ public:
 
     UINT TrackPopupMenu(HMENU menu, UINT flags, POINT pt, HWND owner) override;
     bool OpenMenuBarEntry(kel::ui::NativeSurface surface, char mnemonic) override;
+    bool ControlTextRoom(HWND hwnd, SIZE* needed, SIZE* has) override;
     RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu) override;
     void SetSurfaceInsets(kel::ui::NativeSurface surface, const RECT& insets) override;
     void SetSurfaceScrollBar(kel::ui::NativeSurface surface, int bar, const SCROLLINFO& info,

@@ -129,6 +129,7 @@ TEST(PromptFilters, WindowsFiltersBecomeQtNameFilters)
         {"Text files (*.txt)|*.txt|All files (*.*)|*.*||", {"Text files (*.txt)", "All files (*)"}},
         {std::string("Spectra\0*.ana;*.an2\0\0", 21), {"Spectra (*.ana *.an2)"}},
         {"Logs (*.log; *.txt)|*.log;*.txt||", {"Logs (*.log *.txt)"}},
+        {"Ascii Files (*.txt) |*.txt|All Files (*.*)|*.*||", {"Ascii Files (*.txt)", "All Files (*)"}},
         {"Data (*.dat)|*.dat;*.DAT||", {"Data (*.dat) (*.dat *.DAT)"}}, // Qt reads the last list
         {"Temp \xB0"
          "C|*.tmp||",
@@ -138,7 +139,7 @@ TEST(PromptFilters, WindowsFiltersBecomeQtNameFilters)
         {"", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kel::qt::NameFiltersFromWindows(c.windows), c.qt) << c.windows;
+        EXPECT_EQ(kel::FileTypesShown(c.windows), c.qt) << c.windows;
 }
 
 TEST(PromptFilters, DefaultExtensionOnlyWhenTheNameHasNone)

@@ -161,6 +161,9 @@ bool ReadDevMode(HGLOBAL block, DEVMODE& dm)
 
 } // namespace
 
+// While CapturePrintedPages runs on this thread: where the pages of its jobs go.
+thread_local std::vector<kel::PreviewPage>* t_previewPages = nullptr;
+
 HDC CreatePrinterDc(LPCSTR device, LPCSTR port, const void* devmode, bool info)
 {
     if (!device || !*device)
@@ -169,7 +172,12 @@ HDC CreatePrinterDc(LPCSTR device, LPCSTR port, const void* devmode, bool info)
     if (devmode)
         ApplyDevMode(*static_cast<const DEVMODE*>(devmode), setup);
     const std::string portName = port && *port ? port : DefaultPort(device);
-    std::unique_ptr<Device> printer = GetDeviceFactory().CreatePrinter(device, portName, setup, info);
+    std::vector<kel::PreviewPage>* kept = t_previewPages;
+    std::unique_ptr<Device> printer =
+        kept != nullptr && !info
+            ? GetDeviceFactory().CreatePreviewPrinter(
+                  device, setup, [kept](kel::PreviewPage page) { kept->push_back(std::move(page)); })
+            : GetDeviceFactory().CreatePrinter(device, portName, setup, info);
     if (!printer)
         return nullptr;
     return AddDc(std::move(printer), nullptr, nullptr, false);
@@ -193,6 +201,20 @@ std::string DefaultPrinterName()
 bool SetPdfPrinterOnly(bool only)
 {
     return gdi::GetDeviceFactory().SetPdfPrinterOnly(only);
+}
+
+std::vector<PreviewPage> CapturePrintedPages(const std::function<void()>& print)
+{
+    std::vector<PreviewPage> pages;
+    std::vector<PreviewPage>* outer = gdi::t_previewPages;
+    gdi::t_previewPages = &pages;
+    struct Restore
+    {
+        std::vector<PreviewPage>* outer;
+        ~Restore() { gdi::t_previewPages = outer; }
+    } restore{outer};
+    print();
+    return pages;
 }
 
 } // namespace kel
@@ -239,7 +261,8 @@ BOOL PrintDlg(LPPRINTDLG pd)
     chosen.paperSize = setup.paperSize;
     if (IsPdfPrinter(device) && PortIsPath(port))
         chosen.outputFile = port;
-    if (!returnDefault)
+    // A preview takes the current choice: it prints nowhere.
+    if (!returnDefault && (t_previewPages == nullptr || (pd->Flags & PD_PRINTSETUP)))
     {
         kel::PromptRequest request;
         request.kind = (pd->Flags & PD_PRINTSETUP) ? kel::PromptKind::PrintSetup : kel::PromptKind::Print;

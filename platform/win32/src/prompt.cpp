@@ -1,6 +1,8 @@
 // The prompt service switch and the headless default service.
 #include "win32/prompt.h"
 
+#include "win32/codepage.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -9,6 +11,30 @@ namespace kel
 
 namespace
 {
+
+// A filter's patterns ("*.txt; *.log") as a file dialog lists them ("*.txt *.log"). "*.*" is every
+// file, also those without a dot.
+std::string NormalizePatterns(const std::string& list)
+{
+    std::string out, one;
+    auto flush = [&]
+    {
+        if (one == "*.*")
+            one = "*";
+        if (!one.empty())
+            out += (out.empty() ? "" : " ") + one;
+        one.clear();
+    };
+    for (char c : list)
+    {
+        if (c == ';' || c == ' ')
+            flush();
+        else
+            one += c;
+    }
+    flush();
+    return out;
+}
 
 // No window system: say what would have been asked and take the default answer.
 class HeadlessPromptService : public IPromptService
@@ -141,6 +167,48 @@ int DefaultMessageBoxResult(UINT flags)
     std::vector<int> buttons = MessageBoxButtons(flags);
     size_t index = (flags & MB_DEFMASK) >> 8;
     return buttons[index < buttons.size() ? index : 0];
+}
+
+std::vector<std::string> FileTypesShown(const std::string& filter)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : kel::Cp1252ToUtf8(filter))
+    {
+        if (c == '|' || c == '\0')
+        {
+            parts.push_back(part);
+            part.clear();
+        }
+        else
+            part += c;
+    }
+    if (!part.empty())
+        parts.push_back(part);
+
+    std::vector<std::string> out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+    {
+        if (parts[i].empty())
+            break; // the "||" that ends the list
+        std::string patterns = NormalizePatterns(parts[i + 1]);
+        if (patterns.empty())
+            continue;
+        std::string text = parts[i];
+        // A blank that ends the description shows as nothing; left there it hides the patterns that
+        // close it, and they would be shown twice.
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        // The dialog reads the patterns from the parentheses that end the text.
+        size_t open = text.rfind('(');
+        if (!text.empty() && text.back() == ')' && open != std::string::npos &&
+            NormalizePatterns(text.substr(open + 1, text.size() - open - 2)) == patterns)
+            text = text.substr(0, open + 1) + patterns + ")";
+        else
+            text += " (" + patterns + ")";
+        out.push_back(text);
+    }
+    return out;
 }
 
 } // namespace kel

@@ -334,6 +334,17 @@ std::string GetModuleName(HINSTANCE hInstance)
     return e ? e->name : std::string();
 }
 
+std::vector<RegisteredModule> RegisteredModules()
+{
+    Registry& reg = Reg();
+    std::lock_guard lock(reg.mutex);
+    std::vector<RegisteredModule> out;
+    for (auto& e : reg.entries)
+        if (e->table != nullptr)
+            out.push_back({ToHandle(e.get()), e->table});
+    return out;
+}
+
 } // namespace kel::rc
 
 HMODULE GetModuleHandle(LPCSTR lpModuleName)

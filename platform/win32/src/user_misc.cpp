@@ -112,6 +112,18 @@ void ShowCaretState()
 }
 } // namespace
 
+bool ControlTextRoom(HWND control, SIZE* needed, SIZE* has)
+{
+    SIZE n{}, h{};
+    if (!IsWindow(control) || !GetDriver().ControlTextRoom(control, &n, &h))
+        return false;
+    if (needed != nullptr)
+        *needed = n;
+    if (has != nullptr)
+        *has = h;
+    return true;
+}
+
 void SetSystemMetricForTests(int index, int value)
 {
     std::lock_guard<std::mutex> lk(KernelLock());

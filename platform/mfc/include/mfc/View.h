@@ -37,6 +37,11 @@ public:
     // Views belong to their frame and go with their window.
     void PostNcDestroy() override;
 
+    // Print Preview: what the view's Print command (ID_FILE_PRINT) prints, kept page by page
+    // instead of printed and shown in a preview window (CPrintPreviewWnd). A view's message map
+    // routes ID_FILE_PRINT_PREVIEW here. Nothing printed: a message says so.
+    void OnFilePrintPreview();
+
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnDestroy();
     void OnPaint();

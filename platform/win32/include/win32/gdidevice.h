@@ -18,6 +18,7 @@
 #include "win32/print.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -292,6 +293,15 @@ public:
                                                   const PrinterSetup& setup, bool info)
     {
         (void)name, (void)port, (void)setup, (void)info;
+        return nullptr;
+    }
+
+    // A printer's device whose jobs keep each page they end for a preview, handing it to `keep`,
+    // instead of printing it; null when the backend keeps none.
+    virtual std::unique_ptr<Device> CreatePreviewPrinter(const std::string& name, const PrinterSetup& setup,
+                                                         std::function<void(kel::PreviewPage)> keep)
+    {
+        (void)name, (void)setup, (void)keep;
         return nullptr;
     }
 

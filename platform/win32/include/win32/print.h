@@ -9,6 +9,7 @@
 
 #include "win32/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,5 +211,20 @@ std::string DefaultPrinterName();
 // Tests: offer the PDF printer only, so nothing depends on the machine's printers. Returns the
 // previous setting.
 bool SetPdfPrinterOnly(bool only);
+
+// A printed page kept for a preview: the sheet in the printer's pixels, and its picture drawn into
+// a new bitmap of the given size (the whole sheet, white where nothing was printed; the caller
+// deletes it).
+struct PreviewPage
+{
+    SIZE sheet{0, 0};
+    std::function<HBITMAP(SIZE size)> render;
+};
+
+// Runs print() with the printers' jobs keeping their pages for a preview instead of printing them:
+// the print dialog takes the current choice without showing itself, no output file is asked for,
+// and nothing reaches a printer or a file. Returns the pages every job made, in order (none on a
+// backend without printers).
+std::vector<PreviewPage> CapturePrintedPages(const std::function<void()>& print);
 
 } // namespace kel

@@ -130,6 +130,13 @@ PromptRouter SetPromptRouter(PromptRouter router);
 using BeepHandler = std::function<void(UINT type)>;
 BeepHandler SetBeepHandler(BeepHandler handler);
 
+// The file types a file dialog shows for a filter ("Text files (*.txt)|*.txt|All files (*.*)|*.*||",
+// or the same with NULs for '|'), UTF-8, each its description ending in its patterns: "Text files
+// (*.txt)", "All files (*)". Patterns separated by ';' become space-separated; "*.*" matches every
+// file. A description without its pattern list gets one appended; blanks ending it are dropped. A
+// trailing description without patterns is dropped.
+std::vector<std::string> FileTypesShown(const std::string& filter);
+
 // Sends a request to the installed service.
 PromptReply Prompt(const PromptRequest& request);
 

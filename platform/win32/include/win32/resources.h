@@ -7,6 +7,7 @@
 #include "win32/rcdata.h"
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 typedef INT_PTR(WINAPI* FARPROC)();
@@ -77,5 +78,13 @@ bool FindString(HINSTANCE hInstance, UINT id, std::string_view* text);
 bool IsModuleHandle(HINSTANCE hInstance);
 // Registered name of a module ("" for an unknown handle or an unnamed main module).
 std::string GetModuleName(HINSTANCE hInstance);
+
+// The modules whose tables are registered now, each with its handle.
+struct RegisteredModule
+{
+    HINSTANCE instance;
+    const Module* table;
+};
+std::vector<RegisteredModule> RegisteredModules();
 
 } // namespace kel::rc

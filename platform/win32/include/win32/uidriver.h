@@ -176,6 +176,15 @@ public:
         (void)menu, (void)flags, (void)pt, (void)owner;
         return 0;
     }
+
+    // ---- Measuring
+    // The room a standard control's face gives its text and the room the text needs, in pixels, as
+    // the backend draws it; false when the backend draws no text for that window.
+    virtual bool ControlTextRoom(HWND hwnd, SIZE* needed, SIZE* has)
+    {
+        (void)hwnd, (void)needed, (void)has;
+        return false;
+    }
     // Keyboard access to the surface's menu bar: opens the entry whose mnemonic is `mnemonic`
     // (cp1252, any case; an entry without a submenu runs its command), or the first entry for 0.
     // False when the surface has no bar or no entry has that mnemonic.
@@ -295,6 +304,11 @@ void ServeMessagesWhileModal();
 void SetSystemMetricForTests(int index, int value);
 // Drops the values set for tests.
 void ResetSystemMetricsForTests();
+
+// The room a control's face gives its text and the room its whole text needs, in pixels (see
+// Driver::ControlTextRoom); false when the window shows no text of its own. Tests find cut texts
+// with it.
+bool ControlTextRoom(HWND control, SIZE* needed, SIZE* has);
 
 // Hook for windows of other instances of the program (single instance): consulted by FindWindow
 // when no window of this process matches. Returns a window handle or NULL.
