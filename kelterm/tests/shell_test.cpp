@@ -14,6 +14,7 @@
 
 #include "HeadEmulator.h"
 #include "testkit/FakeClock.h"
+#include "testkit/PromptHook.h"
 #include "testkit/Image.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScopedEnv.h"
@@ -41,35 +42,10 @@ namespace
 {
 
 using kel::testkit::HeadEmulator;
+using kel::testkit::PromptHook;
 using kel::testkit::ScriptedPrompts;
 using kel::testkit::UiTest;
 using kel::testkit::VirtualNullModem;
-
-// Runs action before the prompts whose text holds pattern are answered.
-class PromptHook : public kel::IPromptService
-{
-public:
-    PromptHook(kel::IPromptService& next, std::string pattern, std::function<void()> action)
-        : m_next(next), m_pattern(std::move(pattern)), m_action(std::move(action))
-    {
-        m_previous = kel::SetPromptService(this);
-    }
-    ~PromptHook() override { kel::SetPromptService(m_previous); }
-    PromptHook(const PromptHook&) = delete;
-    PromptHook& operator=(const PromptHook&) = delete;
-    kel::PromptReply Prompt(const kel::PromptRequest& request) override
-    {
-        if (request.text.find(m_pattern) != std::string::npos && m_action)
-            m_action();
-        return m_next.Prompt(request);
-    }
-
-private:
-    kel::IPromptService& m_next;
-    kel::IPromptService* m_previous = nullptr;
-    std::string m_pattern;
-    std::function<void()> m_action;
-};
 
 // ---- The anchor rules on a window of known pixel geometry ---------------------------------------
 

@@ -4,40 +4,17 @@
 // every later question gets its own answer.
 #include "head_test_fixture.h"
 
+#include "testkit/PromptHook.h"
+
 #include <functional>
 #include <string>
 
 using headtest::HeadTest;
+using kel::testkit::PromptHook;
 using kel::testkit::TimeoutScale;
 
 namespace
 {
-
-// Runs before answering the prompts whose text holds pattern.
-class PromptHook : public kel::IPromptService
-{
-public:
-    PromptHook(kel::IPromptService& next, std::string pattern, std::function<void()> action)
-        : m_next(next), m_pattern(std::move(pattern)), m_action(std::move(action))
-    {
-        m_previous = kel::SetPromptService(this);
-    }
-    ~PromptHook() override { kel::SetPromptService(m_previous); }
-    PromptHook(const PromptHook&) = delete;
-    PromptHook& operator=(const PromptHook&) = delete;
-    kel::PromptReply Prompt(const kel::PromptRequest& request) override
-    {
-        if (request.text.find(m_pattern) != std::string::npos && m_action)
-            m_action();
-        return m_next.Prompt(request);
-    }
-
-private:
-    kel::IPromptService& m_next;
-    kel::IPromptService* m_previous = nullptr;
-    std::string m_pattern;
-    std::function<void()> m_action;
-};
 
 constexpr const char* kStatusTimeout = "timed out during a status query";
 constexpr const char* kDataTimeout = "Data aquisition timeout.";
