@@ -84,7 +84,7 @@ public:
     void Purge();
     // The longest a reply comes after its read timed out, and how long the line must then stay
     // quiet before it is taken as settled (layer clock).
-    static constexpr DWORD kLateReplyMs = 30000;
+    static constexpr DWORD kLateReplyMs = 10000;
     static constexpr DWORD kSettleQuietMs = 200;
     // Waits until the transmit queue is empty; 0 when it did not drain (a line held by flow
     // control), else 1.

@@ -4,6 +4,7 @@
 // every later question gets its own answer.
 #include "head_test_fixture.h"
 
+#include "HeldReply.h"
 #include "testkit/PromptHook.h"
 
 #include <functional>
@@ -25,7 +26,6 @@ struct LatePath
 {
     const char* name;
     const char* command; // as the emulator's faults match it
-    unsigned lateMs;     // past the waits for the reply, within the wait of its second asking
     const char* box;     // the time-out box; null: the head asks again by itself
     std::function<bool(CHead&, std::string&)> run;
 };
@@ -44,7 +44,7 @@ std::string Points(CHead& head, int count)
 }
 
 const LatePath kPaths[] = {
-    {"Connect", "ID?", 3500, nullptr,
+    {"Connect", "ID?", nullptr,
      [](CHead& h, std::string& got)
      {
          h.Disconnect();
@@ -56,13 +56,13 @@ const LatePath kPaths[] = {
                std::to_string(h.GetTotalSensitivity());
          return true;
      }},
-    {"VerifiedSetter", "MI?", 13000, kStatusTimeout,
+    {"VerifiedSetter", "MI?", kStatusTimeout,
      [](CHead& h, std::string& got)
      {
          got = "MI5";
          return h.SetInitialMass(5) != 0;
      }},
-    {"StatusQuery", "NF?", 13000, kStatusTimeout,
+    {"StatusQuery", "NF?", kStatusTimeout,
      [](CHead& h, std::string& got)
      {
          int value = 0;
@@ -70,7 +70,7 @@ const LatePath kPaths[] = {
          got = std::to_string(value);
          return ok != 0;
      }},
-    {"AnalogSweep", "SC", 4500, kDataTimeout,
+    {"AnalogSweep", "SC", kDataTimeout,
      [](CHead& h, std::string& got)
      {
          // Masses 1 to 3 at 2 steps: 5 points and the total-pressure word.
@@ -79,7 +79,7 @@ const LatePath kPaths[] = {
          got = Points(h, 6);
          return got.find("no point") == std::string::npos;
      }},
-    {"SingleMassReading", "MR28", 7500, kDataTimeout,
+    {"SingleMassReading", "MR28", kDataTimeout,
      [](CHead& h, std::string& got)
      {
          // A table channel's reading and a pressure-versus-time sample alike.
@@ -168,8 +168,8 @@ TEST_P(LateReplyTest, EachReplyAnswersItsOwnQuestionAndOnlyTheTimeOutBoxShows)
     std::string onTime;
     ASSERT_TRUE(path.run(head, onTime)) << "on time";
 
-    TimeoutScale fast(0.05);
-    emu.Delay(path.command, path.lateMs);
+    TimeoutScale fast(0.25);
+    kel::testkit::HeldReply held(emu, path.command);
     int boxes = 0;
     if (path.box)
         prompts.Expect(path.box).Reply(IDRETRY);
@@ -179,6 +179,7 @@ TEST_P(LateReplyTest, EachReplyAnswersItsOwnQuestionAndOnlyTheTimeOutBoxShows)
                         ++boxes;
                         if (GetParam().answer == Answer::RetryLate)
                         {
+                            held.Release();
                             EXPECT_TRUE(Eventually([&] { return head.GetBytesWaiting() > 0; }))
                                 << "the late reply is on the line";
                         }
@@ -203,10 +204,11 @@ TEST_F(GiveUpTest, ACancelledVerifiedSetterLeavesItsLateReplyToNobody)
 {
     emu.SetSetting("NF", "4");
     ConnectHead();
-    TimeoutScale fast(0.05);
-    emu.Delay("NF?", 13000);
+    TimeoutScale fast(0.25);
+    kel::testkit::HeldReply held(emu, "NF?");
     prompts.Expect(kStatusTimeout).Reply(IDCANCEL);
     EXPECT_FALSE(head.SetNoiseFloor(3));
+    held.Release();
     emu.SetSetting("MI", "11");
     emu.SetSetting("SA", "9");
     int value = 0;
@@ -221,7 +223,7 @@ TEST_F(GiveUpTest, ACancelledVerifiedSetterLeavesItsLateReplyToNobody)
 TEST_F(GiveUpTest, ASilentHeadGetsOneBoxPerWait)
 {
     ConnectHead();
-    TimeoutScale fast(0.05);
+    TimeoutScale fast(0.25);
     emu.SetSilent(true);
     auto& box = prompts.Expect(kStatusTimeout).Reply(IDCANCEL);
     int value = 0;

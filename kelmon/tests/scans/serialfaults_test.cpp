@@ -12,6 +12,7 @@
 #include "scans/ScanLogHeader.h"
 #include "scans/TableLogHeader.h"
 #include "testkit/FakeClock.h"
+#include "HeldReply.h"
 #include "testkit/PromptHook.h"
 
 #include <algorithm>
@@ -455,21 +456,21 @@ class ChannelLateReading : public ChannelSerialFixture
 TEST_P(ChannelLateReading, OneBoxThenEachReadingIsItsOwnChannels)
 {
     AskingTheUser asking;
-    const DWORD wait = IsTrend() ? CPvsTScans::kSampleWaitMs : CChannelScan::kReadingGiveUpMs;
     for (const LateChoice& choice : kLateChoices)
     {
         SCOPED_TRACE(choice.name);
         {
-            kel::testkit::TimeoutScale fast(0.1);
+            kel::testkit::TimeoutScale fast(0.25);
             ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
-            // Past the scan's wait and the point's own, within the wait after asking again.
-            m_line.emulator.Delay("MR18", wait + 4000);
+            // Past the scan's wait and the point's own; out once the head was asked again.
+            kel::testkit::HeldReply held(m_line.emulator, "MR18");
             auto& box = m_prompts.Expect("Data aquisition timeout.").Reply(choice.reply);
             PromptHook hook(m_prompts, "Data aquisition timeout.",
                             [&]
                             {
                                 if (choice.waitForTheReply)
                                 {
+                                    held.Release();
                                     EXPECT_TRUE(
                                         Eventually([&] { return m_line.head.GetBytesWaiting() >= 4; }));
                                 }
@@ -480,6 +481,7 @@ TEST_P(ChannelLateReading, OneBoxThenEachReadingIsItsOwnChannels)
                 ExpectWholeRun();
             else
             {
+                held.Release();
                 EXPECT_FALSE(m_scan->EndedNormally());
                 // The first channel's reading was shown before the second's was given up.
                 EXPECT_EQ(Shown(), m_before + (IsTrend() ? 0 : 1));

@@ -5,6 +5,7 @@
 #include "SerialLine.h"
 
 #include "testkit/FakeClock.h"
+#include "HeldReply.h"
 #include "testkit/PromptHook.h"
 
 #include <chrono>
@@ -169,11 +170,11 @@ TEST_F(SerialScanTest, ASweepThatComesLateIsTakenForItsOwnRequestOnly)
         SCOPED_TRACE(choice.name);
         size_t before = m_display->Points().size();
         // The points the user gave up on are owed until the line settles: all waits pass quickly.
-        kel::testkit::TimeoutScale fast(0.1);
+        kel::testkit::TimeoutScale fast(0.25);
         {
             ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
-            // Past the scan's wait for a point and the point's own, within the waits after asking again.
-            m_line.emulator.Delay("SC", CSpectrumScan::kPointTimeoutMs + 4000);
+            // Past the scan's wait for a point and the point's own; out once the head was asked again.
+            kel::testkit::HeldReply held(m_line.emulator, "SC");
             auto& box = m_prompts.Expect("Data aquisition timeout.").Reply(choice.reply);
             kel::testkit::PromptHook hook(
                 m_prompts, "Data aquisition timeout.",
@@ -181,6 +182,7 @@ TEST_F(SerialScanTest, ASweepThatComesLateIsTakenForItsOwnRequestOnly)
                 {
                     if (choice.waitForThePoints)
                     {
+                        held.Release();
                         EXPECT_TRUE(Eventually([&] { return m_line.head.GetBytesWaiting() >= 4; }));
                     }
                 });
@@ -197,6 +199,7 @@ TEST_F(SerialScanTest, ASweepThatComesLateIsTakenForItsOwnRequestOnly)
                 expectWhole(before);
             else
             {
+                held.Release();
                 EXPECT_FALSE(m_scan->EndedNormally());
                 EXPECT_EQ(m_display->Points().size(), before);
             }
