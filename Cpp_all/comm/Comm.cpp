@@ -172,7 +172,14 @@ int CComm::Open(int port, BOOL quiet)
     // Whatever the port holds from before (a reply the last user of the port gave up on) is no
     // answer to anything asked on this line.
     m_pStream->PurgeInput();
-    m_replyOverdue = 0;
+    m_owing = false;
+    m_owedLines = 0;
+    m_owedBytes = 0;
+    m_exchange.clear();
+    m_exchangeDone = true;
+    m_replay.clear();
+    m_replayPos = 0;
+    m_replaying = false;
     return code;
 }
 
@@ -199,14 +206,38 @@ int CComm::Send(const char* command)
         return 0;
     if (!command)
         return 0;
-    // A reply given up on may have come since: it must not be read as the answer to this command.
-    if (m_replyOverdue.exchange(0))
+    if (m_exchangeDone)
     {
-        if (kel::TraceOn(kel::TraceArea::Head))
-            kel::TraceOut(kel::TraceArea::Head, "COM%d dropping %d bytes that came late", m_portNumber + 1,
-                          m_pStream->BytesWaiting());
-        m_pStream->PurgeInput();
+        m_exchange.clear();
+        m_exchangeDone = false;
+        m_replayPos = 0;
+        m_replaying = m_owing;
     }
+    if (m_owing)
+    {
+        // The same question asked again may go out at once: whichever of its replies comes first
+        // answers it, and the other is dropped before the next different question.
+        if (m_replaying && m_replayPos < m_replay.size() && m_replay[m_replayPos] == command)
+            ++m_replayPos;
+        else
+        {
+            m_replaying = false;
+            Settle();
+        }
+    }
+    m_exchange.emplace_back(command);
+    return Write(command);
+}
+
+int CComm::SendAtOnce(const char* command)
+{
+    if (!CheckStatus() || !command)
+        return 0;
+    return Write(command);
+}
+
+int CComm::Write(const char* command)
+{
     const int wanted = int(std::strlen(command)) + 2;
     const int written = m_pStream->WriteString(command, -3);
     if (kel::TraceOn(kel::TraceArea::Head))
@@ -220,6 +251,88 @@ int CComm::Send(const char* command)
     return 1;
 }
 
+void CComm::NoteGivenUp(int missingBytes)
+{
+    m_exchangeDone = true;
+    m_replaying = false;
+    if (missingBytes > 0)
+        m_owedBytes += missingBytes;
+    else
+        ++m_owedLines;
+    m_owing = true;
+    m_owedSince = GetTickCount();
+    m_replay = m_exchange;
+    m_replayPos = 0;
+}
+
+void CComm::Pay(const BYTE* bytes, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if (bytes[i] == '\r' && m_owedLines > 0)
+            --m_owedLines;
+        else if (m_owedBytes > 0)
+            --m_owedBytes;
+    }
+}
+
+void CComm::Settle()
+{
+    // The head answers in order: what it still owes comes before the reply to anything asked now.
+    // It is waited for and dropped, then the line must stay quiet a moment (a sweep's points, the
+    // second reply to a question asked twice). A reply that does not come within kLateReplyMs of
+    // the give-up was lost.
+    const DWORD start = GetTickCount();
+    DWORD quietFrom = start;
+    int dropped = 0;
+    BYTE buffer[257];
+    for (;;)
+    {
+        if (IsCancelled() || m_dropped)
+            break;
+        const int waiting = m_pStream->BytesWaiting();
+        if (waiting > 0)
+        {
+            const int n = m_pStream->ReadBytes(buffer, waiting < 256 ? waiting : 256, 0);
+            if (n < 0)
+                break;
+            Pay(buffer, n);
+            dropped += n;
+            quietFrom = GetTickCount();
+            continue;
+        }
+        const DWORD now = GetTickCount();
+        const DWORD quiet = now - quietFrom;
+        const DWORD sinceGiveUp = now - m_owedSince;
+        const bool paid = m_owedLines == 0 && m_owedBytes == 0;
+        if ((paid && quiet >= kSettleQuietMs) || sinceGiveUp >= kLateReplyMs)
+            break;
+        const DWORD wait = paid ? kSettleQuietMs - quiet : kLateReplyMs - sinceGiveUp;
+        const int c = m_pStream->ReadChar(wait);
+        if (c >= 0)
+        {
+            buffer[0] = BYTE(c);
+            Pay(buffer, 1);
+            ++dropped;
+            quietFrom = GetTickCount();
+        }
+        else if (c != COMM_TIMEOUT)
+            break;
+    }
+    m_pStream->PurgeInput();
+    BYTE flags[2];
+    m_pStream->GetStatus(flags);
+    if (kel::TraceOn(kel::TraceArea::Head))
+        kel::TraceOut(kel::TraceArea::Head, "COM%d dropping %d bytes that came late (%lu ms)", m_portNumber + 1,
+                      dropped, static_cast<unsigned long>(GetTickCount() - start));
+    m_owing = false;
+    m_owedLines = 0;
+    m_owedBytes = 0;
+    m_replay.clear();
+    m_replayPos = 0;
+    m_replaying = false;
+}
+
 int CComm::ReadLine(char* buffer, DWORD timeoutMs)
 {
     if (!buffer)
@@ -231,9 +344,10 @@ int CComm::ReadLine(char* buffer, DWORD timeoutMs)
     if (count > 0)
     {
         TraceBytes(m_portNumber, "<", buffer, count);
+        NoteRead();
         return count;
     }
-    m_replyOverdue = 1;
+    NoteGivenUp(0);
     BYTE flags[2];
     m_pStream->GetStatus(flags);
     return 0;
@@ -252,10 +366,11 @@ int CComm::ReadLineKeepStatus(char* buffer, DWORD timeoutMs)
     int count = m_pStream->ReadLine(buffer, kMaxLine, 13, timeoutMs);
     if (count <= 0)
     {
-        m_replyOverdue = 1;
+        NoteGivenUp(0);
         return 0;
     }
     TraceBytes(m_portNumber, "<", buffer, count);
+    NoteRead();
     return count;
 }
 
@@ -270,9 +385,10 @@ int CComm::ReadLong(LONG* value)
     TraceBytes(m_portNumber, "<", bytes, count > 0 ? count : 0);
     if (count < 4)
     {
-        m_replyOverdue = 1;
+        NoteGivenUp(4 - (count > 0 ? count : 0));
         return 0;
     }
+    NoteRead();
     const uint32_t raw =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     *value = LONG(raw);
@@ -416,8 +532,21 @@ LONG CComm::GetBaudRate()
 
 void CComm::Purge()
 {
-    if (m_pStream)
-        m_pStream->PurgeInput();
+    if (!m_pStream)
+        return;
+    // What a late reply leaves here counts as come: the line need not wait for it again.
+    BYTE buffer[257];
+    for (int rounds = 0; m_owing && rounds < 64; ++rounds)
+    {
+        const int waiting = m_pStream->BytesWaiting();
+        if (waiting <= 0)
+            break;
+        const int n = m_pStream->ReadBytes(buffer, waiting < 256 ? waiting : 256, 0);
+        if (n <= 0)
+            break;
+        Pay(buffer, n);
+    }
+    m_pStream->PurgeInput();
 }
 
 int CComm::WaitTransmitDone()

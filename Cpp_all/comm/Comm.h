@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The port of a head line. The stream's waits block on the line; Idle, run between them, returns
 // at once (ending the wait once the line was cancelled).
@@ -40,9 +42,13 @@ public:
     // the library code after a message box (none when quiet and the port did not open).
     int Open(int port, BOOL quiet = FALSE);
     // Writes command and CR LF. 1 when all of it went out, 0 on a recorded error or a short write.
-    // After a read that timed out, what came in meanwhile is dropped first: a late reply is never
-    // taken for the answer to a later command.
+    // After a read that timed out the line is resynchronised first (see Settle): a late reply is
+    // never taken for the answer to a later command. Asking the same question again (the commands
+    // of the exchange given up on, in order) goes out at once: the late reply answers it as well.
     int Send(const char* command);
+    // Writes command and CR LF without resynchronising: for a command that ends what the head is
+    // sending, or one whose reply nobody reads.
+    int SendAtOnce(const char* command);
     // Reads up to 100 bytes ending at the first CR (kept) into buffer (101 bytes, NUL-terminated)
     // within timeoutMs. The count, or 0 on time-out (the recorded error is then cleared).
     int ReadLine(char* buffer, DWORD timeoutMs);
@@ -74,8 +80,12 @@ public:
     // 0, or -801 after "Could not Set baud rate! ".
     int SetBaudRate(LONG baud);
     LONG GetBaudRate();
-    // Clears the receive queue.
+    // Clears the receive queue (what it drops counts towards the replies still owed).
     void Purge();
+    // The longest a reply comes after its read timed out, and how long the line must then stay
+    // quiet before it is taken as settled (layer clock).
+    static constexpr DWORD kLateReplyMs = 10000;
+    static constexpr DWORD kSettleQuietMs = 200;
     // Waits until the transmit queue is empty; 0 when it did not drain (a line held by flow
     // control), else 1.
     int WaitTransmitDone();
@@ -94,6 +104,16 @@ public:
 private:
     // DSR as the modem lines show it now; the line-error bits are left for GetStatus.
     int DsrOn();
+    int Write(const char* command);
+    // A read ended: the exchange it answered is complete.
+    void NoteRead() { m_exchangeDone = true; }
+    // A read gave up with missing bytes (0: a whole line) still to come from the head.
+    void NoteGivenUp(int missingBytes);
+    // Counts dropped bytes towards what the head still owes.
+    void Pay(const BYTE* bytes, int n);
+    // Drops what the head still owes for the exchanges given up on: until it came and the line then
+    // stayed quiet kSettleQuietMs, or kLateReplyMs after the last give-up.
+    void Settle();
 
     std::unique_ptr<CSerialStream> m_pStream;
     std::unique_ptr<CCommPort> m_pPort;
@@ -105,6 +125,15 @@ private:
     std::atomic<int> m_dsrSeen; // DSR after the status thread's last wait; -1 before the first
     std::atomic<int> m_dropped;
     std::atomic<int> m_told; // "Line is disconnected!" was shown
-    std::atomic<int> m_replyOverdue{0}; // a read timed out: its reply may still come
+    // Resynchronisation after a read that timed out (used by the thread that talks to the head).
+    bool m_owing = false;             // a reply given up on may still come
+    int m_owedLines = 0;              // CR-terminated replies still to come
+    int m_owedBytes = 0;              // bytes of points still to come
+    DWORD m_owedSince = 0;            // the last give-up (layer clock)
+    std::vector<std::string> m_exchange; // commands of the last exchange
+    bool m_exchangeDone = true;          // a read ended since; the next command starts a new one
+    std::vector<std::string> m_replay;   // the exchange given up on
+    size_t m_replayPos = 0;              // how much of it the current exchange repeated
+    bool m_replaying = false;            // the current exchange repeats it so far
     HANDLE m_hCancel = nullptr; // owned copy of the cancel event, or null
 };

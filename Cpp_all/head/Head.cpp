@@ -1132,7 +1132,7 @@ BOOL CHead::StopScan()
     if (!comm)
         return 0;
     // At once, not after the statuses owed: a degas being cancelled must not wait for its status.
-    comm->Send("MR0");
+    comm->SendAtOnce("MR0");
     PurgeLine(*comm);
     DWORD count = 0;
     if (!comm->GetBytesWaiting(&count))

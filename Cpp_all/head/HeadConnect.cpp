@@ -150,7 +150,7 @@ void CHead::StopStatusThread()
             if (m_pComm)
             {
                 // Traffic on the line wakes the thread's wait; so does re-arming its events.
-                m_pComm->Send("ER?");
+                m_pComm->SendAtOnce("ER?");
                 const DWORD start = GetTickCount();
                 while (WaitForSingleObject(m_hStatusThread, 20) != WAIT_OBJECT_0)
                 {

@@ -234,6 +234,8 @@ HANDLE CTerminalEngine::OpenPort()
         m_writes.clear();
     }
     ResetEvent(m_hThreadExit);
+    ++m_connection;
+    m_notSentTold = false;
     m_connected = true;
     if (!StartThreads())
     {
@@ -443,6 +445,8 @@ DWORD CTerminalEngine::ReaderAndStatusProc()
     const Settings& s = m_settings;
     ReadModemStatus(port);
     CheckComStat(port);
+    m_dsrWasOn = (t_line.modemStatus & MS_DSR_ON) != 0;
+    m_lineLostTold = false;
 
     OVERLAPPED readOv{}, commOv{};
     readOv.hEvent = readEvent;
@@ -560,6 +564,7 @@ DWORD CTerminalEngine::ReaderAndStatusProc()
             if (!s.noStatusPolling)
             {
                 ReadModemStatus(port);
+                WatchLine();
                 CheckComStat(port);
             }
         }
@@ -606,8 +611,22 @@ void CTerminalEngine::ReportCommEvent(DWORD mask)
     text += "\r\n";
     UpdateStatus(text);
     ReadModemStatus(m_hPort);
+    WatchLine();
     if (!(mask & EV_ERR))
         CheckComStat(m_hPort);
+}
+
+void CTerminalEngine::WatchLine()
+{
+    const bool dsrOn = (t_line.modemStatus & MS_DSR_ON) != 0;
+    const bool fell = m_dsrWasOn && !dsrOn;
+    m_dsrWasOn = dsrOn;
+    if (!fell || m_lineLostTold)
+        return;
+    // Told once for this port; the window lets the port go on its own thread.
+    m_lineLostTold = true;
+    if (HWND watcher = m_hLineWatcher.load())
+        PostMessage(watcher, WM_KEL_LINELOST, m_connection.load(), 0);
 }
 
 // ---- Writer thread ------------------------------------------------------------------------------------
@@ -622,7 +641,12 @@ bool CTerminalEngine::SendChar(int ch)
     if (m_connected)
         return QueueWriteRequest(kWriteChar, 0, ch, nullptr, nullptr);
     if (!m_simulated)
+    {
+        if (!m_notSentTold)
+            UpdateStatus("Not connected: what is typed is not sent.\r\n");
+        m_notSentTold = true;
         return true;
+    }
     const char c = static_cast<char>(ch);
     if (c == '\n')
         return true;

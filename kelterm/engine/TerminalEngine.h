@@ -89,8 +89,13 @@ public:
     bool ClosePort(bool lineGone = false);
 
     // Queues a typed character for the writer while connected; on a simulated line, a carriage
-    // return hands the line typed to it. False only when queuing failed.
+    // return hands the line typed to it. Without either, the first character typed after the port
+    // went adds a status line saying it is not sent. False only when queuing failed.
     bool SendChar(int ch);
+    // The window told (WM_KEL_LINELOST) when the line of the open port goes; NULL: nobody.
+    void SetLineWatcher(HWND hwnd) { m_hLineWatcher.store(hwnd); }
+    // Counts the ports opened, so a late notice is not taken for the line opened since.
+    unsigned GetConnection() const { return m_connection.load(); }
 
     // A line without a port, to the simulated instrument: each command typed (the characters up to
     // a carriage return; line feeds are dropped) goes to answer, and what it gives back reaches the
@@ -144,6 +149,8 @@ private:
     DWORD ReaderAndStatusProc();
     DWORD WriterProc();
     void ReportCommEvent(DWORD mask);
+    // Reader thread, after each modem-status read: DSR falling from on is the line going.
+    void WatchLine();
     void HandleWriteRequests();
     void WriterGeneric(const char* data, DWORD count);
     void HandOver(const char* data, DWORD count);
@@ -176,6 +183,12 @@ private:
     std::vector<std::string> m_status;
     std::mutex m_writeLock;
     std::deque<WriteRequest> m_writes;
+
+    std::atomic<HWND> m_hLineWatcher{nullptr};
+    std::atomic<unsigned> m_connection{0};
+    bool m_dsrWasOn = false;     // reader thread
+    bool m_lineLostTold = false; // reader thread
+    bool m_notSentTold = true;   // user-interface thread: nothing to say before a first port
 
     CommandAnswer m_simulated;
     std::string m_simulatedLine; // typed since the last carriage return

@@ -1,6 +1,7 @@
 #include "shell/LeftPaneDlg.h"
 
 #include "engine/TerminalEngine.h"
+#include "engine/TerminalMessages.h"
 #include "head/KELDummyHead.h"
 #include "ports/PortList.h"
 
@@ -42,6 +43,7 @@ ON_NOTIFY(LVN_ITEMACTIVATE, IDC_INSTRUMENT_LIST, OnListSelection)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_INSTRUMENT_LIST, OnListSelection)
 ON_NOTIFY(NM_RCLICK, IDC_INSTRUMENT_LIST, OnListRightClick)
 ON_MESSAGE(WM_KEL_PORTLISTCHANGED, OnPortListChanged)
+ON_MESSAGE(WM_KEL_LINELOST, OnLineLost)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -62,6 +64,7 @@ BOOL CLeftPaneDlg::OnInitDialog()
     m_connect.SetWindowText("Connect");
     InitList();
     m_anchor.Init(this, nullptr, s_rules, 3);
+    CTerminalEngine::GetInstance()->SetLineWatcher(m_hWnd);
     return FALSE; // the focus is on the list
 }
 
@@ -166,8 +169,28 @@ void CLeftPaneDlg::ReleaseLostPort()
     }
 }
 
+LRESULT CLeftPaneDlg::OnLineLost(WPARAM connection, LPARAM)
+{
+    CTerminalEngine* engine = CTerminalEngine::PeekInstance();
+    if (!engine || !engine->IsConnected() || engine->GetConnection() != connection)
+        return 0;
+    const std::string port = engine->GetPortName();
+    engine->DisconnectLostLine();
+    if (std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(port))
+        entry->SetDsrTest(0, nullptr);
+    CPortList::Instance().MarkDisconnected(port);
+    UpdateAllRows();
+    if (const int i = GetSelectedRow(); i >= 0)
+        UpdateConnectButton(i);
+    // As the monitor program says it, once the row already shows the port gone.
+    AfxMessageBox("Line is disconnected!", MB_OK);
+    return 0;
+}
+
 void CLeftPaneDlg::OnDestroy()
 {
+    if (CTerminalEngine* engine = CTerminalEngine::PeekInstance())
+        engine->SetLineWatcher(nullptr);
     CPortList::Instance().ForgetRefreshListener(this);
     CDialog::OnDestroy();
 }

@@ -72,6 +72,8 @@ protected:
     void OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
     // A refresh changed an entry (the rows are rewritten) or ended (the rows follow the list).
     LRESULT OnPortListChanged(WPARAM wParam, LPARAM lParam);
+    // The line of the open port went: the port is let go, its row shown disconnected, the user told.
+    LRESULT OnLineLost(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
     // One row per entry of the list as it stands.
     void ShowRows();

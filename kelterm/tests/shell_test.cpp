@@ -16,6 +16,7 @@
 #include "HeadEmulator.h"
 #include "testkit/DialogTexts.h"
 #include "testkit/FakeClock.h"
+#include "testkit/PromptHook.h"
 #include "testkit/Image.h"
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScopedEnv.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -44,6 +46,7 @@ namespace
 {
 
 using kel::testkit::HeadEmulator;
+using kel::testkit::PromptHook;
 using kel::testkit::ScriptedPrompts;
 using kel::testkit::UiTest;
 using kel::testkit::VirtualNullModem;
@@ -485,26 +488,23 @@ TEST_F(KeltermFrameTest, ABusyPortLeavesTheRowDisconnectedAndSaysWhy)
     CloseHandle(other);
 }
 
-TEST_F(KeltermFrameTest, AHeadThatGoesAwayIsShownAsDisconnectedOnUpdate)
+TEST_F(KeltermFrameTest, AHeadThatGoesAwayIsToldAndShownAsDisconnected)
 {
     Select(0);
     ClickConnect();
     ASSERT_TRUE(Engine().IsConnected());
+    auto& told = prompts->Expect("Line is disconnected!").Reply(IDOK);
     headModem.SetDtr(false); // the cable is pulled
-    EXPECT_TRUE(UiTest::PumpUntil(
-        [&]
-        {
-            for (const std::string& line : Engine().GetStatusLines())
-                if (line.find("EVENT: DSR") != std::string::npos)
-                    return true;
-            return false;
-        }));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }));
+    // The terminal has let the port go with its row.
+    EXPECT_FALSE(Engine().IsConnected());
+    EXPECT_EQ(Image(0), 1);
     Left().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LIST, BN_CLICKED), 0);
     Settle();
-    // The terminal lets the port go with its row.
     EXPECT_FALSE(Engine().IsConnected());
     for (int row = 0; row < List().GetItemCount(); ++row)
         EXPECT_EQ(Image(row), 1) << row;
+    EXPECT_EQ(told.Calls(), 1);
 }
 
 // A head on a pseudo-terminal mapped to COM48, whose cable can be pulled: the port itself goes.
@@ -527,7 +527,7 @@ protected:
     std::optional<kel::testkit::ScopedEnv> map;
 };
 
-TEST_F(KeltermPulledLineTest, UpdateAfterThePullLetsThePortGoWithoutAnotherBox)
+TEST_F(KeltermPulledLineTest, APulledLineIsToldOnceAndTheRowShowsThePortGone)
 {
     int row = -1;
     for (int i = 0; i < List().GetItemCount(); ++i)
@@ -537,18 +537,40 @@ TEST_F(KeltermPulledLineTest, UpdateAfterThePullLetsThePortGoWithoutAnotherBox)
     Select(row);
     ClickConnect();
     ASSERT_TRUE(Engine().IsConnected());
+    ASSERT_EQ(Image(row), 0);
+    // The row already shows the port gone while the user reads the message.
+    int imageWhileTold = -1;
+    std::string buttonWhileTold;
+    auto& told = prompts->Expect("Line is disconnected!").Reply(IDOK);
+    PromptHook hook(*prompts, "Line is disconnected!",
+                    [&]
+                    {
+                        imageWhileTold = Image(row);
+                        buttonWhileTold = ButtonText();
+                    });
     ptyHead.Unplug();
-    // The line is seen gone (the row's line test reads it), then the user asks for the list again.
-    const std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName("COM48");
-    ASSERT_TRUE(entry);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return entry->IsDsrOn() == 0; }, 240000));
-    // Update KEL List finds the line gone; the terminal lets the port go, and closing a port whose
-    // device went with the cable brings no box of its own (any prompt fails the test).
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, 240000));
+    EXPECT_FALSE(Engine().IsConnected());
+    EXPECT_EQ(imageWhileTold, 1);
+    EXPECT_EQ(buttonWhileTold, "Connect");
+    EXPECT_EQ(Image(row), 1);
+    EXPECT_FALSE(CPortList::Instance().HoldByName("COM48")->GetConnected());
+
+    // What is typed now is said not to go anywhere, once.
+    for (char c : std::string("ID?\r"))
+        Terminal().SendMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
+    const std::vector<std::string> lines = Engine().GetStatusLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l)
+                            { return l.find("Not connected") != std::string::npos; }),
+              1);
+
+    // Update KEL List then drops the row without another word (any other prompt fails the test).
     Left().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LIST, BN_CLICKED), 0);
     Settle();
-    EXPECT_FALSE(Engine().IsConnected());
     for (int i = 0; i < List().GetItemCount(); ++i)
         EXPECT_NE(Text(i, 0), "COM48") << "the pulled port leaves the list";
+    EXPECT_EQ(told.Calls(), 1);
 }
 
 TEST_F(KeltermFrameTest, ThePanesShareTheFrameThirtyEightToSixtyTwo)

@@ -5,6 +5,7 @@
 #include "EmulatedLine.h"
 
 #include "head/Head.h"
+#include "head/HeadBoxPolicy.h"
 
 namespace scantest
 {
@@ -20,6 +21,16 @@ struct SerialLine : kel::testkit::EmulatedLine
     }
 
     CHead head;
+};
+
+// While it lives the head asks the user through boxes, as the program's does (else nobody is asked
+// and a time-out gives up at once).
+struct AskingTheUser
+{
+    AskingTheUser() { CHeadBoxPolicy::Install(); }
+    ~AskingTheUser() { CHead::SetAskPolicy(nullptr); }
+    AskingTheUser(const AskingTheUser&) = delete;
+    AskingTheUser& operator=(const AskingTheUser&) = delete;
 };
 
 // Fixture (ScanFixture or ChannelScanFixture) with its scan on m_line's head. SetUp connects the

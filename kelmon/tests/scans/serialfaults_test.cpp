@@ -12,17 +12,21 @@
 #include "scans/ScanLogHeader.h"
 #include "scans/TableLogHeader.h"
 #include "testkit/FakeClock.h"
+#include "HeldReply.h"
+#include "testkit/PromptHook.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <thread>
 
 using namespace scantest;
 using kel::testkit::HeadEmulator;
+using kel::testkit::PromptHook;
 
 namespace
 {
@@ -429,6 +433,69 @@ TEST_P(ChannelHeadMisbehaving, GarbageLateOrNoReplyEndsTheRunAndTheNextRunIsWhol
         m_line, {{"TP?", 3000}, {"MR18", readingWait}}, [&] { RunOnce(); }, [&] { ExpectWholeRun(); });
 }
 
+// How the user answers the one time-out box of a reading that comes late.
+struct LateChoice
+{
+    const char* name;
+    int reply;
+    bool waitForTheReply; // answered once the late reading is on the line, else at once
+};
+const LateChoice kLateChoices[] = {
+    {"Retry at once (the reading comes after the head was asked again)", IDRETRY, false},
+    {"Retry once the reading came", IDRETRY, true},
+    {"Cancel", IDCANCEL, false},
+};
+
+// A reading held back past every wait for it brings the one box; Retry lets the run go on, each
+// channel with its own mass's reading, Cancel ends it with what it showed kept; the next run is
+// whole either way.
+class ChannelLateReading : public ChannelSerialFixture
+{
+};
+
+TEST_P(ChannelLateReading, OneBoxThenEachReadingIsItsOwnChannels)
+{
+    AskingTheUser asking;
+    for (const LateChoice& choice : kLateChoices)
+    {
+        SCOPED_TRACE(choice.name);
+        {
+            kel::testkit::TimeoutScale fast(0.25);
+            ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
+            // Past the scan's wait and the point's own; out once the head was asked again.
+            kel::testkit::HeldReply held(m_line.emulator, "MR18");
+            auto& box = m_prompts.Expect("Data aquisition timeout.").Reply(choice.reply);
+            PromptHook hook(m_prompts, "Data aquisition timeout.",
+                            [&]
+                            {
+                                if (choice.waitForTheReply)
+                                {
+                                    held.Release();
+                                    EXPECT_TRUE(
+                                        Eventually([&] { return m_line.head.GetBytesWaiting() >= 4; }));
+                                }
+                            });
+            RunOnce();
+            EXPECT_EQ(box.Calls(), 1);
+            if (choice.reply == IDRETRY)
+                ExpectWholeRun();
+            else
+            {
+                held.Release();
+                EXPECT_FALSE(m_scan->EndedNormally());
+                // The first channel's reading was shown before the second's was given up.
+                EXPECT_EQ(Shown(), m_before + (IsTrend() ? 0 : 1));
+            }
+        }
+        m_line.emulator.ClearFaults();
+        ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
+        RunOnce();
+        ExpectWholeRun();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 std::string RunName(const ::testing::TestParamInfo<ChannelRun>& info)
 {
     return info.param.name;
@@ -440,6 +507,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChannelLinePulled,
                                            ChannelRun{kPanelKind, false, "PanelContinuous"},
                                            ChannelRun{kPanelKind, true, "PanelTriggered"},
                                            ChannelRun{kPvsTKind, true, "PvsTTrend"}),
+                         RunName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ChannelLateReading,
+                         ::testing::Values(ChannelRun{kTableKind, false, "Table"},
+                                           ChannelRun{kPvsTKind, true, "PvsT"}),
                          RunName);
 INSTANTIATE_TEST_SUITE_P(Kinds, ChannelHeadMisbehaving,
                          ::testing::Values(ChannelRun{kTableKind, false, "Table"},

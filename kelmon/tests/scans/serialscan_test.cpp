@@ -5,6 +5,8 @@
 #include "SerialLine.h"
 
 #include "testkit/FakeClock.h"
+#include "HeldReply.h"
+#include "testkit/PromptHook.h"
 
 #include <chrono>
 #include <cstring>
@@ -134,6 +136,86 @@ TEST_F(SerialScanTest, AHeadThatAnswersGarbageLateOrNotAtAllEndsTheRunAndTheNext
         ASSERT_EQ(points.size(), before + kPoints);
         EXPECT_FLOAT_EQ(points[before + 40].value,
                         kel::testkit::HeadEmulator::SpectrumPoint(5.0f) * ValueFactor());
+    }
+}
+
+// A sweep whose points are held back past every wait for them brings the one box: Retry (at once, so
+// the head is asked again before the held points come, or once they are on the line) lets the run
+// end whole, each mass its own point; Cancel ends it. The next run is whole either way.
+TEST_F(SerialScanTest, ASweepThatComesLateIsTakenForItsOwnRequestOnly)
+{
+    const struct
+    {
+        const char* name;
+        int reply;
+        bool waitForThePoints;
+    } choices[] = {
+        {"Retry at once", IDRETRY, false},
+        {"Retry once the points came", IDRETRY, true},
+        {"Cancel", IDCANCEL, false},
+    };
+    const auto expectWhole = [&](size_t before)
+    {
+        EXPECT_TRUE(m_scan->EndedNormally());
+        const std::vector<AnalogPointRecord> points = m_display->Points();
+        ASSERT_EQ(points.size(), before + kPoints);
+        for (int i = 0; i < kPoints; ++i)
+            EXPECT_FLOAT_EQ(points[before + i].value,
+                            kel::testkit::HeadEmulator::SpectrumPoint(1.0f + i / 10.0f) * ValueFactor())
+                << i;
+    };
+    AskingTheUser asking;
+    for (const auto& choice : choices)
+    {
+        SCOPED_TRACE(choice.name);
+        size_t before = m_display->Points().size();
+        // The points the user gave up on are owed until the line settles: all waits pass quickly.
+        kel::testkit::TimeoutScale fast(0.25);
+        {
+            ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
+            // Past the scan's wait for a point and the point's own; out once the head was asked again.
+            kel::testkit::HeldReply held(m_line.emulator, "SC");
+            auto& box = m_prompts.Expect("Data aquisition timeout.").Reply(choice.reply);
+            kel::testkit::PromptHook hook(
+                m_prompts, "Data aquisition timeout.",
+                [&]
+                {
+                    if (choice.waitForThePoints)
+                    {
+                        held.Release();
+                        EXPECT_TRUE(Eventually([&] { return m_line.head.GetBytesWaiting() >= 4; }));
+                    }
+                });
+            m_settings->m_scanMode = SCAN_MODE_SINGLE;
+            if (!m_scan->AttachDocument(m_document.get()))
+            {
+                ASSERT_TRUE(m_line.head.Reconnect());
+            }
+            ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+            m_document->Start();
+            ASSERT_TRUE(m_document->WaitForRunEnd(20000)) << "no hang";
+            EXPECT_EQ(box.Calls(), 1);
+            if (choice.reply == IDRETRY)
+                expectWhole(before);
+            else
+            {
+                held.Release();
+                EXPECT_FALSE(m_scan->EndedNormally());
+                EXPECT_EQ(m_display->Points().size(), before);
+            }
+        }
+        m_line.emulator.ClearFaults();
+        ASSERT_TRUE(m_line.emulator.WaitUntilQuiet());
+        if (!m_scan->AttachDocument(m_document.get()))
+        {
+            ASSERT_TRUE(m_line.head.Reconnect());
+        }
+        ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
+        before = m_display->Points().size();
+        Run(SCAN_MODE_SINGLE);
+        expectWhole(before);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -1,0 +1,73 @@
+// Tests: the head emulator holds the reply to one command back until it is released: by the test
+// (Release), or once the program has asked the head that command again, so the held reply comes
+// after the second asking whatever the machine's load. Everything the head sends later waits
+// behind it, as on a real head that answers in order.
+#pragma once
+
+#include "HeadEmulator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace kel::testkit
+{
+
+class HeldReply
+{
+public:
+    // command is matched as the emulator's faults match it ("MI?" whole, "SC" by its letters).
+    HeldReply(HeadEmulator& emulator, std::string command)
+        : m_emulator(emulator), m_command(std::move(command)), m_before(Count())
+    {
+        m_emulator.Delay(m_command, kForeverMs);
+        m_watch = std::thread([this] { Watch(); });
+    }
+    ~HeldReply()
+    {
+        m_stop = true;
+        m_watch.join();
+        m_emulator.ClearFaults();
+    }
+    HeldReply(const HeldReply&) = delete;
+    HeldReply& operator=(const HeldReply&) = delete;
+
+    // The held reply goes out now.
+    void Release() { m_emulator.ClearFaults(); }
+
+private:
+    static constexpr unsigned kForeverMs = 3600000;
+
+    size_t Count() const
+    {
+        const std::vector<std::string> commands = m_emulator.Commands();
+        return static_cast<size_t>(std::count_if(commands.begin(), commands.end(),
+                                                 [&](const std::string& c) {
+                                                     return m_command.size() == 2
+                                                                ? c.compare(0, 2, m_command) == 0
+                                                                : c == m_command;
+                                                 }));
+    }
+    // Wakes on each command the head receives until the held one was asked again.
+    void Watch()
+    {
+        size_t seen = m_emulator.Commands().size();
+        while (!m_stop && Count() < m_before + 2)
+        {
+            m_emulator.WaitForCommands(seen + 1, 50);
+            seen = m_emulator.Commands().size();
+        }
+        if (!m_stop)
+            Release();
+    }
+
+    HeadEmulator& m_emulator;
+    const std::string m_command;
+    const size_t m_before;
+    std::atomic<bool> m_stop{false};
+    std::thread m_watch;
+};
+
+} // namespace kel::testkit
