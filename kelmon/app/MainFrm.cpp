@@ -328,6 +328,11 @@ void CMainFrame::OnSchedule()
 
 void CMainFrame::OnUpdateSchedule(CCmdUI* pCmdUI)
 {
+    // An instrument window without a scan (the library view) has no schedule to show.
+    CMDIChildWnd* child = MDIGetActive();
+    auto* view = child != nullptr ? dynamic_cast<CKelView*>(child->GetActiveView()) : nullptr;
+    CKelDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
+    pCmdUI->Enable(doc == nullptr || doc->GetCurrentScan() != nullptr);
     pCmdUI->SetCheck(CAppUiState::GetInstance()->m_bScheduleDlgShown ? 1 : 0);
 }
 
