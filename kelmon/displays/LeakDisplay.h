@@ -156,6 +156,8 @@ private:
     // Reading index of the lists as the live time axis takes it: half a window on when it reaches
     // the axis's end.
     void MoveTimeAxisWith(size_t index);
+    // Keeps the live time axis within the readings the trace still holds.
+    void FitTimeAxisToTrace(size_t index);
     void ApplyAlarms(bool fromSettings);
     // The value axis at the start of the time window, the right axis at its end.
     void PlaceValueAxes(float start, float end, BOOL redraw);

@@ -389,6 +389,20 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
     EXPECT_FLOAT_EQ(heldTo, to);
     click(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
+    ExpectEveryReadingOnTheAxisDrawn(display);
+
+    // The head reads faster than the axis was laid out for: more readings than the trace's 600
+    // points before the axis moves on. The live trace still covers its axis from its start; then
+    // History, Resume: it does so still, and as readings come.
+    waitFor(700);
+    ASSERT_LT(display->Times().back(), 600.0f * leak->m_fSamplePeriod)
+        << "the head reads as fast as laid out";
+    ExpectEveryReadingOnTheAxisDrawn(display);
+    click(IDC_SCANBAR_HISTORY);
+    click(IDC_SCANBAR_RESUME);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+    ExpectEveryReadingOnTheAxisDrawn(display);
+    waitFor(readings() + 12);
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(doc));
     ExpectEveryReadingOnTheAxisDrawn(display);
