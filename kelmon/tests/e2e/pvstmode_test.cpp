@@ -10,6 +10,7 @@
 #include "model/Table.h"
 #include "scans/PvsTScan.h"
 #include "scans/SplitScan.h"
+#include "settings/AppSettings.h"
 #include "tests/PvsTTrace.h"
 #include "tests/TextLogRows.h"
 #include "testkit/FakeClock.h"
@@ -441,18 +442,13 @@ TEST_F(ScanBarTest, TimeAxisBarShowsAndHidesTheScanBarBelowTheToolbarsWithItsChe
 
 // A maximised instrument window fills the room the bars leave it, whichever bars are shown: its
 // client area is the instrument windows' area, none of it behind the status bar.
+// An instrument window that fills the client area, maximised or placed there by the program (a new
+// window whose page is larger than the client area, as at 1280 x 900), fills it again after each
+// bar is shown or hidden: its bottom edge never goes behind the status bar.
 TEST_F(ScanBarTest, ShowingOrHidingABarFitsTheMaximisedInstrumentWindowAgain)
 {
     Start();
     CMainFrame* frame = Frame();
-    CMDIChildWnd* child = frame->MDIGetActive();
-    ASSERT_NE(child, nullptr);
-    // Maximised as the user does it, by the window's own maximise command.
-    child->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    UiTest::Pump(50);
-    BOOL maximised = FALSE;
-    frame->MDIGetActive(&maximised);
-    ASSERT_TRUE(maximised);
     const auto clientOnScreen = [](HWND window)
     {
         CRect r;
@@ -460,25 +456,78 @@ TEST_F(ScanBarTest, ShowingOrHidingABarFitsTheMaximisedInstrumentWindowAgain)
         ::MapWindowPoints(window, NULL, reinterpret_cast<POINT*>(&r), 2);
         return r;
     };
-    const auto fits = [&](const char* what)
+    const auto windowInClient = [&](HWND window)
+    {
+        CRect r;
+        ::GetWindowRect(window, &r);
+        ::MapWindowPoints(NULL, frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto fits = [&](CMDIChildWnd* child, bool maximised, const char* what)
     {
         SCOPED_TRACE(what);
         const CRect area = clientOnScreen(frame->m_hWndMDIClient);
-        EXPECT_EQ(clientOnScreen(child->GetSafeHwnd()), area);
+        const auto text = [](const CRect& r)
+        {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
+                   "," + std::to_string(r.bottom);
+        };
+        if (maximised)
+            EXPECT_EQ(text(clientOnScreen(child->GetSafeHwnd())), text(area));
+        else
+            EXPECT_EQ(text(windowInClient(child->GetSafeHwnd())),
+                      text(CRect(0, 0, area.Width(), area.Height())));
         CRect status;
         ::GetWindowRect(frame->GetStatusBar().GetSafeHwnd(), &status);
-        EXPECT_LE(clientOnScreen(child->GetSafeHwnd()).bottom, status.top) << "behind the status bar";
+        // What shows of it: a maximised window's frame lies outside the client area.
+        CRect shown = clientOnScreen(child->GetSafeHwnd());
+        if (!maximised)
+            ::GetWindowRect(child->GetSafeHwnd(), &shown);
+        EXPECT_LE(shown.bottom, status.top) << "behind the status bar";
     };
-    fits("maximised");
-    for (UINT bar : {ID_VIEW_TIME_AXIS_BAR, ID_VIEW_CONTROL_BAR})
-        for (const char* what : {"bar toggled", "bar toggled back"})
-        {
-            SCOPED_TRACE(bar);
-            Click(bar);
-            fits(what);
-        }
+    const auto toggleBars = [&](CMDIChildWnd* child, bool maximised)
+    {
+        for (UINT bar : {ID_VIEW_TIME_AXIS_BAR, ID_VIEW_CONTROL_BAR})
+            for (const char* what : {"bar toggled", "bar toggled back"})
+            {
+                SCOPED_TRACE(bar);
+                Click(bar);
+                fits(child, maximised, what);
+            }
+    };
+
+    // A new instrument window whose saved place is larger than the client area: the program
+    // places it over all of the client area.
+    CAppSettings* settings = CAppSettings::GetInstance();
+    settings->m_graphLeft = settings->m_graphTop = -20;
+    settings->m_graphRight = ::GetSystemMetrics(SM_CXSCREEN) - 5;
+    settings->m_graphBottom = ::GetSystemMetrics(SM_CYSCREEN) - 5;
+    CPageDisplay::s_bPlacementValid = 0; // as in a program just started: no page placed before
+    Click(ID_FILE_NEW, 200);
+    CMDIChildWnd* placed = frame->MDIGetActive();
+    ASSERT_NE(placed, nullptr);
+    ASSERT_FALSE(placed->IsZoomed());
+    {
+        SCOPED_TRACE("placed over the client area");
+        fits(placed, false, "placed");
+        if (HasFailure())
+            return;
+    }
+    toggleBars(placed, false);
+    UpdateWindow(frame->GetSafeHwnd());
+    Screenshot("kelmon_placed_bars.png");
+
+    // Maximised as the user does it, by the window's own maximise command.
+    placed->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    UiTest::Pump(50);
+    BOOL maximised = FALSE;
+    frame->MDIGetActive(&maximised);
+    ASSERT_TRUE(maximised);
+    fits(placed, true, "maximised");
+    toggleBars(placed, true);
     UpdateWindow(frame->GetSafeHwnd());
     Screenshot("kelmon_maximised_bars.png");
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
 
 // What the user sees of the trend's history: the History button freezes it at its newest screenful,
