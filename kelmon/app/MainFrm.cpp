@@ -16,6 +16,7 @@
 
 #include <htmlhelp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -265,6 +266,44 @@ void CMainFrame::OnDestroy()
     ChartHostCleanup(1);
 }
 
+void CMainFrame::RecalcLayout(BOOL bNotify)
+{
+    HWND client = m_hWndMDIClient;
+    RECT before{};
+    if (client != NULL)
+        ::GetClientRect(client, &before);
+    CMDIFrameWnd::RecalcLayout(bNotify);
+    RECT area{};
+    if (client == NULL || !::GetClientRect(client, &area) || area.right <= 0 || area.bottom <= 0 ||
+        std::memcmp(&before, &area, sizeof area) == 0)
+        return;
+    for (HWND child = ::GetWindow(client, GW_CHILD); child != NULL; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (::IsIconic(child) || ::IsZoomed(child))
+            continue; // the client lays these out itself
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(NULL, client, reinterpret_cast<POINT*>(&r), 2);
+        RECT placed = r;
+        if (r.left == before.left && r.top == before.top && r.right == before.right &&
+            r.bottom == before.bottom)
+            placed = area;
+        else
+        {
+            // Kept inside the client area, where all of it can be seen.
+            const LONG width = std::min(r.right - r.left, area.right);
+            const LONG height = std::min(r.bottom - r.top, area.bottom);
+            placed.left = std::clamp<LONG>(r.left, 0, area.right - width);
+            placed.top = std::clamp<LONG>(r.top, 0, area.bottom - height);
+            placed.right = placed.left + width;
+            placed.bottom = placed.top + height;
+        }
+        if (std::memcmp(&placed, &r, sizeof r) != 0)
+            ::SetWindowPos(child, NULL, placed.left, placed.top, placed.right - placed.left,
+                           placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void CMainFrame::OnToggleTimeAxisBar()
 {
     CWnd* bar = GetDlgItem(IDW_SCAN_BAR);
@@ -328,6 +367,11 @@ void CMainFrame::OnSchedule()
 
 void CMainFrame::OnUpdateSchedule(CCmdUI* pCmdUI)
 {
+    // An instrument window without a scan (the library view) has no schedule to show.
+    CMDIChildWnd* child = MDIGetActive();
+    auto* view = child != nullptr ? dynamic_cast<CKelView*>(child->GetActiveView()) : nullptr;
+    CKelDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
+    pCmdUI->Enable(doc == nullptr || doc->GetCurrentScan() != nullptr);
     pCmdUI->SetCheck(CAppUiState::GetInstance()->m_bScheduleDlgShown ? 1 : 0);
 }
 

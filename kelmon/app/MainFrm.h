@@ -25,6 +25,9 @@ public:
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Bars shown or hidden, or the frame resized: an instrument window that filled the client
+    // area fills it again, and every other one stays inside it.
+    void RecalcLayout(BOOL bNotify = TRUE) override;
 
     // Docks bar on the row of leftBar, to its right.
     void DockControlBarLeftOf(CControlBar* bar, CControlBar* leftBar);

@@ -1,5 +1,7 @@
 #include "dialogs/CollapsibleDlg.h"
 
+#include <algorithm>
+
 namespace kel::basedlg
 {
 
@@ -229,6 +231,14 @@ void CCollapsibleDlg::RestorePosition()
         left = parent.left;
     if (top < 0 || top > GetSystemMetrics(SM_CYFULLSCREEN))
         top = parent.top;
+    // Never over the main window's menu bar, where a window system draws no caption above the
+    // main window's client area (a new user's offset is 0).
+    if (hParent != nullptr && hParent == MainWindow())
+    {
+        POINT client{0, 0};
+        ::ClientToScreen(hParent, &client);
+        top = std::max(top, static_cast<int>(client.y));
+    }
     CRect rc;
     GetWindowRect(&rc);
     MoveWindow(left, top, rc.Width(), rc.Height(), TRUE);

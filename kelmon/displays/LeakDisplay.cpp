@@ -175,6 +175,7 @@ int CLeakDisplay::ClosePage()
             WRFreeDynDataSet(slot);
     m_nDataSet = m_nBarSet = 0;
     m_nHistoryShown = 0;
+    m_bHolding = false;
     return 1;
 }
 
@@ -190,6 +191,7 @@ int CLeakDisplay::BuildPage()
     m_pLayoutItems = new CLayoutFile(this);
     m_bHasData = 0;
     m_nHistoryShown = 0;
+    m_bHolding = false;
 
     CView* view = FindDisplayView(m_pDocument);
     if (view == nullptr || view->GetSafeHwnd() == NULL)
@@ -379,9 +381,12 @@ void CLeakDisplay::TakeReading(float time, float value)
         m_times.clear();
         m_nStoredCount = 0;
     }
-    FeedHistory(time, value);
+    if (!m_bHolding)
+        FeedHistory(time, value);
     m_times.push_back(time);
     m_values.push_back(value);
+    if (m_bHolding && m_nHeldFrom > m_times.size() - 1)
+        m_nHeldFrom = m_times.size() - 1; // a new run restarted the lists
     if (m_nStoredCount < s->m_nMaxPoints)
         ++m_nStoredCount;
 
@@ -390,26 +395,7 @@ void CLeakDisplay::TakeReading(float time, float value)
         displayed *= CAppSettings::GetInstance()->m_leakFactor;
     ShowValue(displayed, true);
 
-    // The time axis moves on by half a window when the trace reaches its end; while the history is
-    // shown the axis is the history's, and resuming moves the live window on.
-    float start = 0.0f, end = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
-    const size_t held = m_times.size();
-    if (!m_nHistoryShown && held >= 2 && time >= end && m_times[held - 2] < end)
-    {
-        const float newStart = static_cast<float>(WholePart(start + end) / 2);
-        const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
-        WGChangeAxisRange(m_pGraph, m_xAxis, newStart, newEnd, TRUE);
-        PlaceValueAxes(newStart, newEnd, TRUE);
-        L::SetFloat(*s, L::kXMaximum, newEnd);
-        m_nShownStart = WholePart(newStart);
-        m_nShownEnd = WholePart(newEnd);
-    }
-    if (time > L::XMaximum(*s))
-        L::SetFloat(*s, L::kXMaximum, time);
-
-    if (m_bCursorShown && held >= 2 && m_times[held - 2] <= m_fCursorTime && m_fCursorTime <= time)
-        TrackMouseCursor(m_pGraph, 0, 0);
+    MoveTimeAxisWith(m_times.size() - 1);
 
     m_bHasData = 1;
     bool extreme = false;
@@ -427,6 +413,60 @@ void CLeakDisplay::TakeReading(float time, float value)
         AutoScale();
 }
 
+void CLeakDisplay::MoveTimeAxisWith(size_t index)
+{
+    CLeakData* s = Settings();
+    if (s == nullptr || index >= m_times.size())
+        return;
+    // The time axis moves on by half a window when the trace reaches its end; while the history is
+    // shown the axis is the history's, and resuming moves the live window on.
+    const float time = m_times[index];
+    float start = 0.0f, end = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
+    if (!m_nHistoryShown && index >= 1 && time >= end && m_times[index - 1] < end)
+    {
+        const float newStart = static_cast<float>(WholePart(start + end) / 2);
+        const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
+        WGChangeAxisRange(m_pGraph, m_xAxis, newStart, newEnd, TRUE);
+        PlaceValueAxes(newStart, newEnd, TRUE);
+        L::SetFloat(*s, L::kXMaximum, newEnd);
+        m_nShownStart = WholePart(newStart);
+        m_nShownEnd = WholePart(newEnd);
+    }
+    if (time > L::XMaximum(*s))
+        L::SetFloat(*s, L::kXMaximum, time);
+    FitTimeAxisToTrace(index);
+
+    if (m_bCursorShown && index >= 1 && m_times[index - 1] <= m_fCursorTime && m_fCursorTime <= time)
+        TrackMouseCursor(m_pGraph, 0, 0);
+}
+
+void CLeakDisplay::FitTimeAxisToTrace(size_t index)
+{
+    CLeakData* s = Settings();
+    if (s == nullptr || m_pGraph == nullptr || m_nHistoryShown || index >= m_times.size())
+        return;
+    // The trace keeps its newest screenful of readings, at least one fewer than its points.
+    const size_t kept = static_cast<size_t>(L::TracePoints(*s) - 1);
+    if (index + 1 <= kept)
+        return;
+    float start = 0.0f, end = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
+    // At the laid-out pace the trace lets its first reading go just before the axis moves on.
+    const float oldest = m_times[index + 1 - kept], newest = m_times[index];
+    if (oldest <= start + 2.0f * m_fSecondsPerPoint)
+        return;
+    // The head reads faster than the time per reading the axis was laid out for, and the trace
+    // would leave the start of its axis empty: the axis spans somewhat less than the trace holds,
+    // the newest reading at its middle, so that moving on by half a window keeps it filled.
+    const float span = std::max(2.0f, std::floor((newest - oldest) * 0.8f));
+    const float newStart = std::ceil(newest - span * 0.5f);
+    const float newEnd = newStart + span;
+    SetTimeRange(newStart, newEnd);
+    if (newEnd > L::XMaximum(*s))
+        L::SetFloat(*s, L::kXMaximum, newEnd);
+}
+
 int CLeakDisplay::ReadData(float* values, int capacity)
 {
     if (!OnPageThread())
@@ -435,6 +475,13 @@ int CLeakDisplay::ReadData(float* values, int capacity)
     if (values == nullptr || capacity <= 0 || s == nullptr || m_nDataSet == 0)
         return 0;
     const int count = std::min(capacity, static_cast<int>(s->m_nMaxPoints));
+    if (m_bHolding)
+    {
+        // The newest readings have not reached the trace's set: the lists hold them all.
+        const int have = std::min(count, static_cast<int>(m_values.size()));
+        std::copy(m_values.end() - have, m_values.end(), values);
+        return have;
+    }
     return WRGetHistData(m_nDataSet, 1, values, static_cast<UINT>(count), count);
 }
 
@@ -496,6 +543,7 @@ BOOL CLeakDisplay::ClearData()
         return 0;
     if (m_nHistoryShown)
         RestoreLiveWindow();
+    m_bHolding = false;
     // The read-out shows a zero reading; the trace and the history start empty.
     TakeReading(0.0f, 0.0f);
     if (m_pGraph != nullptr && m_trace != 0)
@@ -553,6 +601,7 @@ void CLeakDisplay::ResetHistory()
         RestoreLiveWindow();
     WRResetScroll(m_pGraph, m_trace);
     m_nHistoryShown = 0;
+    m_bHolding = false;
     if (m_nDataSet != 0)
         WRResetHistBuffer(m_nDataSet);
     const float step = L::TimePerReading(*s);
@@ -909,6 +958,17 @@ int CLeakDisplay::ShowHistory(int points, int /*unused*/)
     {
         float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
         WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
+        if (static_cast<int>(m_times.size()) < L::TracePoints(*s))
+        {
+            // The trace has not filled its screen yet (the chart shows history only from then on):
+            // every reading is on the screen, which holds still until the resume.
+            m_nHistoryShown = 1;
+            m_bHolding = true;
+            m_nHeldFrom = m_times.size();
+            m_liveRange[0] = lo;
+            m_liveRange[1] = hi;
+            return 0;
+        }
         // From the newest screenful: a move back of n readings is n readings' seconds back. The
         // trace's screen is given the same seconds per reading, so that the history view counts
         // in readings, as the run and the scan bar do.
@@ -928,6 +988,8 @@ int CLeakDisplay::ShowHistory(int points, int /*unused*/)
         ShowHistoryWindow();
         return -m_nHistoryNewest;
     }
+    if (m_bHolding)
+        return 0; // one screen holds every reading: nothing lies before or after it
     WRMoveHistScroll(m_pGraph, m_trace, seconds, &used);
     const int moved = static_cast<int>(std::lround(used / m_fSecondsPerPoint));
     m_nHistoryNewest -= moved;
@@ -964,11 +1026,26 @@ int CLeakDisplay::ResumeScrolling()
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [this] { return ResumeScrolling(); });
+    if (m_bHolding)
+    {
+        // The axis is still the live one: the readings taken meanwhile move it on as they come.
+        m_bHolding = false;
+        m_nHistoryShown = 0;
+        for (size_t i = m_nHeldFrom; i < std::min(m_times.size(), m_values.size()); ++i)
+        {
+            FeedHistory(m_times[i], m_values[i]);
+            MoveTimeAxisWith(i);
+        }
+        m_nHeldFrom = 0;
+        return 1;
+    }
     if (m_pGraph != nullptr)
         WRResumeScroll(m_pGraph, m_trace);
     if (m_nHistoryShown)
         RestoreLiveWindow();
     m_nHistoryShown = 0;
+    if (!m_times.empty())
+        FitTimeAxisToTrace(m_times.size() - 1);
     return 1;
 }
 

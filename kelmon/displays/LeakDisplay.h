@@ -155,6 +155,11 @@ private:
     // on past the readings taken meanwhile.
     void ShowHistoryWindow();
     void RestoreLiveWindow();
+    // Reading index of the lists as the live time axis takes it: half a window on when it reaches
+    // the axis's end.
+    void MoveTimeAxisWith(size_t index);
+    // Keeps the live time axis within the readings the trace still holds.
+    void FitTimeAxisToTrace(size_t index);
     void ApplyAlarms(bool fromSettings);
     // The value axis at the start of the time window, the right axis at its end.
     void PlaceValueAxes(float start, float end, BOOL redraw);
@@ -189,4 +194,8 @@ private:
     int m_nHistoryNewest = 0;          // back index of the newest reading the history view shows
     std::vector<float> m_historyTimes; // times of the readings held at the freeze, oldest first
     float m_liveRange[2] = {};         // the live time axis when the history view began
+    // A history view asked for before the trace filled its screen: every reading is on it, so the
+    // view holds still and the readings from list entry m_nHeldFrom on reach the trace at the resume.
+    bool m_bHolding = false;
+    size_t m_nHeldFrom = 0;
 };

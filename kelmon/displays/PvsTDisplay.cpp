@@ -120,6 +120,7 @@ int CPvsTDisplay::BuildPage()
     // The painter gives the trace this many samples per screen; a new trace shows live data.
     m_nTracePoints = std::max(2, t->m_timePoints);
     m_nHistoryShown = 0;
+    m_bHolding = false;
     m_nXStartAtBuild = static_cast<int>(std::lround(t->m_timeStart));
     m_nXEndAtBuild = static_cast<int>(std::lround(t->m_timeSpan));
 
@@ -383,15 +384,31 @@ void CPvsTDisplay::UpdateData(void* record, int /*arg*/)
     }
     const float x = n > 0 ? r[0] : 0.0f;
     m_xValues.push_back(x);
+    if (m_bHolding && m_nHeldFrom > m_xValues.size() - 1)
+        m_nHeldFrom = m_xValues.size() - 1; // a new run restarted the lists
+    if (!m_bHolding)
+        FeedTrace(r, m_xValues.size() - 1);
+    if (m_nSampleCount != static_cast<int>(PvsTWords::HistoryCapacity(*Table())))
+        ++m_nSampleCount;
+    // The span of the history held, as a document file gives it back.
+    Table()->SetDisplayFloat(PvsTWords::kHistoryStart, 0.0f);
+    Table()->SetDisplayFloat(PvsTWords::kHistoryEnd, static_cast<float>(m_nSampleCount) * SampleInterval());
+    m_bHasData = 1;
+    if (extreme && !m_bHolding)
+        AutoScale();
+}
+
+void CPvsTDisplay::FeedTrace(const float* record, size_t index)
+{
     if (m_nDataSet != 0)
-        WRUpdateData(m_nDataSet, r, nullptr);
+        WRUpdateData(m_nDataSet, record, nullptr);
 
     // The time axis moves on by half a window when the trace reaches its end; while the history is
     // shown the axis is the history's, and resuming moves the live window on.
+    const float x = m_xValues[index];
     float xMin = 0.0f, xMax = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &xMin, &xMax, &intercept);
-    const size_t held = m_xValues.size();
-    if (!m_nHistoryShown && held >= 2 && x >= xMax && m_xValues[held - 2] < xMax)
+    if (!m_nHistoryShown && index >= 1 && x >= xMax && m_xValues[index - 1] < xMax)
     {
         const float newMin = static_cast<float>(WholePart(xMin + xMax) / 2);
         const float newMax = static_cast<float>(WholePart(xMax + (xMax - xMin) * 0.5f));
@@ -401,16 +418,31 @@ void CPvsTDisplay::UpdateData(void* record, int /*arg*/)
     }
     if (x > Table()->m_timeSpan)
         Table()->m_timeSpan = x;
-    if (m_bCursorShown && held >= 2 && m_xValues[held - 2] <= m_fCursorX && m_fCursorX <= x)
+    if (m_bCursorShown && index >= 1 && m_xValues[index - 1] <= m_fCursorX && m_fCursorX <= x)
         TrackMouseCursor(m_pGraph, 0, 0);
-    if (m_nSampleCount != static_cast<int>(PvsTWords::HistoryCapacity(*Table())))
-        ++m_nSampleCount;
-    // The span of the history held, as a document file gives it back.
-    Table()->SetDisplayFloat(PvsTWords::kHistoryStart, 0.0f);
-    Table()->SetDisplayFloat(PvsTWords::kHistoryEnd, static_cast<float>(m_nSampleCount) * SampleInterval());
-    m_bHasData = 1;
-    if (extreme)
-        AutoScale();
+}
+
+void CPvsTDisplay::FeedHeldSamples()
+{
+    const size_t from = m_nHeldFrom;
+    m_bHolding = false;
+    m_nHeldFrom = 0;
+    const int n = ActiveCount();
+    std::vector<float> record(static_cast<size_t>(2 * n));
+    for (size_t i = from; i < m_xValues.size(); ++i)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const std::vector<float>* values = k < static_cast<int>(m_channelValues.size())
+                                                   ? &m_channelValues[static_cast<size_t>(k)]
+                                                   : nullptr;
+            record[static_cast<size_t>(k)] = m_xValues[i];
+            record[static_cast<size_t>(n + k)] =
+                values != nullptr && i < values->size() ? (*values)[i] : 0.0f;
+        }
+        FeedTrace(record.data(), i);
+    }
+    AutoScale();
 }
 
 int CPvsTDisplay::ReadData(float* values, int capacity)
@@ -422,9 +454,10 @@ int CPvsTDisplay::ReadData(float* values, int capacity)
         return m_nSampleCount;
     const int perChannel = capacity / n;
     const int back = std::min(perChannel, m_nSampleCount);
-    if (m_nDataSet == 0)
+    if (m_nDataSet == 0 || m_bHolding)
     {
-        // No page (a loaded document not shown yet): the samples held are the run's lists.
+        // No page (a loaded document not shown yet), or a held view whose newest samples have not
+        // reached the trace: the samples held are the run's lists.
         for (int k = 0; k < n && k < static_cast<int>(m_channelValues.size()); ++k)
         {
             const auto& list = m_channelValues[static_cast<size_t>(k)];
@@ -445,6 +478,18 @@ BOOL CPvsTDisplay::GetLastData(float* values)
         return OnPageThreadOf(m_pPage, [&] { return GetLastData(values); });
     if (values == nullptr || m_nDataSet == 0)
         return 1;
+    if (m_bHolding && !m_xValues.empty())
+    {
+        // The newest sample has not reached the trace's set: it is the lists' last.
+        const int n = std::min(ActiveCount(), static_cast<int>(m_channelValues.size()));
+        for (int k = 0; k < n; ++k)
+        {
+            const auto& list = m_channelValues[static_cast<size_t>(k)];
+            values[k] = m_xValues.back();
+            values[n + k] = list.empty() ? 0.0f : list.back();
+        }
+        return 1;
+    }
     float previous[2 * CTable::kChannels] = {};
     WRGetLastData(m_nDataSet, values, previous);
     return 1;
@@ -463,6 +508,7 @@ BOOL CPvsTDisplay::ClearData()
     m_nSampleCount = 0;
     m_bHasData = 0;
     m_nHistoryShown = 0;
+    m_bHolding = false;
     if (Table() != nullptr)
     {
         Table()->m_timeStart = 0;
@@ -897,6 +943,20 @@ int CPvsTDisplay::ShowHistory(int points, int /*unused*/)
         WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
         // From the newest screenful: a move back of n samples is n samples' seconds back.
         const float seconds = static_cast<float>(points) * interval;
+        if (m_nSampleCount < m_nTracePoints)
+        {
+            // The trace has not filled its screen yet (the chart shows history only from then on):
+            // every sample is on the screen, which holds still until the resume.
+            m_nHistoryShown = 1;
+            m_bHolding = true;
+            m_nHeldFrom = m_xValues.size();
+            m_liveRange[0] = lo;
+            m_liveRange[1] = hi;
+            m_nHistoryHeld = m_nSampleCount;
+            m_nListAtFreeze = m_xValues.size();
+            m_nHistoryOldest = std::max(m_nSampleCount - 1, 0);
+            return 0;
+        }
         m_nHistoryShown =
             WRShowHist(m_pGraph, m_trace, -seconds, static_cast<float>(m_nTracePoints) * interval, &used);
         if (!m_nHistoryShown)
@@ -910,6 +970,8 @@ int CPvsTDisplay::ShowHistory(int points, int /*unused*/)
         ShowHistoryWindow();
         return static_cast<int>(used);
     }
+    if (m_bHolding)
+        return 0; // one screen holds every sample: nothing lies before or after it
     // A move past either end stops at the oldest or the newest screenful instead of being refused.
     const int newestEnd = std::min(m_nTracePoints, m_nHistoryHeld) - 1;
     const int target = std::clamp(m_nHistoryOldest - points, newestEnd, m_nHistoryHeld - 1);
@@ -950,6 +1012,13 @@ int CPvsTDisplay::ResumeScrolling()
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [this] { return ResumeScrolling(); });
+    if (m_bHolding)
+    {
+        // The axis is still the live one: the samples taken meanwhile move it on as they come.
+        m_nHistoryShown = 0;
+        FeedHeldSamples();
+        return 1;
+    }
     if (m_pGraph != nullptr)
         WRResumeScroll(m_pGraph, m_trace);
     if (m_nHistoryShown)
@@ -966,6 +1035,7 @@ void CPvsTDisplay::ResetHistory()
         RestoreLiveWindow();
     WRResetScroll(m_pGraph, m_trace);
     m_nHistoryShown = 0;
+    m_bHolding = false;
     if (m_nDataSet != 0)
         WRResetHistBuffer(m_nDataSet);
     const int n = std::min(ActiveCount(), static_cast<int>(m_channelValues.size()));

@@ -144,6 +144,11 @@ private:
     // moved on past the samples taken meanwhile.
     void ShowHistoryWindow();
     void RestoreLiveWindow();
+    // Sample index of the lists to the trace (record: its times, then its values) as it is drawn
+    // live: its data set, and the time axis moving on.
+    void FeedTrace(const float* record, size_t index);
+    // The samples taken while the view was held (a screen not yet full) to the trace, in order.
+    void FeedHeldSamples();
 
     CTable* Table() const { return GetTable(); }
     float m_plotArea[4] = {}; // left, right, bottom, top
@@ -165,4 +170,8 @@ private:
     int m_nHistoryHeld = 0;     // samples in the history ring when the view was frozen
     size_t m_nListAtFreeze = 0; // samples in the lists when the view was frozen
     float m_liveRange[2] = {};  // the live time axis when the history view began
+    // A history view asked for before the trace filled its screen: every sample is on it, so the
+    // view holds still and the samples from list entry m_nHeldFrom on reach the trace at the resume.
+    bool m_bHolding = false;
+    size_t m_nHeldFrom = 0;
 };

@@ -123,7 +123,13 @@ void CModeSwitcher::DropLibraryDialog()
 void CModeSwitcher::ClearTableCoupling()
 {
     if (CTable* table = m_records.GetTable())
+    {
         table->m_bAnalogCoupled = 0;
+        // Alone, a trend samples at its trigger period: the sweep time a coupled spectrum gave it
+        // goes with the coupling, or its logs, exports and file would state a period it was not
+        // sampled at.
+        table->m_currentPeriod = table->m_triggerPeriod;
+    }
 }
 
 bool CModeSwitcher::LeaveCurrentDisplay(int kind, bool clearCoupling)

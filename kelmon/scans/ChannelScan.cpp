@@ -266,7 +266,8 @@ BOOL CChannelScan::PrepareRun()
     if (!m_pTable || !m_pHead || !m_pHead->CheckHeadPresent() || !m_pHead->CheckErrors() ||
         m_pHead->GetAbortFlag() || m_pHead->EnsureFilamentOn() <= 0)
         return FALSE;
-    StampStartTime();
+    if (!ContinuesRun())
+        StampStartTime();
     m_bWaitingForData = 0;
     m_bCycleStarted = 0;
     int on = 0;
@@ -672,11 +673,7 @@ BOOL CChannelScan::OpenScanLog()
     m_logSettings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
     if (!m_logSettings.m_enabled)
         return 0;
-    CString name = m_logSettings.m_nameRule == CScanLogSettings::kNameUserDefined ? m_logSettings.m_fileName
-                                                                                  : site->GetTitle();
-    if (m_bChild)
-        name.AppendFormat("_split%d", m_nChildIndex);
-    name += "_" + m_strFileStamp + ".txt";
+    const CString name = LogFileBase(m_logSettings) + ".txt";
     m_strTextLogPath =
         MakeUniquePath(JoinPath(std::string(m_logSettings.m_folder), std::string(name)).c_str());
     m_logStream.clear();

@@ -130,6 +130,9 @@ protected:
     virtual CString FormatExport(const float* values, int count);
     // Whether a cycle starts with the total pressure (with a user unit it always shows the unit).
     virtual BOOL MeasuresTotalPressure() { return 1; }
+    // A start that goes on with the run already under way (a trend's next trigger) keeps the
+    // run's start time.
+    virtual bool ContinuesRun() const { return false; }
     // The end of every complete cycle, after the text-log hand-off.
     virtual void OnCycleEnd() {}
     // The restore of the detector after the head stopped (the table switches back to the

@@ -466,9 +466,7 @@ BOOL CLeakScans::CloseScanLog()
         return 0;
     }
     m_bLoggingOn = 1;
-    CString name =
-        settings.m_nameRule == CScanLogSettings::kNameUserDefined ? settings.m_fileName : site->GetTitle();
-    name += "_" + m_strFileStamp + (settings.m_fileType == 1 ? ".kel" : ".txt");
+    const CString name = LogFileBase(settings) + (settings.m_fileType == 1 ? ".kel" : ".txt");
     // Two runs stopped in the same second keep both files.
     m_strLogFile = MakeUniquePath(JoinPath(std::string(settings.m_folder), std::string(name)).c_str());
     return settings.m_fileType == 1 ? SaveDocumentCopy(m_strLogFile) : WriteAsciiFile(m_strLogFile);

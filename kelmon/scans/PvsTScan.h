@@ -41,6 +41,8 @@ public:
     int GetScanMode() override { return SCAN_MODE_TRIGGERED; }
     // The run's start: a new trend (sample index and time origin reset).
     BOOL AttachDocument(CScanSite* document) override;
+    // The log's times count from its first sample.
+    BOOL OpenScanLog() override;
     BOOL StartSeries() override;
     BOOL StartContinuous() override;
     // Takes the reference: the display's latest values when it holds data, else each channel's
@@ -74,6 +76,9 @@ public:
     DWORD m_splitSourceTick = 0;
     // The 64-bit tick of sample 0: the sample ticks are 32-bit, so a trend ends before they wrap.
     ULONGLONG m_originTick64 = 0;
+    // The tick of the open text log's first sample; taken by the first sample after the log opens.
+    DWORD m_logStartTick = 0;
+    bool m_bLogStartPending = false;
     int m_nRestarts = 0;
     // The reference sample: taken per channel, and how values relate to it (kRef*); the values
     // are kept in the background buffer.
@@ -84,6 +89,8 @@ protected:
     mutable std::mutex m_samplesLock;
 
     CString FormatHeader() override;
+    // Every trigger after the first extends the trend its attach began.
+    bool ContinuesRun() const override { return GetSampleIndex() > 0; }
     const char* LoggingCaption() override { return "Pvst logging settings"; }
     int LoggingFolder() override;
 

@@ -7,6 +7,7 @@
 #include "res/resource.h"
 #include "scans/ScanDialog.h"
 #include "scans/ScanLogHeader.h"
+#include "scans/ScanLogSettings.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
 #include "model/Units.h"
@@ -418,23 +419,42 @@ void CScan::ShowCaption(int show)
 
 void CScan::StampStartTime()
 {
-    const time_t now = CTime::GetCurrentTime().GetTime();
+    StampStartTimeAt(CTime::GetCurrentTime().GetTime());
+}
+
+void CScan::StampStartTimeAt(time_t now)
+{
     m_strCaption = FormatTime(now, kScanTimeFormat);
     m_strFileStamp = FormatTime(now, kScanFileStampFormat);
     if (m_pDisplay)
         m_pDisplay->ShowInfoText(m_bCaptionShown, m_strCaption);
 }
 
-CString CScan::AsciiExportName() const
+CString CScan::TitleBase() const
 {
     CString name = m_pDocument ? m_pDocument->GetTitle() : CString();
+    // A saved document's title is its file name: the names made from it carry no ".kel" inside.
     if (const int dot = name.ReverseFind('.'); dot > 0)
         name = name.Left(dot);
+    return name;
+}
+
+CString CScan::AsciiExportName() const
+{
+    CString name = TitleBase();
     if (m_bChild)
         name.AppendFormat("_split%d", m_nChildIndex);
     if (!m_strFileStamp.IsEmpty())
         name += "_" + m_strFileStamp;
     return name + ".txt";
+}
+
+CString CScan::LogFileBase(const CScanLogSettings& settings)
+{
+    CString name = settings.m_nameRule == CScanLogSettings::kNameUserDefined ? settings.m_fileName : TitleBase();
+    if (m_bChild)
+        name.AppendFormat("_split%d", m_nChildIndex);
+    return name + "_" + m_strFileStamp;
 }
 
 double CScan::ElapsedSeconds(ULONGLONG startTick)

@@ -24,6 +24,7 @@ class CCbBoard;
 class CDisplaySink;
 class CHead;
 class CLibrary;
+class CScanLogSettings;
 class CScanSite;
 class CUnits;
 class CWnd;
@@ -216,6 +217,8 @@ public:
     virtual void ShowCaption(int show);
     // Takes the current time as the caption and file stamp and shows the caption as it is set.
     virtual void StampStartTime();
+    // The same with the time given: the panes of a split run start at one moment.
+    void StampStartTimeAt(time_t now);
     // Sends WM_KEL_NEWSWEEP to the document's view.
     virtual void NotifyNewSweep();
     // Prepares the parameter dialog (EditParameters) and opens it, shown as the user last left the
@@ -394,6 +397,12 @@ protected:
     bool HasQueuedPoints() const { return m_nBatchPoints > 0; }
     static constexpr int kMaxBatchPoints = 64;
     static constexpr ULONGLONG kMaxBatchMs = 10;
+    // The name of every log of the run, without its extension: the document's title without its
+    // extension (or the user's file name, by the rule of settings), the pane of a split layout
+    // ("_split<n>"), then the run's start ("_" kScanFileStampFormat).
+    CString LogFileBase(const CScanLogSettings& settings);
+    // The document's title without its extension.
+    CString TitleBase() const;
     // The record's file error as text: the cause's text, or "Error:%d" with the cause number.
     static CString FileErrorMessage(const CFileException& e);
     // "Could not open file "%1"\n%2" with path and text, with the icon given.

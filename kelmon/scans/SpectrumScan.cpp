@@ -640,15 +640,7 @@ BOOL CSpectrumScan::OpenScanLog()
     m_nSweepsSinceLogging = 0;
     m_bLogEverySweep = settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
     m_nLogRecordIndex = 0;
-    CString name =
-        settings.m_nameRule == CScanLogSettings::kNameDocumentTitle ? site->GetTitle() : settings.m_fileName;
-    if (m_bChild)
-    {
-        CString prefix;
-        prefix.Format("split%d_", m_nChildIndex);
-        name = prefix + name;
-    }
-    name += "_" + m_strFileStamp + (IsHistogram() ? ".hst" : ".ana");
+    const CString name = LogFileBase(settings) + (IsHistogram() ? ".hst" : ".ana");
     // Two runs started in the same second keep both logs.
     m_strLogPath = MakeUniquePath(JoinPath(std::string(settings.m_folder), std::string(name)).c_str());
     return WriteLogHeader();
@@ -1134,12 +1126,8 @@ BOOL CSpectrumScan::OpenAnalysisLog()
     if (!m_pAnalysis || !m_pSettings)
         return FALSE;
     m_nAnalysisLogCounter = 0;
-    CScanSite* site = GetDocument();
-    const CString name = m_logSettings.m_nameRule == CScanLogSettings::kNameDocumentTitle
-                             ? (site ? site->GetTitle() : CString())
-                             : m_logSettings.m_fileName;
     const CString path = JoinPath(settings->m_logDir[CAppSettings::LOGDIR_ANALYZE],
-                                  std::string(name + "_" + m_strFileStamp + ".txt"))
+                                  std::string(LogFileBase(m_logSettings) + ".txt"))
                              .c_str();
     auto log = std::make_unique<CTextLogFile>();
     if (!log->Open(path))

@@ -414,12 +414,10 @@ void CSplitScan::ShowCaption(int show)
 
 void CSplitScan::StampStartTime()
 {
-    Both(
-        [](CScan* c)
-        {
-            if (!Samples(c))
-                c->StampStartTime();
-        });
+    // The trend pane too: its text log opens before its attach takes the time, and carries this
+    // run's start, not the previous one's.
+    const time_t now = CTime::GetCurrentTime().GetTime();
+    Both([now](CScan* c) { c->StampStartTimeAt(now); });
 }
 
 BOOL CSplitScan::DestroyParameterDialog()

@@ -61,6 +61,57 @@ protected:
         Click(ID_SCAN_START);
         ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetValueCount() >= count; }, kel::e2e::kHangMs));
     }
+    // The trace passes through readings oldest to newest, on the axes as they are now.
+    static void ExpectReadingsDrawn(CLeakDisplay* display, const std::vector<float>& times,
+                                    const std::vector<float>& values, int oldest, int newest)
+    {
+        GrDesc* graph = display->GetGraph();
+        UpdateWindow(graph->window);
+        const kel::testkit::Image image = kel::testkit::CaptureWindow(graph->window);
+        float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0, from = 0, to = 0, unused = 0;
+        WGGetPlotPos(graph, &left, &top, &right, &bottom);
+        WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
+        WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
+        const bool log = WGGetAxisScale(graph, display->m_yAxis) == 1;
+        const auto level = [&](float v) { return log ? std::log10(v) : v; };
+        const DWORD colour = WGGetLineColorRGB(graph, display->m_trace, 0);
+        int missing = 0, first = -1;
+        for (int i = oldest; i <= newest; ++i)
+        {
+            const float x = (left + (times[static_cast<size_t>(i)] - from) / (to - from) * (right - left)) *
+                            static_cast<float>(image.width);
+            const float y = (bottom - (level(values[static_cast<size_t>(i)]) - level(low)) /
+                                          (level(high) - level(low)) * (bottom - top)) *
+                            static_cast<float>(image.height);
+            bool drawn = false;
+            for (int dy = -2; dy <= 2 && !drawn; ++dy)
+                for (int dx = -2; dx <= 2 && !drawn; ++dx)
+                    drawn = image.Pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy) == colour;
+            if (!drawn && missing++ == 0)
+                first = i;
+        }
+        EXPECT_EQ(missing, 0) << "readings the trace misses, the first " << first << " of " << oldest
+                              << " to " << newest;
+    }
+    // The readings of the run whose times the time axis spans now (clear of its start, where the
+    // value axis is drawn over the plot's edge): every one on the trace.
+    static void ExpectEveryReadingOnTheAxisDrawn(CLeakDisplay* display)
+    {
+        const std::vector<float> times = display->Times(), values = display->Values();
+        float from = 0, to = 0, unused = 0;
+        WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+        int oldest = -1, newest = -1;
+        for (int i = 0; i < static_cast<int>(times.size()); ++i)
+            if (times[static_cast<size_t>(i)] > from + (to - from) * 0.01f &&
+                times[static_cast<size_t>(i)] <= to)
+            {
+                if (oldest < 0)
+                    oldest = i;
+                newest = i;
+            }
+        ASSERT_GE(oldest, 0) << "no reading on the axis";
+        ExpectReadingsDrawn(display, times, values, oldest, newest);
+    }
     // The mean of the readings held from index from on.
     static float Mean(CLeakDisplay* display, size_t from = 0)
     {
@@ -278,36 +329,85 @@ TEST_F(LeakJobTest, TheScanBarShowsEachScreenfulOfTheRunItsPositionStandsFor)
         EXPECT_FLOAT_EQ(from, std::floor(times[static_cast<size_t>(oldest)]));
         EXPECT_FLOAT_EQ(to, std::ceil(times[static_cast<size_t>(newest)]));
         // The trace passes through each reading of the screenful.
-        UpdateWindow(graph->window);
-        const kel::testkit::Image image = kel::testkit::CaptureWindow(graph->window);
-        float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0;
-        WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
-        const bool log = WGGetAxisScale(graph, display->m_yAxis) == 1;
-        const auto level = [&](float v) { return log ? std::log10(v) : v; };
-        const DWORD colour = WGGetLineColorRGB(graph, display->m_trace, 0);
-        int missing = 0, first = -1;
-        for (int i = oldest; i <= newest; ++i)
-        {
-            const float x = (left + (times[static_cast<size_t>(i)] - from) / (to - from) * (right - left)) *
-                            static_cast<float>(image.width);
-            const float y = (bottom - (level(values[static_cast<size_t>(i)]) - level(low)) /
-                                          (level(high) - level(low)) * (bottom - top)) *
-                            static_cast<float>(image.height);
-            bool drawn = false;
-            for (int dy = -2; dy <= 2 && !drawn; ++dy)
-                for (int dx = -2; dx <= 2 && !drawn; ++dx)
-                    drawn = image.Pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy) == colour;
-            if (!drawn && missing++ == 0)
-                first = i;
-        }
-        EXPECT_EQ(missing, 0) << "readings the trace misses, the first " << first;
+        ExpectReadingsDrawn(display, times, values, oldest, newest);
     }
     Screenshot("kelmon_leak_history.png");
 
     ::SendMessage(::GetDlgItem(bar.GetSafeHwnd(), IDC_SCANBAR_RESUME), BM_CLICK, 0, 0);
     EXPECT_EQ(display->IsHistoryShown(), 0);
     EXPECT_EQ(::GetScrollPos(scroll, SB_CTL), CScanBar::kScrollMax);
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+}
+
+// History from the first reading: before the trace fills its screen the History button holds it
+// still (the readings taken meanwhile are kept, the time axis stays), and Resume draws every one of
+// them.
+TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheReadingsTakenMeanwhile)
+{
+    kel::testkit::FakeClock clock(7000000);
+    CKelDoc* doc = nullptr;
+    Start();
+    doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    CLeakData* leak = doc->GetLeakData();
+    leak->m_nSpeed = 1; // a reading every 675 ms
+    leak->m_nMass = 28;
+    // A screen of 600 readings, as the time axis spans after each start.
+    ASSERT_EQ(leak->m_nTimeAxisPoints, 600);
+    Click(ID_MODE_LEAKTEST, 200);
+    CLeakDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    doc->GetLogSettings(kLeakKind).m_folder = files.path().string().c_str();
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    CScanBar& bar = Frame()->GetScanBar();
+    const auto click = [&](int id)
+    {
+        UiTest::Pump(0);
+        app.OnIdle(0);
+        HWND button = ::GetDlgItem(bar.GetSafeHwnd(), id);
+        ASSERT_TRUE(::IsWindowEnabled(button)) << id;
+        ::SendMessage(button, BM_CLICK, 0, 0);
+    };
+    const auto readings = [&] { return display->GetValueCount(); };
+    const auto waitFor = [&](int count)
+    { ASSERT_TRUE(UiTest::PumpUntil([&] { return readings() >= count; }, kel::e2e::kHangMs)); };
+
+    // Two readings, History: held; ten more meanwhile, not drawn, the axis where it was.
+    RunUntil(display, 2);
+    float from = 0, to = 0, unused = 0;
+    click(IDC_SCANBAR_HISTORY);
+    ASSERT_NE(display->IsHistoryShown(), 0) << "History holds the trace from its first readings";
+    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+    const int held = readings();
+    waitFor(held + 10);
+    EXPECT_NE(display->IsHistoryShown(), 0);
+    float heldFrom = 0, heldTo = 0;
+    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &heldFrom, &heldTo, &unused);
+    EXPECT_FLOAT_EQ(heldFrom, from);
+    EXPECT_FLOAT_EQ(heldTo, to);
+    click(IDC_SCANBAR_RESUME);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+    ExpectEveryReadingOnTheAxisDrawn(display);
+
+    // The head reads faster than the axis was laid out for: more readings than the trace's 600
+    // points before the axis moves on. The live trace still covers its axis from its start; then
+    // History, Resume: it does so still, and as readings come.
+    waitFor(700);
+    ASSERT_LT(display->Times().back(), 600.0f * leak->m_fSamplePeriod)
+        << "the head reads as fast as laid out";
+    ExpectEveryReadingOnTheAxisDrawn(display);
+    click(IDC_SCANBAR_HISTORY);
+    click(IDC_SCANBAR_RESUME);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+    ExpectEveryReadingOnTheAxisDrawn(display);
+    waitFor(readings() + 12);
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(doc));
+    ExpectEveryReadingOnTheAxisDrawn(display);
+
+    Screenshot("kelmon_leak_resumed.png");
     prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
 

@@ -9,15 +9,23 @@
 #include "KelmonE2eTest.h"
 #include "model/Table.h"
 #include "scans/PvsTScan.h"
+#include "scans/SplitScan.h"
+#include "settings/AppSettings.h"
 #include "tests/PvsTTrace.h"
+#include "tests/TextLogRows.h"
 #include "testkit/FakeClock.h"
 #include "view/KelView.h"
 #include "win32/textfield.h"
 
 #include <plotkit.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -265,6 +273,78 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     EXPECT_EQ(back->GetHistoryCount(), held);
 }
 
+// History from the first sample: before the trend fills its screen the History button holds the
+// trend still (the samples taken meanwhile are not drawn and the time axis stays), and Resume draws
+// every one of them.
+TEST_F(PvsTModeTest, HistoryHoldsTheTrendFromItsFirstSampleAndResumeDrawsTheSamplesTakenMeanwhile)
+{
+    kel::testkit::FakeClock clock(5000000);
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    CTable& table = *doc->GetTable();
+    ASSERT_EQ(table.m_timePoints, 301);
+    constexpr float kPeriod = 2.0f;
+    table.m_currentPeriod = kPeriod;
+    Click(ID_MODE_PVST, 200);
+    CPvsTDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    Click(ID_GRAPH_LINEAR);
+    if (display->IsLegendShown())
+        Click(ID_VIEW_LEGENDS);
+    const auto value = [](int i) { return 2e-7f * (1.0f + 0.5f * std::sin(0.05f * static_cast<float>(i))); };
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(pos);
+    ASSERT_NE(view, nullptr);
+    const uint64_t start = clock.Now();
+    auto feed = [&](int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            clock.Set(start + static_cast<uint64_t>(i) * 2000);
+            float record[2] = {static_cast<float>(i) * kPeriod, value(i)};
+            display->m_nSampleCounter = i;
+            view->SendMessage(WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record),
+                              reinterpret_cast<LPARAM>(static_cast<CDisplaySink*>(display)));
+        }
+    };
+    // The first sample, History: held.
+    feed(0, 1);
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    ClickBar(IDC_SCANBAR_HISTORY);
+    EXPECT_NE(display->IsHistoryShown(), 0) << "History holds the trend from its first sample";
+    EXPECT_TRUE(::IsWindowEnabled(BarItem(IDC_SCANBAR_RESUME)));
+    ClickBar(IDC_SCANBAR_RESUME);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+
+    // 200 samples, two thirds of a screen: History holds them, 60 more are taken meanwhile.
+    feed(1, 199);
+    float from = 0, to = 0, unused = 0;
+    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+    ClickBar(IDC_SCANBAR_HISTORY);
+    ASSERT_NE(display->IsHistoryShown(), 0);
+    feed(200, 60);
+    Idle();
+    EXPECT_EQ(display->GetHistoryCount(), 260) << "the samples taken meanwhile are kept";
+    EXPECT_NE(display->IsHistoryShown(), 0);
+    float heldFrom = 0, heldTo = 0;
+    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &heldFrom, &heldTo, &unused);
+    EXPECT_FLOAT_EQ(heldFrom, from);
+    EXPECT_FLOAT_EQ(heldTo, to);
+    kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, 199);
+    UpdateWindow(Frame()->GetSafeHwnd());
+    Screenshot("kelmon_pvst_held.png");
+
+    // Resume: all 260 on the trace.
+    ClickBar(IDC_SCANBAR_RESUME);
+    EXPECT_EQ(display->IsHistoryShown(), 0);
+    kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, 259);
+    // And it goes on live.
+    feed(260, 10);
+    kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, 269);
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+}
+
 } // namespace
 
 TEST_F(PvsTModeTest, TheLegendTheUserDragsStaysThereWhenTheScanPeriodBuildsThePageAgain)
@@ -358,6 +438,96 @@ TEST_F(ScanBarTest, TimeAxisBarShowsAndHidesTheScanBarBelowTheToolbarsWithItsChe
     EXPECT_FALSE(MenuChecks(ID_VIEW_TIME_AXIS_BAR));
     EXPECT_EQ(frame->IsTimeAxisBarShown(), 0);
     EXPECT_EQ(ScreenRect(frame->m_hWndMDIClient), mdiHidden) << "the bar's strip is given back";
+}
+
+// A maximised instrument window fills the room the bars leave it, whichever bars are shown: its
+// client area is the instrument windows' area, none of it behind the status bar.
+// An instrument window that fills the client area, maximised or placed there by the program (a new
+// window whose page is larger than the client area, as at 1280 x 900), fills it again after each
+// bar is shown or hidden: its bottom edge never goes behind the status bar.
+TEST_F(ScanBarTest, ShowingOrHidingABarFitsTheMaximisedInstrumentWindowAgain)
+{
+    Start();
+    CMainFrame* frame = Frame();
+    const auto clientOnScreen = [](HWND window)
+    {
+        CRect r;
+        ::GetClientRect(window, &r);
+        ::MapWindowPoints(window, NULL, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto windowInClient = [&](HWND window)
+    {
+        CRect r;
+        ::GetWindowRect(window, &r);
+        ::MapWindowPoints(NULL, frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto fits = [&](CMDIChildWnd* child, bool maximised, const char* what)
+    {
+        SCOPED_TRACE(what);
+        const CRect area = clientOnScreen(frame->m_hWndMDIClient);
+        const auto text = [](const CRect& r)
+        {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
+                   "," + std::to_string(r.bottom);
+        };
+        if (maximised)
+            EXPECT_EQ(text(clientOnScreen(child->GetSafeHwnd())), text(area));
+        else
+            EXPECT_EQ(text(windowInClient(child->GetSafeHwnd())),
+                      text(CRect(0, 0, area.Width(), area.Height())));
+        CRect status;
+        ::GetWindowRect(frame->GetStatusBar().GetSafeHwnd(), &status);
+        // What shows of it: a maximised window's frame lies outside the client area.
+        CRect shown = clientOnScreen(child->GetSafeHwnd());
+        if (!maximised)
+            ::GetWindowRect(child->GetSafeHwnd(), &shown);
+        EXPECT_LE(shown.bottom, status.top) << "behind the status bar";
+    };
+    const auto toggleBars = [&](CMDIChildWnd* child, bool maximised)
+    {
+        for (UINT bar : {ID_VIEW_TIME_AXIS_BAR, ID_VIEW_CONTROL_BAR})
+            for (const char* what : {"bar toggled", "bar toggled back"})
+            {
+                SCOPED_TRACE(bar);
+                Click(bar);
+                fits(child, maximised, what);
+            }
+    };
+
+    // A new instrument window whose saved place is larger than the client area: the program
+    // places it over all of the client area.
+    CAppSettings* settings = CAppSettings::GetInstance();
+    settings->m_graphLeft = settings->m_graphTop = -20;
+    settings->m_graphRight = ::GetSystemMetrics(SM_CXSCREEN) - 5;
+    settings->m_graphBottom = ::GetSystemMetrics(SM_CYSCREEN) - 5;
+    CPageDisplay::s_bPlacementValid = 0; // as in a program just started: no page placed before
+    Click(ID_FILE_NEW, 200);
+    CMDIChildWnd* placed = frame->MDIGetActive();
+    ASSERT_NE(placed, nullptr);
+    ASSERT_FALSE(placed->IsZoomed());
+    {
+        SCOPED_TRACE("placed over the client area");
+        fits(placed, false, "placed");
+        if (HasFailure())
+            return;
+    }
+    toggleBars(placed, false);
+    UpdateWindow(frame->GetSafeHwnd());
+    Screenshot("kelmon_placed_bars.png");
+
+    // Maximised as the user does it, by the window's own maximise command.
+    placed->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    UiTest::Pump(50);
+    BOOL maximised = FALSE;
+    frame->MDIGetActive(&maximised);
+    ASSERT_TRUE(maximised);
+    fits(placed, true, "maximised");
+    toggleBars(placed, true);
+    UpdateWindow(frame->GetSafeHwnd());
+    Screenshot("kelmon_maximised_bars.png");
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
 
 // What the user sees of the trend's history: the History button freezes it at its newest screenful,
@@ -461,6 +631,206 @@ TEST_F(ScanBarTest, EachScrollPositionShowsTheTrendsScreenfulItStandsFor)
     EXPECT_FALSE(::IsWindowEnabled(BarItem(IDC_SCANBAR_SCROLL)));
     kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, kSamples + 39);
     prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+}
+
+} // namespace
+
+// ---- Logs, exports and the document file after a split run
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The files of folder whose names end with suffix, by name.
+std::vector<std::string> NamesEndingWith(const fs::path& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The first column of the lines of an export that follow its header.
+std::vector<double> ExportTimes(const std::string& text)
+{
+    std::vector<double> times;
+    std::istringstream lines(text);
+    std::string line;
+    bool body = false;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("1,", 0) == 0 && line.find("Nitrogen") != std::string::npos)
+        {
+            body = true;
+            continue;
+        }
+        if (body && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            times.push_back(std::stod(line));
+    }
+    return times;
+}
+
+class TrendPeriodTest : public PvsTModeTest
+{
+protected:
+    // Serves messages until done. The layer's clock is fake: it moves as the simulated head takes
+    // its points, and while nothing but the repeat timer is left to happen the test moves it on
+    // 10 ms at a time, so every sample is taken at the moment its trigger says.
+    bool RunUntil(CKelDoc* doc, const std::function<bool()>& done)
+    {
+        return UiTest::PumpUntil(
+            [&]
+            {
+                if (done())
+                    return true;
+                CPortMonitor& monitor = CPortMonitor::Instance();
+                if (doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
+                    !doc->GetScanControl().IsStepping() && monitor.IsIdle() && monitor.GetQueueLength() == 0)
+                {
+                    clock.Advance(10);
+                    UiTest::Pump(0);
+                }
+                return false;
+            },
+            kel::e2e::kHangMs);
+    }
+    // Start at the wall-clock moment given, samples taken until the trend holds count of them,
+    // Stop Now.
+    void RunTrend(CKelDoc* doc, int64_t wall, const std::function<int()>& samples, int count)
+    {
+        clock.SetWall(wall);
+        Click(ID_SCAN_START);
+        ASSERT_TRUE(RunUntil(doc, [&] { return samples() >= count; }));
+        Click(ID_SCAN_STOPNOW);
+        ASSERT_TRUE(RunUntil(doc, [&] { return !doc->GetScanControl().IsRepeating(); }));
+        ASSERT_TRUE(Stopped(doc));
+    }
+    static std::string Stamp(int64_t wall)
+    {
+        return static_cast<LPCTSTR>(FormatTime(wall, kScanFileStampFormat));
+    }
+    static std::string Caption(int64_t wall)
+    {
+        return static_cast<LPCTSTR>(FormatTime(wall, kScanTimeFormat));
+    }
+
+    kel::testkit::FakeClock clock{1000000};
+};
+
+// Samples 1 s apart state a period of 1 s in their log and export, and come back from the file at
+// 1 s apart, after a split layout whose trend took its samples at the sweeps' pace; and each run
+// of the split layout names and heads its trend log with its own start, as its spectrum log is.
+TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    for (int kind : {kAnalogKind, kPvsTKind, kSplitKind})
+    {
+        doc->GetLogSettings(kind).m_enabled = 1;
+        doc->GetLogSettings(kind).m_folder = files.path().string().c_str();
+    }
+    CTable& table = *doc->GetTable();
+    ASSERT_FLOAT_EQ(table.m_triggerPeriod, 1.0f);
+
+    // Analog, Split > P vs T: the trend takes a sample after each sweep.
+    Click(ID_MODE_ANALOG, 200);
+    Click(ID_SPLIT_PVST, 200);
+    auto* split = dynamic_cast<CSplitScan*>(doc->GetCurrentScan());
+    ASSERT_NE(split, nullptr);
+    auto* child = dynamic_cast<CPvsTScans*>(split->GetChild(1));
+    ASSERT_NE(child, nullptr);
+    ASSERT_GT(table.m_currentPeriod, 1.0f) << "the trend below the spectrum samples at the sweeps' pace";
+    const auto childSamples = [&] { return child->GetSampleIndex(); };
+    // Three runs, each started at a moment of its own.
+    const int64_t runs[] = {1709647629, 1709647749, 1709647869};
+    for (int64_t wall : runs)
+        RunTrend(doc, wall, childSamples, 2);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(Stamp(runs[i]));
+        const fs::path log = files / ("kel1_split1_" + Stamp(runs[i]) + ".txt");
+        ASSERT_TRUE(fs::exists(log)) << "the trend log is named with its run's start";
+        EXPECT_TRUE(fs::exists(files / ("kel1_split0_" + Stamp(runs[i]) + ".ana")))
+            << "so is the spectrum's, by the same rule";
+        const std::string text = ReadText(log);
+        EXPECT_EQ(text.rfind(Caption(runs[i]), 0), 0u) << text;
+        EXPECT_NE(text.find("Start time, " + Caption(runs[i]) + " \n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(NamesEndingWith(files.path(), ".txt").size(), 3u);
+
+    // Mode > P vs T: samples at the trigger period, 1 s.
+    Click(ID_MODE_PVST, 200);
+    CPvsTDisplay* display = Display(doc);
+    ASSERT_NE(display, nullptr);
+    auto* scan = dynamic_cast<CPvsTScans*>(doc->GetCurrentScan());
+    ASSERT_NE(scan, nullptr);
+    const int64_t plainRun = 1709648169;
+    RunTrend(
+        doc, plainRun, [&] { return scan->GetSampleIndex(); }, 12);
+    const int taken = scan->GetSampleIndex();
+    ASSERT_GE(taken, 12);
+    for (int i = 1; i < taken; ++i)
+        ASSERT_NEAR((scan->GetSampleTick(i) - scan->GetSampleTick(i - 1)) * 0.001, 1.0, 0.05)
+            << "the samples are taken a second apart";
+    const std::string period = "Sample Period, 1.00, sec";
+
+    // Its log.
+    const fs::path log = files / ("kel1_" + Stamp(plainRun) + ".txt");
+    ASSERT_TRUE(fs::exists(log));
+    const std::string logText = ReadText(log);
+    EXPECT_NE(logText.find(period), std::string::npos) << logText;
+    EXPECT_NE(logText.find("Start time, " + Caption(plainRun) + " \n"), std::string::npos) << logText;
+    const auto rows = kel::kelmontest::LogRows(log.string());
+    ASSERT_EQ(static_cast<int>(rows.size()), taken);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_NEAR(rows[i][0], static_cast<double>(i), 0.05 * static_cast<double>(i + 1)) << i;
+
+    // File > Save ASCII Data.
+    prompts.emplace();
+    prompts->Expect("", kel::PromptKind::FileSave).ReplyPath((files / "export.txt").string());
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Click(ID_FILE_SAVE_ASCII, 100);
+    const std::string exported = ReadText(files / "export.txt");
+    EXPECT_EQ(exported.rfind(Caption(plainRun), 0), 0u) << "the export carries its run's start\n" << exported;
+    EXPECT_NE(exported.find(period), std::string::npos) << exported;
+    const std::vector<double> times = ExportTimes(exported);
+    ASSERT_EQ(static_cast<int>(times.size()), taken) << exported;
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(times[i], static_cast<double>(i), 0.05 * static_cast<double>(i + 1)) << i;
+
+    // Saved, closed, opened: the samples stand a second apart on a time axis of 301 s.
+    const auto path = files / "trend.kel";
+    SaveAs(doc, path);
+    CKelDoc* opened = CloseAndOpen(path);
+    ASSERT_NE(opened, nullptr);
+    CPvsTDisplay* back = Display(opened);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(opened->GetTable()->m_currentPeriod, 1.0f);
+    ASSERT_EQ(static_cast<int>(back->XValues().size()), taken);
+    for (size_t i = 0; i < back->XValues().size(); ++i)
+        EXPECT_NEAR(back->XValues()[i], static_cast<float>(i), 0.05f * static_cast<float>(i + 1)) << i;
+    float from = 0, to = 0, unused = 0;
+    WGGetAxisRange(back->GetGraph(), back->m_xAxis, &from, &to, &unused);
+    EXPECT_FLOAT_EQ(from, 0.0f);
+    EXPECT_LE(to, 301.0f);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "dialogs/BaseParameterDlg.h"
 #include "dialogs/BaseScheduleDlg.h"
+#include "dialogs/CollapsibleDlg.h"
 #include "scans/ScanDialog.h"
 #include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
@@ -331,6 +332,86 @@ TEST_P(ScheduleDialog, AppliesThroughItsOwnApplyHidesWithItsWindowAndFollowsTheM
 INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, ScheduleDialog,
                          ::testing::Values(kAnalog, kHistogram, kAnalogOverAnalog, kHistogramOverTable),
                          NameOf);
+
+// ---- Scan > Schedule for a new user
+
+// A new user's settings store keeps no placement of the dialog: Scan > Schedule shows the schedule
+// dialog collapsed to its caption strip (as the parameter dialogs open), with its expand button and
+// caption, at the main window's corner but below its menu bar, where it used to cover the menu; no
+// other window comes with it. In the library view, which has no scan, the command is not offered.
+class NewUserSchedule : public kel::e2e::KelmonE2eTest
+{
+};
+
+TEST_F(NewUserSchedule, ScheduleShowsItsDialogClearOfTheMenuBarAndIsOffInTheLibraryView)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    prompts.emplace();
+    const HWND main = Frame()->GetSafeHwnd();
+    const auto visible = [&]
+    {
+        struct Found
+        {
+            HWND main;
+            std::vector<HWND> windows;
+        } found{main, {}};
+        ::EnumWindows(
+            [](HWND window, LPARAM data)
+            {
+                auto* f = reinterpret_cast<Found*>(data);
+                if (window != f->main && ::IsWindowVisible(window))
+                    f->windows.push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.windows;
+    };
+    ASSERT_TRUE(visible().empty());
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_SCHEDULE, 0);
+    UiTest::Pump(50);
+    const std::vector<HWND> shown = visible();
+    ASSERT_EQ(shown.size(), 1u) << "one window: the schedule dialog";
+    const HWND schedule = shown[0];
+    EXPECT_EQ(Caption(schedule), kSchedule);
+    EXPECT_EQ(schedule, Handle(doc->GetCurrentScan()->GetScheduleDialog()));
+    auto* dialog = dynamic_cast<CCollapsibleDlg*>(CWnd::FromHandle(schedule));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->m_bExpanded);
+    const RECT at = WindowRect(schedule);
+    EXPECT_EQ(at.bottom - at.top, dialog->m_nCollapsedHeight);
+    for (int id : {kel::basedlg::kExpandButtonId, kel::basedlg::kExpandCaptionId})
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(schedule, id))) << id;
+    POINT client{0, 0};
+    ::ClientToScreen(main, &client);
+    const RECT frame = WindowRect(main);
+    EXPECT_EQ(at.left, frame.left);
+    EXPECT_GE(at.top, client.y) << "the dialog stands over the main window's menu bar";
+    Screenshot("kelmon_schedule_new_user.png", schedule);
+
+    // The library view: no scan, no schedule.
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_SCHEDULE, 0); // hidden again
+    UiTest::Pump(0);
+    Click(ID_MODE_LIBRARY, 200);
+    ASSERT_EQ(doc->GetCurrentScan(), nullptr);
+    UiTest::Pump(0);
+    app.OnIdle(0);
+    HMENU bar = ::GetMenu(main);
+    bool found = false;
+    for (int i = 0; i < ::GetMenuItemCount(bar) && !found; ++i)
+        if (HMENU sub = ::GetSubMenu(bar, i);
+            sub && ::GetMenuState(sub, ID_SCAN_SCHEDULE, MF_BYCOMMAND) != static_cast<UINT>(-1))
+        {
+            Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
+            EXPECT_NE(::GetMenuState(sub, ID_SCAN_SCHEDULE, MF_BYCOMMAND) & MF_GRAYED, 0u)
+                << "Scan > Schedule is offered in the library view";
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    prompts->Expect("").Reply(IDNO).AnyTimes();
+}
 
 // ---- Scan > Parameters in a split layout
 
