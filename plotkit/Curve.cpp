@@ -766,18 +766,84 @@ int CurvePointAt(const POINT* pts, int n, POINT p, int t, bool lineMode, int ext
                 return i;
         return -1;
     }
+    // Across each segment, as the pen lays its ink: a steep or shallow segment is as thick either way.
     for (int i = 0; i + 1 < n; ++i)
+        if (PointNearSegment(pts[i], pts[i + 1], p, t))
+            return i;
+    return -1;
+}
+
+// Whether P lies on the ink of a marker at `at`, shaped as DrawMarkers draws it with half sizes h
+// and k (logical units after OddPixel), within t of its outline (half its pen and a pixel).
+bool OnMarker(int type, POINT at, int h, int k, POINT p, int t, int unit)
+{
+    const int x = at.x, y = at.y;
+    auto onEdge = [&](POINT a, POINT b) { return PointNearSegment(a, b, p, t); };
+    auto inside = [&](const POINT* v, int n)
     {
-        const POINT a = pts[i], b = pts[i + 1];
-        if (!(std::min(a.x, b.x) < p.x && p.x < std::max(a.x, b.x)))
-            continue;
-        if (std::abs(b.y - a.y) >= t)
+        bool in = false;
+        for (int i = 0, j = n - 1; i < n; j = i++)
         {
-            const double x = a.x + static_cast<double>(p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            return std::fabs(x - p.x) <= t ? i : -1;
+            if ((v[i].y > p.y) != (v[j].y > p.y) &&
+                p.x < v[j].x + static_cast<double>(v[i].x - v[j].x) * (p.y - v[j].y) / (v[i].y - v[j].y))
+                in = !in;
+            if (onEdge(v[j], v[i]))
+                return true;
         }
-        return std::abs(p.y - a.y) <= t ? i : -1;
+        return in;
+    };
+    switch (type)
+    {
+    case 1:
+        return onEdge({x - k, y - k}, {x + k, y + k}) || onEdge({x - k, y + k}, {x + k, y - k});
+    case 2:
+    {
+        const int a = static_cast<int>(h * 0.73);
+        const POINT v[3] = {{x - h, y + a}, {x, y - h}, {x + h, y + a}};
+        return inside(v, 3);
     }
+    case 3:
+    {
+        const int a = static_cast<int>(h * 0.73);
+        const POINT v[3] = {{x, y + h}, {x - h, y - a}, {x + h, y - a}};
+        return inside(v, 3);
+    }
+    case 5:
+        return onEdge({x - h, y}, {x + k, y}) || onEdge({x, y - h}, {x, y + k});
+    case 6:
+        return onEdge({x - h, y}, {x + k, y}) || onEdge({x, y - h}, {x, y + k}) ||
+               onEdge({x - k, y - k}, {x + k, y + k}) || onEdge({x - k, y + k}, {x + k, y - k});
+    case 7:
+    case 11:
+    {
+        const int d = h * 7 / 5;
+        const POINT v[4] = {{x, y - d}, {x + d, y}, {x, y + d}, {x - d, y}};
+        return type == 7
+                   ? inside(v, 4)
+                   : onEdge(v[0], v[1]) || onEdge(v[1], v[2]) || onEdge(v[2], v[3]) || onEdge(v[3], v[0]);
+    }
+    default:
+        // Squares and circles: their box, whose right and bottom edges lie a pixel inside x + k, y + k.
+        return p.x >= x - h - t && p.x <= x + k + t - unit && p.y >= y - h - t && p.y <= y + k + t - unit;
+    }
+}
+
+// The first point whose marker holds P in its ink, -1 for none.
+int MarkerAt(GrDesc* graph, const CurveDesc* c, const POINT* pts, int n, POINT p)
+{
+    int s = c->markerLogSize, h = s / 2;
+    if (s > 0 && graph->window && !RecordsMetafile(graph))
+    {
+        HDC dc = GetMappedDC(graph);
+        OddPixel(dc, &s, &h, 2);
+        ReleaseDC(graph->window, dc);
+    }
+    const int k = s - h;
+    const int unit = std::max(1, graph->unitsPerPixelX);
+    const int t = std::max(0, c->head.line.widthX) / 2 + unit;
+    for (int i = 0; i < n; ++i)
+        if (OnMarker(c->markerType, pts[i], h, k, p, t, unit))
+            return i;
     return -1;
 }
 
@@ -826,12 +892,17 @@ BOOL HitCurve(GrDesc* graph, ObjDesc* o, POINT p)
             pts = static_cast<const POINT*>(GlobalLock(c->splinePoints));
             n = c->splineCount;
         }
-        hit = CurvePointAt(pts, n, p, unit + std::max(2 * unit, pen), true, width);
+        // Half the pen and a pixel (two at least): a click beside the ink does not reach the line.
+        hit = CurvePointAt(pts, n, p, std::max(2 * unit, pen / 2 + unit), true, width);
     }
     else
     {
-        const int t = c->markerType == 9 ? std::max(2 * unit, pen) : c->markerLogSize / 2;
-        hit = CurvePointAt(pts, n, p, t, false, width);
+        if (c->markerType == 9)
+            hit = CurvePointAt(pts, n, p, std::max(2 * unit, pen), false, width);
+        else
+        {
+            hit = MarkerAt(graph, c, pts, n, p);
+        }
         if (hit < 0 && kind == 4)
             hit = CurvePointAt(pts, n, p, pen / 2 + unit, true, width);
     }

@@ -622,7 +622,14 @@ BOOL WINAPI WGIsDataPointGood(int number, int point)
 int WINAPI WGCompressData(int number, int method, int factor, int start, int end, const char* name)
 {
     DataSetDesc* set = UsableSet(number);
-    if (set == nullptr || factor <= 0)
+    if (set == nullptr)
+        return 0;
+    if (method < 0 || method > 3)
+    {
+        ErrHdlr(30, 2, "WGCompressData");
+        return 0;
+    }
+    if (factor <= 0)
         return factor == 0 ? number : 0;
     if (factor == 1)
         method = 0;

@@ -131,6 +131,12 @@ GrDesc* WINAPI InitGraph(TopDesc* top, PgDesc* page, float x, float y, float x2,
         ErrHdlr(52, 0, nullptr);
         return nullptr;
     }
+    if (Round(page->clientWidth * (x2 - x)) > kMaxWindowSide ||
+        Round(page->clientHeight * (y2 - y)) > kMaxWindowSide)
+    {
+        ErrHdlr(50, 2, "GrWin");
+        return nullptr;
+    }
     HGLOBAL block = GlobalAlloc(GPTR, sizeof(GrDesc));
     HGLOBAL table = GlobalAlloc(GPTR, kTableGrowth * sizeof(HGLOBAL));
     if (block == nullptr || table == nullptr)

@@ -362,6 +362,14 @@ void LayoutLabels(GrDesc* graph, HDC dc, LabelsDesc* l)
             TextOut(dc, mx, item.y, item.main.c_str(), static_cast<int>(item.main.size()));
         }
         l->widest = std::max(l->widest, mainWidth + exponentWidth);
+        if (isX)
+        {
+            // The end labels, centred on the plot's corners, reach past it by half their width.
+            RECT& rect = l->head.extent;
+            const int half = (mainWidth + exponentWidth) / 2 + 1;
+            rect.left = std::min<LONG>(rect.left, item.x - half);
+            rect.right = std::max<LONG>(rect.right, item.x + half);
+        }
     }
     SetTextAlign(dc, oldAlign);
     if (!isX)

@@ -186,6 +186,16 @@ RECT Ordered(RECT r)
     return r;
 }
 
+RECT Joined(const RECT& a, const RECT& b)
+{
+    if (a.left >= a.right || a.top >= a.bottom)
+        return b;
+    if (b.left >= b.right || b.top >= b.bottom)
+        return a;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
 } // namespace plotkit
 
 using namespace plotkit;

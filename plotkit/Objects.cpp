@@ -3,11 +3,20 @@
 #include "PlotkitInternal.h"
 
 #include <cstring>
+#include <map>
 
 namespace plotkit
 {
 namespace
 {
+
+// Where each object of a graph on the screen last put its ink (graph logical units, by the object's
+// block): a redraw covers that as well as where the object is now.
+std::map<HGLOBAL, RECT>& DrawnInk()
+{
+    static std::map<HGLOBAL, RECT> ink;
+    return ink;
+}
 
 AxisDesc* AxisAt(const GrDesc* graph, int number)
 {
@@ -29,6 +38,7 @@ void ReleaseObject(GrDesc* graph, HGLOBAL& entry)
         kind->release(graph, object);
     if (graph->currentObject == object)
         graph->currentObject = nullptr;
+    DrawnInk().erase(entry);
     GlobalFree(entry);
     entry = nullptr;
 }
@@ -106,36 +116,121 @@ bool CoversPlot(const ObjDesc* object)
         return false;
     }
 }
+
+// The logical rectangle an object may put ink in: the plot for what draws anywhere in it, an axis
+// its ticks and, with a grid, the plot; others their extent. Empty when the extent is empty (but for
+// lines and data cursors, which may be thin).
+bool InkArea(GrDesc* graph, const ObjDesc* object, RECT& r)
+{
+    if (CoversPlot(object))
+    {
+        r = graph->plot;
+        r.left += graph->unitsPerPixelX;
+        return true;
+    }
+    r = Ordered(object->extent);
+    if (r.left == r.right && r.top == r.bottom && object->type != PK_TYPE_LINE &&
+        object->type != PK_TYPE_DATACURSOR)
+        return false;
+    if (const PlotObjectType* kind = FindObjectType(object->type); kind && kind->inkArea)
+    {
+        RECT area = r;
+        kind->inkArea(graph, const_cast<ObjDesc*>(object), &area);
+        r = Joined(r, area);
+    }
+    if (object->type == PK_TYPE_AXIS)
+    {
+        const auto* axis = reinterpret_cast<const AxisDesc*>(object);
+        if (axis->majorGrid || axis->minorGrid)
+            r = Joined(r, graph->plot);
+    }
+    r.left -= 4 * graph->unitsPerPixelX;
+    r.right += 4 * graph->unitsPerPixelX;
+    r.top -= 4 * graph->unitsPerPixelY;
+    r.bottom += 4 * graph->unitsPerPixelY;
+    return true;
+}
+
+// Runs an object's draw procedure on a one-pixel memory surface mapped like the graph: the object
+// lays itself out again (its extent then holds what it is going to draw) and nothing shows.
+void LayOutAgain(GrDesc* graph, ObjDesc* object)
+{
+    if (object->draw == nullptr || graph->window == nullptr)
+        return;
+    HDC screen = GetDC(graph->window);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP surface = CreateCompatibleBitmap(screen, 1, 1);
+    ReleaseDC(graph->window, screen);
+    if (dc == nullptr || surface == nullptr)
+    {
+        if (dc)
+            DeleteDC(dc);
+        if (surface)
+            DeleteObject(surface);
+        return;
+    }
+    HGDIOBJ old = SelectObject(dc, surface);
+    MapGraph(graph, dc);
+    ObjDesc* const drawn = graph->currentObject;
+    const SHORT cursor = graph->cursor;
+    graph->currentObject = object;
+    object->draw(graph, dc);
+    graph->currentObject = drawn;
+    graph->cursor = cursor;
+    CleanGDI(dc);
+    SelectObject(dc, old);
+    DeleteObject(surface);
+    DeleteDC(dc);
+}
+
+// plotkit's own shapes, legends, labels and charts lay themselves out as they draw (texts measure
+// themselves when redrawn); curves and groups cover the plot, data cursors draw by inverting and
+// are moved by their own calls.
+bool LaysOutWhileDrawing(const ObjDesc* object)
+{
+    if (object->type >= 100)
+    {
+        const PlotObjectType* kind = FindObjectType(object->type);
+        return kind && kind->laysOutWhileDrawing;
+    }
+    return !CoversPlot(object) && object->type != PK_TYPE_DATACURSOR && object->type != PK_TYPE_TEXT;
+}
 } // namespace
 
 void InvalidateObject(GrDesc* graph, ObjDesc* object)
 {
     RECT r{};
-    if (CoversPlot(object))
+    const bool now = InkArea(graph, object, r);
+    const auto was = DrawnInk().find(GlobalHandle(object));
+    if (was != DrawnInk().end())
     {
-        r = graph->plot;
-        r.left += graph->unitsPerPixelX;
+        if (now)
+            r = Joined(r, was->second);
+        else
+            r = was->second;
     }
-    else
+    else if (!now)
     {
-        r = Ordered(object->extent);
-        if (r.left == r.right && r.top == r.bottom && object->type != PK_TYPE_LINE &&
-            object->type != PK_TYPE_DATACURSOR)
-        {
-            InvalidateRect(graph->window, nullptr, FALSE);
-            return;
-        }
-        r.left -= 4 * graph->unitsPerPixelX;
-        r.right += 4 * graph->unitsPerPixelX;
-        r.top -= 4 * graph->unitsPerPixelY;
-        r.bottom += 4 * graph->unitsPerPixelY;
+        InvalidateRect(graph->window, nullptr, FALSE);
+        return;
     }
     HDC dc = GetMappedDC(graph);
     POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
     LPtoDP(dc, p, 2);
     ReleaseDC(graph->window, dc);
-    RECT device{p[0].x, p[0].y, p[1].x, p[1].y};
+    const RECT device = Ordered(RECT{p[0].x, p[0].y, p[1].x, p[1].y});
     InvalidateRect(graph->window, &device, FALSE);
+}
+
+void RememberInk(GrDesc* graph, ObjDesc* object)
+{
+    if (graph->printCopy || RecordsMetafile(graph) || !IsLiveGraph(graph))
+        return;
+    RECT r{};
+    if (InkArea(graph, object, r))
+        DrawnInk()[GlobalHandle(object)] = r;
+    else
+        DrawnInk().erase(GlobalHandle(object));
 }
 
 namespace
@@ -226,6 +321,7 @@ void WINAPI ObjectInterpreter(GrDesc* graph, HDC dc)
                 object->draw(graph, dc);
             if (object->activation && object->active)
                 DrawActivationFrame(dc, object->extent);
+            RememberInk(graph, object);
         }
         else if (const PlotObjectType* kind = FindObjectType(object->type); kind && kind->hidden)
         {
@@ -565,9 +661,13 @@ void WINAPI WGRedrawObject(GrDesc* graph, int number, BOOL recompute)
         graph->currentObject = object;
         object->draw(graph, dc);
         graph->currentObject = drawn;
+        CleanGDI(dc);
         ReleaseDC(graph->window, dc);
-        return;
     }
+    else if (object->visible && LaysOutWhileDrawing(object))
+        LayOutAgain(graph, object);
+    // What the object drew before and what it draws now are painted again: a changed picture
+    // leaves nothing of the old one behind (a grid turned off, a moved shape, shorter labels).
     InvalidateObject(graph, object);
 }
 

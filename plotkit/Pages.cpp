@@ -155,6 +155,8 @@ bool CreatePageWindow(TopDesc* top, PgDesc* page, HWND parent, const char* title
             pw = width == unset ? lib.dev.screenWidth : width;
             ph = height == unset ? lib.dev.screenHeight : height;
         }
+        if (pw > kMaxWindowSide || ph > kMaxWindowSide)
+            return false;
         page->window =
             CreateWindowEx(0, "PgWin", title, style, px, py, pw, ph, parent, menu, top->hostInstance, page);
         if (page->window == nullptr)

@@ -156,8 +156,24 @@ void DrawCutFaces(HDC dc, const Geometry& g, const SliceGeometry& s, int depth, 
     DeleteObject(brush);
 }
 
+// Writes a text as TextOut does under `align` and adds the box it covers to `ink`.
+void TextInk(HDC dc, int x, int y, const char* text, int length, UINT align, RECT& ink)
+{
+    TextOut(dc, x, y, text, length);
+    SIZE size{};
+    GetTextExtentPoint32(dc, text, length, &size);
+    int left = x, top = y;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left -= size.cx / 2;
+    else if ((align & TA_CENTER) == TA_RIGHT)
+        left -= size.cx;
+    if ((align & TA_BOTTOM) == TA_BOTTOM)
+        top -= size.cy;
+    ink = Joined(ink, RECT{left, top, left + size.cx, top + size.cy});
+}
+
 void DrawSliceText(HDC dc, const PieDesc* pie, const Geometry& g, const SliceGeometry& s,
-                   const SliceDesc& slice, double total, int fontHeight, int wallDepth)
+                   const SliceDesc& slice, double total, int fontHeight, int wallDepth, RECT& ink)
 {
     const std::string value = ValueText(pie->valueText, slice.value, total);
     if (value.empty() && slice.label[0] == '\0')
@@ -210,11 +226,11 @@ void DrawSliceText(HDC dc, const PieDesc* pie, const Geometry& g, const SliceGeo
     {
         if (!value.empty() && region <= 3)
             y -= fontHeight;
-        TextOut(dc, at.x, y, slice.label, static_cast<int>(std::strlen(slice.label)));
+        TextInk(dc, at.x, y, slice.label, static_cast<int>(std::strlen(slice.label)), align, ink);
         y += fontHeight * 5 / 4;
     }
     if (!value.empty())
-        TextOut(dc, at.x, y, value.c_str(), static_cast<int>(value.size()));
+        TextInk(dc, at.x, y, value.c_str(), static_cast<int>(value.size()), align, ink);
 }
 
 // Centre, radii and the slices' angles, ends and explosion shifts. With a DC (not recording a
@@ -292,10 +308,16 @@ void DrawPie(GrDesc* graph, HDC dc)
         std::swap(order[i], order[least]);
     }
 
+    // The pie's rectangle holds all it draws (exploded slices, the wall, the texts): a redraw
+    // covers it and a click on any of it picks the pie.
+    RECT ink{};
     for (int i : order)
     {
         const SliceDesc& slice = pie->slices[i];
         const SliceGeometry& s = geometry[i];
+        const RECT disc{g.cx - g.rx + s.shift.x - px, g.cy - g.ry + s.shift.y - py,
+                        g.cx + g.rx + s.shift.x + 2 * px, g.cy + g.ry + s.shift.y + depth + 2 * py};
+        ink = Joined(ink, disc);
         LOGPEN lp{static_cast<UINT>(slice.border.style), POINT{0, 0}, slice.border.color};
         HPEN pen = CreatePenIndirect(&lp);
         HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -342,10 +364,11 @@ void DrawPie(GrDesc* graph, HDC dc)
     SetBkMode(dc, TRANSPARENT);
     const int fontHeight = std::abs(lf.lfHeight);
     for (int i = 0; i < pie->count; ++i)
-        DrawSliceText(dc, pie, g, geometry[i], pie->slices[i], total, fontHeight, depth);
+        DrawSliceText(dc, pie, g, geometry[i], pie->slices[i], total, fontHeight, depth, ink);
     SelectObject(dc, oldFont);
     DeleteObject(font);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
+    pie->head.extent = ink;
 }
 
 BOOL CopyPie(GrDesc*, const ObjDesc* source, ObjDesc* copy)

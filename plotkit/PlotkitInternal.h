@@ -12,6 +12,9 @@ namespace plotkit
 constexpr DWORD kPageCheck = 0x2468ACE1;
 constexpr DWORD kGraphCheck = 0x13579BDF;
 constexpr int kTableGrowth = 20;
+// The largest page or graph window side in pixels: well above any screen, and a window's surface
+// at this size still fits in memory (a 30000-pixel square would take gigabytes).
+constexpr int kMaxWindowSide = 8192;
 
 // Library-wide state (one per process).
 struct Library
@@ -61,8 +64,11 @@ ObjDesc* FindObject(GrDesc* graph, int number);
 int ObjectCount(const GrDesc* graph); // table entries in use or not (capacity)
 void FreeObjectTable(GrDesc* graph);
 void RescaleObjects(GrDesc* graph, HDC dc);
-// An object's area: curves and groups the plot, others their extent grown by 4 pixels.
+// An object's area: curves and groups the plot, an axis with a grid also the plot, others their
+// extent grown by 4 pixels; together with where the object last drew on the screen.
 void InvalidateObject(GrDesc* graph, ObjDesc* object);
+// Keeps where an object just drew (the interpreter calls it after each object it draws).
+void RememberInk(GrDesc* graph, ObjDesc* object);
 
 // Picking: whether P lies within `tolerance` of the segment a-b (logical units).
 bool PointNearSegment(POINT a, POINT b, POINT p, int tolerance);
@@ -91,6 +97,8 @@ int LogicalY(HDC dc, int pixels);
 
 // Rectangles.
 RECT Ordered(RECT r);
+// The smallest rectangle holding both (ordered) rectangles; an empty one adds nothing.
+RECT Joined(const RECT& a, const RECT& b);
 
 // Colours: on a display of more than 16 colours (NUMCOLORS; -1 for more than a palette holds)
 // palette entry 16 becomes the display's nearest colour.

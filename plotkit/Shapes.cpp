@@ -526,13 +526,13 @@ bool InHead(const ArrowObj* a, double px, double py, double ux, double uy, POINT
     return along >= -t && along <= a->headLength + t && across <= half + t;
 }
 
-// Picking. Lines and arrows: near their drawn segment, by a pixel and the pen's width; arrows also
+// Picking. Lines and arrows: on their drawn segment, within half the pen and a pixel; arrows also
 // on their heads.
 BOOL HitSegment(GrDesc* graph, ObjDesc* object, POINT p)
 {
     const INT* ends = object->type == PK_TYPE_ARROW ? &reinterpret_cast<ArrowObj*>(object)->x1
                                                     : &reinterpret_cast<LineObj*>(object)->x1;
-    const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX;
+    const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX / 2;
     if (PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t))
         return TRUE;
     if (object->type != PK_TYPE_ARROW)

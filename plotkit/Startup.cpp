@@ -115,10 +115,13 @@ ATOM WINAPI InitTop(TopDesc* top, WNDPROC pageProc, WNDPROC graphProc, UINT grap
         lib.windowsClass = (version & 0xFF) < 4 ? 1 : 3;
     if (top == nullptr)
         return 0;
+    TopDesc* const current = lib.top;
     lib.top = top;
     if (top->realType != PK_REAL_TYPE)
     {
+        // Reported under the refused block's own box switch; the block in use stays bound.
         ErrHdlr(69, 2, "FLOAT");
+        lib.top = current;
         return 0;
     }
 

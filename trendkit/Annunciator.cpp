@@ -85,8 +85,14 @@ void Recolour(GrDesc* graph, AnnunciatorDesc* a, int i, COLORREF colour, HDC dc)
     SetTextBackground(graph, a->values[i], background, true);
     SetTextBackground(graph, a->alarms[i], background, false);
     if (dc)
+    {
         for (const SHORT number : {a->cells[i], a->tags[i], a->values[i], a->units[i], a->alarms[i]})
             PaintNow(graph, dc, number);
+        // A cell drawn without a fill (the 3-D border) does not wipe the texts drawn again over
+        // themselves: the next paint draws the cell afresh.
+        if (a->cells[i])
+            WGRedrawObject(graph, a->cells[i], FALSE);
+    }
 }
 
 void UpdateAnnunciator(GrDesc* graph, RtObjDesc* object)
@@ -317,6 +323,7 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
     ov -= 0.11f * ch;
     oa -= 0.11f * ch;
 
+    const float textNorm = PointsToLogSize(graph, dc, p) / lh; // the texts' height
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
         {
@@ -357,10 +364,15 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
                 a->units[i] = static_cast<SHORT>(WGTextNorm(graph, dc, set->units, (x1 + x2) / 2, top + ou, 6, 0));
             if (alarm)
             {
+                // The alarm text's box, two text heights round its text, ends inside the cell: it is
+                // cut to the cell's inner edge evenly about the text, which keeps its place.
+                const float centre = top + oa + textNorm, bottom = std::min(top + oa + 2 * textNorm, y2 - my);
+                const float half = std::max(bottom - centre, 0.0f);
                 const int colours[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
-                a->alarms[i] = static_cast<SHORT>(WRSetAlarmText(graph, slot, i, (x1 + x2 - alarmNorm - cw / 2) / 2,
-                                                                 top + oa, (x1 + x2 + alarmNorm + cw / 2) / 2, 0, -1,
-                                                                 1, background, nullptr, colours, 6, 0));
+                a->alarms[i] = static_cast<SHORT>(
+                    WRSetAlarmText(graph, slot, i, (x1 + x2 - alarmNorm - cw / 2) / 2, centre - half,
+                                   (x1 + x2 + alarmNorm + cw / 2) / 2, centre + half, -1, 1, background,
+                                   nullptr, colours, 6, 0));
             }
         }
     WGSetTextByName(T, style.face, style.points, style.flags);

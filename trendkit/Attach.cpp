@@ -156,10 +156,12 @@ using namespace trendkit;
 
 int WINAPI InitRTDll(TopDesc* top)
 {
+    // A block plotkit refused to start (another float type) is no block to bind: both libraries stay
+    // with the host's current one.
+    if (top == nullptr || top->realType != PK_REAL_TYPE)
+        return 0;
     Lib().top = top;
     InitDll(top);
-    if (top == nullptr)
-        return 0;
     if (top->realTimeBlock != nullptr)
         return 1;
     const int made = InitRTTop(top);

@@ -268,11 +268,17 @@ WORD WINAPI WRSetMessage(GrDesc* graph, int slot, int firstBit, float x, float y
         return 0;
     if (!LiveGraph(graph))
         return 0;
+    // The bit word arrives as 16 bits: a first bit beyond them could never choose a text.
+    if (count < 1 || firstBit < 0 || firstBit > 15)
+    {
+        ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
+        return 0;
+    }
     auto* object = reinterpret_cast<MessageDesc*>(AllocRTObject(graph, RT_TYPE_MESSAGE, MESSAGE_SUBTYPE));
     if (object == nullptr)
         return 0;
     HDC dc = graph->buildDc;
-    object->count = static_cast<SHORT>(std::clamp(count, 0, static_cast<int>(RT_MESSAGES)));
+    object->count = static_cast<SHORT>(std::min(count, static_cast<int>(RT_MESSAGES)));
     if (Lib().top)
         object->font = Lib().top->defaultFont;
     object->font.text = nullptr;
@@ -281,7 +287,7 @@ WORD WINAPI WRSetMessage(GrDesc* graph, int slot, int firstBit, float x, float y
     object->frameWidth = std::max(frameWidth, 0);
     SetLine(graph, dc, &object->rt.head.line, 0, frameColour, 0, object->frameWidth);
     object->background = static_cast<SHORT>(background < 0 ? -1 : background);
-    object->firstBit = static_cast<SHORT>(std::clamp(firstBit, -1, 32));
+    object->firstBit = static_cast<SHORT>(firstBit);
     const int points = object->font.currentSize ? object->font.currentSize : 10;
     object->textHeight = PointsToLogSize(graph, dc, points);
     object->font.logFont.lfHeight = -object->textHeight;

@@ -120,17 +120,24 @@ void SetNeedleLengths(GrDesc* graph, MeterDesc* m)
     }
 }
 
-// Invalidates the meter's rectangle on the window (without erasing) and asks the next paint to lay
+// Where the meter may draw: the ticks and labels may reach past the dial, by a tick and the labels'
+// room.
+RECT MeterInk(GrDesc* graph, const MeterDesc* m)
+{
+    RECT r = m->rt.head.extent;
+    GrowRect(&r, m->tickLength + 3 * m->capHeight + Pixel(graph),
+             m->tickLength + 2 * m->capHeight + graph->unitsPerPixelY);
+    return r;
+}
+
+// Invalidates where the meter draws on the window (without erasing) and asks the next paint to lay
 // the meter out again.
 void InvalidateMeter(GrDesc* graph, MeterDesc* m)
 {
     m->regeometry = 1;
     if (graph->buildDc == nullptr || graph->window == nullptr)
         return;
-    RECT r = m->rt.head.extent;
-    // The ticks and labels may reach past the dial: a margin of a tick and the labels' room.
-    GrowRect(&r, m->tickLength + 3 * m->capHeight + Pixel(graph),
-             m->tickLength + 2 * m->capHeight + graph->unitsPerPixelY);
+    RECT r = MeterInk(graph, m);
     LPtoDP(graph->buildDc, reinterpret_cast<POINT*>(&r), 2);
     if (r.left > r.right)
         std::swap(r.left, r.right);
@@ -366,6 +373,8 @@ void RegisterMeterType()
     kind.hitBox = HitMeter;
     kind.valueColour = MeterColour;
     kind.edit = EditMeter;
+    kind.inkArea = [](GrDesc* graph, RtObjDesc* object, RECT* area)
+    { *area = MeterInk(graph, reinterpret_cast<MeterDesc*>(object)); };
     RegisterRtType(kind);
 }
 

@@ -41,6 +41,12 @@ AxisDesc* AxisAt(GrDesc* graph, int number)
     return o && o->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(o) : nullptr;
 }
 
+void InkAreaThunk(GrDesc* graph, ObjDesc* object, RECT* area)
+{
+    if (const RtObjectType* t = FindRtType(object->type); t && t->inkArea)
+        t->inkArea(graph, reinterpret_cast<RtObjDesc*>(object), area);
+}
+
 bool IsRangedType(int type)
 {
     return type == RT_TYPE_ALARM_LINES || type == RT_TYPE_ALARM_MARKS || type == RT_TYPE_SCROLL ||
@@ -68,6 +74,9 @@ void RegisterRtType(const RtObjectType& type)
     static_assert(offsetof(MessageDesc, font) == offsetof(DynTextDesc, font) &&
                   offsetof(TimeLabelsDesc, font) == offsetof(DynTextDesc, font));
     plot.fontOffset = static_cast<UINT>(offsetof(DynTextDesc, font));
+    if (type.inkArea)
+        plot.inkArea = InkAreaThunk;
+    plot.laysOutWhileDrawing = type.laysOutWhileDrawing ? 1 : 0;
     // What plotkit's property and line accessors reach in each type.
     SetPropertyHooks(plot);
     PlotRegisterObjectType(&plot);

@@ -369,6 +369,7 @@ void RegisterTimeAxisTypes()
     labels.size = sizeof(TimeLabelsDesc);
     labels.hitBox = HitLabels;
     labels.edit = EditTimeLabels;
+    labels.laysOutWhileDrawing = true; // their rectangle follows the widest label
     RegisterRtType(labels);
     TimeLabelHooks& hooks = TimeLabels();
     hooks.shift = ShiftTimeLabels;

@@ -125,6 +125,11 @@ struct RtObjectType
     // The colour a value `index` is drawn in (trace, bar or needle), for texts that borrow it;
     // false when the object has none for that value.
     bool (*valueColour)(RtObjDesc* object, int index, COLORREF* colour) = nullptr;
+    // Where the object may draw beyond its rectangle (logical units); null: its rectangle.
+    void (*inkArea)(GrDesc* graph, RtObjDesc* object, RECT* area) = nullptr;
+    // Its rectangle follows what it measures while it paints (plotkit's WGRedrawObject lays it out
+    // first).
+    bool laysOutWhileDrawing = false;
 };
 void RegisterRtType(const RtObjectType& type);
 // Gives plotkit's description of a real-time type its property, member line, selected member and

@@ -76,6 +76,12 @@ struct PlotObjectType
     void** (*liveData)(ObjDesc* object);
     void* (*copyLiveData)(const void* data);
     void (*freeLiveData)(void* data);
+    // Where the object may put ink, in graph logical units, when that reaches beyond its extent
+    // (ticks and labels round a dial). May be null: the extent.
+    void (*inkArea)(GrDesc* graph, ObjDesc* object, RECT* area);
+    // Non-zero: the object lays itself out while it draws (its extent follows texts it measures
+    // then), so WGRedrawObject first has it draw where nothing shows before it repaints the area.
+    INT laysOutWhileDrawing;
 };
 
 // Registers (or replaces) an object type of another library; FALSE for a type below 100 or a null

@@ -306,6 +306,8 @@ PKAPI int WINAPI ReportIllFunc(ObjDesc* object);
 
 // ---- Pages and graphs ---------------------------------------------------------------------------
 
+// A page or a graph whose window would be more than 8192 pixels wide or high is refused with
+// message 50 ("Cannot create window ") and null: the device cannot hold its picture.
 PKAPI PgDesc* WINAPI InitPage(const char* name, HWND parent, const char* title, const char* menu,
                               int background, int kind, DWORD style, int placement, int x, int y, int width,
                               int height, LPARAM userValue);
@@ -765,10 +767,13 @@ PKAPI int WINAPI WGText(GrDesc* graph, HDC dc, int xAxis, int yAxis, const char*
                         int alignment, int angle);
 PKAPI int WINAPI WGTitleGraph(GrDesc* graph, HDC dc, const char* text);
 PKAPI int WINAPI WGTitleAxis(GrDesc* graph, HDC dc, int axis, int position, const char* text);
-// Font and colour accessors of the text-bearing objects (legends, labels, texts, pie charts and the
-// real-time text types). Missing object: message 56; another type: message 29; results 0 then.
+// Text colour of a legend, labels, text, pie chart, time labels (105) or meter (110): the palette
+// index its texts are drawn in. Change stores the index and returns 1; it does not redraw (call
+// WGRedrawObject). Missing object: message 56; another type: message 29; results 0 then.
 PKAPI int WINAPI WGGetTextColor(GrDesc* graph, int number);
 PKAPI BOOL WINAPI WGChangeTextColor(GrDesc* graph, int number, int colorIndex);
+// Font accessors of the text-bearing objects: those above and dynamic texts (107), messages (108)
+// and real-time controls (111). Missing object: message 56; another type: message 29; results 0 then.
 PKAPI const char* WINAPI WGGetFontName(GrDesc* graph, int number);
 PKAPI int WINAPI WGGetFontSize(GrDesc* graph, int number);
 PKAPI int WINAPI WGGetFontWeight(GrDesc* graph, int number);

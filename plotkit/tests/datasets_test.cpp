@@ -252,6 +252,13 @@ TEST_F(DataSetsTest, CompressionByBlocks)
     }
     EXPECT_EQ(WGCompressData(s, 1, 0, 0, 0, "same"), s);
 
+    // Only methods 0-3 exist.
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("Illegal parameter for WGCompressData").Reply(IDYES).Times(2);
+    EXPECT_EQ(WGCompressData(s, 9, 10, 0, 0, "nine"), 0);
+    EXPECT_EQ(WGCompressData(s, -1, 10, 0, 0, "minus"), 0);
+    EXPECT_EQ(WGGetLastError(), 30);
+
     // Bad points are left out of the blocks.
     WGMarkDataPoint(s, 0, TRUE);
     const int good = WGCompressData(s, 0, 10, 0, 0, "good");

@@ -74,6 +74,27 @@ TEST_F(PagesTest, SixteenGraphsPerPageWithHandlesFromThePageNumber)
     EXPECT_TRUE(exits.empty());
 }
 
+// A page or graph far larger than any screen is refused at once with a message, not attempted.
+TEST_F(PagesTest, APageOrGraphTooLargeForTheDeviceIsRefusedWithAMessage)
+{
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("Cannot create window huge").Reply(IDYES);
+    EXPECT_EQ(MakePage("huge", 0, 30000, 30000), nullptr);
+    EXPECT_EQ(WGGetLastError(), 50);
+    EXPECT_EQ(top.pageCount, 0);
+    prompts.Expect("Cannot create window huge").Reply(IDYES);
+    EXPECT_EQ(MakePage("huge", 0, 640, 9000), nullptr);
+
+    PgDesc* page = MakePage("normal");
+    ASSERT_NE(page, nullptr);
+    prompts.Expect("Cannot create window GrWin").Reply(IDYES);
+    EXPECT_EQ(MakeGraph(page, 0, 0, 50, 50), nullptr);
+    EXPECT_EQ(page->graphCount, 0);
+    EXPECT_NE(MakeGraph(page, 0, 0, 1, 1), nullptr) << "the page takes graphs of its own size";
+    EXPECT_EQ(prompts.Prompts().size(), 3u);
+    EXPECT_TRUE(exits.empty());
+}
+
 TEST_F(PagesTest, AFaultWhileThePageIsBuiltIsReportedAndThePageUndone)
 {
     FirstPagePaint() = [this](PgDesc* page)

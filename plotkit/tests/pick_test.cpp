@@ -9,6 +9,7 @@
 #include "testkit/Image.h"
 #include "testkit/TempDir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ protected:
         LPtoDP(dc, &logical, 1);
         ReleaseDC(graph->window, dc);
         return logical;
+    }
+
+    // The ink of each object: the pixels that hiding it takes off the screen; `owners` counts the
+    // objects whose ink covers each pixel.
+    static std::vector<std::vector<POINT>> Ink(GrDesc* graph, const std::vector<int>& numbers,
+                                               std::vector<int>& owners, int& width)
+    {
+        auto shown = [&]
+        {
+            InvalidateRect(graph->window, nullptr, TRUE);
+            UpdateWindow(graph->window);
+            return kel::testkit::CaptureWindow(graph->window);
+        };
+        // Every object picked at once, without a flash.
+        for (int n = 1; n <= graph->capacity; ++n)
+            if (ObjectAt(graph, n))
+                WGEnableObjActivation(graph, n, TRUE);
+        const kel::testkit::Image all = shown();
+        width = all.width;
+        owners.assign(static_cast<size_t>(all.width) * all.height, 0);
+        std::vector<std::vector<POINT>> ink;
+        for (int n : numbers)
+        {
+            WGShowObject(graph, n, FALSE);
+            const kel::testkit::Image without = shown();
+            WGShowObject(graph, n, TRUE);
+            ink.emplace_back();
+            for (int y = 0; y < all.height; ++y)
+                for (int x = 0; x < all.width; ++x)
+                    if (all.Pixel(x, y) != without.Pixel(x, y))
+                    {
+                        ink.back().push_back(POINT{x, y});
+                        ++owners[static_cast<size_t>(y) * all.width + x];
+                    }
+        }
+        shown();
+        return ink;
     }
 
     struct Case
@@ -152,6 +190,14 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
         pixels[i] = i % 3 ? RGB(0, 0, 160) : RGB(220, 220, 0);
     WriteFile(bitmap, BmpBytes(8, 8, pixels));
     const float px[4] = {0.62f, 0.8f, 0.75f, 0.6f}, py[4] = {0.3f, 0.32f, 0.44f, 0.42f};
+    std::vector<float> sx{1, 3, 5}, sy{0.4f, 0.4f, 0.4f}, tx{6.5f, 7.5f}, ty{0.4f, 0.4f};
+    const int squares = WGDefineDataSetPtr("squares", sx.data(), sy.data(), 3);
+    const int triangles = WGDefineDataSetPtr("triangles", tx.data(), ty.data(), 2);
+    HGLOBAL shares = GlobalAlloc(GHND, 3 * sizeof(float));
+    auto* share = static_cast<float*>(GlobalLock(shares));
+    share[0] = 1, share[1] = 2, share[2] = 3;
+    GlobalUnlock(shares);
+    const COLORREF fills[3] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200)};
     struct Case
     {
         const char* what;
@@ -162,20 +208,38 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
     std::vector<Case> cases = {
         {"markers, half of them above and beside the points",
          [&](GrDesc* g, HDC dc) { return WGScatterPlot(g, dc, set, 4, 9, 12, 0, FALSE); }},
-        {"rectangle with a frame two pixels wide",
-         [](GrDesc* g, HDC dc) { return WGRectangleNorm(g, dc, 0.15f, 0.12f, 0.25f, 0.22f, 9, 2, TRUE, RGB(0, 200, 0)); }},
+        {"square markers of an even size, their right column and bottom row too",
+         [&](GrDesc* g, HDC dc) { return WGScatterPlot(g, dc, squares, 4, 12, 10, 0, FALSE); }},
+        {"triangles", [&](GrDesc* g, HDC dc) { return WGScatterPlot(g, dc, triangles, 2, 1, 8, 0, FALSE); }},
+        {"pie chart with its percentages outside",
+         [&](GrDesc* g, HDC dc) {
+             return WGPieChart(g, dc, shares, 3, 0, 1, 1, 0.15f, 0.25f, 0.65f, fills, nullptr, nullptr,
+                               nullptr);
+         }},
+        {"3-D pie chart, its rim and percentages",
+         [&](GrDesc* g, HDC dc) {
+             return WGPieChart(g, dc, shares, 3, 11, 1, 0, 0.12f, 0.75f, 0.65f, fills, nullptr, nullptr,
+                               nullptr);
+         }},
+        {"rectangle with a frame two pixels wide", [](GrDesc* g, HDC dc)
+         { return WGRectangleNorm(g, dc, 0.15f, 0.12f, 0.25f, 0.22f, 9, 2, TRUE, RGB(0, 200, 0)); }},
         {"text", [](GrDesc* g, HDC dc) { return WGTextNorm(g, dc, "Pick me", 0.3f, 0.18f, 0, 0); }},
         {"pie shape",
          [](GrDesc* g, HDC dc)
-         { return WGPieNorm(g, dc, 0.45f, 0.1f, 0.55f, 0.24f, 0.55f, 0.17f, 0.5f, 0.1f, 9, 2, TRUE, RGB(200, 0, 200)); }},
-        {"bitmap", [&](GrDesc* g, HDC dc) { return WGBitmapNorm(g, dc, 0.62f, 0.12f, 0.7f, 0.2f, 1, bitmap.c_str()); }},
+         {
+             return WGPieNorm(g, dc, 0.45f, 0.1f, 0.55f, 0.24f, 0.55f, 0.17f, 0.5f, 0.1f, 9, 2, TRUE,
+                              RGB(200, 0, 200));
+         }},
+        {"bitmap",
+         [&](GrDesc* g, HDC dc) { return WGBitmapNorm(g, dc, 0.62f, 0.12f, 0.7f, 0.2f, 1, bitmap.c_str()); }},
         {"arrow with a head at each end",
          [](GrDesc* g, HDC dc)
          {
              WGSetLineStyle(g, dc, 0, 2, 0);
              return WGArrowNorm(g, dc, 0.15f, 0.36f, 0.45f, 0.3f, 10, 14, 1, 1, 1);
          }},
-        {"polygon with a frame", [&](GrDesc* g, HDC dc) { return WGPolygonNorm(g, dc, px, py, 4, 9, 3, TRUE, RGB(0, 200, 0)); }},
+        {"polygon with a frame",
+         [&](GrDesc* g, HDC dc) { return WGPolygonNorm(g, dc, px, py, 4, 9, 3, TRUE, RGB(0, 200, 0)); }},
         {"axis ticks", [](GrDesc*, HDC) { return 1; }},
     };
     GrDesc* graph = Graph(
@@ -184,31 +248,18 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
             for (Case& c : cases)
                 c.number = c.make(g, dc);
         });
-    auto shown = [&]
-    {
-        InvalidateRect(graph->window, nullptr, TRUE);
-        UpdateWindow(graph->window);
-        return kel::testkit::CaptureWindow(graph->window);
-    };
-    const kel::testkit::Image all = shown();
-    std::vector<int> owners(static_cast<size_t>(all.width) * all.height, 0);
+    std::vector<int> numbers;
     for (Case& c : cases)
     {
         ASSERT_NE(c.number, 0) << c.what;
         ASSERT_EQ(ObjectAt(graph, c.number)->type == PK_TYPE_AXIS, std::string(c.what) == "axis ticks");
-        WGEnableObjActivation(graph, c.number, TRUE); // picked at once, without a flash
-        WGShowObject(graph, c.number, FALSE);
-        const kel::testkit::Image without = shown();
-        WGShowObject(graph, c.number, TRUE);
-        for (int y = 0; y < all.height; ++y)
-            for (int x = 0; x < all.width; ++x)
-                if (all.Pixel(x, y) != without.Pixel(x, y))
-                {
-                    c.ink.push_back(POINT{x, y});
-                    ++owners[static_cast<size_t>(y) * all.width + x];
-                }
+        numbers.push_back(c.number);
     }
-    shown();
+    std::vector<int> owners;
+    int width = 0;
+    const std::vector<std::vector<POINT>> ink = Ink(graph, numbers, owners, width);
+    for (size_t i = 0; i < cases.size(); ++i)
+        cases[i].ink = ink[i];
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -216,12 +267,75 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
         int missed = 0;
         POINT first{-1, -1};
         for (const POINT& p : c.ink)
-            if (owners[static_cast<size_t>(p.y) * all.width + p.x] == 1 && Click(graph, p.x, p.y) != c.number)
+            if (owners[static_cast<size_t>(p.y) * width + p.x] == 1 && Click(graph, p.x, p.y) != c.number)
             {
                 if (missed++ == 0)
                     first = p;
             }
         EXPECT_EQ(missed, 0) << "of " << c.ink.size() << ", the first at " << first.x << ", " << first.y;
+    }
+    GlobalFree(shares);
+}
+
+// A click three pixels or more beside the ink of a marker does not pick it; on the ink it does.
+TEST_F(ObjectPickTest, AClickBesideTheInkPicksNothing)
+{
+    std::vector<float> sx{1, 3}, sy{3, 3}, tx{5, 7}, ty{3, 3};
+    const int squares = WGDefineDataSetPtr("squares", sx.data(), sy.data(), 2);
+    const int triangles = WGDefineDataSetPtr("triangles", tx.data(), ty.data(), 2);
+    const char* what[] = {"square markers, size 10", "triangles, size 8"};
+    std::vector<int> numbers;
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            numbers.push_back(WGScatterPlot(g, dc, squares, 4, 12, 10, 0, FALSE));
+            numbers.push_back(WGScatterPlot(g, dc, triangles, 2, 1, 8, 0, FALSE));
+        });
+    for (int n : numbers)
+        ASSERT_NE(n, 0);
+    std::vector<int> owners;
+    int width = 0;
+    const std::vector<std::vector<POINT>> ink = Ink(graph, numbers, owners, width);
+    const int height = static_cast<int>(owners.size()) / width;
+    for (size_t i = 0; i < numbers.size(); ++i)
+    {
+        SCOPED_TRACE(what[i]);
+        ASSERT_GT(ink[i].size(), 20u);
+        // Chebyshev distance of each pixel from the object's ink, up to 7.
+        std::vector<int> distance(owners.size(), 99);
+        for (const POINT& p : ink[i])
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx)
+                {
+                    const int x = p.x + dx, y = p.y + dy;
+                    if (x < 0 || y < 0 || x >= width || y >= height)
+                        continue;
+                    int& d = distance[static_cast<size_t>(y) * width + x];
+                    d = std::min(d, std::max(std::abs(dx), std::abs(dy)));
+                }
+        int onInk = 0, missed = 0, beside = 0, reached = 0;
+        POINT firstReached{-1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const size_t at = static_cast<size_t>(y) * width + x;
+                if (distance[at] == 0 && owners[at] == 1)
+                {
+                    ++onInk;
+                    missed += Click(graph, x, y) != numbers[i];
+                }
+                else if (distance[at] >= 3 && distance[at] <= 6 && owners[at] == 0)
+                {
+                    ++beside;
+                    if (Click(graph, x, y) == numbers[i] && reached++ == 0)
+                        firstReached = POINT{x, y};
+                }
+            }
+        EXPECT_GT(onInk, 20);
+        EXPECT_EQ(missed, 0) << "of " << onInk << " ink pixels";
+        EXPECT_GT(beside, 100);
+        EXPECT_EQ(reached, 0) << "of " << beside << " pixels beside the ink, the first at " << firstReached.x
+                              << ", " << firstReached.y;
     }
 }
 
@@ -384,8 +498,8 @@ TEST_F(ObjectPickTest, AClickOnAPieSelectsItsSlice)
                 });
         EXPECT_EQ(DefEditObject(graph), 2);
     }
-    // The pie's rectangle is its diameter of the whole graph: beside the circle it is still the pie.
-    EXPECT_EQ(Click(graph, 120, 240), pie);
+    // The pie's rectangle holds what it draws: well beside the disc nothing is picked.
+    EXPECT_EQ(Click(graph, 120, 240), 0);
     WGGetSelObject(graph, &slice, nullptr);
     EXPECT_EQ(slice, 1) << "the slice stays as it was";
     EXPECT_EQ(Click(graph, 40, 240), 0) << "beside the pie's rectangle";

@@ -229,7 +229,8 @@ struct MessageDesc
 
 // ---- Library attach, top block and clean-up ------------------------------------------------------
 
-// Binds both libraries to `top`; makes trendkit's block on the first call for it. Non-zero when set up.
+// Binds both libraries to `top`; makes trendkit's block on the first call for it. Non-zero when set up;
+// 0 for a null block or one of another float type (InitTop refuses it), which binds nothing.
 TKAPI int WINAPI InitRTDll(TopDesc* top);
 // Makes the RTTopBlock of `top`: 1 made, 0 refused (old plotkit or no memory).
 TKAPI int WINAPI InitRTTop(TopDesc* top);

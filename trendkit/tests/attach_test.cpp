@@ -29,6 +29,36 @@ TEST_F(AttachTest, BindingAgainKeepsTheBlockAndItsDataSets)
     EXPECT_EQ(GetDynDataSet(slot), nullptr);
 }
 
+// A host that gave InitTop a block of another float type keeps working on its good block.
+TEST_F(AttachTest, ABlockThatInitTopRefusedIsNotBound)
+{
+    TopDesc other{};
+    other.realType = 8;
+    other.hostInstance = top.hostInstance;
+    other.errorBoxesOn = 1;
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("Library with wrong realtype FLOAT").Reply(IDYES);
+        ASSERT_EQ(InitTop(&other, plotkit::test::ChartPageWndProc, plotkit::test::ChartGraphWndProc, 0), 0);
+    }
+    EXPECT_EQ(InitRTDll(&other), 0);
+    EXPECT_EQ(other.realTimeBlock, nullptr);
+    EXPECT_EQ(other.axisChangeHook, nullptr);
+    EXPECT_TRUE(WGIsDescValid(&top)) << "plotkit stays on the good block";
+    const int slot = DefineSet(1);
+    EXPECT_NE(slot, 0);
+    EXPECT_NE(GetDynDataSet(slot), nullptr);
+    const float value = 5;
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g) {
+            EXPECT_NE(WRSetDynText(g, slot, 0, 0.1f, 0.1f, 0.4f, 0.3f, 0, 1, nullptr, 0, -1, 4, 1, 0, 0), 0);
+        });
+    ASSERT_NE(graph, nullptr);
+    WRUpdateData(slot, &value, graph);
+    EXPECT_FALSE(Repainted(graph).Empty());
+    EXPECT_TRUE(exits.empty());
+}
+
 TEST_F(AttachTest, CleanupOfAStrangeBlockIsRefused)
 {
     TopDesc other{};

@@ -194,6 +194,54 @@ TEST_F(PanelsTest, AnnunciatorCellsTurnToTheAlarmColourAndBack)
     EXPECT_EQ(WGGetLastError(), 29);
 }
 
+// In every frame style a cell keeps its texts inside it, and a cell entering or leaving an alarm
+// looks as a full repaint draws it, the cells around it untouched.
+TEST_F(PanelsTest, AnnunciatorCellsKeepTheirTextsInsideInEveryFrameStyle)
+{
+    const int slot = DefineSet(6, 0, "Heads");
+    DynDataSetDesc* set = GetDynDataSet(slot);
+    for (int i = 0; i < 6; ++i)
+        std::strcpy(set->labels[i], ("Head " + std::to_string(i + 1)).c_str());
+    std::strcpy(set->units, "mbar");
+    WRSetAlarm(slot, RT_ALARM_HIGH, 10, "Too high");
+    WREnableAlarmCheck(slot, 1);
+    const COLORREF normal[6] = {RGB(0, 255, 0), RGB(0, 255, 0), RGB(0, 255, 0),
+                                RGB(0, 255, 0), RGB(0, 255, 0), RGB(10, 200, 30)};
+    const float quiet[6] = {1, 2, 3, 4, 5, 6}, alarms[6] = {20, 2, 30, 4, 5, 60};
+    for (int style = 0; style <= 5; ++style)
+    {
+        SCOPED_TRACE(testing::Message() << "frame style " << style);
+        WRUpdateData(slot, quiet, nullptr);
+        GrDesc* graph =
+            PanelGraph([&](GrDesc* g)
+                       { WRSetAnnun(g, slot, 5, 1, nullptr, normal, RGB(255, 0, 0), 3, 2, nullptr, style); });
+        const WORD ann = Annunciator(graph);
+        ASSERT_NE(ann, 0);
+        for (int i = 0; i < 6; ++i)
+        {
+            const WORD tag = WRGetAnnTag(graph, ann, i);
+            ASSERT_NE(tag, 0);
+            const RECT cell = GetObjDesc(graph, tag - 1, nullptr)->extent;
+            for (const WORD item :
+                 {tag, WRGetAnnVal(graph, ann, i), WRGetAnnUnits(graph, ann, i), WRGetAnnAlm(graph, ann, i)})
+            {
+                const RECT r = GetObjDesc(graph, item, nullptr)->extent;
+                EXPECT_TRUE(r.left >= cell.left && r.right <= cell.right && r.top >= cell.top &&
+                            r.bottom <= cell.bottom)
+                    << "cell " << i << ", object " << item << ": " << r.left << ".." << r.right << " x "
+                    << r.top << ".." << r.bottom << " in " << cell.left << ".." << cell.right << " x "
+                    << cell.top << ".." << cell.bottom;
+            }
+        }
+        WRUpdateData(slot, quiet, graph);
+        ExpectLikeRepaint(graph, "annunciator_style" + std::to_string(style));
+        WRUpdateData(slot, alarms, graph);
+        ExpectLikeRepaint(graph, "annunciator_style" + std::to_string(style) + "_alarm");
+        WRUpdateData(slot, quiet, graph);
+        ExpectLikeRepaint(graph, "annunciator_style" + std::to_string(style) + "_normal");
+    }
+}
+
 TEST_F(PanelsTest, AnnunciatorRefusesAnEmptySlotOrNoItems)
 {
     const int slot = DefineSet(2);

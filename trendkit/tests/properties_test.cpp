@@ -28,6 +28,7 @@ protected:
     WORD lineCurve = 0, barCurve = 0, group = 0, legend = 0, pieChart = 0, rect = 0, pieShape = 0, line = 0;
     WORD alarmLines = 0, scroll = 0, scrollBars = 0, bars = 0, dynText = 0, message = 0, meter = 0;
     WORD annunciator = 0;
+    WORD arrow = 0, gridAxis = 0, labels = 0, timeLabels = 0; // plotkit's shapes and axes, time labels
     GrDesc* graph = nullptr;
     int slot = 0, one = 0; // the data sets: four values, one value
 
@@ -55,7 +56,7 @@ protected:
                     WGGroupBargraph(g, dc, groupSet, 4, 3, 6, 0, nullptr, nullptr, nullptr));
                 legend =
                     static_cast<WORD>(WGLegendPtr(g, dc, 0.7f, 0.1f, 0.2f, 0.1f, 0, 1, 0, 15, 0, "Curve"));
-                pieChart = static_cast<WORD>(WGPieChart(g, dc, pieValues, 3, 0, 0, 0, 0.3f, 0.5f, 0.5f, fills,
+                pieChart = static_cast<WORD>(WGPieChart(g, dc, pieValues, 3, 0, 1, 0, 0.3f, 0.5f, 0.5f, fills,
                                                         nullptr, nullptr, nullptr));
                 rect = static_cast<WORD>(WGRectangleNorm(g, dc, 0.1f, 0.1f, 0.2f, 0.2f, 0, 1, TRUE, 0));
                 pieShape = static_cast<WORD>(
@@ -70,13 +71,20 @@ protected:
                 const int colours[2] = {0, 0};
                 meter = WRSetMeter(g, one, -1, 0, 100, 0.8f, 0.6f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0,
                                    4, 0, 1, 1, 1, 0, 0, 0, nullptr);
+                arrow = static_cast<WORD>(WGArrowNorm(g, dc, 0.55f, 0.25f, 0.75f, 0.25f, 5, 5, 1, 1, 1));
+                gridAxis = static_cast<WORD>(WGDrawXAxis(g, dc, 20, 1, 0));
+                WGDrawGrid(g, gridAxis, 2);
+                labels = static_cast<WORD>(WGLabelAxis(g, dc, gridAxis, 7, 0, 3, 0, nullptr));
+                const int time = WRDrawTimeAxis(g, 20, 1, 0, 1, 0);
+                timeLabels = WRLabelTimeAxis(g, time, 0, 0, 0, 10, 0, 0, 0, 0, nullptr);
                 const WORD before = static_cast<WORD>(g->cursor);
                 WRSetAnnun(g, one, 4, 1, nullptr, nullptr, RGB(255, 255, 0), 1, 1, nullptr, 0);
                 if (ObjDesc* o = GetObjDesc(g, before + 1, nullptr); o && o->type == RT_TYPE_ANNUNCIATOR)
                     annunciator = static_cast<WORD>(before + 1);
             });
-        for (WORD n : {lineCurve, barCurve, group, legend, pieChart, rect, pieShape, line, alarmLines, scroll,
-                       scrollBars, bars, dynText, message, meter, annunciator})
+        for (WORD n : {lineCurve, barCurve,    group,  legend,     pieChart, rect,      pieShape,
+                       line,      alarmLines,  scroll, scrollBars, bars,     dynText,   message,
+                       meter,     annunciator, arrow,  gridAxis,   labels,   timeLabels})
             ASSERT_NE(n, 0);
     }
     void TearDown() override
@@ -235,7 +243,12 @@ TEST_F(PropertiesTest, AChangeRedrawnWithTheObjectLooksLikeAFullRepaint)
         {"rectangle colour", rect, area(rect, 0)},
         {"pie shape colour", pieShape, area(pieShape, 0)},
         {"scroll bargraph colour", scrollBars, area(scrollBars, 0)},
-        {"dynamic bars colours", bars, [&] { for (int b = 0; b < 4; ++b) area(bars, b)(); }},
+        {"dynamic bars colours", bars,
+         [&]
+         {
+             for (int b = 0; b < 4; ++b)
+                 area(bars, b)();
+         }},
         {"dynamic text colour", dynText, area(dynText, 0)},
         {"message colour", message, area(message, 0)},
         {"meter colour", meter, area(meter, 0)},
@@ -256,6 +269,20 @@ TEST_F(PropertiesTest, AChangeRedrawnWithTheObjectLooksLikeAFullRepaint)
         {"rectangle frame", rect, pen(rect, 0)},
         {"line shape", line, pen(line, 0)},
         {"line curve", lineCurve, pen(lineCurve, 0)},
+        // What plotkit's own objects draw beyond their rectangle, and where they drew before a change.
+        {"arrow heads 5 x 5 to 30 x 20", arrow, [&] { WGChangeArrow(graph, arrow, 30, 20); }},
+        {"grid off", gridAxis, [&] { WGToggleGrid(graph, gridAxis, 2, FALSE); }},
+        {"label precision 3 to 0", labels, [&] { WGChangeLabelsPrec(graph, labels, 0); }},
+        {"pie slice exploded", pieChart, [&] { WGChangePieExpl(graph, pieChart, 0.4f, 0); }},
+        {"pie slice taken back", pieChart, [&] { WGChangePieExpl(graph, pieChart, 0, 0); }},
+        {"pie texts outside", pieChart, [&] { WGChangePieTextPos(graph, pieChart, 1); }},
+        {"rectangle moved in fractions", rect,
+         [&] { WGChangeObjectCoordNorm(graph, rect, 0.3f, 0.6f, 0.45f, 0.7f); }},
+        {"rectangle moved on the axes, not redrawn", rect,
+         [&] { WGChangeObjectCoord(graph, rect, 60, 20, 70, 30, FALSE); }},
+        {"time labels to hh:mm:ss", timeLabels, [&] { WRChangeTimeLabelsFormat(graph, timeLabels, 1); }},
+        {"meter moved, not redrawn", meter,
+         [&] { WRChangeMeterCenter(graph, meter, 0.3f, 0.4f, 0.25f, FALSE); }},
     };
     // The annunciator's panel (it and the objects after it) covers the whole graph: what lies under
     // it is seen without it.

@@ -286,6 +286,38 @@ TEST_F(TextsTest, MessageTextsAreKeptWithinTheirFieldAndTheBoxOnlyGrows)
     EXPECT_TRUE(exits.empty());
 }
 
+// A message needs at least one text, and its first bit among the 16 the bit word carries.
+TEST_F(TextsTest, AMessageWithoutTextsOrBeyondTheBitWordIsRefused)
+{
+    const int slot = DefineSet(1);
+    std::vector<char> rows = Rows({"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+    const struct
+    {
+        int count, firstBit;
+    } refused[] = {{0, 0}, {-1, 0}, {1, 30}, {8, -3}, {1, 16}};
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("Illegal parameter for  - WRSetMessage").Reply(IDYES).Times(5);
+    WORD nine = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g)
+        {
+            for (const auto& r : refused)
+                EXPECT_EQ(
+                    WRSetMessage(g, slot, r.firstBit, 0.1f, 0.1f, 0, 1, 15, r.count, rows.data(), nullptr), 0)
+                    << r.count << " texts from bit " << r.firstBit;
+            nine = WRSetMessage(g, slot, 15, 0.1f, 0.5f, 0, 1, 15, 9, rows.data(), nullptr);
+        });
+    EXPECT_EQ(prompts.Prompts().size(), 5u);
+    ASSERT_NE(nine, 0) << "more than eight texts keep the first eight";
+    EXPECT_EQ(Message(graph, nine)->count, 8);
+    WRUpdateBinaryData(slot, 0x8000, graph);
+    char* text = nullptr;
+    EXPECT_EQ(Message(graph, nine)->current, 0);
+    EXPECT_EQ(WRGetMessageParams(graph, nine, &text, nullptr, 0), 1);
+    EXPECT_STREQ(text, "a");
+    EXPECT_TRUE(exits.empty());
+}
+
 // A page made smaller scales the real-time texts' fonts as it scales its own texts, so a read-out
 // keeps its size beside its caption.
 TEST_F(TextsTest, RealTimeTextsScaleWithThePageLikeItsOwnTexts)
