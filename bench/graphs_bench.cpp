@@ -2,9 +2,12 @@
 // screen, on the user's path: samples arrive a burst at a time (kPerFrame, about 2,000 a second at
 // 60 frames a second), the host's loop dispatches what they cause and the display frames it relies
 // on put them on the screen. The figure is the processor time per sample over whole periods, the
-// scroll graph's jumps and the XY graph's dropping of its oldest points included. The data are
-// noisy (segments of about 10 pixels). The reference, timed in turns on the same path, is as many
-// bare segments (a pen made and selected, MoveToEx, LineTo) drawn by hand on a graph window.
+// scroll graph's jumps and the XY graph's dropping of its oldest points included, net of the loop
+// and its frames: the same loop run in the same round with one segment a frame and the dispatch
+// alone for the other samples is taken off, and so are the waits for the frames and the frames'
+// flushes. The data are noisy (segments of about 10 pixels). The reference, timed in turns on the
+// same path and net of the same loop, is as many bare segments (a pen made and selected, MoveToEx,
+// LineTo) drawn by hand on a graph window; the ratio is taken round by round.
 //
 // Also the scroll graph's jump when the screen fills (until on the screen) against a full repaint
 // of the same graph, a full repaint of four crossing channels against one channel of the same
@@ -31,8 +34,8 @@ constexpr int kPerFrame = 32;
 constexpr int kSamples = 4096; // at least, per round of a feed
 constexpr int kRounds = 5;
 // Goals: a sample against the bare segment, four channels against one, the jump against a repaint.
-constexpr const char* kScrollGoal = "5.5";
-constexpr const char* kXyGoal = "18";
+constexpr const char* kScrollGoal = "7.5";
+constexpr const char* kXyGoal = "20";
 constexpr const char* kScroll4Goal = "4.5";
 constexpr const char* kJumpGoal = "1.5";
 
