@@ -598,6 +598,48 @@ TEST_F(QtWindowTest, UnderTheFakeClockAWaitOnAThreadEndsWhenTheThreadEnds)
     }
 }
 
+// The user-interface thread's wait ends for whichever comes first: a posted message, a signalled
+// handle or its time-out; and a wait inside a handler run by an outer wait leaves the outer one its
+// own time-out.
+TEST_F(QtWindowTest, AWaitOnTheUiThreadEndsForAMessageAHandleOrItsTimeOut)
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    const auto since = [](std::chrono::steady_clock::time_point start)
+    { return std::chrono::steady_clock::now() - start; };
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT),
+              static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_GE(since(start), std::chrono::milliseconds(30));
+
+    std::thread poster([this] { PostMessage(top, WM_APP + 7, 1, 2); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    poster.join();
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread setter([event] { SetEvent(event); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    setter.join();
+    CloseHandle(event);
+
+    DWORD inner = 0;
+    QTimer::singleShot(0, [&] { inner = MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT); });
+    start = std::chrono::steady_clock::now();
+    DWORD outer;
+    while ((outer = MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT)) != WAIT_TIMEOUT)
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    EXPECT_EQ(inner, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(outer, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_GE(since(start), std::chrono::milliseconds(60));
+}
+
 TEST_F(QtWindowTest, PopupMenuReturnsTheChosenCommand)
 {
     HMENU menu = CreatePopupMenu();
