@@ -35,7 +35,7 @@ constexpr int kSamples = 4096; // at least, per round of a feed
 constexpr int kRounds = 5;
 // Goals: a sample against the bare segment, four channels against one, the jump against a repaint.
 constexpr const char* kScrollGoal = "7.5";
-constexpr const char* kXyGoal = "20";
+constexpr const char* kXyGoal = "16";
 constexpr const char* kScroll4Goal = "4.5";
 constexpr const char* kJumpGoal = "1.5";
 
