@@ -462,6 +462,54 @@ TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
     ReleaseDC(top, onTop);
 }
 
+TEST_F(QtWindowTest, ALineDrawnAgainWhereItWasGivesTheScreenNothingNew)
+{
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+    // A grid kept up to date as a chart keeps it: the same lines drawn once a second.
+    HDC dc = GetDC(child);
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ old = SelectObject(dc, grey);
+    auto grid = [&]
+    {
+        for (int x = 10; x < 80; x += 20)
+        {
+            MoveToEx(dc, x, 0, nullptr);
+            LineTo(dc, x, 60);
+        }
+        MoveToEx(dc, 0, 30, nullptr);
+        LineTo(dc, 80, 30);
+    };
+    grid();
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !flushes.Of(child).empty(); }));
+    kel::qt::PresentNow();
+    EXPECT_EQ(kel::testkit::ScreenImage(child).CountColor(RGB(128, 128, 128), 0, 0, 80, 60), 4 * 60 + 80 - 4);
+    flushes.Clear();
+    grid();
+    kel::qt::PresentNow();
+    EXPECT_TRUE(flushes.Of(child).empty()) << "nothing changed";
+    // One pixel of it painted over, then the grid again: that line goes to the screen.
+    SetPixel(dc, 50, 20, RGB(0, 200, 0));
+    kel::qt::PresentNow();
+    flushes.Clear();
+    grid();
+    kel::qt::PresentNow();
+    const std::vector<kel::testkit::Flush> seen = flushes.Of(child);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].rects.size(), 1u);
+    // That line's box (a pixel more either side for the pen), not the grid's.
+    EXPECT_LE(seen[0].rects[0].left, 50);
+    EXPECT_GE(seen[0].rects[0].right, 51);
+    EXPECT_LE(seen[0].rects[0].right - seen[0].rects[0].left, 3);
+    EXPECT_EQ(kel::testkit::ScreenImage(child).Pixel(50, 20), RGB(128, 128, 128));
+    SelectObject(dc, old);
+    DeleteObject(grey);
+    ReleaseDC(child, dc);
+}
+
 TEST_F(QtWindowTest, FramesComeNoFasterThanTheDisplayRefreshes)
 {
     ASSERT_TRUE(UiTest::PumpUntil(
