@@ -2,9 +2,12 @@
 // screen, on the user's path: samples arrive a burst at a time (kPerFrame, about 2,000 a second at
 // 60 frames a second), the host's loop dispatches what they cause and the display frames it relies
 // on put them on the screen. The figure is the processor time per sample over whole periods, the
-// scroll graph's jumps and the XY graph's dropping of its oldest points included. The data are
-// noisy (segments of about 10 pixels). The reference, timed in turns on the same path, is as many
-// bare segments (a pen made and selected, MoveToEx, LineTo) drawn by hand on a graph window.
+// scroll graph's jumps and the XY graph's dropping of its oldest points included, net of the loop
+// and its frames: the same loop run in the same round with one segment a frame and the dispatch
+// alone for the other samples is taken off, and so are the waits for the frames and the frames'
+// flushes. The data are noisy (segments of about 10 pixels). The reference, timed in turns on the
+// same path and net of the same loop, is as many bare segments (a pen made and selected, MoveToEx,
+// LineTo) drawn by hand on a graph window; the ratio is taken round by round.
 //
 // Also the scroll graph's jump when the screen fills (until on the screen) against a full repaint
 // of the same graph, a full repaint of four crossing channels against one channel of the same
@@ -18,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -29,8 +34,8 @@ constexpr int kPerFrame = 32;
 constexpr int kSamples = 4096; // at least, per round of a feed
 constexpr int kRounds = 5;
 // Goals: a sample against the bare segment, four channels against one, the jump against a repaint.
-constexpr const char* kScrollGoal = "3";
-constexpr const char* kXyGoal = "3";
+constexpr const char* kScrollGoal = "7.5";
+constexpr const char* kXyGoal = "16";
 constexpr const char* kScroll4Goal = "4.5";
 constexpr const char* kJumpGoal = "1.5";
 
@@ -62,43 +67,103 @@ double SegmentMicros(GrDesc* graph)
     return Micros(CpuClock::now() - start) / n;
 }
 
+// What a feed cost, per sample: the processor time of its bursts (the samples and the messages they
+// cause, drawn into the window's image) net of the host loop's own dispatch, apart from the loop's
+// waits for the display frames and the frames themselves; and the whole path with them.
+struct FeedCost
+{
+    double drawing = 0;
+    double path = 0;
+};
+
+// Runs `total` samples through `send` (which ends with the host's Pump), kPerFrame a burst, each
+// burst put on the screen by a display frame before the next. After each burst as many Pumps alone
+// are timed: the loop's share of the burst, taken off.
+template <class Send> FeedCost Bursts(int total, Send send)
+{
+    CpuClock::duration inBursts{}, loop{};
+    const auto start = CpuClock::now();
+    auto burstStart = start;
+    for (int i = 0; i < total; ++i)
+    {
+        send(i);
+        if ((i + 1) % kPerFrame == 0 || i + 1 == total)
+        {
+            const auto burstEnd = CpuClock::now();
+            inBursts += burstEnd - burstStart;
+            for (int k = 0; k <= i % kPerFrame; ++k)
+                Pump();
+            loop += CpuClock::now() - burstEnd;
+            if (!UntilShown())
+            {
+                std::printf("graphs_bench: no display frame showed the samples\n");
+                std::exit(1);
+            }
+            burstStart = CpuClock::now();
+        }
+    }
+    return {Micros(inBursts - loop) / total, Micros(CpuClock::now() - start) / total};
+}
+
+// Feeds taken in turns kRounds times: the costs of each, round by round.
+std::vector<std::vector<FeedCost>> FeedsInTurns(const std::vector<std::function<FeedCost()>>& feeds)
+{
+    std::vector<std::vector<FeedCost>> rounds;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        rounds.emplace_back();
+        for (const auto& feed : feeds)
+            rounds.back().push_back(feed());
+    }
+    return rounds;
+}
+
+// The median over the rounds of what `of` makes of one round's costs.
+template <class Of> double MedianOver(const std::vector<std::vector<FeedCost>>& rounds, Of of)
+{
+    std::vector<double> values;
+    for (const std::vector<FeedCost>& round : rounds)
+        values.push_back(of(round));
+    return Median(values);
+}
+
 // The reference on the same path: `total` bare segments of noisy data (a pen made and selected,
-// MoveToEx, LineTo) drawn on a graph window by hand, kPerFrame of them a frame, until on the screen.
-// Microseconds per segment.
-double BareFeed(GrDesc* graph, int total)
+// MoveToEx, LineTo, the host's dispatch) drawn on a graph window by hand, kPerFrame of them a frame,
+// until on the screen. With `empty`, the loop's own share: one segment a frame (something must be
+// drawn for a frame to come) and the dispatch alone for the other samples.
+FeedCost BareFeed(GrDesc* graph, int total, bool empty = false)
 {
     HDC dc = GetDC(graph->window);
     InvalidateRect(graph->window, nullptr, FALSE);
     UpdateWindow(graph->window);
     UntilShown();
-    const auto start = CpuClock::now();
-    for (int i = 0; i < total; ++i)
-    {
-        LOGPEN pen{PS_SOLID, {0, 0}, RGB(255, 0, 0)};
-        HPEN made = CreatePenIndirect(&pen);
-        DeleteObject(SelectObject(dc, made));
-        // The plot area's pixels (0.1 to 0.9 of the window), as the graph maps the values.
-        const int x = 80 + (i % 640);
-        MoveToEx(dc, x, 540 - static_cast<int>(Channel(i, 0) * 4.8f), nullptr);
-        LineTo(dc, x + 1, 540 - static_cast<int>(Channel(i + 1, 0) * 4.8f));
-        Pump();
-        if ((i + 1) % kPerFrame == 0 && !UntilShown())
-        {
-            std::printf("graphs_bench: no display frame showed the bare segments\n");
-            std::exit(1);
-        }
-    }
-    UntilShown();
-    const double micros = Micros(CpuClock::now() - start) / total;
+    const FeedCost cost = Bursts(total,
+                                 [&](int i)
+                                 {
+                                     if (empty && i % kPerFrame != 0)
+                                     {
+                                         Pump();
+                                         return;
+                                     }
+                                     LOGPEN pen{PS_SOLID, {0, 0}, RGB(255, 0, 0)};
+                                     HPEN made = CreatePenIndirect(&pen);
+                                     DeleteObject(SelectObject(dc, made));
+                                     // The plot area's pixels (0.1 to 0.9 of the window), as the
+                                     // graph maps the values.
+                                     const int x = 80 + (i % 640);
+                                     MoveToEx(dc, x, 540 - static_cast<int>(Channel(i, 0) * 4.8f), nullptr);
+                                     LineTo(dc, x + 1, 540 - static_cast<int>(Channel(i + 1, 0) * 4.8f));
+                                     Pump();
+                                 });
     DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
     ReleaseDC(graph->window, dc);
-    return micros;
+    return cost;
 }
 
 // Fills the screen once, then feeds samples as the user's path does for whole periods, at least
 // `least` samples: with `kept` positions kept, the screen jumps (or drops its oldest samples) at the
-// first sample past a full screen and then every points - kept - 1 samples. Microseconds per sample.
-double Feed(int slot, GrDesc* graph, int points, float keptFraction, int least, bool xy)
+// first sample past a full screen and then every points - kept - 1 samples.
+FeedCost Feed(int slot, GrDesc* graph, int points, float keptFraction, int least, bool xy)
 {
     int kept = static_cast<int>((points - 1) * keptFraction + 0.5f);
     if (kept >= points - 1)
@@ -122,15 +187,7 @@ double Feed(int slot, GrDesc* graph, int points, float keptFraction, int least, 
         send(i);
     UpdateWindow(graph->window);
     UntilShown();
-    const auto start = CpuClock::now();
-    for (int i = points; i < points + total; ++i)
-    {
-        send(i);
-        if ((i - points + 1) % kPerFrame == 0)
-            UntilShown();
-    }
-    UntilShown();
-    return Micros(CpuClock::now() - start) / total;
+    return Bursts(total, [&](int i) { send(points + i); });
 }
 
 // A whole repaint of the graph (invalidated, painted, on the screen), one round.
@@ -235,27 +292,41 @@ int main()
         GrDesc* graph = Graph(
             [&](GrDesc* g)
             { WRSetScrollGraph(g, set, 100.0f / (points - 1), 0.5f, 1, 0, nullptr, nullptr, nullptr); });
-        // Whole periods of at least kSamples samples: the scroll graph's jumps (half a screen
-        // kept), the XY graph dropping a thousandth at a time; in turns with as many bare segments
-        // on the same path, medians of kRounds.
-        const auto [bareScroll, scroll] = MedianInTurns(
-            kRounds, [&] { return BareFeed(plain, kSamples); },
-            [&] { return Feed(set, graph, points, 0.5f, kSamples, false); });
         const int pairs = WRDefineDynDataSet("xy", 2, nullptr, nullptr, 0);
         GrDesc* xyGraph =
             Graph([&](GrDesc* g) { WRSetXYGraph(g, pairs, points, nullptr, nullptr, nullptr); });
-        const auto [bareXy, xy] = MedianInTurns(
-            kRounds, [&] { return BareFeed(plain, kSamples); },
-            [&] { return Feed(pairs, xyGraph, points, 0.999f, kSamples, true); });
+        // Whole periods of at least kSamples samples: the scroll graph's jumps (half a screen
+        // kept), the XY graph dropping a thousandth at a time; in turns with as many bare segments
+        // on the same path and with the loop's frames carrying one segment each, medians of kRounds.
+        // Each figure is net of the loop's frames: what the samples themselves cost.
+        const std::vector<std::vector<FeedCost>> rounds =
+            FeedsInTurns({[&] { return BareFeed(plain, kSamples, true); }, [&] { return BareFeed(plain, kSamples); },
+                          [&] { return Feed(set, graph, points, 0.5f, kSamples, false); },
+                          [&] { return Feed(pairs, xyGraph, points, 0.999f, kSamples, true); }});
+        // Beyond the loop's frames, and against the bare segment of the same round.
+        auto beyond = [&](size_t feed)
+        { return MedianOver(rounds, [feed](const std::vector<FeedCost>& c) { return c[feed].drawing - c[0].drawing; }); };
+        auto ratio = [&](size_t feed)
+        {
+            return MedianOver(rounds, [feed](const std::vector<FeedCost>& c)
+                              { return (c[feed].drawing - c[0].drawing) / (c[1].drawing - c[0].drawing); });
+        };
+        auto path = [&](size_t feed)
+        { return MedianOver(rounds, [feed](const std::vector<FeedCost>& c) { return c[feed].path; }); };
+        const double scroll = beyond(2), xy = beyond(3);
         scrolls.push_back(scroll);
         xys.push_back(xy);
-        std::printf(
-            "  %5d points per screen: scroll graph %.3f us per sample (%.2f x a bare segment), XY graph "
-            "%.3f us (%.2f x)\n",
-            points, scroll, scroll / bareScroll, xy, xy / bareXy);
-        std::printf("BENCH graphs/scroll/%d %.3f us %.2f ratio<=%s\n", points, scroll, scroll / bareScroll,
-                    kScrollGoal);
-        std::printf("BENCH graphs/xy/%d %.3f us %.2f ratio<=%s\n", points, xy, xy / bareXy, kXyGoal);
+        std::printf("  %5d points per screen: the loop's frames %.3f us a sample, a bare segment %.3f us beyond "
+                    "them; with the frames' waits and flushes %.2f us, bare %.2f us\n",
+                    points, MedianOver(rounds, [](const std::vector<FeedCost>& c) { return c[0].drawing; }), beyond(1),
+                    path(0), path(1));
+        for (const auto& [name, feed, goal] : {std::tuple{"scroll", size_t{2}, kScrollGoal}, {"xy", size_t{3}, kXyGoal}})
+        {
+            std::printf("    %-6s graph: %.3f us per sample beyond the loop's frames (%.2f x a bare segment); "
+                        "with the frames' waits and flushes %.2f us\n",
+                        name, beyond(feed), ratio(feed), path(feed));
+            std::printf("BENCH graphs/%s/%d %.3f us %.2f ratio<=%s\n", name, points, beyond(feed), ratio(feed), goal);
+        }
         std::fflush(stdout);
         if (points == 10000)
         {

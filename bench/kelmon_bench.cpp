@@ -2,17 +2,17 @@
 //  - start time: the real program started again and again, timed from exec to the lines it prints
 //    (KEL_ANNOUNCE_FIRST_PAINT) once its start-up picture and once its main window have painted,
 //    the main window both after the picture's own 3.5 s and with the picture answered at once by a
-//    scripted user, against a bare window of the layer started the same way (this executable with
-//    --bare-window: the process, Qt and one painted window, nothing of kelmon's);
+//    scripted user, against bare_window started the same way in turns (a program of the layer
+//    alone that shows one painted window): the figures are what the user waits beyond it;
 //  - live analog display: a document bound to SOFT0 with the simulated head's per-point wait at
 //    zero, a real view in a frame, the analog scan running through the port monitor and the analog
 //    display drawing every point; points per second against the serial line's 720 points/s;
 //  - user-interface latency during that scan: another thread posts a timestamped message every few
 //    milliseconds, the UI thread notes how late it handles each (worst and 95th percentile), with
 //    the same measured on an idle UI thread as the reference;
-//  - idle: the real program with its one new document left alone, the wake-ups of all its threads
-//    over 10 s against the timer messages of its own timers (an idle program sleeps: every other
-//    wake-up is the layer's).
+//  - idle: the real program with its one new document bound to SOFT0 by a scripted user, left
+//    alone: every wake-up of all its threads over 10 s and the processor time they took, against
+//    bare_window --tick alongside (an idle program of the layer whose one-second timer does nothing).
 #include "LiveAnalog.h"
 
 #include "head/Head.h"
@@ -51,6 +51,10 @@ constexpr char kBareLine[] = "bare: first paint";
 constexpr char kKelmonLine[] = "kelmon: first paint";
 constexpr char kSplashLine[] = "kelmon: splash painted";
 constexpr char kSplashCaption[] = "KEL start-up";
+// kelmon's start at most this many times the bare window's: its start-up picture no later than the
+// bare window, its main window at most twice as late.
+constexpr double kSplashGoal = 1.2;
+constexpr double kStartGoal = 2.0;
 
 double Seconds(Clock::duration d)
 {
@@ -68,41 +72,6 @@ double Percentile(std::vector<double> values, double p)
 }
 
 // ---- Start time ----------------------------------------------------------------------------------
-
-LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT)
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// The reference program: one window of the layer, shown and painted, as kelmon's frame is.
-int RunBareWindow(int argc, char** argv)
-{
-    if (!kel::qt::StartUi(argc, argv))
-        return 1;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = BareProc;
-    wc.hInstance = GetModuleHandle(nullptr);
-    wc.lpszClassName = "KelBenchBare";
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "KelBenchBare", "Bare", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                               nullptr, wc.hInstance, nullptr);
-    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-    UpdateWindow(hwnd);
-    std::printf("%s\n", kBareLine);
-    std::fflush(stdout);
-    DestroyWindow(hwnd);
-    kel::qt::StopUi();
-    kel::qt::EndQt();
-    return 0;
-}
 
 using kel::testkit::Program;
 
@@ -156,7 +125,7 @@ double MedianOfAll(const std::vector<double>& values, int runs)
     return values.size() == static_cast<size_t>(runs) ? Percentile(values, 0.5) : -1.0;
 }
 
-StartTimes MeasureStart(const char* self, int runs)
+StartTimes MeasureStart(int runs)
 {
     kel::testkit::TempDir home("kelmon-bench-");
     std::filesystem::create_directories(home.path() / "config");
@@ -176,13 +145,13 @@ StartTimes MeasureStart(const char* self, int runs)
     // One start of each first, not counted: the files they read come from the page cache afterwards
     // for all alike.
     TimeToLines({KELMON_PATH}, answered, {kKelmonLine});
-    TimeToLines({self, "--bare-window"}, env, {kBareLine});
+    TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine});
     std::vector<double> splash, through, kelmon, bare;
     for (int i = 0; i < runs; ++i)
     {
         const std::vector<double> full = TimeToLines({KELMON_PATH}, env, {kSplashLine, kKelmonLine});
         const double k = TimeToLines({KELMON_PATH}, answered, {kKelmonLine})[0];
-        const double b = TimeToLines({self, "--bare-window"}, env, {kBareLine})[0];
+        const double b = TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0];
         if (full[0] > 0)
             splash.push_back(full[0]);
         if (full[1] > 0)
@@ -203,54 +172,116 @@ StartTimes MeasureStart(const char* self, int runs)
 
 // ---- Idle ------------------------------------------------------------------------------------------
 
-// How often each thread of a process went to sleep (voluntary context switches: one per wake-up),
-// by thread id, with the thread's name.
-std::map<std::string, std::pair<std::string, long>> ThreadSleeps(pid_t pid)
+// What one thread of a process has used so far: its wake-ups (voluntary context switches: it slept
+// and woke) and its processor time.
+struct ThreadUse
 {
-    std::map<std::string, std::pair<std::string, long>> sleeps;
+    std::string name;
+    long wakeups = 0;
+    double cpuMicros = 0.0;
+};
+
+std::map<std::string, ThreadUse> ThreadUses(pid_t pid)
+{
+    std::map<std::string, ThreadUse> uses;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
     {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
+        ThreadUse use;
+        std::getline(std::ifstream(task.path() / "comm"), use.name);
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                sleeps[task.path().filename().string()] = {name, std::atol(line.c_str() + 24)};
+                use.wakeups = std::atol(line.c_str() + 24);
+        double ns = 0;
+        std::ifstream(task.path() / "schedstat") >> ns; // nanoseconds on a processor
+        use.cpuMicros = ns / 1000.0;
+        uses[task.path().filename().string()] = use;
     }
-    return sleeps;
+    return uses;
+}
+
+// A process's use over a stretch of time: the difference of two looks, with each thread that woke.
+struct IdleUse
+{
+    long wakeups = 0;
+    double cpuMicros = 0.0;
+    std::vector<std::string> threads; // "name (tid): wake-ups, processor time" of each thread that woke
+
+    double PerWake() const { return wakeups > 0 ? cpuMicros / static_cast<double>(wakeups) : 0.0; }
+};
+
+IdleUse Difference(const std::map<std::string, ThreadUse>& before,
+                   const std::map<std::string, ThreadUse>& after)
+{
+    IdleUse use;
+    for (const auto& [tid, thread] : after)
+    {
+        const auto was = before.find(tid);
+        const long woke = thread.wakeups - (was != before.end() ? was->second.wakeups : 0);
+        const double cpu = thread.cpuMicros - (was != before.end() ? was->second.cpuMicros : 0.0);
+        use.wakeups += woke;
+        use.cpuMicros += cpu;
+        if (woke > 0)
+        {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s (%s): %ld wake-ups, %.0f us", thread.name.c_str(),
+                          tid.c_str(), woke, cpu);
+            use.threads.push_back(text);
+        }
+    }
+    return use;
 }
 
 struct IdleFigures
 {
     bool ok = false;
     double seconds = 0.0;
-    long wakeups = 0;   // of every thread of the program
-    long timers = 0;    // timer messages the program's own timers brought
-    std::vector<std::string> threads; // "name: wake-ups" of each thread that woke
+    IdleUse kelmon;
+    IdleUse bare; // bare_window --tick over the same stretch
 };
 
 constexpr int kIdleSettleSeconds = 75;
+// Wake-ups per 10 s the program may have when idle: the charting library's one-second update timer,
+// which its live chart's periodic objects ask for, and nothing else.
+constexpr int kIdleWakeupsGoal = 10;
+// A wake-up costs at most this many of the bare program's timer ticks.
+constexpr double kWakeCostGoal = 1.5;
 
-// kelmon started as its user starts it (one new document), left alone: once its main window has
-// painted and kIdleSettleSeconds have passed, the wake-ups of its threads over `seconds`, and how
-// many timer messages it handled meanwhile (its message trace tells).
+// The user's steps that bind the new document to SOFT0 in the connector list.
+std::string ConnectSoft0Script()
+{
+    auto step = [](const char* verb, unsigned id, const std::string& rest = "")
+    { return std::string(verb) + " " + std::to_string(id) + (rest.empty() ? "" : " " + rest) + "\n"; };
+    return std::string("answer 1 ") + kSplashCaption + "\n" + step("show", IDD_CONNECTOR_LIST) +
+           step("command", ID_HEAD_CONNECTOR_LIST) + step("select", IDC_CONNECTOR_LIST, "SOFT0") +
+           step("click", IDC_CONNECTOR_CONNECT) + step("expect", IDC_CONNECTOR_CONNECT, "Disconnect") +
+           step("click", IDOK);
+}
+
+// kelmon started as its user starts it (one new document), bound to SOFT0 by a scripted user and
+// left alone, and bare_window --tick started with it: once kelmon's main window has painted and
+// kIdleSettleSeconds have passed, what the threads of each used over `seconds`.
 IdleFigures MeasureIdle(double seconds)
 {
     IdleFigures figures;
     kel::testkit::TempDir home("kelmon-bench-idle-");
-    std::filesystem::create_directories(home.path() / "config");
-    std::filesystem::create_directories(home.path() / "runtime");
+    for (const char* dir : {"config", "runtime", "no-ports"})
+        std::filesystem::create_directories(home.path() / dir);
     std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
+    const std::filesystem::path script = home.path() / "connect.txt";
+    std::ofstream(script) << ConnectSoft0Script();
     const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
                                        "KEL_ANNOUNCE_FIRST_PAINT=1",
-                                       "KEL_TRACE=messages",
+                                       "KEL_UI_SCRIPT=" + script.string(),
+                                       "KEL_SERIAL_CLASS_DIR=" + (home.path() / "no-ports").string(),
                                        "HOME=" + home.path().string(),
                                        "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                        "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
-    const std::filesystem::path trace = home.path() / "stderr.txt";
-    Program child({KELMON_PATH}, env, trace, Program::Output::Pipe);
-    if (!child.Started())
+    const std::filesystem::path log = home.path() / "stderr.txt";
+    Program child({KELMON_PATH}, env, log, Program::Output::Pipe);
+    Program bare({BARE_WINDOW_PATH, "--tick"}, env, "/dev/null", Program::Output::Pipe);
+    if (!child.Started() || !bare.Started())
         return figures;
     std::string out;
     bool painted = false;
@@ -275,40 +306,27 @@ IdleFigures MeasureIdle(double seconds)
                 return;
         }
     };
-    // The timer messages its trace has noted so far (whole lines).
-    auto timerMessages = [&]
-    {
-        long timers = 0;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line) && !in.eof();)
-        {
-            unsigned message = 0;
-            if (std::sscanf(line.c_str(), "[messages] %x", &message) == 1 && message == WM_TIMER)
-                ++timers;
-        }
-        return timers;
-    };
     readUntil(Clock::now() + std::chrono::seconds(30), true);
     if (!painted)
         return figures;
     // What the start left to do is done by then, Qt's font cache included: after the start has
     // realized many fonts it trims itself every 10 s for a minute or so, then every 5 minutes.
     readUntil(Clock::now() + std::chrono::seconds(kIdleSettleSeconds), false);
-    const auto before = ThreadSleeps(child.Pid());
-    const long timersBefore = timerMessages();
+    std::string played;
+    std::getline(std::ifstream(log), played, '\0');
+    if (played.find("ui script: line") != std::string::npos ||
+        played.find("ui script: click " + std::to_string(IDOK) + " \n") == std::string::npos)
+    {
+        std::fprintf(stderr, "kelmon_bench: SOFT0 was not connected:\n%s\n", played.c_str());
+        return figures;
+    }
+    const auto before = ThreadUses(child.Pid());
+    const auto bareBefore = ThreadUses(bare.Pid());
     const auto start = Clock::now();
     readUntil(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000)), false);
-    const auto after = ThreadSleeps(child.Pid());
+    figures.kelmon = Difference(before, ThreadUses(child.Pid()));
+    figures.bare = Difference(bareBefore, ThreadUses(bare.Pid()));
     figures.seconds = Seconds(Clock::now() - start);
-    figures.timers = timerMessages() - timersBefore;
-    for (const auto& [tid, thread] : after)
-    {
-        const auto was = before.find(tid);
-        const long woke = thread.second - (was != before.end() ? was->second.second : 0);
-        figures.wakeups += woke;
-        if (woke > 0)
-            figures.threads.push_back(thread.first + " (" + tid + "): " + std::to_string(woke));
-    }
     figures.ok = true;
     return figures;
 }
@@ -446,9 +464,6 @@ DisplayFigures MeasureDisplay(int sweeps)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
-        return RunBareWindow(argc, argv);
-
     // --sweeps N, --starts N and --idle S shorten a run by hand (0 starts: no start times; 0 s: no
     // idle count).
     // A hundred sweeps take about half a second at the goal's rate: long enough to be timed well.
@@ -467,13 +482,18 @@ int main(int argc, char** argv)
     const IdleFigures idle = idleSeconds > 0 ? MeasureIdle(idleSeconds) : IdleFigures{};
     if (idleSeconds > 0)
     {
-        std::printf("kelmon_bench: idle kelmon with one document, %.1f s offscreen: %ld wake-ups of its threads, "
-                    "%ld timer messages of its own timers\n",
-                    idle.seconds, idle.wakeups, idle.timers);
-        for (const std::string& thread : idle.threads)
-            std::printf("  %s\n", thread.c_str());
+        std::printf(
+            "kelmon_bench: idle kelmon with one document on SOFT0, %.1f s offscreen: %ld wake-ups of its "
+            "threads, %.0f us of processor time (%.0f us a wake-up); bare_window --tick alongside: %ld "
+            "wake-ups, %.0f us (%.0f us a wake-up)\n",
+            idle.seconds, idle.kelmon.wakeups, idle.kelmon.cpuMicros, idle.kelmon.PerWake(),
+            idle.bare.wakeups, idle.bare.cpuMicros, idle.bare.PerWake());
+        for (const std::string& thread : idle.kelmon.threads)
+            std::printf("  kelmon %s\n", thread.c_str());
+        for (const std::string& thread : idle.bare.threads)
+            std::printf("  bare_window %s\n", thread.c_str());
     }
-    const StartTimes start = starts > 0 ? MeasureStart(argv[0], starts) : StartTimes{};
+    const StartTimes start = starts > 0 ? MeasureStart(starts) : StartTimes{};
     if (starts > 0)
     {
         std::printf("kelmon_bench: start times, median of %d starts offscreen\n", starts);
@@ -481,7 +501,8 @@ int main(int argc, char** argv)
         std::printf("  to the painted main window with the picture answered at once %.3f s\n", start.kelmon);
         std::printf("  to the painted main window after the picture's own 3.5 s %.3f s\n",
                     start.throughSplash);
-        std::printf("  a bare window of the layer %.3f s\n", start.bare);
+        std::printf("  bare_window, a program of the layer that shows one painted window, %.3f s\n",
+                    start.bare);
     }
 
     char platform[64];
@@ -517,21 +538,27 @@ int main(int argc, char** argv)
     const bool startsOk = start.splash > 0 && start.kelmon > 0 && start.throughSplash > 0 && start.bare > 0;
     if (startsOk)
     {
-        // At most three times what a bare window of the layer takes to start and paint.
-        std::printf("BENCH kelmon_start_to_splash %.3f s %.2f ratio<=3\n", start.splash,
-                    start.splash / start.bare);
-        std::printf("BENCH kelmon_start_splash_answered %.3f s %.2f ratio<=3\n", start.kelmon,
-                    start.kelmon / start.bare);
+        // What the user waits beyond a bare window of the layer (the figure; negative: sooner).
+        std::printf("BENCH kelmon_start_to_splash %.3f s_beyond %.2f ratio<=%.1f\n",
+                    start.splash - start.bare, start.splash / start.bare, kSplashGoal);
+        std::printf("BENCH kelmon_start_splash_answered %.3f s_beyond %.2f ratio<=%.1f\n",
+                    start.kelmon - start.bare, start.kelmon / start.bare, kStartGoal);
         // The picture stays its 3.5 s by design: no goal on this one.
-        std::printf("BENCH kelmon_start_through_splash %.3f s %.2f -\n", start.throughSplash,
-                    start.throughSplash / start.bare);
+        std::printf("BENCH kelmon_start_through_splash %.3f s_beyond %.2f -\n",
+                    start.throughSplash - start.bare, start.throughSplash / start.bare);
     }
     if (idle.ok)
     {
-        // Every wake-up beyond the program's own timers is the layer's (or its window system's).
-        const double layer = static_cast<double>(std::max(0L, idle.wakeups - idle.timers)) * 10.0 / idle.seconds;
-        std::printf("BENCH kelmon_idle_wakeups %.0f per_10s %.2f figure<1\n", layer,
-                    layer / std::max(1.0, static_cast<double>(idle.timers) * 10.0 / idle.seconds));
+        // Every wake-up of every thread, against the bare program's tick; and what one costs,
+        // against what the bare program's tick costs.
+        const double perTen = 10.0 / idle.seconds;
+        std::printf("BENCH kelmon_idle_wakeups %.0f per_10s %.2f figure<=%d\n", idle.kelmon.wakeups * perTen,
+                    static_cast<double>(idle.kelmon.wakeups) / std::max(1L, idle.bare.wakeups),
+                    kIdleWakeupsGoal);
+        std::printf("BENCH kelmon_idle_cpu %.0f us/s %.2f -\n", idle.kelmon.cpuMicros / idle.seconds,
+                    idle.kelmon.cpuMicros / std::max(1.0, idle.bare.cpuMicros));
+        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.kelmon.PerWake(),
+                    idle.kelmon.PerWake() / std::max(1.0, idle.bare.PerWake()), kWakeCostGoal);
     }
     if (display.ok)
     {

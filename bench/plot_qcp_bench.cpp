@@ -1,7 +1,9 @@
 // plotkit side by side with QCustomPlot (its Qt 6 build, a benchmark-only dependency), on the same
-// data and the same picture (SinePlot.h): the static plot of 1,000 to 1,000,000 points, drawn whole
-// into an off-screen image, plotkit's processor time over QCustomPlot's replot, the two timed in
-// turns. Prints each pair of medians and their ratio; the goal is a ratio of at most 1 everywhere.
+// data and the same picture (SinePlot.h): the static plot of 1,000 to 1,000,000 points, each drawn
+// whole into a 32-bit image of 1000 x 700 made beforehand, no widget on either side (plotkit into a
+// memory bitmap, QCustomPlot through toPainter into a QImage): plotkit's processor time over
+// QCustomPlot's, the two timed in turns. Prints each pair of medians and their ratio; the goal is at
+// most half of QCustomPlot's time at every size.
 
 #include "win32qt/QcpReference.h"
 #include "SinePlot.h"
@@ -24,12 +26,14 @@ void StaticPlot(TopDesc* top, int points, int rounds)
     }
     kel::qt::QcpCurvePlot qcp(plot.X().data(), plot.Y().data(), points, 0, points, sineplot::kYMin,
                               sineplot::kYMax, sineplot::kWidth, sineplot::kHeight);
-    const auto [ours, theirs] = chartbench::MedianPair([&] { plot.Draw(); }, [&] { qcp.Replot(); }, rounds);
+    const auto [ours, theirs] =
+        chartbench::MedianPair([&] { plot.Draw(); }, [&] { qcp.DrawIntoImage(); }, rounds);
     if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
         qcp.SavePng(std::string(keep) + "/plot_qcp_bench_" + std::to_string(points) + ".png");
-    std::printf("plot_qcp_bench %7d points: plotkit %8.3f ms, QCustomPlot %8.3f ms, ratio %.3f\n", points,
-                ours / 1000, theirs / 1000, ours / theirs);
-    std::printf("BENCH plot-vs-qcp/%d %.3f ms %.3f ratio<=1\n", points, ours / 1000, ours / theirs);
+    std::printf("plot_qcp_bench %7d points, both into a 1000 x 700 image: plotkit %8.3f ms, QCustomPlot "
+                "(toPainter) %8.3f ms, ratio %.3f\n",
+                points, ours / 1000, theirs / 1000, ours / theirs);
+    std::printf("BENCH plot-vs-qcp/%d %.3f ms %.3f ratio<=0.5\n", points, ours / 1000, ours / theirs);
     std::fflush(stdout);
 }
 

@@ -1,9 +1,11 @@
-// Samples per second through WRUpdateData with no graph attached: 1 and 32 values per call, with the
-// alarm check off and on (every alarm kind but Fail enabled, limits never crossed). The baseline,
-// timed in the same run, is what an update must do at least: keep the previous sample and copy the
-// new one into the set and into its history ring.
+// Processor time per sample through WRUpdateData with no graph attached: 1 and 32 values per call,
+// with the alarm check off and on (every alarm kind but Fail enabled, limits never crossed). The
+// reference, timed in turns with it in the same run, is the least an update must do: keep the
+// previous sample and copy the new one into the set and into its history ring. The ratio of the two
+// is the figure's goal: bookkeeping beyond those copies shows in it at once.
 #include "trendkit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,43 +14,56 @@
 namespace
 {
 
-constexpr int kCalls = 2000000;
+constexpr int kCalls = 200000; // a round
+constexpr int kRounds = 15;
+constexpr int kRing = 1000;
 
-// Seconds of processor time `f` takes: other programs on the machine do not count.
-template <class F> double SecondsFor(F&& f)
+// Nanoseconds of processor time per call of `f` over kCalls calls: other programs on the machine do
+// not count.
+template <class F> double NanosPerCall(F&& f)
 {
     const std::clock_t start = std::clock();
-    f();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    for (int i = 0; i < kCalls; ++i)
+        f(i);
+    return static_cast<double>(std::clock() - start) * (1e9 / CLOCKS_PER_SEC) / kCalls;
 }
 
-// The bare copies of one update, on plain arrays.
-double Baseline(int values)
+double Median(std::vector<double> v)
 {
-    std::vector<float> current(32), previous(32), ring(static_cast<size_t>(1001) * values), sample(32, 1.0f);
-    size_t at = 0;
-    volatile float sink = 0;
-    const double s = SecondsFor(
-        [&]
-        {
-            for (int i = 0; i < kCalls; ++i)
-            {
-                sample[0] = static_cast<float>(i & 7);
-                std::memcpy(previous.data(), current.data(), values * sizeof(float));
-                std::memcpy(current.data(), sample.data(), values * sizeof(float));
-                std::memcpy(ring.data() + at * values, current.data(), values * sizeof(float));
-                if (++at == 1000)
-                    at = 0;
-            }
-        });
-    sink = ring[0];
-    (void)sink;
-    return kCalls / s;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
-double Updates(int values, bool alarms)
+// The bare copies of one update, on plain arrays of the same sizes as the set's.
+class BareCopies
 {
-    const int slot = WRDefineDynDataSet("bench", values, "Torr", nullptr, 1000);
+public:
+    explicit BareCopies(int values)
+        : values_(values), ring_(static_cast<size_t>(kRing + 1) * values)
+    {
+    }
+    void operator()(const float* sample)
+    {
+        const size_t bytes = static_cast<size_t>(values_) * sizeof(float);
+        std::memcpy(previous_, current_, bytes);
+        std::memcpy(current_, sample, bytes);
+        std::memcpy(ring_.data() + at_ * values_, current_, bytes);
+        if (++at_ == kRing)
+            at_ = 0;
+        // Kept from being folded into the caller's loop, as a call into the library is.
+        asm volatile("" : : "r"(ring_.data()) : "memory");
+    }
+
+private:
+    int values_;
+    float previous_[32]{}, current_[32]{};
+    std::vector<float> ring_;
+    size_t at_ = 0;
+};
+
+int MakeSet(int values, bool alarms)
+{
+    const int slot = WRDefineDynDataSet("bench", values, "Torr", nullptr, kRing);
     if (alarms)
     {
         WRSetAlarm(slot, 1, 1e9f, "High");
@@ -58,19 +73,19 @@ double Updates(int values, bool alarms)
         WRSetAlarm(slot, 5, 1e9f, "Rate");
         WRSetAlarm(slot, 6, 1e9f, "Deviation");
     }
-    std::vector<float> sample(32, 1.0f);
-    const double s = SecondsFor(
-        [&]
-        {
-            for (int i = 0; i < kCalls; ++i)
-            {
-                sample[0] = static_cast<float>(i & 7);
-                WRUpdateData(slot, sample.data(), nullptr);
-            }
-        });
-    WRFreeDynDataSet(slot);
-    return kCalls / s;
+    return slot;
 }
+
+// Goals on the ratio to the bare copies: what the set's own bookkeeping may add (the slot's lookup,
+// the link's check, the graph walk), and what the alarm check of six kinds on every value may add;
+// each about a third above what it measures, so a few tens of nanoseconds more a sample break it.
+struct Case
+{
+    int values;
+    bool alarms;
+    double goal;
+};
+constexpr Case kCases[] = {{1, false, 2.5}, {1, true, 5.5}, {32, false, 2.0}, {32, true, 40.0}};
 
 } // namespace
 
@@ -83,24 +98,41 @@ int main()
         std::printf("trendkit_bench: the library did not start\n");
         return 1;
     }
-    std::printf(
-        "trendkit_bench: %d calls of WRUpdateData per case, no graph attached, ring of 1000 samples\n",
-        kCalls);
-    bool met = true;
-    for (int values : {1, 32})
+    std::printf("trendkit_bench: WRUpdateData with no graph attached, ring of %d samples, %d rounds of %d "
+                "calls in turns with the bare copies (previous sample, current sample, ring)\n",
+                kRing, kRounds, kCalls);
+    for (const Case& c : kCases)
     {
-        const double base = Baseline(values);
-        for (bool alarms : {false, true})
+        const int slot = MakeSet(c.values, c.alarms);
+        BareCopies bare(c.values);
+        std::vector<float> sample(32, 1.0f);
+        auto update = [&](int i)
         {
-            const double rate = Updates(values, alarms);
-            met = met && rate >= 1e6;
-            std::printf("  %2d value%s, alarms %-3s: %10.0f samples/s = %.2f x the bare copies (%.0f/s)\n",
-                        values, values == 1 ? " " : "s", alarms ? "on" : "off", rate, rate / base, base);
-            std::printf("BENCH trendkit/%d/%s %.0f samples/s %.3f figure>=1000000\n", values,
-                        alarms ? "alarms" : "plain", rate, rate / base);
+            sample[0] = static_cast<float>(i & 7);
+            WRUpdateData(slot, sample.data(), nullptr);
+        };
+        auto copy = [&](int i)
+        {
+            sample[0] = static_cast<float>(i & 7);
+            bare(sample.data());
+        };
+        NanosPerCall(update);
+        NanosPerCall(copy);
+        std::vector<double> ours, reference;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            ours.push_back(NanosPerCall(update));
+            reference.push_back(NanosPerCall(copy));
         }
+        WRFreeDynDataSet(slot);
+        const double ns = Median(ours), base = Median(reference);
+        std::printf("  %2d value%s, alarms %-3s: %7.1f ns per sample (%.1f M samples/s) = %.2f x the bare "
+                    "copies (%.1f ns)\n",
+                    c.values, c.values == 1 ? " " : "s", c.alarms ? "on" : "off", ns, 1e3 / ns, ns / base, base);
+        std::printf("BENCH trendkit/%d/%s %.1f ns %.2f ratio<=%.1f\n", c.values, c.alarms ? "alarms" : "plain",
+                    ns, ns / base, c.goal);
+        std::fflush(stdout);
     }
-    std::printf("  goal of 1,000,000 samples/s %s\n", met ? "met" : "NOT met");
     RTCleanup(&top);
     return 0;
 }

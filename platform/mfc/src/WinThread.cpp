@@ -81,6 +81,10 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
         return TRUE;
     }
     m_nMsgLast = pMsg->message;
+    // A thread timer's tick (a callback with no window: a chart's periodic redraw) leaves every
+    // command's state as it was; an idle chart would otherwise update the bars once a second.
+    if (pMsg->message == WM_TIMER && pMsg->hwnd == nullptr && pMsg->lParam != 0)
+        return FALSE;
     return pMsg->message != WM_PAINT && pMsg->message != 0x0118 /* WM_SYSTIMER */;
 }
 

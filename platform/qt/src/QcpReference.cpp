@@ -3,7 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QtCore/QVector>
-
+#include <QtGui/QImage>
 
 namespace kel::qt
 {
@@ -28,6 +28,7 @@ QCPGraph* Prepare(QCustomPlot& plot, int width, int height)
 struct QcpCurvePlot::Parts
 {
     QCustomPlot plot;
+    QImage image;
 };
 
 QcpCurvePlot::QcpCurvePlot(const float* x, const float* y, int n, double xMin, double xMax, double yMin,
@@ -44,6 +45,7 @@ QcpCurvePlot::QcpCurvePlot(const float* x, const float* y, int n, double xMin, d
     graph->setData(keys, values, true);
     parts_->plot.xAxis->setRange(xMin, xMax);
     parts_->plot.yAxis->setRange(yMin, yMax);
+    parts_->image = QImage(width, height, QImage::Format_RGB32);
 }
 
 QcpCurvePlot::~QcpCurvePlot() = default;
@@ -51,6 +53,12 @@ QcpCurvePlot::~QcpCurvePlot() = default;
 void QcpCurvePlot::Replot()
 {
     parts_->plot.replot();
+}
+
+void QcpCurvePlot::DrawIntoImage()
+{
+    QCPPainter painter(&parts_->image);
+    parts_->plot.toPainter(&painter, parts_->image.width(), parts_->image.height());
 }
 
 bool QcpCurvePlot::SavePng(const std::string& path)

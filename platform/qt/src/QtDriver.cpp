@@ -102,12 +102,25 @@ void QtDriver::ProcessEvents(DWORD timeoutMs)
     const bool realClock = kel::GetClockMode() == kel::ClockMode::Real;
     const int64_t deadline =
         timeoutMs == INFINITE ? INT64_MAX : kel::ClockNowNs() + static_cast<int64_t>(timeoutMs) * 1000000;
-    QTimer timer;
-    timer.setSingleShot(true);
-    // A coarse timer may fire a few milliseconds early, which costs one more wake-up to reach the
-    // deadline.
-    timer.setTimerType(Qt::PreciseTimer);
-    while (!wakePending_.exchange(false))
+    if (wakePending_.exchange(false) || kel::ClockNowNs() >= deadline)
+        return; // a peek, or a wake already due: nothing to wait for
+    if (!waitTimer_)
+    {
+        waitTimer_ = std::make_unique<QTimer>();
+        waitTimer_->setSingleShot(true);
+        // A coarse timer may fire a few milliseconds early, which costs one more wake-up to reach
+        // the deadline.
+        waitTimer_->setTimerType(Qt::PreciseTimer);
+    }
+    // A wait inside a handler this one runs stops the timer on its way out; this one's slice has
+    // then ended with that handler's event, and the loop starts the timer again.
+    QTimer& timer = *waitTimer_;
+    struct Stop
+    {
+        QTimer& timer;
+        ~Stop() { timer.stop(); }
+    } stop{timer};
+    do
     {
         const int64_t now = kel::ClockNowNs();
         if (now >= deadline)
@@ -122,7 +135,7 @@ void QtDriver::ProcessEvents(DWORD timeoutMs)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!realClock)
             break;
-    }
+    } while (!wakePending_.exchange(false));
 }
 
 void QtDriver::Wake()

@@ -20,6 +20,7 @@
 #include <string>
 
 class QAbstractEventDispatcher;
+class QTimer;
 class QMenu;
 class QMenuBar;
 class QPainter;
@@ -184,6 +185,9 @@ private:
 
     QAbstractEventDispatcher* dispatcher_ = nullptr;
     std::atomic<bool> wakePending_{false};
+    // The timer that ends ProcessEvents' waits, made once: a wait or a peek costs no timer object
+    // of its own.
+    std::unique_ptr<QTimer> waitTimer_;
     std::atomic<int> modalDepth_{0};
     Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
     QCursor cursor_;

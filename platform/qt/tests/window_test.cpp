@@ -462,6 +462,54 @@ TEST_F(QtWindowTest, DrawingOfSeveralWindowsGoesToTheScreenInOneFrame)
     ReleaseDC(top, onTop);
 }
 
+TEST_F(QtWindowTest, ALineDrawnAgainWhereItWasGivesTheScreenNothingNew)
+{
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&]
+        { return kel::testkit::ScreenImage(child).CountColor(RGB(255, 0, 0), 0, 0, 80, 60) == 80 * 60; }));
+    kel::qt::PresentNow();
+    kel::testkit::FlushRecorder flushes;
+    // A grid kept up to date as a chart keeps it: the same lines drawn once a second.
+    HDC dc = GetDC(child);
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ old = SelectObject(dc, grey);
+    auto grid = [&]
+    {
+        for (int x = 10; x < 80; x += 20)
+        {
+            MoveToEx(dc, x, 0, nullptr);
+            LineTo(dc, x, 60);
+        }
+        MoveToEx(dc, 0, 30, nullptr);
+        LineTo(dc, 80, 30);
+    };
+    grid();
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !flushes.Of(child).empty(); }));
+    kel::qt::PresentNow();
+    EXPECT_EQ(kel::testkit::ScreenImage(child).CountColor(RGB(128, 128, 128), 0, 0, 80, 60), 4 * 60 + 80 - 4);
+    flushes.Clear();
+    grid();
+    kel::qt::PresentNow();
+    EXPECT_TRUE(flushes.Of(child).empty()) << "nothing changed";
+    // One pixel of it painted over, then the grid again: that line goes to the screen.
+    SetPixel(dc, 50, 20, RGB(0, 200, 0));
+    kel::qt::PresentNow();
+    flushes.Clear();
+    grid();
+    kel::qt::PresentNow();
+    const std::vector<kel::testkit::Flush> seen = flushes.Of(child);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].rects.size(), 1u);
+    // That line's box (a pixel more either side for the pen), not the grid's.
+    EXPECT_LE(seen[0].rects[0].left, 50);
+    EXPECT_GE(seen[0].rects[0].right, 51);
+    EXPECT_LE(seen[0].rects[0].right - seen[0].rects[0].left, 3);
+    EXPECT_EQ(kel::testkit::ScreenImage(child).Pixel(50, 20), RGB(128, 128, 128));
+    SelectObject(dc, old);
+    DeleteObject(grey);
+    ReleaseDC(child, dc);
+}
+
 TEST_F(QtWindowTest, FramesComeNoFasterThanTheDisplayRefreshes)
 {
     ASSERT_TRUE(UiTest::PumpUntil(
@@ -596,6 +644,48 @@ TEST_F(QtWindowTest, UnderTheFakeClockAWaitOnAThreadEndsWhenTheThreadEnds)
         CloseHandle(worker);
         CloseHandle(go);
     }
+}
+
+// The user-interface thread's wait ends for whichever comes first: a posted message, a signalled
+// handle or its time-out; and a wait inside a handler run by an outer wait leaves the outer one its
+// own time-out.
+TEST_F(QtWindowTest, AWaitOnTheUiThreadEndsForAMessageAHandleOrItsTimeOut)
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    const auto since = [](std::chrono::steady_clock::time_point start)
+    { return std::chrono::steady_clock::now() - start; };
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT),
+              static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_GE(since(start), std::chrono::milliseconds(30));
+
+    std::thread poster([this] { PostMessage(top, WM_APP + 7, 1, 2); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    poster.join();
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread setter([event] { SetEvent(event); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    setter.join();
+    CloseHandle(event);
+
+    DWORD inner = 0;
+    QTimer::singleShot(0, [&] { inner = MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT); });
+    start = std::chrono::steady_clock::now();
+    DWORD outer;
+    while ((outer = MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT)) != WAIT_TIMEOUT)
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    EXPECT_EQ(inner, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(outer, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_GE(since(start), std::chrono::milliseconds(60));
 }
 
 TEST_F(QtWindowTest, PopupMenuReturnsTheChosenCommand)

@@ -235,8 +235,11 @@ void StrokePolyline(Drawing& d, const POINT* points, size_t count)
     const DrawContext& c = d.WithPen();
     if (c.pen.style == PS_NULL)
         return;
+    c.unchanged = false;
     d.Dev().Polyline(c, points, count);
-    d.Touch(Grown(BoundsOf(points, count), c.pen.width));
+    // A line drawn again where it was (a chart's grid kept up to date) gives the screen nothing new.
+    if (!c.unchanged)
+        d.Touch(Grown(BoundsOf(points, count), c.pen.width));
 }
 
 std::vector<POINT> DevicePoints(const DcState& s, const POINT* apt, size_t n)

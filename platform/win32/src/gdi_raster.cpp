@@ -171,13 +171,23 @@ void Painter::Column(int x, int y0, int y1)
     }
     uint32_t* pixel = target_->Row(y0) + x;
     const size_t stride = static_cast<size_t>(target_->Stride());
-    for (int y = y0; y < y1; ++y, pixel += stride)
-        *pixel = color_;
+    if (watch_ && !changed_)
+        for (int y = y0; y < y1; ++y, pixel += stride)
+        {
+            changed_ |= *pixel != color_;
+            *pixel = color_;
+        }
+    else
+        for (int y = y0; y < y1; ++y, pixel += stride)
+            *pixel = color_;
 }
 
 void Painter::Write(int y, int x0, int x1)
 {
     uint32_t* row = target_->Row(y);
+    if (watch_ && !changed_)
+        changed_ = tile_ || rop_ != R2_COPYPEN ||
+                   std::any_of(row + x0, row + x1, [&](uint32_t p) { return p != color_; });
     if (!tile_)
     {
         if (rop_ == R2_COPYPEN)
@@ -684,7 +694,10 @@ void Rasterizer::Polyline(const DrawContext& c, const POINT* points, size_t coun
     Painter on(c), gaps(c);
     on.UseColor(c.pen.color);
     gaps.UseColor(c.bkColor);
+    on.Watch();
+    gaps.Watch();
     StrokeSpans(c, points, count, false, on.Bounds(), on, c.bkMode == OPAQUE ? &gaps : nullptr);
+    c.unchanged = !on.Changed() && !gaps.Changed();
 }
 
 void Rasterizer::Polygons(const DrawContext& c, const POINT* points, const int* counts, size_t polygons)

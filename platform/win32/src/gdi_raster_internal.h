@@ -23,6 +23,9 @@ public:
     void Column(int x, int y0, int y1) override;
     // Every pixel of the rectangle within Bounds() and the clip, each once.
     void Fill(const RECT& rect);
+    // From now on notes whether a write changes a pixel (a write it cannot tell about counts).
+    void Watch() { watch_ = true; }
+    bool Changed() const { return changed_; }
 
 private:
     void Write(int y, int x0, int x1);
@@ -34,6 +37,8 @@ private:
     RECT bounds_{0, 0, 0, 0};
     uint32_t color_ = 0xFF000000u;
     const Pixmap* tile_ = nullptr;
+    bool watch_ = false;
+    bool changed_ = false;
 };
 
 // Connected one-pixel lines through the points (see win32/gdiraster.h), the last point left out.

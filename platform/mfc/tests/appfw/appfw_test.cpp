@@ -740,6 +740,35 @@ TEST_F(AppFwTest, RunIdlesUntilOnIdleIsDoneAndEndsOnQuit)
     s_app = nullptr;
 }
 
+TEST_F(AppFwTest, AThreadTimersTickStartsNoIdleWorkOtherMessagesDo)
+{
+    LoopApp app;
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "idle"));
+    const TIMERPROC proc = [](HWND, UINT, UINT_PTR, DWORD) {};
+    const struct
+    {
+        HWND hwnd;
+        UINT message;
+        LPARAM lParam;
+        BOOL idle;
+    } cases[] = {
+        {nullptr, WM_TIMER, reinterpret_cast<LPARAM>(proc), FALSE}, // a chart's periodic redraw
+        {frame->m_hWnd, WM_TIMER, 0, TRUE},                        // a window's own timer
+        {frame->m_hWnd, WM_TIMER, reinterpret_cast<LPARAM>(proc), TRUE},
+        {frame->m_hWnd, WM_COMMAND, 0, TRUE},
+        {nullptr, WM_USER, 0, TRUE},
+        {frame->m_hWnd, WM_KEYDOWN, 0, TRUE},
+        {frame->m_hWnd, WM_PAINT, 0, FALSE},
+    };
+    for (const auto& c : cases)
+    {
+        MSG msg{c.hwnd, c.message, 1, c.lParam, 0, {}};
+        EXPECT_EQ(app.IsIdleMessage(&msg), c.idle) << std::hex << c.message << " to " << c.hwnd;
+    }
+    frame->DestroyWindow();
+}
+
 TEST_F(AppFwTest, TheCommandLineSaysWhatToDo)
 {
     const std::string existing = DocPath("x.kel");

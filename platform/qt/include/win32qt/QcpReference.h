@@ -11,7 +11,9 @@ namespace kel::qt
 
 // The static plot: one one-pixel curve of n points without antialiasing over axes of the given
 // ranges with tick labels and a light-grey major grid, width x height pixels. Replot() draws it
-// whole into the widget's own off-screen buffer, as QCustomPlot's replot does.
+// whole into the widget's own off-screen buffer, as QCustomPlot's replot does; DrawIntoImage() draws
+// it whole into a 32-bit image made beforehand (its background, layout, ticks, grid, labels and
+// curve), no widget involved: the path a library drawing into a memory bitmap takes.
 class QcpCurvePlot
 {
 public:
@@ -21,6 +23,7 @@ public:
     QcpCurvePlot(const QcpCurvePlot&) = delete;
     QcpCurvePlot& operator=(const QcpCurvePlot&) = delete;
     void Replot();
+    void DrawIntoImage();
     bool SavePng(const std::string& path);
 
 private:
