@@ -4,6 +4,8 @@
 // gone in the document and the connector list, keeps every value logged before the pull on disk,
 // and the head is reached again by connecting; pulled while no scan runs, it is let go the same
 // way at once; a head that goes silent mid-sweep is reported once.
+#include "dialogs/FilamentWarning.h"
+#include "dialogs/HeadWaitDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
@@ -639,5 +641,93 @@ std::string LostName(const ::testing::TestParamInfo<LostRequest>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, PointsLost, ::testing::ValuesIn(kLostRequests), LostName);
+
+// ---- The filament found off by the sweep ---------------------------------------------------------
+
+// How the user answers the filament question the sweep asks (from the port's worker): a button,
+// or Escape (0).
+struct SweepAnswer
+{
+    const char* name;
+    int button;
+    bool runs;
+};
+
+constexpr int kContinueWithout = 1001; // the filament box's Continue Without button
+
+const SweepAnswer kSweepAnswers[] = {
+    {"TurnOn", IDOK, true},
+    {"Cancel", IDCANCEL, false},
+    {"Escape", 0, false},
+};
+
+class FilamentOffAtStart : public LineFaultTest, public ::testing::WithParamInterface<SweepAnswer>
+{
+};
+
+TEST_P(FilamentOffAtStart, EachFilamentQuestionAnswersItsButtonsAndEscapeAndTheStartFinishes)
+{
+    const SweepAnswer& answer = GetParam();
+    Head().SetSetting("FL", "0.00");
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    const HWND frame = Frame()->GetSafeHwnd();
+    // Start asks first; going on without the filament this time lets the sweep ask again, from
+    // the worker that runs it. Each box is answered at once, as a quick user does.
+    std::vector<std::string> problems;
+    const auto note = [&](bool fine, const std::string& what)
+    {
+        if (!fine)
+            problems.push_back(what);
+    };
+    prompts->Expect(CFilamentWarning::IDD)
+        .Drive(
+            [&](kel::testkit::DialogDriver& d)
+            {
+                note(!::IsWindowEnabled(frame), "the window under the start's box takes no input");
+                d.Click(kContinueWithout);
+                note(!d.IsOpen(), "the start's box closes on Continue Without");
+            });
+    auto& fromSweep =
+        prompts->Expect(CFilamentWarning::IDD)
+            .Drive(
+                [&](kel::testkit::DialogDriver& d)
+                {
+                    note(!::IsWindowEnabled(frame), "the window under the sweep's box takes no input");
+                    if (answer.button != 0)
+                        d.Click(answer.button);
+                    else
+                        d.Press(VK_ESCAPE);
+                    note(!d.IsOpen(), "the sweep's box closes on its answer");
+                });
+    prompts->Expect(CHeadWaitDlg::IDD).Run().AnyTimes(); // closes itself once the filament is on
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return fromSweep.Calls() == 1; }, kel::e2e::kHangMs))
+        << "the sweep asks";
+    if (answer.runs)
+    {
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 2; },
+                                      kel::e2e::kHangMs))
+            << "the run goes on";
+        EXPECT_NE(Head().Setting("FL"), "0.00") << "the filament was switched on";
+        Click(ID_SCAN_STOPNOW);
+    }
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_TRUE(::IsWindowEnabled(frame)) << "the main window takes input again";
+    if (!answer.runs)
+    {
+        EXPECT_EQ(Logged(), 0);
+        EXPECT_EQ(Head().Setting("FL"), "0.00");
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+std::string SweepAnswerName(const ::testing::TestParamInfo<SweepAnswer>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FilamentOffAtStart, ::testing::ValuesIn(kSweepAnswers), SweepAnswerName);
 
 } // namespace

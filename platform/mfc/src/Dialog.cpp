@@ -3,6 +3,7 @@
 #include "mfc/WinApp.h"
 #include "mfc/Exception.h"
 #include "mfc/ModuleState.h"
+#include "win32/uidriver.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -168,6 +169,16 @@ INT_PTR CDialog::DoModal()
     if (m_hWnd != nullptr || m_lpszTemplateName == nullptr)
         return -1;
     HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
+    // A worker's dialog is made, attached and run on the user-interface thread, where its window
+    // lives: the creation hook and the handle map are per thread, and the owner it disables is
+    // the window active there. Otherwise the window would come up without this object behind it,
+    // deaf to its buttons and Escape, with the main window still taking input.
+    return static_cast<INT_PTR>(
+        kel::ui::RunOnUiThread([this, hInst]() -> LRESULT { return RunModalHere(hInst); }));
+}
+
+INT_PTR CDialog::RunModalHere(HINSTANCE hInst)
+{
     HWND hWndOwner = PreModal();
     m_bModal = TRUE;
     m_nModalResult = -1;

@@ -63,5 +63,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // DoModal's work on the thread that runs the dialog.
+    INT_PTR RunModalHere(HINSTANCE hInst);
+
     std::string m_templateName; // keeps a named template's text
 };
