@@ -761,19 +761,6 @@ TEST_F(MiscJobTest, NoControlTextOfAnyDialogTemplateIsCut)
     // The texts still cut, to be widened: a new cut text fails, and so does one widened but left
     // in the list. The scan bar's picture buttons name the pictures the program loads on them.
     const std::vector<std::string> stillCut = {
-        "plotkit dialog PRINTERPARAM: 412 '&Graph Window Background'",
-        "plotkit dialog PRINTERPARAM: 413 '&Plotting Area Background'",
-        "plotkit dialog PRINTERPARAM: 420 'Maintain &Aspect Ratio'",
-        "plotkit dialog PRINTERPARAM: 414 'Print graphs to &max size'",
-        "plotkit dialog LEGEND: 1355 'B&order'",
-        "plotkit dialog LEGEND_EXT: 1355 'B&order'",
-        "plotkit dialog PIESLICE: -1 '&Explosion:'",
-        "plotkit dialog PIESLICE: 1301 '&Border'",
-        "plotkit dialog LINE: 1071 '&Fill Area'",
-        "plotkit dialog LINE: 1073 '&Spline '",
-        "plotkit dialog BARS: 1301 '&Border'",
-        "plotkit dialog BARS: 1042 'C&enter'",
-        "plotkit dialog GRAPHPAR: 1501 '&Border'",
         "trendkit dialog DYNTEXT: -1 '&Precision'",
         "trendkit dialog SCROLLB: 1301 '&Border'",
         "kelmon dialog 238: 33107 'ZOOMIN'",
