@@ -758,11 +758,10 @@ TEST_F(MiscJobTest, NoControlTextOfAnyDialogTemplateIsCut)
     EXPECT_EQ(modules[1], "kelmon");
     EXPECT_EQ(modules[2].rfind("plotkit", 0), 0u);
     EXPECT_EQ(modules[3].rfind("trendkit", 0), 0u);
-    // The texts still cut, to be widened: a new cut text fails, and so does one widened but left
-    // in the list. The scan bar's picture buttons name the pictures the program loads on them.
+    // Only the scan bar's picture buttons stay cut: their caption names the bitmap the program
+    // loads on them and is never shown. Any other cut text fails, and so does one of these
+    // widened but left in the list.
     const std::vector<std::string> stillCut = {
-        "trendkit dialog DYNTEXT: -1 '&Precision'",
-        "trendkit dialog SCROLLB: 1301 '&Border'",
         "kelmon dialog 238: 33107 'ZOOMIN'",
         "kelmon dialog 238: 33108 'ZOOMOUT'",
         "kelmon dialog 238: 1237 'SCROLL'",
