@@ -23,6 +23,7 @@
 
 #include "testkit/FakeClock.h"
 #include "testkit/NoRealPorts.h"
+#include "testkit/PromptHook.h"
 #include "testkit/ThreadNotingPrompts.h"
 #include "tests/TestCmdUI.h"
 #include "tests/TextLogRows.h"
@@ -48,29 +49,7 @@ constexpr int kCom = 64;
 const char* const kConnector = "COM64";
 const char* const kLineGone = "Line is disconnected!";
 
-// Runs action when a prompt whose text holds pattern comes, before the prompt is answered.
-class PromptHook : public kel::IPromptService
-{
-public:
-    PromptHook(kel::IPromptService& next, std::string pattern, std::function<void()> action)
-        : m_next(next), m_pattern(std::move(pattern)), m_action(std::move(action))
-    {
-        m_previous = kel::SetPromptService(this);
-    }
-    ~PromptHook() override { kel::SetPromptService(m_previous); }
-    kel::PromptReply Prompt(const kel::PromptRequest& request) override
-    {
-        if (request.text.find(m_pattern) != std::string::npos && m_action)
-            m_action();
-        return m_next.Prompt(request);
-    }
-
-private:
-    kel::IPromptService& m_next;
-    kel::IPromptService* m_previous = nullptr;
-    std::string m_pattern;
-    std::function<void()> m_action;
-};
+using kel::testkit::PromptHook;
 
 // One mode of the program (a split layout chosen after it) and the scan it runs.
 struct ModeRun
