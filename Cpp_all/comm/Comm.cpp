@@ -218,7 +218,12 @@ int CComm::Send(const char* command)
         // The same question asked again may go out at once: whichever of its replies comes first
         // answers it, and the other is dropped before the next different question.
         if (m_replaying && m_replayPos < m_replay.size() && m_replay[m_replayPos] == command)
+        {
+            // What stays owed is now the reply to this asking: its time runs from here, however
+            // long the user took to ask again.
             ++m_replayPos;
+            m_owedSince = GetTickCount();
+        }
         else
         {
             m_replaying = false;

@@ -112,7 +112,7 @@ private:
     // Counts dropped bytes towards what the head still owes.
     void Pay(const BYTE* bytes, int n);
     // Drops what the head still owes for the exchanges given up on: until it came and the line then
-    // stayed quiet kSettleQuietMs, or kLateReplyMs after the last give-up.
+    // stayed quiet kSettleQuietMs, or kLateReplyMs after the last give-up or the last asking again.
     void Settle();
 
     std::unique_ptr<CSerialStream> m_pStream;
@@ -129,7 +129,7 @@ private:
     bool m_owing = false;             // a reply given up on may still come
     int m_owedLines = 0;              // CR-terminated replies still to come
     int m_owedBytes = 0;              // bytes of points still to come
-    DWORD m_owedSince = 0;            // the last give-up (layer clock)
+    DWORD m_owedSince = 0;            // the last give-up or asking again (layer clock)
     std::vector<std::string> m_exchange; // commands of the last exchange
     bool m_exchangeDone = true;          // a read ended since; the next command starts a new one
     std::vector<std::string> m_replay;   // the exchange given up on
