@@ -527,11 +527,27 @@ void SetGrids(AxisDesc* a, int which, const LineDesc* line, int on)
 
 } // namespace
 
-void HoldAxes(GrDesc* graph)
+bool DrawsAxesOver(GrDesc* graph, ObjDesc* object)
 {
+    const TopDesc* top = graph->page ? graph->page->top : nullptr;
+    if (object == nullptr || top == nullptr || top->gridOrder != 0)
+        return false;
+    if (object->type == PK_TYPE_CURVE)
+        return object->subKind != 5; // markers alone leave the axes under them
+    return GroupDrawsAxesOver(object);
+}
+
+void SettleAxes(GrDesc* graph)
+{
+    bool over = false;
+    for (int n = 1; n <= graph->capacity && !over; ++n)
+    {
+        ObjDesc* o = ObjectAt(graph, n);
+        over = o != nullptr && o->visible && DrawsAxesOver(graph, o);
+    }
     for (int n = 1; n <= graph->capacity; ++n)
         if (AxisDesc* a = AsAxis(ObjectAt(graph, n)))
-            a->drawNow = 0;
+            a->drawNow = over ? 0 : 1;
 }
 
 void DrawAxesOver(GrDesc* graph, HDC dc)

@@ -625,12 +625,8 @@ void DrawFilled(GrDesc* graph, HDC dc, CurveDesc* c, const POINT* pts, int n)
     (void)graph;
 }
 
-void DrawCurve(GrDesc* graph, HDC dc)
+void DrawCurveData(GrDesc* graph, HDC dc, CurveDesc* c)
 {
-    ObjDesc* o = graph->currentObject;
-    if (o == nullptr || o->type != PK_TYPE_CURVE)
-        return;
-    auto* c = reinterpret_cast<CurveDesc*>(o);
     const DataSetDesc* data = DataOf(c);
     if (data == nullptr)
     {
@@ -641,22 +637,15 @@ void DrawCurve(GrDesc* graph, HDC dc)
         DropPoints(c);
         return;
     }
-    const bool overData = graph->page->top && graph->page->top->gridOrder == 0 && c->head.subKind != 5;
     // A plain line whose points are due is drawn straight from the data; its points are computed
     // only when something asks for them (a pick, an erase).
     std::vector<POINT> thinned;
     const bool fromData = c->points == nullptr && !graph->building && data->count > 0 &&
                           PlainLine(graph, c, data, dc) && ThinFromData(graph, dc, c, data, thinned);
     if (fromData)
-    {
-        if (overData)
-            HoldAxes(graph);
         c->recompute = 0;
-    }
     else if (c->points == nullptr || graph->building)
     {
-        if (overData && c->points == nullptr)
-            HoldAxes(graph);
         if (!ComputePoints(graph, dc, c))
             return;
         c->recompute = 0;
@@ -725,7 +714,15 @@ void DrawCurve(GrDesc* graph, HDC dc)
         DrawBars(graph, dc, pts, c);
     SetROP2(dc, R2_COPYPEN);
     ClipToGraph(graph, dc);
-    if (overData)
+}
+
+void DrawCurve(GrDesc* graph, HDC dc)
+{
+    ObjDesc* o = graph->currentObject;
+    if (o == nullptr || o->type != PK_TYPE_CURVE)
+        return;
+    DrawCurveData(graph, dc, reinterpret_cast<CurveDesc*>(o));
+    if (!graph->building && DrawsAxesOver(graph, o))
         DrawAxesOver(graph, dc);
 }
 

@@ -640,16 +640,8 @@ void DrawTicks(GrDesc* graph, HDC dc, GroupDesc* g, const INT* xs, const INT* ys
     DeleteObject(markerPen);
 }
 
-bool AxesGoOnTop(const GroupDesc* g)
+void DrawGroupData(GrDesc* graph, HDC dc, GroupDesc* g)
 {
-    return g->arrangement <= kFloatingBars || (g->arrangement == kStackedLines && g->head.subKind == 11);
-}
-
-void DrawGroup(GrDesc* graph, HDC dc)
-{
-    auto* g = reinterpret_cast<GroupDesc*>(graph->currentObject);
-    if (g == nullptr || graph->building)
-        return;
     if (DataSetAt(g->link.number) == nullptr || DataSetAt(g->link.number) != g->link.set)
     {
         ErrHdlr(55, 0, nullptr);
@@ -667,9 +659,6 @@ void DrawGroup(GrDesc* graph, HDC dc)
     }
     if (g->xPositions == nullptr && !ComputePositions(graph, g))
         return;
-    TopDesc* top = graph->page ? graph->page->top : nullptr;
-    if (top && top->gridOrder == 0 && AxesGoOnTop(g))
-        HoldAxes(graph);
     const auto* xs = static_cast<const INT*>(GlobalLock(g->xPositions));
     const auto* ys = static_cast<const INT*>(GlobalLock(g->yPositions));
     const int n = g->link.set->count;
@@ -695,7 +684,15 @@ void DrawGroup(GrDesc* graph, HDC dc)
     }
     ClipToGraph(graph, dc);
     RestoreDC(dc, saved);
-    if (top && top->gridOrder == 0 && (g->arrangement <= kFloatingBars || g->arrangement == kStackedLines))
+}
+
+void DrawGroup(GrDesc* graph, HDC dc)
+{
+    auto* g = reinterpret_cast<GroupDesc*>(graph->currentObject);
+    if (g == nullptr || graph->building)
+        return;
+    DrawGroupData(graph, dc, g);
+    if (DrawsAxesOver(graph, &g->head))
         DrawAxesOver(graph, dc);
 }
 
@@ -1138,6 +1135,12 @@ namespace plotkit
 int GroupArrangement(ObjDesc* group)
 {
     return group && group->type == PK_TYPE_GROUP ? reinterpret_cast<GroupDesc*>(group)->arrangement : -1;
+}
+
+bool GroupDrawsAxesOver(ObjDesc* group)
+{
+    const int arrangement = GroupArrangement(group);
+    return arrangement >= 0 && (arrangement <= kFloatingBars || arrangement == kStackedLines);
 }
 
 int GroupMemberCount(ObjDesc* group)

@@ -97,10 +97,12 @@ bool PointNearSegment(POINT a, POINT b, POINT p, int tolerance)
     const double length = std::hypot(dx, dy);
     if (length == 0)
         return std::abs(p.x - a.x) <= tolerance && std::abs(p.y - a.y) <= tolerance;
-    // Along the segment (with the tolerance beyond its ends) and no farther than t across it.
+    // No farther than t across the segment, or from its nearer end beyond it: as far as a pen with
+    // round ends lays its ink, not into the corners of a box around the segment.
     const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
     const double across = std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / length;
-    return along >= -tolerance && along <= length + tolerance && across <= tolerance;
+    const double beyond = along < 0 ? -along : along > length ? along - length : 0.0;
+    return std::hypot(beyond, across) <= tolerance;
 }
 
 } // namespace plotkit

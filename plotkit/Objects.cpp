@@ -302,6 +302,7 @@ void WINAPI ObjectInterpreter(GrDesc* graph, HDC dc)
     // A host's paint DC goes with EndPaint: what the objects leave selected in it would be lost.
     const HeldObjects held = HoldObjects(dc);
     WGSetPlotArea(graph, dc, 0, 0, 0, 0, 0); // the backgrounds
+    SettleAxes(graph);
     const SHORT cursor = graph->cursor;
     for (int n = 1; n <= graph->capacity; ++n)
     {

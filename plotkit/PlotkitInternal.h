@@ -131,9 +131,11 @@ bool RecordsMetafile(const GrDesc* graph);
 // take shortcuts that light the same pixels.
 bool RasterScreen(const GrDesc* graph, HDC dc);
 
-// Axes around data: a plot that draws its data holds the axes back (they compute their geometry
-// only) and draws them over its data afterwards, so grids lie on top of curves.
-void HoldAxes(GrDesc* graph);
+// Axes around data: where the page puts grids on top, a visible curve or group draws the axes again
+// over its data, and the axes then skip their own turn (they compute their geometry only). Each
+// drawing of a graph's objects settles that first: axes whose data is hidden or gone draw themselves.
+bool DrawsAxesOver(GrDesc* graph, ObjDesc* object);
+void SettleAxes(GrDesc* graph);
 void DrawAxesOver(GrDesc* graph, HDC dc);
 
 // Curves: the build-time pass of a new curve (the one NewObjDesc just made): binds its data set and
@@ -359,6 +361,8 @@ int GroupMemberCount(ObjDesc* group);
 bool GroupMemberSample(ObjDesc* group, int member, MemberSample& sample);
 // Group arrangement (3 floating bars, 6 high-low-close, ...), -1 for another type.
 int GroupArrangement(ObjDesc* group);
+// Whether a group's arrangement draws the axes again over its data (bars, stacked lines).
+bool GroupDrawsAxesOver(ObjDesc* group);
 // Slices of a pie chart and one slice's sample.
 int PieSliceCount(ObjDesc* pie);
 bool PieSliceSample(ObjDesc* pie, int slice, MemberSample& sample);

@@ -545,6 +545,7 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
             DeleteObject(brush);
         }
         const SHORT cursor = graph->cursor;
+        SettleAxes(graph);
         for (int n = 1; n <= graph->capacity; ++n)
         {
             ObjDesc* o = ObjectAt(graph, n);

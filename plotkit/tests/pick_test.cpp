@@ -277,19 +277,24 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
     GlobalFree(shares);
 }
 
-// A click three pixels or more beside the ink of a marker does not pick it; on the ink it does.
+// A click three pixels or more beside the ink of a marker or a thick line does not pick it; on the
+// ink it does.
 TEST_F(ObjectPickTest, AClickBesideTheInkPicksNothing)
 {
     std::vector<float> sx{1, 3}, sy{3, 3}, tx{5, 7}, ty{3, 3};
     const int squares = WGDefineDataSetPtr("squares", sx.data(), sy.data(), 2);
     const int triangles = WGDefineDataSetPtr("triangles", tx.data(), ty.data(), 2);
-    const char* what[] = {"square markers, size 10", "triangles, size 8"};
+    const char* what[] = {"square markers, size 10", "triangles, size 8", "a line 6 pixels wide",
+                          "a curve drawn 6 pixels wide"};
     std::vector<int> numbers;
     GrDesc* graph = Graph(
         [&](GrDesc* g, HDC dc)
         {
             numbers.push_back(WGScatterPlot(g, dc, squares, 4, 12, 10, 0, FALSE));
             numbers.push_back(WGScatterPlot(g, dc, triangles, 2, 1, 8, 0, FALSE));
+            WGSetLineStyle(g, dc, 0, 6, 0);
+            numbers.push_back(WGLineNorm(g, dc, 0.3f, 0.78f, 0.7f, 0.84f));
+            numbers.push_back(WGLinePlot(g, dc, set, FALSE, FALSE));
         });
     for (int n : numbers)
         ASSERT_NE(n, 0);
@@ -314,7 +319,7 @@ TEST_F(ObjectPickTest, AClickBesideTheInkPicksNothing)
                     d = std::min(d, std::max(std::abs(dx), std::abs(dy)));
                 }
         int onInk = 0, missed = 0, beside = 0, reached = 0;
-        POINT firstReached{-1, -1};
+        POINT firstMissed{-1, -1}, firstReached{-1, -1};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
@@ -322,7 +327,8 @@ TEST_F(ObjectPickTest, AClickBesideTheInkPicksNothing)
                 if (distance[at] == 0 && owners[at] == 1)
                 {
                     ++onInk;
-                    missed += Click(graph, x, y) != numbers[i];
+                    if (Click(graph, x, y) != numbers[i] && missed++ == 0)
+                        firstMissed = POINT{x, y};
                 }
                 else if (distance[at] >= 3 && distance[at] <= 6 && owners[at] == 0)
                 {
@@ -332,7 +338,8 @@ TEST_F(ObjectPickTest, AClickBesideTheInkPicksNothing)
                 }
             }
         EXPECT_GT(onInk, 20);
-        EXPECT_EQ(missed, 0) << "of " << onInk << " ink pixels";
+        EXPECT_EQ(missed, 0) << "of " << onInk << " ink pixels, the first at " << firstMissed.x << ", "
+                             << firstMissed.y;
         EXPECT_GT(beside, 100);
         EXPECT_EQ(reached, 0) << "of " << beside << " pixels beside the ink, the first at " << firstReached.x
                               << ", " << firstReached.y;

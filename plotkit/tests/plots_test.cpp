@@ -114,6 +114,37 @@ TEST_F(PlotsTest, LineCurveJoinsGoodPointsUnderTheAxes)
     EXPECT_EQ(image.Pixel(70, 423), kRed);
 }
 
+// With the axes on top, a curve or bar group draws them over its data; hidden or deleted, it leaves
+// the axes drawing themselves, as on a graph that never had it.
+TEST_F(PlotsTest, AxesUnderHiddenOrDeletedDataStillDraw)
+{
+    Series tent = Tent();
+    Define(tent);
+    std::vector<float> x{1, 3, 5, 7}, triples{1, 2, 1.5f, 2, 3, 2.5f, 1, 2.5f, 2, 0.5f, 1, 0.8f};
+    const int groupSet = WGDefineGroupDataSetPtr("triples", x.data(), triples.data(), 4, 3);
+    const Image bare = Show(Graph([](GrDesc*, HDC) {}, 0, 4, "bare"));
+    int curve = 0, bars = 0;
+    GrDesc* graph = Graph(
+        [&](GrDesc* g, HDC dc)
+        {
+            WGSetLineStyle(g, dc, 0, 1, 12);
+            curve = WGLinePlot(g, dc, tent.number, FALSE, FALSE);
+            bars = WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 0, nullptr, nullptr, nullptr);
+        },
+        0, 4, "data");
+    ASSERT_NE(curve, 0);
+    ASSERT_NE(bars, 0);
+    Show(graph);
+    Show(graph);
+    WGShowObject(graph, curve, FALSE);
+    WGShowObject(graph, bars, FALSE);
+    EXPECT_EQ(kel::testkit::CountDifferences(Show(graph, "_hidden"), bare, 0), 0) << "both hidden";
+    WGShowObject(graph, bars, TRUE);
+    Show(graph);
+    WGDeleteObject(graph, bars);
+    EXPECT_EQ(kel::testkit::CountDifferences(Show(graph, "_deleted"), bare, 0), 0) << "bars deleted, line hidden";
+}
+
 TEST_F(PlotsTest, SplineCurvesAndTheGridsOrder)
 {
     Series tent = Tent();
