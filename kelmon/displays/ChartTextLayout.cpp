@@ -390,6 +390,67 @@ float CChartTextLayout::XLabelWidth(uint16_t labels, float from, float to) const
     return YLabelWidth(labels, from, to, false);
 }
 
+namespace
+{
+
+// How many value labels the Y axis shows with the given tick step: decades on a log axis.
+float ValueLabelCount(const PlotTexts& texts, float from, float to, float step)
+{
+    if (texts.logY)
+        return from > 0.0f && to > from ? std::log10(to / from) : 0.0f;
+    return step > 0.0f ? (to - from) / step : 0.0f;
+}
+
+// The smallest size a reader takes in. Labels that may skip ticks (texts.yTick) get text
+// kReadableLabelPixels high, their line taller by the gap; the others a line that high, which
+// leaves the room they need on a small window.
+int ReadableLabelPoints(const CChartTextLayout& layout, const PlotTexts& texts)
+{
+    const float line = kReadableLabelPixels * (texts.yTick > 0.0f ? kLineHeight : 1.0f) * layout.PixelY();
+    int points = 2;
+    while (points < 72 && layout.MeasureAt(texts.yLabels, "0", points).height < line)
+        ++points;
+    return points;
+}
+
+// Whether labels of that size keep a line's gap between them with room from one to the next.
+bool LabelFits(const CChartTextLayout& layout, uint16_t labels, int points, float room)
+{
+    return layout.MeasureAt(labels, "0", points).height * kLineHeight <= room;
+}
+
+} // namespace
+
+float SpaceValueLabels(const CChartTextLayout& layout, const PlotTexts& texts, float plotHeight)
+{
+    GrDesc* graph = layout.Graph();
+    float step = 0.0f;
+    int minor = 0, style = 0;
+    if (graph == nullptr || !WGGetAxisTicks(graph, texts.yAxis, &step, &minor, &style))
+        return step;
+    if (texts.yTick <= 0.0f || texts.logY)
+        return step;
+    float from = 0.0f, to = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(graph, texts.yAxis, &from, &to, &intercept);
+    const int readable = ReadableLabelPoints(layout, texts);
+    int every = 1;
+    for (int k : {1, 2, 5, 10})
+    {
+        every = k;
+        const float labels = ValueLabelCount(texts, from, to, texts.yTick * k);
+        if (labels < 1.0f ||
+            LabelFits(layout, texts.yLabels, readable, plotHeight / labels - layout.PixelY()))
+            break;
+    }
+    const int minorTicks = (std::max(0, texts.yMinor) + 1) * every - 1;
+    if (step != texts.yTick * every || (every > 1 && minor != minorTicks))
+    {
+        step = texts.yTick * every;
+        WGChangeAxisTicks(graph, texts.yAxis, step, minorTicks, style);
+    }
+    return step;
+}
+
 PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts)
 {
     GrDesc* graph = layout.Graph();
@@ -427,21 +488,13 @@ PlotRect ArrangePlotTexts(const CChartTextLayout& layout, const PlotTexts& texts
     // The value labels no taller than the room between two of them (a raised exponent included),
     // but not below a size a reader takes in while that size still fits: labels a shorter plot
     // made smaller before grow back to it.
-    float step = 0.0f;
-    int minor = 0, style = 0;
-    WGGetAxisTicks(graph, texts.yAxis, &step, &minor, &style);
-    const float labels = texts.logY && yFrom > 0.0f && yTo > yFrom ? std::log10(yTo / yFrom)
-                         : step > 0.0f                             ? (yTo - yFrom) / step
-                                                                   : 0.0f;
+    const float labels =
+        ValueLabelCount(texts, yFrom, yTo, SpaceValueLabels(layout, texts, plot.bottom - plot.top));
     if (labels >= 1.0f)
     {
         const float room = (plot.bottom - plot.top) / labels - py;
-        const auto fits = [&](int points)
-        { return layout.MeasureAt(texts.yLabels, "0", points).height * kLineHeight <= room; };
-        int readable = 2;
-        while (readable < 72 &&
-               layout.MeasureAt(texts.yLabels, "0", readable).height < kReadableLabelPixels * py)
-            ++readable;
+        const auto fits = [&](int points) { return LabelFits(layout, texts.yLabels, points, room); };
+        const int readable = ReadableLabelPoints(layout, texts);
         int points = WGGetFontSize(graph, texts.yLabels);
         if (points < readable && fits(readable))
             points = readable;

@@ -116,7 +116,17 @@ struct PlotTexts
     std::vector<CChartTextLayout::Item> above; // first row at the top
     std::vector<CChartTextLayout::Item> below; // first row at the bottom
     float right = 1.0f; // where the graph's texts end (a narrower graph may stand beside the plot)
+    // The linear value axis's own tick step and minor ticks (0: the axis's ticks stay as they are).
+    // Where a readable label does not fit at every tick, labels go to every 2nd, 5th or 10th tick
+    // and the ticks between become minor ones.
+    float yTick = 0.0f;
+    int yMinor = 0;
 };
+
+// With texts.yTick set on a linear axis: labels the Y axis's every tick while a readable label fits
+// between two on a plot plotHeight high, else every 2nd, 5th or 10th (WGChangeAxisTicks); returns
+// the axis's tick step.
+float SpaceValueLabels(const CChartTextLayout& layout, const PlotTexts& texts, float plotHeight);
 
 // Places the texts and gives the plot the room left between them (WGChangePlotPos); returns the
 // plot's rectangle.

@@ -268,6 +268,8 @@ void CPvsTDisplay::ArrangeLabels()
     texts.xAxis = m_xAxis;
     texts.yAxis = m_yAxis;
     texts.logY = PvsTWords::LogScale(*Table());
+    texts.yTick = Table()->GetDisplayFloat(CTable::kWordPressureTick);
+    texts.yMinor = PvsTWords::MinorTicks(*Table());
     texts.above = {{{m_unitsText}, L::kLeft},
                    {{m_pressureCaption, m_alarmMessage}, L::kLeft, kValueRoom},
                    {{m_graphTitle}, L::kCentre},
@@ -282,6 +284,21 @@ void CPvsTDisplay::ArrangeLabels()
         layout.SetSize(m_legend, layout.Scaled(CPvsTGraphPainter::kLegendPoints));
     ArrangeLegend(1);
     InvalidateRect(WGGetGraphWindow(m_pGraph), nullptr, FALSE);
+}
+
+void CPvsTDisplay::ApplyPressureTicks(float tick, int minor, int style)
+{
+    WGChangeAxisTicks(m_pGraph, m_yAxis, tick, minor, style);
+    const float plotHeight = m_plotArea[2] - m_plotArea[3];
+    if (Table() == nullptr || plotHeight <= 0.0f)
+        return; // not laid out yet: the layout spaces them
+    PlotTexts texts;
+    texts.yLabels = m_yLabels;
+    texts.yAxis = m_yAxis;
+    texts.logY = PvsTWords::LogScale(*Table());
+    texts.yTick = tick;
+    texts.yMinor = minor;
+    SpaceValueLabels(CChartTextLayout(m_pGraph), texts, plotHeight);
 }
 
 void CPvsTDisplay::ArrangeLegend(int /*how*/)
@@ -709,7 +726,7 @@ int CPvsTDisplay::SetLogScale(int log)
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     float intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_yAxis, &bottom, &top, &intercept);
-    WGChangeAxisTicks(m_pGraph, m_yAxis, tick, PvsTWords::MinorTicks(t), PvsTWords::TickStyle(t));
+    ApplyPressureTicks(tick, PvsTWords::MinorTicks(t), PvsTWords::TickStyle(t));
     WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, TRUE);
     return 1;
 }
@@ -776,7 +793,7 @@ int CPvsTDisplay::AutoScale()
     if (!WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE))
         return 0;
     WGChangeAxisIntercept(m_pGraph, m_xAxis, bottom, TRUE);
-    WGChangeAxisTicks(m_pGraph, m_yAxis, tick, 4, 1);
+    ApplyPressureTicks(tick, 4, 1);
     WGRedrawGraph(m_pGraph, FALSE);
     MoveCursor();
     return 1;
@@ -918,8 +935,8 @@ int CPvsTDisplay::OnUnitsChanged(int /*flag*/)
         WGChangeString(m_pGraph, m_unitsText, units->m_szLabel, 0);
     if (!WGChangeAxisRange(m_pGraph, m_yAxis, Table()->m_axisBottom, Table()->m_axisTop, FALSE))
         return 0;
-    WGChangeAxisTicks(m_pGraph, m_yAxis, Table()->GetDisplayFloat(CTable::kWordPressureTick),
-                      PvsTWords::MinorTicks(*Table()), PvsTWords::TickStyle(*Table()));
+    ApplyPressureTicks(Table()->GetDisplayFloat(CTable::kWordPressureTick), PvsTWords::MinorTicks(*Table()),
+                       PvsTWords::TickStyle(*Table()));
     WGChangeAxisIntercept(m_pGraph, m_xAxis, Table()->m_axisBottom, TRUE);
     ResetHistory();
     return 1;
@@ -1476,8 +1493,8 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         if ((dialog.m_bLogarithmic != 0) != PvsTWords::LogScale(t))
             SetLogScale(dialog.m_bLogarithmic);
         WGChangeAxisRange(m_pGraph, m_yAxis, t.m_axisBottom, t.m_axisTop, FALSE);
-        WGChangeAxisTicks(m_pGraph, m_yAxis, t.GetDisplayFloat(CTable::kWordPressureTick),
-                          PvsTWords::MinorTicks(t), PvsTWords::TickStyle(t));
+        ApplyPressureTicks(t.GetDisplayFloat(CTable::kWordPressureTick), PvsTWords::MinorTicks(t),
+                           PvsTWords::TickStyle(t));
         WGChangeAxisIntercept(m_pGraph, m_xAxis, t.m_axisBottom, TRUE);
         MoveCursor();
         Redraw();
@@ -1506,8 +1523,8 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         t.m_timeSpan = static_cast<float>(dialog.m_nTimeTo);
     ApplyXRange(static_cast<float>(dialog.m_nTimeFrom), static_cast<float>(dialog.m_nTimeTo));
     WGChangeAxisRange(m_pGraph, m_yAxis, t.m_axisBottom, t.m_axisTop, FALSE);
-    WGChangeAxisTicks(m_pGraph, m_yAxis, t.GetDisplayFloat(CTable::kWordPressureTick),
-                      PvsTWords::MinorTicks(t), PvsTWords::TickStyle(t));
+    ApplyPressureTicks(t.GetDisplayFloat(CTable::kWordPressureTick), PvsTWords::MinorTicks(t),
+                       PvsTWords::TickStyle(t));
     WGChangeAxisIntercept(m_pGraph, m_xAxis, t.m_axisBottom, TRUE);
     MoveCursor();
     Redraw();

@@ -84,6 +84,8 @@ public:
     int PanRight(float fraction) override;
     void EditTotalPressure() override;
     void ArrangeLabels() override;
+    // Sets the pressure axis's ticks, then labels as many of them as readable labels fit.
+    void ApplyPressureTicks(float tick, int minor, int style);
     void ArrangeLegend(int how) override;
     void StartZoom(HWND graphWindow, int x, int y) override;
     void FinishZoom(HWND, int, int) override {}

@@ -290,7 +290,11 @@ TEST_F(DisplayLayoutTest, NoTextOfAnyDisplayOverlapsAnotherOrIsCutAtAnySize)
     {
         const char* name;
         int width, height; // 0: as the window opened
-    } sizes[] = {{"default", 0, 0}, {"small", 560, 380}, {"large", 790, 700}};
+        bool readable;     // a size a window has unless the user makes it smaller: every label readable
+    } sizes[] = {{"default", 0, 0, true},
+                 {"small", 560, 380, false},
+                 {"large", 790, 700, false},
+                 {"new_window", 800, 517, true}}; // as File > New opens it on a screen too large to fill
 
     prompts->Expect("").Reply(IDOK).AnyTimes();
     kel::testkit::PaintRecorder recorder;
@@ -314,10 +318,54 @@ TEST_F(DisplayLayoutTest, NoTextOfAnyDisplayOverlapsAnotherOrIsCutAtAnySize)
             if (size.width == 0)
             {
                 ExpectTextsAsRepainted(updated, kel::testkit::CaptureWindow(view), texts);
+            }
+            if (size.readable)
+            {
                 EXPECT_TRUE(UnreadableLabels(texts).empty()) << kel::e2e::Lines(UnreadableLabels(texts));
             }
         }
         Resize(0, 0);
+    }
+}
+
+// A P-vs-T pane as it first shows, linear from 0 with a tick at every tenth, below a histogram in a
+// window as File > New opens it: its pressure labels stay readable, on every other tick if need be.
+TEST_F(DisplayLayoutTest, AFreshTrendPaneKeepsItsPressureLabelsReadable)
+{
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Click(ID_MODE_HISTOGRAM, 100);
+    Click(ID_SPLIT_PVST, 100);
+    kel::testkit::PaintRecorder recorder;
+    for (const auto& [width, height] : {std::pair{800, 517}, std::pair{0, 0}})
+    {
+        SCOPED_TRACE(width);
+        Resize(width, height);
+        const kel::e2e::TextLayout texts = kel::e2e::CheckTextLayout(view, recorder);
+        EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
+        EXPECT_TRUE(UnreadableLabels(texts).empty()) << kel::e2e::Lines(UnreadableLabels(texts));
+        // The digits' own ink, row by row over the label's box: a readable line of text has digits
+        // 7 pixels high or more.
+        const kel::testkit::Image shown = kel::testkit::CaptureWindow(view);
+        int labels = 0;
+        for (const kel::e2e::DrawnText& text : texts.texts)
+        {
+            if (text.text.size() < 4 || text.text.compare(text.text.size() - 3, 3, "x10") != 0)
+                continue;
+            ++labels;
+            const DWORD background = shown.Pixel(text.box.left, text.box.top);
+            int top = -1, bottom = -1;
+            for (LONG y = text.box.top; y < text.box.bottom; ++y)
+                for (LONG x = text.box.left; x < text.box.right; ++x)
+                    if (shown.Pixel(x, y) != background)
+                    {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                        break;
+                    }
+            EXPECT_GE(bottom - top + 1, 7) << "\"" << text.text << "\" at " << text.box.top;
+        }
+        EXPECT_GT(labels, 6);
+        Keep(std::string("fresh_trend_pane_") + std::to_string(width));
     }
 }
 
