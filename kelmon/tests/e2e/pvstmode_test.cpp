@@ -690,7 +690,9 @@ class TrendPeriodTest : public PvsTModeTest
 protected:
     // Serves messages until done. The layer's clock is fake: it moves as the simulated head takes
     // its points, and while nothing but the repeat timer is left to happen the test moves it on
-    // 10 ms at a time, so every sample is taken at the moment its trigger says.
+    // 10 ms at a time, so every sample is taken at the moment its trigger says. A task of the
+    // document still queued or running (a start that has yet to stamp its run, a stop) holds the
+    // clock: on a busy machine it may wait long for its worker.
     bool RunUntil(CKelDoc* doc, const std::function<bool()>& done)
     {
         return UiTest::PumpUntil(
@@ -700,7 +702,8 @@ protected:
                     return true;
                 CPortMonitor& monitor = CPortMonitor::Instance();
                 if (doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
-                    !doc->GetScanControl().IsStepping() && monitor.IsIdle() && monitor.GetQueueLength() == 0)
+                    !doc->GetScanControl().IsStepping() && !doc->GetScanControl().HasTasks() &&
+                    monitor.IsIdle() && monitor.GetQueueLength() == 0)
                 {
                     clock.Advance(10);
                     UiTest::Pump(0);
@@ -715,6 +718,9 @@ protected:
     {
         clock.SetWall(wall);
         Click(ID_SCAN_START);
+        // The count is the last run's until the start task has begun this one (its repeat timer
+        // runs from then), and Stop Now is disabled until then.
+        ASSERT_TRUE(RunUntil(doc, [&] { return doc->GetScanControl().IsRepeating(); }));
         ASSERT_TRUE(RunUntil(doc, [&] { return samples() >= count; }));
         Click(ID_SCAN_STOPNOW);
         ASSERT_TRUE(RunUntil(doc, [&] { return !doc->GetScanControl().IsRepeating(); }));
