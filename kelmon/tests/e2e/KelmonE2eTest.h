@@ -111,7 +111,8 @@ protected:
             {
                 // A case that failed mid-run leaves its scan going, and the window refuses to
                 // close over a running scan: it is stopped first.
-                if (CKelDoc* doc = GetActiveKelDoc(); doc != nullptr && !RunIsOver(doc))
+                if (CKelDoc* doc = GetActiveKelDoc();
+                    doc != nullptr && doc->GetCurrentScan() != nullptr && !RunIsOver(doc))
                 {
                     main->SendMessage(WM_COMMAND, ID_SCAN_STOPNOW, 0);
                     EXPECT_TRUE(Stopped(doc)) << "the scan left running does not stop";
