@@ -15,6 +15,19 @@ CRITICAL_SECTION* InstanceLock()
     }();
     return &lock;
 }
+
+// Waits for the thread to end while serving what other threads send this one: a task still
+// running (a scan step showing its points) may be waiting on this thread's windows, and would
+// otherwise never end.
+void WaitServingSent(HANDLE thread)
+{
+    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+    {
+        // Peeking delivers the sent messages and removes nothing else.
+        MSG msg;
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+}
 } // namespace
 
 CPortMonitor& CPortMonitor::Instance()
@@ -157,8 +170,8 @@ BOOL CPortMonitor::Stop()
     for (HANDLE worker : m_workers)
         if (worker)
             running.push_back(worker);
-    if (!running.empty())
-        WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), TRUE, INFINITE);
+    for (HANDLE worker : running)
+        WaitServingSent(worker);
     if (m_hDispatcher)
     {
         // A dispatcher that waits for a push after the last worker left is woken here.

@@ -35,7 +35,8 @@ public:
     BOOL IsIdle();
     int GetQueueLength();
     // Runs what is queued, then ends the threads; returns 1. Tasks that ask to run again once
-    // stopping has begun are not queued again, so Stop returns even while one keeps asking.
+    // stopping has begun are not queued again, so Stop returns even while one keeps asking; what
+    // a running task sends the calling thread's windows is served meanwhile.
     BOOL Stop();
 
     ~CPortMonitor();

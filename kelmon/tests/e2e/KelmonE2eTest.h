@@ -108,7 +108,17 @@ protected:
         {
             started = false;
             if (CWnd* main = app.m_pMainWnd; main && ::IsWindow(main->GetSafeHwnd()))
+            {
+                // A case that failed mid-run leaves its scan going, and the window refuses to
+                // close over a running scan: it is stopped first.
+                if (CKelDoc* doc = GetActiveKelDoc();
+                    doc != nullptr && doc->GetCurrentScan() != nullptr && !RunIsOver(doc))
+                {
+                    main->SendMessage(WM_COMMAND, ID_SCAN_STOPNOW, 0);
+                    EXPECT_TRUE(Stopped(doc)) << "the scan left running does not stop";
+                }
                 main->SendMessage(WM_CLOSE);
+            }
             UiTest::Pump(20);
             app.ExitInstance();
         }
@@ -158,18 +168,23 @@ protected:
         ASSERT_TRUE(doc->GetHead()->IsFilamentOn(on));
         ASSERT_EQ(on, 1);
     }
-    // The scan has stopped, the head's queue is drained and the run's last task is gone. A sweep of the simulated head takes
-    // real time, much more of it on a busy machine: the bound only catches a hang.
+    // The run's last task is gone, the scan has stopped and the head's queue is drained. The tasks
+    // are looked at first: they live from Start until the step that ends the scan, so a run whose
+    // start task has yet to run, or that is between two steps, is never taken for one that ended,
+    // however long the worker runs between one of these looks and the next.
+    static bool RunIsOver(CKelDoc* doc)
+    {
+        CScanControl& control = doc->GetScanControl();
+        if (control.HasTasks() || control.IsStepping())
+            return false;
+        return doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
+               CPortMonitor::Instance().IsIdle();
+    }
+    // The run is over (RunIsOver). A sweep of the simulated head takes real time, much more of it
+    // on a busy machine: the bound only catches a hang.
     bool Stopped(CKelDoc* doc, const std::function<long long()>& progress = nullptr)
     {
-        return PumpWhileMoving(
-            [&]
-            {
-                return doc->GetCurrentScan() != nullptr && !doc->GetCurrentScan()->IsRunning() &&
-                       !doc->GetScanControl().IsStepping() && !doc->GetScanControl().HasTasks() &&
-                       CPortMonitor::Instance().IsIdle() && CPortMonitor::Instance().GetQueueLength() == 0;
-            },
-            progress);
+        return PumpWhileMoving([&] { return RunIsOver(doc); }, progress);
     }
     // File > Save (As) through the file dialog to path.
     void SaveAs(CKelDoc* doc, const std::filesystem::path& path)

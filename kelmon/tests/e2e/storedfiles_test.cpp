@@ -130,10 +130,7 @@ protected:
         return UiTest::PumpUntil(
             [&]
             {
-                CPortMonitor& monitor = CPortMonitor::Instance();
-                const bool quiet = !doc->GetCurrentScan()->IsRunning() &&
-                                   !doc->GetScanControl().IsStepping() && monitor.IsIdle() &&
-                                   monitor.GetQueueLength() == 0;
+                const bool quiet = RunIsOver(doc);
                 if (quiet && !doc->GetScanControl().IsRepeating())
                     return true;
                 if (quiet)

@@ -196,4 +196,59 @@ TEST_F(PortMonitorTest, StopRunsWhatIsQueuedAndReturnsEvenWhileATaskKeepsAskingA
     EXPECT_TRUE(monitor.IsIdle());
 }
 
+// A task still running as Stop begins may be sending to a window of the stopping thread (a scan
+// step showing its points): Stop serves it, instead of waiting for a worker that waits for it.
+TEST_F(PortMonitorTest, StopServesWhatARunningTaskSendsTheStoppingThread)
+{
+    static std::atomic<int> served{0};
+    served = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT
+    {
+        if (message != WM_APP + 3)
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        ++served;
+        return 1;
+    };
+    wc.lpszClassName = "KelPortMonitorStopper";
+    RegisterClass(&wc);
+    HWND window =
+        CreateWindow(wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    class SendingTask : public CDocTask
+    {
+    public:
+        SendingTask(HWND target, HANDLE lock, std::atomic<int>& started)
+            : CDocTask("send"), m_target(target), m_lock(lock), m_started(started)
+        {
+        }
+        int Run() override
+        {
+            m_started = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Bounded, so that a Stop that does not serve it fails here instead of hanging.
+            DWORD_PTR result = 0;
+            SendMessageTimeout(m_target, WM_APP + 3, 0, 0, SMTO_NORMAL, 20000, &result);
+            return 0;
+        }
+        HANDLE GetLock() override { return m_lock; }
+        CDocTask* Clone() override { return new SendingTask(m_target, m_lock, m_started); }
+
+    private:
+        HWND m_target;
+        HANDLE m_lock;
+        std::atomic<int>& m_started;
+    };
+    std::atomic<int> started{0};
+    CPortMonitor& monitor = CPortMonitor::Instance();
+    monitor.Enqueue(new SendingTask(window, m_locks[0], started));
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(monitor.Stop());
+    EXPECT_EQ(served, 1) << "what the task sent was served while Stop waited for it";
+    DestroyWindow(window);
+    UnregisterClass(wc.lpszClassName, nullptr);
+}
+
 } // namespace
