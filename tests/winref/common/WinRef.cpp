@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace winref
@@ -375,20 +376,87 @@ Verdict Check(const Case& c, const Lines& ref, const Lines& ours, const std::str
     return Verdict::Excepted;
 }
 
-std::map<std::string, std::string> ReadExceptions(const std::string& path)
+// Whether `name` is a case: one of this program's, or one of another area's, known by its reference
+// in a folder beside `refDir` (every area's references stand side by side, sharing one exceptions file).
+bool IsCase(const std::string& name, const std::vector<Case>& cases, const std::string& refDir)
 {
-    std::map<std::string, std::string> out;
+    if (std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return name == c.name; }))
+        return true;
+    std::error_code error;
+    const std::filesystem::path areas = std::filesystem::path(refDir + "/").parent_path().parent_path();
+    for (const auto& area : std::filesystem::directory_iterator(areas, error))
+        if (area.is_directory(error) &&
+            std::filesystem::is_regular_file(area.path() / (name + ".txt"), error))
+            return true;
+    return false;
+}
+
+// The exceptions file's lines "CASE reason", comments (#) and blank lines aside. A line that names
+// no case, or gives no reason, is refused with what to mend; false when any was.
+bool ReadExceptions(const std::string& path, const std::vector<Case>& cases, const std::string& refDir,
+                    std::map<std::string, std::string>& out)
+{
+    if (path.empty())
+        return true;
     Lines lines;
-    if (path.empty() || !ReadLines(path, lines))
-        return out;
-    for (const auto& line : lines)
+    if (!ReadLines(path, lines))
     {
+        std::printf("%s: cannot read the exceptions file\n", path.c_str());
+        return false;
+    }
+    bool whole = true;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
         if (line.empty() || line[0] == '#')
             continue;
         const size_t space = line.find(' ');
-        out[line.substr(0, space)] = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const std::string name = line.substr(0, space);
+        const size_t reason = space == std::string::npos ? line.size() : line.find_first_not_of(' ', space);
+        if (name.empty() || !IsCase(name, cases, refDir))
+        {
+            std::printf("%s:%zu: the exception \"%s\" names no case (none of this program's, no reference "
+                        "%s.txt beside %s): correct the name or remove the line\n",
+                        path.c_str(), i + 1, name.c_str(), name.c_str(), refDir.c_str());
+            whole = false;
+        }
+        else if (reason == std::string::npos || reason == line.size())
+        {
+            std::printf("%s:%zu: the exception for %s gives no reason: say after the name, on the same line, "
+                        "why the case differs from its reference\n",
+                        path.c_str(), i + 1, name.c_str());
+            whole = false;
+        }
+        else
+            out[name] = line.substr(reason);
     }
-    return out;
+    return whole;
+}
+
+// A stored layer output must belong to one of the cases: one left behind when a case was renamed or
+// removed is refused with what to mend; false when any was.
+bool CheckLayerOutputs(const std::string& refDir, const std::vector<Case>& cases)
+{
+    static const std::string suffix = ".layer.txt";
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(refDir, error))
+    {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > suffix.size() &&
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+    bool whole = true;
+    for (const auto& name : names)
+        if (std::none_of(cases.begin(), cases.end(), [&](const Case& c) { return name == c.name; }))
+        {
+            std::printf("%s: a stored layer output of no case: remove it, or name it after its case\n",
+                        LayerPathOf(refDir, name.c_str()).c_str());
+            whole = false;
+        }
+    return whole;
 }
 
 int Usage()
@@ -463,7 +531,17 @@ int Main(int argc, char** argv)
     }
     const std::vector<std::string> only(argv + next, argv + argc);
     CreateDirectoryA(outDir.c_str(), nullptr);
-    const auto exceptions = ReadExceptions(exceptionsPath);
+    std::map<std::string, std::string> exceptions;
+    if (check)
+    {
+        // Both checked before any case runs, so every fault of the two shows at once.
+        const bool read = ReadExceptions(exceptionsPath, cases, refDir, exceptions);
+        if (!CheckLayerOutputs(refDir, cases) || !read)
+        {
+            std::printf("the exceptions and stored layer outputs are refused: mend them as said above\n");
+            return 1;
+        }
+    }
 
     int same = 0, excepted = 0, failed = 0;
     for (const auto& c : cases)

@@ -131,7 +131,8 @@ struct Registrar
 // REFDIR/CASE.layer.txt, which must differ from the reference (the difference is the exception).
 // Prints a verdict per case, and for a difference how many pixels and which share (with a picture
 // EXPECTED | OURS | DIFF in OUTDIR/CASE.diff.bmp) or a unified diff. Exit code 0 when every case
-// checked out; `--list` prints the names.
+// checked out; `--list` prints the names. An exception that names no case or gives no reason, and
+// a stored layer output of no case, fail the check before any case runs.
 int Main(int argc, char** argv);
 
 } // namespace winref
