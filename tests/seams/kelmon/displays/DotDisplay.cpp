@@ -1,0 +1,11 @@
+#include "displays/DotDisplay.h"
+
+int Pick(int mode)
+{
+    switch (mode)
+    {
+    case kModeDot:
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The table of kinds may compare codes.
+#include "model/Kinds.h"
+
+bool IsDot(int kind)
+{
+    return kind == kDotKind;
+}

@@ -1,0 +1,5 @@
+// Tests are not checked.
+bool Check(int kind)
+{
+    return kind == kDotKind;
+}
