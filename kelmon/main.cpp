@@ -21,8 +21,14 @@ int main(int argc, char** argv)
     }
     // Documents name their displays by class: keep every kind in the program.
     ModeTable::Rows(nullptr);
-    // A scripted user when KEL_UI_SCRIPT names one (end-to-end tests).
-    kel::ui::StartScriptFromEnvironment();
+    // A scripted user when KEL_UI_SCRIPT names one (end-to-end tests); a wrong one ends the run, as
+    // running on without it would wait for a person who never comes.
+    if (!kel::ui::StartScriptFromEnvironment())
+    {
+        kel::qt::StopUi();
+        kel::qt::EndQt();
+        return kel::ui::kScriptFailureCode;
+    }
     const int code = AfxWinMain(argc, argv);
     kel::qt::StopUi();
     kel::qt::EndQt();

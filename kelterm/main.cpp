@@ -26,8 +26,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelterm: the window system cannot be started (is a display available?)\n");
         return 1;
     }
-    // A scripted user when KEL_UI_SCRIPT names one (end-to-end tests).
-    kel::ui::StartScriptFromEnvironment();
+    // A scripted user when KEL_UI_SCRIPT names one (end-to-end tests); a wrong one ends the run, as
+    // running on without it would wait for a person who never comes.
+    if (!kel::ui::StartScriptFromEnvironment())
+    {
+        kel::qt::StopUi();
+        kel::qt::EndQt();
+        return kel::ui::kScriptFailureCode;
+    }
     const int code = AfxWinMain(argc, argv);
     kel::qt::StopUi();
     kel::qt::EndQt();

@@ -5,6 +5,7 @@
 // action starts (a click that opens a dialog) plays the steps that follow, not the same one again.
 #include "win32/uiscript.h"
 
+#include "uiscript_read.h"
 #include "win32/kernel.h"
 #include "win32/prompt.h"
 #include "win32/user.h"
@@ -16,11 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,8 @@ constexpr UINT kTickMs = 50;
 // Long enough for a heavily loaded machine (a sweep of the simulated head takes real time): a step
 // that succeeds ends the wait at once.
 constexpr DWORD kWaitMs = 120000;
-constexpr int kFailureCode = 3;
 
-struct Step
-{
-    int line = 0;
-    std::string verb;
-    std::string a; // first argument
-    std::string b; // the rest of the line
-};
+using Step = ScriptStep;
 
 std::string Unescape(const std::string& text)
 {
@@ -350,7 +342,7 @@ void Fail(const Step& step, const std::string& why)
                  step.b.c_str(), why.c_str());
     g_script->next = g_script->steps.size();
     g_script->waiting = false;
-    PostQuitMessage(kFailureCode);
+    PostQuitMessage(kScriptFailureCode);
 }
 
 enum class Outcome
@@ -455,12 +447,7 @@ Outcome RunStep(const Step& step)
     }
     if (step.verb == "menu")
     {
-        const std::string& want = step.b;
-        if (want != "enabled" && want != "disabled" && want != "checked" && want != "unchecked")
-        {
-            Fail(step, "the state is enabled, disabled, checked or unchecked");
-            return Outcome::Next;
-        }
+        const std::string& want = step.b; // one of the four states: the script was checked when read
         UINT state = 0;
         const bool found = MenuState(static_cast<UINT>(id), state);
         const bool grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
@@ -573,29 +560,13 @@ bool StartScriptFromEnvironment()
     const char* path = std::getenv("KEL_UI_SCRIPT");
     if (!path || !*path)
         return true;
-    std::ifstream in(path);
-    if (!in)
-    {
-        std::fprintf(stderr, "ui script: cannot read %s\n", path);
-        return false;
-    }
+    std::vector<std::string> faults;
     auto script = std::make_unique<Script>();
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line))
-    {
-        ++number;
-        if (size_t hash = line.find('#'); hash != std::string::npos && line.find_first_not_of(" \t") == hash)
-            continue;
-        std::istringstream words(line);
-        Step step;
-        step.line = number;
-        if (!(words >> step.verb))
-            continue;
-        words >> step.a;
-        std::getline(words >> std::ws, step.b);
-        script->steps.push_back(step);
-    }
+    script->steps = ReadScript(path, faults);
+    for (const auto& fault : faults)
+        std::fprintf(stderr, "ui script: %s\n", fault.c_str());
+    if (!faults.empty())
+        return false;
     g_script = script.release(); // lives as long as the program
     // Answers and shows at the top of the script hold from the start: the program may prompt before
     // its message loop runs (a start-up picture, for one).

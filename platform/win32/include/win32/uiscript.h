@@ -28,6 +28,10 @@
 //   wait <ms>                a pause
 //   close                    WM_CLOSE to the main window
 //
+// Ids are numbers from 0 to 65535, a pause is at most 120000 ms, and every text a step matches is
+// given; lines may end in CR LF. The whole script is checked before it starts: each line that is no
+// sound step is printed to stderr as "ui script: line <n>: ...", a file that cannot be read or is a
+// folder as "ui script: ..." naming it, and the program ends at once with exit code 3.
 // Control ids are looked up in the active window first (a dialog the script shows), then in every
 // other visible top-level window of the thread. Waiting steps wait up to 120 s. A step that fails (a
 // wait running out, a missing control) is printed to stderr as "ui script: line <n>: ..." and ends
@@ -38,7 +42,11 @@
 
 namespace kel::ui
 {
+// The exit code of a program whose script is wrong or failed.
+constexpr int kScriptFailureCode = 3;
+
 // Starts the script named by KEL_UI_SCRIPT on the calling (user-interface) thread, once its message
-// loop runs. Nothing happens without the variable. False when the file cannot be read.
+// loop runs. Nothing happens without the variable. False, with every fault printed, when the file
+// cannot be read or a line is wrong: the program then ends with kScriptFailureCode.
 bool StartScriptFromEnvironment();
 } // namespace kel::ui

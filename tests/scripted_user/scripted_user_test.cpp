@@ -1,0 +1,86 @@
+// kelmon and kelterm with a scripted user whose script is wrong or missing: each says what is wrong
+// and ends at once with the script's failure code, instead of running on for a person who never
+// comes; and a script written with CR LF line ends plays as one with LF.
+#include "testkit/Program.h"
+#include "testkit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using kel::testkit::ProgramRun;
+
+const struct
+{
+    const char* name;
+    const char* path;
+} kPrograms[] = {{"kelmon", KELMON_PATH}, {"kelterm", KELTERM_PATH}};
+
+// Runs a program offscreen, its user played by `script`, with settings, home and runtime folder of
+// its own and no serial ports; only a hang reaches the bound.
+ProgramRun RunWithScript(const char* program, const kel::testkit::TempDir& dir, const std::string& script)
+{
+    for (const char* folder : {"config", "home", "runtime", "no-ports"})
+        std::filesystem::create_directories(dir / folder);
+    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    return kel::testkit::RunProgram(
+        {program},
+        {"QT_QPA_PLATFORM=offscreen", "KEL_UI_SCRIPT=" + script,
+         "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
+         "HOME=" + (dir / "home").string(), "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string()},
+        dir / "stderr.txt", 240000);
+}
+
+TEST(ScriptedUser, AMissingFolderOrWrongScriptEndsEachProgramAtOnceWithCode3AndSaysWhy)
+{
+    for (const auto& program : kPrograms)
+    {
+        SCOPED_TRACE(program.name);
+        const kel::testkit::TempDir dir("scripted-user-");
+        const std::string missing = (dir / "missing.txt").string();
+        ProgramRun run = RunWithScript(program.path, dir, missing);
+        EXPECT_EQ(run.status, 3) << run.log;
+        EXPECT_NE(run.log.find("ui script: cannot read " + missing + ": No such file or directory\n"),
+                  std::string::npos)
+            << run.log;
+
+        run = RunWithScript(program.path, dir, (dir / "home").string());
+        EXPECT_EQ(run.status, 3) << run.log;
+        EXPECT_NE(run.log.find("ui script: " + (dir / "home").string() + " is a folder, not a script\n"),
+                  std::string::npos)
+            << run.log;
+
+        const std::filesystem::path wrong = dir / "wrong.txt";
+        std::ofstream(wrong) << "# both lines wrong, the close never played\nwait -1\nanswer\nclose\n";
+        run = RunWithScript(program.path, dir, wrong.string());
+        EXPECT_EQ(run.status, 3) << run.log;
+        EXPECT_NE(
+            run.log.find("ui script: line 2: wait needs the pause in milliseconds, from 0 to 120000, not "
+                         "\"-1\"\nui script: line 3: answer needs the result"),
+            std::string::npos)
+            << run.log;
+        // Nothing was played: the program ended before its window opened.
+        EXPECT_EQ(run.log.find("ui script: close"), std::string::npos) << run.log;
+    }
+}
+
+TEST(ScriptedUser, AScriptWithCrLfLineEndsAnswersItsPromptAndPlaysToTheEnd)
+{
+    const kel::testkit::TempDir dir("scripted-user-crlf-");
+    const std::filesystem::path script = dir / "session.txt";
+    std::ofstream(script, std::ios::binary)
+        << "# written elsewhere\r\nanswer 1 KEL start-up\r\nwindow kel1\r\nclose\r\n";
+    const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("answered 1\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("ui script: line"), std::string::npos) << run.log;
+}
+
+} // namespace
