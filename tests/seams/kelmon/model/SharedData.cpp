@@ -8,3 +8,8 @@ int Points(int mode)
 {
     return mode == kModeRing ? 10 : 20;
 }
+
+bool IsRing(int kind)
+{
+    return kind != KindCode::kRingKind;
+}
