@@ -106,6 +106,15 @@ bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mod
 }
 
 // The same for both panes of a split layout that shows mode twice.
+bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
+{
+    CDualScanParameterDlg dlg;
+    dlg.SetRecords(top, bottom, mode);
+    if (head)
+        dlg.m_nMaxMass = head->GetMassRange();
+    return dlg.DoModal() == IDOK;
+}
+
 // The pane of what the document shows whose row says yes to test.
 template <class Test> bool PaneIs(const IDocShown& doc, int pane, Test test)
 {
@@ -124,15 +133,6 @@ bool PaneOffers(const IDocShown& doc, int pane, Offer what)
 bool TrendBelow(const IDocShown& doc)
 {
     return PaneIs(doc, 1, [](const KindRow& row) { return row.schedule == KindRow::kPeriodSchedule; });
-}
-
-bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
-{
-    CDualScanParameterDlg dlg;
-    dlg.SetRecords(top, bottom, mode);
-    if (head)
-        dlg.m_nMaxMass = head->GetMassRange();
-    return dlg.DoModal() == IDOK;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The table of kinds: one row per kind of display and scan, saying what the kind is made of (its
 // mode, its settings record, its logging record, its schedule) and what it offers the user (the
-// Offer columns). The commands, their enabling, the mode switcher and the split scan read it; the
-// classes that make each kind are named beside it in doc/ModeTable.cpp. Nothing else looks at a
-// kind code.
+// Offer columns). The commands, their enabling, the mode switcher, the split scan and the document
+// read it; the classes that make each kind are named beside it in doc/ModeTable.cpp. Outside these
+// two only a kind's own classes look at its code.
 #pragma once
 
 #include "model/Kinds.h"
