@@ -291,7 +291,22 @@ void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
 
 } // namespace
 
-CKelDoc::CKelDoc()
+namespace
+{
+
+// The number of rows of the table of kinds: a display slot for each.
+size_t KindRows()
+{
+    int count = 0;
+    KindTable::Rows(&count);
+    return static_cast<size_t>(count);
+}
+
+} // namespace
+
+const int CKelDoc::kLogSettings = KindTable::LogRecords();
+
+CKelDoc::CKelDoc() : m_displays(KindRows()), m_logSettings(static_cast<size_t>(kLogSettings))
 {
     // A gas library file that cannot be read has been reported and costs only the library: the
     // log folders and the head setting do not hang on it.
@@ -376,15 +391,15 @@ CCbBoard* CKelDoc::EnsureIoBoard()
 
 void CKelDoc::InitLogSettings()
 {
-    static const int kSlots[kLogSettings] = {CAppSettings::LOGDIR_ANALOG, CAppSettings::LOGDIR_LEAK,
-                                             CAppSettings::LOGDIR_PVST,   CAppSettings::LOGDIR_TABLE,
-                                             CAppSettings::LOGDIR_PANEL,  CAppSettings::LOGDIR_HISTOGRAM,
-                                             CAppSettings::LOGDIR_SPLIT};
     CAppSettings* settings = CAppSettings::GetInstance();
-    for (int i = 0; i < kLogSettings; ++i)
+    int count = 0;
+    const KindRow* rows = KindTable::Rows(&count);
+    for (const KindRow& row : std::span(rows, count))
     {
-        m_logSettings[i].m_folder = settings->m_logDir[kSlots[i]].c_str();
-        m_logSettings[i].m_fileName = "User";
+        if (row.logRecord < 0 || row.logFolder < 0 || row.logFolder >= CAppSettings::LOGDIR_COUNT)
+            continue;
+        m_logSettings[row.logRecord].m_folder = settings->m_logDir[row.logFolder].c_str();
+        m_logSettings[row.logRecord].m_fileName = "User";
     }
 }
 
@@ -502,11 +517,11 @@ BOOL CKelDoc::SaveModified()
 namespace
 {
 
-// The slot of the display of a kind: the code less one, for a kind the table of kinds has; -1 for
-// any other code.
+// The slot of the display of a kind: the place of its row in the table of kinds; -1 for a code no
+// row has.
 int SlotOf(int kind)
 {
-    return KindTable::ByKind(kind) != nullptr ? kind - 1 : -1;
+    return KindTable::IndexOf(kind);
 }
 
 } // namespace
@@ -569,12 +584,11 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
 
 void CKelDoc::DeleteDisplays()
 {
-    // The displays of one kind first (analog, leak, P-vs-T, table, annunciator, library, histogram),
-    // then a display made of panes: its panes go before the settings copies they show.
-    static const KindCode kOrder[] = {kAnalogKind, kLeakKind,    kPvsTKind, kTableKind,
-                                      kPanelKind,  kLibraryKind, kBarKind};
-    for (KindCode kind : kOrder)
-        m_displays[SlotOf(kind)].reset();
+    // The displays of one kind first, then a display made of panes: its panes go before the settings
+    // copies they show.
+    for (auto& display : m_displays)
+        if (display && !KindTable::HasPanes(display->GetKind()))
+            display.reset();
     for (auto& display : m_displays)
         if (display && KindTable::HasPanes(display->GetKind()))
         {
@@ -628,8 +642,8 @@ void CKelDoc::PostPaint()
 
 CScanLogSettings& CKelDoc::GetLogSettings(int kind)
 {
-    // The records run analog, leak, P-vs-T, table, annunciator, histogram, split.
-    const DisplayMode* row = ModeTable::ByKind(kind);
+    // A kind without a logging record of its own gets the first.
+    const KindRow* row = KindTable::ByKind(kind);
     return m_logSettings[row != nullptr && row->logRecord >= 0 ? row->logRecord : 0];
 }
 
