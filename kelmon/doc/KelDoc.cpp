@@ -103,6 +103,27 @@ struct CKelDoc::StagedDocument
         return false;
     }
 
+    // The document's record a display whose row shows settings of that sort shows in place of
+    // settings: the table or the leak settings; a spectrum record when settings is one, else none.
+    CObject* RecordShownAs(KindRow::Settings shows, CObject* settings) const
+    {
+        switch (shows)
+        {
+        case KindRow::kAnalogRecord:
+            return settings != nullptr && settings->IsKindOf(RUNTIME_CLASS(CAnalogData)) &&
+                           OwnsAnalog(static_cast<CAnalogData*>(settings))
+                       ? settings
+                       : nullptr;
+        case KindRow::kTableRecord:
+            return table.get();
+        case KindRow::kLeakRecord:
+            return leak.get();
+        case KindRow::kNoSettings:
+            break;
+        }
+        return nullptr;
+    }
+
     // Whether the object is one of the parts read so far, which are freed as parts: the display's
     // panes, the layout's copies and the library's gases count, the library's display is the
     // display or a pane.
@@ -288,11 +309,6 @@ void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
     pane->m_pSettings = nullptr;
     ThrowBadFile(ar, CArchiveException::badIndex);
 }
-
-} // namespace
-
-namespace
-{
 
 // The number of rows of the table of kinds: a display slot for each.
 size_t KindRows()
@@ -773,42 +789,17 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
     const DisplayMode* row = s.display ? ModeTable::ByKind(s.display->GetKind()) : nullptr;
     if (s.display && row == nullptr)
         ThrowBadFile(ar, CArchiveException::badClass);
-    // A spectrum display shows one of the document's spectrum records; anything else the file made
-    // in its place is refused.
+    // A display shows the document's record its row names (a spectrum display one of the spectrum
+    // records, or none); anything else the file made in its place is refused.
     const DisplayMode::Settings shows = row != nullptr ? row->settings : DisplayMode::kNoSettings;
-    if (shows == DisplayMode::kAnalogRecord && s.display->m_pSettings != nullptr)
+    if (shows != DisplayMode::kNoSettings)
     {
         CObject* settings = s.display->m_pSettings;
-        if (!settings->IsKindOf(RUNTIME_CLASS(CAnalogData)) ||
-            !s.OwnsAnalog(static_cast<CAnalogData*>(settings)))
+        CObject* own = s.RecordShownAs(shows, settings);
+        if (settings != own)
         {
             s.Refuse(settings);
-            s.display->m_pSettings = nullptr;
-        }
-        RefuseStrays(ar, s);
-    }
-    // The P-vs-T, table and panel displays show the document's table; a table the file made in its place
-    // is refused.
-    if (shows == DisplayMode::kTableRecord)
-    {
-        CObject* table = s.display->m_pSettings;
-        if (table != s.table.get())
-        {
-            s.Refuse(table);
-            s.display->m_pSettings = s.table.get();
-        }
-        RefuseStrays(ar, s);
-    }
-
-    // The leak display shows the document's leak settings; a record the file made in its place is
-    // refused.
-    if (shows == DisplayMode::kLeakRecord)
-    {
-        CObject* leak = s.display->m_pSettings;
-        if (leak != s.leak.get())
-        {
-            s.Refuse(leak);
-            s.display->m_pSettings = s.leak.get();
+            s.display->m_pSettings = own;
         }
         RefuseStrays(ar, s);
     }
