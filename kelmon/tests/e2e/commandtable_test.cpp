@@ -1629,10 +1629,10 @@ std::vector<std::vector<std::string>> NamesOfEachKind(const std::filesystem::pat
 }
 
 // The recipe for a new kind in docs/recipes.md lists every file a new kind touches, and the files
-// that name the kinds but that a new kind leaves alone. Each file of the source tree that names at
-// least half the kinds of the table (by kind or mode code, display class or mode command) must be
-// in one of the two lists, and each file they name must be in the tree (a new file on its model,
-// the annunciator panel).
+// that name the kinds but that a new kind leaves alone. Each source, build file or document of the
+// tree that names at least half the kinds of the table (by kind or mode code, display class or mode command)
+// must be in one of the two lists, and each file they name must be in the tree (a new file on its model, the
+// annunciator panel).
 TEST(CommandTableKinds, TheNewKindRecipeNamesEveryFileThatNamesTheKinds)
 {
     namespace fs = std::filesystem;
@@ -1667,8 +1667,10 @@ TEST(CommandTableKinds, TheNewKindRecipeNamesEveryFileThatNamesTheKinds)
                 it.disable_recursion_pending();
             continue;
         }
-        static const std::set<std::string> kText = {".h", ".cpp", ".md", ".rc", ".txt", ".cmake"};
-        if (!it->is_regular_file() || kText.count(it->path().extension().string()) == 0 ||
+        // The sources, the build files and the documents (not the stored logs or other lists).
+        static const std::set<std::string> kSources = {".h", ".cpp", ".md", ".rc", ".cmake"};
+        if (!it->is_regular_file() ||
+            (kSources.count(it->path().extension().string()) == 0 && name != "CMakeLists.txt") ||
             relative == "docs/recipes.md")
             continue;
         ++scanned;
