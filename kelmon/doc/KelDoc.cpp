@@ -103,6 +103,27 @@ struct CKelDoc::StagedDocument
         return false;
     }
 
+    // The document's record a display whose row shows settings of that sort shows in place of
+    // settings: the table or the leak settings; a spectrum record when settings is one, else none.
+    CObject* RecordShownAs(KindRow::Settings shows, CObject* settings) const
+    {
+        switch (shows)
+        {
+        case KindRow::kAnalogRecord:
+            return settings != nullptr && settings->IsKindOf(RUNTIME_CLASS(CAnalogData)) &&
+                           OwnsAnalog(static_cast<CAnalogData*>(settings))
+                       ? settings
+                       : nullptr;
+        case KindRow::kTableRecord:
+            return table.get();
+        case KindRow::kLeakRecord:
+            return leak.get();
+        case KindRow::kNoSettings:
+            break;
+        }
+        return nullptr;
+    }
+
     // Whether the object is one of the parts read so far, which are freed as parts: the display's
     // panes, the layout's copies and the library's gases count, the library's display is the
     // display or a pane.
@@ -289,9 +310,19 @@ void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
     ThrowBadFile(ar, CArchiveException::badIndex);
 }
 
+// The number of rows of the table of kinds: a display slot for each.
+size_t KindRows()
+{
+    int count = 0;
+    KindTable::Rows(&count);
+    return static_cast<size_t>(count);
+}
+
 } // namespace
 
-CKelDoc::CKelDoc()
+const int CKelDoc::kLogSettings = KindTable::LogRecords();
+
+CKelDoc::CKelDoc() : m_displays(KindRows()), m_logSettings(static_cast<size_t>(kLogSettings))
 {
     // A gas library file that cannot be read has been reported and costs only the library: the
     // log folders and the head setting do not hang on it.
@@ -376,15 +407,15 @@ CCbBoard* CKelDoc::EnsureIoBoard()
 
 void CKelDoc::InitLogSettings()
 {
-    static const int kSlots[kLogSettings] = {CAppSettings::LOGDIR_ANALOG, CAppSettings::LOGDIR_LEAK,
-                                             CAppSettings::LOGDIR_PVST,   CAppSettings::LOGDIR_TABLE,
-                                             CAppSettings::LOGDIR_PANEL,  CAppSettings::LOGDIR_HISTOGRAM,
-                                             CAppSettings::LOGDIR_SPLIT};
     CAppSettings* settings = CAppSettings::GetInstance();
-    for (int i = 0; i < kLogSettings; ++i)
+    int count = 0;
+    const KindRow* rows = KindTable::Rows(&count);
+    for (const KindRow& row : std::span(rows, count))
     {
-        m_logSettings[i].m_folder = settings->m_logDir[kSlots[i]].c_str();
-        m_logSettings[i].m_fileName = "User";
+        if (row.logRecord < 0 || row.logFolder < 0 || row.logFolder >= CAppSettings::LOGDIR_COUNT)
+            continue;
+        m_logSettings[row.logRecord].m_folder = settings->m_logDir[row.logFolder].c_str();
+        m_logSettings[row.logRecord].m_fileName = "User";
     }
 }
 
@@ -502,11 +533,11 @@ BOOL CKelDoc::SaveModified()
 namespace
 {
 
-// The slot of the display of a kind: the code less one, for a kind the table of kinds has; -1 for
-// any other code.
+// The slot of the display of a kind: the place of its row in the table of kinds; -1 for a code no
+// row has.
 int SlotOf(int kind)
 {
-    return KindTable::ByKind(kind) != nullptr ? kind - 1 : -1;
+    return KindTable::IndexOf(kind);
 }
 
 } // namespace
@@ -569,12 +600,11 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
 
 void CKelDoc::DeleteDisplays()
 {
-    // The displays of one kind first (analog, leak, P-vs-T, table, annunciator, library, histogram),
-    // then a display made of panes: its panes go before the settings copies they show.
-    static const KindCode kOrder[] = {kAnalogKind, kLeakKind,    kPvsTKind, kTableKind,
-                                      kPanelKind,  kLibraryKind, kBarKind};
-    for (KindCode kind : kOrder)
-        m_displays[SlotOf(kind)].reset();
+    // The displays of one kind first, then a display made of panes: its panes go before the settings
+    // copies they show.
+    for (auto& display : m_displays)
+        if (display && !KindTable::HasPanes(display->GetKind()))
+            display.reset();
     for (auto& display : m_displays)
         if (display && KindTable::HasPanes(display->GetKind()))
         {
@@ -628,8 +658,8 @@ void CKelDoc::PostPaint()
 
 CScanLogSettings& CKelDoc::GetLogSettings(int kind)
 {
-    // The records run analog, leak, P-vs-T, table, annunciator, histogram, split.
-    const DisplayMode* row = ModeTable::ByKind(kind);
+    // A kind without a logging record of its own gets the first.
+    const KindRow* row = KindTable::ByKind(kind);
     return m_logSettings[row != nullptr && row->logRecord >= 0 ? row->logRecord : 0];
 }
 
@@ -759,42 +789,17 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
     const DisplayMode* row = s.display ? ModeTable::ByKind(s.display->GetKind()) : nullptr;
     if (s.display && row == nullptr)
         ThrowBadFile(ar, CArchiveException::badClass);
-    // A spectrum display shows one of the document's spectrum records; anything else the file made
-    // in its place is refused.
+    // A display shows the document's record its row names (a spectrum display one of the spectrum
+    // records, or none); anything else the file made in its place is refused.
     const DisplayMode::Settings shows = row != nullptr ? row->settings : DisplayMode::kNoSettings;
-    if (shows == DisplayMode::kAnalogRecord && s.display->m_pSettings != nullptr)
+    if (shows != DisplayMode::kNoSettings)
     {
         CObject* settings = s.display->m_pSettings;
-        if (!settings->IsKindOf(RUNTIME_CLASS(CAnalogData)) ||
-            !s.OwnsAnalog(static_cast<CAnalogData*>(settings)))
+        CObject* own = s.RecordShownAs(shows, settings);
+        if (settings != own)
         {
             s.Refuse(settings);
-            s.display->m_pSettings = nullptr;
-        }
-        RefuseStrays(ar, s);
-    }
-    // The P-vs-T, table and panel displays show the document's table; a table the file made in its place
-    // is refused.
-    if (shows == DisplayMode::kTableRecord)
-    {
-        CObject* table = s.display->m_pSettings;
-        if (table != s.table.get())
-        {
-            s.Refuse(table);
-            s.display->m_pSettings = s.table.get();
-        }
-        RefuseStrays(ar, s);
-    }
-
-    // The leak display shows the document's leak settings; a record the file made in its place is
-    // refused.
-    if (shows == DisplayMode::kLeakRecord)
-    {
-        CObject* leak = s.display->m_pSettings;
-        if (leak != s.leak.get())
-        {
-            s.Refuse(leak);
-            s.display->m_pSettings = s.leak.get();
+            s.display->m_pSettings = own;
         }
         RefuseStrays(ar, s);
     }

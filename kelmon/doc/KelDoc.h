@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CAnalogData;
 class CAppSettings;
@@ -67,7 +68,8 @@ class CKelDoc : public CDocument,
     DECLARE_SERIAL(CKelDoc)
 public:
     static constexpr int kMaxDocuments = 8;
-    static constexpr int kLogSettings = 7;
+    // The logging records, one for each the table of kinds names.
+    static const int kLogSettings;
 
     CKelDoc();
     ~CKelDoc() override;
@@ -201,7 +203,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 private:
-    // Folders of the seven logging records from the application settings, user "User".
+    // Folders of the logging records from the application settings (each kind's logFolder), user
+    // "User".
     void InitLogSettings();
     void DeleteModels();
     // The sections of the document file (Serialize) the document takes over from a file read aside.
@@ -213,7 +216,7 @@ private:
     // Answers the gas library for the document; it outlives the library.
     CDocLibraryHost m_libraryHost{*this};
     std::unique_ptr<CLibrary> m_pLibrary;
-    std::unique_ptr<CDisplay> m_displays[kLastKind]; // by kind code - 1
+    std::vector<std::unique_ptr<CDisplay>> m_displays; // by the place of the kind's row in the table of kinds
     CDisplay* m_pCurrentDisplay = nullptr;           // one of the per-kind displays, or null
     std::unique_ptr<CUnits> m_pUnits;
     std::unique_ptr<CAnalogData> m_pAnalog[kAnalogSettings];
@@ -221,7 +224,7 @@ private:
     std::unique_ptr<CTable> m_pTable;
     std::unique_ptr<CScan> m_pScan;
     std::unique_ptr<CCbBoard> m_pIoBoard;
-    CScanLogSettings m_logSettings[kLogSettings];
+    std::vector<CScanLogSettings> m_logSettings; // by the kinds' logRecord column
     CScanUserDialogs m_scanUser; // what the scans ask and tell, and their dialogs
 
     // The stored words, one record per section of the document file.

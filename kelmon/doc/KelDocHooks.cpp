@@ -39,7 +39,7 @@ void CKelDoc::UpdateAnalysis()
 
 int CKelDoc::GetScanMode()
 {
-    return m_pScan ? m_pScan->GetScanMode() : -1;
+    return GetCurrentScanMode();
 }
 
 void CKelDoc::OnChartKeyDown(int key, int repeat, int flags)

@@ -106,6 +106,15 @@ bool EditScanParameters(CHead* head, CScan* scan, CAnalogData* settings, int mod
 }
 
 // The same for both panes of a split layout that shows mode twice.
+bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
+{
+    CDualScanParameterDlg dlg;
+    dlg.SetRecords(top, bottom, mode);
+    if (head)
+        dlg.m_nMaxMass = head->GetMassRange();
+    return dlg.DoModal() == IDOK;
+}
+
 // The pane of what the document shows whose row says yes to test.
 template <class Test> bool PaneIs(const IDocShown& doc, int pane, Test test)
 {
@@ -124,15 +133,6 @@ bool PaneOffers(const IDocShown& doc, int pane, Offer what)
 bool TrendBelow(const IDocShown& doc)
 {
     return PaneIs(doc, 1, [](const KindRow& row) { return row.schedule == KindRow::kPeriodSchedule; });
-}
-
-bool EditDualScanParameters(CHead* head, CAnalogData* top, CAnalogData* bottom, int mode)
-{
-    CDualScanParameterDlg dlg;
-    dlg.SetRecords(top, bottom, mode);
-    if (head)
-        dlg.m_nMaxMass = head->GetMassRange();
-    return dlg.DoModal() == IDOK;
 }
 
 } // namespace
@@ -203,102 +203,90 @@ void CScanCommands::FollowSpectrumInTable(const CAnalogData& spectrum)
 
 void CScanCommands::OnAnalogParameters()
 {
-    if (m_roles.PeakTuning().RefuseWhilePeakTuning())
-        return;
-    if (!Scan() || !Display())
-        return;
-    CAnalogData* top = PaneSettings(Display(), PaneEdits(m_shown, 0, KindRow::kAnalogParameters) ? 0 : 1,
-                                    m_records.GetAnalogSettings(0));
-    if (KindTable::BothPanesEdit(KindsShown(m_shown), KindRow::kAnalogParameters))
-    {
-        if (!EditDualScanParameters(m_records.GetHead(), top,
-                                    PaneSettings(Display(), 1, m_records.GetAnalogSettings(1)), kModeAnalog))
-            return;
-        Scan()->AttachDocument(&m_shown.GetScanSite());
-        Scan()->SetIoBoardSignal(m_records.GetIoBoard());
-        if (Display()->Rebuild())
-        {
-            Scan()->StopLogging();
-            Scan()->DropBackground();
-            m_shown.SetModifiedFlag(TRUE);
-        }
-        return;
-    }
-    if (!PaneEdits(m_shown, 0, KindRow::kAnalogParameters) &&
-        !PaneEdits(m_shown, 1, KindRow::kAnalogParameters))
-        return;
-
-    if (!EditScanParameters(m_records.GetHead(), Scan(), top, kModeAnalog, TrendBelow(m_shown)))
-        return;
-    Scan()->AttachDocument(&m_shown.GetScanSite());
-    FollowSpectrumInTable(*top);
-    if (Edits(m_shown, KindRow::kLibraryParameters))
-    {
-        CAnalogData* library = PaneSettings(Display(), 1, m_records.GetAnalogSettings(4));
-        library->SetMassRange(top->m_startMass, top->m_stopMass);
-        Display()->Rebuild();
-        AttachLibraryToSplit(FALSE);
-    }
-    else if (!Display()->Rebuild())
-        return;
-    Scan()->StopLogging();
-    Scan()->DropBackground();
-    m_shown.SetModifiedFlag(TRUE);
+    EditSpectrumParameters(KindRow::kAnalogParameters);
 }
 
 void CScanCommands::OnUpdateAnalogParameters(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Scan() && Display() && !m_roles.ScanRun().IsScanBusy() &&
-                   Edits(m_shown, KindRow::kAnalogParameters));
+    UpdateSpectrumParameters(pCmdUI, KindRow::kAnalogParameters);
 }
 
 void CScanCommands::OnHistogramParameters()
 {
+    EditSpectrumParameters(KindRow::kHistogramParameters);
+}
+
+void CScanCommands::OnUpdateHistogramParameters(CCmdUI* pCmdUI)
+{
+    UpdateSpectrumParameters(pCmdUI, KindRow::kHistogramParameters);
+}
+
+void CScanCommands::EditSpectrumParameters(KindRow::Parameters editor)
+{
+    const KindRow* kind = KindTable::ByParameters(editor);
+    if (kind == nullptr)
+        return;
+    if (kind->editWaitsForPeakTuning && m_roles.PeakTuning().RefuseWhilePeakTuning())
+        return;
     if (!Scan() || !Display())
         return;
-    CAnalogData* top = PaneSettings(Display(), PaneEdits(m_shown, 0, KindRow::kHistogramParameters) ? 0 : 1,
-                                    m_records.GetAnalogSettings(2));
-    if (KindTable::BothPanesEdit(KindsShown(m_shown), KindRow::kHistogramParameters))
+    // The display rebuilt on the new parameters; false when that failed and the kind stops there.
+    const auto rebuilt = [this, kind]
     {
-        if (!EditDualScanParameters(m_records.GetHead(), top,
-                                    PaneSettings(Display(), 1, m_records.GetAnalogSettings(3)),
-                                    kModeHistogram))
+        const bool built = Display()->Rebuild() != 0;
+        if (!kind->editClearsDisplay)
+            return built;
+        Display()->ClearData();
+        return true;
+    };
+    CAnalogData* top = PaneSettings(Display(), PaneEdits(m_shown, 0, editor) ? 0 : 1,
+                                    m_records.GetAnalogSettings(kind->analogIndex));
+    if (KindTable::BothPanesEdit(KindsShown(m_shown), editor))
+    {
+        if (!EditDualScanParameters(
+                m_records.GetHead(), top,
+                PaneSettings(Display(), 1, m_records.GetAnalogSettings(kind->secondAnalogIndex)), kind->mode))
             return;
         Scan()->AttachDocument(&m_shown.GetScanSite());
         Scan()->SetIoBoardSignal(m_records.GetIoBoard());
-        Display()->Rebuild();
-        Display()->ClearData();
-        Scan()->DropBackground();
+        if (!rebuilt())
+            return;
         Scan()->StopLogging();
+        Scan()->DropBackground();
         m_shown.SetModifiedFlag(TRUE);
         return;
     }
-    if (!PaneEdits(m_shown, 0, KindRow::kHistogramParameters) &&
-        !PaneEdits(m_shown, 1, KindRow::kHistogramParameters))
+    if (!PaneEdits(m_shown, 0, editor) && !PaneEdits(m_shown, 1, editor))
         return;
 
-    if (!EditScanParameters(m_records.GetHead(), Scan(), top, kModeHistogram, TrendBelow(m_shown)))
+    if (!EditScanParameters(m_records.GetHead(), Scan(), top, kind->mode, TrendBelow(m_shown)))
         return;
     Scan()->AttachDocument(&m_shown.GetScanSite());
-    Scan()->SetIoBoardSignal(m_records.GetIoBoard());
+    if (kind->editRebindsBoard)
+        Scan()->SetIoBoardSignal(m_records.GetIoBoard());
     FollowSpectrumInTable(*top);
-    if (Edits(m_shown, KindRow::kLibraryParameters))
-    {
-        CAnalogData* library = PaneSettings(Display(), 1, m_records.GetAnalogSettings(4));
-        library->SetMassRange(top->m_startMass, top->m_stopMass);
-    }
-    Display()->Rebuild();
-    Display()->ClearData();
+    // A library half below takes the spectrum's mass range; the library is shown on it again
+    // whatever the rebuild answered.
+    const bool libraryBelow = Edits(m_shown, KindRow::kLibraryParameters);
+    if (libraryBelow)
+        PaneSettings(Display(), 1, LibrarySettings())->SetMassRange(top->m_startMass, top->m_stopMass);
+    if (!rebuilt() && !libraryBelow)
+        return;
     AttachLibraryToSplit(FALSE);
     Scan()->StopLogging();
     Scan()->DropBackground();
     m_shown.SetModifiedFlag(TRUE);
 }
 
-void CScanCommands::OnUpdateHistogramParameters(CCmdUI* pCmdUI)
+void CScanCommands::UpdateSpectrumParameters(CCmdUI* pCmdUI, KindRow::Parameters editor)
 {
-    pCmdUI->Enable(Scan() && Display() && !m_roles.ScanRun().IsScanBusy() &&
-                   Edits(m_shown, KindRow::kHistogramParameters));
+    pCmdUI->Enable(Scan() && Display() && !m_roles.ScanRun().IsScanBusy() && Edits(m_shown, editor));
+}
+
+CAnalogData* CScanCommands::LibrarySettings() const
+{
+    const KindRow* library = KindTable::ByParameters(KindRow::kLibraryParameters);
+    return library != nullptr ? m_records.GetAnalogSettings(library->analogIndex) : nullptr;
 }
 
 void CScanCommands::OnTableParameters()
@@ -381,7 +369,9 @@ void CScanCommands::OnUpdateLeakParameters(CCmdUI* pCmdUI)
 
 void CScanCommands::OnLibraryParameters()
 {
-    CAnalogData* record = m_records.GetAnalogSettings(4);
+    CAnalogData* record = LibrarySettings();
+    if (record == nullptr)
+        return;
     CModalEditor<CLibScanParameterDlg> dlg;
     dlg.m_startMass = record->m_startMass;
     dlg.m_stopMass = record->m_stopMass;

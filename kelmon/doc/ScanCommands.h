@@ -7,6 +7,8 @@
 // choice.
 #pragma once
 
+#include "model/KindTable.h"
+
 #include <afxwin.h>
 
 #include <cstdint>
@@ -93,6 +95,12 @@ private:
     void FollowSpectrumInTable(const CAnalogData& spectrum);
     // The library shown on the library half (or halves) of a split layout when items are navigated.
     void AttachLibraryToSplit(BOOL rebuild);
+    // The analog and histogram parameter commands: the editor of the kind whose row names it, on
+    // that row's records (both panes' where a split layout shows the kind twice).
+    void EditSpectrumParameters(KindRow::Parameters editor);
+    void UpdateSpectrumParameters(CCmdUI* pCmdUI, KindRow::Parameters editor);
+    // The record of the library's mass range (the library row's).
+    CAnalogData* LibrarySettings() const;
 
     CDisplay* Display() const;
     CScan* Scan() const;

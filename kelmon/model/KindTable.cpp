@@ -1,5 +1,8 @@
 #include "model/KindTable.h"
 
+#include "settings/AppSettings.h"
+
+#include <algorithm>
 #include <iterator>
 
 namespace
@@ -19,31 +22,40 @@ constexpr uint32_t kSpectrum = kChart | kOfferAutoScale | kOfferTimeStamp | kOff
 const KindRow kKinds[] = {
 //   kind          mode              settings          record second log schedule            word parameters
 //   pane   library coupling clears   offers
+//   log folder                     peak   clears board
     {kAnalogKind,  kModeAnalog,      K::kAnalogRecord, 0,      1,    0,  K::kScanSchedule,   0,   K::kAnalogParameters,
-     true,  true,   false,   false,   kSpectrum},
+     true,  true,   false,   false,   kSpectrum,
+     CAppSettings::LOGDIR_ANALOG,   true,  false, false},
     {kBarKind,     kModeHistogram,   K::kAnalogRecord, 2,      3,    5,  K::kScanSchedule,   1,   K::kHistogramParameters,
-     true,  false,  false,   false,   kSpectrum},
+     true,  false,  false,   false,   kSpectrum,
+     CAppSettings::LOGDIR_HISTOGRAM, false, true,  true },
     {kTableKind,   kModeTable,       K::kTableRecord,  0,     -1,    3,  K::kScanSchedule,   0,   K::kChannelParameters,
      true,  true,   true,    false,   kOfferTitle | kOfferWindowBackground | kOfferTimeStamp | kOfferScanLogs |
                                       kOfferBackground | kOfferTotalPressure | kOfferStopAtEnd | kOfferChannels |
-                                      kOfferDetectorState},
+                                      kOfferDetectorState,
+     CAppSettings::LOGDIR_TABLE,    false, false, false},
     {kPvsTKind,    kModePvsT,        K::kTableRecord,  0,     -1,    2,  K::kPeriodSchedule, 0,   K::kChannelParameters,
      true,  false,  true,    true,    kChart | kOfferAutoScale | kOfferLegend | kOfferTimeStamp | kOfferHistory |
                                       kOfferBackground | kOfferTotalPressure | kOfferHeadWhileRunning |
-                                      kOfferChannels},
+                                      kOfferChannels,
+     CAppSettings::LOGDIR_PVST,     false, false, false},
     {kLeakKind,    kModeLeakTest,    K::kLeakRecord,   0,     -1,    1,  K::kLeakSchedule,   0,   K::kLeakParameters,
      false, false,  false,   true,    kChart | kOfferAutoScale | kOfferAlarmLines | kOfferHistory | kOfferLeakAudio |
-                                      kOfferHeadWhileRunning},
+                                      kOfferHeadWhileRunning,
+     CAppSettings::LOGDIR_LEAK,     false, false, false},
     {kPanelKind,   kModeAnnunciator, K::kTableRecord,  0,     -1,    4,  K::kScanSchedule,   5,   K::kChannelParameters,
-     false, false,  true,    false,   kOfferUnits | kOfferStopAtEnd | kOfferChannels},
+     false, false,  true,    false,   kOfferUnits | kOfferStopAtEnd | kOfferChannels,
+     CAppSettings::LOGDIR_PANEL,    false, false, false},
     // The gas library's view: its display shows the library's current gas and no scan runs.
     {kLibraryKind, kModeLibrary,     K::kAnalogRecord, 4,     -1,   -1,  K::kNoSchedule,     0,   K::kLibraryParameters,
-     true,  false,  false,   false,   kChart | kOfferLibraryItems},
+     true,  false,  false,   false,   kChart | kOfferLibraryItems,
+     -1,                            false, false, false},
     // The split display: the document builds it from a split layout, its panes from their rows.
     {kSplitKind,   -1,               K::kNoSettings,   0,     -1,    6,  K::kScanSchedule,   6,   K::kNoParameters,
      false, false,  false,   false,   kOfferZoom | kOfferAutoScale | kOfferLogScale | kOfferWindowBackground |
                                       kOfferGraphBackground | kOfferTimeStamp | kOfferScanLogs | kOfferBackground |
-                                      kOfferTotalPressure | kOfferStopAtEnd | kOfferPanes},
+                                      kOfferTotalPressure | kOfferStopAtEnd | kOfferPanes,
+     CAppSettings::LOGDIR_SPLIT,    false, false, false},
 };
 // clang-format on
 
@@ -91,6 +103,30 @@ const KindRow* KindTable::ByMode(int32_t mode)
         if (row.mode == mode)
             return &row;
     return nullptr;
+}
+
+const KindRow* KindTable::ByParameters(KindRow::Parameters editor)
+{
+    if (editor == KindRow::kNoParameters)
+        return nullptr;
+    for (const KindRow& row : kKinds)
+        if (row.parameters == editor)
+            return &row;
+    return nullptr;
+}
+
+int KindTable::IndexOf(int kind)
+{
+    const KindRow* row = ByKind(kind);
+    return row != nullptr ? static_cast<int>(row - kKinds) : -1;
+}
+
+int KindTable::LogRecords()
+{
+    int records = 0;
+    for (const KindRow& row : kKinds)
+        records = std::max(records, row.logRecord + 1);
+    return records;
 }
 
 const KindRow* KindTable::Rows(int* count)

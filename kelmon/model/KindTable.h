@@ -1,8 +1,8 @@
 // The table of kinds: one row per kind of display and scan, saying what the kind is made of (its
 // mode, its settings record, its logging record, its schedule) and what it offers the user (the
-// Offer columns). The commands, their enabling, the mode switcher and the split scan read it; the
-// classes that make each kind are named beside it in doc/ModeTable.cpp. Nothing else looks at a
-// kind code.
+// Offer columns). The commands, their enabling, the mode switcher, the split scan and the document
+// read it; the classes that make each kind are named beside it in doc/ModeTable.cpp. Outside these
+// two only a kind's own classes look at its code.
 #pragma once
 
 #include "model/Kinds.h"
@@ -86,6 +86,18 @@ struct KindRow
     bool clearsCouplingFirst;     // the switch ends the table's coupling before the old scan goes
     bool clearsDisplayAtStart;    // each start of the scan clears the display (and a pane of the kind)
     uint32_t offers;              // Offer bits
+    // The application settings' folder the logging record starts in (CAppSettings::LOGDIR_*; -1
+    // without a logging record).
+    int logFolder;
+    // Its spectrum parameter editor (Scan menu) says the Peak Tuning procedure must end first and
+    // opens nothing while it runs.
+    bool editWaitsForPeakTuning;
+    // Accepted spectrum parameters rebuild and clear its display and go on whatever the rebuild
+    // answered; otherwise a rebuild that fails ends there (the display kept what it showed).
+    bool editClearsDisplay;
+    // The single-pane spectrum editor hands the scan the output board again (the two-pane one
+    // always does).
+    bool editRebindsBoard;
 
     bool Offers(Offer what) const { return (offers & what) != 0; }
     // The kind runs a scan of its own.
@@ -107,6 +119,12 @@ public:
     // The row of a kind or of a mode code; null for a code no row has.
     static const KindRow* ByKind(int kind);
     static const KindRow* ByMode(int32_t mode);
+    // The first row whose settings the parameter editor edits; null for kNoParameters.
+    static const KindRow* ByParameters(KindRow::Parameters editor);
+    // The place of a kind's row in the table (0 up to the number of rows); -1 for a code no row has.
+    static int IndexOf(int kind);
+    // The number of the document's logging records the rows name (the highest logRecord + 1).
+    static int LogRecords();
     // Every row, count receives their number.
     static const KindRow* Rows(int* count);
 

@@ -1,6 +1,7 @@
 // The codes of kelmon's kinds of display and scan, and of the document's modes. Documents store
 // both, so the numbers never change. What each kind offers is in the table of kinds
-// (doc/ModeTable.h); only that table and the kinds' own classes look at a code.
+// (model/KindTable.h); only that table, the classes it binds to each kind (doc/ModeTable.h) and
+// the kinds' own classes look at a code.
 #pragma once
 
 #include <cstdint>

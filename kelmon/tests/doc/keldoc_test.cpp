@@ -9,6 +9,7 @@
 #include "model/LeakData.h"
 #include "model/Table.h"
 #include "scans/AnalogScan.h"
+#include "settings/AppSettings.h"
 #include "testkit/Faults.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
@@ -473,6 +474,39 @@ TEST_F(KelDocTest, EachScanKindHasItsOwnLoggingRecord)
                            kPanelKind,  kBarKind, kSplitKind};
     for (int i = 0; i < CKelDoc::kLogSettings; ++i)
         EXPECT_EQ(&doc.GetLogSettings(records[i]), &doc.GetAllLogSettings()[i]) << records[i];
+}
+
+// A new document's logging records start in the folders the program's settings keep for their
+// kinds, with the user's file name "User".
+TEST_F(KelDocTest, EachLoggingRecordStartsInItsKindsFolder)
+{
+    const struct
+    {
+        int kind;
+        int folder;
+        const char* path;
+    } cases[] = {
+        {kAnalogKind, CAppSettings::LOGDIR_ANALOG, "logs/analog"},
+        {kBarKind, CAppSettings::LOGDIR_HISTOGRAM, "logs/histogram"},
+        {kTableKind, CAppSettings::LOGDIR_TABLE, "logs/table"},
+        {kPvsTKind, CAppSettings::LOGDIR_PVST, "logs/pvst"},
+        {kLeakKind, CAppSettings::LOGDIR_LEAK, "logs/leak"},
+        {kPanelKind, CAppSettings::LOGDIR_PANEL, "logs/panel"},
+        {kSplitKind, CAppSettings::LOGDIR_SPLIT, "logs/split"},
+    };
+    CAppSettings* settings = CAppSettings::GetInstance();
+    const std::vector<std::string> kept(std::begin(settings->m_logDir), std::end(settings->m_logDir));
+    for (const auto& c : cases)
+        settings->m_logDir[c.folder] = c.path;
+    {
+        CKelDoc doc;
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(std::string(doc.GetLogSettings(c.kind).m_folder), c.path) << c.kind;
+            EXPECT_EQ(std::string(doc.GetLogSettings(c.kind).m_fileName), "User") << c.kind;
+        }
+    }
+    std::copy(kept.begin(), kept.end(), std::begin(settings->m_logDir));
 }
 
 TEST_F(KelDocTest, ANinthDocumentIsRefused)

@@ -33,12 +33,15 @@
 #include <plotkit.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1506,6 +1509,187 @@ TEST(CommandTableKinds, EveryKindOfTheTableHasItsClassesAndALayoutHere)
         EXPECT_TRUE(std::any_of(std::begin(kLayouts), std::end(kLayouts),
                                 [&](const Layout& l) { return l.Kind() == kinds[i].kind; }));
     }
+}
+
+// ---- The new-kind recipe against the source tree
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// Whether text holds word as a whole word.
+bool NamesWord(const std::string& text, const std::string& word)
+{
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || !IsWordChar(text[at - 1])) &&
+            (at + word.size() == text.size() || !IsWordChar(text[at + word.size()])))
+            return true;
+    return false;
+}
+
+// The paths of the list below a heading of a markdown text: its items that begin with a path in
+// backquotes ("- `path` ...").
+std::vector<std::string> PathsBelow(const std::string& text, const std::string& heading)
+{
+    std::vector<std::string> paths;
+    std::istringstream in(text);
+    std::string line;
+    bool below = false;
+    while (std::getline(in, line))
+    {
+        if (line.rfind('#', 0) == 0)
+        {
+            below = line == heading;
+            continue;
+        }
+        if (below && line.rfind("- `", 0) == 0)
+        {
+            const size_t end = line.find('`', 3);
+            if (end != std::string::npos)
+                paths.push_back(line.substr(3, end - 3));
+        }
+    }
+    return paths;
+}
+
+// The names of the codes of an enum of the kinds' header ("kName = 3,"), by code.
+std::map<int, std::string> CodeNames(const std::string& header, const std::string& enumName)
+{
+    std::map<int, std::string> names;
+    const size_t begin = header.find("enum " + enumName);
+    const size_t end = header.find("};", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return names;
+    std::istringstream in(header.substr(begin, end - begin));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        char name[64] = {};
+        int code = 0;
+        if (std::sscanf(line.c_str(), " %63[A-Za-z0-9_] = %d", name, &code) == 2)
+            names.emplace(code, name);
+    }
+    return names;
+}
+
+// The names of the command ids of the resource header, by id.
+std::map<UINT, std::string> CommandNames(const std::string& header)
+{
+    std::map<UINT, std::string> names;
+    std::istringstream in(header);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        char name[64] = {};
+        unsigned id = 0;
+        if (std::sscanf(line.c_str(), "#define %63s %u", name, &id) == 2)
+            names.emplace(id, name);
+    }
+    return names;
+}
+
+// What names a kind in a file: its kind code, its mode code, its display's class and its mode
+// command, for each row of the table of kinds.
+std::vector<std::vector<std::string>> NamesOfEachKind(const std::filesystem::path& root)
+{
+    const std::string kindsHeader = ReadText(root / "kelmon/model/Kinds.h");
+    const std::map<int, std::string> kindNames = CodeNames(kindsHeader, "KindCode");
+    const std::map<int, std::string> modeNames = CodeNames(kindsHeader, "ModeCode");
+    const std::map<UINT, std::string> commands = CommandNames(ReadText(root / "kelmon/res/resource.h"));
+    int count = 0;
+    const KindRow* rows = KindTable::Rows(&count);
+    std::vector<std::vector<std::string>> names;
+    for (int i = 0; i < count; ++i)
+    {
+        std::vector<std::string> kind;
+        const auto add = [&kind](const std::string& name)
+        {
+            EXPECT_FALSE(name.empty());
+            kind.push_back(name);
+        };
+        add(kindNames.count(rows[i].kind) != 0 ? kindNames.at(rows[i].kind) : "");
+        if (rows[i].mode >= 0)
+            add(modeNames.count(rows[i].mode) != 0 ? modeNames.at(rows[i].mode) : "");
+        const DisplayMode* classes = ModeTable::ByKind(rows[i].kind);
+        add(classes != nullptr && classes->displayClass != nullptr ? classes->displayClass->m_lpszClassName
+                                                                   : "");
+        for (const Layout& layout : kLayouts)
+            if (!layout.IsSplit() && layout.mode == rows[i].mode)
+                add(commands.count(layout.recipe.front()) != 0 ? commands.at(layout.recipe.front()) : "");
+        names.push_back(kind);
+    }
+    return names;
+}
+
+// The recipe for a new kind in docs/recipes.md lists every file a new kind touches, and the files
+// that name the kinds but that a new kind leaves alone. Each source, build file or document of the
+// tree that names at least half the kinds of the table (by kind or mode code, display class or mode command)
+// must be in one of the two lists, and each file they name must be in the tree (a new file on its model, the
+// annunciator panel).
+TEST(CommandTableKinds, TheNewKindRecipeNamesEveryFileThatNamesTheKinds)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = KEL_SOURCE_ROOT;
+    const std::string recipes = ReadText(root / "docs/recipes.md");
+    std::vector<std::string> listed = PathsBelow(recipes, "### Every file a new kind touches");
+    ASSERT_FALSE(listed.empty()) << "docs/recipes.md has no list of the files a new kind touches";
+    const std::vector<std::string> left =
+        PathsBelow(recipes, "### Files that name the kinds but a new kind leaves alone");
+    listed.insert(listed.end(), left.begin(), left.end());
+    for (const std::string& path : listed)
+    {
+        std::string onModel = path;
+        for (const auto& [pattern, model] : {std::pair{"<Name>", "Panel"}, std::pair{"<name>", "panel"}})
+            for (size_t at = onModel.find(pattern); at != std::string::npos; at = onModel.find(pattern))
+                onModel.replace(at, std::string(pattern).size(), model);
+        EXPECT_TRUE(fs::exists(root / onModel)) << path << " (docs/recipes.md) is not in the source tree";
+    }
+
+    const std::vector<std::vector<std::string>> kinds = NamesOfEachKind(root);
+    ASSERT_FALSE(kinds.empty());
+    int scanned = 0;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
+         it != fs::recursive_directory_iterator(); ++it)
+    {
+        const std::string name = it->path().filename().string();
+        const std::string relative = fs::relative(it->path(), root).generic_string();
+        if (it->is_directory())
+        {
+            // Hidden folders and the build trees are not the program's sources.
+            if (name.rfind('.', 0) == 0 || (it.depth() == 0 && name.rfind("build", 0) == 0))
+                it.disable_recursion_pending();
+            continue;
+        }
+        // The sources, the build files and the documents (not the stored logs or other lists).
+        static const std::set<std::string> kSources = {".h", ".cpp", ".md", ".rc", ".cmake"};
+        if (!it->is_regular_file() ||
+            (kSources.count(it->path().extension().string()) == 0 && name != "CMakeLists.txt") ||
+            relative == "docs/recipes.md")
+            continue;
+        ++scanned;
+        const std::string text = ReadText(it->path());
+        const long named =
+            std::count_if(kinds.begin(), kinds.end(),
+                          [&](const std::vector<std::string>& names)
+                          {
+                              return std::any_of(names.begin(), names.end(),
+                                                 [&](const std::string& n) { return NamesWord(text, n); });
+                          });
+        if (2 * named >= static_cast<long>(kinds.size()) &&
+            std::find(listed.begin(), listed.end(), relative) == listed.end())
+            ADD_FAILURE()
+                << relative << " names " << named << " of the " << kinds.size()
+                << " kinds: list it in the new-kind recipe of docs/recipes.md, among the files a new kind "
+                   "touches or those it leaves alone";
+    }
+    EXPECT_GT(scanned, 100) << "the source tree at " << root << " was not read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CommandTableTest, ::testing::ValuesIn(kLayouts),

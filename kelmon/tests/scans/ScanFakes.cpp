@@ -332,7 +332,7 @@ void CFakeDocument::PostPaint()
 
 CScanLogSettings& CFakeDocument::GetLogSettings(int kind)
 {
-    return m_logSettings[kind >= 0 && kind < 8 ? kind : 0];
+    return m_logSettings[kind >= 0 && kind <= kLastKind ? kind : 0];
 }
 
 void CFakeDocument::SetScanEvent()

@@ -177,7 +177,7 @@ public:
     HWND m_hView;
     HANDLE m_hPortLock;
     CString m_strTitle = "Doc1";
-    CScanLogSettings m_logSettings[8];
+    CScanLogSettings m_logSettings[kLastKind + 1]; // by kind code
     std::function<void(CArchive&)> m_serialize;
     std::atomic<int> m_busy{0};
     std::atomic<int> m_repeating{0}; // the repeat timer of a triggered scan runs

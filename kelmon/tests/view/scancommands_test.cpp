@@ -356,6 +356,60 @@ TEST_F(ScanCommandsTest, AnalogParametersWaitForPeakTuningAndResyncOnOk)
     EXPECT_TRUE(m_doc->IsModified());
 }
 
+// The analog and histogram editors differ only where their kinds do: the analog editor waits for
+// Peak Tuning and stops at a rebuild that fails; the histogram editor opens during Peak Tuning,
+// clears its display and goes on whatever the rebuild answered.
+TEST_F(ScanCommandsTest, EachSpectrumEditorWaitsAndClearsAsItsKindDoes)
+{
+    const struct
+    {
+        const char* name;
+        UINT command;
+        int kind, mode, record;
+        bool waitsForPeakTuning;
+        bool clearsAndGoesOn;
+    } cases[] = {
+        {"analog", ID_SCAN_ANALOG_PARAMS, 1, 0, 0, true, false},
+        {"histogram", ID_SCAN_HIST_PARAMS, 5, 1, 2, false, true},
+    };
+    const auto stopAt20 = [](DialogDriver& d)
+    {
+        d.SetText(IDC_SCANPARAM_STOP, "20");
+        d.Click(IDOK);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Show(c.kind, c.mode);
+        CAnalogData* record = m_doc->GetAnalogSettings(c.record);
+        record->m_startMass = 1;
+        record->m_stopMass = 10;
+        m_display->m_sink.m_bFailRebuild = TRUE;
+        m_display->m_sink.ClearCalls();
+        m_scan->m_background = 1;
+        m_doc->SetModifiedFlag(FALSE);
+
+        kel::testkit::PeakTuning(*m_doc) = 1;
+        if (c.waitsForPeakTuning)
+        {
+            m_prompts.Expect("You must exit the Peak Tuning").Reply(IDOK);
+            Command(c.command);
+            EXPECT_EQ(record->m_stopMass, 10);
+            kel::testkit::PeakTuning(*m_doc) = 0;
+        }
+        m_prompts.Expect(IDD_SCAN_PARAMETERS).Drive(stopAt20);
+        Command(c.command);
+        kel::testkit::PeakTuning(*m_doc) = 0;
+
+        EXPECT_EQ(record->m_stopMass, 20);
+        EXPECT_EQ(m_display->m_sink.CallsStartingWith("Rebuild").size(), 1u);
+        EXPECT_EQ(m_display->m_sink.CallsStartingWith("ClearData").size(), c.clearsAndGoesOn ? 1u : 0u);
+        EXPECT_EQ(m_scan->m_background, c.clearsAndGoesOn ? 0 : 1);
+        EXPECT_EQ(m_doc->IsModified() != FALSE, c.clearsAndGoesOn);
+        m_display->m_sink.m_bFailRebuild = FALSE;
+    }
+}
+
 TEST_F(ScanCommandsTest, BelowASpectrumPaneTheTableTakesItsSpeedAndTheCemState)
 {
     // The analog and histogram editors are accepted with speed 4; the channel editor is cancelled
