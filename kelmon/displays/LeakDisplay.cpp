@@ -44,8 +44,6 @@ namespace
 {
 using L = LeakLayout;
 
-constexpr float kLogFloor = 1e-12f;
-constexpr float kTinyValue = 1e-20f;
 constexpr float kSpanMinimum = 1e-20f;
 
 int WholePart(float v)
@@ -626,29 +624,10 @@ int CLeakDisplay::SetLogScale(int log)
     s->m_bLogScale = log ? 1 : 0;
     float top = s->m_fScaleTop, bottom = s->m_fScaleBottom;
     if (log)
-    {
-        if (bottom <= 0.0f)
-            bottom = kLogFloor;
-        if (top < 0.0f)
-            top = L::SavedTop(*s);
-        if (bottom < kTinyValue)
-            bottom = kTinyValue;
-        if (!(bottom < top))
-        {
-            top = L::SavedTop(*s);
-            bottom = kLogFloor;
-        }
-    }
+        FitLogRange(bottom, top, L::SavedTop(*s));
     s->m_fScaleTop = top;
     s->m_fScaleBottom = bottom;
-    const float span = top - bottom;
-    float tick = s->GetValueTick();
-    if (L::Word(*s, L::kAutoTick) || !(tick > 0.0f))
-        tick = span * 0.1f;
-    else if (span / tick > 20.0f)
-        tick = span * 0.05f;
-    else if (span / tick < 1.0f)
-        tick = span * 0.1f;
+    const float tick = ValueTickFor(top - bottom, s->GetValueTick(), L::Word(*s, L::kAutoTick) != 0);
     s->SetValueTick(tick);
     if (m_pGraph == nullptr)
         return 1;
@@ -959,9 +938,8 @@ int CLeakDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     m_fCursorTime = foundTime;
     m_fCursorValue = foundValue;
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, m_fCursorValue, TRUE);
-    const int whole = std::max(0, WholePart(m_fCursorTime));
     char clock[32], text[64];
-    std::snprintf(clock, sizeof clock, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+    FormatCursorTime(clock, sizeof clock, m_fCursorTime);
     std::snprintf(text, sizeof text, "%s Y = %1.2e", clock, static_cast<double>(m_fCursorValue));
     SetReadout(m_readout, text, m_bCursorShown ? TRUE : FALSE);
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, m_fCursorValue, TRUE);

@@ -38,9 +38,6 @@ IMPLEMENT_SERIAL(CPvsTDisplay, CTrendDisplay, 1)
 
 namespace
 {
-constexpr float kLogFloor = 1e-12f;
-constexpr float kTinyRange = 1e-20f;
-
 int WholePart(float v)
 {
     return static_cast<int>(v);
@@ -670,33 +667,15 @@ int CPvsTDisplay::SetLogScale(int log)
     t.m_displayWords[PvsTWords::kLogScale] = log ? 1 : 0;
     float top = t.m_axisTop, bottom = t.m_axisBottom;
     if (log)
-    {
-        if (bottom <= 0.0f)
-            bottom = kLogFloor;
-        if (top < 0.0f)
-            top = PvsTWords::DefaultTop(t);
-        if (bottom > 0.0f && bottom < kTinyRange)
-            bottom = kTinyRange;
-        if (top <= bottom)
-        {
-            top = PvsTWords::DefaultTop(t);
-            bottom = kLogFloor;
-        }
-    }
+        FitLogRange(bottom, top, PvsTWords::DefaultTop(t));
     t.m_axisTop = top;
     t.m_axisBottom = bottom;
     if (m_pGraph == nullptr)
         return 1;
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     WGChangeAxisScale(m_pGraph, m_yAxis, log ? 1 : 0, FALSE);
-    const float range = top - bottom;
-    float tick = t.GetDisplayFloat(CTable::kWordPressureTick);
-    if (t.m_displayWords[PvsTWords::kTickAuto] || tick <= 0.0f)
-        tick = 0.1f * range;
-    else if (range / tick > 20.0f)
-        tick = 0.05f * range;
-    else if (range / tick < 1.0f)
-        tick = 0.1f * range;
+    const float tick = ValueTickFor(top - bottom, t.GetDisplayFloat(CTable::kWordPressureTick),
+                                    t.m_displayWords[PvsTWords::kTickAuto] != 0);
     t.SetDisplayFloat(CTable::kWordPressureTick, tick);
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     float intercept = 0.0f;
@@ -970,9 +949,8 @@ int CPvsTDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     WGMoveDataCursor(m_pGraph, m_dataCursor, at, 0.0f, TRUE);
     if (m_legend != 0)
     {
-        const int whole = std::max(0, static_cast<int>(at));
         char title[40];
-        std::snprintf(title, sizeof title, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+        FormatCursorTime(title, sizeof title, at);
         WGSetLegendTitle(m_pGraph, m_legend, title);
         int line = 0;
         for (int k = 0; k < ActiveCount(); ++k)

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 IMPLEMENT_DYNAMIC(CTrendDisplay, CPageDisplay)
 
 namespace
 {
+constexpr float kLogFloor = 1e-12f;
+constexpr float kLogLeast = 1e-20f;
+
 int WholePart(float v)
 {
     return static_cast<int>(v);
@@ -26,6 +30,41 @@ void CTrendDisplay::KeepShownRange(float from, float to)
 {
     m_nShownStart = WholePart(from);
     m_nShownEnd = WholePart(to);
+}
+
+void CTrendDisplay::FormatCursorTime(char* text, size_t size, float seconds)
+{
+    const int whole = std::max(0, WholePart(seconds));
+    std::snprintf(text, size, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+}
+
+// =============================================================================================
+// The value axis
+
+void CTrendDisplay::FitLogRange(float& bottom, float& top, float savedTop)
+{
+    if (bottom <= 0.0f)
+        bottom = kLogFloor;
+    if (top < 0.0f)
+        top = savedTop;
+    if (bottom < kLogLeast)
+        bottom = kLogLeast;
+    if (!(bottom < top))
+    {
+        top = savedTop;
+        bottom = kLogFloor;
+    }
+}
+
+float CTrendDisplay::ValueTickFor(float range, float tick, bool automatic)
+{
+    if (automatic || !(tick > 0.0f))
+        return range * 0.1f;
+    if (range / tick > 20.0f)
+        return range * 0.05f;
+    if (range / tick < 1.0f)
+        return range * 0.1f;
+    return tick;
 }
 
 float CTrendDisplay::TimeDigitsWidth()

@@ -75,6 +75,14 @@ protected:
     float TimeDigitsWidth();
     // The time window as last set, in whole seconds.
     void KeepShownRange(float from, float to);
+    // A log value axis's range: a bottom at or below zero goes to 1e-12 and is at least 1e-20, a
+    // negative top goes to savedTop; a range still empty becomes 1e-12 to savedTop.
+    static void FitLogRange(float& bottom, float& top, float savedTop);
+    // The value step over range: a tenth of it when automatic or unset, a twentieth when tick would
+    // make more than 20 steps, a tenth when it would not make one.
+    static float ValueTickFor(float range, float tick, bool automatic);
+    // "Time:hh:mm:ss" of the whole seconds (none below zero), as the cursor reads them.
+    static void FormatCursorTime(char* text, size_t size, float seconds);
 
     float m_plotArea[4] = {}; // left, right, bottom, top (normalised)
     float m_fCursorTime = 0.0f;
