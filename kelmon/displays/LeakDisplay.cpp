@@ -156,12 +156,6 @@ CLeakData* CLeakDisplay::Settings() const
     return static_cast<CLeakData*>(m_pSettings);
 }
 
-void CLeakDisplay::MarkModified()
-{
-    if (IDisplayDocument* doc = GetDocument())
-        doc->MarkModified();
-}
-
 int CLeakDisplay::ClosePage()
 {
     const int sets[2] = {m_nDataSet, m_nBarSet};
@@ -648,11 +642,9 @@ BOOL CLeakDisplay::GetValueRange(float start, float end, float* minimum, float* 
 {
     if (m_times.empty() || !(end > start))
         return FALSE;
-    const size_t first =
-        static_cast<size_t>(std::lower_bound(m_times.begin(), m_times.end(), start) - m_times.begin());
-    const size_t last =
-        std::min(static_cast<size_t>(std::upper_bound(m_times.begin(), m_times.end(), end) - m_times.begin()),
-                 m_values.size());
+    size_t first = 0, last = 0;
+    SamplesWithin(start, end, &first, &last);
+    last = std::min(last, m_values.size());
     if (first >= last)
         return FALSE;
     const auto [low, high] = std::minmax_element(m_values.begin() + static_cast<long>(first),
@@ -966,12 +958,6 @@ void CLeakDisplay::SetCursorProperties()
     WGRedrawObject(m_pGraph, m_dataCursor, FALSE);
 }
 
-void CLeakDisplay::MoveCursor()
-{
-    if (m_bCursorShown)
-        TrackMouseCursor(m_pGraph, 0, 0);
-}
-
 // =============================================================================================
 // Editing
 
@@ -1027,7 +1013,7 @@ int CLeakDisplay::EditMessageObject(GrDesc* graph, int /*object*/)
     dialog.m_colours[0] = L::TraceColour(*s);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     s->m_layout2[0] = dialog.m_colours[0];
     ApplyTraceColor();
     return 1;
@@ -1053,7 +1039,7 @@ int CLeakDisplay::EditScrollObject(GrDesc* graph, int object)
     dialog.m_style[0] = L::TraceStyle(*s);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     s->m_layout2[0] = dialog.m_colour[0];
     s->m_layout2[1] = dialog.m_width[0];
     s->m_layout[L::kTraceStyle] = dialog.m_style[0];
@@ -1101,7 +1087,7 @@ void CLeakDisplay::EditTitle(bool graphTitle)
     dialog.m_font = FontOf(record, record.colour);
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     StoreFont(record, dialog.m_font);
     WGChangeString(m_pGraph, object, text, 0);
@@ -1150,7 +1136,7 @@ int CLeakDisplay::EditTimeAxis()
     PresetAxisLines(dialog, *s, kTimeAxisLines);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     KeepAxisLines(*s, kTimeAxisLines, dialog);
     SetTimeRange(static_cast<float>(dialog.m_nTimeFrom), static_cast<float>(dialog.m_nTimeTo));
@@ -1172,7 +1158,7 @@ int CLeakDisplay::EditValueAxis()
     PresetAxisLines(dialog, *s, kValueAxisLines);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ApplyAxisLines(m_pGraph, m_yAxis, dialog);
     ApplyLineAttributes(m_pGraph, m_rightAxis, dialog.m_axisLine);
     if (m_pBarGraph != nullptr)
@@ -1211,7 +1197,7 @@ int CLeakDisplay::EditValueLabels()
     dialog.m_nDecimalPlaces = record.extra;
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     StoreFont(record, font);
@@ -1246,7 +1232,7 @@ int CLeakDisplay::EditTimeLabels(GrDesc* graph, int /*object*/)
     dialog.m_bFormatHidden = 1;
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     StoreFont(record, font);
@@ -1290,7 +1276,7 @@ int CLeakDisplay::EditDynamicText(GrDesc* graph, int object)
         dialog.m_colour[i] = s->m_alarmColour[i];
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     for (int i = 0; i < CLeakAlarmAttributesDlg::kColours; ++i)
         s->m_alarmColour[i] = dialog.m_colour[i];
     ApplyAlarms(true);
@@ -1309,7 +1295,7 @@ void CLeakDisplay::EditAlarmLines()
     dialog.m_pSettings = s;
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     static const char* const kMarks[5] = {"RF", "H", "L", "HH", "LL"};
     for (int k = 0; k < 5; ++k)
     {

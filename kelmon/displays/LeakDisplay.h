@@ -69,7 +69,6 @@ public:
     void ToggleCursor() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void SetCursorProperties() override;
-    void MoveCursor() override;
     void EditXAxis() override;
     void EditXAxisLabels() override;
     void EditYAxis() override;
@@ -157,8 +156,6 @@ protected:
 private:
     void SelectTimeLabelFont() override;
     void TakeReading(float time, float value);
-    // An accepted chart dialog changed the document (the display's own, else the active one).
-    void MarkModified();
     // The page made again and the run held drawn back into it.
     BOOL RebuildWithRun();
     void Replay();

@@ -692,10 +692,8 @@ int CPvsTDisplay::AutoScale()
     float xMin = 0.0f, xMax = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &xMin, &xMax, &intercept);
     // The samples in view, found by their times (the sample interval may be below a second).
-    const auto first =
-        static_cast<size_t>(std::lower_bound(m_xValues.begin(), m_xValues.end(), xMin) - m_xValues.begin());
-    const auto last =
-        static_cast<size_t>(std::upper_bound(m_xValues.begin(), m_xValues.end(), xMax) - m_xValues.begin());
+    size_t first = 0, last = 0;
+    SamplesWithin(xMin, xMax, &first, &last);
     float top = -FLT_MAX, bottom = FLT_MAX;
     bool counted = false;
     for (int k = 0; k < ActiveCount() && k < static_cast<int>(m_channelValues.size()); ++k)
@@ -971,12 +969,6 @@ int CPvsTDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     return 1;
 }
 
-void CPvsTDisplay::MoveCursor()
-{
-    if (m_bCursorShown)
-        TrackMouseCursor(m_pGraph, 0, 0);
-}
-
 // ---- Document file
 
 float* CPvsTDisplay::NewBuffer(size_t count)
@@ -1192,12 +1184,6 @@ template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dial
 }
 } // namespace
 
-void CPvsTDisplay::MarkModified()
-{
-    if (IDisplayDocument* document = GetDocument())
-        document->MarkModified();
-}
-
 int CPvsTDisplay::SlotOf(int k) const
 {
     return std::clamp(Table()->m_active[k].m_number - 1, 0, CTable::kChannels - 1);
@@ -1230,7 +1216,7 @@ int CPvsTDisplay::EditLegend(GrDesc* graph, int object)
     CTraceColorDlg dialog;
     dialog.m_pTable = Table();
     if (dialog.DoModal() == IDOK)
-        MarkModified();
+        MarkDocumentModified();
     return 1;
 }
 
@@ -1264,7 +1250,7 @@ int CPvsTDisplay::EditScrollObject(GrDesc* graph, int object)
     // The trace keeps its time scale; the new lines are drawn from its history.
     KeepTraceTimeScale(m_pGraph, m_trace);
     Redraw();
-    MarkModified();
+    MarkDocumentModified();
     return 1;
 }
 
@@ -1297,7 +1283,7 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         LoadAxisLines(m_pGraph, m_yAxis, dialog);
         if (dialog.DoModal() != IDOK)
             return 1;
-        MarkModified();
+        MarkDocumentModified();
         ApplyAxisLines(m_pGraph, m_yAxis, dialog);
         StoreAxisLines(t, PvsTWords::kPressureAxisLines, dialog);
         t.m_displayWords[PvsTWords::kTickAuto] = dialog.m_bAutomatic ? 1 : 0;
@@ -1330,7 +1316,7 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
     LoadAxisLines(m_pGraph, m_xAxis, dialog);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     StoreAxisLines(t, PvsTWords::kTimeAxisLines, dialog);
     // The window may reach past the samples held: the time axis ends where the user asks.
@@ -1363,7 +1349,7 @@ int CPvsTDisplay::EditAxisLabels(GrDesc* graph, int labels)
     dialog.m_nFormat = PvsTWords::YLabelFormat(t);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     PvsTWords::SetYLabelFormat(t, dialog.m_nDecimalPlaces, dialog.m_nFormat);
@@ -1394,7 +1380,7 @@ int CPvsTDisplay::EditTimeLabels(GrDesc* graph, int object)
         t->m_displayWords[PvsTWords::kChosenFonts] |= 1u;
     }
     Redraw();
-    MarkModified();
+    MarkDocumentModified();
     return 1;
 }
 
@@ -1411,7 +1397,7 @@ void CPvsTDisplay::EditTableText(int object, char* text, size_t size, int fontBl
         dialog.m_font.nSize = WGGetFontSize(m_pGraph, object);
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     StoreFont(block, dialog.m_font);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);

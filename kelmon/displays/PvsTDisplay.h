@@ -76,7 +76,6 @@ public:
     BOOL Rebuild() override { return RebuildOnPageThread(); }
     void ToggleCursor() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
-    void MoveCursor() override;
     void EditTotalPressure() override;
     void ArrangeLabels() override;
     // Sets the pressure axis's ticks, then labels as many of them as readable labels fit.
@@ -155,8 +154,6 @@ private:
     // Trace line k takes its channel's colour, width and style from the table.
     void ApplyTraceLine(int k);
     int SlotOf(int k) const;
-    // The edits change the display's own document (the active one when it has none).
-    void MarkModified();
     // Sample index of the lists to the trace (record: its times, then its values) as it is drawn
     // live: its data set, and the time axis moving on.
     void FeedTrace(const float* record, size_t index);

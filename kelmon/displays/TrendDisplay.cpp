@@ -81,6 +81,13 @@ float CTrendDisplay::TimeDigitsWidth()
     return width;
 }
 
+void CTrendDisplay::SamplesWithin(float start, float end, size_t* first, size_t* last) const
+{
+    const std::vector<float>& times = SampleTimes();
+    *first = static_cast<size_t>(std::lower_bound(times.begin(), times.end(), start) - times.begin());
+    *last = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), end) - times.begin());
+}
+
 int CTrendDisplay::FullScale()
 {
     return ShowTimeWindow(RunStart(), RunEnd());
@@ -129,6 +136,12 @@ int CTrendDisplay::PanTimeAxis(int direction, float fraction)
     float lo = 0.0f, hi = 0.0f;
     PannedAxisRange(GetGraph(), TimeAxis(), direction, fraction, RunStart(), RunEnd(), &lo, &hi);
     return ShowTimeWindow(lo, hi);
+}
+
+void CTrendDisplay::MoveCursor()
+{
+    if (IsCursorShown())
+        TrackMouseCursor(GetGraph(), 0, 0);
 }
 
 // =============================================================================================

@@ -27,6 +27,8 @@ public:
     int IsHistoryShown() override { return m_nHistoryShown; }
     int ResumeScrolling() override;
     int CanChangeHistoryLength(int direction, int* current) override;
+    // The cursor read again where it stands (after the axes changed).
+    void MoveCursor() override;
 
 protected:
     CTrendDisplay() = default;
@@ -73,6 +75,8 @@ protected:
     bool HoldsNewSamples(size_t count);
     // The width of the ten digits in the time labels' font (the kind selects it), normalised.
     float TimeDigitsWidth();
+    // The samples whose times lie in start..end (found by bisection): from first up to last.
+    void SamplesWithin(float start, float end, size_t* first, size_t* last) const;
     // The time window as last set, in whole seconds.
     void KeepShownRange(float from, float to);
     // A log value axis's range: a bottom at or below zero goes to 1e-12 and is at least 1e-20, a
