@@ -7,6 +7,7 @@
 #include "displays/PvsTDisplay.h"
 #include "KelMessages.h"
 #include "KelmonE2eTest.h"
+#include "ScanBarSteps.h"
 #include "model/LeakData.h"
 #include "model/Table.h"
 #include "scans/LeakScans.h"
@@ -24,8 +25,6 @@
 
 namespace
 {
-
-using kel::testkit::UiTest;
 
 constexpr float kPeriod = 1.5f;
 
@@ -69,28 +68,7 @@ const TrendKind kKinds[] = {
 class TrendKindTest : public kel::e2e::KelmonE2eTest, public ::testing::WithParamInterface<TrendKind>
 {
 protected:
-    void Idle()
-    {
-        UiTest::Pump(0);
-        app.OnIdle(0);
-    }
-    HWND BarItem(int id) { return ::GetDlgItem(Frame()->GetScanBar().GetSafeHwnd(), id); }
-    void ClickBar(int id)
-    {
-        Idle();
-        ASSERT_TRUE(::IsWindowEnabled(BarItem(id))) << id;
-        ::SendMessage(BarItem(id), BM_CLICK, 0, 0);
-        Idle();
-    }
-    void KeyOnScrollBar(UINT vk)
-    {
-        Idle();
-        HWND scroll = BarItem(IDC_SCANBAR_SCROLL);
-        ASSERT_TRUE(::IsWindowEnabled(scroll));
-        ::SendMessage(scroll, WM_KEYDOWN, vk, 0);
-        ::SendMessage(scroll, WM_KEYUP, vk, 0);
-        Idle();
-    }
+    kel::e2e::ScanBarSteps BarSteps() { return {app, Frame()->GetScanBar()}; }
     void TimeRange(float* from, float* to)
     {
         float unused = 0;
@@ -136,7 +114,7 @@ TEST_P(TrendKindTest, HistoryShowsEachScreenfulWholeAndZoomAndPanKeepTheWindowIn
     // oldest and the newest on the axis.
     Click(ID_VIEW_TIME_AXIS_BAR);
     CScanBar& bar = Frame()->GetScanBar();
-    ClickBar(IDC_SCANBAR_HISTORY);
+    BarSteps().Click(IDC_SCANBAR_HISTORY);
     ASSERT_NE(display->IsHistoryShown(), 0);
     const struct
     {
@@ -148,16 +126,15 @@ TEST_P(TrendKindTest, HistoryShowsEachScreenfulWholeAndZoomAndPanKeepTheWindowIn
     {
         SCOPED_TRACE(step.what);
         if (step.vk != 0)
-            KeyOnScrollBar(step.vk);
-        const int newest =
-            kSamples - 1 - bar.PointsBackAt(::GetScrollPos(BarItem(IDC_SCANBAR_SCROLL), SB_CTL));
+            BarSteps().Key(step.vk);
+        const int newest = kSamples - 1 - bar.PointsBackAt(BarSteps().Thumb());
         const int oldest = newest - screen + 1;
         float from = 0, to = 0;
         TimeRange(&from, &to);
         EXPECT_FLOAT_EQ(from, std::floor(times[static_cast<size_t>(oldest)]));
         EXPECT_FLOAT_EQ(to, std::ceil(times[static_cast<size_t>(newest)]));
     }
-    ClickBar(IDC_SCANBAR_RESUME);
+    BarSteps().Click(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
     float from = 0, to = 0;
     TimeRange(&from, &to);
