@@ -38,14 +38,12 @@
 #include <memory>
 #include <string>
 
-IMPLEMENT_SERIAL(CLeakDisplay, CPageDisplay, 1)
+IMPLEMENT_SERIAL(CLeakDisplay, CTrendDisplay, 1)
 
 namespace
 {
 using L = LeakLayout;
 
-constexpr float kLogFloor = 1e-12f;
-constexpr float kTinyValue = 1e-20f;
 constexpr float kSpanMinimum = 1e-20f;
 
 int WholePart(float v)
@@ -158,12 +156,6 @@ CLeakData* CLeakDisplay::Settings() const
     return static_cast<CLeakData*>(m_pSettings);
 }
 
-void CLeakDisplay::MarkModified()
-{
-    if (IDisplayDocument* doc = GetDocument())
-        doc->MarkModified();
-}
-
 int CLeakDisplay::ClosePage()
 {
     const int sets[2] = {m_nDataSet, m_nBarSet};
@@ -216,8 +208,7 @@ int CLeakDisplay::BuildPage()
     CLeakPageBuilder builder(&painter, &barPainter, L::WindowBackground(*s));
 
     UpdateXStep();
-    m_nShownStart = WholePart(L::XMinimum(*s));
-    m_nShownEnd = WholePart(L::XMaximum(*s));
+    KeepShownRange(L::XMinimum(*s), L::XMaximum(*s));
     if (!OpenGraphPage(view, builder, WS_CLIPSIBLINGS))
         return 0;
     m_pBarGraph = builder.m_pBarGraph;
@@ -381,12 +372,10 @@ void CLeakDisplay::TakeReading(float time, float value)
         m_times.clear();
         m_nStoredCount = 0;
     }
-    if (!m_bHolding)
-        FeedHistory(time, value);
     m_times.push_back(time);
     m_values.push_back(value);
-    if (m_bHolding && m_nHeldFrom > m_times.size() - 1)
-        m_nHeldFrom = m_times.size() - 1; // a new run restarted the lists
+    if (!HoldsNewSamples(m_times.size()))
+        FeedHistory(time, value);
     if (m_nStoredCount < s->m_nMaxPoints)
         ++m_nStoredCount;
 
@@ -395,7 +384,7 @@ void CLeakDisplay::TakeReading(float time, float value)
         displayed *= CAppSettings::GetInstance()->m_leakFactor;
     ShowValue(displayed, true);
 
-    MoveTimeAxisWith(m_times.size() - 1);
+    MoveLiveWindow(m_times.size() - 1);
 
     m_bHasData = 1;
     bool extreme = false;
@@ -413,35 +402,7 @@ void CLeakDisplay::TakeReading(float time, float value)
         AutoScale();
 }
 
-void CLeakDisplay::MoveTimeAxisWith(size_t index)
-{
-    CLeakData* s = Settings();
-    if (s == nullptr || index >= m_times.size())
-        return;
-    // The time axis moves on by half a window when the trace reaches its end; while the history is
-    // shown the axis is the history's, and resuming moves the live window on.
-    const float time = m_times[index];
-    float start = 0.0f, end = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
-    if (!m_nHistoryShown && index >= 1 && time >= end && m_times[index - 1] < end)
-    {
-        const float newStart = static_cast<float>(WholePart(start + end) / 2);
-        const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
-        WGChangeAxisRange(m_pGraph, m_xAxis, newStart, newEnd, TRUE);
-        PlaceValueAxes(newStart, newEnd, TRUE);
-        L::SetFloat(*s, L::kXMaximum, newEnd);
-        m_nShownStart = WholePart(newStart);
-        m_nShownEnd = WholePart(newEnd);
-    }
-    if (time > L::XMaximum(*s))
-        L::SetFloat(*s, L::kXMaximum, time);
-    FitTimeAxisToTrace(index);
-
-    if (m_bCursorShown && index >= 1 && m_times[index - 1] <= m_fCursorTime && m_fCursorTime <= time)
-        TrackMouseCursor(m_pGraph, 0, 0);
-}
-
-void CLeakDisplay::FitTimeAxisToTrace(size_t index)
+void CLeakDisplay::KeepAxisWithinTrace(size_t index)
 {
     CLeakData* s = Settings();
     if (s == nullptr || m_pGraph == nullptr || m_nHistoryShown || index >= m_times.size())
@@ -541,9 +502,7 @@ BOOL CLeakDisplay::ClearData()
     CLeakData* s = Settings();
     if (s == nullptr)
         return 0;
-    if (m_nHistoryShown)
-        RestoreLiveWindow();
-    m_bHolding = false;
+    LeaveHistoryView();
     // The read-out shows a zero reading; the trace and the history start empty.
     TakeReading(0.0f, 0.0f);
     if (m_pGraph != nullptr && m_trace != 0)
@@ -597,11 +556,8 @@ void CLeakDisplay::ResetHistory()
     CLeakData* s = Settings();
     if (s == nullptr || m_pGraph == nullptr)
         return;
-    if (m_nHistoryShown)
-        RestoreLiveWindow();
+    LeaveHistoryView();
     WRResetScroll(m_pGraph, m_trace);
-    m_nHistoryShown = 0;
-    m_bHolding = false;
     if (m_nDataSet != 0)
         WRResetHistBuffer(m_nDataSet);
     const float step = L::TimePerReading(*s);
@@ -662,29 +618,10 @@ int CLeakDisplay::SetLogScale(int log)
     s->m_bLogScale = log ? 1 : 0;
     float top = s->m_fScaleTop, bottom = s->m_fScaleBottom;
     if (log)
-    {
-        if (bottom <= 0.0f)
-            bottom = kLogFloor;
-        if (top < 0.0f)
-            top = L::SavedTop(*s);
-        if (bottom < kTinyValue)
-            bottom = kTinyValue;
-        if (!(bottom < top))
-        {
-            top = L::SavedTop(*s);
-            bottom = kLogFloor;
-        }
-    }
+        FitLogRange(bottom, top, L::SavedTop(*s));
     s->m_fScaleTop = top;
     s->m_fScaleBottom = bottom;
-    const float span = top - bottom;
-    float tick = s->GetValueTick();
-    if (L::Word(*s, L::kAutoTick) || !(tick > 0.0f))
-        tick = span * 0.1f;
-    else if (span / tick > 20.0f)
-        tick = span * 0.05f;
-    else if (span / tick < 1.0f)
-        tick = span * 0.1f;
+    const float tick = ValueTickFor(top - bottom, s->GetValueTick(), L::Word(*s, L::kAutoTick) != 0);
     s->SetValueTick(tick);
     if (m_pGraph == nullptr)
         return 1;
@@ -705,11 +642,9 @@ BOOL CLeakDisplay::GetValueRange(float start, float end, float* minimum, float* 
 {
     if (m_times.empty() || !(end > start))
         return FALSE;
-    const size_t first =
-        static_cast<size_t>(std::lower_bound(m_times.begin(), m_times.end(), start) - m_times.begin());
-    const size_t last =
-        std::min(static_cast<size_t>(std::upper_bound(m_times.begin(), m_times.end(), end) - m_times.begin()),
-                 m_values.size());
+    size_t first = 0, last = 0;
+    SamplesWithin(start, end, &first, &last);
+    last = std::min(last, m_values.size());
     if (first >= last)
         return FALSE;
     const auto [low, high] = std::minmax_element(m_values.begin() + static_cast<long>(first),
@@ -769,28 +704,19 @@ int CLeakDisplay::AutoScale()
     return 1;
 }
 
-int CLeakDisplay::FullScale()
-{
-    const CLeakData* s = Settings();
-    if (s == nullptr)
-        return 0;
-    return SetTimeRange(L::XMinimum(*s), L::XMaximum(*s));
-}
-
 // =============================================================================================
 // Time axis
 
+void CLeakDisplay::SelectTimeLabelFont()
+{
+    if (Settings() != nullptr)
+        L::UseFont(Settings()->m_font[L::kFontXLabels], 0);
+}
+
 float CLeakDisplay::ComputeTimeTicks(float span)
 {
-    float digitsWidth = 0.0f, height = 0.0f;
-    if (m_pGraph != nullptr && Settings() != nullptr)
-    {
-        HWND window = WGGetGraphWindow(m_pGraph);
-        HDC dc = GetDC(window);
-        L::UseFont(Settings()->m_font[L::kFontXLabels], 0);
-        WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 10, &digitsWidth, &height);
-        ReleaseDC(window, dc);
-    }
+    // The leak display's rule: the step that divides the span best, its labels at 0.65 of the plot.
+    const float digitsWidth = Settings() != nullptr ? TimeDigitsWidth() : 0.0f;
     const float plotWidth = m_plotArea[1] - m_plotArea[0];
     float step = span, best = -FLT_MAX;
     for (int k = 1; k <= 51; ++k)
@@ -823,8 +749,7 @@ BOOL CLeakDisplay::SetTimeRange(float start, float end)
     PlaceValueAxes(from, to, FALSE);
     WGRedrawGraph(m_pGraph, FALSE);
     MoveCursor();
-    m_nShownStart = WholePart(from);
-    m_nShownEnd = WholePart(to);
+    KeepShownRange(from, to);
     return TRUE;
 }
 
@@ -860,54 +785,10 @@ BOOL CLeakDisplay::ApplyZoomRange(float start, float end, float bottom, float to
     if (!ComputeValueTicks(top - bottom, &step, &minor))
         return FALSE;
     SetValueAxes(bottom, top, step, minor, 3);
-    m_nShownStart = WholePart(from);
-    m_nShownEnd = WholePart(to);
+    KeepShownRange(from, to);
     MoveCursor();
     Redraw();
     return TRUE;
-}
-
-int CLeakDisplay::Zoom(float factor)
-{
-    const CLeakData* s = Settings();
-    if (m_pGraph == nullptr || s == nullptr)
-        return 0;
-    float start = 0.0f, end = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
-    const float width = end - start, centre = (start + end) * 0.5f;
-    if (factor < 1.0f)
-    {
-        if (width < 1.0f)
-            return 0;
-        start = centre - width * 0.25f;
-        end = centre + width * 0.25f;
-    }
-    else if (factor > 1.0f)
-    {
-        start = std::max(centre - width, L::XMinimum(*s));
-        end = std::min(centre + width, L::XMaximum(*s));
-    }
-    return SetTimeRange(start, end);
-}
-
-int CLeakDisplay::PanLeft(float fraction)
-{
-    return PanTimeAxis(-1, fraction);
-}
-
-int CLeakDisplay::PanRight(float fraction)
-{
-    return PanTimeAxis(1, fraction);
-}
-
-int CLeakDisplay::PanTimeAxis(int direction, float fraction)
-{
-    const CLeakData* s = Settings();
-    if (m_pGraph == nullptr || s == nullptr)
-        return 0;
-    float start = 0.0f, end = 0.0f;
-    PannedAxisRange(m_pGraph, m_xAxis, direction, fraction, L::XMinimum(*s), L::XMaximum(*s), &start, &end);
-    return SetTimeRange(start, end);
 }
 
 void CLeakDisplay::StartZoom(HWND graphWindow, int x, int y)
@@ -943,122 +824,52 @@ void CLeakDisplay::FinishZoom(HWND /*graphWindow*/, int x, int y)
 }
 
 // =============================================================================================
-// History
+// The trend's hooks
 
-int CLeakDisplay::ShowHistory(int points, int /*unused*/)
+float CLeakDisplay::RunStart() const
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowHistory(points, 0); });
-    const CLeakData* s = Settings();
-    if (m_pGraph == nullptr || s == nullptr || m_fSecondsPerPoint <= 0.0f)
-        return 0;
-    const float seconds = static_cast<float>(points) * m_fSecondsPerPoint;
-    float used = 0.0f;
-    if (!m_nHistoryShown)
+    return Settings() != nullptr ? L::XMinimum(*Settings()) : 0.0f;
+}
+
+float CLeakDisplay::RunEnd() const
+{
+    return Settings() != nullptr ? L::XMaximum(*Settings()) : 0.0f;
+}
+
+void CLeakDisplay::SetRunEnd(float end)
+{
+    if (CLeakData* s = Settings())
+        L::SetFloat(*s, L::kXMaximum, end);
+}
+
+int CLeakDisplay::ScreenSamples() const
+{
+    return Settings() != nullptr ? L::TracePoints(*Settings()) : 0;
+}
+
+int CLeakDisplay::ScreenLength() const
+{
+    return Settings() != nullptr ? Settings()->m_nTimeAxisPoints : 0;
+}
+
+std::vector<float> CLeakDisplay::HistoryTimes()
+{
+    std::vector<float> times(static_cast<size_t>(std::max(m_nStoredCount, 0)), 0.0f);
+    const int held = times.empty() || m_nDataSet == 0
+                         ? 0
+                         : WRGetHistData(m_nDataSet, 0, times.data(), static_cast<UINT>(times.size()),
+                                         static_cast<int>(times.size()));
+    times.resize(static_cast<size_t>(std::max(held, 0)));
+    return times;
+}
+
+void CLeakDisplay::FeedHeldSamples(size_t from)
+{
+    for (size_t i = from; i < std::min(m_times.size(), m_values.size()); ++i)
     {
-        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-        WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-        if (static_cast<int>(m_times.size()) < L::TracePoints(*s))
-        {
-            // The trace has not filled its screen yet (the chart shows history only from then on):
-            // every reading is on the screen, which holds still until the resume.
-            m_nHistoryShown = 1;
-            m_bHolding = true;
-            m_nHeldFrom = m_times.size();
-            m_liveRange[0] = lo;
-            m_liveRange[1] = hi;
-            return 0;
-        }
-        // From the newest screenful: a move back of n readings is n readings' seconds back. The
-        // trace's screen is given the same seconds per reading, so that the history view counts
-        // in readings, as the run and the scan bar do.
-        m_nHistoryShown = WRShowHist(m_pGraph, m_trace, -seconds,
-                                     m_fSecondsPerPoint * static_cast<float>(L::TracePoints(*s)), &used);
-        if (!m_nHistoryShown)
-            return 0;
-        m_liveRange[0] = lo;
-        m_liveRange[1] = hi;
-        m_historyTimes.assign(static_cast<size_t>(std::max(m_nStoredCount, 0)), 0.0f);
-        const int held = m_historyTimes.empty() ? 0
-                                                : WRGetHistData(m_nDataSet, 0, m_historyTimes.data(),
-                                                                static_cast<UINT>(m_historyTimes.size()),
-                                                                static_cast<int>(m_historyTimes.size()));
-        m_historyTimes.resize(static_cast<size_t>(std::max(held, 0)));
-        m_nHistoryNewest = static_cast<int>(std::lround(used / m_fSecondsPerPoint));
-        ShowHistoryWindow();
-        return -m_nHistoryNewest;
+        FeedHistory(m_times[i], m_values[i]);
+        MoveLiveWindow(i);
     }
-    if (m_bHolding)
-        return 0; // one screen holds every reading: nothing lies before or after it
-    WRMoveHistScroll(m_pGraph, m_trace, seconds, &used);
-    const int moved = static_cast<int>(std::lround(used / m_fSecondsPerPoint));
-    m_nHistoryNewest -= moved;
-    ShowHistoryWindow();
-    return moved;
-}
-
-void CLeakDisplay::ShowHistoryWindow()
-{
-    const CLeakData* s = Settings();
-    const int held = static_cast<int>(m_historyTimes.size());
-    if (s == nullptr || m_nHistoryNewest < 0 || m_nHistoryNewest >= held)
-        return;
-    const int oldest = std::min(m_nHistoryNewest + L::TracePoints(*s) - 1, held - 1);
-    const float from = std::floor(m_historyTimes[static_cast<size_t>(held - 1 - oldest)]);
-    const float to = std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - m_nHistoryNewest)]);
-    // The frozen trace is drawn against the time axis: it spans the readings shown, in whole seconds.
-    SetTimeRange(from, std::max(to, from + 1.0f));
-}
-
-void CLeakDisplay::RestoreLiveWindow()
-{
-    CLeakData* s = Settings();
-    m_historyTimes.clear();
-    float lo = 0.0f, hi = 0.0f;
-    if (s == nullptr || !LiveWindowBack(m_liveRange, m_times.empty() ? nullptr : &m_times.back(), lo, hi))
-        return;
-    if (hi > L::XMaximum(*s))
-        L::SetFloat(*s, L::kXMaximum, hi);
-    SetTimeRange(lo, hi);
-}
-
-int CLeakDisplay::ResumeScrolling()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return ResumeScrolling(); });
-    if (m_bHolding)
-    {
-        // The axis is still the live one: the readings taken meanwhile move it on as they come.
-        m_bHolding = false;
-        m_nHistoryShown = 0;
-        for (size_t i = m_nHeldFrom; i < std::min(m_times.size(), m_values.size()); ++i)
-        {
-            FeedHistory(m_times[i], m_values[i]);
-            MoveTimeAxisWith(i);
-        }
-        m_nHeldFrom = 0;
-        return 1;
-    }
-    if (m_pGraph != nullptr)
-        WRResumeScroll(m_pGraph, m_trace);
-    if (m_nHistoryShown)
-        RestoreLiveWindow();
-    m_nHistoryShown = 0;
-    if (!m_times.empty())
-        FitTimeAxisToTrace(m_times.size() - 1);
-    return 1;
-}
-
-int CLeakDisplay::CanChangeHistoryLength(int direction, int* current)
-{
-    const int length = Settings() != nullptr ? Settings()->m_nTimeAxisPoints : 0;
-    if (current != nullptr)
-        *current = length;
-    if (direction == 0)
-        return length >= 51 ? 1 : 0;
-    if (direction == 1)
-        return length < 2000 && length <= m_nStoredCount ? 1 : 0;
-    return 1;
 }
 
 // =============================================================================================
@@ -1119,9 +930,8 @@ int CLeakDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     m_fCursorTime = foundTime;
     m_fCursorValue = foundValue;
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, m_fCursorValue, TRUE);
-    const int whole = std::max(0, WholePart(m_fCursorTime));
     char clock[32], text[64];
-    std::snprintf(clock, sizeof clock, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+    FormatCursorTime(clock, sizeof clock, m_fCursorTime);
     std::snprintf(text, sizeof text, "%s Y = %1.2e", clock, static_cast<double>(m_fCursorValue));
     SetReadout(m_readout, text, m_bCursorShown ? TRUE : FALSE);
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, m_fCursorValue, TRUE);
@@ -1146,12 +956,6 @@ void CLeakDisplay::SetCursorProperties()
         return;
     ApplyCursorStyle(m_dataCursor);
     WGRedrawObject(m_pGraph, m_dataCursor, FALSE);
-}
-
-void CLeakDisplay::MoveCursor()
-{
-    if (m_bCursorShown)
-        TrackMouseCursor(m_pGraph, 0, 0);
 }
 
 // =============================================================================================
@@ -1209,7 +1013,7 @@ int CLeakDisplay::EditMessageObject(GrDesc* graph, int /*object*/)
     dialog.m_colours[0] = L::TraceColour(*s);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     s->m_layout2[0] = dialog.m_colours[0];
     ApplyTraceColor();
     return 1;
@@ -1235,7 +1039,7 @@ int CLeakDisplay::EditScrollObject(GrDesc* graph, int object)
     dialog.m_style[0] = L::TraceStyle(*s);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     s->m_layout2[0] = dialog.m_colour[0];
     s->m_layout2[1] = dialog.m_width[0];
     s->m_layout[L::kTraceStyle] = dialog.m_style[0];
@@ -1283,7 +1087,7 @@ void CLeakDisplay::EditTitle(bool graphTitle)
     dialog.m_font = FontOf(record, record.colour);
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     StoreFont(record, dialog.m_font);
     WGChangeString(m_pGraph, object, text, 0);
@@ -1332,7 +1136,7 @@ int CLeakDisplay::EditTimeAxis()
     PresetAxisLines(dialog, *s, kTimeAxisLines);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     KeepAxisLines(*s, kTimeAxisLines, dialog);
     SetTimeRange(static_cast<float>(dialog.m_nTimeFrom), static_cast<float>(dialog.m_nTimeTo));
@@ -1354,7 +1158,7 @@ int CLeakDisplay::EditValueAxis()
     PresetAxisLines(dialog, *s, kValueAxisLines);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ApplyAxisLines(m_pGraph, m_yAxis, dialog);
     ApplyLineAttributes(m_pGraph, m_rightAxis, dialog.m_axisLine);
     if (m_pBarGraph != nullptr)
@@ -1393,7 +1197,7 @@ int CLeakDisplay::EditValueLabels()
     dialog.m_nDecimalPlaces = record.extra;
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     StoreFont(record, font);
@@ -1428,7 +1232,7 @@ int CLeakDisplay::EditTimeLabels(GrDesc* graph, int /*object*/)
     dialog.m_bFormatHidden = 1;
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     StoreFont(record, font);
@@ -1472,7 +1276,7 @@ int CLeakDisplay::EditDynamicText(GrDesc* graph, int object)
         dialog.m_colour[i] = s->m_alarmColour[i];
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     for (int i = 0; i < CLeakAlarmAttributesDlg::kColours; ++i)
         s->m_alarmColour[i] = dialog.m_colour[i];
     ApplyAlarms(true);
@@ -1491,7 +1295,7 @@ void CLeakDisplay::EditAlarmLines()
     dialog.m_pSettings = s;
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     static const char* const kMarks[5] = {"RF", "H", "L", "HH", "LL"};
     for (int k = 0; k < 5; ++k)
     {

@@ -11,7 +11,7 @@
 // through the chart host while the worker waits.
 #pragma once
 
-#include "displays/PageDisplay.h"
+#include "displays/TrendDisplay.h"
 #include "displays/DisplayAlarmLines.h"
 #include "model/LeakPoints.h"
 
@@ -20,7 +20,7 @@
 
 class CLeakData;
 
-class CLeakDisplay : public CPageDisplay, public ILeakPoints, public IDisplayAlarmLines
+class CLeakDisplay : public CTrendDisplay, public ILeakPoints, public IDisplayAlarmLines
 {
     DECLARE_SERIAL(CLeakDisplay)
 public:
@@ -48,7 +48,6 @@ public:
     int IsLogScale() override;
     int SetLogScale(int log) override;
     int AutoScale() override;
-    int FullScale() override;
     BOOL ClearData() override;
     BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
@@ -70,15 +69,6 @@ public:
     void ToggleCursor() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void SetCursorProperties() override;
-    void MoveCursor() override;
-    // Moves by points readings (negative: back); returns the readings moved, with the same sign.
-    int ShowHistory(int points, int unused) override;
-    int IsHistoryShown() override { return m_nHistoryShown; }
-    int ResumeScrolling() override;
-    int CanChangeHistoryLength(int direction, int* current) override;
-    int Zoom(float factor) override;
-    int PanLeft(float fraction) override;
-    int PanRight(float fraction) override;
     void EditXAxis() override;
     void EditXAxisLabels() override;
     void EditYAxis() override;
@@ -139,27 +129,38 @@ public:
     uint16_t m_message = 0, m_caption = 0, m_dataCursor = 0, m_readout = 0;
     char m_szGraphName[40] = {};
 
+protected:
+    // ---- The trend's hooks
+    float RunStart() const override;
+    float RunEnd() const override;
+    void SetRunEnd(float end) override;
+    BOOL ShowTimeWindow(float from, float to) override { return SetTimeRange(from, to); }
+    void CrossValueAxes(float start, float end) override { PlaceValueAxes(start, end, TRUE); }
+    const std::vector<float>& SampleTimes() const override { return m_times; }
+    // The times the leak data set's history holds (what its trace draws).
+    std::vector<float> HistoryTimes() override;
+    float SecondsPerSample() const override { return m_fSecondsPerPoint; }
+    int ScreenSamples() const override;
+    int ScreenLength() const override;
+    int ShortestScreen() const override { return 51; }
+    int LongestScreen() const override { return 2000; }
+    uint16_t TimeAxis() const override { return m_xAxis; }
+    uint16_t TraceObject() const override { return m_trace; }
+    void FeedHeldSamples(size_t from) override;
+    // The scan bar reads a move of the leak history in readings, back from the newest screenful
+    // when the view starts.
+    int HistoryAnswer(float, int samplesMoved, bool) const override { return samplesMoved; }
+    // Keeps the live time axis within the readings the trace still holds.
+    void KeepAxisWithinTrace(size_t index) override;
+
 private:
-    // The time axis panned down (direction < 0) or up, kept inside the run.
-    int PanTimeAxis(int direction, float fraction);
+    void SelectTimeLabelFont() override;
     void TakeReading(float time, float value);
-    // An accepted chart dialog changed the document (the display's own, else the active one).
-    void MarkModified();
     // The page made again and the run held drawn back into it.
     BOOL RebuildWithRun();
     void Replay();
     void ShowValue(float displayed, bool toggle);
     void FeedHistory(float time, float value);
-    // The history view: the time axis spans the readings the frozen trace shows (newest back index
-    // m_nHistoryNewest of the times held at the freeze); resuming gives the live window back, moved
-    // on past the readings taken meanwhile.
-    void ShowHistoryWindow();
-    void RestoreLiveWindow();
-    // Reading index of the lists as the live time axis takes it: half a window on when it reaches
-    // the axis's end.
-    void MoveTimeAxisWith(size_t index);
-    // Keeps the live time axis within the readings the trace still holds.
-    void FitTimeAxisToTrace(size_t index);
     void ApplyAlarms(bool fromSettings);
     // The value axis at the start of the time window, the right axis at its end.
     void PlaceValueAxes(float start, float end, BOOL redraw);
@@ -179,23 +180,11 @@ private:
     // and put on the bar graph.
     void EditBackground(BOOL plotArea);
 
-    float m_plotArea[4] = {}; // left, right, bottom, top
     int m_nStoredCount = 0;
     float m_fSecondsPerPoint = 1.0f;
-    int m_nHistoryShown = 0;
     int m_nBlink = 0;
-    float m_fCursorTime = 0.0f;
     float m_fCursorValue = 0.0f;
     int m_nLoadedCount = 0; // readings read from a document, until shown
     std::vector<float> m_values;
     std::vector<float> m_times;
-    int m_nShownStart = 0;
-    int m_nShownEnd = 0;
-    int m_nHistoryNewest = 0;          // back index of the newest reading the history view shows
-    std::vector<float> m_historyTimes; // times of the readings held at the freeze, oldest first
-    float m_liveRange[2] = {};         // the live time axis when the history view began
-    // A history view asked for before the trace filled its screen: every reading is on it, so the
-    // view holds still and the readings from list entry m_nHeldFrom on reach the trace at the resume.
-    bool m_bHolding = false;
-    size_t m_nHeldFrom = 0;
 };

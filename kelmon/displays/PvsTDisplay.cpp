@@ -34,13 +34,10 @@
 #include <string>
 #include <utility>
 
-IMPLEMENT_SERIAL(CPvsTDisplay, CPageDisplay, 1)
+IMPLEMENT_SERIAL(CPvsTDisplay, CTrendDisplay, 1)
 
 namespace
 {
-constexpr float kLogFloor = 1e-12f;
-constexpr float kTinyRange = 1e-20f;
-
 int WholePart(float v)
 {
     return static_cast<int>(v);
@@ -121,8 +118,8 @@ int CPvsTDisplay::BuildPage()
     m_nTracePoints = std::max(2, t->m_timePoints);
     m_nHistoryShown = 0;
     m_bHolding = false;
-    m_nXStartAtBuild = static_cast<int>(std::lround(t->m_timeStart));
-    m_nXEndAtBuild = static_cast<int>(std::lround(t->m_timeSpan));
+    m_nShownStart = static_cast<int>(std::lround(t->m_timeStart));
+    m_nShownEnd = static_cast<int>(std::lround(t->m_timeSpan));
 
     auto painter = std::make_unique<CPvsTGraphPainter>(t, m_szGraphName);
     painter->m_cursorStyle = DocumentCursorStyle();
@@ -180,7 +177,7 @@ int CPvsTDisplay::BuildPage()
     m_pLayoutItems->AddXTitle(m_titleText);
     m_pLayoutItems->AddYTitle(m_unitsText);
     m_pLayoutItems->AddTitle(m_graphTitle);
-    WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorX, 0.0f, m_bCursorShown ? TRUE : FALSE);
+    WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, 0.0f, m_bCursorShown ? TRUE : FALSE);
     ApplyChosenAxisLines();
     m_readoutRooms.clear();
     KeepRoom(m_infoText, "Mmm 00, 0000  00:00:00 PM");
@@ -401,9 +398,7 @@ void CPvsTDisplay::UpdateData(void* record, int /*arg*/)
     }
     const float x = n > 0 ? r[0] : 0.0f;
     m_xValues.push_back(x);
-    if (m_bHolding && m_nHeldFrom > m_xValues.size() - 1)
-        m_nHeldFrom = m_xValues.size() - 1; // a new run restarted the lists
-    if (!m_bHolding)
+    if (!HoldsNewSamples(m_xValues.size()))
         FeedTrace(r, m_xValues.size() - 1);
     if (m_nSampleCount != static_cast<int>(PvsTWords::HistoryCapacity(*Table())))
         ++m_nSampleCount;
@@ -419,31 +414,11 @@ void CPvsTDisplay::FeedTrace(const float* record, size_t index)
 {
     if (m_nDataSet != 0)
         WRUpdateData(m_nDataSet, record, nullptr);
-
-    // The time axis moves on by half a window when the trace reaches its end; while the history is
-    // shown the axis is the history's, and resuming moves the live window on.
-    const float x = m_xValues[index];
-    float xMin = 0.0f, xMax = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &xMin, &xMax, &intercept);
-    if (!m_nHistoryShown && index >= 1 && x >= xMax && m_xValues[index - 1] < xMax)
-    {
-        const float newMin = static_cast<float>(WholePart(xMin + xMax) / 2);
-        const float newMax = static_cast<float>(WholePart(xMax + (xMax - xMin) * 0.5f));
-        WGChangeAxisRange(m_pGraph, m_xAxis, newMin, newMax, TRUE);
-        WGChangeAxisIntercept(m_pGraph, m_yAxis, newMin, TRUE);
-        Table()->m_timeSpan = newMax;
-    }
-    if (x > Table()->m_timeSpan)
-        Table()->m_timeSpan = x;
-    if (m_bCursorShown && index >= 1 && m_xValues[index - 1] <= m_fCursorX && m_fCursorX <= x)
-        TrackMouseCursor(m_pGraph, 0, 0);
+    MoveLiveWindow(index);
 }
 
-void CPvsTDisplay::FeedHeldSamples()
+void CPvsTDisplay::FeedHeldSamples(size_t from)
 {
-    const size_t from = m_nHeldFrom;
-    m_bHolding = false;
-    m_nHeldFrom = 0;
     const int n = ActiveCount();
     std::vector<float> record(static_cast<size_t>(2 * n));
     for (size_t i = from; i < m_xValues.size(); ++i)
@@ -516,16 +491,13 @@ BOOL CPvsTDisplay::ClearData()
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [this] { return ClearData(); });
-    if (m_nHistoryShown)
-        RestoreLiveWindow();
+    LeaveHistoryView();
     if (m_pGraph != nullptr && m_trace != 0)
         WRResetScroll(m_pGraph, m_trace);
     if (m_nDataSet != 0)
         WRResetHistBuffer(m_nDataSet);
     m_nSampleCount = 0;
     m_bHasData = 0;
-    m_nHistoryShown = 0;
-    m_bHolding = false;
     if (Table() != nullptr)
     {
         Table()->m_timeStart = 0;
@@ -695,33 +667,15 @@ int CPvsTDisplay::SetLogScale(int log)
     t.m_displayWords[PvsTWords::kLogScale] = log ? 1 : 0;
     float top = t.m_axisTop, bottom = t.m_axisBottom;
     if (log)
-    {
-        if (bottom <= 0.0f)
-            bottom = kLogFloor;
-        if (top < 0.0f)
-            top = PvsTWords::DefaultTop(t);
-        if (bottom > 0.0f && bottom < kTinyRange)
-            bottom = kTinyRange;
-        if (top <= bottom)
-        {
-            top = PvsTWords::DefaultTop(t);
-            bottom = kLogFloor;
-        }
-    }
+        FitLogRange(bottom, top, PvsTWords::DefaultTop(t));
     t.m_axisTop = top;
     t.m_axisBottom = bottom;
     if (m_pGraph == nullptr)
         return 1;
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     WGChangeAxisScale(m_pGraph, m_yAxis, log ? 1 : 0, FALSE);
-    const float range = top - bottom;
-    float tick = t.GetDisplayFloat(CTable::kWordPressureTick);
-    if (t.m_displayWords[PvsTWords::kTickAuto] || tick <= 0.0f)
-        tick = 0.1f * range;
-    else if (range / tick > 20.0f)
-        tick = 0.05f * range;
-    else if (range / tick < 1.0f)
-        tick = 0.1f * range;
+    const float tick = ValueTickFor(top - bottom, t.GetDisplayFloat(CTable::kWordPressureTick),
+                                    t.m_displayWords[PvsTWords::kTickAuto] != 0);
     t.SetDisplayFloat(CTable::kWordPressureTick, tick);
     WGChangeAxisRange(m_pGraph, m_yAxis, bottom, top, FALSE);
     float intercept = 0.0f;
@@ -738,10 +692,8 @@ int CPvsTDisplay::AutoScale()
     float xMin = 0.0f, xMax = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &xMin, &xMax, &intercept);
     // The samples in view, found by their times (the sample interval may be below a second).
-    const auto first =
-        static_cast<size_t>(std::lower_bound(m_xValues.begin(), m_xValues.end(), xMin) - m_xValues.begin());
-    const auto last =
-        static_cast<size_t>(std::upper_bound(m_xValues.begin(), m_xValues.end(), xMax) - m_xValues.begin());
+    size_t first = 0, last = 0;
+    SamplesWithin(xMin, xMax, &first, &last);
     float top = -FLT_MAX, bottom = FLT_MAX;
     bool counted = false;
     for (int k = 0; k < ActiveCount() && k < static_cast<int>(m_channelValues.size()); ++k)
@@ -806,19 +758,9 @@ int CPvsTDisplay::ApplyXRange(float from, float to)
     if (hi <= lo || m_pGraph == nullptr)
         return 0;
     const float span = hi - lo;
-    // The tick that divides the range best among those whose labels still fit the plot width.
-    float digitsWidth = 0.0f, height = 0.0f;
-    HWND window = WGGetGraphWindow(m_pGraph);
-    HDC dc = GetDC(window);
-    if (Table() != nullptr)
-    {
-        const CTable::FontBlock& f = Table()->m_fonts[PvsTWords::TimeLabelFont(*Table())];
-        WGSetTextByName(f.words[2], f.face, f.words[0], f.words[1]);
-    }
-    WGGetTextSizeNorm(m_pGraph, dc, TRUE, "0123456789", 10, &digitsWidth, &height);
-    ReleaseDC(window, dc);
-    // A label is eight characters wide.
-    const float labelWidth = digitsWidth * 0.8f;
+    // The P-vs-T display's rule: the tick that divides the range best among those whose labels
+    // still fit the plot width, a label eight characters wide.
+    const float labelWidth = TimeDigitsWidth() * 0.8f;
     const float plotWidth = m_plotArea[1] - m_plotArea[0];
     float tick = span, best = -FLT_MAX;
     for (int d = 1; d <= 50; ++d)
@@ -838,74 +780,9 @@ int CPvsTDisplay::ApplyXRange(float from, float to)
         return 0;
     WGChangeAxisTicks(m_pGraph, m_xAxis, tick, 0, 3);
     WGChangeAxisIntercept(m_pGraph, m_yAxis, lo, TRUE);
-    m_nXStartAtBuild = static_cast<int>(lo);
-    m_nXEndAtBuild = static_cast<int>(hi);
+    KeepShownRange(lo, hi);
     AutoScale();
     WGRedrawGraph(m_pGraph, FALSE);
-    return 1;
-}
-
-int CPvsTDisplay::FullScale()
-{
-    if (Table() == nullptr)
-        return 0;
-    return ApplyXRange(static_cast<float>(Table()->m_timeStart), Table()->m_timeSpan);
-}
-
-int CPvsTDisplay::Zoom(float factor)
-{
-    if (m_pGraph == nullptr || Table() == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float range = hi - lo;
-    if (factor < 1.0f)
-    {
-        if (range * 0.5f < 0.5f)
-            return 0;
-        lo += range / 4.0f;
-        hi -= range / 4.0f;
-        // Whole seconds: a window that rounds back to its width is as narrow as it gets.
-        if (WholePart(hi + 0.5f) - WholePart(lo + 0.5f) >= static_cast<int>(std::lround(range)))
-            return 0;
-    }
-    else if (factor > 1.0f)
-    {
-        lo = std::max(lo - range / 2.0f, static_cast<float>(Table()->m_timeStart));
-        hi = std::min(hi + range / 2.0f, Table()->m_timeSpan);
-    }
-    return ApplyXRange(lo, hi);
-}
-
-int CPvsTDisplay::PanLeft(float fraction)
-{
-    return PanTimeAxis(-1, fraction);
-}
-
-int CPvsTDisplay::PanRight(float fraction)
-{
-    return PanTimeAxis(1, fraction);
-}
-
-int CPvsTDisplay::PanTimeAxis(int direction, float fraction)
-{
-    if (m_pGraph == nullptr || Table() == nullptr)
-        return 0;
-    float lo = 0.0f, hi = 0.0f;
-    PannedAxisRange(m_pGraph, m_xAxis, direction, fraction, static_cast<float>(Table()->m_timeStart),
-                    Table()->m_timeSpan, &lo, &hi);
-    return ApplyXRange(lo, hi);
-}
-
-int CPvsTDisplay::CanChangeHistoryLength(int direction, int* current)
-{
-    const int points = Table() != nullptr ? Table()->m_timePoints : 0;
-    if (current != nullptr)
-        *current = points;
-    if (direction == 0)
-        return points < 6 ? 0 : 1;
-    if (direction == 1)
-        return points >= 16000 || m_nSampleCount < points ? 0 : 1;
     return 1;
 }
 
@@ -942,117 +819,54 @@ int CPvsTDisplay::OnUnitsChanged(int /*flag*/)
     return 1;
 }
 
-// ---- History
+// ---- The trend's hooks
 
-int CPvsTDisplay::ShowHistory(int points, int /*unused*/)
+void CPvsTDisplay::SelectTimeLabelFont()
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [&] { return ShowHistory(points, 0); });
-    if (m_pGraph == nullptr || Table() == nullptr)
-        return 0;
-    // The trace's history is counted in samples at the sample interval, whatever span the time axis
-    // has reached, so that a number of points moves the view by that many samples.
-    const float interval = SampleInterval();
-    float used = 0.0f;
-    if (!m_nHistoryShown)
-    {
-        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-        WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-        // From the newest screenful: a move back of n samples is n samples' seconds back.
-        const float seconds = static_cast<float>(points) * interval;
-        if (m_nSampleCount < m_nTracePoints)
-        {
-            // The trace has not filled its screen yet (the chart shows history only from then on):
-            // every sample is on the screen, which holds still until the resume.
-            m_nHistoryShown = 1;
-            m_bHolding = true;
-            m_nHeldFrom = m_xValues.size();
-            m_liveRange[0] = lo;
-            m_liveRange[1] = hi;
-            m_nHistoryHeld = m_nSampleCount;
-            m_nListAtFreeze = m_xValues.size();
-            m_nHistoryOldest = std::max(m_nSampleCount - 1, 0);
-            return 0;
-        }
-        m_nHistoryShown =
-            WRShowHist(m_pGraph, m_trace, -seconds, static_cast<float>(m_nTracePoints) * interval, &used);
-        if (!m_nHistoryShown)
-            return 0;
-        m_liveRange[0] = lo;
-        m_liveRange[1] = hi;
-        m_nHistoryHeld = m_nSampleCount;
-        m_nListAtFreeze = m_xValues.size();
-        m_nHistoryOldest =
-            std::min(static_cast<int>(std::lround(used / interval)) + m_nTracePoints - 1, m_nHistoryHeld - 1);
-        ShowHistoryWindow();
-        return static_cast<int>(used);
-    }
-    if (m_bHolding)
-        return 0; // one screen holds every sample: nothing lies before or after it
-    // A move past either end stops at the oldest or the newest screenful instead of being refused.
-    const int newestEnd = std::min(m_nTracePoints, m_nHistoryHeld) - 1;
-    const int target = std::clamp(m_nHistoryOldest - points, newestEnd, m_nHistoryHeld - 1);
-    if (target == m_nHistoryOldest)
-        return 0;
-    WRMoveHistScroll(m_pGraph, m_trace, static_cast<float>(m_nHistoryOldest - target) * interval, &used);
-    m_nHistoryOldest -= static_cast<int>(std::lround(used / interval));
-    ShowHistoryWindow();
-    return static_cast<int>(used);
-}
-
-void CPvsTDisplay::ShowHistoryWindow()
-{
-    // The ring holds the newest samples of the lists: back index b is list entry (count at the
-    // freeze - 1 - b). Lists restarted by a new run meanwhile leave nothing to map.
-    const long count = static_cast<long>(m_nListAtFreeze);
-    if (m_nListAtFreeze > m_xValues.size() || m_nHistoryOldest < 0 || m_nHistoryOldest >= count)
+    if (Table() == nullptr)
         return;
-    const int newest = std::max(m_nHistoryOldest - m_nTracePoints + 1, 0);
-    const float from = m_xValues[static_cast<size_t>(count - 1 - m_nHistoryOldest)];
-    const float to = m_xValues[static_cast<size_t>(count - 1 - newest)];
-    // The frozen trace is drawn against the time axis: it spans the samples shown.
-    ApplyXRange(from, std::max(to, from + 1.0f));
+    const CTable::FontBlock& f = Table()->m_fonts[PvsTWords::TimeLabelFont(*Table())];
+    WGSetTextByName(f.words[2], f.face, f.words[0], f.words[1]);
 }
 
-void CPvsTDisplay::RestoreLiveWindow()
+float CPvsTDisplay::RunStart() const
 {
-    float lo = 0.0f, hi = 0.0f;
-    if (Table() == nullptr ||
-        !LiveWindowBack(m_liveRange, m_xValues.empty() ? nullptr : &m_xValues.back(), lo, hi))
-        return;
-    if (hi > Table()->m_timeSpan)
-        Table()->m_timeSpan = hi;
-    ApplyXRange(lo, hi);
+    return Table() != nullptr ? static_cast<float>(Table()->m_timeStart) : 0.0f;
 }
 
-int CPvsTDisplay::ResumeScrolling()
+float CPvsTDisplay::RunEnd() const
 {
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return ResumeScrolling(); });
-    if (m_bHolding)
-    {
-        // The axis is still the live one: the samples taken meanwhile move it on as they come.
-        m_nHistoryShown = 0;
-        FeedHeldSamples();
-        return 1;
-    }
-    if (m_pGraph != nullptr)
-        WRResumeScroll(m_pGraph, m_trace);
-    if (m_nHistoryShown)
-        RestoreLiveWindow();
-    m_nHistoryShown = 0;
-    return 1;
+    return Table() != nullptr ? Table()->m_timeSpan : 0.0f;
+}
+
+void CPvsTDisplay::SetRunEnd(float end)
+{
+    if (Table() != nullptr)
+        Table()->m_timeSpan = end;
+}
+
+void CPvsTDisplay::CrossValueAxes(float start, float /*end*/)
+{
+    WGChangeAxisIntercept(m_pGraph, m_yAxis, start, TRUE);
+}
+
+int CPvsTDisplay::ScreenLength() const
+{
+    return Table() != nullptr ? Table()->m_timePoints : 0;
+}
+
+std::vector<float> CPvsTDisplay::HistoryTimes()
+{
+    const size_t held = std::min(static_cast<size_t>(std::max(m_nSampleCount, 0)), m_xValues.size());
+    return std::vector<float>(m_xValues.end() - static_cast<long>(held), m_xValues.end());
 }
 
 void CPvsTDisplay::ResetHistory()
 {
     if (m_pGraph == nullptr || Table() == nullptr)
         return;
-    if (m_nHistoryShown)
-        RestoreLiveWindow();
+    LeaveHistoryView();
     WRResetScroll(m_pGraph, m_trace);
-    m_nHistoryShown = 0;
-    m_bHolding = false;
     if (m_nDataSet != 0)
         WRResetHistBuffer(m_nDataSet);
     const int n = std::min(ActiveCount(), static_cast<int>(m_channelValues.size()));
@@ -1102,7 +916,7 @@ int CPvsTDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
 {
     if (graph != m_pGraph || m_pGraph == nullptr || Table() == nullptr)
         return 0;
-    float time = m_fCursorX;
+    float time = m_fCursorTime;
     int moveBy = m_nCursorStep;
     if (fromMouse)
     {
@@ -1128,14 +942,13 @@ int CPvsTDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
         std::fabs(m_xValues[static_cast<size_t>(index)] - time) > SampleInterval() * 0.5f + 0.5f)
         held = false;
     const float at = held ? m_xValues[static_cast<size_t>(index)] : time;
-    m_fCursorX = at;
+    m_fCursorTime = at;
     m_nCursorStep = 0;
     WGMoveDataCursor(m_pGraph, m_dataCursor, at, 0.0f, TRUE);
     if (m_legend != 0)
     {
-        const int whole = std::max(0, static_cast<int>(at));
         char title[40];
-        std::snprintf(title, sizeof title, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+        FormatCursorTime(title, sizeof title, at);
         WGSetLegendTitle(m_pGraph, m_legend, title);
         int line = 0;
         for (int k = 0; k < ActiveCount(); ++k)
@@ -1154,12 +967,6 @@ int CPvsTDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
     }
     ArrangeLegend(1);
     return 1;
-}
-
-void CPvsTDisplay::MoveCursor()
-{
-    if (m_bCursorShown)
-        TrackMouseCursor(m_pGraph, 0, 0);
 }
 
 // ---- Document file
@@ -1377,12 +1184,6 @@ template <class Dialog> void LoadAxisLines(GrDesc* graph, int axis, Dialog& dial
 }
 } // namespace
 
-void CPvsTDisplay::MarkModified()
-{
-    if (IDisplayDocument* document = GetDocument())
-        document->MarkModified();
-}
-
 int CPvsTDisplay::SlotOf(int k) const
 {
     return std::clamp(Table()->m_active[k].m_number - 1, 0, CTable::kChannels - 1);
@@ -1415,7 +1216,7 @@ int CPvsTDisplay::EditLegend(GrDesc* graph, int object)
     CTraceColorDlg dialog;
     dialog.m_pTable = Table();
     if (dialog.DoModal() == IDOK)
-        MarkModified();
+        MarkDocumentModified();
     return 1;
 }
 
@@ -1449,7 +1250,7 @@ int CPvsTDisplay::EditScrollObject(GrDesc* graph, int object)
     // The trace keeps its time scale; the new lines are drawn from its history.
     KeepTraceTimeScale(m_pGraph, m_trace);
     Redraw();
-    MarkModified();
+    MarkDocumentModified();
     return 1;
 }
 
@@ -1482,7 +1283,7 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
         LoadAxisLines(m_pGraph, m_yAxis, dialog);
         if (dialog.DoModal() != IDOK)
             return 1;
-        MarkModified();
+        MarkDocumentModified();
         ApplyAxisLines(m_pGraph, m_yAxis, dialog);
         StoreAxisLines(t, PvsTWords::kPressureAxisLines, dialog);
         t.m_displayWords[PvsTWords::kTickAuto] = dialog.m_bAutomatic ? 1 : 0;
@@ -1515,7 +1316,7 @@ int CPvsTDisplay::EditAxis(GrDesc* graph, int axis)
     LoadAxisLines(m_pGraph, m_xAxis, dialog);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ApplyAxisLines(m_pGraph, m_xAxis, dialog);
     StoreAxisLines(t, PvsTWords::kTimeAxisLines, dialog);
     // The window may reach past the samples held: the time axis ends where the user asks.
@@ -1548,7 +1349,7 @@ int CPvsTDisplay::EditAxisLabels(GrDesc* graph, int labels)
     dialog.m_nFormat = PvsTWords::YLabelFormat(t);
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     ChartFont font = dialog.m_font;
     font.SetStyleWord(dialog.m_nStyle);
     PvsTWords::SetYLabelFormat(t, dialog.m_nDecimalPlaces, dialog.m_nFormat);
@@ -1579,7 +1380,7 @@ int CPvsTDisplay::EditTimeLabels(GrDesc* graph, int object)
         t->m_displayWords[PvsTWords::kChosenFonts] |= 1u;
     }
     Redraw();
-    MarkModified();
+    MarkDocumentModified();
     return 1;
 }
 
@@ -1596,7 +1397,7 @@ void CPvsTDisplay::EditTableText(int object, char* text, size_t size, int fontBl
         dialog.m_font.nSize = WGGetFontSize(m_pGraph, object);
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     StoreFont(block, dialog.m_font);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);

@@ -8,7 +8,7 @@
 // while the worker waits.
 #pragma once
 
-#include "displays/PageDisplay.h"
+#include "displays/TrendDisplay.h"
 #include "displays/DisplayLegend.h"
 #include "displays/DisplayTotalPressure.h"
 #include "displays/PvsTWords.h"
@@ -21,7 +21,10 @@
 
 class CPvsTGraphPainter;
 
-class CPvsTDisplay : public CPageDisplay, public IDisplayLegend, public IDisplayTotalPressure, public ILatestSample
+class CPvsTDisplay : public CTrendDisplay,
+                     public IDisplayLegend,
+                     public IDisplayTotalPressure,
+                     public ILatestSample
 {
     DECLARE_SERIAL(CPvsTDisplay)
 public:
@@ -42,7 +45,6 @@ public:
     int IsLogScale() override;
     int SetLogScale(int log) override;
     int AutoScale() override;
-    int FullScale() override;
     BOOL ClearData() override;
     BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
@@ -74,14 +76,6 @@ public:
     BOOL Rebuild() override { return RebuildOnPageThread(); }
     void ToggleCursor() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
-    void MoveCursor() override;
-    int ShowHistory(int points, int unused) override;
-    int IsHistoryShown() override { return m_nHistoryShown; }
-    int ResumeScrolling() override;
-    int CanChangeHistoryLength(int direction, int* current) override;
-    int Zoom(float factor) override;
-    int PanLeft(float fraction) override;
-    int PanRight(float fraction) override;
     void EditTotalPressure() override;
     void ArrangeLabels() override;
     // Sets the pressure axis's ticks, then labels as many of them as readable labels fit.
@@ -105,9 +99,9 @@ public:
 
     const std::vector<float>& XValues() const { return m_xValues; }
     const std::vector<std::vector<float>>& ChannelValues() const { return m_channelValues; }
-    float GetCursorX() const { return m_fCursorX; }
+    float GetCursorX() const { return m_fCursorTime; }
     // Where the cursor reads next (a key press or a new sample re-reads it there).
-    void SetCursorX(float x) { m_fCursorX = x; }
+    void SetCursorX(float x) { m_fCursorTime = x; }
     int GetMessageState() const { return m_nMessageState; }
     float GetXStep() const { return m_fXStep; }
 
@@ -123,9 +117,30 @@ protected:
     // A zeroed buffer for the stored samples; null when there is no memory for it.
     virtual float* NewBuffer(size_t count);
 
+    // ---- The trend's hooks
+    float RunStart() const override;
+    float RunEnd() const override;
+    void SetRunEnd(float end) override;
+    BOOL ShowTimeWindow(float from, float to) override { return ApplyXRange(from, to); }
+    void CrossValueAxes(float start, float end) override;
+    const std::vector<float>& SampleTimes() const override { return m_xValues; }
+    // The times of the samples the history holds: the newest of the lists.
+    std::vector<float> HistoryTimes() override;
+    // The trace's history is counted in samples at the sample interval, whatever span the time axis
+    // has reached, so that a number of points moves the view by that many samples.
+    float SecondsPerSample() const override { return SampleInterval(); }
+    int ScreenSamples() const override { return m_nTracePoints; }
+    int ScreenLength() const override;
+    int ShortestScreen() const override { return 6; }
+    int LongestScreen() const override { return 16000; }
+    uint16_t TimeAxis() const override { return m_xAxis; }
+    uint16_t TraceObject() const override { return m_trace; }
+    void FeedHeldSamples(size_t from) override;
+    // The P-vs-T history answers the seconds the trace moved.
+    int HistoryAnswer(float secondsUsed, int, bool) const override { return static_cast<int>(secondsUsed); }
+
 private:
-    // The time axis panned down (direction < 0) or up, kept inside the run.
-    int PanTimeAxis(int direction, float fraction);
+    void SelectTimeLabelFont() override;
     int ActiveCount() const;
     bool ChannelEnabled(int k) const;
     bool TraceShown(int k) const;
@@ -139,41 +154,19 @@ private:
     // Trace line k takes its channel's colour, width and style from the table.
     void ApplyTraceLine(int k);
     int SlotOf(int k) const;
-    // The edits change the display's own document (the active one when it has none).
-    void MarkModified();
-    // The history view: the time axis spans the samples the frozen trace shows (oldest back index
-    // m_nHistoryOldest from the newest sample at the freeze); resuming gives the live window back,
-    // moved on past the samples taken meanwhile.
-    void ShowHistoryWindow();
-    void RestoreLiveWindow();
     // Sample index of the lists to the trace (record: its times, then its values) as it is drawn
     // live: its data set, and the time axis moving on.
     void FeedTrace(const float* record, size_t index);
-    // The samples taken while the view was held (a screen not yet full) to the trace, in order.
-    void FeedHeldSamples();
 
     CTable* Table() const { return GetTable(); }
-    float m_plotArea[4] = {}; // left, right, bottom, top
     int m_nSampleCount = 0;
     int m_nMessageState = 0;
-    int m_nHistoryShown = 0;
     float m_fXStep = 1.0f;
     std::vector<std::unique_ptr<float[]>> m_loadBuffers; // between a load and its replay
     int m_nStoredCount = 0;
-    float m_fCursorX = 0.0f;
     int m_nCursorStep = 0;
     std::vector<std::vector<float>> m_channelValues;
     std::vector<float> m_xValues;
-    int m_nXStartAtBuild = 0;
-    int m_nXEndAtBuild = 0;
     int m_bLegendShown = 1;
-    int m_nTracePoints = 2;     // samples per screen of the trace, as the page was built
-    int m_nHistoryOldest = 0;   // back index of the oldest sample the history view shows
-    int m_nHistoryHeld = 0;     // samples in the history ring when the view was frozen
-    size_t m_nListAtFreeze = 0; // samples in the lists when the view was frozen
-    float m_liveRange[2] = {};  // the live time axis when the history view began
-    // A history view asked for before the trace filled its screen: every sample is on it, so the
-    // view holds still and the samples from list entry m_nHeldFrom on reach the trace at the resume.
-    bool m_bHolding = false;
-    size_t m_nHeldFrom = 0;
+    int m_nTracePoints = 2; // samples per screen of the trace, as the page was built
 };

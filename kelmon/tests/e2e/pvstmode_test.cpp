@@ -7,6 +7,7 @@
 #include "displays/PvsTDisplay.h"
 #include "KelMessages.h"
 #include "KelmonE2eTest.h"
+#include "ScanBarSteps.h"
 #include "model/Table.h"
 #include "scans/PvsTScan.h"
 #include "scans/SplitScan.h"
@@ -61,32 +62,11 @@ protected:
     // ---- The scan bar, as the user works it
 
     CScanBar& Bar() { return Frame()->GetScanBar(); }
-    HWND BarItem(int id) { return ::GetDlgItem(Bar().GetSafeHwnd(), id); }
-    // The bar's controls take their state from the commands' update handlers, as when the program
-    // is idle.
-    void Idle()
-    {
-        UiTest::Pump(0);
-        app.OnIdle(0);
-    }
-    // A click on one of the bar's buttons.
-    void ClickBar(int id)
-    {
-        Idle();
-        ASSERT_TRUE(::IsWindowEnabled(BarItem(id))) << id;
-        ::SendMessage(BarItem(id), BM_CLICK, 0, 0);
-        Idle();
-    }
-    // A key pressed on the bar's scroll bar: the arrows, Page Up and Down, Home and End.
-    void KeyOnScrollBar(UINT vk)
-    {
-        Idle();
-        HWND scroll = BarItem(IDC_SCANBAR_SCROLL);
-        ASSERT_TRUE(::IsWindowEnabled(scroll));
-        ::SendMessage(scroll, WM_KEYDOWN, vk, 0);
-        ::SendMessage(scroll, WM_KEYUP, vk, 0);
-        Idle();
-    }
+    kel::e2e::ScanBarSteps BarSteps() { return {app, Bar()}; }
+    HWND BarItem(int id) { return BarSteps().Item(id); }
+    void Idle() { BarSteps().Idle(); }
+    void ClickBar(int id) { BarSteps().Click(id); }
+    void KeyOnScrollBar(UINT vk) { BarSteps().Key(vk); }
     // The thumb dragged to a position and let go: what the scroll bar tells the bar.
     void DragThumbTo(int pos)
     {
@@ -101,7 +81,7 @@ protected:
                       reinterpret_cast<LPARAM>(scroll));
         Idle();
     }
-    int Thumb() { return ::GetScrollPos(BarItem(IDC_SCANBAR_SCROLL), SB_CTL); }
+    int Thumb() { return BarSteps().Thumb(); }
     // Whether the menu that holds the command shows its check mark, opened as the user opens it.
     bool MenuChecks(UINT id)
     {

@@ -1,0 +1,308 @@
+#include "displays/TrendDisplay.h"
+
+#include "displays/DisplaySupport.h"
+
+#include <afxwin.h>
+#include <plotkit.h>
+#include <trendkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+IMPLEMENT_DYNAMIC(CTrendDisplay, CPageDisplay)
+
+namespace
+{
+constexpr float kLogFloor = 1e-12f;
+constexpr float kLogLeast = 1e-20f;
+
+int WholePart(float v)
+{
+    return static_cast<int>(v);
+}
+} // namespace
+
+// =============================================================================================
+// The time window
+
+void CTrendDisplay::KeepShownRange(float from, float to)
+{
+    m_nShownStart = WholePart(from);
+    m_nShownEnd = WholePart(to);
+}
+
+void CTrendDisplay::FormatCursorTime(char* text, size_t size, float seconds)
+{
+    const int whole = std::max(0, WholePart(seconds));
+    std::snprintf(text, size, "Time:%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+}
+
+// =============================================================================================
+// The value axis
+
+void CTrendDisplay::FitLogRange(float& bottom, float& top, float savedTop)
+{
+    if (bottom <= 0.0f)
+        bottom = kLogFloor;
+    if (top < 0.0f)
+        top = savedTop;
+    if (bottom < kLogLeast)
+        bottom = kLogLeast;
+    if (!(bottom < top))
+    {
+        top = savedTop;
+        bottom = kLogFloor;
+    }
+}
+
+float CTrendDisplay::ValueTickFor(float range, float tick, bool automatic)
+{
+    if (automatic || !(tick > 0.0f))
+        return range * 0.1f;
+    if (range / tick > 20.0f)
+        return range * 0.05f;
+    if (range / tick < 1.0f)
+        return range * 0.1f;
+    return tick;
+}
+
+float CTrendDisplay::TimeDigitsWidth()
+{
+    float width = 0.0f, height = 0.0f;
+    GrDesc* graph = GetGraph();
+    if (graph == nullptr)
+        return width;
+    HWND window = WGGetGraphWindow(graph);
+    HDC dc = GetDC(window);
+    SelectTimeLabelFont();
+    WGGetTextSizeNorm(graph, dc, TRUE, "0123456789", 10, &width, &height);
+    ReleaseDC(window, dc);
+    return width;
+}
+
+void CTrendDisplay::SamplesWithin(float start, float end, size_t* first, size_t* last) const
+{
+    const std::vector<float>& times = SampleTimes();
+    *first = static_cast<size_t>(std::lower_bound(times.begin(), times.end(), start) - times.begin());
+    *last = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), end) - times.begin());
+}
+
+int CTrendDisplay::FullScale()
+{
+    return ShowTimeWindow(RunStart(), RunEnd());
+}
+
+int CTrendDisplay::Zoom(float factor)
+{
+    GrDesc* graph = GetGraph();
+    if (graph == nullptr)
+        return 0;
+    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(graph, TimeAxis(), &lo, &hi, &intercept);
+    const float range = hi - lo;
+    if (factor < 1.0f)
+    {
+        if (range < 1.0f)
+            return 0;
+        lo += range / 4.0f;
+        hi -= range / 4.0f;
+        // Whole seconds: a window that rounds back to its width is as narrow as it gets.
+        if (WholePart(hi + 0.5f) - WholePart(lo + 0.5f) >= static_cast<int>(std::lround(range)))
+            return 0;
+    }
+    else if (factor > 1.0f)
+    {
+        lo = std::max(lo - range / 2.0f, RunStart());
+        hi = std::min(hi + range / 2.0f, RunEnd());
+    }
+    return ShowTimeWindow(lo, hi);
+}
+
+int CTrendDisplay::PanLeft(float fraction)
+{
+    return PanTimeAxis(-1, fraction);
+}
+
+int CTrendDisplay::PanRight(float fraction)
+{
+    return PanTimeAxis(1, fraction);
+}
+
+int CTrendDisplay::PanTimeAxis(int direction, float fraction)
+{
+    if (GetGraph() == nullptr)
+        return 0;
+    float lo = 0.0f, hi = 0.0f;
+    PannedAxisRange(GetGraph(), TimeAxis(), direction, fraction, RunStart(), RunEnd(), &lo, &hi);
+    return ShowTimeWindow(lo, hi);
+}
+
+void CTrendDisplay::MoveCursor()
+{
+    if (IsCursorShown())
+        TrackMouseCursor(GetGraph(), 0, 0);
+}
+
+// =============================================================================================
+// The live window
+
+void CTrendDisplay::MoveLiveWindow(size_t index)
+{
+    const std::vector<float>& times = SampleTimes();
+    GrDesc* graph = GetGraph();
+    if (graph == nullptr || index >= times.size())
+        return;
+    // The time axis moves on by half a window when the trace reaches its end; while the history is
+    // shown the axis is the history's, and resuming moves the live window on.
+    const float time = times[index];
+    float start = 0.0f, end = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(graph, TimeAxis(), &start, &end, &intercept);
+    if (!m_nHistoryShown && index >= 1 && time >= end && times[index - 1] < end)
+    {
+        const float newStart = static_cast<float>(WholePart(start + end) / 2);
+        const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
+        WGChangeAxisRange(graph, TimeAxis(), newStart, newEnd, TRUE);
+        CrossValueAxes(newStart, newEnd);
+        SetRunEnd(newEnd);
+        KeepShownRange(newStart, newEnd);
+    }
+    if (time > RunEnd())
+        SetRunEnd(time);
+    KeepAxisWithinTrace(index);
+
+    if (IsCursorShown() && index >= 1 && times[index - 1] <= m_fCursorTime && m_fCursorTime <= time)
+        TrackMouseCursor(graph, 0, 0);
+}
+
+bool CTrendDisplay::HoldsNewSamples(size_t count)
+{
+    if (m_bHolding && count > 0 && m_nHeldFrom > count - 1)
+        m_nHeldFrom = count - 1; // a new run restarted the lists
+    return m_bHolding;
+}
+
+// =============================================================================================
+// History
+
+int CTrendDisplay::ShowHistory(int points, int /*unused*/)
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(GetPage(), [&] { return ShowHistory(points, 0); });
+    GrDesc* graph = GetGraph();
+    const float step = SecondsPerSample();
+    const int screen = ScreenSamples();
+    if (graph == nullptr || !(step > 0.0f) || screen < 1)
+        return 0;
+    float used = 0.0f;
+    if (!m_nHistoryShown)
+    {
+        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+        WGGetAxisRange(graph, TimeAxis(), &lo, &hi, &intercept);
+        m_liveRange[0] = lo;
+        m_liveRange[1] = hi;
+        if (GetHistoryCount() < screen)
+        {
+            // The trace has not filled its screen yet (the chart shows history only from then on):
+            // every sample is on the screen, which holds still until the resume.
+            m_nHistoryShown = 1;
+            m_bHolding = true;
+            m_nHeldFrom = SampleTimes().size();
+            return 0;
+        }
+        // From the newest screenful: a move back of n samples is n samples' seconds back. The
+        // trace's screen is given the same seconds per sample, so that the history view counts in
+        // samples, as the run and the scan bar do.
+        const float seconds = static_cast<float>(points) * step;
+        m_nHistoryShown =
+            WRShowHist(graph, TraceObject(), -seconds, step * static_cast<float>(screen), &used);
+        if (!m_nHistoryShown)
+            return 0;
+        m_historyTimes = HistoryTimes();
+        const int held = static_cast<int>(m_historyTimes.size());
+        m_nHistoryNewest =
+            std::clamp(static_cast<int>(std::lround(used / step)), 0, std::max(held - screen, 0));
+        ShowHistoryWindow();
+        return HistoryAnswer(used, -m_nHistoryNewest, true);
+    }
+    if (m_bHolding)
+        return 0; // one screen holds every sample: nothing lies before or after it
+    // A move past either end stops at the oldest or the newest screenful instead of being refused.
+    const int held = static_cast<int>(m_historyTimes.size());
+    const int target = std::clamp(m_nHistoryNewest - points, 0, std::max(held - screen, 0));
+    if (target == m_nHistoryNewest)
+        return 0;
+    WRMoveHistScroll(graph, TraceObject(), static_cast<float>(m_nHistoryNewest - target) * step, &used);
+    const int moved = static_cast<int>(std::lround(used / step));
+    m_nHistoryNewest -= moved;
+    ShowHistoryWindow();
+    return HistoryAnswer(used, moved, false);
+}
+
+void CTrendDisplay::ShowHistoryWindow()
+{
+    const int held = static_cast<int>(m_historyTimes.size());
+    if (m_nHistoryNewest < 0 || m_nHistoryNewest >= held)
+        return;
+    const int oldest = std::min(m_nHistoryNewest + ScreenSamples() - 1, held - 1);
+    const float from = std::floor(m_historyTimes[static_cast<size_t>(held - 1 - oldest)]);
+    const float to = std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - m_nHistoryNewest)]);
+    // The frozen trace is drawn against the time axis: it spans the samples shown, in whole seconds.
+    ShowTimeWindow(from, std::max(to, from + 1.0f));
+}
+
+void CTrendDisplay::RestoreLiveWindow()
+{
+    m_historyTimes.clear();
+    const std::vector<float>& times = SampleTimes();
+    float lo = 0.0f, hi = 0.0f;
+    if (!LiveWindowBack(m_liveRange, times.empty() ? nullptr : &times.back(), lo, hi))
+        return;
+    if (hi > RunEnd())
+        SetRunEnd(hi);
+    ShowTimeWindow(lo, hi);
+}
+
+void CTrendDisplay::LeaveHistoryView()
+{
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
+    m_nHistoryShown = 0;
+    m_bHolding = false;
+}
+
+int CTrendDisplay::ResumeScrolling()
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(GetPage(), [this] { return ResumeScrolling(); });
+    if (m_bHolding)
+    {
+        // The axis is still the live one: the samples taken meanwhile move it on as they come.
+        const size_t from = m_nHeldFrom;
+        m_bHolding = false;
+        m_nHistoryShown = 0;
+        m_nHeldFrom = 0;
+        FeedHeldSamples(from);
+        return 1;
+    }
+    if (GetGraph() != nullptr)
+        WRResumeScroll(GetGraph(), TraceObject());
+    if (m_nHistoryShown)
+        RestoreLiveWindow();
+    m_nHistoryShown = 0;
+    if (!SampleTimes().empty())
+        KeepAxisWithinTrace(SampleTimes().size() - 1);
+    return 1;
+}
+
+int CTrendDisplay::CanChangeHistoryLength(int direction, int* current)
+{
+    const int length = ScreenLength();
+    if (current != nullptr)
+        *current = length;
+    if (direction == 0)
+        return length >= ShortestScreen() ? 1 : 0;
+    if (direction == 1)
+        return length < LongestScreen() && length <= GetHistoryCount() ? 1 : 0;
+    return 1;
+}
