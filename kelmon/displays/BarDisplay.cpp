@@ -63,7 +63,7 @@ int CBarDisplay::BuildPage()
     if (view == nullptr || view->GetSafeHwnd() == NULL)
         return 0;
     auto painter = std::make_unique<CBarGraphPainter>(s, m_rows, m_szMassIndexSetName);
-    painter->m_cursorStyle = DocumentCursorStyle();
+    painter->SetCursorStyle(DocumentCursorStyle());
     auto builder = std::make_unique<CSingleGraphBuilder>(
         painter.get(), static_cast<COLORREF>(s->m_windowBackground), s->m_painterValue);
     if (!OpenGraphPage(view, *builder, WS_CLIPCHILDREN))

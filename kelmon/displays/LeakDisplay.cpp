@@ -211,7 +211,7 @@ int CLeakDisplay::BuildPage()
     std::snprintf(m_szGraphName, sizeof m_szGraphName, "%s.Leak#1", m_szPageName);
 
     CLeakGraphPainter painter(s, m_szGraphName);
-    painter.m_cursorStyle = DocumentCursorStyle();
+    painter.SetCursorStyle(DocumentCursorStyle());
     CLeakBarPainter barPainter(s, m_szGraphName);
     CLeakPageBuilder builder(&painter, &barPainter, L::WindowBackground(*s));
 

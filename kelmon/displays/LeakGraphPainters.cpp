@@ -327,9 +327,9 @@ void CLeakBarPainter::BuildObjects(GrDesc* graph, HDC dc)
 void CLeakPageBuilder::CreateGraphs(PgDesc* page)
 {
     m_pBarGraph = ChartInitGraph(page, reinterpret_cast<LPARAM>(m_pBarPainter), 0.89f, 0.15f, 0.99f, 0.95f,
-                                 WGGetPureColor(m_background), -1, 2);
+                                 WGGetPureColor(Background()), -1, 2);
     if (m_pBarGraph != nullptr)
-        WGChangeGraphBackgnd(m_pBarGraph, m_background);
+        WGChangeGraphBackgnd(m_pBarGraph, Background());
     CSingleGraphBuilder::CreateGraphs(page);
     // The main graph spans the page: the side graph stays in front of it.
     if (m_pBarGraph != nullptr)

@@ -125,13 +125,13 @@ int CPvsTDisplay::BuildPage()
     m_nXEndAtBuild = static_cast<int>(std::lround(t->m_timeSpan));
 
     auto painter = std::make_unique<CPvsTGraphPainter>(t, m_szGraphName);
-    painter->m_cursorStyle = DocumentCursorStyle();
+    painter->SetCursorStyle(DocumentCursorStyle());
     auto builder = std::make_unique<CSingleGraphBuilder>(painter.get(), static_cast<COLORREF>(t->m_colorB1),
                                                          t->m_colorB2, 0);
     if (!OpenGraphPage(view, *builder, WS_CLIPSIBLINGS))
         return 0;
 
-    const CPvsTGraphPainter& p = *painter;
+    const PvsTGraphObjects& p = painter->Objects();
     m_graphTitle = p.m_plot.title;
     m_trace = p.m_trace;
     m_xLabels = p.m_plot.xLabels;
