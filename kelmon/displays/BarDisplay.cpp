@@ -69,7 +69,7 @@ int CBarDisplay::BuildPage()
     if (!OpenGraphPage(view, *builder, WS_CLIPCHILDREN))
         return 0;
 
-    const CBarGraphPainter& p = *painter;
+    const BarGraphObjects& p = painter->Objects();
     TakePlot(p.m_plot, p.m_plotArea, p.m_rowSets, p.m_bars);
     m_nMassIndexSet = p.m_nMassIndexSet;
     m_massIndexText = p.m_massIndexText;

@@ -52,7 +52,7 @@ int CLibDisplay::BuildPage()
     if (!OpenGraphPage(view, *builder, WS_CLIPSIBLINGS))
         return 0;
 
-    const CLibGraphPainter& p = *painter;
+    const LibGraphObjects& p = painter->Objects();
     TakePlot(p.m_plot, p.m_plotArea, p.m_rowSets, p.m_bars);
     m_gasNameText = p.m_gasNameText;
     m_cursorLine = p.m_cursorLine;
