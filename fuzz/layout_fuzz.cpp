@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::PrepareProcess();
     NullChart chart;
     CLegendSettings legend(60, 1);
-    legend.m_strFace = "Arial";
+    legend.SetFaceName("Arial");
     CLayoutFile layout(nullptr, &chart);
     Register(layout, legend);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

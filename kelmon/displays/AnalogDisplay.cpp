@@ -109,13 +109,13 @@ int CAnalogDisplay::BuildPage()
     std::snprintf(graphName, sizeof graphName, "%s.Analog#1", m_szPageName);
 
     auto painter = std::make_unique<CAnalogGraphPainter>(s, graphName);
-    painter->m_cursorStyle = DocumentCursorStyle();
+    painter->SetCursorStyle(DocumentCursorStyle());
     auto builder = std::make_unique<CSingleGraphBuilder>(
         painter.get(), static_cast<COLORREF>(s->m_windowBackground), s->m_painterValue);
     if (!OpenGraphPage(view, *builder, WS_CLIPCHILDREN))
         return 0;
 
-    const CAnalogGraphPainter& p = *painter;
+    const AnalogGraphObjects& p = painter->Objects();
     m_nDataSet = p.m_nDataSet;
     m_nSecondSet = p.m_nSecondSet;
     m_trace = p.m_trace;

@@ -84,7 +84,7 @@ void CBarChartDisplay::LayoutRows(const char* suffix)
 {
     const CAnalogData* s = Settings();
     m_rows = BarRowList{};
-    m_rows.Layout(PointCount(), s->m_startMass, s->m_stopMass);
+    LayOutRows(m_rows, PointCount(), s->m_startMass, s->m_stopMass);
     for (int i = 0; i < m_rows.rowCount; ++i)
         // A row set's name holds at most 19 characters; only a page of a document numbered in the
         // thousands comes to more, and keeps what fits.
@@ -381,7 +381,7 @@ int CBarChartDisplay::EditBarsObject(GrDesc* graph, int object)
     for (COLORREF& barColour : m_rows.colours)
         barColour = colour;
     for (int row = 0; row < m_rows.rowCount; ++row)
-        for (int bar = 0; bar < m_rows.ValuesInRow(row); ++bar)
+        for (int bar = 0; bar < ValuesInRow(m_rows, row); ++bar)
             WGChangeAreaColor(m_pGraph, m_barObjects[row], colour, bar);
     Redraw();
     return 1;

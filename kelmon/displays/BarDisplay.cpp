@@ -63,13 +63,13 @@ int CBarDisplay::BuildPage()
     if (view == nullptr || view->GetSafeHwnd() == NULL)
         return 0;
     auto painter = std::make_unique<CBarGraphPainter>(s, m_rows, m_szMassIndexSetName);
-    painter->m_cursorStyle = DocumentCursorStyle();
+    painter->SetCursorStyle(DocumentCursorStyle());
     auto builder = std::make_unique<CSingleGraphBuilder>(
         painter.get(), static_cast<COLORREF>(s->m_windowBackground), s->m_painterValue);
     if (!OpenGraphPage(view, *builder, WS_CLIPCHILDREN))
         return 0;
 
-    const CBarGraphPainter& p = *painter;
+    const BarGraphObjects& p = painter->Objects();
     TakePlot(p.m_plot, p.m_plotArea, p.m_rowSets, p.m_bars);
     m_nMassIndexSet = p.m_nMassIndexSet;
     m_massIndexText = p.m_massIndexText;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// The rows of bars both bar displays hand their painter.
+// The rows of bars both bar displays hand their painter: a value, laid out by LayOutRows.
 struct BarRowList
 {
     static constexpr int kMaxRows = 30;
@@ -17,29 +17,22 @@ struct BarRowList
     float first[kMaxRows] = {}; // mass range of each row
     float last[kMaxRows] = {};
     COLORREF colours[kBarsPerRow] = {};
-
-    // Rows of ten over count masses from firstMass to lastMass (count at most 300).
-    void Layout(int count, int firstMass, int lastMass);
-    int ValuesInRow(int row) const
-    {
-        return row == rowCount - 1 && lastRowSize != 0 ? lastRowSize : kBarsPerRow;
-    }
 };
+
+// Rows of ten over count masses from firstMass to lastMass (count at most 300).
+void LayOutRows(BarRowList& rows, int count, int firstMass, int lastMass);
+inline int ValuesInRow(const BarRowList& rows, int row)
+{
+    return row == rows.rowCount - 1 && rows.lastRowSize != 0 ? rows.lastRowSize : BarRowList::kBarsPerRow;
+}
 
 // The bar data sets and bargraphs of a row list on a graph being built.
 void PaintBarRows(GrDesc* graph, const CAnalogData& settings, const BarRowList& rows, int sets[30],
                   uint16_t bars[30]);
 
-// The histogram's graph.
-class CBarGraphPainter : public CGraphPainter
+// What the histogram's painter made: the numbers of its objects and data sets.
+struct BarGraphObjects
 {
-public:
-    CBarGraphPainter(CAnalogData* settings, const BarRowList& rows, const char* massIndexName);
-    void BuildObjects(GrDesc* graph, HDC dc) override;
-
-    CAnalogData* m_pSettings; // not owned
-    BarRowList m_rows;
-    char m_szMassIndexName[30] = {};
     CommonPlotObjects m_plot;
     float m_plotArea[4] = {};
     int m_rowSets[30] = {};
@@ -50,19 +43,44 @@ public:
     uint16_t m_logStatusText = 0, m_logProgressText = 0, m_scanCounterText = 0;
 };
 
+// The histogram's graph.
+class CBarGraphPainter : public CGraphPainter
+{
+public:
+    CBarGraphPainter(CAnalogData* settings, const BarRowList& rows, const char* massIndexName);
+    void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const BarGraphObjects& Objects() const { return m_objects; }
+
+private:
+    CAnalogData* m_pSettings; // not owned
+    BarRowList m_rows;
+    char m_szMassIndexName[30] = {};
+    BarGraphObjects m_objects;
+};
+
+// What the gas library's painter made: the numbers of its objects and data sets.
+struct LibGraphObjects
+{
+    CommonPlotObjects m_plot;
+    float m_plotArea[4] = {};
+    int m_rowSets[30] = {};
+    uint16_t m_bars[30] = {};
+    uint16_t m_gasNameText = 0, m_cursorLine = 0, m_cursorReadout = 0;
+};
+
 // The gas library's graph.
 class CLibGraphPainter : public CGraphPainter
 {
 public:
     CLibGraphPainter(CAnalogData* settings, const BarRowList& rows, const char* name);
     void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const LibGraphObjects& Objects() const { return m_objects; }
 
+private:
     CAnalogData* m_pSettings; // not owned
     BarRowList m_rows;
     char m_szName[40] = {};
-    CommonPlotObjects m_plot;
-    float m_plotArea[4] = {};
-    int m_rowSets[30] = {};
-    uint16_t m_bars[30] = {};
-    uint16_t m_gasNameText = 0, m_cursorLine = 0, m_cursorReadout = 0;
+    LibGraphObjects m_objects;
 };

@@ -33,10 +33,15 @@ public:
     // Adds the graph's objects (called once, on the graph's first paint, while it builds).
     virtual void BuildObjects(GrDesc* graph, HDC dc) = 0;
 
-    // The graph's data cursor on the axes, in m_cursorStyle; its object number.
+    // The data cursor's look; the display gives it before the page opens.
+    void SetCursorStyle(const CursorStyle& style) { m_cursorStyle = style; }
+
+protected:
+    // The graph's data cursor on the axes, in the cursor style given; its object number.
     uint16_t MakeDataCursor(GrDesc* graph, HDC dc, int xAxis, int yAxis) const;
 
-    CursorStyle m_cursorStyle; // the data cursor's look; the display sets it before the page opens
+private:
+    CursorStyle m_cursorStyle;
 };
 
 // The label of a record's units ("" without units), and whether they are the user's own relative
@@ -80,23 +85,23 @@ public:
     {
     }
     void CreateGraphs(PgDesc* page) override;
+    // The graph made (null until the page is built or when it could not be made).
+    GrDesc* Graph() const { return m_pGraph; }
 
-    GrDesc* m_pGraph = nullptr; // the graph made
-    CGraphPainter* m_pPainter;  // the graph's painter; not owned
+protected:
+    COLORREF Background() const { return m_background; }
+
+private:
+    GrDesc* m_pGraph = nullptr;
+    CGraphPainter* m_pPainter; // the graph's painter; not owned
     COLORREF m_background;
     int32_t m_nValue; // kept for the display; the builder does not read it
     int m_nBorderWidth;
 };
 
-// The analog display's graph: the spectrum of one scan with its read-outs.
-class CAnalogGraphPainter : public CGraphPainter
+// What the analog graph's painter made: the numbers of its objects and data sets.
+struct AnalogGraphObjects
 {
-public:
-    CAnalogGraphPainter(CAnalogData* settings, const char* name);
-    void BuildObjects(GrDesc* graph, HDC dc) override;
-
-    CAnalogData* m_pSettings; // not owned
-    char m_szName[40] = {};   // the name of the graph's data sets
     CommonPlotObjects m_plot;
     float m_plotArea[4] = {}; // left, right, bottom, top (normalised)
     int m_nDataSet = 0;       // fed by the scan
@@ -113,21 +118,26 @@ public:
     uint16_t m_cursorText = 0;      // the data cursor's read-out
 };
 
-class CTable;
-
-// The P-vs-T graph: every enabled channel of the table as a time trace, with its legend and the
-// total-pressure read-out.
-class CPvsTGraphPainter : public CGraphPainter
+// The analog display's graph: the spectrum of one scan with its read-outs.
+class CAnalogGraphPainter : public CGraphPainter
 {
 public:
-    CPvsTGraphPainter(CTable* table, const char* name);
+    CAnalogGraphPainter(CAnalogData* settings, const char* name);
     void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const AnalogGraphObjects& Objects() const { return m_objects; }
 
-    // The size the legend's lines are made with.
-    static constexpr int kLegendPoints = 8;
+private:
+    CAnalogData* m_pSettings; // not owned
+    char m_szName[40] = {};   // the name of the graph's data sets
+    AnalogGraphObjects m_objects;
+};
 
-    CTable* m_pTable; // not owned
-    char m_szName[40] = {};
+class CTable;
+
+// What the P-vs-T graph's painter made: the numbers of its objects and data set.
+struct PvsTGraphObjects
+{
     CommonPlotObjects m_plot;
     float m_plotArea[4] = {}; // left, right, bottom, top (normalised)
     int m_nDataSet = 0;
@@ -139,4 +149,23 @@ public:
     uint16_t m_legend = 0;
     uint16_t m_dataCursor = 0;
     uint16_t m_hiddenText = 0;
+};
+
+// The P-vs-T graph: every enabled channel of the table as a time trace, with its legend and the
+// total-pressure read-out.
+class CPvsTGraphPainter : public CGraphPainter
+{
+public:
+    CPvsTGraphPainter(CTable* table, const char* name);
+    void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const PvsTGraphObjects& Objects() const { return m_objects; }
+
+    // The size the legend's lines are made with.
+    static constexpr int kLegendPoints = 8;
+
+private:
+    CTable* m_pTable; // not owned
+    char m_szName[40] = {};
+    PvsTGraphObjects m_objects;
 };

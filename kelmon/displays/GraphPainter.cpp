@@ -132,18 +132,19 @@ CAnalogGraphPainter::CAnalogGraphPainter(CAnalogData* settings, const char* name
 void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 {
     const CAnalogData& s = *m_pSettings;
-    PaintCommonPlot(graph, dc, s, m_plot, m_plotArea);
+    AnalogGraphObjects& o = m_objects;
+    PaintCommonPlot(graph, dc, s, o.m_plot, o.m_plotArea);
     const int titleColour = s.m_textStyle[4].colour;
     const int captionColour = s.m_textStyle[2].colour;
 
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = GraphText(graph, dc, "Date", 0.84f, 0.03f, 6);
-    WGShowObject(graph, m_infoText, FALSE);
+    o.m_infoText = GraphText(graph, dc, "Date", 0.84f, 0.03f, 6);
+    WGShowObject(graph, o.m_infoText, FALSE);
 
     const int values = 2 * s.m_tempSetHalfCount;
     const UINT capacity = static_cast<UINT>(s.m_traceCount > 0 ? s.m_traceCount : 1);
-    m_nDataSet = WRDefineDynDataSet(m_szName, values, UnitLabel(s), nullptr, capacity);
-    m_nSecondSet = WRDefineDynDataSet(m_szName, values, UnitLabel(s), nullptr, capacity);
+    o.m_nDataSet = WRDefineDynDataSet(m_szName, values, UnitLabel(s), nullptr, capacity);
+    o.m_nSecondSet = WRDefineDynDataSet(m_szName, values, UnitLabel(s), nullptr, capacity);
 
     // The total-pressure read-out: the value (with the absolute unit in a relative unit mode).
     WGSetTextByName(0, "Arial", 8, 1);
@@ -156,36 +157,37 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
             std::snprintf(text, sizeof text, "  ---  ");
     }
     const int colours[2] = {0, 0};
-    m_alarmMessage = WRSetMessage(graph, m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
+    o.m_alarmMessage =
+        WRSetMessage(graph, o.m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureCaption =
+    o.m_pressureCaption =
         GraphText(graph, dc, RelativeUnits(s) ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
-    WGShowObject(graph, m_alarmMessage, FALSE);
-    WGShowObject(graph, m_pressureCaption, FALSE);
+    WGShowObject(graph, o.m_alarmMessage, FALSE);
+    WGShowObject(graph, o.m_pressureCaption, FALSE);
 
     WGSetTextByName(captionColour, "Arial", 6, 1);
-    m_averagingText = GraphText(graph, dc, "        ", 0.1f, 0.95f);
-    m_logProgressText = GraphText(graph, dc, " ", 0.7f, 0.95f);
-    WGShowObject(graph, m_logProgressText, FALSE);
-    m_scanCounterText = GraphText(graph, dc, " ", (kPlotLeft + kPlotRight) / 2.0f, kPlotTop);
-    WGShowObject(graph, m_scanCounterText, FALSE);
+    o.m_averagingText = GraphText(graph, dc, "        ", 0.1f, 0.95f);
+    o.m_logProgressText = GraphText(graph, dc, " ", 0.7f, 0.95f);
+    WGShowObject(graph, o.m_logProgressText, FALSE);
+    o.m_scanCounterText = GraphText(graph, dc, " ", (kPlotLeft + kPlotRight) / 2.0f, kPlotTop);
+    WGShowObject(graph, o.m_scanCounterText, FALSE);
 
-    m_trace = WRSetAscendXYGraph(graph, m_nDataSet, s.m_traceCount, s.m_traceStyles, s.m_traceWidths,
-                                 s.m_traceColours);
-    m_sweepCursor = static_cast<uint16_t>(
-        WGSetDataCursor(graph, dc, 0, m_plot.xAxis, m_plot.yAxis, 0, s.m_sweepCursorColour, 2, 1));
+    o.m_trace = WRSetAscendXYGraph(graph, o.m_nDataSet, s.m_traceCount, s.m_traceStyles, s.m_traceWidths,
+                                   s.m_traceColours);
+    o.m_sweepCursor = static_cast<uint16_t>(
+        WGSetDataCursor(graph, dc, 0, o.m_plot.xAxis, o.m_plot.yAxis, 0, s.m_sweepCursorColour, 2, 1));
 
-    for (uint16_t grid : {m_plot.yGrids[0], m_plot.yGrids[1], m_plot.xGrids[0], m_plot.xGrids[1]})
+    for (uint16_t grid : {o.m_plot.yGrids[0], o.m_plot.yGrids[1], o.m_plot.xGrids[0], o.m_plot.xGrids[1]})
         if (grid != 0)
             WRUpdateObj(graph, grid);
-    WGShowObject(graph, m_alarmMessage, s.m_alarmMessageShown ? TRUE : FALSE);
-    WGShowObject(graph, m_pressureCaption, s.m_alarmMessageShown ? TRUE : FALSE);
-    WRSetBitExclusive(m_nDataSet, 0, graph);
+    WGShowObject(graph, o.m_alarmMessage, s.m_alarmMessageShown ? TRUE : FALSE);
+    WGShowObject(graph, o.m_pressureCaption, s.m_alarmMessageShown ? TRUE : FALSE);
+    WRSetBitExclusive(o.m_nDataSet, 0, graph);
 
-    m_dataCursor = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
+    o.m_dataCursor = MakeDataCursor(graph, dc, o.m_plot.xAxis, o.m_plot.yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
-    m_cursorText = GraphText(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
-    WGShowObject(graph, m_cursorText, FALSE);
+    o.m_cursorText = GraphText(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
+    WGShowObject(graph, o.m_cursorText, FALSE);
 }
 
 CPvsTGraphPainter::CPvsTGraphPainter(CTable* table, const char* name) : m_pTable(table)
@@ -205,14 +207,15 @@ void UseTableFont(const CTable& t, int block)
 void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 {
     const CTable& t = *m_pTable;
+    PvsTGraphObjects& o = m_objects;
     using W = PvsTWords;
     const COLORREF plotColour = W::PlotColour(t);
     WGSetPlotArea(graph, dc, kPlotLeft, kPlotTop, kPlotRight, kPlotBottom, WGGetPureColor(plotColour));
     WGChangePlotBackgnd(graph, plotColour);
-    m_plotArea[0] = kPlotLeft;
-    m_plotArea[1] = kPlotRight;
-    m_plotArea[2] = kPlotBottom;
-    m_plotArea[3] = kPlotTop;
+    o.m_plotArea[0] = kPlotLeft;
+    o.m_plotArea[1] = kPlotRight;
+    o.m_plotArea[2] = kPlotBottom;
+    o.m_plotArea[3] = kPlotTop;
 
     const float xMin = static_cast<float>(t.m_timeStart), xMax = t.m_timeSpan;
     WGScalePlotArea(graph, xMin, t.m_axisBottom, xMax, t.m_axisTop);
@@ -222,40 +225,42 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     const CTable::FontBlock& title = t.m_fonts[W::kFontTitle];
     const int titleColour = title.words[2];
     WGSetLineStyle(graph, dc, 0, 1, 0);
-    m_plot.xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, W::TimeTick(t), 0, 3));
+    o.m_plot.xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, W::TimeTick(t), 0, 3));
     UseTableFont(t, W::TimeLabelFont(t));
-    m_plot.xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, m_plot.xAxis, 0, 5, -1, 0, nullptr));
+    o.m_plot.xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, o.m_plot.xAxis, 0, 5, -1, 0, nullptr));
     UseTableFont(t, W::kFontTimeCaption);
-    m_plot.xCaption = GraphText(graph, dc, t.m_szTimeTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
+    o.m_plot.xCaption = GraphText(graph, dc, t.m_szTimeTitle, kPlotRight / 2.0f, (kPlotBottom + 1.0f) / 2.0f);
     WGSetLineStyle(graph, dc, 0, 1, 0);
-    m_plot.yAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, t.GetDisplayFloat(CTable::kWordPressureTick),
-                                                     W::MinorTicks(t), W::TickStyle(t)));
+    o.m_plot.yAxis = static_cast<uint16_t>(WGDrawYAxis(
+        graph, dc, t.GetDisplayFloat(CTable::kWordPressureTick), W::MinorTicks(t), W::TickStyle(t)));
 
     // Grids: major then minor, Y first; drawn at every refresh of the live data.
-    for (uint16_t axis : {m_plot.yAxis, m_plot.xAxis})
+    for (uint16_t axis : {o.m_plot.yAxis, o.m_plot.xAxis})
     {
-        uint16_t(&grids)[2] = axis == m_plot.yAxis ? m_plot.yGrids : m_plot.xGrids;
+        uint16_t(&grids)[2] = axis == o.m_plot.yAxis ? o.m_plot.yGrids : o.m_plot.xGrids;
         WGSetLineStyle(graph, dc, 2, 1, 8);
         grids[0] = WRDynGrid(graph, axis, 0, 0);
         WGToggleGrid(graph, axis, 0, 1);
     }
 
     UseTableFont(t, W::kFontYLabels);
-    m_plot.yLabels = static_cast<uint16_t>(
-        WGLabelAxis(graph, dc, m_plot.yAxis, 1, W::YLabelFormat(t), W::YLabelPrecision(t), 0, nullptr));
-    ChartHostFollowTicks(graph, m_plot.yLabels, m_plot.yAxis,
+    o.m_plot.yLabels = static_cast<uint16_t>(
+        WGLabelAxis(graph, dc, o.m_plot.yAxis, 1, W::YLabelFormat(t), W::YLabelPrecision(t), 0, nullptr));
+    ChartHostFollowTicks(graph, o.m_plot.yLabels, o.m_plot.yAxis,
                          [table = &t] { return W::YLabelPrecision(*table); });
     UseTableFont(t, W::kFontUnits);
-    m_plot.yCaption = GraphText(graph, dc, t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "", 0.03f, 0.035f);
+    o.m_plot.yCaption =
+        GraphText(graph, dc, t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "", 0.03f, 0.035f);
     UseTableFont(t, W::kFontTitle);
-    m_plot.title = static_cast<uint16_t>(WGTitleGraph(graph, dc, t.m_szPvsTTitle));
+    o.m_plot.title = static_cast<uint16_t>(WGTitleGraph(graph, dc, t.m_szPvsTTitle));
 
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = GraphText(graph, dc, "start time", 0.94f, 0.035f, 2);
+    o.m_infoText = GraphText(graph, dc, "start time", 0.94f, 0.035f, 2);
 
     const int n = std::max(0, std::min(t.m_activeCount, CTable::kChannels));
     const char* unitLabel = t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "";
-    m_nDataSet = WRDefineDynDataSet(m_szName, std::max(2, 2 * n), unitLabel, nullptr, W::HistoryCapacity(t));
+    o.m_nDataSet =
+        WRDefineDynDataSet(m_szName, std::max(2, 2 * n), unitLabel, nullptr, W::HistoryCapacity(t));
 
     const bool relative = t.m_pUnits != nullptr && t.m_pUnits->IsUserUnit();
     WGSetTextByName(0, "Arial", 8, 1);
@@ -268,17 +273,18 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
             std::snprintf(text, sizeof text, "  ---  ");
     }
     const int colours[2] = {0, 0};
-    m_alarmMessage = WRSetMessage(graph, m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
+    o.m_alarmMessage =
+        WRSetMessage(graph, o.m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
-    WGShowObject(graph, m_alarmMessage, FALSE);
-    WGShowObject(graph, m_pressureCaption, FALSE);
+    o.m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
+    WGShowObject(graph, o.m_alarmMessage, FALSE);
+    WGShowObject(graph, o.m_pressureCaption, FALSE);
 
     // The two state lamps (hidden); they need the graph's device size, which a graph being built
     // may not have yet, and are then left out.
-    m_leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
-    m_leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
-    for (uint16_t led : m_leds)
+    o.m_leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
+    o.m_leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
+    for (uint16_t led : o.m_leds)
         if (led != 0)
             WGShowObject(graph, led, FALSE);
 
@@ -292,8 +298,8 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         styleTable[k] = t.m_flags[slot] ? t.m_channelWords2[slot] : 5;
         widthTable[k] = t.m_channelWords1[slot];
     }
-    m_trace = WRSetAscendXYGraph(graph, m_nDataSet, std::max(2, t.m_timePoints), styleTable, widthTable,
-                                 colourTable);
+    o.m_trace = WRSetAscendXYGraph(graph, o.m_nDataSet, std::max(2, t.m_timePoints), styleTable, widthTable,
+                                   colourTable);
 
     // The channel names, one 42-character row each in one block, as the legend of the traces.
     if (n > 0)
@@ -306,21 +312,22 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
                     kel::CopyToField(names + static_cast<size_t>(k) * 42, 42, t.m_active[k].m_szGasName);
                 GlobalUnlock(block);
                 WGSetTextByName(0, "Arial", kLegendPoints, 1);
-                m_legend = WRDynLegend(graph, 0.85f, 0.2f, 0.0f, 0.0f, 15, 2, -1, 7, 0, block, m_trace, 1);
+                o.m_legend =
+                    WRDynLegend(graph, 0.85f, 0.2f, 0.0f, 0.0f, 15, 2, -1, 7, 0, block, o.m_trace, 1);
             }
             GlobalFree(block);
         }
     }
 
-    m_dataCursor = MakeDataCursor(graph, dc, m_plot.xAxis, m_plot.yAxis);
-    for (uint16_t grid : {m_plot.yGrids[0], m_plot.yGrids[1], m_plot.xGrids[0], m_plot.xGrids[1]})
+    o.m_dataCursor = MakeDataCursor(graph, dc, o.m_plot.xAxis, o.m_plot.yAxis);
+    for (uint16_t grid : {o.m_plot.yGrids[0], o.m_plot.yGrids[1], o.m_plot.xGrids[0], o.m_plot.xGrids[1]})
         if (grid != 0)
             WRUpdateObj(graph, grid);
     WGSetTextByName(0, "Arial", 8, 1);
-    m_hiddenText = GraphText(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
-    WGShowObject(graph, m_hiddenText, FALSE);
+    o.m_hiddenText = GraphText(graph, dc, " ", 0.75f, kPlotTop / 2.0f);
+    WGShowObject(graph, o.m_hiddenText, FALSE);
     const bool shown = W::TotalShown(t);
-    WGShowObject(graph, m_alarmMessage, shown ? TRUE : FALSE);
-    WGShowObject(graph, m_pressureCaption, shown ? TRUE : FALSE);
-    WRSetBitExclusive(m_nDataSet, 0, graph);
+    WGShowObject(graph, o.m_alarmMessage, shown ? TRUE : FALSE);
+    WGShowObject(graph, o.m_pressureCaption, shown ? TRUE : FALSE);
+    WRSetBitExclusive(o.m_nDataSet, 0, graph);
 }

@@ -196,7 +196,7 @@ CLegendLayout::CLegendLayout(CLayoutFile* owner, const std::string& name, uint16
     : CLayoutItem(owner, name, object), m_pSettings(settings)
 {
     if (m_pSettings)
-        m_bVisible = m_pSettings->m_bVisible;
+        m_bVisible = m_pSettings->Look().m_bVisible;
 }
 
 void CLegendLayout::SetVisible(BOOL visible)
@@ -206,9 +206,7 @@ void CLegendLayout::SetVisible(BOOL visible)
         return;
     if (m_bVisible)
     {
-        m_pSettings->m_bPending = 1;
-        m_pSettings->m_bVisible = 1;
-        m_pSettings->m_nAutoPlacement = 1;
+        m_pSettings->ShowPlaced();
         if (auto* legend = dynamic_cast<IDisplayLegend*>(m_pDisplay))
             legend->ArrangeLegend(0);
     }
@@ -216,8 +214,7 @@ void CLegendLayout::SetVisible(BOOL visible)
     {
         if (CLayoutChart* chart = Chart())
             chart->ShowObject(m_nObject, 0);
-        m_pSettings->m_bPending = 1;
-        m_pSettings->m_bVisible = 0;
+        m_pSettings->Hide();
     }
 }
 
@@ -227,17 +224,18 @@ int CLegendLayout::Read(std::istream& in)
     if (m_pSettings == nullptr)
         return 0;
     CLegendSettings& s = *m_pSettings;
+    LegendLook look = s.Look();
     if (ReadBox(line))
     {
-        s.m_x1 = m_x1;
-        s.m_y1 = m_y1;
-        s.m_x2 = m_x2;
-        s.m_y2 = m_y2;
-        s.m_bVisible = m_bVisible;
+        look.m_x1 = m_x1;
+        look.m_y1 = m_y1;
+        look.m_x2 = m_x2;
+        look.m_y2 = m_y2;
+        look.m_bVisible = m_bVisible;
     }
     else
-        s.m_bVisible = 0;
-    s.m_bPending = 1;
+        look.m_bVisible = 0;
+    s.SetLook(look);
 
     const float version = m_pOwner ? m_pOwner->GetVersion() : 1.0f;
     int32_t type = 0;
@@ -257,8 +255,7 @@ int CLegendLayout::Read(std::istream& in)
         return 0;
     if (face.empty())
         return 0;
-    s.m_nAutoPlacement = placement;
-    s.m_bPending = 1;
+    s.SetAutoPlacement(placement);
     s.SetOrientation(orientation);
     s.SetFaceName(face);
     s.SetFontSize(size);
@@ -277,7 +274,7 @@ int CLegendLayout::Write(std::ostream& out)
 {
     if (m_nObject == 0 || m_pSettings == nullptr)
         return 0;
-    const CLegendSettings& s = *m_pSettings;
+    const LegendLook& s = m_pSettings->Look();
     m_x1 = s.m_x1, m_y1 = s.m_y1, m_x2 = s.m_x2, m_y2 = s.m_y2;
     m_bVisible = s.m_bVisible;
     WriteBox(out);

@@ -47,40 +47,10 @@ public:
     virtual void Redraw() {}
 };
 
-// The P-vs-T display's record of its legend: what the legend item reads and writes.
-class CLegendSettings
+// What a legend line of the layout file holds: the legend's box, visibility, placement, font, area
+// and border.
+struct LegendLook
 {
-public:
-    CLegendSettings(int graph, uint16_t object) : m_nObject(object), m_nGraph(graph) {}
-
-    void SetOrientation(int16_t v) { m_nOrientation = v, m_bPending = 1; }
-    void SetFaceName(const std::string& v) { m_strFace = v, m_bPending = 1; }
-    void SetFontSize(int16_t v) { m_nFontSize = v, m_bPending = 1; }
-    void SetWeight(int32_t v) { m_nWeight = v, m_bPending = 1; }
-    void SetUnderlined(int32_t v) { m_bUnderlined = v, m_bPending = 1; }
-    void SetItalic(int32_t v) { m_bItalic = v; } // alone of the setters, leaves pending alone
-    void SetAreaColor(int16_t v) { m_nAreaColor = v, m_bPending = 1; }
-    void SetBorder(int32_t v) { m_bBorder = v, m_bPending = 1; }
-    void SetBorderColor(int32_t v) { m_nBorderColor = v, m_bPending = 1; }
-    void SetBorderStyle(int32_t v) { m_nBorderStyle = v, m_bPending = 1; }
-    void SetBorderWidth(int32_t v) { m_nBorderWidth = v, m_bPending = 1; }
-
-    // Takes the legend's visibility, box, orientation, font, area and border from the graph (the
-    // border colour stays as it is).
-    void Capture(GrDesc* graph);
-    // Gives the graph the values it has not had yet (nothing unless pending); the border colour
-    // is left to the graph.
-    void Apply(GrDesc* graph);
-    // Ends the automatic placement once the user has dragged the legend somewhere else.
-    void CheckMoved(GrDesc* graph);
-    // Before the legend's page closes: notes a drag and keeps the box the legend stands in (values
-    // still waiting for Apply are kept as they are).
-    void KeepPlace(GrDesc* graph);
-    // Puts the kept box on the legend of a new page.
-    void ReturnToPlace(GrDesc* graph);
-
-    uint16_t m_nObject = 0;
-    int m_nGraph = 0;
     float m_x1 = 0.0f, m_y1 = 0.0f, m_x2 = 0.0f, m_y2 = 0.0f;
     int32_t m_bVisible = 0;
     int16_t m_nOrientation = 0;
@@ -96,7 +66,64 @@ public:
     int32_t m_nBorderWidth = 0;
     int32_t m_bFlag = 1;
     int16_t m_nAutoPlacement = 0; // nonzero while the program places the legend itself
-    int32_t m_bPending = 0;       // values Apply has not given to the chart yet
+};
+
+// The P-vs-T display's record of its legend: what the legend item reads and writes.
+class CLegendSettings
+{
+public:
+    CLegendSettings(int graph, uint16_t object) : m_nObject(object), m_nGraph(graph) {}
+
+    const LegendLook& Look() const { return m_look; }
+    // Takes every value over; they wait for Apply.
+    void SetLook(const LegendLook& look) { m_look = look, m_bPending = 1; }
+    void SetAutoPlacement(int16_t v) { m_look.m_nAutoPlacement = v, m_bPending = 1; }
+    void SetOrientation(int16_t v) { m_look.m_nOrientation = v, m_bPending = 1; }
+    void SetFaceName(const std::string& v) { m_look.m_strFace = v, m_bPending = 1; }
+    void SetFontSize(int16_t v) { m_look.m_nFontSize = v, m_bPending = 1; }
+    void SetWeight(int32_t v) { m_look.m_nWeight = v, m_bPending = 1; }
+    void SetUnderlined(int32_t v) { m_look.m_bUnderlined = v, m_bPending = 1; }
+    void SetItalic(int32_t v) { m_look.m_bItalic = v; } // alone of the setters, leaves pending alone
+    void SetAreaColor(int16_t v) { m_look.m_nAreaColor = v, m_bPending = 1; }
+    void SetBorder(int32_t v) { m_look.m_bBorder = v, m_bPending = 1; }
+    void SetBorderColor(int32_t v) { m_look.m_nBorderColor = v, m_bPending = 1; }
+    void SetBorderStyle(int32_t v) { m_look.m_nBorderStyle = v, m_bPending = 1; }
+    void SetBorderWidth(int32_t v) { m_look.m_nBorderWidth = v, m_bPending = 1; }
+    // Shows the legend where the program places it, on the next Apply.
+    void ShowPlaced() { m_look.m_bVisible = 1, m_look.m_nAutoPlacement = 1, m_bPending = 1; }
+    // Hides the legend on the next Apply.
+    void Hide() { m_look.m_bVisible = 0, m_bPending = 1; }
+    // Moves the legend's box there on the next Apply.
+    void PlaceAt(float x1, float y1, float x2, float y2);
+    // The legend object of the display's current page.
+    void SetObject(uint16_t object) { m_nObject = object; }
+    // Values Apply has not given to the chart yet.
+    bool IsPending() const { return m_bPending != 0; }
+    // Gives up the values waiting for Apply (a hidden legend takes none).
+    void DropPending() { m_bPending = 0; }
+
+    // Takes the legend's visibility, box, orientation, font, area and border from the graph (the
+    // border colour stays as it is).
+    void Capture(GrDesc* graph);
+    // Takes the legend's box, orientation, font, area and border from the graph once a drag there
+    // has ended the automatic placement; whether it is shown stays the record's.
+    void Recapture(GrDesc* graph);
+    // Gives the graph the values it has not had yet (nothing unless pending); the border colour
+    // is left to the graph.
+    void Apply(GrDesc* graph);
+    // Ends the automatic placement once the user has dragged the legend somewhere else.
+    void CheckMoved(GrDesc* graph);
+    // Before the legend's page closes: notes a drag and keeps the box the legend stands in (values
+    // still waiting for Apply are kept as they are).
+    void KeepPlace(GrDesc* graph);
+    // Puts the kept box on the legend of a new page.
+    void ReturnToPlace(GrDesc* graph);
+
+private:
+    uint16_t m_nObject = 0;
+    int m_nGraph = 0;
+    LegendLook m_look;
+    int32_t m_bPending = 0; // values Apply has not given to the chart yet
 };
 
 class CLayoutItem

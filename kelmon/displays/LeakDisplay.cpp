@@ -203,7 +203,7 @@ int CLeakDisplay::BuildPage()
     std::snprintf(m_szGraphName, sizeof m_szGraphName, "%s.Leak#1", m_szPageName);
 
     CLeakGraphPainter painter(s, m_szGraphName);
-    painter.m_cursorStyle = DocumentCursorStyle();
+    painter.SetCursorStyle(DocumentCursorStyle());
     CLeakBarPainter barPainter(s, m_szGraphName);
     CLeakPageBuilder builder(&painter, &barPainter, L::WindowBackground(*s));
 
@@ -211,32 +211,32 @@ int CLeakDisplay::BuildPage()
     KeepShownRange(L::XMinimum(*s), L::XMaximum(*s));
     if (!OpenGraphPage(view, builder, WS_CLIPSIBLINGS))
         return 0;
-    m_pBarGraph = builder.m_pBarGraph;
+    m_pBarGraph = builder.BarGraph();
 
-    m_graphTitle = painter.m_title;
-    m_trace = painter.m_trace;
-    m_xLabels = painter.m_xLabels;
-    m_yLabels = painter.m_yLabels;
-    m_xTitle = painter.m_xTitle;
-    m_yTitle = painter.m_yTitle;
-    m_xAxis = painter.m_xAxis;
-    m_yAxis = painter.m_yAxis;
-    m_rightAxis = painter.m_rightAxis;
-    std::copy(std::begin(painter.m_grids), std::end(painter.m_grids), m_grids);
-    m_alarmLines = painter.m_alarmLines;
-    m_alarmMarks = painter.m_alarmMarks;
-    m_alarmText = painter.m_alarmText;
-    m_nDataSet = painter.m_nDataSet;
-    m_message = painter.m_message;
-    m_caption = painter.m_caption;
-    m_dataCursor = painter.m_dataCursor;
-    m_readout = painter.m_readout;
-    std::memcpy(m_plotArea, painter.m_plotArea, sizeof m_plotArea);
-    m_nBarSet = barPainter.m_nDataSet;
-    m_bars = barPainter.m_bars;
-    m_barXAxis = barPainter.m_xAxis;
-    m_barYAxis = barPainter.m_yAxis;
-    m_barLabels = barPainter.m_labels;
+    m_graphTitle = painter.Objects().m_title;
+    m_trace = painter.Objects().m_trace;
+    m_xLabels = painter.Objects().m_xLabels;
+    m_yLabels = painter.Objects().m_yLabels;
+    m_xTitle = painter.Objects().m_xTitle;
+    m_yTitle = painter.Objects().m_yTitle;
+    m_xAxis = painter.Objects().m_xAxis;
+    m_yAxis = painter.Objects().m_yAxis;
+    m_rightAxis = painter.Objects().m_rightAxis;
+    std::copy(std::begin(painter.Objects().m_grids), std::end(painter.Objects().m_grids), m_grids);
+    m_alarmLines = painter.Objects().m_alarmLines;
+    m_alarmMarks = painter.Objects().m_alarmMarks;
+    m_alarmText = painter.Objects().m_alarmText;
+    m_nDataSet = painter.Objects().m_nDataSet;
+    m_message = painter.Objects().m_message;
+    m_caption = painter.Objects().m_caption;
+    m_dataCursor = painter.Objects().m_dataCursor;
+    m_readout = painter.Objects().m_readout;
+    std::memcpy(m_plotArea, painter.Objects().m_plotArea, sizeof m_plotArea);
+    m_nBarSet = barPainter.Objects().m_nDataSet;
+    m_bars = barPainter.Objects().m_bars;
+    m_barXAxis = barPainter.Objects().m_xAxis;
+    m_barYAxis = barPainter.Objects().m_yAxis;
+    m_barLabels = barPainter.Objects().m_labels;
 
     WGEnableObjActivation(m_pGraph, m_readout, TRUE);
     WGShowObject(m_pGraph, m_readout, m_bCursorShown ? TRUE : FALSE);

@@ -158,15 +158,16 @@ CLeakGraphPainter::CLeakGraphPainter(CLeakData* settings, const char* name) : m_
 
 void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 {
+    LeakGraphObjects& o = m_objects;
     CLeakData& s = *m_pSettings;
     using L = LeakLayout;
     const COLORREF plotColour = L::GraphBackground(s);
     WGSetPlotArea(graph, dc, kPlotLeft, kPlotTop, kPlotRight, kPlotBottom, WGGetPureColor(plotColour));
     WGChangePlotBackgnd(graph, plotColour);
-    m_plotArea[0] = kPlotLeft;
-    m_plotArea[1] = kPlotRight;
-    m_plotArea[2] = kPlotBottom;
-    m_plotArea[3] = kPlotTop;
+    o.m_plotArea[0] = kPlotLeft;
+    o.m_plotArea[1] = kPlotRight;
+    o.m_plotArea[2] = kPlotBottom;
+    o.m_plotArea[3] = kPlotTop;
 
     const float xMin = L::XMinimum(s);
     float xMax = L::XMaximum(s);
@@ -183,105 +184,105 @@ void CLeakGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
                                : std::max(1.0f, std::floor((xMax - xMin) / 10.0f));
     WGSetLineStyle(graph, dc, L::Word(s, L::kXAxisStyle), 1,
                    static_cast<COLORREF>(L::Word(s, L::kXAxisColour)));
-    m_xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, timeTick, 4, L::Word(s, L::kXTickStyle)));
+    o.m_xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, timeTick, 4, L::Word(s, L::kXTickStyle)));
     const LeakFontRecord& xLabels = s.m_font[L::kFontXLabels];
     L::UseFont(xLabels, xLabels.colour);
-    m_xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, m_xAxis, 0, 5, -1, 0, nullptr));
+    o.m_xLabels = static_cast<uint16_t>(WGLabelAxis(graph, dc, o.m_xAxis, 0, 5, -1, 0, nullptr));
     const LeakFontRecord& xTitle = s.m_font[L::kFontXTitle];
     L::UseFont(xTitle, xTitle.colour);
-    m_xTitle = GraphText(graph, dc, s.m_szTimeCaption, 0.45f, 0.93f);
+    o.m_xTitle = GraphText(graph, dc, s.m_szTimeCaption, 0.45f, 0.93f);
 
     const float valueTick = ValueTick(s, bottom, top);
     const int yMinor = L::Word(s, L::kYMinorTicks), yTicks = L::Word(s, L::kYTickStyle);
     WGSetLineStyle(graph, dc, L::Word(s, L::kYAxisStyle), 1,
                    static_cast<COLORREF>(L::Word(s, L::kYAxisColour)));
-    m_yAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, valueTick, yMinor, yTicks));
+    o.m_yAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, valueTick, yMinor, yTicks));
     const LeakFontRecord& yLabels = s.m_font[L::kFontYLabels];
     L::UseFont(yLabels, yLabels.colour);
-    m_yLabels =
-        static_cast<uint16_t>(WGLabelAxis(graph, dc, m_yAxis, 1, yLabels.flags, yLabels.extra, 0, nullptr));
-    ChartHostFollowTicks(graph, m_yLabels, m_yAxis, ChosenPrecision(s));
+    o.m_yLabels =
+        static_cast<uint16_t>(WGLabelAxis(graph, dc, o.m_yAxis, 1, yLabels.flags, yLabels.extra, 0, nullptr));
+    ChartHostFollowTicks(graph, o.m_yLabels, o.m_yAxis, ChosenPrecision(s));
     const LeakFontRecord& yTitle = s.m_font[L::kFontYTitle];
     L::UseFont(yTitle, yTitle.colour);
-    m_yTitle = GraphText(graph, dc, UnitLabel(s), 0.03f, 0.11f);
+    o.m_yTitle = GraphText(graph, dc, UnitLabel(s), 0.03f, 0.11f);
     // The second value axis along the right edge of the plot, with its ticks pointing in.
     WGSetXYIntercepts(graph, xMax, bottom);
-    m_rightAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, valueTick, yMinor, 1));
+    o.m_rightAxis = static_cast<uint16_t>(WGDrawYAxis(graph, dc, valueTick, yMinor, 1));
     WGSetXYIntercepts(graph, xMin, bottom);
     const LeakFontRecord& title = s.m_font[L::kFontTitle];
     L::UseFont(title, title.colour);
-    m_title = static_cast<uint16_t>(WGTitleGraph(graph, dc, s.m_szTitle));
+    o.m_title = static_cast<uint16_t>(WGTitleGraph(graph, dc, s.m_szTitle));
 
     // Grids: major then minor, Y first.
-    Grid(graph, dc, m_yAxis, 0, L::Word(s, L::kYGridColour), L::Word(s, L::kYGridStyle),
-         L::Word(s, L::kYGridWidth), m_grids[0]);
-    WGToggleGrid(graph, m_yAxis, 0, L::Word(s, L::kYMajorGrid) ? TRUE : FALSE);
+    Grid(graph, dc, o.m_yAxis, 0, L::Word(s, L::kYGridColour), L::Word(s, L::kYGridStyle),
+         L::Word(s, L::kYGridWidth), o.m_grids[0]);
+    WGToggleGrid(graph, o.m_yAxis, 0, L::Word(s, L::kYMajorGrid) ? TRUE : FALSE);
     if (L::Word(s, L::kYMinorGrid))
-        Grid(graph, dc, m_yAxis, 1, L::Word(s, L::kMinorGridColour), L::Word(s, L::kMinorGridStyle),
-             L::Word(s, L::kMinorGridWidth), m_grids[1]);
-    Grid(graph, dc, m_xAxis, 0, L::Word(s, L::kXGridColour), L::Word(s, L::kXGridStyle),
-         L::Word(s, L::kXGridWidth), m_grids[2]);
-    WGToggleGrid(graph, m_xAxis, 0, L::Word(s, L::kXMajorGrid) ? TRUE : FALSE);
+        Grid(graph, dc, o.m_yAxis, 1, L::Word(s, L::kMinorGridColour), L::Word(s, L::kMinorGridStyle),
+             L::Word(s, L::kMinorGridWidth), o.m_grids[1]);
+    Grid(graph, dc, o.m_xAxis, 0, L::Word(s, L::kXGridColour), L::Word(s, L::kXGridStyle),
+         L::Word(s, L::kXGridWidth), o.m_grids[2]);
+    WGToggleGrid(graph, o.m_xAxis, 0, L::Word(s, L::kXMajorGrid) ? TRUE : FALSE);
     if (L::Word(s, L::kXMinorGrid))
-        Grid(graph, dc, m_xAxis, 1, L::Word(s, L::kMinorGridColour), L::Word(s, L::kMinorGridStyle),
-             L::Word(s, L::kMinorGridWidth), m_grids[3]);
+        Grid(graph, dc, o.m_xAxis, 1, L::Word(s, L::kMinorGridColour), L::Word(s, L::kMinorGridStyle),
+             L::Word(s, L::kMinorGridWidth), o.m_grids[3]);
 
     // The run: (seconds, value) pairs, every reading of it held in the history.
     const int limit =
         std::clamp(static_cast<int>(s.m_nMaxPoints), 2, static_cast<int>(CLeakData::kMaximumPoints));
-    m_nDataSet = WRDefineDynDataSet(m_szName, 2, UnitLabel(s), nullptr, static_cast<UINT>(limit));
+    o.m_nDataSet = WRDefineDynDataSet(m_szName, 2, UnitLabel(s), nullptr, static_cast<UINT>(limit));
     const int colours[1] = {L::TraceColour(s)}, styles[1] = {L::TraceStyle(s)},
               widths[1] = {L::TraceWidth(s)};
     // The trace holds a screen of readings: the history view takes a reading's time from it.
-    m_trace =
-        WRSetAscendXYGraph(graph, static_cast<UINT>(m_nDataSet), L::TracePoints(s), styles, widths, colours);
+    o.m_trace = WRSetAscendXYGraph(graph, static_cast<UINT>(o.m_nDataSet), L::TracePoints(s), styles, widths,
+                                   colours);
 
     L::UseFont(s.m_font[L::kFontAlarm], s.m_alarmColour[0]);
-    m_alarmText = WRSetAlarmText(graph, m_nDataSet, 1, 0.36f, 0.1125f, 0.66f, 0.1725f, 0, 2, 7,
-                                 s.m_alarmMessage[CLeakData::kMessageNormal], s.m_alarmColour, 6, 0);
+    o.m_alarmText = WRSetAlarmText(graph, o.m_nDataSet, 1, 0.36f, 0.1125f, 0.66f, 0.1725f, 0, 2, 7,
+                                   s.m_alarmMessage[CLeakData::kMessageNormal], s.m_alarmColour, 6, 0);
 
-    m_dataCursor = MakeDataCursor(graph, dc, m_xAxis, m_yAxis);
+    o.m_dataCursor = MakeDataCursor(graph, dc, o.m_xAxis, o.m_yAxis);
     WGSetTextByName(0, "Arial", 8, 1);
     // The cursor's read-out ends at the graph's right edge, whatever its length.
-    m_readout = GraphText(graph, dc, " ", 0.99f, 0.02f, 2);
-    WGShowObject(graph, m_readout, FALSE);
+    o.m_readout = GraphText(graph, dc, " ", 0.99f, 0.02f, 2);
+    WGShowObject(graph, o.m_readout, FALSE);
 
     // The alarm levels: setpoint (the reference), Low-low, Low, High, High-high; their lines and
     // marks in the order reference, High, Low, High-high, Low-low.
-    WRSetSetpoint(m_nDataSet, s.m_alarmLevel[CLeakData::kReference]);
-    WRSetAlarm(m_nDataSet, 4, s.m_alarmLevel[CLeakData::kLowLow],
+    WRSetSetpoint(o.m_nDataSet, s.m_alarmLevel[CLeakData::kReference]);
+    WRSetAlarm(o.m_nDataSet, 4, s.m_alarmLevel[CLeakData::kLowLow],
                s.m_alarmMessage[CLeakData::kMessageLowLow]);
-    WRSetAlarm(m_nDataSet, 2, s.m_alarmLevel[CLeakData::kLow], s.m_alarmMessage[CLeakData::kMessageLow]);
-    WRSetAlarm(m_nDataSet, 1, s.m_alarmLevel[CLeakData::kHigh], s.m_alarmMessage[CLeakData::kMessageHigh]);
-    WRSetAlarm(m_nDataSet, 3, s.m_alarmLevel[CLeakData::kHighHigh],
+    WRSetAlarm(o.m_nDataSet, 2, s.m_alarmLevel[CLeakData::kLow], s.m_alarmMessage[CLeakData::kMessageLow]);
+    WRSetAlarm(o.m_nDataSet, 1, s.m_alarmLevel[CLeakData::kHigh], s.m_alarmMessage[CLeakData::kMessageHigh]);
+    WRSetAlarm(o.m_nDataSet, 3, s.m_alarmLevel[CLeakData::kHighHigh],
                s.m_alarmMessage[CLeakData::kMessageHighHigh]);
-    m_alarmLines = WRSetAlarmLines(graph, m_nDataSet, 1, 1, s.m_alarmLineShown, s.m_alarmLineStyle,
-                                   s.m_alarmLineWidth, s.m_alarmLineColour);
+    o.m_alarmLines = WRSetAlarmLines(graph, o.m_nDataSet, 1, 1, s.m_alarmLineShown, s.m_alarmLineStyle,
+                                     s.m_alarmLineWidth, s.m_alarmLineColour);
     WGSetTextByName(0, "Arial", 6, 1);
     // Five fields of 12 characters, blank-padded.
     static const char marks[] = "RF          H           L           HH          LL          ";
-    m_alarmMarks = WRSetAlarmMarks(graph, m_nDataSet, m_rightAxis, 2, 3, s.m_alarmLineShown, 0,
-                                   s.m_alarmLineColour, marks);
+    o.m_alarmMarks = WRSetAlarmMarks(graph, o.m_nDataSet, o.m_rightAxis, 2, 3, s.m_alarmLineShown, 0,
+                                     s.m_alarmLineColour, marks);
     // Each level checked only as far as the settings enable it.
     const int kinds[4] = {1, 2, 3, 4};
     const int enables[4] = {CLeakData::kHighEnabled, CLeakData::kLowEnabled, CLeakData::kHighHighEnabled,
                             CLeakData::kLowLowEnabled};
     for (int k = 0; k < 4; ++k)
         if (!s.m_alarmFlag[enables[k]])
-            WRChangeAlarm(m_nDataSet, kinds[k], 0.0f, 0, nullptr);
+            WRChangeAlarm(o.m_nDataSet, kinds[k], 0.0f, 0, nullptr);
 
     const LeakFontRecord& value = s.m_font[L::kFontValue];
     L::UseFont(value, L::TraceColour(s));
     char texts[2][42] = {" 0.0E-00 ", " 0.0E-00 "};
     const int messageColours[2] = {L::TraceColour(s), L::TraceColour(s)};
-    m_message =
-        WRSetMessage(graph, m_nDataSet, 0, kPlotLeft, 0.1125f, 15, 2, 7, 2, &texts[0][0], messageColours);
+    o.m_message =
+        WRSetMessage(graph, o.m_nDataSet, 0, kPlotLeft, 0.1125f, 15, 2, 7, 2, &texts[0][0], messageColours);
 
     WGSetTextByName(title.colour, "Arial", 7, 1);
-    m_caption = GraphText(graph, dc, s.m_szGasCaption, kPlotLeft, 0.06f);
+    o.m_caption = GraphText(graph, dc, s.m_szGasCaption, kPlotLeft, 0.06f);
 
-    WRUpdateObj(graph, m_xTitle);
-    for (uint16_t grid : m_grids)
+    WRUpdateObj(graph, o.m_xTitle);
+    for (uint16_t grid : o.m_grids)
         if (grid != 0)
             WRUpdateObj(graph, grid);
 }
@@ -295,6 +296,7 @@ CLeakBarPainter::CLeakBarPainter(CLeakData* settings, const char* name) : m_pSet
 
 void CLeakBarPainter::BuildObjects(GrDesc* graph, HDC dc)
 {
+    LeakBarObjects& o = m_objects;
     CLeakData& s = *m_pSettings;
     using L = LeakLayout;
     const COLORREF plotColour = L::GraphBackground(s);
@@ -308,18 +310,18 @@ void CLeakBarPainter::BuildObjects(GrDesc* graph, HDC dc)
                    static_cast<COLORREF>(L::Word(s, L::kYAxisColour)));
     WGSetXYIntercepts(graph, 1.0f, bottom);
     WGSetAxesScale(graph, 0, static_cast<SHORT>(L::LogScale(s)));
-    m_xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, 1.0f, 0, 2));
-    m_yAxis = static_cast<uint16_t>(
+    o.m_xAxis = static_cast<uint16_t>(WGDrawXAxis(graph, dc, 1.0f, 0, 2));
+    o.m_yAxis = static_cast<uint16_t>(
         WGDrawYAxis(graph, dc, ValueTick(s, bottom, top), L::Word(s, L::kYMinorTicks), 2));
     const LeakFontRecord& labels = s.m_font[L::kFontYLabels];
     L::UseFont(labels, labels.colour);
-    m_labels =
-        static_cast<uint16_t>(WGLabelAxis(graph, dc, m_yAxis, 2, labels.flags, labels.extra, 0, nullptr));
-    ChartHostFollowTicks(graph, m_labels, m_yAxis, ChosenPrecision(s));
-    m_nDataSet = WRDefineDynDataSet(m_szName, 1, UnitLabel(s), nullptr, 0);
+    o.m_labels =
+        static_cast<uint16_t>(WGLabelAxis(graph, dc, o.m_yAxis, 2, labels.flags, labels.extra, 0, nullptr));
+    ChartHostFollowTicks(graph, o.m_labels, o.m_yAxis, ChosenPrecision(s));
+    o.m_nDataSet = WRDefineDynDataSet(m_szName, 1, UnitLabel(s), nullptr, 0);
     const COLORREF barColour = WGGetRGBColor(L::TraceColour(s));
-    m_bars = WRSetBargraph(graph, m_nDataSet, -0.1f, 0, 0.5f, 0.0f, 1.0f, &barColour, nullptr, nullptr);
-    WGShowObject(graph, m_xAxis, FALSE);
+    o.m_bars = WRSetBargraph(graph, o.m_nDataSet, -0.1f, 0, 0.5f, 0.0f, 1.0f, &barColour, nullptr, nullptr);
+    WGShowObject(graph, o.m_xAxis, FALSE);
 }
 
 // ---- The page
@@ -327,9 +329,9 @@ void CLeakBarPainter::BuildObjects(GrDesc* graph, HDC dc)
 void CLeakPageBuilder::CreateGraphs(PgDesc* page)
 {
     m_pBarGraph = ChartInitGraph(page, reinterpret_cast<LPARAM>(m_pBarPainter), 0.89f, 0.15f, 0.99f, 0.95f,
-                                 WGGetPureColor(m_background), -1, 2);
+                                 WGGetPureColor(Background()), -1, 2);
     if (m_pBarGraph != nullptr)
-        WGChangeGraphBackgnd(m_pBarGraph, m_background);
+        WGChangeGraphBackgnd(m_pBarGraph, Background());
     CSingleGraphBuilder::CreateGraphs(page);
     // The main graph spans the page: the side graph stays in front of it.
     if (m_pBarGraph != nullptr)

@@ -88,15 +88,9 @@ struct LeakLayout
     static int StyleBits(const LeakFontRecord& font);
 };
 
-// The main graph.
-class CLeakGraphPainter : public CGraphPainter
+// What the main graph's painter made: the numbers of its objects and data set.
+struct LeakGraphObjects
 {
-public:
-    CLeakGraphPainter(CLeakData* settings, const char* name);
-    void BuildObjects(GrDesc* graph, HDC dc) override;
-
-    CLeakData* m_pSettings; // not owned
-    char m_szName[40] = {};
     float m_plotArea[4] = {}; // left, right, bottom, top
     int m_nDataSet = 0;
     uint16_t m_xAxis = 0, m_yAxis = 0, m_rightAxis = 0;
@@ -106,17 +100,41 @@ public:
     uint16_t m_message = 0, m_caption = 0, m_dataCursor = 0, m_readout = 0;
 };
 
+// The main graph.
+class CLeakGraphPainter : public CGraphPainter
+{
+public:
+    CLeakGraphPainter(CLeakData* settings, const char* name);
+    void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const LeakGraphObjects& Objects() const { return m_objects; }
+
+private:
+    CLeakData* m_pSettings; // not owned
+    char m_szName[40] = {};
+    LeakGraphObjects m_objects;
+};
+
+// What the side graph's painter made.
+struct LeakBarObjects
+{
+    int m_nDataSet = 0;
+    uint16_t m_bars = 0, m_xAxis = 0, m_yAxis = 0, m_labels = 0;
+};
+
 // The side graph with the latest reading as one bar.
 class CLeakBarPainter : public CGraphPainter
 {
 public:
     CLeakBarPainter(CLeakData* settings, const char* name);
     void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const LeakBarObjects& Objects() const { return m_objects; }
 
+private:
     CLeakData* m_pSettings; // not owned
     char m_szName[40] = {};
-    int m_nDataSet = 0;
-    uint16_t m_bars = 0, m_xAxis = 0, m_yAxis = 0, m_labels = 0;
+    LeakBarObjects m_objects;
 };
 
 // The side graph first, then the main graph over the whole page, both in the window background.
@@ -128,7 +146,10 @@ public:
     {
     }
     void CreateGraphs(PgDesc* page) override;
+    // The side graph made (null until the page is built or when it could not be made).
+    GrDesc* BarGraph() const { return m_pBarGraph; }
 
+private:
     GrDesc* m_pBarGraph = nullptr;
     CGraphPainter* m_pBarPainter; // not owned
 };

@@ -46,13 +46,13 @@ int CLibDisplay::BuildPage()
     if (view == nullptr || view->GetSafeHwnd() == NULL)
         return 0;
     auto painter = std::make_unique<CLibGraphPainter>(s, m_rows, m_szPageName);
-    painter->m_cursorStyle = DocumentCursorStyle();
+    painter->SetCursorStyle(DocumentCursorStyle());
     auto builder = std::make_unique<CSingleGraphBuilder>(
         painter.get(), static_cast<COLORREF>(s->m_windowBackground), s->m_painterValue);
     if (!OpenGraphPage(view, *builder, WS_CLIPSIBLINGS))
         return 0;
 
-    const CLibGraphPainter& p = *painter;
+    const LibGraphObjects& p = painter->Objects();
     TakePlot(p.m_plot, p.m_plotArea, p.m_rowSets, p.m_bars);
     m_gasNameText = p.m_gasNameText;
     m_cursorLine = p.m_cursorLine;

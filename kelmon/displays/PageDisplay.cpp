@@ -229,7 +229,7 @@ BOOL CPageDisplay::OpenGraphPage(CView* view, CSingleGraphBuilder& builder, DWOR
 {
     if (!OpenPage(view, builder, clipStyle))
         return FALSE;
-    m_pGraph = builder.m_pGraph;
+    m_pGraph = builder.Graph();
     return m_pGraph != nullptr ? TRUE : FALSE;
 }
 

@@ -110,20 +110,20 @@ int CPanelDisplay::BuildPage()
     for (int i = 0; i < kChannels; ++i)
     {
         painters[i] = std::make_unique<CPanelGraphPainter>(table, i);
-        builder.m_painters[i] = painters[i].get();
+        builder.SetPainter(i, painters[i].get());
     }
     // The graphs' own grey between them where their edges round apart.
     const BOOL opened = OpenPage(view, builder, WS_CLIPSIBLINGS, CPanelGraphBuilder::kBackground);
     // Whatever the painters defined is the display's to free, even when the page failed.
     for (int i = 0; i < kChannels; ++i)
     {
-        m_graphs[i] = builder.m_graphs[i];
-        m_dataSets[i] = painters[i]->m_nDataSet;
-        m_annunciators[i] = builder.m_annunciators[i];
-        m_titleCells[i] = builder.m_titleCells[i];
-        m_tagCells[i] = builder.m_tagCells[i];
-        m_valueCells[i] = builder.m_valueCells[i];
-        m_alarmCells[i] = builder.m_alarmCells[i];
+        m_graphs[i] = builder.Graph(i);
+        m_dataSets[i] = painters[i]->Objects().m_nDataSet;
+        m_annunciators[i] = builder.Cells(i).m_annunciator;
+        m_titleCells[i] = builder.Cells(i).m_titleCell;
+        m_tagCells[i] = builder.Cells(i).m_tagCell;
+        m_valueCells[i] = builder.Cells(i).m_valueCell;
+        m_alarmCells[i] = builder.Cells(i).m_alarmCell;
     }
     m_pGraph = m_graphs[0];
     if (!opened)

@@ -36,6 +36,7 @@ CPanelGraphPainter::CPanelGraphPainter(CTable* table, int index) : m_pTable(tabl
 
 void CPanelGraphPainter::BuildObjects(GrDesc* graph, HDC /*dc*/)
 {
+    PanelGraphObjects& o = m_objects;
     if (m_pTable == nullptr || m_nIndex < 0 || m_nIndex >= CTable::kChannels)
         return;
     const CTable& t = *m_pTable;
@@ -53,35 +54,35 @@ void CPanelGraphPainter::BuildObjects(GrDesc* graph, HDC /*dc*/)
         std::memcpy(label, tag, std::min(std::strlen(tag), sizeof label - 1));
     // The set's name is the cell's title: the channel's gas, or that the channel is not in use.
     const char* title = TitleOf(t, m_nIndex);
-    m_nDataSet = WRDefineDynDataSet(title, 1, InitialValueText(enabled), label, 0);
-    if (m_nDataSet == 0)
+    o.m_nDataSet = WRDefineDynDataSet(title, 1, InitialValueText(enabled), label, 0);
+    if (o.m_nDataSet == 0)
         return;
 
-    WRSetAlarm(m_nDataSet, RT_ALARM_HIGH, c.m_highLevel, c.m_szHighMessage);
-    WRSetAlarm(m_nDataSet, RT_ALARM_LOW, c.m_lowLevel, c.m_szLowMessage);
-    WRSetAlarm(m_nDataSet, RT_ALARM_HIGHHIGH, c.m_highHighLevel, c.m_szHighHighMessage);
-    WRSetAlarm(m_nDataSet, RT_ALARM_LOWLOW, c.m_lowLowLevel, c.m_szLowLowMessage);
-    WRSetAlarm(m_nDataSet, kWidthReserveKind, 0.1f, "ALL THIS TEXT");
+    WRSetAlarm(o.m_nDataSet, RT_ALARM_HIGH, c.m_highLevel, c.m_szHighMessage);
+    WRSetAlarm(o.m_nDataSet, RT_ALARM_LOW, c.m_lowLevel, c.m_szLowMessage);
+    WRSetAlarm(o.m_nDataSet, RT_ALARM_HIGHHIGH, c.m_highHighLevel, c.m_szHighHighMessage);
+    WRSetAlarm(o.m_nDataSet, RT_ALARM_LOWLOW, c.m_lowLowLevel, c.m_szLowLowMessage);
+    WRSetAlarm(o.m_nDataSet, kWidthReserveKind, 0.1f, "ALL THIS TEXT");
 
     // Tag, the value (in the units cell, which the display writes) and the alarm message.
     const int items[4] = {1, 0, 1, 1};
     const int textColours[1] = {kTextColour};
     const COLORREF normal[1] = {kCellColour};
-    WRSetAnnun(graph, m_nDataSet, 1, 1, textColours, normal, kAlarmCellColour, 1, 1, items, kFrameStyle);
-    m_annunciator = FindAnnunciator(graph);
-    if (m_annunciator == 0)
+    WRSetAnnun(graph, o.m_nDataSet, 1, 1, textColours, normal, kAlarmCellColour, 1, 1, items, kFrameStyle);
+    o.m_annunciator = FindAnnunciator(graph);
+    if (o.m_annunciator == 0)
         return;
-    m_titleCell = WRGetAnnTitle(graph, m_annunciator);
-    m_tagCell = WRGetAnnTag(graph, m_annunciator, 0);
-    m_valueCell = WRGetAnnUnits(graph, m_annunciator, 0);
-    m_alarmCell = WRGetAnnAlm(graph, m_annunciator, 0);
-    if (m_valueCell != 0)
-        WGChangeFont(graph, m_valueCell, "Arial", 22, 0, FW_BOLD, 0, 0);
+    o.m_titleCell = WRGetAnnTitle(graph, o.m_annunciator);
+    o.m_tagCell = WRGetAnnTag(graph, o.m_annunciator, 0);
+    o.m_valueCell = WRGetAnnUnits(graph, o.m_annunciator, 0);
+    o.m_alarmCell = WRGetAnnAlm(graph, o.m_annunciator, 0);
+    if (o.m_valueCell != 0)
+        WGChangeFont(graph, o.m_valueCell, "Arial", 22, 0, FW_BOLD, 0, 0);
 
     if (enabled)
     {
-        if (m_tagCell != 0)
-            WGChangeString(graph, m_tagCell, tag, 0);
+        if (o.m_tagCell != 0)
+            WGChangeString(graph, o.m_tagCell, tag, 0);
         const struct
         {
             int kind;
@@ -92,13 +93,13 @@ void CPanelGraphPainter::BuildObjects(GrDesc* graph, HDC /*dc*/)
                         {RT_ALARM_LOWLOW, c.m_lowLowEnable}};
         for (const auto& s : switches)
             if (!s.on)
-                WRChangeAlarm(m_nDataSet, s.kind, 0.0f, 0, nullptr);
-        WRChangeAlarm(m_nDataSet, 0, 0.0f, 1, c.m_szNormalMessage);
-        if (m_alarmCell != 0)
+                WRChangeAlarm(o.m_nDataSet, s.kind, 0.0f, 0, nullptr);
+        WRChangeAlarm(o.m_nDataSet, 0, 0.0f, 1, c.m_szNormalMessage);
+        if (o.m_alarmCell != 0)
             for (int level = CTable::kNormal; level <= CTable::kLowLow; ++level)
-                WRChangeDynTextColor(graph, m_alarmCell, t.m_alarmColors[level], level);
-        WRChangeAlarm(m_nDataSet, kWidthReserveKind, 0.0f, 0, nullptr);
-        WREnableAlarmCheck(m_nDataSet, 1);
+                WRChangeDynTextColor(graph, o.m_alarmCell, t.m_alarmColors[level], level);
+        WRChangeAlarm(o.m_nDataSet, kWidthReserveKind, 0.0f, 0, nullptr);
+        WREnableAlarmCheck(o.m_nDataSet, 1);
     }
     else
     {
@@ -106,8 +107,8 @@ void CPanelGraphPainter::BuildObjects(GrDesc* graph, HDC /*dc*/)
         for (int kind :
              {static_cast<int>(RT_ALARM_HIGH), static_cast<int>(RT_ALARM_LOW),
               static_cast<int>(RT_ALARM_HIGHHIGH), static_cast<int>(RT_ALARM_LOWLOW), kWidthReserveKind})
-            WRChangeAlarm(m_nDataSet, kind, 0.0f, 0, nullptr);
-        WRChangeAlarm(m_nDataSet, 0, 0.0f, 1, " ");
+            WRChangeAlarm(o.m_nDataSet, kind, 0.0f, 0, nullptr);
+        WRChangeAlarm(o.m_nDataSet, 0, 0.0f, 1, " ");
     }
 }
 
@@ -143,10 +144,6 @@ void CPanelGraphBuilder::CreateGraphs(PgDesc* page)
         const CPanelGraphPainter* p = m_painters[i];
         if (m_graphs[i] == nullptr || p == nullptr)
             continue;
-        m_annunciators[i] = p->m_annunciator;
-        m_titleCells[i] = p->m_titleCell;
-        m_tagCells[i] = p->m_tagCell;
-        m_valueCells[i] = p->m_valueCell;
-        m_alarmCells[i] = p->m_alarmCell;
+        m_cells[i] = p->Objects();
     }
 }

@@ -8,6 +8,17 @@
 
 class CTable;
 
+// What a channel graph's painter made: its data set and the annunciator's cells.
+struct PanelGraphObjects
+{
+    int m_nDataSet = 0;
+    uint16_t m_annunciator = 0;
+    uint16_t m_titleCell = 0;
+    uint16_t m_tagCell = 0;
+    uint16_t m_valueCell = 0;
+    uint16_t m_alarmCell = 0;
+};
+
 // One channel's graph: its one-value data set with the channel's alarm levels, and the annunciator.
 class CPanelGraphPainter : public CGraphPainter
 {
@@ -16,6 +27,8 @@ public:
     // cell's title.
     CPanelGraphPainter(CTable* table, int index);
     void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const PanelGraphObjects& Objects() const { return m_objects; }
 
     // The text the value cell starts with: "0.0E 00" for an enabled channel, "OFF" for another.
     static const char* InitialValueText(bool enabled) { return enabled ? "0.0E 00" : "OFF"; }
@@ -23,14 +36,10 @@ public:
     // cell, so without the blanks that would push it aside).
     static const char* TitleOf(const CTable& table, int index);
 
+private:
     CTable* m_pTable; // not owned
     int m_nIndex;
-    int m_nDataSet = 0;
-    uint16_t m_annunciator = 0;
-    uint16_t m_titleCell = 0;
-    uint16_t m_tagCell = 0;
-    uint16_t m_valueCell = 0;
-    uint16_t m_alarmCell = 0;
+    PanelGraphObjects m_objects;
 };
 
 // The ten channel graphs of the page, each painted by its own painter.
@@ -45,12 +54,15 @@ public:
     // Normalised rectangle of channel graph i: two rows of five cells.
     static void CellRect(int i, float* left, float* top, float* right, float* bottom);
 
+    // The painter of graph i (0..kGraphs-1); not owned.
+    void SetPainter(int i, CPanelGraphPainter* painter) { m_painters[i] = painter; }
+    // Graph i, once made (null when it could not be made).
+    GrDesc* Graph(int i) const { return m_graphs[i]; }
+    // What graph i's painter made, copied once the graph is made (0s when it was not made).
+    const PanelGraphObjects& Cells(int i) const { return m_cells[i]; }
+
+private:
     CPanelGraphPainter* m_painters[kGraphs] = {}; // not owned
     GrDesc* m_graphs[kGraphs] = {};
-    // The painters' object numbers, copied once the graphs are made.
-    uint16_t m_annunciators[kGraphs] = {};
-    uint16_t m_titleCells[kGraphs] = {};
-    uint16_t m_tagCells[kGraphs] = {};
-    uint16_t m_valueCells[kGraphs] = {};
-    uint16_t m_alarmCells[kGraphs] = {};
+    PanelGraphObjects m_cells[kGraphs] = {};
 };

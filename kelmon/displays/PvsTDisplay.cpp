@@ -122,13 +122,13 @@ int CPvsTDisplay::BuildPage()
     m_nShownEnd = static_cast<int>(std::lround(t->m_timeSpan));
 
     auto painter = std::make_unique<CPvsTGraphPainter>(t, m_szGraphName);
-    painter->m_cursorStyle = DocumentCursorStyle();
+    painter->SetCursorStyle(DocumentCursorStyle());
     auto builder = std::make_unique<CSingleGraphBuilder>(painter.get(), static_cast<COLORREF>(t->m_colorB1),
                                                          t->m_colorB2, 0);
     if (!OpenGraphPage(view, *builder, WS_CLIPSIBLINGS))
         return 0;
 
-    const CPvsTGraphPainter& p = *painter;
+    const PvsTGraphObjects& p = painter->Objects();
     m_graphTitle = p.m_plot.title;
     m_trace = p.m_trace;
     m_xLabels = p.m_plot.xLabels;
@@ -161,11 +161,9 @@ int CPvsTDisplay::BuildPage()
         {
             m_pLegendLayout = new CLegendSettings(0, m_legend);
             m_pLegendLayout->Capture(m_pGraph);
-            m_pLegendLayout->m_nAutoPlacement = 1;
-            m_pLegendLayout->m_bPending = 1;
-            m_pLegendLayout->m_bVisible = 1;
+            m_pLegendLayout->ShowPlaced();
         }
-        m_pLegendLayout->m_nObject = m_legend;
+        m_pLegendLayout->SetObject(m_legend);
         m_pLegendLayout->ReturnToPlace(m_pGraph); // where the last page's legend stood
         WGShowLegendTitle(m_pGraph, m_legend, m_bCursorShown);
         WGSetLegendTitle(m_pGraph, m_legend, "Time");
@@ -313,25 +311,20 @@ void CPvsTDisplay::ArrangeLegend(int /*how*/)
     // Values read from a layout file are applied as they are; otherwise the legend starts from
     // what the graph shows (the user may have dragged it or changed its font). Whether it is shown
     // is the record's own (the layout hides it; the Legend toggle is handled above).
-    if (!s->m_bPending)
-    {
-        const int32_t visible = s->m_bVisible;
-        s->CheckMoved(m_pGraph);
-        s->Capture(m_pGraph);
-        s->m_bVisible = visible;
-    }
-    if (!s->m_bVisible)
+    if (!s->IsPending())
+        s->Recapture(m_pGraph);
+    if (!s->Look().m_bVisible)
     {
         WGShowObject(m_pGraph, m_legend, FALSE);
-        s->m_bPending = 0;
+        s->DropPending();
         return;
     }
     float width = 0.0f, height = 0.0f;
-    WGCalculateAutomaticLegendBox(m_pGraph, m_legend, s->m_nOrientation, &width, &height);
+    WGCalculateAutomaticLegendBox(m_pGraph, m_legend, s->Look().m_nOrientation, &width, &height);
     const float left = m_plotArea[0], right = m_plotArea[1], bottom = m_plotArea[2], top = m_plotArea[3];
     const float margin = 0.01f;
-    float x1 = s->m_x1, y1 = s->m_y1;
-    if (s->m_nAutoPlacement)
+    float x1 = s->Look().m_x1, y1 = s->Look().m_y1;
+    if (s->Look().m_nAutoPlacement)
     {
         // Automatic: in the plot's upper right corner.
         x1 = right - margin - width;
@@ -340,13 +333,10 @@ void CPvsTDisplay::ArrangeLegend(int /*how*/)
     // Inside the plot area, as far as the legend fits in it.
     x1 = std::max(std::min(x1, right - width), left);
     y1 = std::max(std::min(y1, bottom - height), top);
-    const bool moved = std::fabs(x1 - s->m_x1) > 1e-4f || std::fabs(y1 - s->m_y1) > 1e-4f ||
-                       std::fabs(x1 + width - s->m_x2) > 1e-4f || std::fabs(y1 + height - s->m_y2) > 1e-4f;
-    s->m_x1 = x1;
-    s->m_y1 = y1;
-    s->m_x2 = x1 + width;
-    s->m_y2 = y1 + height;
-    s->m_bPending = 1;
+    const bool moved = std::fabs(x1 - s->Look().m_x1) > 1e-4f || std::fabs(y1 - s->Look().m_y1) > 1e-4f ||
+                       std::fabs(x1 + width - s->Look().m_x2) > 1e-4f ||
+                       std::fabs(y1 + height - s->Look().m_y2) > 1e-4f;
+    s->PlaceAt(x1, y1, x1 + width, y1 + height);
     s->Apply(m_pGraph);
     // A legend that changed its place or size leaves its old place to be painted again.
     if (moved)

@@ -107,7 +107,7 @@ int CTableDisplay::BuildPage()
     const BOOL opened = OpenGraphPage(view, *builder, WS_CLIPSIBLINGS);
     // The data sets the painter defined are the page's, even when the graph could not be made.
     m_nChannelsAtBuild = channels;
-    const CTableGraphPainter& p = *painter;
+    const TableGraphObjects& p = painter->Objects();
     std::copy(std::begin(p.m_dataSets), std::end(p.m_dataSets), m_dataSets);
     m_nPressureSet = p.m_nPressureSet;
     if (!opened)

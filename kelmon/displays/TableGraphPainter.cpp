@@ -70,24 +70,26 @@ CTableGraphPainter::CTableGraphPainter(CTable* table, const char (*names)[48], i
 
 void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 {
+    TableGraphObjects& o = m_objects;
     const CTable& t = *m_pTable;
     const CTable::FontBlock& titleFont = t.m_fonts[TableWords::kFontTitle];
     const int titleColour = titleFont.words[2];
 
     // The value and alarm columns stand on a framed panel of their own, under the texts.
-    m_frame = static_cast<uint16_t>(WGRectangleNormEx(graph, dc, 0.28f, TableWords::kFrameTop, 0.67f, 0.98f,
-                                                      15, 3, 1, WGGetRGBColor(TableWords::kFramePalette), 0));
+    o.m_frame =
+        static_cast<uint16_t>(WGRectangleNormEx(graph, dc, 0.28f, TableWords::kFrameTop, 0.67f, 0.98f, 15, 3,
+                                                1, WGGetRGBColor(TableWords::kFramePalette), 0));
 
     UseTableFont(t, TableWords::kFontTitle);
-    m_title = GraphText(graph, dc, t.m_szTableTitle, 0.03f, 0.03f);
+    o.m_title = GraphText(graph, dc, t.m_szTableTitle, 0.03f, 0.03f);
     WGSetTextByName(titleColour, "Arial", 8, 0);
-    m_infoText = GraphText(graph, dc, "Date", 0.84f, 0.03f, 6);
+    o.m_infoText = GraphText(graph, dc, "Date", 0.84f, 0.03f, 6);
 
     UseTableFont(t, TableWords::kFontHeadings);
     const char* headings[TableWords::kHeadings] = {"Ch#",   "Name",  "Mass", UnitName(t),
                                                    "Alarm", "Speed", "Cal",  "CEM"};
     for (int k = 0; k < TableWords::kHeadings; ++k)
-        m_headings[k] = GraphText(graph, dc, headings[k], TableWords::kHeadingX[k], kHeadingY);
+        o.m_headings[k] = GraphText(graph, dc, headings[k], TableWords::kHeadingX[k], kHeadingY);
 
     const char* unitLabel = t.m_pUnits != nullptr ? t.m_pUnits->m_szLabel : "";
     for (int i = 0; i < m_nRows; ++i)
@@ -96,7 +98,7 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         const float cellY = kCellTop + static_cast<float>(i) * kRowStep;
         const float textY = kTextTop + static_cast<float>(i) * kRowStep;
         const int set = WRDefineDynDataSet(m_szNames[i], 1, unitLabel, nullptr, 0);
-        m_dataSets[i] = set;
+        o.m_dataSets[i] = set;
         if (set == 0)
             continue;
 
@@ -110,8 +112,8 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         WRSetAlarm(set, 6, 0.1f, "ALL THIS TEXT");
         int colours[8] = {};
         std::copy(std::begin(t.m_alarmColors), std::end(t.m_alarmColors), colours);
-        m_alarmCells[i] = WRSetAlarmText(graph, set, 0, 0.48f, cellY, 0.66f, 0.0f, 0, 1,
-                                         TableWords::kFramePalette, c.m_szNormalMessage, colours, 6, 0);
+        o.m_alarmCells[i] = WRSetAlarmText(graph, set, 0, 0.48f, cellY, 0.66f, 0.0f, 0, 1,
+                                           TableWords::kFramePalette, c.m_szNormalMessage, colours, 6, 0);
         const int enables[4] = {c.m_highEnable, c.m_lowEnable, c.m_highHighEnable, c.m_lowLowEnable};
         for (int kind = 1; kind <= 4; ++kind)
             if (!enables[kind - 1])
@@ -127,26 +129,27 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         const int valueColours[2] = {colour, colour};
         UseTableFont(t, TableWords::kFontCells);
         // Transparent on the panel: a new value repaints the inside of its box.
-        m_valueCells[i] = WRSetMessage(graph, set, 0, 0.36f, cellY, -1, 0, -1, 2, &texts[0][0], valueColours);
+        o.m_valueCells[i] =
+            WRSetMessage(graph, set, 0, 0.36f, cellY, -1, 0, -1, 2, &texts[0][0], valueColours);
 
         WGSetTextByName(colour, t.m_fonts[TableWords::kFontCells].face,
                         t.m_fonts[TableWords::kFontCells].words[0],
                         t.m_fonts[TableWords::kFontCells].words[1]);
         char text[48];
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_number));
-        m_rowTexts[i][0] = GraphText(graph, dc, text, kX[0], textY);
-        m_rowTexts[i][1] = GraphText(graph, dc, c.m_szGasName, kX[1], textY);
+        o.m_rowTexts[i][0] = GraphText(graph, dc, text, kX[0], textY);
+        o.m_rowTexts[i][1] = GraphText(graph, dc, c.m_szGasName, kX[1], textY);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_mass));
-        m_rowTexts[i][2] = GraphText(graph, dc, text, kX[2], textY);
+        o.m_rowTexts[i][2] = GraphText(graph, dc, text, kX[2], textY);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(c.m_noiseFloor));
-        m_rowTexts[i][3] = GraphText(graph, dc, text, kX[3], textY);
+        o.m_rowTexts[i][3] = GraphText(graph, dc, text, kX[3], textY);
         std::snprintf(text, sizeof text, "%3.2f", static_cast<double>(c.m_calFactor));
-        m_rowTexts[i][4] = GraphText(graph, dc, text, kX[4], textY);
-        m_rowTexts[i][5] = GraphText(graph, dc, c.m_cem ? "ON" : "OFF", kX[5], textY);
+        o.m_rowTexts[i][4] = GraphText(graph, dc, text, kX[4], textY);
+        o.m_rowTexts[i][5] = GraphText(graph, dc, c.m_cem ? "ON" : "OFF", kX[5], textY);
     }
 
     // The total-pressure read-out (the value, with the absolute unit in a relative unit mode).
-    m_nPressureSet = WRDefineDynDataSet(m_szPressureName, 1, unitLabel, nullptr, 0);
+    o.m_nPressureSet = WRDefineDynDataSet(m_szPressureName, 1, unitLabel, nullptr, 0);
     const bool relative = t.m_pUnits != nullptr && t.m_pUnits->IsUserUnit();
     WGSetTextByName(0, "Arial", 8, 1);
     char texts[2][42] = {};
@@ -158,22 +161,22 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
             std::snprintf(text, sizeof text, "  ---  ");
     }
     const int colours[2] = {0, 0};
-    m_pressureValue =
-        WRSetMessage(graph, m_nPressureSet, 0, 0.43f, 0.025f, 16, 1, 7, 2, &texts[0][0], colours);
+    o.m_pressureValue =
+        WRSetMessage(graph, o.m_nPressureSet, 0, 0.43f, 0.025f, 16, 1, 7, 2, &texts[0][0], colours);
     WGSetTextByName(titleColour, "Arial", 8, 1);
-    m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.3f, 0.033f);
-    WGShowObject(graph, m_pressureValue, FALSE);
-    WGShowObject(graph, m_pressureCaption, FALSE);
+    o.m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.3f, 0.033f);
+    WGShowObject(graph, o.m_pressureValue, FALSE);
+    WGShowObject(graph, o.m_pressureCaption, FALSE);
 
-    m_leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
-    m_leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
-    for (uint16_t led : m_leds)
+    o.m_leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
+    o.m_leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
+    for (uint16_t led : o.m_leds)
         if (led != 0)
             WGShowObject(graph, led, FALSE);
 
     const bool shown = PvsTWords::TotalShown(t);
-    WGShowObject(graph, m_pressureValue, shown ? TRUE : FALSE);
-    WGShowObject(graph, m_pressureCaption, shown ? TRUE : FALSE);
-    if (m_nPressureSet != 0)
-        WRSetBitExclusive(m_nPressureSet, 0, graph);
+    WGShowObject(graph, o.m_pressureValue, shown ? TRUE : FALSE);
+    WGShowObject(graph, o.m_pressureCaption, shown ? TRUE : FALSE);
+    if (o.m_nPressureSet != 0)
+        WRSetBitExclusive(o.m_nPressureSet, 0, graph);
 }

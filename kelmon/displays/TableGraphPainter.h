@@ -51,18 +51,9 @@ struct TableWords
     static int TraceColour(const CTable& t, int index);
 };
 
-class CTableGraphPainter : public CGraphPainter
+// What the table's painter made: the numbers of its objects and data sets.
+struct TableGraphObjects
 {
-public:
-    // names: the data-set name of each active channel (kRows rows of 48 characters).
-    CTableGraphPainter(CTable* table, const char (*names)[48], int rows);
-    void BuildObjects(GrDesc* graph, HDC dc) override;
-
-    CTable* m_pTable; // not owned
-    int m_nRows = 0;
-    char m_szNames[TableWords::kRows][48] = {};
-    char m_szPressureName[48] = {};
-
     uint16_t m_title = 0, m_infoText = 0;
     uint16_t m_headings[TableWords::kHeadings] = {};
     uint16_t m_frame = 0;
@@ -73,4 +64,21 @@ public:
     int m_nPressureSet = 0;
     uint16_t m_pressureValue = 0, m_pressureCaption = 0;
     uint16_t m_leds[2] = {};
+};
+
+class CTableGraphPainter : public CGraphPainter
+{
+public:
+    // names: the data-set name of each active channel (kRows rows of 48 characters).
+    CTableGraphPainter(CTable* table, const char (*names)[48], int rows);
+    void BuildObjects(GrDesc* graph, HDC dc) override;
+    // What the painter made (read once the page is open).
+    const TableGraphObjects& Objects() const { return m_objects; }
+
+private:
+    CTable* m_pTable; // not owned
+    int m_nRows = 0;
+    char m_szNames[TableWords::kRows][48] = {};
+    char m_szPressureName[48] = {};
+    TableGraphObjects m_objects;
 };

@@ -180,15 +180,17 @@ TEST(LayoutFile, TheLegendLineGoesThroughTheLegendSettings)
 {
     FakeChart chart;
     CLegendSettings settings(60, 9);
-    settings.m_x1 = 0.5f, settings.m_y1 = 0.25f, settings.m_x2 = 0.75f, settings.m_y2 = 0.5f;
-    settings.m_bVisible = 1;
-    settings.m_nAutoPlacement = 1;
-    settings.m_strFace = "Arial";
-    settings.m_nFontSize = 8;
-    settings.m_nWeight = 400;
-    settings.m_nAreaColor = 7;
-    settings.m_bBorder = 1;
-    settings.m_nBorderWidth = 2;
+    LegendLook look;
+    look.m_x1 = 0.5f, look.m_y1 = 0.25f, look.m_x2 = 0.75f, look.m_y2 = 0.5f;
+    look.m_bVisible = 1;
+    look.m_nAutoPlacement = 1;
+    look.m_strFace = "Arial";
+    look.m_nFontSize = 8;
+    look.m_nWeight = 400;
+    look.m_nAreaColor = 7;
+    look.m_bBorder = 1;
+    look.m_nBorderWidth = 2;
+    settings.SetLook(look);
     chart.objects[9] = {1, 0.5f, 0.25f, 0.75f, 0.5f, {}};
     CLayoutFile layout(nullptr, &chart);
     layout.AddLegend(9, &settings);
@@ -205,11 +207,11 @@ TEST(LayoutFile, TheLegendLineGoesThroughTheLegendSettings)
     reader.AddLegend(9, &back);
     std::istringstream in(text);
     EXPECT_EQ(reader.ReadFrom(in), 1);
-    EXPECT_FLOAT_EQ(back.m_x2, 0.75f);
-    EXPECT_EQ(back.m_strFace, "Arial");
-    EXPECT_EQ(back.m_nAreaColor, 7);
-    EXPECT_EQ(back.m_nBorderWidth, 2);
-    EXPECT_EQ(back.m_bPending, 1);
+    EXPECT_FLOAT_EQ(back.Look().m_x2, 0.75f);
+    EXPECT_EQ(back.Look().m_strFace, "Arial");
+    EXPECT_EQ(back.Look().m_nAreaColor, 7);
+    EXPECT_EQ(back.Look().m_nBorderWidth, 2);
+    EXPECT_TRUE(back.IsPending());
 
     // An empty face name: the box and visibility are taken, nothing else.
     CLegendSettings empty(60, 9);
@@ -221,10 +223,10 @@ TEST(LayoutFile, TheLegendLineGoesThroughTheLegendSettings)
         "Underlined= 0 Italic= 0 BackgndColor= 7 Border= 1 BorderColor= 0 BorderStyle= 0 "
         "BorderWidth= 2 \n");
     EXPECT_EQ(third.ReadFrom(noFace), 1);
-    EXPECT_FLOAT_EQ(empty.m_x2, 0.2f);
-    EXPECT_EQ(empty.m_bVisible, 1);
-    EXPECT_EQ(empty.m_nAreaColor, 0);
-    EXPECT_EQ(empty.m_bBorder, 0);
+    EXPECT_FLOAT_EQ(empty.Look().m_x2, 0.2f);
+    EXPECT_EQ(empty.Look().m_bVisible, 1);
+    EXPECT_EQ(empty.Look().m_nAreaColor, 0);
+    EXPECT_EQ(empty.Look().m_bBorder, 0);
 }
 
 TEST(LayoutFile, FilesThatCannotBeOpenedOrReadAreReported)

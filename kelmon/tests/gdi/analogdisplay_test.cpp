@@ -129,15 +129,15 @@ TEST_F(ChartTest, APageBuiltThroughTheHostRunsItsBuilderAndPainterOnceBeforeItRe
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(builder.calls, 1);
     EXPECT_EQ(painter.calls, 1);
-    ASSERT_NE(builder.m_pGraph, nullptr);
-    EXPECT_EQ(WGGetObjectType(builder.m_pGraph, painter.text), PK_TYPE_TEXT);
-    EXPECT_EQ(WGGetGraphBackgnd(builder.m_pGraph), RGB(200, 200, 200));
+    ASSERT_NE(builder.Graph(), nullptr);
+    EXPECT_EQ(WGGetObjectType(builder.Graph(), painter.text), PK_TYPE_TEXT);
+    EXPECT_EQ(WGGetGraphBackgnd(builder.Graph()), RGB(200, 200, 200));
 
     // Later paints only draw.
     InvalidateRect(page->window, nullptr, TRUE);
     UpdateWindow(page->window);
-    InvalidateRect(builder.m_pGraph->window, nullptr, TRUE);
-    UpdateWindow(builder.m_pGraph->window);
+    InvalidateRect(builder.Graph()->window, nullptr, TRUE);
+    UpdateWindow(builder.Graph()->window);
     EXPECT_EQ(builder.calls, 1);
     EXPECT_EQ(painter.calls, 1);
 

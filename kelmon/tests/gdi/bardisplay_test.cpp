@@ -124,13 +124,13 @@ TEST(BarRows, TenMassesARowTheLastRowHoldingTheRest)
     for (const auto& c : cases)
     {
         BarRowList rows;
-        rows.Layout(c.count, c.first, c.last);
+        LayOutRows(rows, c.count, c.first, c.last);
         SCOPED_TRACE(c.count);
         EXPECT_EQ(rows.rowCount, c.rows);
         EXPECT_EQ(rows.lastRowSize, c.lastSize);
         EXPECT_EQ(rows.first[0], static_cast<float>(c.first));
         EXPECT_EQ(rows.first[rows.rowCount - 1], c.lastRowFirst);
-        EXPECT_EQ(rows.ValuesInRow(rows.rowCount - 1), c.lastSize != 0 ? c.lastSize : 10);
+        EXPECT_EQ(ValuesInRow(rows, rows.rowCount - 1), c.lastSize != 0 ? c.lastSize : 10);
         for (int i = 1; i < rows.rowCount; ++i)
             EXPECT_EQ(rows.first[i], rows.last[i - 1] + 1.0f);
         // The last row ends at the last mass that has a bar.
@@ -497,7 +497,7 @@ TEST_F(BarDisplayTest, ANewBarColourKeepsTheZoomAndTheHeights)
     EXPECT_EQ(display->GetGraph(), graph) << "the same page and graph";
     EXPECT_EQ(XRange(display), zoomed);
     for (int row = 0; row < display->RowCount(); ++row)
-        for (int bar = 0; bar < display->Rows().ValuesInRow(row); ++bar)
+        for (int bar = 0; bar < ValuesInRow(display->Rows(), row); ++bar)
             EXPECT_EQ(WGGetAreaColor(graph, display->m_barObjects[row], bar), RGB(10, 200, 30))
                 << "row " << row << " bar " << bar;
     // The bars are drawn in the new colour, none in the old one.
