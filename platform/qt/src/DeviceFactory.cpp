@@ -13,6 +13,8 @@
 #include "win32/codepage.h"
 #include "win32qt/QtBackend.h"
 
+#include <algorithm>
+
 using namespace kel::gdi;
 
 namespace kel::qt
@@ -148,14 +150,14 @@ TextMemos& TextMemos::Get()
 
 TextMemos::Memo& TextMemos::Of(const QtFont& font, std::u16string_view text)
 {
-    std::string key(reinterpret_cast<const char*>(&font.log), sizeof font.log);
-    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-    if (auto it = index_.find(key); it != index_.end())
+    probe_.assign(reinterpret_cast<const char*>(&font.log), sizeof font.log);
+    probe_.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    if (auto it = index_.find(probe_); it != index_.end())
     {
         entries_.splice(entries_.begin(), entries_, it->second);
         return it->second->memo;
     }
-    entries_.push_front(Entry{std::move(key), Memo{}, 0});
+    entries_.push_front(Entry{probe_, Memo{}, 0});
     index_.emplace(entries_.front().key, entries_.begin());
     Recount();
     return entries_.front().memo;
@@ -225,10 +227,14 @@ QList<QGlyphRun> TextMemos::Glyphs(const QtFont& font, std::u16string_view text)
     return glyphs;
 }
 
-std::optional<QRect> TextMemos::InkBox(const QtFont& font, std::u16string_view text)
+TextMemos::Kept TextMemos::Find(const QtFont& font, std::u16string_view text)
 {
     std::lock_guard lock(lock_);
-    return Of(font, text).ink;
+    const Memo& memo = Of(font, text);
+    Kept kept;
+    kept.ink = memo.ink;
+    std::copy_n(memo.stamps.begin(), std::min(memo.stamps.size(), kStampsPerText), kept.stamps.begin());
+    return kept;
 }
 
 void TextMemos::SetInkBox(const QtFont& font, std::u16string_view text, QRect box)
@@ -237,13 +243,11 @@ void TextMemos::SetInkBox(const QtFont& font, std::u16string_view text, QRect bo
     Of(font, text).ink = box;
 }
 
-std::shared_ptr<const TextStamp> TextMemos::Stamp(const QtFont& font, std::u16string_view text, uint32_t color,
-                                                  uint32_t background)
+std::shared_ptr<const TextStamp> TextMemos::Kept::Stamp(uint32_t color, uint32_t background) const
 {
-    std::lock_guard lock(lock_);
     const uint64_t key = uint64_t(color) << 32 | background;
-    for (const auto& [colours, stamp] : Of(font, text).stamps)
-        if (colours == key)
+    for (const auto& [colours, stamp] : stamps)
+        if (stamp && colours == key)
             return stamp;
     return nullptr;
 }
@@ -255,7 +259,7 @@ void TextMemos::Keep(const QtFont& font, std::u16string_view text, uint32_t colo
         return;
     std::lock_guard lock(lock_);
     auto& stamps = Of(font, text).stamps;
-    if (stamps.size() >= 4)
+    if (stamps.size() >= kStampsPerText)
         stamps.erase(stamps.begin());
     stamps.emplace_back(uint64_t(color) << 32 | background, std::move(stamp));
     Recount();

@@ -262,7 +262,7 @@ void DrawGlyphs(QPainter& p, const QtFont& font, QPoint at, const TextRun& run)
 // wider, and a line's height more all round (slants, overhangs, marks above and below).
 QRect ReachBox(const QtFont& font, const TextRun& run)
 {
-    const int height = std::max({font.metrics.height(), run.height, 1}), pad = height + 4;
+    const int height = std::max({font.gdiMetrics.height, run.height, 1}), pad = height + 4;
     const int width = std::max({font.Width(run.text), run.width, 1});
     return QRect(-pad, -pad, width + 2 * pad, height + 2 * pad);
 }
@@ -277,14 +277,28 @@ bool OutOfSight(const DrawContext& c, const QRect& reach)
            (c.clip && !c.clip->Intersects(r));
 }
 
+// The text is drawn from its glyphs as laid out once (not through drawText).
+bool Laid(const QtFont& font, const TextRun& run)
+{
+    return !run.advances && !font.font.underline() && !font.font.strikeOut() &&
+           std::none_of(run.text.begin(), run.text.end(), [](char16_t ch) { return ch < 0x20; });
+}
+
+// The text may be copied from what it looked like before, as far as the call goes (upright, no
+// background box or clip of its own, copying its pixels).
+bool Stampable(const DrawContext& c, const TextRun& run)
+{
+    return c.target && !run.opaque && !run.clipTo && run.escapement == 0 && c.rop2 == R2_COPYPEN;
+}
+
 // Where the text's glyphs may put pixels, from its top-left corner, in any colours: worked out once
 // per font and text from the text drawn white on black on a scratch image of the text's reach, and
 // a pixel more all round. Not worked out (nothing) when that image would hold more than `budget`
-// pixels.
-std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budget)
+// pixels. `known`: what the memos hold of it.
+std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budget,
+                            const std::optional<QRect>& known)
 {
-    TextMemos& memos = TextMemos::Get();
-    if (const std::optional<QRect> known = memos.InkBox(font, run.text))
+    if (known)
         return *known;
     const QRect reach = ReachBox(font, run);
     if (int64_t(reach.width()) * reach.height() > budget)
@@ -321,16 +335,20 @@ std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budg
         box = QRect(QPoint(left, top), QPoint(right, bottom))
                   .adjusted(-1, -1, 1, 1)
                   .translated(reach.topLeft());
-    memos.SetInkBox(font, run.text, box);
+    TextMemos::Get().SetInkBox(font, run.text, box);
     return box;
 }
 
 } // namespace
 
-bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const QRect& reach,
+bool PainterDevice::StampText(QPainter* p, const QtFont& font, QPoint at, const QRect& reach,
                               const DrawContext& c, const TextRun& run)
 {
     Pixmap& target = *c.target;
+    TextMemos& memos = TextMemos::Get();
+    const TextMemos::Kept kept = memos.Find(font, run.text);
+    if (!p && !kept.ink)
+        return false;
     // Finding the ink of a text that reaches past the target costs no more than the target's pixels
     // (or a megapixel, which any label near an edge fits in); a larger one is drawn (and clipped) as
     // it comes.
@@ -338,7 +356,7 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
     const int64_t budget = open.contains(reach)
                                ? std::numeric_limits<int64_t>::max()
                                : std::max<int64_t>(int64_t(open.width()) * open.height(), int64_t(1) << 20);
-    const std::optional<QRect> ink = InkBox(font, run, budget);
+    const std::optional<QRect> ink = InkBox(font, run, budget, kept.ink);
     if (!ink)
         return false;
     if (ink->isNull())
@@ -366,19 +384,20 @@ bool PainterDevice::StampText(QPainter& p, const QtFont& font, QPoint at, const 
         if (differs != 0)
             return false;
     }
-    TextMemos& memos = TextMemos::Get();
     const size_t width = static_cast<size_t>(box.width());
-    if (std::shared_ptr<const TextStamp> stamp = memos.Stamp(font, run.text, c.textColor, background))
+    if (std::shared_ptr<const TextStamp> stamp = kept.Stamp(c.textColor, background))
     {
         for (int y = 0; y < box.height(); ++y)
             std::memcpy(target.Row(box.top() + y) + box.left(), stamp->pixels.data() + y * width,
                         width * sizeof(uint32_t));
         return true;
     }
+    if (!p)
+        return false;
     // The first time over this background: drawn, and kept as it came out.
-    p.setFont(font.font);
-    p.setPen(ColorOf(c.textColor));
-    DrawGlyphs(p, font, at, run);
+    p->setFont(font.font);
+    p->setPen(ColorOf(c.textColor));
+    DrawGlyphs(*p, font, at, run);
     auto stamp = std::make_shared<TextStamp>();
     stamp->box = *ink;
     stamp->pixels.resize(width * static_cast<size_t>(box.height()));
@@ -400,14 +419,12 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
     if (OutOfSight(c, p.transform().mapRect(reach)))
         return;
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
-    if (!run.advances && raster && !font.font.underline() && !font.font.strikeOut() &&
-        std::none_of(run.text.begin(), run.text.end(), [](char16_t ch) { return ch < 0x20; }))
+    if (raster && Laid(font, run))
     {
         // On images the same texts come again and again (labels of charts): their glyphs are laid
         // out once and drawn where drawText would draw them; over a plain background, upright, a
         // text is copied from what it looked like the first time.
-        if (c.target && !run.opaque && !run.clipTo && run.escapement == 0 && c.rop2 == R2_COPYPEN &&
-            p.transform().isIdentity() && StampText(p, font, at, reach, c, run))
+        if (Stampable(c, run) && p.transform().isIdentity() && StampText(&p, font, at, reach, c, run))
             return;
         p.setFont(font.font);
         p.setPen(ColorOf(c.textColor));
@@ -432,6 +449,12 @@ void PainterDevice::TextLine(QPainter& p, const QtFont& font, QPoint at, const D
 
 void PainterDevice::Text(const DrawContext& c, const TextRun& run)
 {
+    const QtFont& font = Realized(*run.font);
+    // A text copied from a stamp kept of it needs nothing of the painter.
+    if (DrawsOnTarget() && Laid(font, run) && Stampable(c, run) &&
+        StampText(nullptr, font, QPoint(run.pivot.x + run.offset.x, run.pivot.y + run.offset.y), QRect(), c,
+                  run))
+        return;
     QPainter* p = Begin(c);
     if (!p)
         return;
@@ -440,7 +463,6 @@ void PainterDevice::Text(const DrawContext& c, const TextRun& run)
         p->setClipRect(QRectOf(*run.clipTo), c.clip ? Qt::IntersectClip : Qt::ReplaceClip);
         clipApplied_ = false; // the next call puts the DC's own clip back
     }
-    const QtFont& font = Realized(*run.font);
     if (run.escapement == 0)
     {
         TextLine(*p, font, QPoint(run.pivot.x + run.offset.x, run.pivot.y + run.offset.y), c, run);

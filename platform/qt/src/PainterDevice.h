@@ -37,6 +37,9 @@ protected:
     virtual QPainter* Open(kel::gdi::Pixmap* target) = 0;
     // The painter is new or was restored: nothing applied to it is known any more.
     void Forget() { clipApplied_ = false; }
+    // The painter draws on the call's target, unturned, with nothing held back: the target's pixels
+    // may be written without it.
+    virtual bool DrawsOnTarget() const { return false; }
 
 private:
     // The painter with the context's clip, raster op and brush origin; stroke: gaps of styled
@@ -46,8 +49,9 @@ private:
     QBrush BrushOf(const kel::gdi::DeviceBrush& brush);
     const QPolygon& PolygonOf(const POINT* points, size_t count);
     // A text drawn over a plain background on the target's pixels by copying it; false when it
-    // cannot be (the caller draws it). `reach`: the most its glyphs can reach, on the target.
-    bool StampText(QPainter& p, const QtFont& font, QPoint at, const QRect& reach,
+    // cannot be (the caller draws it). `reach`: the most its glyphs can reach, on the target. Without
+    // a painter only a text whose ink and stamp are kept is copied (`reach` is not used).
+    bool StampText(QPainter* p, const QtFont& font, QPoint at, const QRect& reach,
                    const kel::gdi::DrawContext& context, const kel::gdi::TextRun& run);
     void TextLine(QPainter& p, const QtFont& font, QPoint at, const kel::gdi::DrawContext& context,
                   const kel::gdi::TextRun& run);
@@ -84,6 +88,7 @@ public:
 
 protected:
     QPainter* Open(kel::gdi::Pixmap* target) override;
+    bool DrawsOnTarget() const override { return true; }
 
 private:
     kel::gdi::Rasterizer raster_;

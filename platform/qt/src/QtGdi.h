@@ -18,6 +18,7 @@
 #include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
 
+#include <array>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -90,12 +91,18 @@ public:
     explicit TextMemos(size_t budgetBytes = kBudgetBytes) : budget_(budgetBytes) {}
     int Width(const QtFont& font, std::u16string_view text);
     QList<QGlyphRun> Glyphs(const QtFont& font, std::u16string_view text);
-    // The box the text's ink may reach from its top-left corner (null: not known yet).
-    std::optional<QRect> InkBox(const QtFont& font, std::u16string_view text);
+    static constexpr size_t kStampsPerText = 4;
+    // What is kept of a text for drawing it again, found at one look: the box its ink may reach
+    // from its top-left corner (null: not known yet) and its stamps, by colour << 32 | background.
+    struct Kept
+    {
+        std::optional<QRect> ink;
+        std::array<std::pair<uint64_t, std::shared_ptr<const TextStamp>>, kStampsPerText> stamps;
+        // The text in `color` over `background` (null: not kept yet).
+        std::shared_ptr<const TextStamp> Stamp(uint32_t color, uint32_t background) const;
+    };
+    Kept Find(const QtFont& font, std::u16string_view text);
     void SetInkBox(const QtFont& font, std::u16string_view text, QRect box);
-    // The text in `color` over `background`, as kept (null: not kept yet).
-    std::shared_ptr<const TextStamp> Stamp(const QtFont& font, std::u16string_view text, uint32_t color,
-                                           uint32_t background);
     // Keeps a stamp; one too large for a fair share of the budget is not kept.
     void Keep(const QtFont& font, std::u16string_view text, uint32_t color, uint32_t background,
               std::shared_ptr<const TextStamp> stamp);
@@ -131,6 +138,7 @@ private:
     mutable std::mutex lock_;
     Entries entries_;
     std::unordered_map<std::string_view, Entries::iterator> index_; // views of the entries' keys
+    std::string probe_; // the key looked for, its buffer kept from one look to the next
     size_t bytes_ = 0;
 };
 const QtFont& Realized(const kel::gdi::Font& font);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <string>
@@ -168,7 +169,14 @@ char* _fcvt(double value, int count, int* dec, int* sign)
         return Store("");
     }
     char text[400];
-    snprintf(text, sizeof text, "%.*f", std::min(count, 300), std::fabs(value));
+    // The shortest way to printf's "%.*f" digits (to_chars gives the same text, without the locale
+    // and format parsing); a text too long for the buffer comes cut off as printf leaves it.
+    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, std::fabs(value),
+                                            std::chars_format::fixed, std::min(count, 300));
+    if (error == std::errc())
+        *end = '\0';
+    else
+        snprintf(text, sizeof text, "%.*f", std::min(count, 300), std::fabs(value));
     std::string digits;
     int point = -1;
     for (const char* p = text; *p; ++p)

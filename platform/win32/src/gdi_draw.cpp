@@ -178,6 +178,7 @@ Drawing::Drawing(DeviceContext* dc, bool useRop2) : dc_(dc)
     context_.bkMode = s.bkMode;
     context_.polyFillMode = s.polyFillMode;
     context_.brushOrigin = s.brushOrg;
+    context_.findUnchanged = dc->ShowsTouched() && !dc->hasSystemClip;
 }
 
 Drawing::~Drawing()

@@ -694,10 +694,13 @@ void Rasterizer::Polyline(const DrawContext& c, const POINT* points, size_t coun
     Painter on(c), gaps(c);
     on.UseColor(c.pen.color);
     gaps.UseColor(c.bkColor);
-    on.Watch();
-    gaps.Watch();
+    if (c.findUnchanged)
+    {
+        on.Watch();
+        gaps.Watch();
+    }
     StrokeSpans(c, points, count, false, on.Bounds(), on, c.bkMode == OPAQUE ? &gaps : nullptr);
-    c.unchanged = !on.Changed() && !gaps.Changed();
+    c.unchanged = c.findUnchanged && !on.Changed() && !gaps.Changed();
 }
 
 void Rasterizer::Polygons(const DrawContext& c, const POINT* points, const int* counts, size_t polygons)

@@ -117,6 +117,9 @@ struct DrawContext
     POINT brushOrigin{0, 0};
     DevicePen pen;     // the selected pen, for calls that outline
     DeviceBrush brush; // the selected brush, for calls that fill
+    // Whether the DC's drawing goes to the screen, which asks for `unchanged`; other devices need not
+    // find out (it costs a look at every pixel before it is written).
+    bool findUnchanged = false;
     // Set by a device whose call left every pixel as it was (a line drawn again over itself): the
     // screen then has nothing new to take.
     mutable bool unchanged = false;
