@@ -141,7 +141,12 @@ void CAnalogData::SetDefaults()
 
 int32_t CAnalogData::ExpectedPointCount() const
 {
-    return PointCount(m_mode, m_startMass, m_stopMass, m_pointsPerAmu);
+    return PointsOver(m_startMass, m_stopMass, m_pointsPerAmu);
+}
+
+int32_t CAnalogData::PointsOver(int32_t startMass, int32_t stopMass, int32_t pointsPerAmu) const
+{
+    return PointCount(m_mode, startMass, stopMass, pointsPerAmu);
 }
 
 void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass)

@@ -746,11 +746,18 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
                          CheckStoredRange(User(), 0, 7, stored.m_noiseFloor);
     if (!inRange)
         return FALSE;
-    s.m_startMass = stored.m_startMass;
-    s.m_stopMass = stored.m_stopMass;
-    if (!histogram)
-        s.m_pointsPerAmu = stored.m_pointsPerAmu;
-    s.m_pointCount = stored.m_pointCount;
+    // The range is taken whole: a reversed one, one beyond the head's, or one whose sweep is not the
+    // stored point count would size the records and the display wrongly.
+    const int32_t highest = m_pHead ? m_pHead->GetMassRange() : 300;
+    const int32_t perAmu = histogram ? s.m_pointsPerAmu : stored.m_pointsPerAmu;
+    if (stored.m_startMass >= stored.m_stopMass || stored.m_stopMass > highest ||
+        s.PointsOver(stored.m_startMass, stored.m_stopMass, perAmu) != stored.m_pointCount)
+    {
+        User().Tell(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    s.m_pointsPerAmu = perAmu;
+    s.SetMassRange(stored.m_startMass, stored.m_stopMass);
     s.m_noiseFloor = stored.m_noiseFloor;
     s.m_cemFlag = stored.m_cemFlag;
     if (m_pDisplay)
