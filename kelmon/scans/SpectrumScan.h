@@ -114,6 +114,7 @@ public:
     int GetPointCount() const;
     const CString& GetAnalysisLogPath() const { return m_strAnalysisLogPath; }
 
+protected:
     // ---- Fields after CScan's ----
     std::unique_ptr<float[]> m_pAverage; // running average, one float per point
     int m_nAverageLength = 0;
@@ -130,7 +131,6 @@ public:
     int32_t m_analysisChanged = 0;
     CString m_strAnalysisLogPath;
 
-protected:
     CSpectrumScan();
     CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
