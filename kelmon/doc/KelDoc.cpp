@@ -243,12 +243,22 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
     };
     if (auto* spectrum = dynamic_cast<CSpectrumScan*>(scan))
     {
-        adopt(spectrum->m_pSettings, s.analog[0].get(), s.OwnsAnalog(spectrum->m_pSettings));
+        CAnalogData* settings = spectrum->GetAnalogData();
+        adopt(settings, s.analog[0].get(), s.OwnsAnalog(settings));
+        spectrum->SetSettings(settings);
     }
     if (auto* channel = dynamic_cast<CChannelScan*>(scan))
-        adopt(channel->m_pTable, s.table.get(), channel->m_pTable == s.table.get());
+    {
+        CTable* table = channel->GetTable();
+        adopt(table, s.table.get(), table == s.table.get());
+        channel->SetSettings(table);
+    }
     if (auto* leak = dynamic_cast<CLeakScans*>(scan))
-        CheckReference(s, leak->m_pSettings, s.leak.get());
+    {
+        CLeakData* settings = leak->GetLeakData();
+        CheckReference(s, settings, s.leak.get());
+        leak->SetSettings(settings);
+    }
     if (auto* split = dynamic_cast<CSplitScan*>(scan))
     {
         // Child i shows on pane i of the split display (none without one).

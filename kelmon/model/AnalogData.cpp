@@ -3,6 +3,7 @@
 #include "HeadSettings.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
+#include "model/KindTable.h"
 #include "model/RecordFields.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
@@ -27,10 +28,16 @@ int ProfileSize(const char* entry, int fallback)
     return value > 0 ? value : fallback;
 }
 
+// What a record of mode starts with and how it sweeps.
+const SpectrumDefaults& DefaultsOf(int32_t mode)
+{
+    return KindTable::SpectrumRow(mode).spectrum;
+}
+
 // Points of one sweep of start..stop in mode.
 int32_t PointCount(int32_t mode, int32_t startMass, int32_t stopMass, int32_t pointsPerAmu)
 {
-    if (mode == kModeAnalog)
+    if (DefaultsOf(mode).sweepsPerAmu)
         return (stopMass - startMass) * pointsPerAmu + 1;
     return stopMass - startMass + 1;
 }
@@ -73,6 +80,7 @@ CAnalogData::CAnalogData(int32_t mode, CUnits* units, CHead* head) : CAnalogData
 void CAnalogData::SetDefaults()
 {
     const bool jov = !m_notJov;
+    const SpectrumDefaults& defaults = DefaultsOf(m_mode);
     m_startMass = DefaultStartMass(m_notJov != 0);
     m_stopMass = DefaultStopMass(m_mode, m_notJov != 0);
     m_pressureTop = 1e-5f;
@@ -80,10 +88,10 @@ void CAnalogData::SetDefaults()
     m_noiseFloor = kDefaultSpeed;
     m_cemFlag = 0;
     m_logScale = 1;
-    m_pointsPerAmu = m_mode == kModeAnalog ? (jov ? 350 : 10) : 1;
+    m_pointsPerAmu = jov ? defaults.jovPointsPerAmu : defaults.pointsPerAmu;
     m_scaleFactor = 1.0f;
     m_backgroundSign = 1;
-    m_alarmLevel = m_mode == kModeLibrary ? 9e-6f : 0.0f;
+    m_alarmLevel = defaults.alarmLevel;
     for (int32_t& v : m_savedState)
         v = 0;
     m_savedState[4] = -1;
@@ -107,9 +115,7 @@ void CAnalogData::SetDefaults()
     m_labelFormat = 1;
     m_labelPrecision = 1;
     kel::CopyToField(m_xAxisTitle, "mass");
-    kel::CopyToField(m_graphTitle, m_mode == kModeAnalog      ? "Analog Scan"
-                            : m_mode == kModeHistogram ? "Bargraph Scan"
-                                                       : "Library");
+    kel::CopyToField(m_graphTitle, defaults.graphTitle);
     m_traceColours[0] = 12;
     m_traceWidths[0] = 1;
     m_traceStyles[0] = 0;
@@ -128,20 +134,25 @@ void CAnalogData::SetDefaults()
     m_painterValue = 4;
     m_comment[0] = '\0';
     m_barWidth = 0.33f;
-    m_barColour = m_mode == kModeHistogram ? 0xFF0000 : m_mode == kModeLibrary ? 0x0000FF : 0;
-    m_sweepCursorColour = m_mode == kModeAnalog ? 14 : 0;
+    m_barColour = defaults.barColour;
+    m_sweepCursorColour = defaults.sweepCursorColour;
     m_tempSetHalfCount = 1;
     m_alarmMessageShown = 0;
     m_position = 0;
     m_displayOption3 = 0;
-    m_displayOption4 = m_mode == kModeHistogram ? 9 : 0;
+    m_displayOption4 = defaults.displayOption4;
     UpdateDerived();
     m_enabledFlag = 1;
 }
 
 int32_t CAnalogData::ExpectedPointCount() const
 {
-    return PointCount(m_mode, m_startMass, m_stopMass, m_pointsPerAmu);
+    return PointsOver(m_startMass, m_stopMass, m_pointsPerAmu);
+}
+
+int32_t CAnalogData::PointsOver(int32_t startMass, int32_t stopMass, int32_t pointsPerAmu) const
+{
+    return PointCount(m_mode, startMass, stopMass, pointsPerAmu);
 }
 
 void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass)
@@ -163,7 +174,8 @@ int32_t CAnalogData::DefaultStartMass(bool notJov)
 
 int32_t CAnalogData::DefaultStopMass(int32_t mode, bool notJov)
 {
-    return mode == kModeLibrary ? 150 : notJov ? 65 : 6;
+    const int32_t stop = DefaultsOf(mode).stopMass;
+    return stop > 0 ? stop : notJov ? 65 : 6;
 }
 
 int32_t CAnalogData::CheckedSpeed(int32_t speed)
@@ -184,7 +196,7 @@ void CAnalogData::FitLinearTick(float range)
 void CAnalogData::UpdateDerived()
 {
     m_pointCount = ExpectedPointCount();
-    m_traceCount = m_mode == kModeAnalog ? m_pointCount : 1;
+    m_traceCount = DefaultsOf(m_mode).sweepsPerAmu ? m_pointCount : 1;
     m_linearTick = (m_pressureTop - m_pressureBottom) * 0.1f;
     if (m_pUnits != nullptr)
         kel::CopyToField(m_yAxisTitle, m_pUnits->m_szLabel);
@@ -266,10 +278,11 @@ void CAnalogData::RestoreState()
 
 void CAnalogData::UpdateScanTime()
 {
-    if (!m_pHead || (m_mode != kModeAnalog && m_mode != kModeHistogram))
+    const KindRow& row = KindTable::SpectrumRow(m_mode);
+    if (!m_pHead || !row.HasScan())
         return;
     const double seconds =
-        m_mode == kModeAnalog
+        row.spectrum.sweepsPerAmu
             ? m_pHead->EstimateAnalogScanTime(m_startMass, m_stopMass, m_pointsPerAmu, m_noiseFloor)
             : m_pHead->EstimateHistogramScanTime(m_startMass, m_stopMass, m_noiseFloor);
     m_sweepTime = static_cast<float>(std::trunc(seconds + 3.0));
@@ -426,10 +439,9 @@ void CAnalogData::SerializeFields(CArchive& ar)
         m_startMass = 1;
         m_stopMass = 100;
     }
-    if (m_mode != kModeAnalog && m_mode != kModeHistogram)
-        m_mode = kModeLibrary;
+    m_mode = KindTable::SpectrumRow(m_mode).mode;
     if (m_pointsPerAmu < 1 || m_pointsPerAmu > 350)
-        m_pointsPerAmu = m_mode == kModeAnalog ? 10 : 1;
+        m_pointsPerAmu = DefaultsOf(m_mode).pointsPerAmu;
     m_noiseFloor = CheckedSpeed(m_noiseFloor);
     if (m_numberOfScans < 1 || m_numberOfScans > 1000)
         m_numberOfScans = 2;
@@ -446,6 +458,6 @@ void CAnalogData::SerializeFields(CArchive& ar)
     const int32_t expected = ExpectedPointCount();
     if (m_pointCount != expected)
         m_pointCount = expected;
-    if (m_mode == kModeAnalog && m_traceCount != m_pointCount)
+    if (DefaultsOf(m_mode).sweepsPerAmu && m_traceCount != m_pointCount)
         m_traceCount = m_pointCount;
 }

@@ -165,6 +165,8 @@ public:
     // Points of one sweep of the range: (stop - start) x points per amu + 1 in analog mode, one per
     // mass otherwise.
     int32_t ExpectedPointCount() const;
+    // The same for a range and resolution other than the record's, swept in the record's mode.
+    int32_t PointsOver(int32_t startMass, int32_t stopMass, int32_t pointsPerAmu) const;
     // Takes start..stop as the mass range, with the point count of one sweep over it at the
     // record's resolution (set the points per amu first): swept in the record's mode, or in
     // scanMode where the caller sweeps the record in a mode of its own.

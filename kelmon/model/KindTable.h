@@ -41,6 +41,22 @@ enum Offer : uint32_t
     kOfferDetectorState = 1u << 26,  // its channels show the detector's state (redrawn when it changes)
 };
 
+// What a spectrum settings record (CAnalogData) of a kind's mode starts with and how it sweeps;
+// zero for a kind that shows no such record.
+struct SpectrumDefaults
+{
+    bool sweepsPerAmu;       // a sweep takes points per amu (one value and one trace per point);
+                             // otherwise one value per mass
+    int32_t pointsPerAmu;    // the new record's resolution
+    int32_t jovPointsPerAmu; // the same with a head of the JOV family
+    int32_t stopMass;        // the new record's last mass; 0: the head family's
+    float alarmLevel;
+    const char* graphTitle;
+    int32_t barColour;         // RGB
+    int32_t sweepCursorColour; // palette index
+    int32_t displayOption4;
+};
+
 struct KindRow
 {
     // The settings record a kind shows.
@@ -86,6 +102,7 @@ struct KindRow
     bool clearsCouplingFirst;     // the switch ends the table's coupling before the old scan goes
     bool clearsDisplayAtStart;    // each start of the scan clears the display (and a pane of the kind)
     uint32_t offers;              // Offer bits
+    SpectrumDefaults spectrum;    // its spectrum settings record (kAnalogRecord)
     // The application settings' folder the logging record starts in (CAppSettings::LOGDIR_*; -1
     // without a logging record).
     int logFolder;
@@ -148,6 +165,9 @@ public:
     // The mode of the kind whose display shows the document's analog settings record of index (as
     // its own or as a split layout's second pane); -1 for an index no row names.
     static int32_t ModeOfAnalogRecord(int index);
+    // The row whose spectrum settings record a record of mode is: the library's for a mode that
+    // shows none.
+    static const KindRow& SpectrumRow(int32_t mode);
     // The kind shows the gas library (its display shows the library's current gas).
     static bool ShowsLibrary(const KindRow* row) { return row != nullptr && row->Offers(kOfferLibraryItems); }
 };

@@ -94,7 +94,10 @@ public:
     BOOL IsTextLogOpen() const { return m_pWriter != nullptr; }
     size_t GetPendingRows() const { return m_pending.size(); }
     uint32_t GetCycleCount() const { return m_nCycleCount.load(); }
+    // Whether the total pressure is read on the multiplier (a table partner follows it).
+    BOOL IsTotalPressureOnCem() const { return m_bTotalPressureCem; }
 
+protected:
     // ---- Fields after CScan's ----
     CTable* m_pTable = nullptr; // the document's; not owned
     int32_t m_channelOrder[kChannels] = {};
@@ -106,10 +109,6 @@ public:
     DWORD m_readingTick = 0; // when the reading waited for was started
     std::vector<float> m_cycleValues;
 
-    // Whether the total pressure is read on the multiplier (a table partner follows it).
-    BOOL IsTotalPressureOnCem() const { return m_bTotalPressureCem; }
-
-protected:
     // The multiplier's factors (the value factors divided by its gain), the detector wanted for the
     // total pressure, a units apply the next cycle owes, and the peak window (amu) a channel's
     // peak is looked for in.

@@ -1,7 +1,12 @@
 #include "scans/HistogramScan.h"
 
 #include "head/Head.h"
+#include "model/AnalogData.h"
 #include "model/DisplaySink.h"
+#include "res/resource.h"
+#include "settings/AppSettings.h"
+
+#include <afxwin.h>
 
 #include <algorithm>
 
@@ -39,4 +44,87 @@ int CHistogramScan::ReadDisplayData(float* buffer, int capacity)
     if (read == 0 && m_pDisplay && m_pDisplay->HasData())
         return std::min(capacity, GetPointCount());
     return read;
+}
+
+void CHistogramScan::CloseBinaryLog()
+{
+    m_bViewingLog = 0;
+    if (m_pDisplay)
+        m_pDisplay->ShowInfoText(0, nullptr);
+}
+
+void CHistogramScan::BeginAttach() {}
+
+void CHistogramScan::SetHeadResolution() {}
+
+void CHistogramScan::BeginRun() {}
+
+void CHistogramScan::ClearUnitsScanRange() {}
+
+void CHistogramScan::ShowClearedDisplay()
+{
+    m_pDisplay->Redraw();
+}
+
+void CHistogramScan::BeginNextSweep() {}
+
+void CHistogramScan::UpdateDisplayStep() {}
+
+int CHistogramScan::SweepPointsPerAmu() const
+{
+    return 1;
+}
+
+CScanLogHeader::Kind CHistogramScan::LogKind() const
+{
+    return CScanLogHeader::kHistogram;
+}
+
+int CHistogramScan::LogFolderSlot() const
+{
+    return CAppSettings::LOGDIR_HISTOGRAM;
+}
+
+UINT CHistogramScan::WrongLogText() const
+{
+    return IDS_NOT_HISTOGRAM_LOG;
+}
+
+UINT CHistogramScan::LogOpenFailureIcon() const
+{
+    return MB_ICONSTOP;
+}
+
+bool CHistogramScan::StoredSetupDiffers(const CScanLogHeader& stored) const
+{
+    const CAnalogData& s = *m_pSettings;
+    return stored.m_startMass != s.m_startMass || stored.m_stopMass != s.m_stopMass ||
+           stored.m_pointCount != s.m_pointCount || stored.m_noiseFloor != s.m_noiseFloor ||
+           stored.m_cemFlag != s.m_cemFlag;
+}
+
+CString CHistogramScan::StoredSetupTable(const CScanLogHeader&) const
+{
+    return CString();
+}
+
+BOOL CHistogramScan::StoredResolutionUsable(const CScanLogHeader& stored)
+{
+    return CheckStoredRange(User(), 1, 300, stored.m_pointCount);
+}
+
+int32_t CHistogramScan::StoredPointsPerAmu(const CScanLogHeader&) const
+{
+    return m_pSettings->m_pointsPerAmu;
+}
+
+CString CHistogramScan::AsciiFirstLine() const
+{
+    return CTime::GetCurrentTime().Format("%I:%M:%S %p , %B %d, %Y");
+}
+
+void CHistogramScan::AppendAsciiPoint(CString& text, int index, float value, bool oldAscii) const
+{
+    text.AppendFormat("%d,  % 1.2E \n", oldAscii ? index : m_pSettings->m_startMass + index,
+                      static_cast<double>(value));
 }

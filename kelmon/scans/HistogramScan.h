@@ -12,6 +12,9 @@ public:
     CHistogramScan();
     CHistogramScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
+    // Ends viewing a log and clears the display's log text.
+    void CloseBinaryLog() override;
+
     int GetScanKind() override { return kBarKind; }
     // The bar display names the bar under way and 0 again once its sweep is whole: a whole sweep
     // is counted here by its points, as the analog display counts them, for everything that asks
@@ -22,4 +25,26 @@ protected:
     BOOL QueryHeadPoints(int& points) override;
     BOOL StartHeadScan(int n) override;
     void SendValue(int index, float value) override;
+    void BeginAttach() override;
+    void SetHeadResolution() override;
+    void BeginRun() override;
+    void ClearUnitsScanRange() override;
+    void ShowClearedDisplay() override;
+    void BeginNextSweep() override;
+    void UpdateDisplayStep() override;
+    int SweepPointsPerAmu() const override;
+    CScanLogHeader::Kind LogKind() const override;
+    const char* LogExtension() const override { return "hst"; }
+    int LogFolderSlot() const override;
+    const char* LoggingCaption() const override { return "Histogram scan logging settings"; }
+    UINT WrongLogText() const override;
+    UINT LogOpenFailureIcon() const override;
+    bool StoredSetupDiffers(const CScanLogHeader& stored) const override;
+    CString StoredSetupTable(const CScanLogHeader& stored) const override;
+    BOOL StoredResolutionUsable(const CScanLogHeader& stored) override;
+    int32_t StoredPointsPerAmu(const CScanLogHeader& stored) const override;
+    CString AsciiFirstLine() const override;
+    const char* AsciiSetupTitle() const override { return "Histogram Scan Setup:\n\n"; }
+    void AppendAsciiPoint(CString& text, int index, float value, bool oldAscii) const override;
+    BOOL ExportAsciiResult() const override { return 1; }
 };

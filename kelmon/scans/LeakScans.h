@@ -93,7 +93,10 @@ public:
     CAudio* GetTone() const { return m_pTone.get(); }
     float GetZeroOffset() const { return m_fZeroOffset; }
     const CString& GetLogFilePath() const { return m_strLogFile; }
+    // Readings stamped since the time base was reset.
+    uint32_t GetReadingCount() const { return m_nReadings; }
 
+protected:
     // ---- Fields after CScan's ----
     int32_t m_nPointCapacity = kPointCapacity;
     CLeakData* m_pSettings = nullptr; // the document's; not owned

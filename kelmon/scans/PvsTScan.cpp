@@ -307,7 +307,7 @@ BOOL CPvsTScans::Step()
     }
     catch (CScanException* e)
     {
-        const int code = e->m_nCode;
+        const int code = e->GetCode();
         e->Delete();
         m_pHead->SetThrowOnError(0);
         m_bEndedNormally = 1;
@@ -374,7 +374,7 @@ BOOL CPvsTScans::StepTimed(CScan* source, int sourceKind)
     }
     catch (CScanException* e)
     {
-        const int code = e->m_nCode;
+        const int code = e->GetCode();
         e->Delete();
         m_bEndedNormally = 1;
         FinishScan();

@@ -66,6 +66,7 @@ public:
     int GetSampleIndex() const;
     uint32_t GetSampleTick(int index) const { return m_pTicks[index]; }
 
+protected:
     // ---- Fields after CChannelScan's ----
     float m_sampleValues[kChannels] = {};
     std::unique_ptr<uint32_t[]> m_pTicks; // one per sample: the tick it was taken at
@@ -85,7 +86,6 @@ public:
     int32_t m_referenceTaken[kChannels] = {};
     int m_nReferenceMode = 0;
 
-protected:
     mutable std::mutex m_samplesLock;
 
     CString FormatHeader() override;

@@ -12,6 +12,9 @@ class CScanException : public CException
 public:
     explicit CScanException(int32_t code) : m_nCode(code) {}
 
+    int32_t GetCode() const { return m_nCode; }
+
+private:
     int32_t m_nCode;
 };
 

@@ -67,6 +67,11 @@ CString CSpectrumScan::CemStatusLine()
     return on ? "CEM Status, ON" : "CEM Status, OFF";
 }
 
+CString CSpectrumScan::LogFilter() const
+{
+    return CString("Log Files (*.") + LogExtension() + ") |*." + LogExtension() + "||";
+}
+
 void CSpectrumScan::RepaintActiveView()
 {
     if (CScanSite* site = GetDocument())
@@ -144,8 +149,7 @@ BOOL CSpectrumScan::AttachDocument(CScanSite* document)
 {
     if (document)
         m_pDocument = document;
-    if (!IsHistogram())
-        m_bStopAtEnd = m_bStopNow = 0;
+    BeginAttach();
     CloseBinaryLog();
     if (!m_pSettings)
         return FALSE;
@@ -161,8 +165,7 @@ BOOL CSpectrumScan::AttachDocument(CScanSite* document)
     m_pHead->SetFinalMass(m_pHead->GetMassRange());
     m_pHead->SetInitialMass(m_pSettings->m_startMass);
     m_pHead->SetFinalMass(m_pSettings->m_stopMass);
-    if (!IsHistogram())
-        m_pHead->SetStepsPerAmu(m_pSettings->m_pointsPerAmu);
+    SetHeadResolution();
     m_pHead->SetNoiseFloor(m_pSettings->m_noiseFloor);
     m_pHead->GetFirmwareVersion(m_fFirmwareVersion);
     int points = 0;
@@ -231,15 +234,7 @@ void CSpectrumScan::PrepareRun()
     // The point count may have changed since the buffer was made.
     if (m_bAveragingOn && !EnsureAverageBuffer())
         m_bAveragingOn = 0;
-    if (m_bAveragingOn && !IsHistogram())
-        ResetAveraging();
-}
-
-void CSpectrumScan::ClearUnitsScanRange()
-{
-    CUnits* units = m_pSettings ? m_pSettings->m_pUnits : nullptr;
-    if (units && !IsHistogram())
-        units->SetScanRange(0, 0, -1);
+    BeginRun();
 }
 
 void CSpectrumScan::MarkRunning()
@@ -260,8 +255,7 @@ BOOL CSpectrumScan::StartSeries()
     if (!m_bEndedNormally && m_pDisplay)
     {
         m_pDisplay->ClearData();
-        if (IsHistogram())
-            m_pDisplay->Redraw();
+        ShowClearedDisplay();
     }
     ClearUnitsScanRange();
     m_nScansLeft = GetScanMode() == SCAN_MODE_NSCANS ? GetNumberOfScans() : 1;
@@ -461,8 +455,7 @@ BOOL CSpectrumScan::EndSweep()
         FailRun();
         return 0;
     }
-    if (!IsHistogram())
-        NotifyNewSweep();
+    BeginNextSweep();
     return 1;
 }
 
@@ -501,8 +494,7 @@ void CSpectrumScan::ApplyParameters()
 void CSpectrumScan::ApplySchedule()
 {
     AttachDocument(m_pDocument);
-    if (m_pDisplay && !IsHistogram())
-        m_pDisplay->UpdateXStep();
+    UpdateDisplayStep();
     StopLogging();
     DropBackground();
 }
@@ -579,7 +571,7 @@ BOOL CSpectrumScan::RemoveBackground()
 
 CScanLogHeader CSpectrumScan::MakeLogHeader()
 {
-    CScanLogHeader header(IsHistogram() ? CScanLogHeader::kHistogram : CScanLogHeader::kAnalog);
+    CScanLogHeader header(LogKind());
     if (m_pSettings)
     {
         header.m_startMass = m_pSettings->m_startMass;
@@ -607,11 +599,9 @@ BOOL CSpectrumScan::CreateBinaryLog(int maximum, int every, int everySweep)
     m_nLogEvery = everySweep || every < 1 ? 1 : every;
     m_bLogEverySweep = everySweep;
     m_nLogRecordIndex = 0;
-    const bool histogram = IsHistogram();
     CString path;
-    if (!User().ChooseFile(FALSE, histogram ? "hst" : "ana", nullptr,
-                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                           histogram ? "Log Files (*.hst) |*.hst||" : "Log Files (*.ana) |*.ana||", path))
+    if (!User().ChooseFile(FALSE, LogExtension(), nullptr,
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, LogFilter(), path))
         return TRUE;
     m_nSweepsSinceLogging = 0;
     m_bLoggingOn = 1;
@@ -640,7 +630,7 @@ BOOL CSpectrumScan::OpenScanLog()
     m_nSweepsSinceLogging = 0;
     m_bLogEverySweep = settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
     m_nLogRecordIndex = 0;
-    const CString name = LogFileBase(settings) + (IsHistogram() ? ".hst" : ".ana");
+    const CString name = LogFileBase(settings) + "." + LogExtension();
     // Two runs started in the same second keep both logs.
     m_strLogPath = MakeUniquePath(JoinPath(std::string(settings.m_folder), std::string(name)).c_str());
     return WriteLogHeader();
@@ -652,14 +642,9 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
     if (!site)
         return;
     CAppSettings* app = CAppSettings::GetInstance();
-    const int slot = m_bChild
-                         ? CAppSettings::LOGDIR_SPLIT
-                         : (IsHistogram() ? CAppSettings::LOGDIR_HISTOGRAM : CAppSettings::LOGDIR_ANALOG);
+    const int slot = m_bChild ? CAppSettings::LOGDIR_SPLIT : LogFolderSlot();
     CScanLogSettings& settings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
-    if (User().EditScanLogging(parent, settings,
-                               IsHistogram() ? "Histogram scan logging settings"
-                                             : "Analog scan logging settings",
-                               app->m_logDir[slot]) == IDOK)
+    if (User().EditScanLogging(parent, settings, LoggingCaption(), app->m_logDir[slot]) == IDOK)
         m_nLogEvery = settings.GetLogEvery();
 }
 
@@ -701,56 +686,35 @@ BOOL CSpectrumScan::AppendBinaryLog()
     return TRUE;
 }
 
-void CSpectrumScan::CloseBinaryLog()
-{
-    if (IsHistogram())
-    {
-        m_bViewingLog = 0;
-        if (m_pDisplay)
-            m_pDisplay->ShowInfoText(0, nullptr);
-        return;
-    }
-    m_logFile.Abort();
-}
-
 BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR path)
 {
     CAnalogData& s = *m_pSettings;
-    const bool histogram = IsHistogram();
-    const int currentCem = s.m_cemFlag;
-    const bool differs =
-        histogram ? stored.m_startMass != s.m_startMass || stored.m_stopMass != s.m_stopMass ||
-                        stored.m_pointCount != s.m_pointCount || stored.m_noiseFloor != s.m_noiseFloor ||
-                        stored.m_cemFlag != currentCem
-                  : stored.m_startMass != s.m_startMass || stored.m_stopMass != s.m_stopMass ||
-                        stored.m_pointsPerAmu != s.m_pointsPerAmu || stored.m_pointCount != s.m_pointCount ||
-                        stored.m_noiseFloor != s.m_noiseFloor || (stored.m_cemFlag == 1) != (currentCem == 1);
-    if (!differs)
+    if (!StoredSetupDiffers(stored))
         return TRUE;
     CString question;
     AfxFormatString1(question, IDS_LOG_PARAMETERS_DIFFER, path);
-    if (!histogram)
-    {
-        CString table;
-        table.Format(IDS_LOG_PARAMETER_TABLE, s.m_startMass, stored.m_startMass, s.m_stopMass,
-                     stored.m_stopMass, s.m_pointsPerAmu, stored.m_pointsPerAmu, s.m_pointCount,
-                     stored.m_pointCount, s.m_noiseFloor, stored.m_noiseFloor, currentCem, stored.m_cemFlag);
+    if (const CString table = StoredSetupTable(stored); !table.IsEmpty())
         question += "\n" + table;
-    }
     if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return FALSE;
     const bool inRange = CheckStoredRange(User(), 1, 300, stored.m_startMass) &&
                          CheckStoredRange(User(), 1, 300, stored.m_stopMass) &&
-                         (histogram || CheckStoredRange(User(), 1, 30, stored.m_pointsPerAmu)) &&
-                         CheckStoredRange(User(), 1, histogram ? 300 : 10000, stored.m_pointCount) &&
+                         StoredResolutionUsable(stored) &&
                          CheckStoredRange(User(), 0, 7, stored.m_noiseFloor);
     if (!inRange)
         return FALSE;
-    s.m_startMass = stored.m_startMass;
-    s.m_stopMass = stored.m_stopMass;
-    if (!histogram)
-        s.m_pointsPerAmu = stored.m_pointsPerAmu;
-    s.m_pointCount = stored.m_pointCount;
+    // The range is taken whole: a reversed one, one beyond the head's, or one whose sweep is not the
+    // stored point count would size the records and the display wrongly.
+    const int32_t highest = m_pHead ? m_pHead->GetMassRange() : 300;
+    const int32_t perAmu = StoredPointsPerAmu(stored);
+    if (stored.m_startMass >= stored.m_stopMass || stored.m_stopMass > highest ||
+        s.PointsOver(stored.m_startMass, stored.m_stopMass, perAmu) != stored.m_pointCount)
+    {
+        User().Tell(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    s.m_pointsPerAmu = perAmu;
+    s.SetMassRange(stored.m_startMass, stored.m_stopMass);
     s.m_noiseFloor = stored.m_noiseFloor;
     s.m_cemFlag = stored.m_cemFlag;
     if (m_pDisplay)
@@ -776,7 +740,7 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     };
     if (!m_pSettings)
         return fail();
-    CScanLogHeader stored(IsHistogram() ? CScanLogHeader::kHistogram : CScanLogHeader::kAnalog);
+    CScanLogHeader stored(LogKind());
     ULONGLONG length = 0;
     CScanLogHeader::Result result = CScanLogHeader::kShortTag;
     try
@@ -795,7 +759,7 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     case CScanLogHeader::kShortFields:
         return endOfFile();
     case CScanLogHeader::kWrongTag:
-        User().Tell(IsHistogram() ? IDS_NOT_HISTOGRAM_LOG : IDS_NOT_ANALOG_LOG, MB_ICONEXCLAMATION);
+        User().Tell(WrongLogText(), MB_ICONEXCLAMATION);
         return fail();
     case CScanLogHeader::kOk:
         break;
@@ -909,8 +873,7 @@ BOOL CSpectrumScan::OpenViewedLog()
     {
         CString cause;
         FileErrorText(error.m_cause, cause);
-        ShowFileError(IDS_FILE_OPEN_FAILED, m_strLogPath, cause,
-                      IsHistogram() ? MB_ICONSTOP : MB_ICONEXCLAMATION);
+        ShowFileError(IDS_FILE_OPEN_FAILED, m_strLogPath, cause, LogOpenFailureIcon());
         m_bViewingLog = 0;
         return FALSE;
     }
@@ -922,7 +885,7 @@ BOOL CSpectrumScan::OpenLogForView()
     m_nLogRecordIndex = 0;
     CString path;
     if (!User().ChooseFile(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
-                           IsHistogram() ? "Log Files (*.hst) |*.hst||" : "Log Files (*.ana) |*.ana||", path))
+                           LogFilter(), path))
         return FALSE;
     m_bViewingLog = 1;
     m_strLogPath = path;
@@ -980,7 +943,7 @@ BOOL CSpectrumScan::ExportAscii()
                            "Ascii Files (*.txt) |*.txt||", path))
         return 0;
     WriteAsciiFile(path);
-    return IsHistogram() ? 1 : 0;
+    return ExportAsciiResult();
 }
 
 BOOL CSpectrumScan::WriteAsciiFile(LPCTSTR path)
@@ -989,12 +952,11 @@ BOOL CSpectrumScan::WriteAsciiFile(LPCTSTR path)
         return FALSE;
     CWinApp* app = AfxGetApp();
     const int oldAscii = app ? static_cast<int>(app->GetProfileInt("Version", "OldAscii", 0)) : 0;
-    const bool histogram = IsHistogram();
     const CAnalogData& s = *m_pSettings;
 
-    CString text = histogram ? CTime::GetCurrentTime().Format("%I:%M:%S %p , %B %d, %Y") : m_strCaption;
+    CString text = AsciiFirstLine();
     text.AppendFormat("\n%s \nSoftware Version, %1.2f\n\n", kProductBanner, kSoftwareVersion);
-    text += histogram ? "Histogram Scan Setup:\n\n" : "Analog Scan Setup:\n\n";
+    text += AsciiSetupTitle();
     text.AppendFormat("Data Points in Scan, %d \nUnits, %s \nNoise Floor, %d \n%s \nPoints Per AMU, %d",
                       s.m_pointCount, UnitsName().GetString(), s.m_noiseFloor, CemStatusLine().GetString(),
                       s.m_pointsPerAmu);
@@ -1009,19 +971,7 @@ BOOL CSpectrumScan::WriteAsciiFile(LPCTSTR path)
     std::vector<float> values(points > 0 ? static_cast<size_t>(points) : 0);
     const int count = points > 0 ? ReadDisplayData(values.data(), points) : 0;
     for (int i = 0; i < count && i < points; ++i)
-    {
-        if (oldAscii)
-            text.AppendFormat(histogram ? "%d,  % 1.2E \n" : "%d,  % 1.2E, \n", i,
-                              static_cast<double>(values[i]));
-        else if (histogram)
-            text.AppendFormat("%d,  % 1.2E \n", s.m_startMass + i, static_cast<double>(values[i]));
-        else
-            text.AppendFormat(
-                "% 6.2f,  % 1.2E, \n",
-                static_cast<double>(static_cast<float>(i) / static_cast<float>(s.m_pointsPerAmu) +
-                                    static_cast<float>(s.m_startMass)),
-                static_cast<double>(values[i]));
-    }
+        AppendAsciiPoint(text, i, values[i], oldAscii != 0);
 
     return WriteTextFile(path, text);
 }
@@ -1106,9 +1056,8 @@ BOOL CSpectrumScan::UpdateAnalysis()
     const int count = ReadDisplayData(sweep.get(), points);
     // Only the points in are a sweep; the analysis window is cut to them.
     float picked[CAnalyse::kRowCapacity] = {};
-    if (count < 1 ||
-        !m_pAnalysis->PickValues(sweep.get(), count < points ? count : points, m_pSettings->m_startMass,
-                                 IsHistogram() ? 1 : m_pSettings->m_pointsPerAmu, picked))
+    if (count < 1 || !m_pAnalysis->PickValues(sweep.get(), count < points ? count : points,
+                                              m_pSettings->m_startMass, SweepPointsPerAmu(), picked))
         return TRUE;
     m_pAnalysis->Analyse(picked);
     WriteAnalysisLogLine();

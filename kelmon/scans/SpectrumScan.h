@@ -2,9 +2,8 @@
 // amu) and the histogram scan (one value per mass) share: the head streams one 4-byte value per
 // point and then the total pressure; each value is scaled, background-corrected, averaged and
 // handed to the display; each sweep's end signals the I/O board, logs the sweep, re-runs the
-// spectrum analysis and starts the next sweep or ends the run. The two kinds differ in a few
-// words (head commands, point record, log header, texts), kept here behind IsHistogram and three
-// hooks.
+// spectrum analysis and starts the next sweep or ends the run. What the two kinds differ in (head
+// commands, point record, resolution, log words, texts) is a hook each kind's class answers.
 #pragma once
 
 #include "model/AnalogData.h"
@@ -82,7 +81,6 @@ public:
     BOOL UpdateAnalysis() override;
     BOOL CreateBinaryLog(int maximum, int every, int everySweep) override;
     BOOL AppendBinaryLog() override;
-    void CloseBinaryLog() override;
     BOOL OpenLogForView() override;
     void ViewLogScan(int direction) override;
     // Takes the displayed sweep as the background once it is complete (every point in).
@@ -114,9 +112,9 @@ public:
 
     CAnalogData* GetAnalogData() const { return m_pSettings; }
     int GetPointCount() const;
-    BOOL IsHistogram() { return GetScanKind() == kBarKind; }
     const CString& GetAnalysisLogPath() const { return m_strAnalysisLogPath; }
 
+protected:
     // ---- Fields after CScan's ----
     std::unique_ptr<float[]> m_pAverage; // running average, one float per point
     int m_nAverageLength = 0;
@@ -133,7 +131,6 @@ public:
     int32_t m_analysisChanged = 0;
     CString m_strAnalysisLogPath;
 
-protected:
     CSpectrumScan();
     CSpectrumScan(CAnalogData* settings, CHead* head, CDisplaySink* display);
 
@@ -155,11 +152,50 @@ protected:
     // Sends point index's value to the view in the kind's record.
     virtual void SendValue(int index, float value) = 0;
 
-    // What both starts do first: a new first sweep and an average buffer of the current point count
-    // (reset for the analog kind).
-    void PrepareRun();
+    // ---- What the two kinds differ in ----
+    // Attaching to a document: the analog kind forgets a stop asked for before.
+    virtual void BeginAttach() = 0;
+    // Gives the head the sweep's resolution (the analog kind's points per amu).
+    virtual void SetHeadResolution() = 0;
+    // A run's start once its average buffer is had: the analog kind averages afresh.
+    virtual void BeginRun() = 0;
     // The analog kind tells its units that no detector is switched for the reference.
-    void ClearUnitsScanRange();
+    virtual void ClearUnitsScanRange() = 0;
+    // A series has cleared the display: the histogram draws its empty bars.
+    virtual void ShowClearedDisplay() = 0;
+    // The next sweep of a run has started: the analog kind tells its display.
+    virtual void BeginNextSweep() = 0;
+    // A new schedule: the analog display takes its mass step again.
+    virtual void UpdateDisplayStep() = 0;
+    // Points per amu of a sweep (the analysis picks its masses by it).
+    virtual int SweepPointsPerAmu() const = 0;
+    // The log's header kind, file extension (no dot), logging folder slot and logging dialog
+    // caption; the text for a file that is not a log of the kind; the icon of a log that does not
+    // open.
+    virtual CScanLogHeader::Kind LogKind() const = 0;
+    virtual const char* LogExtension() const = 0;
+    virtual int LogFolderSlot() const = 0;
+    virtual const char* LoggingCaption() const = 0;
+    virtual UINT WrongLogText() const = 0;
+    virtual UINT LogOpenFailureIcon() const = 0;
+    // A stored log's set-up: whether it differs from the current one; the table of both that the
+    // question shows (empty: none); whether its resolution and point count are in range (the user
+    // told when not); the points per amu it was swept at.
+    virtual bool StoredSetupDiffers(const CScanLogHeader& stored) const = 0;
+    virtual CString StoredSetupTable(const CScanLogHeader& stored) const = 0;
+    virtual BOOL StoredResolutionUsable(const CScanLogHeader& stored) = 0;
+    virtual int32_t StoredPointsPerAmu(const CScanLogHeader& stored) const = 0;
+    // The text export: its first line, its set-up title and the line of point index.
+    virtual CString AsciiFirstLine() const = 0;
+    virtual const char* AsciiSetupTitle() const = 0;
+    virtual void AppendAsciiPoint(CString& text, int index, float value, bool oldAscii) const = 0;
+    // What ExportAscii answers once the file is written.
+    virtual BOOL ExportAsciiResult() const = 0;
+
+    // What both starts do first: a new first sweep and an average buffer of the current point count.
+    void PrepareRun();
+    // The file choice of the kind's logs.
+    CString LogFilter() const;
     // Point 0 of a run that is under way.
     void MarkRunning();
     // The head checks, time stamp, labels, units and factors of a sweep, then the head's start.

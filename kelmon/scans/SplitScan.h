@@ -105,6 +105,7 @@ public:
     int GetPhase() const { return m_nPhase; }
     int GetCouplingMode() const { return m_nCouplingMode; }
 
+protected:
     // ---- Fields after CScan's ----
     int32_t m_nPhase = 0; // 0 idle, 1 start, 2 first child, 3, 4 second child, 5 round done
     int32_t m_nCouplingMode = 0;

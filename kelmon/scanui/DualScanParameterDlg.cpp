@@ -1,20 +1,26 @@
 #include "scanui/DualScanParameterDlg.h"
 
 #include "model/AnalogData.h"
+#include "model/KindTable.h"
 #include "scanui/ScanParameterDlg.h"
 
 namespace
 {
-// Writes one part's fields into its record with the point count of its range.
-void WriteRecord(CAnalogData& record, float scale, int start, int stop, int pointsPerAmu, int speed,
-                 bool histogram)
+// A sweep of mode takes points per amu (the analog one); otherwise one point per mass.
+bool SweepsPerAmu(int mode)
+{
+    return KindTable::SpectrumRow(mode).spectrum.sweepsPerAmu;
+}
+
+// Writes one part's fields into its record with the point count of its range swept in mode.
+void WriteRecord(CAnalogData& record, float scale, int start, int stop, int pointsPerAmu, int speed, int mode)
 {
     record.m_scaleFactor = scale;
     if (speed >= 0)
         record.m_noiseFloor = speed;
-    if (!histogram)
+    if (SweepsPerAmu(mode))
         record.m_pointsPerAmu = pointsPerAmu;
-    record.SetMassRange(start, stop, histogram ? kModeHistogram : kModeAnalog);
+    record.SetMassRange(start, stop, mode);
 }
 } // namespace
 
@@ -68,7 +74,7 @@ void CDualScanParameterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, IDC_SCANPARAM_BOTTOM_SPEED, m_nBottomSpeed);
     DDX_Text(pDX, IDC_SCANPARAM_PPA, m_nPointsPerAmu);
     // Histograms keep one point per mass: the greyed field is not checked against the analog range.
-    if (m_nMode != kModeHistogram)
+    if (SweepsPerAmu(m_nMode))
         DDV_MinMaxInt(pDX, m_nPointsPerAmu, kMinPointsPerAmu, kMaxPointsPerAmu);
 }
 
@@ -77,7 +83,7 @@ BOOL CDualScanParameterDlg::OnInitDialog()
     FillScanSpeedList(GetDlgItem(IDC_SCANPARAM_SPEED));
     FillScanSpeedList(GetDlgItem(IDC_SCANPARAM_BOTTOM_SPEED));
     CDialog::OnInitDialog();
-    if (m_nMode == kModeHistogram)
+    if (!SweepsPerAmu(m_nMode))
         GetDlgItem(IDC_SCANPARAM_PPA)->EnableWindow(FALSE);
     return TRUE;
 }
@@ -87,7 +93,7 @@ void CDualScanParameterDlg::OnDefault()
     m_nTopStart = m_nBottomStart = 1;
     m_nTopStop = m_nBottomStop = 50;
     m_fTopScale = m_fBottomScale = 1.0f;
-    if (m_nMode != kModeHistogram)
+    if (SweepsPerAmu(m_nMode))
         m_nPointsPerAmu = 10;
     m_nTopSpeed = m_nBottomSpeed = kDefaultSpeed;
     UpdateData(FALSE);
@@ -104,12 +110,11 @@ void CDualScanParameterDlg::OnOK()
         GotoDlgCtrl(GetDlgItem(topOk ? IDC_SCANPARAM_BOTTOM_STOP : IDC_SCANPARAM_STOP));
         return;
     }
-    const bool histogram = m_nMode == kModeHistogram;
     if (m_pTop)
-        WriteRecord(*m_pTop, m_fTopScale, m_nTopStart, m_nTopStop, m_nPointsPerAmu, m_nTopSpeed, histogram);
+        WriteRecord(*m_pTop, m_fTopScale, m_nTopStart, m_nTopStop, m_nPointsPerAmu, m_nTopSpeed, m_nMode);
     if (m_pBottom)
         WriteRecord(*m_pBottom, m_fBottomScale, m_nBottomStart, m_nBottomStop, m_nPointsPerAmu,
-                    m_nBottomSpeed, histogram);
+                    m_nBottomSpeed, m_nMode);
     EndDialog(IDOK);
 }
 

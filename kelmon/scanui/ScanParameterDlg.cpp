@@ -2,6 +2,7 @@
 
 #include "head/Head.h"
 #include "model/AnalogData.h"
+#include "model/KindTable.h"
 #include "scans/SpectrumScan.h"
 
 void FillScanSpeedList(CWnd* combo)
@@ -94,10 +95,15 @@ void CScanParameterDlg::RefreshControls()
     CBaseParameterDlg::RefreshControls();
 }
 
+bool CScanParameterDlg::SweepsPerAmu() const
+{
+    return KindTable::SpectrumRow(m_nMode).spectrum.sweepsPerAmu;
+}
+
 void CScanParameterDlg::UpdateResolutionState()
 {
     if (CWnd* ppa = m_hWnd ? GetDlgItem(IDC_SCANPARAM_PPA) : nullptr)
-        ppa->EnableWindow(m_bEnabled && m_nMode != kModeHistogram);
+        ppa->EnableWindow(m_bEnabled && SweepsPerAmu());
 }
 
 void CScanParameterDlg::EnableControls(BOOL bEnable)
@@ -135,7 +141,7 @@ void CScanParameterDlg::OnOK()
         return;
     m_pSettings->m_scaleFactor = m_fScale;
     m_pSettings->m_noiseFloor = m_nSpeed;
-    if (m_nMode != kModeHistogram)
+    if (SweepsPerAmu())
         m_pSettings->m_pointsPerAmu = m_nPointsPerAmu;
     m_pSettings->SetMassRange(m_nStartMass, m_nStopMass, m_nMode);
 

@@ -79,6 +79,8 @@ protected:
 
     void LoadFromSettings();
     void UpdateResolutionState();
+    // The mode's sweep takes points per AMU (the analog one).
+    bool SweepsPerAmu() const;
 
     DECLARE_MESSAGE_MAP()
 

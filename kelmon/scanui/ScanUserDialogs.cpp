@@ -84,7 +84,7 @@ void PrepareSpectrumParameters(CSpectrumScan& scan, int32_t mode)
         dlg->m_strCaptionSuffix = site->GetTitle();
     if (CHead* head = scan.GetHead())
         dlg->SetHeadLimits(*head);
-    dlg->SetScan(&scan, scan.m_pSettings, mode);
+    dlg->SetScan(&scan, scan.GetAnalogData(), mode);
 }
 
 void PrepareChannelParameters(CChannelScan& scan)
@@ -109,7 +109,7 @@ void PrepareChannelParameters(CChannelScan& scan)
         }
     }
     static_cast<CChannelParameterDlg*>(scan.GetParameterDialog())
-        ->SetTable(scan.m_pTable, site ? site->GetViewWindow() : nullptr);
+        ->SetTable(scan.GetTable(), site ? site->GetViewWindow() : nullptr);
 }
 
 void PrepareLeakParameters(CLeakScans& scan)
@@ -124,7 +124,7 @@ void PrepareLeakParameters(CLeakScans& scan)
     auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.GetParameterDialog());
     if (scan.GetHead())
         dialog->m_nHighestMass = scan.GetHead()->GetMassRange();
-    dialog->m_pSettings = scan.m_pSettings;
+    dialog->m_pSettings = scan.GetLeakData();
     dialog->m_pDisplay = scan.GetDisplay();
 }
 

@@ -186,7 +186,7 @@ protected:
         if (auto* channel = dynamic_cast<CChannelScan*>(scan))
             return static_cast<int>(channel->GetCycleCount());
         if (auto* leak = dynamic_cast<CLeakScans*>(scan))
-            return static_cast<int>(leak->m_nReadings);
+            return static_cast<int>(leak->GetReadingCount());
         return scan->GetLogRecordIndex();
     }
     // The same while the run goes on, from what this thread may read then: the whole sweeps in the
@@ -275,7 +275,7 @@ protected:
         size_t rows = 0;
         while (std::getline(lines, line))
             rows += line.find(",   ") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(rows, static_cast<size_t>(leak->m_nReadings)) << "every reading is a row of the file";
+        EXPECT_EQ(rows, static_cast<size_t>(leak->GetReadingCount())) << "every reading is a row of the file";
     }
 
     // Start, then the cable pulled once the run has logged something: the run ends and the user

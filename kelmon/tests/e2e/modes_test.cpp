@@ -426,7 +426,7 @@ protected:
         if (auto* trend = dynamic_cast<CPvsTScans*>(scan))
             return trend->GetSampleIndex();
         if (auto* leak = dynamic_cast<CLeakScans*>(scan))
-            return static_cast<int>(leak->m_nReadings);
+            return static_cast<int>(leak->GetReadingCount());
         return -1;
     }
     // What the trend holds, as the display reads it back for the history and the files.

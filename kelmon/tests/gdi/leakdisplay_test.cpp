@@ -631,12 +631,12 @@ TEST_F(LeakDisplayTest, ALeakScanWithASettingsRecordOfItsOwnIsRefused)
     ASSERT_NE(scan, nullptr);
     CLeakData foreign(m_doc->GetUnits(), m_doc->GetHead());
     foreign.SetDefaults();
-    CLeakData* const own = scan->m_pSettings;
-    scan->m_pSettings = &foreign;
+    CLeakData* const own = scan->GetLeakData();
+    scan->SetSettings(&foreign);
     kel::testkit::TempDir dir{"leak-foreign-"};
     const auto path = dir / "foreign.kel";
     const BOOL saved = m_doc->OnSaveDocument(path.c_str());
-    scan->m_pSettings = own;
+    scan->SetSettings(own);
     ASSERT_TRUE(saved);
 
     ExpectRefused(path);

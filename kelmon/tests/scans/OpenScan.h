@@ -1,9 +1,17 @@
 // A scan's own state opened to a test: to set up what no operation sets on its own (a log being
 // viewed, stored words, averaging counts) and to check what no operation reads. Field reaches it in
-// a scan of any kind: Field(scan, &OpenScan::m_bViewingLog) = 1.
+// a scan of any kind: Field(scan, &OpenScan::m_bViewingLog) = 1, and a kind's own through its Open
+// class: Field(scan, &OpenSplitScan::m_pFirst).
 #pragma once
 
+#include "scans/ChannelScan.h"
+#include "scans/LeakScans.h"
+#include "scans/PvsTScan.h"
 #include "scans/Scan.h"
+#include "scans/SpectrumScan.h"
+#include "scans/SplitScan.h"
+
+#include <type_traits>
 
 namespace kel::testkit
 {
@@ -72,7 +80,44 @@ public:
     using CScan::m_strStored;
 };
 
-template <class T> T& Field(CScan& scan, T CScan::*member)
+// The same for the fields a kind's class adds.
+class OpenSpectrumScan : public CSpectrumScan
+{
+public:
+    using CSpectrumScan::m_fExponentialWeight;
+    using CSpectrumScan::m_nAverageLength;
+    using CSpectrumScan::m_pAnalysisLog;
+    using CSpectrumScan::m_pAverage;
+};
+
+class OpenChannelScan : public CChannelScan
+{
+public:
+    using CChannelScan::m_channelOrder;
+    using CChannelScan::m_nCemSplit;
+    using CChannelScan::m_pTable;
+};
+
+class OpenPvsTScan : public CPvsTScans
+{
+public:
+    using CPvsTScans::m_nReferenceMode;
+    using CPvsTScans::m_nSampleIndex;
+    using CPvsTScans::m_originTick64;
+    using CPvsTScans::m_referenceTaken;
+};
+
+class OpenSplitScan : public CSplitScan
+{
+public:
+    using CSplitScan::m_nCouplingMode;
+    using CSplitScan::m_nSecondKind;
+    using CSplitScan::m_pFirst;
+    using CSplitScan::m_pSecond;
+};
+
+template <class T, class Owner, class Object>
+requires std::is_base_of_v<Owner, Object> T& Field(Object& scan, T Owner::*member)
 {
     return scan.*member;
 }

@@ -2,6 +2,7 @@
 // averaging set-up against a scan's averaging operations, and the alarm set-up of one table
 // channel. Each is filled from its model, refuses bad values with the focus on the field, writes
 // its model on OK and leaves it alone on Cancel.
+#include "OpenScan.h"
 #include "model/AnalogData.h"
 #include "model/TableData.h"
 #include "scans/AnalogScan.h"
@@ -78,7 +79,8 @@ TEST_F(AverageSetupDlgTest, FilledFromTheScanAndOkWritesItBack)
     EXPECT_EQ(m_scan.GetAveragingDepth(), 5);
     EXPECT_EQ(m_scan.GetAveragingMode(), 1);
     EXPECT_EQ(m_scan.GetAveragingLimitAction(), 2);
-    EXPECT_NEAR(m_scan.m_fExponentialWeight, InverseAveragingWeight(0.95f, 5), 1e-6f)
+    EXPECT_NEAR(kel::testkit::Field(m_scan, &kel::testkit::OpenSpectrumScan::m_fExponentialWeight),
+                InverseAveragingWeight(0.95f, 5), 1e-6f)
         << "the analog scan takes the depth's weight";
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 using kel::testkit::Field;
+using kel::testkit::OpenPvsTScan;
 using kel::testkit::OpenScan;
 
 using namespace scantest;
@@ -89,13 +90,13 @@ TEST_F(PvsTScanTest, ReferenceModesRelateEachValueToItsReference)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Scan().m_nReferenceMode = c.mode;
-        Scan().m_referenceTaken[0] = 1;
+        Field(Scan(), &OpenPvsTScan::m_nReferenceMode) = c.mode;
+        Field(Scan(), &OpenPvsTScan::m_referenceTaken)[0] = 1;
         Field(*m_scan, &OpenScan::m_pBackground)[0] = c.ref;
         EXPECT_FLOAT_EQ(Scan().ApplyReference(0, c.value), c.expected);
     }
     m_table->m_backgroundSign = 0;
-    Scan().m_nReferenceMode = 0;
+    Field(Scan(), &OpenPvsTScan::m_nReferenceMode) = 0;
     EXPECT_FLOAT_EQ(Scan().ApplyReference(0, 5.0f), 3.0f) << "a reference mode is applied once, unsigned";
 }
 
@@ -104,7 +105,7 @@ TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
     Build(kPvsTKind, {{2}, {4}});
     m_head.reading = [](int mass, int n) { return 100 * mass * (n + 1); };
     ASSERT_TRUE(m_scan->AcquireBackground());
-    Scan().m_nReferenceMode = CPvsTScans::kRefRatio;
+    Field(Scan(), &OpenPvsTScan::m_nReferenceMode) = CPvsTScans::kRefRatio;
     StartTrend();
     Trigger(3);
     const auto samples = m_display->Samples();
@@ -117,7 +118,7 @@ TEST_F(PvsTScanTest, AReferenceTakenWithoutDataIsTheFirstReadingAfterIt)
     // Taken again after it was removed, with data on the display: the display's latest values.
     m_scan->RemoveBackground();
     ASSERT_TRUE(m_scan->AcquireBackground());
-    EXPECT_EQ(Scan().m_referenceTaken[0], 1);
+    EXPECT_EQ(Field(Scan(), &OpenPvsTScan::m_referenceTaken)[0], 1);
     EXPECT_FLOAT_EQ(Field(*m_scan, &OpenScan::m_pBackground)[1], 3.0f) << "the last shown value of channel 2";
     // Taken while one is in force: the display is cleared.
     ASSERT_TRUE(m_scan->AcquireBackground());
@@ -161,9 +162,10 @@ TEST_F(PvsTScanTest, FullBufferAndOutlivedTicksEndTheRunWithTheirMessages)
         std::function<void(CPvsTScans&)> arrange;
     } cases[] = {
         {"buffer full", "All 256000 points in the buffer have been filled",
-         [](CPvsTScans& s) { s.m_nSampleIndex = CPvsTScans::kBufferLength - 1; }},
+         [](CPvsTScans& s) { Field(s, &OpenPvsTScan::m_nSampleIndex) = CPvsTScans::kBufferLength - 1; }},
         {"ticks outlived", "Windows timer wrapped after 49 days",
-         [](CPvsTScans& s) { s.m_originTick64 = GetTickCount64() - 0x100000000ull - 10; }},
+         [](CPvsTScans& s)
+         { Field(s, &OpenPvsTScan::m_originTick64) = GetTickCount64() - 0x100000000ull - 10; }},
     };
     for (const auto& c : cases)
     {

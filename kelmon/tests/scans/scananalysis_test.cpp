@@ -1,6 +1,7 @@
 // The spectrum analysis on the analog and histogram scans: the scans ask the analysis' own rule
 // for their mass range, a sweep of a known gas reaches the result window as that gas, and the
 // analysis log gets its header and one line per sweep.
+#include "OpenScan.h"
 #include "ScanTestSupport.h"
 
 #include "analysis/Analyse.h"
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+
+using kel::testkit::Field;
+using kel::testkit::OpenSpectrumScan;
 
 using namespace scantest;
 
@@ -153,7 +157,8 @@ TEST_P(ScanAnalysisTest, ASweepOfArgonIsAnalysedAsArgonAndLogged)
     EXPECT_EQ(columns.rfind("#     Hydrogen     Helium", 0), 0u) << columns;
     EXPECT_EQ(last.rfind("1     0.0", 0), 0u) << last;
     EXPECT_NE(last.find("100.0"), std::string::npos) << last;
-    EXPECT_FALSE(m_scan->m_pAnalysisLog) << "the run's end closes the analysis log";
+    EXPECT_FALSE(Field(*m_scan, &OpenSpectrumScan::m_pAnalysisLog))
+        << "the run's end closes the analysis log";
 }
 
 TEST_P(ScanAnalysisTest, AFullDiskEndsTheAnalysisLogWithAMessageAndTheAnalysisGoesOn)
@@ -169,7 +174,7 @@ TEST_P(ScanAnalysisTest, AFullDiskEndsTheAnalysisLogWithAMessageAndTheAnalysisGo
         Run(SCAN_MODE_NSCANS, 2);
     }
     EXPECT_EQ(ResultView::results.size(), 2u) << "every sweep is still analysed and shown";
-    EXPECT_FALSE(m_scan->m_pAnalysisLog);
+    EXPECT_FALSE(Field(*m_scan, &OpenSpectrumScan::m_pAnalysisLog));
     ASSERT_EQ(folder.Files().size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(folder.Path(folder.Files()[0])), 0u)
         << "no part of a header is left";

@@ -21,6 +21,7 @@
 
 using kel::testkit::Field;
 using kel::testkit::OpenScan;
+using kel::testkit::OpenSpectrumScan;
 
 using namespace scantest;
 
@@ -136,7 +137,7 @@ TEST(ScanFunctions, ScanExceptionCarriesItsCode)
     }
     catch (CScanException* e)
     {
-        EXPECT_EQ(e->m_nCode, 2);
+        EXPECT_EQ(e->GetCode(), 2);
         EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
         e->Delete();
     }
@@ -344,9 +345,10 @@ TEST_F(ScanArchiveTest, RoundTripKeepsTheStoredFieldsAndTheAveragingBlock)
     EXPECT_EQ(analog->GetAveragingLimitAction(), 2);
     EXPECT_EQ(analog->GetAveragingMode(), 2);
     // Ready for its first step: the average buffer of the record's points, the depth's weight.
-    EXPECT_EQ(analog->m_nAverageLength, m_loadedSettings->m_pointCount);
-    EXPECT_NE(analog->m_pAverage, nullptr);
-    EXPECT_FLOAT_EQ(analog->m_fExponentialWeight, InverseAveragingWeight(0.95f, 7));
+    EXPECT_EQ(Field(*analog, &OpenSpectrumScan::m_nAverageLength), m_loadedSettings->m_pointCount);
+    EXPECT_NE(Field(*analog, &OpenSpectrumScan::m_pAverage), nullptr);
+    EXPECT_FLOAT_EQ(Field(*analog, &OpenSpectrumScan::m_fExponentialWeight),
+                    InverseAveragingWeight(0.95f, 7));
     delete analog->GetHead();
 }
 

@@ -414,4 +414,92 @@ TEST_F(HistogramLogTest, HeaderOnlyHoldsNoRecord)
     EXPECT_FALSE(View(path));
 }
 
+// A stored mass range the head cannot sweep, or one whose sweep is not the stored point count, is
+// refused once the user agrees to take the stored set-up: nothing of the current set-up changes.
+struct BadRange
+{
+    const char* name;
+    int kind;
+    // start, stop and points; the head's highest mass is passed in.
+    std::function<Header(int highest)> header;
+};
+
+class BadStoredRangeTest : public ScanLogTest, public ::testing::WithParamInterface<BadRange>
+{
+protected:
+    void SetUp() override { Build(GetParam().kind); }
+};
+
+TEST_P(BadStoredRangeTest, IsRefusedAndTheSettingsStay)
+{
+    const bool histogram = GetParam().kind == kBarKind;
+    const Header h = GetParam().header(m_pHead->GetMassRange());
+    const std::string path = m_folder.Path(histogram ? "bad.hst" : "bad.ana");
+    Bytes bytes = histogram ? HistogramHeader(h) : AnalogHeader(h);
+    PutRecord(bytes, "Mar 01, 2024  10:00:00 AM", std::vector<float>(h.points > 0 ? h.points : 1, 1.0f));
+    WriteFile(path, bytes);
+    const int start = m_settings->m_startMass, stop = m_settings->m_stopMass;
+    const int perAmu = m_settings->m_pointsPerAmu, points = m_settings->m_pointCount;
+    m_prompts.Expect("Would you like KEL to modify").Reply(IDOK);
+    m_prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK);
+    EXPECT_FALSE(View(path));
+    EXPECT_FALSE(m_scan->IsViewingLog());
+    EXPECT_EQ(Field(*m_scan, &OpenScan::m_logFile).m_hFile, CFile::hFileNull);
+    EXPECT_EQ(m_settings->m_startMass, start);
+    EXPECT_EQ(m_settings->m_stopMass, stop);
+    EXPECT_EQ(m_settings->m_pointsPerAmu, perAmu);
+    EXPECT_EQ(m_settings->m_pointCount, points);
+    EXPECT_TRUE(m_display->CallsStartingWith("Rebuild").empty());
+}
+
+Header Analog(int start, int stop, int points)
+{
+    Header h = kAnalog;
+    h.start = start;
+    h.stop = stop;
+    h.points = points;
+    return h;
+}
+
+Header Histogram(int start, int stop, int points)
+{
+    Header h = kHistogram;
+    h.start = start;
+    h.stop = stop;
+    h.points = points;
+    return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, BadStoredRangeTest,
+    ::testing::Values(
+        BadRange{"AnalogReversed", kAnalogKind, [](int) { return Analog(20, 10, 101); }},
+        BadRange{"AnalogEmpty", kAnalogKind, [](int) { return Analog(10, 10, 1); }},
+        BadRange{"AnalogBelowTheHead", kAnalogKind, [](int) { return Analog(0, 10, 101); }},
+        BadRange{"AnalogAboveTheHead", kAnalogKind,
+                 [](int highest) { return Analog(highest - 9, highest + 1, 101); }},
+        BadRange{"AnalogPointsNotTheRangesSweep", kAnalogKind, [](int) { return Analog(2, 11, 90); }},
+        BadRange{"HistogramReversed", kBarKind, [](int) { return Histogram(20, 10, 11); }},
+        BadRange{"HistogramEmpty", kBarKind, [](int) { return Histogram(10, 10, 1); }},
+        BadRange{"HistogramBelowTheHead", kBarKind, [](int) { return Histogram(-5, 10, 16); }},
+        BadRange{"HistogramAboveTheHead", kBarKind,
+                 [](int highest) { return Histogram(highest - 9, highest + 1, 11); }},
+        BadRange{"HistogramPointsNotTheRangesSweep", kBarKind, [](int) { return Histogram(2, 11, 12); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistogramLogTest, StoredRangeUpToTheHeadsHighestMassIsTaken)
+{
+    const int highest = m_pHead->GetMassRange();
+    const Header h = Histogram(highest - 9, highest, 10);
+    Bytes bytes = HistogramHeader(h);
+    PutRecord(bytes, "Mar 01, 2024  10:00:00 AM", std::vector<float>(10, 3.0f));
+    const std::string path = m_folder.Path("top.hst");
+    WriteFile(path, bytes);
+    m_prompts.Expect("Would you like KEL to modify").Reply(IDOK);
+    ASSERT_TRUE(View(path));
+    EXPECT_EQ(m_settings->m_startMass, highest - 9);
+    EXPECT_EQ(m_settings->m_stopMass, highest);
+    EXPECT_EQ(m_settings->m_pointCount, 10);
+}
+
 } // namespace

@@ -14,7 +14,9 @@
 #include <vector>
 
 using kel::testkit::Field;
+using kel::testkit::OpenChannelScan;
 using kel::testkit::OpenScan;
+using kel::testkit::OpenSplitScan;
 
 using namespace scantest;
 
@@ -154,12 +156,12 @@ TEST(SplitForwardingTest, ChildrenAnswersCombineByTheRules)
     CSplitScan split;
     auto* first = new CTimedTableScan(4);
     auto* second = new CTimedTableScan(6);
-    split.m_pFirst = first;
-    split.m_pSecond = second;
+    Field(split, &OpenSplitScan::m_pFirst) = first;
+    Field(split, &OpenSplitScan::m_pSecond) = second;
     const int expected[] = {11, 5, 5, 4};
     for (int mode = 0; mode < 4; ++mode)
     {
-        split.m_nCouplingMode = mode;
+        Field(split, &OpenSplitScan::m_nCouplingMode) = mode;
         int seconds = 0;
         split.EstimateSweepTime(seconds);
         EXPECT_EQ(seconds, expected[mode]) << "mode " << mode;
@@ -171,7 +173,7 @@ TEST(SplitForwardingTest, ChildrenAnswersCombineByTheRules)
     second->SetSettings(&table);
     table.m_numberOfScans = 7;
     EXPECT_EQ(split.GetNumberOfScans(), 7);
-    split.m_nSecondKind = kModePvsT;
+    Field(split, &OpenSplitScan::m_nSecondKind) = kModePvsT;
     EXPECT_EQ(split.GetNumberOfScans(), 0) << "a pressure-versus-time child has no count";
     split.SetNumberOfScans(3);
     EXPECT_EQ(table.m_numberOfScans, 7) << "and takes none";
@@ -201,8 +203,10 @@ TEST(SplitScanFileTest, ChildrenTheSplitScanCannotOwnAloneRefuseTheFile)
     {
         SCOPED_TRACE(c.name);
         CSplitScan split;
-        split.m_pFirst = c.nested ? static_cast<CScan*>(new CSplitScan) : new CTableScans;
-        split.m_pSecond = c.nested ? new CTableScans : split.m_pFirst;
+        Field(split, &OpenSplitScan::m_pFirst) =
+            c.nested ? static_cast<CScan*>(new CSplitScan) : new CTableScans;
+        Field(split, &OpenSplitScan::m_pSecond) =
+            c.nested ? new CTableScans : Field(split, &OpenSplitScan::m_pFirst);
         CMemFile file;
         {
             CArchive ar(&file, CArchive::store);
@@ -210,7 +214,7 @@ TEST(SplitScanFileTest, ChildrenTheSplitScanCannotOwnAloneRefuseTheFile)
             ar.Close();
         }
         if (!c.nested)
-            split.m_pSecond = nullptr; // owned once here
+            Field(split, &OpenSplitScan::m_pSecond) = nullptr; // owned once here
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         CObject* loaded = nullptr;
@@ -228,10 +232,10 @@ TEST(SplitScanFileTest, AFileCutShortAfterTheChildrenFreesWhatTheirReadsMade)
     CTable tables[2];
     auto* first = new CTableScans;
     auto* second = new CTableScans;
-    first->m_pTable = &tables[0];
-    second->m_pTable = &tables[1];
-    split.m_pFirst = first;
-    split.m_pSecond = second;
+    Field(*first, &OpenChannelScan::m_pTable) = &tables[0];
+    Field(*second, &OpenChannelScan::m_pTable) = &tables[1];
+    Field(split, &OpenSplitScan::m_pFirst) = first;
+    Field(split, &OpenSplitScan::m_pSecond) = second;
     const std::vector<BYTE> bytes = StoredBytes({&split});
     std::vector<size_t> cuts = {bytes.size() - 8}; // in the split scan's own part, after both children
     for (size_t cut = 1; cut < bytes.size(); cut += std::max<size_t>(1, bytes.size() / 64))
@@ -245,7 +249,7 @@ TEST(SplitScanFileTest, AFileCutShortAfterTheChildrenFreesWhatTheirReadsMade)
         EXPECT_TRUE(
             ReadFails([&] { std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CSplitScan))); }));
     }
-    first->m_pTable = second->m_pTable = nullptr;
+    Field(*first, &OpenChannelScan::m_pTable) = Field(*second, &OpenChannelScan::m_pTable) = nullptr;
 }
 
 } // namespace

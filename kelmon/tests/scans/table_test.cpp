@@ -1,6 +1,7 @@
 // The table model: defaults, the active list, the alarm levels with their messages and colours,
 // the alarm sound through the one sound slot, the sweep-time estimate and the document-file form
 // with its repairs.
+#include "OpenScan.h"
 #include "ChannelTestSupport.h"
 
 #include "sound/AlarmSound.h"
@@ -9,6 +10,9 @@
 
 #include <cmath>
 #include <cstring>
+
+using kel::testkit::Field;
+using kel::testkit::OpenChannelScan;
 
 using namespace scantest;
 
@@ -429,9 +433,9 @@ TEST_F(TableArchiveTest, ChannelScansKeepTheirTableAndOrderInTheDocumentFile)
             scan = std::make_unique<CPanelScans>(&m_table, nullptr, nullptr);
         else
             scan = std::make_unique<CPvsTScans>(&m_table, nullptr, nullptr);
-        scan->m_channelOrder[0] = 1;
-        scan->m_channelOrder[1] = 0;
-        scan->m_nCemSplit = 1;
+        Field(*scan, &OpenChannelScan::m_channelOrder)[0] = 1;
+        Field(*scan, &OpenChannelScan::m_channelOrder)[1] = 0;
+        Field(*scan, &OpenChannelScan::m_nCemSplit) = 1;
         m_file.SetLength(0);
         {
             CArchive ar(&m_file, CArchive::store);
@@ -452,8 +456,8 @@ TEST_F(TableArchiveTest, ChannelScansKeepTheirTableAndOrderInTheDocumentFile)
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->GetScanKind(), kind);
         EXPECT_EQ(loaded->GetTable(), table.get()) << "a reference to the document's table";
-        EXPECT_EQ(loaded->m_channelOrder[0], 1);
-        EXPECT_EQ(loaded->m_nCemSplit, 1);
+        EXPECT_EQ(Field(*loaded, &OpenChannelScan::m_channelOrder)[0], 1);
+        EXPECT_EQ(Field(*loaded, &OpenChannelScan::m_nCemSplit), 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 using kel::testkit::Field;
+using kel::testkit::OpenChannelScan;
 using kel::testkit::OpenScan;
 
 using namespace scantest;
@@ -45,8 +46,8 @@ TEST_F(TableScanTest, MultiplierChannelsAreReadFirst)
         SCOPED_TRACE(c.name);
         Build(kTableKind, c.channels);
         for (size_t i = 0; i < c.order.size(); ++i)
-            EXPECT_EQ(m_scan->m_channelOrder[i], c.order[i]) << i;
-        EXPECT_EQ(m_scan->m_nCemSplit, c.split);
+            EXPECT_EQ(Field(*m_scan, &OpenChannelScan::m_channelOrder)[i], c.order[i]) << i;
+        EXPECT_EQ(Field(*m_scan, &OpenChannelScan::m_nCemSplit), c.split);
         TearDown();
     }
 }
