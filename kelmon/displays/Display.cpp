@@ -32,6 +32,9 @@ IMPLEMENT_DYNAMIC(CDisplay, CDisplaySink)
 CDisplay::CDisplay()
 {
     s_bCursorShownGlobal = 1;
+    // Only a window's first page is placed at the default size; every display stores that size
+    // from the start, or one saved before its first placement would store 0 x 0.
+    SetDefaultPageSize();
 }
 
 void CDisplay::FreeLoadedReferences(CArchive& ar, DWORD nMark)
