@@ -9,8 +9,7 @@
 // ever touched on the user-interface thread. Without a page nothing is drawn and they run in place.
 #pragma once
 
-#include "displays/PageDisplay.h"
-#include "displays/SpectrumPlotEditor.h"
+#include "displays/SpectrumDisplay.h"
 #include "model/SweepStore.h"
 
 #include <cstdint>
@@ -20,7 +19,7 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CPageDisplay, public ISpectrumPlotSite, public ISweepStore
+class CAnalogDisplay : public CSpectrumDisplay, public ISweepStore
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -42,9 +41,6 @@ public:
     BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
     int EditMessageObject(GrDesc* graph, int object) override;
-    int EditAxis(GrDesc* graph, int axis) override;
-    int EditAxisLabels(GrDesc* graph, int labels) override;
-    void EditTitleText() override;
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override; // ISweepStore
     // The value at the sweep's write position.
@@ -65,11 +61,6 @@ public:
     int PanLeft(float fraction) override;
     int PanRight(float fraction) override;
     void ShowScanCounter(int show, int index, int count) override;
-    void EditXAxis() override { EditAxis(m_pGraph, m_xAxis); }
-    void EditXAxisLabels() override { EditAxisLabels(m_pGraph, m_xLabels); }
-    void EditYAxis() override { EditAxis(m_pGraph, m_yAxis); }
-    void EditYAxisLabels() override { EditAxisLabels(m_pGraph, m_yLabels); }
-    void EditGraphTitle() override;
     void EditTraces() override;
     int EditScrollObject(GrDesc* graph, int object) override;
     void EditTotalPressure() override;
@@ -92,7 +83,6 @@ public:
     // is too small to divide.
     static bool ComputePressureRange(float from, float to, float* spacing, int* minorTicks);
 
-    CAnalogData* Settings() const;
     int GetPointsReceived() const { return m_nPointsReceived; }
     int GetWriteIndex() const { return m_nWriteIndex; }
     const std::vector<float>& Values() const { return m_values; }
@@ -112,13 +102,9 @@ public:
     uint16_t m_grids[4] = {};
 
 private:
-    // The plot's editors: the X axis crosses a new pressure range at its bottom, the mass dialog
-    // starts from the range shown, and no other text shares a colour.
+    // The plot's editors: the X axis crosses a new pressure range at its bottom.
     float CrossingAfterYEdit(float bottom, float /*top*/) const override { return bottom; }
-    bool XDialogShowsScanRange() const override { return false; }
-    void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
-    void MarkModified() override { MarkDocumentModified(); }
-    CSpectrumPlotEditor PlotEditor();
+    CSpectrumPlotEditor::Objects PlotObjects() const override;
 
     void FeedPoint(float mass, float value);
     // Points (mass and value pairs, back to back) to the trace, drawn together.

@@ -69,11 +69,6 @@ void CBarChartDisplay::RegisterPlotTexts()
     m_pLayoutItems->AddTitle(m_graphTitle);
 }
 
-CAnalogData* CBarChartDisplay::Settings() const
-{
-    return static_cast<CAnalogData*>(m_pSettings);
-}
-
 int CBarChartDisplay::PointCount() const
 {
     const CAnalogData* s = Settings();
@@ -417,31 +412,9 @@ void CBarChartDisplay::EditTraces()
 
 // ---- Axis, label and title dialogs
 
-CSpectrumPlotEditor CBarChartDisplay::PlotEditor()
+CSpectrumPlotEditor::Objects CBarChartDisplay::PlotObjects() const
 {
-    return CSpectrumPlotEditor(
-        *this, m_pGraph, Settings(),
-        {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_xTitle, m_unitsLabel, m_graphTitle});
-}
-
-int CBarChartDisplay::EditAxis(GrDesc* graph, int axis)
-{
-    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxis(axis) : 0;
-}
-
-int CBarChartDisplay::EditAxisLabels(GrDesc* graph, int labels)
-{
-    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxisLabels(labels) : 0;
-}
-
-void CBarChartDisplay::EditTitleText()
-{
-    PlotEditor().EditTitle(false);
-}
-
-void CBarChartDisplay::EditGraphTitle()
-{
-    PlotEditor().EditTitle(true);
+    return {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_xTitle, m_unitsLabel, m_graphTitle};
 }
 
 // ---- Label fitting

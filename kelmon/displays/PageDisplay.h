@@ -49,4 +49,8 @@ protected:
     // The same for a page of several graphs: the builder keeps the graphs it makes; the page shows
     // its background (a palette index) between them. FALSE when no page could be made.
     BOOL OpenPage(CView* view, CGraphBuilder& builder, DWORD clipStyle, int pageBackground = 1);
+    // ReadData of the channel displays (call it on the page's thread): the latest value of each of
+    // count data sets, at most capacity, into values; a channel without a data set gives its
+    // fallback, or 0 without fallbacks. How many values were read (0 without values).
+    int ReadLatestValues(const int* dataSets, const float* fallbacks, int count, float* values, int capacity);
 };
