@@ -724,21 +724,6 @@ int CAnalogDisplay::SetMassAndPressureRange(float massFrom, float massTo, float 
     return 1;
 }
 
-int CAnalogDisplay::Zoom(float factor)
-{
-    return ZoomMassAxis(*this, factor);
-}
-
-int CAnalogDisplay::PanLeft(float fraction)
-{
-    return PanMassAxis(*this, -1, fraction);
-}
-
-int CAnalogDisplay::PanRight(float fraction)
-{
-    return PanMassAxis(*this, 1, fraction);
-}
-
 void CAnalogDisplay::StartZoom(HWND graphWindow, int x, int y)
 {
     BeginZoomBox(graphWindow, x, y, m_xAxis, m_yAxis);
@@ -959,32 +944,4 @@ void CAnalogDisplay::Serialize(CArchive& ar)
     m_values = std::move(values);
     m_nPointsReceived = stored;
     m_nWriteIndex = stored >= count ? 0 : stored;
-}
-
-bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, float factor, float* from,
-                     float* to)
-{
-    float intercept = 0.0f;
-    WGGetAxisRange(graph, xAxis, from, to, &intercept);
-    const float width = *to - *from;
-    if (factor < 1.0f)
-    {
-        if (width / 2.0f < 0.5f)
-            return false;
-        *from += width / 4.0f;
-        *to -= width / 4.0f;
-    }
-    else if (factor > 1.0f)
-    {
-        *from = std::max(*from - width / 2.0f, static_cast<float>(settings.m_startMass));
-        *to = std::min(*to + width / 2.0f, static_cast<float>(settings.m_stopMass));
-    }
-    return true;
-}
-
-void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
-                     float* from, float* to)
-{
-    PannedAxisRange(graph, xAxis, direction, fraction, static_cast<float>(settings.m_startMass),
-                    static_cast<float>(settings.m_stopMass), from, to);
 }

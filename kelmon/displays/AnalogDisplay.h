@@ -57,9 +57,6 @@ public:
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void SetCursorProperties() override;
     void MoveCursor() override;
-    int Zoom(float factor) override;
-    int PanLeft(float fraction) override;
-    int PanRight(float fraction) override;
     void ShowScanCounter(int show, int index, int count) override;
     void EditTraces() override;
     int EditScrollObject(GrDesc* graph, int object) override;
@@ -136,37 +133,3 @@ private:
     float m_fCursorY = 0.0f;
     float m_plotArea[4] = {}; // left, right, bottom, top (normalised)
 };
-
-// The mass axis zoom and pan of the analog and bar chart displays. The range the X axis of graph
-// shows, zoomed in to its middle half (factor < 1; false when it is under a mass wide) or out to
-// twice its width within the scan's range (factor > 1).
-bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, float factor, float* from,
-                     float* to);
-// The range moved by fraction of half its width, at least a mass, down (direction -1) or up (+1),
-// stopped at that end of the scan's range.
-void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
-                     float* from, float* to);
-
-// The same on a display of either kind: its mass range set to the result; 0 and nothing changed
-// without settings or a graph, or when it cannot zoom in further.
-template <class Display> int ZoomMassAxis(Display& display, float factor)
-{
-    const CAnalogData* s = display.Settings();
-    float from = 0.0f, to = 0.0f;
-    if (s == nullptr || display.m_pGraph == nullptr ||
-        !ZoomedMassRange(display.m_pGraph, display.m_xAxis, *s, factor, &from, &to))
-        return 0;
-    display.SetMassRange(from, to);
-    return 1;
-}
-
-template <class Display> int PanMassAxis(Display& display, int direction, float fraction)
-{
-    const CAnalogData* s = display.Settings();
-    if (s == nullptr || display.m_pGraph == nullptr)
-        return 0;
-    float from = 0.0f, to = 0.0f;
-    PannedMassRange(display.m_pGraph, display.m_xAxis, *s, direction, fraction, &from, &to);
-    display.SetMassRange(from, to);
-    return 1;
-}

@@ -197,21 +197,6 @@ int CBarChartDisplay::ApplyMassRange(float low, float high)
     return 1;
 }
 
-int CBarChartDisplay::Zoom(float factor)
-{
-    return ZoomMassAxis(*this, factor);
-}
-
-int CBarChartDisplay::PanLeft(float fraction)
-{
-    return PanMassAxis(*this, -1, fraction);
-}
-
-int CBarChartDisplay::PanRight(float fraction)
-{
-    return PanMassAxis(*this, 1, fraction);
-}
-
 bool CBarChartDisplay::ApplyLinearY(float y1, float y2)
 {
     float step = 0.0f;

@@ -32,9 +32,6 @@ public:
     void EditGraphBackground() override;
     void SetCursorProperties() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
-    int Zoom(float factor) override;
-    int PanLeft(float fraction) override;
-    int PanRight(float fraction) override;
     void EditTraces() override;
     void ArrangeLabels() override;
     BOOL Rebuild() override { return RebuildOnPageThread(); }

@@ -360,6 +360,26 @@ void CDisplay::Serialize(CArchive& ar)
     m_bHasData = hasData != 0 ? 1 : 0;
 }
 
+CDisplay* CDisplay::GetPane(int index) const
+{
+    return index == 0 ? m_pTopDisplay : index == 1 ? m_pBottomDisplay : nullptr;
+}
+
+void CDisplay::SetPane(int index, CDisplay* pane)
+{
+    if (index == 0)
+        m_pTopDisplay = pane;
+    else if (index == 1)
+        m_pBottomDisplay = pane;
+}
+
+int CDisplay::ApplyUnitsChange()
+{
+    const int changed = OnUnitsChanged(1);
+    m_bUnitsPending = 0;
+    return changed;
+}
+
 IDisplayDocument* CDisplay::GetDocument() const
 {
     return m_pDocument != nullptr ? m_pDocument : GetActiveDisplayDocument();

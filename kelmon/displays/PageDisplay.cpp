@@ -90,10 +90,7 @@ int CPageDisplay::SavePageMetafile()
 int CPageDisplay::Show(int show)
 {
     if (m_bUnitsPending)
-    {
-        OnUnitsChanged(1);
-        m_bUnitsPending = 0;
-    }
+        ApplyUnitsChange();
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
     return ::ShowWindow(WGGetPageWindow(m_pPage), show == 1 ? SW_SHOW : SW_HIDE);

@@ -1,9 +1,49 @@
 #include "displays/SpectrumDisplay.h"
 
+#include "displays/DisplaySupport.h"
 #include "model/AnalogData.h"
 #include "model/Units.h"
 
 #include <plotkit.h>
+
+#include <algorithm>
+
+namespace
+{
+
+// The range the X axis of graph shows, zoomed in to its middle half (factor < 1; false when it is
+// under a mass wide) or out to twice its width within the scan's range (factor > 1).
+bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, float factor, float* from,
+                     float* to)
+{
+    float intercept = 0.0f;
+    WGGetAxisRange(graph, xAxis, from, to, &intercept);
+    const float width = *to - *from;
+    if (factor < 1.0f)
+    {
+        if (width / 2.0f < 0.5f)
+            return false;
+        *from += width / 4.0f;
+        *to -= width / 4.0f;
+    }
+    else if (factor > 1.0f)
+    {
+        *from = std::max(*from - width / 2.0f, static_cast<float>(settings.m_startMass));
+        *to = std::min(*to + width / 2.0f, static_cast<float>(settings.m_stopMass));
+    }
+    return true;
+}
+
+// The range moved by fraction of half its width, at least a mass, down (direction -1) or up (+1),
+// stopped at that end of the scan's range.
+void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
+                     float* from, float* to)
+{
+    PannedAxisRange(graph, xAxis, direction, fraction, static_cast<float>(settings.m_startMass),
+                    static_cast<float>(settings.m_stopMass), from, to);
+}
+
+} // namespace
 
 CAnalogData* CSpectrumDisplay::Settings() const
 {
@@ -69,4 +109,36 @@ bool CSpectrumDisplay::ShowPressureCaption(uint16_t caption, bool unitByName)
     else
         ShowAlarmMessage(&zero);
     return true;
+}
+
+int CSpectrumDisplay::Zoom(float factor)
+{
+    const CAnalogData* s = Settings();
+    float from = 0.0f, to = 0.0f;
+    if (s == nullptr || m_pGraph == nullptr ||
+        !ZoomedMassRange(m_pGraph, PlotObjects().xAxis, *s, factor, &from, &to))
+        return 0;
+    SetMassRange(from, to);
+    return 1;
+}
+
+int CSpectrumDisplay::PanLeft(float fraction)
+{
+    return PanMassAxis(-1, fraction);
+}
+
+int CSpectrumDisplay::PanRight(float fraction)
+{
+    return PanMassAxis(1, fraction);
+}
+
+int CSpectrumDisplay::PanMassAxis(int direction, float fraction)
+{
+    const CAnalogData* s = Settings();
+    if (s == nullptr || m_pGraph == nullptr)
+        return 0;
+    float from = 0.0f, to = 0.0f;
+    PannedMassRange(m_pGraph, PlotObjects().xAxis, *s, direction, fraction, &from, &to);
+    SetMassRange(from, to);
+    return 1;
 }

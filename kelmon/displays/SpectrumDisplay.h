@@ -22,6 +22,13 @@ public:
     void EditXAxisLabels() override;
     void EditYAxis() override;
     void EditYAxisLabels() override;
+    // The mass axis zoomed in to its middle half (factor < 1; 0 and nothing changed when it is
+    // under a mass wide) or out to twice its width within the scan's range (factor > 1); panned by
+    // fraction of half its width, at least a mass, stopped at that end of the scan's range. 0
+    // without settings or a graph.
+    int Zoom(float factor) override;
+    int PanLeft(float fraction) override;
+    int PanRight(float fraction) override;
 
     CAnalogData* Settings() const;
 
@@ -43,4 +50,5 @@ protected:
 
 private:
     CSpectrumPlotEditor PlotEditor();
+    int PanMassAxis(int direction, float fraction);
 };
