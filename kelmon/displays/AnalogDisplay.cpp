@@ -55,11 +55,6 @@ CAnalogDisplay::~CAnalogDisplay()
     ClosePage();
 }
 
-CAnalogData* CAnalogDisplay::Settings() const
-{
-    return static_cast<CAnalogData*>(m_pSettings);
-}
-
 void CAnalogDisplay::SizeValues()
 {
     const CAnalogData* s = Settings();
@@ -540,17 +535,9 @@ void CAnalogDisplay::UpdateXStep()
 
 int CAnalogDisplay::OnUnitsChanged(int /*flag*/)
 {
+    if (!ShowPressureCaption(m_pressureText, false))
+        return 0;
     CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
-        return 0;
-    float zero = 0.0f;
-    const bool relative = s->m_pUnits != nullptr && s->m_pUnits->IsUserUnit();
-    if (!WGChangeString(m_pGraph, m_pressureText, relative ? "Ref Pressure" : "Total Pressure", 0))
-        return 0;
-    if (relative)
-        UpdateAlarmMessage(&zero, s->m_pUnits->m_szLabel);
-    else
-        ShowAlarmMessage(&zero);
     if (s->m_pUnits != nullptr)
         kel::CopyToField(s->m_yAxisTitle, s->m_pUnits->m_szLabel);
     if (!WGChangeString(m_pGraph, m_yTitle, s->m_yAxisTitle, 0))
@@ -737,21 +724,6 @@ int CAnalogDisplay::SetMassAndPressureRange(float massFrom, float massTo, float 
     return 1;
 }
 
-int CAnalogDisplay::Zoom(float factor)
-{
-    return ZoomMassAxis(*this, factor);
-}
-
-int CAnalogDisplay::PanLeft(float fraction)
-{
-    return PanMassAxis(*this, -1, fraction);
-}
-
-int CAnalogDisplay::PanRight(float fraction)
-{
-    return PanMassAxis(*this, 1, fraction);
-}
-
 void CAnalogDisplay::StartZoom(HWND graphWindow, int x, int y)
 {
     BeginZoomBox(graphWindow, x, y, m_xAxis, m_yAxis);
@@ -882,30 +854,9 @@ int CAnalogDisplay::EditMessageObject(GrDesc* graph, int object)
     return 1;
 }
 
-CSpectrumPlotEditor CAnalogDisplay::PlotEditor()
+CSpectrumPlotEditor::Objects CAnalogDisplay::PlotObjects() const
 {
-    return CSpectrumPlotEditor(*this, m_pGraph, Settings(),
-                               {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_titleText, m_yTitle, m_graphTitle});
-}
-
-int CAnalogDisplay::EditAxis(GrDesc* graph, int axis)
-{
-    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxis(axis) : 0;
-}
-
-int CAnalogDisplay::EditAxisLabels(GrDesc* graph, int labels)
-{
-    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxisLabels(labels) : 0;
-}
-
-void CAnalogDisplay::EditTitleText()
-{
-    PlotEditor().EditTitle(false);
-}
-
-void CAnalogDisplay::EditGraphTitle()
-{
-    PlotEditor().EditTitle(true);
+    return {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_titleText, m_yTitle, m_graphTitle};
 }
 
 void CAnalogDisplay::EditWindowBackground()
@@ -993,32 +944,4 @@ void CAnalogDisplay::Serialize(CArchive& ar)
     m_values = std::move(values);
     m_nPointsReceived = stored;
     m_nWriteIndex = stored >= count ? 0 : stored;
-}
-
-bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, float factor, float* from,
-                     float* to)
-{
-    float intercept = 0.0f;
-    WGGetAxisRange(graph, xAxis, from, to, &intercept);
-    const float width = *to - *from;
-    if (factor < 1.0f)
-    {
-        if (width / 2.0f < 0.5f)
-            return false;
-        *from += width / 4.0f;
-        *to -= width / 4.0f;
-    }
-    else if (factor > 1.0f)
-    {
-        *from = std::max(*from - width / 2.0f, static_cast<float>(settings.m_startMass));
-        *to = std::min(*to + width / 2.0f, static_cast<float>(settings.m_stopMass));
-    }
-    return true;
-}
-
-void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
-                     float* from, float* to)
-{
-    PannedAxisRange(graph, xAxis, direction, fraction, static_cast<float>(settings.m_startMass),
-                    static_cast<float>(settings.m_stopMass), from, to);
 }

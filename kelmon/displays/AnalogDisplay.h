@@ -9,8 +9,7 @@
 // ever touched on the user-interface thread. Without a page nothing is drawn and they run in place.
 #pragma once
 
-#include "displays/PageDisplay.h"
-#include "displays/SpectrumPlotEditor.h"
+#include "displays/SpectrumDisplay.h"
 #include "model/SweepStore.h"
 
 #include <cstdint>
@@ -20,7 +19,7 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CPageDisplay, public ISpectrumPlotSite, public ISweepStore
+class CAnalogDisplay : public CSpectrumDisplay, public ISweepStore
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -42,9 +41,6 @@ public:
     BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
     int EditMessageObject(GrDesc* graph, int object) override;
-    int EditAxis(GrDesc* graph, int axis) override;
-    int EditAxisLabels(GrDesc* graph, int labels) override;
-    void EditTitleText() override;
     BOOL ShowScanData(const float* values) override;
     BOOL StoreScanData(const float* values) override; // ISweepStore
     // The value at the sweep's write position.
@@ -61,15 +57,7 @@ public:
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
     void SetCursorProperties() override;
     void MoveCursor() override;
-    int Zoom(float factor) override;
-    int PanLeft(float fraction) override;
-    int PanRight(float fraction) override;
     void ShowScanCounter(int show, int index, int count) override;
-    void EditXAxis() override { EditAxis(m_pGraph, m_xAxis); }
-    void EditXAxisLabels() override { EditAxisLabels(m_pGraph, m_xLabels); }
-    void EditYAxis() override { EditAxis(m_pGraph, m_yAxis); }
-    void EditYAxisLabels() override { EditAxisLabels(m_pGraph, m_yLabels); }
-    void EditGraphTitle() override;
     void EditTraces() override;
     int EditScrollObject(GrDesc* graph, int object) override;
     void EditTotalPressure() override;
@@ -92,7 +80,6 @@ public:
     // is too small to divide.
     static bool ComputePressureRange(float from, float to, float* spacing, int* minorTicks);
 
-    CAnalogData* Settings() const;
     int GetPointsReceived() const { return m_nPointsReceived; }
     int GetWriteIndex() const { return m_nWriteIndex; }
     const std::vector<float>& Values() const { return m_values; }
@@ -112,13 +99,9 @@ public:
     uint16_t m_grids[4] = {};
 
 private:
-    // The plot's editors: the X axis crosses a new pressure range at its bottom, the mass dialog
-    // starts from the range shown, and no other text shares a colour.
+    // The plot's editors: the X axis crosses a new pressure range at its bottom.
     float CrossingAfterYEdit(float bottom, float /*top*/) const override { return bottom; }
-    bool XDialogShowsScanRange() const override { return false; }
-    void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
-    void MarkModified() override { MarkDocumentModified(); }
-    CSpectrumPlotEditor PlotEditor();
+    CSpectrumPlotEditor::Objects PlotObjects() const override;
 
     void FeedPoint(float mass, float value);
     // Points (mass and value pairs, back to back) to the trace, drawn together.
@@ -150,37 +133,3 @@ private:
     float m_fCursorY = 0.0f;
     float m_plotArea[4] = {}; // left, right, bottom, top (normalised)
 };
-
-// The mass axis zoom and pan of the analog and bar chart displays. The range the X axis of graph
-// shows, zoomed in to its middle half (factor < 1; false when it is under a mass wide) or out to
-// twice its width within the scan's range (factor > 1).
-bool ZoomedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, float factor, float* from,
-                     float* to);
-// The range moved by fraction of half its width, at least a mass, down (direction -1) or up (+1),
-// stopped at that end of the scan's range.
-void PannedMassRange(GrDesc* graph, int xAxis, const CAnalogData& settings, int direction, float fraction,
-                     float* from, float* to);
-
-// The same on a display of either kind: its mass range set to the result; 0 and nothing changed
-// without settings or a graph, or when it cannot zoom in further.
-template <class Display> int ZoomMassAxis(Display& display, float factor)
-{
-    const CAnalogData* s = display.Settings();
-    float from = 0.0f, to = 0.0f;
-    if (s == nullptr || display.m_pGraph == nullptr ||
-        !ZoomedMassRange(display.m_pGraph, display.m_xAxis, *s, factor, &from, &to))
-        return 0;
-    display.SetMassRange(from, to);
-    return 1;
-}
-
-template <class Display> int PanMassAxis(Display& display, int direction, float fraction)
-{
-    const CAnalogData* s = display.Settings();
-    if (s == nullptr || display.m_pGraph == nullptr)
-        return 0;
-    float from = 0.0f, to = 0.0f;
-    PannedMassRange(display.m_pGraph, display.m_xAxis, *s, direction, fraction, &from, &to);
-    display.SetMassRange(from, to);
-    return 1;
-}

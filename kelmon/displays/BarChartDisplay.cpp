@@ -69,11 +69,6 @@ void CBarChartDisplay::RegisterPlotTexts()
     m_pLayoutItems->AddTitle(m_graphTitle);
 }
 
-CAnalogData* CBarChartDisplay::Settings() const
-{
-    return static_cast<CAnalogData*>(m_pSettings);
-}
-
 int CBarChartDisplay::PointCount() const
 {
     const CAnalogData* s = Settings();
@@ -200,21 +195,6 @@ int CBarChartDisplay::ApplyMassRange(float low, float high)
     WGChangeAxisTicks(m_pGraph, m_xAxis, step, 4, 3);
     WGChangeAxisIntercept(m_pGraph, m_yAxis, static_cast<float>(a), TRUE);
     return 1;
-}
-
-int CBarChartDisplay::Zoom(float factor)
-{
-    return ZoomMassAxis(*this, factor);
-}
-
-int CBarChartDisplay::PanLeft(float fraction)
-{
-    return PanMassAxis(*this, -1, fraction);
-}
-
-int CBarChartDisplay::PanRight(float fraction)
-{
-    return PanMassAxis(*this, 1, fraction);
 }
 
 bool CBarChartDisplay::ApplyLinearY(float y1, float y2)
@@ -417,31 +397,9 @@ void CBarChartDisplay::EditTraces()
 
 // ---- Axis, label and title dialogs
 
-CSpectrumPlotEditor CBarChartDisplay::PlotEditor()
+CSpectrumPlotEditor::Objects CBarChartDisplay::PlotObjects() const
 {
-    return CSpectrumPlotEditor(
-        *this, m_pGraph, Settings(),
-        {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_xTitle, m_unitsLabel, m_graphTitle});
-}
-
-int CBarChartDisplay::EditAxis(GrDesc* graph, int axis)
-{
-    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxis(axis) : 0;
-}
-
-int CBarChartDisplay::EditAxisLabels(GrDesc* graph, int labels)
-{
-    return graph != nullptr && graph == m_pGraph ? PlotEditor().EditAxisLabels(labels) : 0;
-}
-
-void CBarChartDisplay::EditTitleText()
-{
-    PlotEditor().EditTitle(false);
-}
-
-void CBarChartDisplay::EditGraphTitle()
-{
-    PlotEditor().EditTitle(true);
+    return {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_xTitle, m_unitsLabel, m_graphTitle};
 }
 
 // ---- Label fitting

@@ -5,9 +5,8 @@
 
 #include "displays/BarGraphPainters.h"
 #include "displays/ChartHost.h"
-#include "displays/PageDisplay.h"
 #include "displays/DisplaySupport.h"
-#include "displays/SpectrumPlotEditor.h"
+#include "displays/SpectrumDisplay.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +16,7 @@ class CAnalogData;
 class CChartTextLayout;
 struct PlotTexts;
 
-class CBarChartDisplay : public CPageDisplay, public ISpectrumPlotSite
+class CBarChartDisplay : public CSpectrumDisplay
 {
 public:
     static constexpr int kMaxBars = 300;
@@ -33,18 +32,7 @@ public:
     void EditGraphBackground() override;
     void SetCursorProperties() override;
     int TrackMouseCursor(GrDesc* graph, int fromMouse, int step) override;
-    int Zoom(float factor) override;
-    int PanLeft(float fraction) override;
-    int PanRight(float fraction) override;
     void EditTraces() override;
-    int EditAxis(GrDesc* graph, int axis) override;
-    int EditAxisLabels(GrDesc* graph, int labels) override;
-    void EditTitleText() override;
-    void EditGraphTitle() override;
-    void EditXAxis() override { EditAxis(m_pGraph, m_xAxis); }
-    void EditXAxisLabels() override { EditAxisLabels(m_pGraph, m_xLabels); }
-    void EditYAxis() override { EditAxis(m_pGraph, m_yAxis); }
-    void EditYAxisLabels() override { EditAxisLabels(m_pGraph, m_yLabels); }
     void ArrangeLabels() override;
     BOOL Rebuild() override { return RebuildOnPageThread(); }
     void StartZoom(HWND graphWindow, int x, int y) override;
@@ -58,7 +46,6 @@ public:
     // Where the X axis crosses a Y range: the bottom when above 0, the top when below 0, else 0.
     static float XCrossing(float bottom, float top);
 
-    CAnalogData* Settings() const;
     // Masses the display holds: the settings' point count, at most 300.
     int PointCount() const;
     const float* Values() const { return m_values; }
@@ -103,13 +90,9 @@ protected:
     // The box dragged with the mouse, on both axes.
     virtual int SetZoomBox(float x1, float x2, float y1, float y2) = 0;
     // The plot's editors: the X axis crosses a new pressure range at XCrossing unless a kind says
-    // otherwise, the mass dialog starts from the range shown, and no other text shares a colour.
+    // otherwise.
     float CrossingAfterYEdit(float bottom, float top) const override { return XCrossing(bottom, top); }
-    bool XDialogShowsScanRange() const override { return false; }
-    void ShareTextColour(int /*edited*/, int /*colourIndex*/) override {}
-    void MarkModified() override { MarkDocumentModified(); }
-    // The axis, label and title dialogs on this display's plot.
-    CSpectrumPlotEditor PlotEditor();
+    CSpectrumPlotEditor::Objects PlotObjects() const override;
     // The read-out of the data cursor.
     virtual const char* ReadoutFormat() const = 0;
     // The texts of the kind in the bands around the plot (the axis labels are filled in).

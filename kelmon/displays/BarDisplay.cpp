@@ -211,19 +211,9 @@ void CBarDisplay::ResetHistory()
 
 int CBarDisplay::OnUnitsChanged(int /*clear*/)
 {
-    CAnalogData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr)
+    if (!ShowPressureCaption(m_pressureTitle, true) || !ShowUnitsAndYRange())
         return 0;
-    float zero = 0.0f;
-    const bool relative = s->m_pUnits != nullptr && s->m_pUnits->IsUserUnit();
-    if (!WGChangeString(m_pGraph, m_pressureTitle, relative ? "Ref Pressure" : "Total Pressure", 0))
-        return 0;
-    if (relative)
-        UpdateAlarmMessage(&zero, s->m_pUnits->m_szUnitName);
-    else
-        ShowAlarmMessage(&zero);
-    if (!ShowUnitsAndYRange())
-        return 0;
+    const CAnalogData* s = Settings();
     WGChangeAxisIntercept(m_pGraph, m_xAxis, XCrossing(s->m_pressureBottom, s->m_pressureTop), TRUE);
     ResetHistory();
     return 1;

@@ -32,6 +32,9 @@ IMPLEMENT_DYNAMIC(CDisplay, CDisplaySink)
 CDisplay::CDisplay()
 {
     s_bCursorShownGlobal = 1;
+    // Only a window's first page is placed at the default size; every display stores that size
+    // from the start, or one saved before its first placement would store 0 x 0.
+    SetDefaultPageSize();
 }
 
 void CDisplay::FreeLoadedReferences(CArchive& ar, DWORD nMark)
@@ -355,6 +358,26 @@ void CDisplay::Serialize(CArchive& ar)
     m_nPageHeight = height;
     m_nPosition = position >= 0 && position <= 2 ? position : 0;
     m_bHasData = hasData != 0 ? 1 : 0;
+}
+
+CDisplay* CDisplay::GetPane(int index) const
+{
+    return index == 0 ? m_pTopDisplay : index == 1 ? m_pBottomDisplay : nullptr;
+}
+
+void CDisplay::SetPane(int index, CDisplay* pane)
+{
+    if (index == 0)
+        m_pTopDisplay = pane;
+    else if (index == 1)
+        m_pBottomDisplay = pane;
+}
+
+int CDisplay::ApplyUnitsChange()
+{
+    const int changed = OnUnitsChanged(1);
+    m_bUnitsPending = 0;
+    return changed;
 }
 
 IDisplayDocument* CDisplay::GetDocument() const

@@ -187,8 +187,40 @@ public:
     PgDesc* GetPage() const { return m_pPage; }
     GrDesc* GetGraph() const { return m_pGraph; }
     LPCTSTR GetPageName() const { return m_szPageName; }
+    // The graph-layout items of the page (null before the first page build).
+    CLayoutFile* GetLayoutItems() const { return m_pLayoutItems; }
+
+    // The pane display of index (0 upper, 1 lower), or null: only the split display has panes.
+    CDisplay* GetPane(int index) const;
+    // Puts pane (or nothing) in pane slot index; what was there is not freed, its owner frees it.
+    void SetPane(int index, CDisplay* pane);
+
+    // The document whose view the display builds its page in (a loaded display gets its own);
+    // AdoptDocument gives it one only when it has none.
+    void SetDocument(IDisplayDocument* document) { m_pDocument = document; }
+    void AdoptDocument(IDisplayDocument* document)
+    {
+        if (m_pDocument == nullptr)
+            m_pDocument = document;
+    }
+    // The kind's settings record in the document (not owned): a CAnalogData, the CTable or the
+    // CLeakData by kind; null for the split display.
+    CObject* GetSettings() const { return m_pSettings; }
+    void SetSettings(CObject* settings) { m_pSettings = settings; }
+
+    // A change of units: a hidden display takes it when it is shown again (Show applies it); the
+    // shown one at once, with OnUnitsChanged(1), and nothing is left pending.
+    void DeferUnitsChange() { m_bUnitsPending = 1; }
+    int ApplyUnitsChange();
+    bool IsUnitsChangePending() const { return m_bUnitsPending != 0; }
 
     // Program-wide: the last display's cursor switch (the Cursor command's check mark).
+    static int32_t IsCursorShownGlobal() { return s_bCursorShownGlobal; }
+    static void SetCursorShownGlobal(int32_t shown) { s_bCursorShownGlobal = shown; }
+
+    ~CDisplay() override;
+
+protected:
     static int32_t s_bCursorShownGlobal;
 
     PgDesc* m_pPage = nullptr;            // the display's page; null when none is open
@@ -215,9 +247,6 @@ public:
     int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 
-    ~CDisplay() override;
-
-protected:
     CDisplay();
 
     // The base rebuild run on the page window's thread (a scan's worker may ask for it).

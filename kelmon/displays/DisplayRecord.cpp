@@ -10,7 +10,7 @@ void SerializeTableDisplay(CArchive& ar, CDisplay& display, float* values, size_
 {
     if (ar.IsStoring())
     {
-        ar.WriteObject(display.m_pSettings);
+        ar.WriteObject(display.GetSettings());
         for (size_t i = 0; i < count; ++i)
             ar << values[i];
         display.CDisplay::Serialize(ar);
@@ -24,6 +24,6 @@ void SerializeTableDisplay(CArchive& ar, CDisplay& display, float* values, size_
         ar >> value;
     display.CDisplay::Serialize(ar);
     fields.Commit();
-    display.m_pSettings = table;
+    display.SetSettings(table);
     std::copy(read.begin(), read.end(), values);
 }

@@ -8,6 +8,7 @@
 
 #include <afxwin.h>
 #include <plotkit.h>
+#include <trendkit.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -89,10 +90,7 @@ int CPageDisplay::SavePageMetafile()
 int CPageDisplay::Show(int show)
 {
     if (m_bUnitsPending)
-    {
-        OnUnitsChanged(1);
-        m_bUnitsPending = 0;
-    }
+        ApplyUnitsChange();
     if (m_pPage == nullptr || !WGIsDescValid(m_pPage))
         return 0;
     return ::ShowWindow(WGGetPageWindow(m_pPage), show == 1 ? SW_SHOW : SW_HIDE);
@@ -247,4 +245,22 @@ BOOL CPageDisplay::OpenPage(CView* view, CGraphBuilder& builder, DWORD clipStyle
     view->GetClientRect(&client);
     ResizePage(client.right - client.left, client.bottom - client.top);
     return TRUE;
+}
+
+int CPageDisplay::ReadLatestValues(const int* dataSets, const float* fallbacks, int count, float* values,
+                                   int capacity)
+{
+    if (values == nullptr)
+        return 0;
+    const int n = std::min(count, capacity);
+    for (int i = 0; i < n; ++i)
+    {
+        float latest = 0.0f;
+        if (dataSets[i] != 0)
+            WRGetLastData(dataSets[i], &latest, nullptr);
+        else if (fallbacks != nullptr)
+            latest = fallbacks[i];
+        values[i] = latest;
+    }
+    return std::max(n, 0);
 }

@@ -30,10 +30,8 @@ public:
     int CopyPage() override;
     int SavePageMetafile() override;
 
-    // The frame placement kept across a rebuild (program-wide: one frame is rebuilt at a time).
-    static int32_t s_bPlacementZoomed;
-    static int32_t s_bPlacementValid;
-    static RECT s_placementRect;
+    // No frame placement kept, as in a program just started.
+    static void ForgetPlacement() { s_bPlacementValid = 0; }
 
 protected:
     CPageDisplay() = default;
@@ -49,4 +47,14 @@ protected:
     // The same for a page of several graphs: the builder keeps the graphs it makes; the page shows
     // its background (a palette index) between them. FALSE when no page could be made.
     BOOL OpenPage(CView* view, CGraphBuilder& builder, DWORD clipStyle, int pageBackground = 1);
+    // ReadData of the channel displays (call it on the page's thread): the latest value of each of
+    // count data sets, at most capacity, into values; a channel without a data set gives its
+    // fallback, or 0 without fallbacks. How many values were read (0 without values).
+    int ReadLatestValues(const int* dataSets, const float* fallbacks, int count, float* values, int capacity);
+
+private:
+    // The frame placement kept across a rebuild (program-wide: one frame is rebuilt at a time).
+    static int32_t s_bPlacementZoomed;
+    static int32_t s_bPlacementValid;
+    static RECT s_placementRect;
 };

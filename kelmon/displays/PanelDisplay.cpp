@@ -254,20 +254,7 @@ int CPanelDisplay::ReadData(float* values, int capacity)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ReadData(values, capacity); });
-    if (values == nullptr)
-        return 0;
-    const int n = std::min(ChannelCount(), capacity);
-    for (int i = 0; i < n; ++i)
-    {
-        if (m_dataSets[i] != 0)
-        {
-            float previous = 0.0f;
-            WRGetLastData(m_dataSets[i], &values[i], &previous);
-        }
-        else
-            values[i] = m_lastValues[i];
-    }
-    return std::max(n, 0);
+    return ReadLatestValues(m_dataSets, m_lastValues, ChannelCount(), values, capacity);
 }
 
 int CPanelDisplay::OnUnitsChanged(int flag)

@@ -59,14 +59,15 @@ void CSplitDisplay::Serialize(CArchive& ar)
     }
 }
 
-CDisplay* CSplitDisplay::GetPane(int index) const
-{
-    return index == 0 ? m_pTopDisplay : index == 1 ? m_pBottomDisplay : nullptr;
-}
-
 int CSplitDisplay::GetPaneCode(int pane) const
 {
     return pane == 0 || pane == 1 ? m_paneCodes[pane] : kNoPane;
+}
+
+void CSplitDisplay::SetPaneCode(int pane, int32_t code)
+{
+    if (pane == 0 || pane == 1)
+        m_paneCodes[pane] = code;
 }
 
 int CSplitDisplay::PaneCodeOf(const CDisplay* display, int pane)
@@ -305,8 +306,7 @@ int CSplitDisplay::BuildPage()
         [&](CDisplay* d)
         {
             // Panes read back from a document file belong to the split display's document.
-            if (d->m_pDocument == nullptr)
-                d->m_pDocument = m_pDocument;
+            d->AdoptDocument(m_pDocument);
             d->BuildPage();
         });
     return 1;

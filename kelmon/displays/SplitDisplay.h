@@ -35,10 +35,10 @@ public:
     // document that takes the display over names them (m_paneCodes).
     void Serialize(CArchive& ar) override;
 
-    // The pane display of index (0 upper, 1 lower), or null.
-    CDisplay* GetPane(int index) const;
     // The mode code kept for a pane (0 upper, 1 lower): the document file's code of its kind.
     int GetPaneCode(int pane) const;
+    // The document that takes a loaded display over names its panes' codes.
+    void SetPaneCode(int pane, int32_t code);
     // The same for any display: kNoPane for every kind but the split display.
     static int PaneCodeOf(const CDisplay* display, int pane);
 
@@ -101,10 +101,6 @@ public:
     // Each pane arranges its own page's texts.
     void ArrangeLabels() override {}
 
-    int32_t m_nCopyPane = 0;  // the pane the next Copy copies (0 upper, 1 lower)
-    int32_t m_nZoomPane = -1; // the pane a mouse zoom started in, -1 none
-    int32_t m_paneCodes[2] = {kNoPane, kNoPane};
-
 private:
     // Runs op on the upper pane, then on the lower one, skipping a missing pane.
     template <class Op> void Both(Op op);
@@ -113,4 +109,8 @@ private:
     template <class Op> int FirstThatTakes(Op op);
     // The first pane (upper, then lower) that is a P-vs-T display, or null.
     CDisplay* PvsTPane() const;
+
+    int32_t m_nCopyPane = 0;  // the pane the next Copy copies (0 upper, 1 lower)
+    int32_t m_nZoomPane = -1; // the pane a mouse zoom started in, -1 none
+    int32_t m_paneCodes[2] = {kNoPane, kNoPane};
 };

@@ -413,17 +413,7 @@ int CTableDisplay::ReadData(float* values, int capacity)
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [&] { return ReadData(values, capacity); });
-    if (values == nullptr)
-        return 0;
-    const int n = std::min(ChannelCount(), capacity);
-    for (int i = 0; i < n; ++i)
-    {
-        float current = 0.0f;
-        if (m_dataSets[i] != 0)
-            WRGetLastData(m_dataSets[i], &current, nullptr);
-        values[i] = current;
-    }
-    return std::max(n, 0);
+    return ReadLatestValues(m_dataSets, nullptr, ChannelCount(), values, capacity);
 }
 
 BOOL CTableDisplay::ShowScanData(const float* values)

@@ -336,9 +336,8 @@ void CGraphCommands::OnGraphUnits()
     for (int i = 0; i < kinds; ++i)
         if (CDisplay* display =
                 rows[i].Offers(kOfferUnits) ? m_shown.GetDisplayOfKind(rows[i].kind) : nullptr)
-            display->m_bUnitsPending = 1;
-    Display()->OnUnitsChanged(1);
-    Display()->m_bUnitsPending = 0;
+            display->DeferUnitsChange();
+    Display()->ApplyUnitsChange();
 
     const KindRow* inForce = KindTable::ByMode(m_shown.GetModeWords().mode);
     if (inForce != nullptr && inForce->Offers(kOfferLibraryItems) && m_records.GetLibrary())
@@ -522,7 +521,7 @@ void CGraphCommands::OnUpdateUtilCursor(CCmdUI* pCmdUI)
     if (Display() == nullptr)
         return;
     pCmdUI->Enable(Offers(m_shown, kOfferCursor));
-    pCmdUI->SetCheck(CDisplay::s_bCursorShownGlobal ? 1 : 0);
+    pCmdUI->SetCheck(CDisplay::IsCursorShownGlobal() ? 1 : 0);
 }
 
 void CGraphCommands::OnUtilCursorProperties()

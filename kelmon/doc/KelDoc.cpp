@@ -58,9 +58,10 @@ struct CKelDoc::StagedDocument
         // are freed as what they are, not with it.
         for (CObject* object : strays)
             if (auto* stray = dynamic_cast<CDisplay*>(object))
-                for (CDisplay** pane : {&stray->m_pTopDisplay, &stray->m_pBottomDisplay})
-                    if (*pane != nullptr && (strays.count(*pane) != 0 || Holds(*pane)))
-                        *pane = nullptr;
+                for (int i = 0; i < 2; ++i)
+                    if (CDisplay* pane = stray->GetPane(i);
+                        pane != nullptr && (strays.count(pane) != 0 || Holds(pane)))
+                        stray->SetPane(i, nullptr);
         // What refers to other parts goes first (a split display's panes show the copies).
         scan.reset();
         display.reset();
@@ -143,7 +144,7 @@ struct CKelDoc::StagedDocument
              OwnsAnalog(static_cast<const CAnalogData*>(object))) ||
             std::find(splitCopies.begin(), splitCopies.end(), object) != splitCopies.end())
             return true;
-        return display && (object == display->m_pTopDisplay || object == display->m_pBottomDisplay);
+        return display && (object == display->GetPane(0) || object == display->GetPane(1));
     }
 
     // Sets aside an object a damaged file put in a reference's place, to be freed with the refused
@@ -171,9 +172,9 @@ struct CKelDoc::StagedDocument
             Refuse(units->m_pHead);
         if (auto* display = dynamic_cast<CDisplay*>(object))
         {
-            Refuse(display->m_pSettings);
-            Refuse(display->m_pTopDisplay);
-            Refuse(display->m_pBottomDisplay);
+            Refuse(display->GetSettings());
+            Refuse(display->GetPane(0));
+            Refuse(display->GetPane(1));
         }
         return true;
     }
@@ -211,11 +212,11 @@ void NotePaneSettings(CArchive& ar, StagedDocument& s, CObject* display, DWORD m
     auto* split = dynamic_cast<CDisplay*>(display);
     if (split == nullptr || !KindTable::HasPanes(split->GetKind()) || !ar.IsLoadedSince(split, mark))
         return;
-    for (CDisplay* pane : {split->m_pTopDisplay, split->m_pBottomDisplay})
+    for (CDisplay* pane : {split->GetPane(0), split->GetPane(1)})
     {
-        CObject* settings = pane != nullptr ? pane->m_pSettings : nullptr;
-        if (settings != nullptr && settings != split && settings != split->m_pTopDisplay &&
-            settings != split->m_pBottomDisplay && !s.Holds(settings) && ar.IsLoadedSince(settings, mark) &&
+        CObject* settings = pane != nullptr ? pane->GetSettings() : nullptr;
+        if (settings != nullptr && settings != split && settings != split->GetPane(0) &&
+            settings != split->GetPane(1) && !s.Holds(settings) && ar.IsLoadedSince(settings, mark) &&
             std::find(s.paneSettings.begin(), s.paneSettings.end(), settings) == s.paneSettings.end())
             s.paneSettings.push_back(settings);
     }
@@ -265,10 +266,7 @@ void CheckScanReferences(StagedDocument& s, CScan* scan, bool pane, CDisplay* di
         const bool splitShown = s.display && KindTable::HasPanes(s.display->GetKind());
         for (int i = 0; i < 2; ++i)
             if (CScan* child = split->GetChild(i))
-                CheckScanReferences(s, child, true,
-                                    !splitShown ? nullptr
-                                    : i == 0    ? s.display->m_pTopDisplay
-                                                : s.display->m_pBottomDisplay);
+                CheckScanReferences(s, child, true, !splitShown ? nullptr : s.display->GetPane(i));
     }
 }
 
@@ -293,7 +291,7 @@ template <class T> void AdoptSplitCopy(StagedDocument& s, T* copy)
 // other settings, refuse the file.
 void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
 {
-    CObject* settings = pane->m_pSettings;
+    CObject* settings = pane->GetSettings();
     const DisplayMode* row = ModeTable::ByKind(pane->GetKind());
     if (row == nullptr || !row->splitPane)
         ThrowBadFile(ar, CArchiveException::badClass);
@@ -316,7 +314,7 @@ void CheckPaneSettings(CArchive& ar, StagedDocument& s, CDisplay* pane)
         }
     }
     s.Refuse(settings);
-    pane->m_pSettings = nullptr;
+    pane->SetSettings(nullptr);
     ThrowBadFile(ar, CArchiveException::badIndex);
 }
 
@@ -593,7 +591,7 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
     if (SlotOf(kind) < 0)
         return;
     // The display builds its page in this document's view when it is shown.
-    display->m_pDocument = this;
+    display->SetDocument(this);
     const DisplayMode* row = ModeTable::ByKind(kind);
     // The split display keeps the mode in force; its panes show the modes of their kinds.
     if (row != nullptr && row->mode >= 0)
@@ -603,8 +601,8 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
         {
             const CDisplay* pane = split->GetPane(i);
             const DisplayMode* paneRow = pane != nullptr ? ModeTable::ByKind(pane->GetKind()) : nullptr;
-            split->m_paneCodes[i] =
-                paneRow != nullptr && paneRow->splitPane ? paneRow->mode : CSplitDisplay::kNoPane;
+            split->SetPaneCode(i, paneRow != nullptr && paneRow->splitPane ? paneRow->mode
+                                                                           : CSplitDisplay::kNoPane);
         }
 }
 
@@ -784,7 +782,7 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
         {
             const bool pane =
                 KindTable::HasPanes(s.display->GetKind()) &&
-                (libraryShown == s.display->m_pTopDisplay || libraryShown == s.display->m_pBottomDisplay);
+                (libraryShown == s.display->GetPane(0) || libraryShown == s.display->GetPane(1));
             if (!pane || !KindTable::KindOffers(libraryShown->GetKind(), kOfferLibraryItems))
             {
                 s.library->SetDisplay(nullptr);
@@ -804,19 +802,19 @@ void ReadDisplay(CArchive& ar, StagedDocument& s)
     const DisplayMode::Settings shows = row != nullptr ? row->settings : DisplayMode::kNoSettings;
     if (shows != DisplayMode::kNoSettings)
     {
-        CObject* settings = s.display->m_pSettings;
+        CObject* settings = s.display->GetSettings();
         CObject* own = s.RecordShownAs(shows, settings);
         if (settings != own)
         {
             s.Refuse(settings);
-            s.display->m_pSettings = own;
+            s.display->SetSettings(own);
         }
         RefuseStrays(ar, s);
     }
 
     if (s.display && row->Offers(kOfferPanes))
     {
-        for (CDisplay* pane : {s.display->m_pTopDisplay, s.display->m_pBottomDisplay})
+        for (CDisplay* pane : {s.display->GetPane(0), s.display->GetPane(1)})
             if (pane != nullptr)
                 CheckPaneSettings(ar, s, pane);
         RefuseStrays(ar, s);
@@ -831,7 +829,7 @@ void ReadScan(CArchive& ar, StagedDocument& s)
         // The scan of a library layout keeps the upper pane; a split scan has the split display.
         const bool onPane = s.display && KindTable::HasPanes(s.display->GetKind()) &&
                             !dynamic_cast<CSplitScan*>(s.scan.get());
-        CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->m_pTopDisplay : s.display.get());
+        CheckScanReferences(s, s.scan.get(), onPane, onPane ? s.display->GetPane(0) : s.display.get());
         RefuseStrays(ar, s);
     }
 }

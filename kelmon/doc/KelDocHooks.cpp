@@ -136,7 +136,7 @@ void CKelDoc::ShowInitialDisplay()
     CDisplay* display = m_pCurrentDisplay;
     if (display == nullptr)
         return;
-    display->m_pDocument = this;
+    display->SetDocument(this);
     display->BuildPage();
     display->ShowScanData(nullptr);
     display->FullScale();
@@ -144,7 +144,7 @@ void CKelDoc::ShowInitialDisplay()
     {
         // The scan of a split layout with the library below stays on the upper pane.
         const bool onPane = HasPanes(display) && !KindTable::HasPanes(m_pScan->GetScanKind());
-        m_pScan->SetDisplay(onPane ? display->m_pTopDisplay : display);
+        m_pScan->SetDisplay(onPane ? display->GetPane(0) : display);
         m_pScan->ShowCaption(m_pScan->IsCaptionShown());
     }
     if (m_pLibrary && HasPanes(display) && m_pLibrary->GetDisplay() != nullptr)

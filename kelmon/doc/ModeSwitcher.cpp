@@ -298,10 +298,10 @@ void CModeSwitcher::TakeSplitCopies(const CDisplay* split, const std::vector<COb
 {
     for (int i = 0; i < 2; ++i)
     {
-        CDisplay* pane = split == nullptr ? nullptr : i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
+        CDisplay* pane = split == nullptr ? nullptr : split->GetPane(i);
         const bool copy =
-            pane != nullptr && std::find(copies.begin(), copies.end(), pane->m_pSettings) != copies.end();
-        m_pSplitSettings[i] = copy ? pane->m_pSettings : nullptr;
+            pane != nullptr && std::find(copies.begin(), copies.end(), pane->GetSettings()) != copies.end();
+        m_pSplitSettings[i] = copy ? pane->GetSettings() : nullptr;
     }
     for (CObject* copy : copies)
     {
@@ -335,7 +335,7 @@ void CModeSwitcher::DropSplitDisplay()
     // Nothing may keep pointing at the panes or at the copies they show.
     if (CLibrary* library = m_records.GetLibrary())
     {
-        if (library->GetDisplay() == split->m_pTopDisplay || library->GetDisplay() == split->m_pBottomDisplay)
+        if (library->GetDisplay() == split->GetPane(0) || library->GetDisplay() == split->GetPane(1))
             library->SetDisplay(nullptr);
         const CAnalogData* range = library->GetRangeSettings();
         if (range != nullptr && (range == m_pSplitSettings[0] || range == m_pSplitSettings[1]))
@@ -388,8 +388,8 @@ CTable* CModeSwitcher::PaneTable()
 {
     const CDisplay* current = m_shown.GetCurrentDisplay();
     if (HasPanes(current))
-        for (CDisplay* pane : {current->m_pTopDisplay, current->m_pBottomDisplay})
-            if (auto* table = pane != nullptr ? dynamic_cast<CTable*>(pane->m_pSettings) : nullptr)
+        for (CDisplay* pane : {current->GetPane(0), current->GetPane(1)})
+            if (auto* table = pane != nullptr ? dynamic_cast<CTable*>(pane->GetSettings()) : nullptr)
                 return table;
     return m_records.GetTable();
 }

@@ -88,8 +88,8 @@ CAnalogData* PaneSettings(CDisplay* display, int pane, CAnalogData* own)
 {
     if (!HasPanes(display))
         return own;
-    CDisplay* half = pane == 0 ? display->m_pTopDisplay : display->m_pBottomDisplay;
-    auto* shown = half != nullptr ? dynamic_cast<CAnalogData*>(half->m_pSettings) : nullptr;
+    CDisplay* half = display->GetPane(pane);
+    auto* shown = half != nullptr ? dynamic_cast<CAnalogData*>(half->GetSettings()) : nullptr;
     return shown != nullptr ? shown : own;
 }
 
@@ -166,8 +166,8 @@ void CScanCommands::AttachLibraryToSplit(BOOL rebuild)
     CDisplay* split = Display();
     if (!HasPanes(split) || m_shown.GetModeWords().itemNavigation != 1 || !m_records.GetLibrary())
         return;
-    CDisplay* halves[2] = {PaneOffers(m_shown, 0, kOfferLibraryItems) ? split->m_pTopDisplay : nullptr,
-                           PaneOffers(m_shown, 1, kOfferLibraryItems) ? split->m_pBottomDisplay : nullptr};
+    CDisplay* halves[2] = {PaneOffers(m_shown, 0, kOfferLibraryItems) ? split->GetPane(0) : nullptr,
+                           PaneOffers(m_shown, 1, kOfferLibraryItems) ? split->GetPane(1) : nullptr};
     for (CDisplay* half : halves)
     {
         if (half == nullptr)

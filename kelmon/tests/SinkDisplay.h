@@ -22,6 +22,8 @@ public:
 
     // 1 analog ... 8 library, as the document's display kinds.
     void SetKind(int kind) { m_nKind = kind; }
+    // The document the display was given (GetDocument falls back to the active one).
+    IDisplayDocument* OwnDocument() const { return m_pDocument; }
     int BuildPage() override { return 1; }
 
     void UpdateData(void* record, int arg) override { m_sink.UpdateData(record, arg); }

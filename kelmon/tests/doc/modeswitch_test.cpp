@@ -302,7 +302,7 @@ TEST_F(ModeSwitchTest, EveryModeBuildsWhatItShowsAndComesBackFromTheDocumentFile
             EXPECT_EQ(doc->GetModeWords().mode, c.mode);
             EXPECT_EQ(display->GetKind(), c.kind);
             EXPECT_TRUE(NamesItsClass(display));
-            EXPECT_EQ(display->m_pSettings, RecordOf(doc, c.record));
+            EXPECT_EQ(display->GetSettings(), RecordOf(doc, c.record));
             CScan* scan = doc->GetCurrentScan();
             EXPECT_EQ(scan != nullptr ? scan->GetScanKind() : -1, c.scanKind);
             if (scan != nullptr)
@@ -345,7 +345,7 @@ TEST_F(ModeSwitchTest, EveryKindOfPaneComesBackFromTheDocumentFile)
             EXPECT_TRUE(NamesItsClass(split));
             for (int i = 0; i < 2; ++i)
             {
-                CDisplay* pane = i == 0 ? split->m_pTopDisplay : split->m_pBottomDisplay;
+                CDisplay* pane = split->GetPane(i);
                 ASSERT_NE(pane, nullptr) << i;
                 EXPECT_EQ(pane->GetKind(), c.kinds[i]) << i;
                 EXPECT_TRUE(NamesItsClass(pane)) << i;

@@ -431,8 +431,8 @@ protected:
     std::vector<CDisplay*> Panes() const
     {
         CDisplay* d = doc->GetCurrentDisplay();
-        if (d != nullptr && d->m_pTopDisplay != nullptr)
-            return {d->m_pTopDisplay, d->m_pBottomDisplay};
+        if (d != nullptr && d->GetPane(0) != nullptr)
+            return {d->GetPane(0), d->GetPane(1)};
         return {d};
     }
     // What the chart shows: every visible object of every graph of the shown pages, with the
@@ -1296,7 +1296,7 @@ TEST_P(CommandTableTest, ADoubleClickOnEachAxisLabelTitleAndTraceOpensItsEditor)
     // Short sweeps, so that a spectrum is whole in a moment.
     for (CDisplay* pane : Panes())
         if (pane->GetKind() == kAnalog || pane->GetKind() == kBar)
-            if (auto* settings = dynamic_cast<CAnalogData*>(pane->m_pSettings))
+            if (auto* settings = dynamic_cast<CAnalogData*>(pane->GetSettings()))
             {
                 kel::e2e::SetShortContinuousSweep(settings);
                 // A trend fed from the spectrum's sweep finds its first channel (nitrogen) in it.

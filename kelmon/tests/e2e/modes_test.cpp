@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -482,5 +483,71 @@ std::string TrendModeName(const ::testing::TestParamInfo<TrendMode>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TrendRunsE2eTest, ::testing::ValuesIn(kTrendModes), TrendModeName);
+
+// File > Save at once after a mode or split command, before anything has painted: every display the
+// document file holds (the one shown; a split layout's display and its two panes) stores the page
+// size of the screen, as the first display of a new window does, never 0 x 0.
+struct SavedLayout
+{
+    const char* name;
+    UINT mode;
+    UINT split; // 0: the mode alone
+    int displays;
+};
+void PrintTo(const SavedLayout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+const SavedLayout kSavedLayouts[] = {
+    {"analog", ID_MODE_ANALOG, 0, 1},
+    {"histogram", ID_MODE_HISTOGRAM, 0, 1},
+    {"table", ID_MODE_TABLE, 0, 1},
+    {"pvst", ID_MODE_PVST, 0, 1},
+    {"leak", ID_MODE_LEAKTEST, 0, 1},
+    {"panel", ID_MODE_ANNUNCIATOR, 0, 1},
+    {"library", ID_MODE_LIBRARY, 0, 1},
+    {"histogram_over_pvst", ID_MODE_HISTOGRAM, ID_SPLIT_PVST, 3},
+    {"analog_over_library", ID_MODE_ANALOG, ID_SPLIT_LIBRARY, 3},
+};
+
+class SavedPageSizeE2eTest : public ModesE2eTest, public ::testing::WithParamInterface<SavedLayout>
+{
+};
+
+TEST_P(SavedPageSizeE2eTest, ADocumentSavedRightAfterAModeChangeStoresEachDisplaysPageSize)
+{
+    const SavedLayout& layout = GetParam();
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    prompts.emplace();
+    const auto path = files / (std::string(layout.name) + ".kel");
+    prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(path.string());
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Frame()->SendMessage(WM_COMMAND, layout.mode, 0);
+    if (layout.split != 0)
+        Frame()->SendMessage(WM_COMMAND, layout.split, 0);
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    int32_t width = 0, height = 0;
+    CDisplay::DefaultPageSize(::GetSystemMetrics(SM_CXSCREEN), width, height);
+    // The size is stored as two 4-byte little-endian integers.
+    std::vector<char> pair(8);
+    for (int i = 0; i < 4; ++i)
+    {
+        pair[i] = static_cast<char>((width >> (8 * i)) & 0xFF);
+        pair[4 + i] = static_cast<char>((height >> (8 * i)) & 0xFF);
+    }
+    const std::vector<char> bytes = kel::e2e::ReadBytes(path);
+    int stored = 0;
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), pair.begin(), pair.end())) != bytes.end(); ++at)
+        ++stored;
+    EXPECT_EQ(stored, layout.displays) << width << " x " << height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SavedPageSizeE2eTest, ::testing::ValuesIn(kSavedLayouts),
+                         [](const ::testing::TestParamInfo<SavedLayout>& info) { return info.param.name; });
 
 } // namespace

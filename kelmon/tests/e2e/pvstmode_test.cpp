@@ -482,7 +482,7 @@ TEST_F(ScanBarTest, ShowingOrHidingABarFitsTheMaximisedInstrumentWindowAgain)
     settings->m_graphLeft = settings->m_graphTop = -20;
     settings->m_graphRight = ::GetSystemMetrics(SM_CXSCREEN) - 5;
     settings->m_graphBottom = ::GetSystemMetrics(SM_CYSCREEN) - 5;
-    CPageDisplay::s_bPlacementValid = 0; // as in a program just started: no page placed before
+    CPageDisplay::ForgetPlacement(); // as in a program just started: no page placed before
     Click(ID_FILE_NEW, 200);
     CMDIChildWnd* placed = frame->MDIGetActive();
     ASSERT_NE(placed, nullptr);

@@ -104,7 +104,7 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     EXPECT_NE(backTop->GetPage(), nullptr);
     EXPECT_NE(backBottom->GetPage(), nullptr);
     EXPECT_EQ(backBottom->GetPointsReceived(), received);
-    EXPECT_EQ(static_cast<CAnalogData*>(backBottom->m_pSettings)->m_startMass, 12);
+    EXPECT_EQ(static_cast<CAnalogData*>(backBottom->GetSettings())->m_startMass, 12);
     auto* backScan = dynamic_cast<CSplitScan*>(opened->GetCurrentScan());
     ASSERT_NE(backScan, nullptr);
     EXPECT_EQ(backScan->GetChild(1)->GetDisplay(), backBottom);

@@ -422,7 +422,7 @@ TEST_F(ChartTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     auto* back = dynamic_cast<CAnalogDisplay*>(loaded->GetCurrentDisplay());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetKind(), 1);
-    EXPECT_EQ(back->m_pSettings, loaded->GetAnalogSettings(0));
+    EXPECT_EQ(back->GetSettings(), loaded->GetAnalogSettings(0));
     EXPECT_EQ(back->GetPointsReceived(), 200);
     EXPECT_FLOAT_EQ(back->Values()[170], Spectrum(18.0f));
     const auto second = dir / "second.kel";

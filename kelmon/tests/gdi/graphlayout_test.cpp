@@ -38,7 +38,7 @@ using kel::testkit::TempDir;
 class GraphLayoutTest : public PvsTTest
 {
 protected:
-    static CLayoutFile& Layout(CDisplay* d) { return *d->m_pLayoutItems; }
+    static CLayoutFile& Layout(CDisplay* d) { return *d->GetLayoutItems(); }
 
     static std::string ReadText(const std::filesystem::path& path)
     {

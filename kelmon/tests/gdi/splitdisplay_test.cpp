@@ -89,9 +89,9 @@ struct RecordingSplit
     RecordingSplit(int topKind, int topAnswer, int bottomKind, int bottomAnswer)
     {
         if (topKind != 0)
-            split.m_pTopDisplay = new CRecordingPane("top", topKind, log, topAnswer);
+            split.SetPane(0, new CRecordingPane("top", topKind, log, topAnswer));
         if (bottomKind != 0)
-            split.m_pBottomDisplay = new CRecordingPane("bottom", bottomKind, log, bottomAnswer);
+            split.SetPane(1, new CRecordingPane("bottom", bottomKind, log, bottomAnswer));
     }
     Log log;
     CSplitDisplay split;
@@ -499,20 +499,20 @@ TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
         EXPECT_EQ(doc->IsModified(), scan != nullptr) << what;
         ASSERT_NE(scan, nullptr) << what;
         EXPECT_EQ(scan->GetCouplingMode(), c.pairing) << what;
-        EXPECT_EQ(scan->GetChild(0)->GetDisplay(), split->m_pTopDisplay) << what;
-        EXPECT_EQ(scan->GetChild(1)->GetDisplay(), split->m_pBottomDisplay) << what;
+        EXPECT_EQ(scan->GetChild(0)->GetDisplay(), split->GetPane(0)) << what;
+        EXPECT_EQ(scan->GetChild(1)->GetDisplay(), split->GetPane(1)) << what;
         // Both panes on one kind of settings work on one copy; Split P vs T on the document's own.
         const bool shared = (c.mode == 2 || c.mode == 3) && (c.secondMode == 2 || c.secondMode == 3);
         EXPECT_NE(doc->GetModes().GetSplitSettings(0), nullptr) << what;
         EXPECT_EQ(doc->GetModes().GetSplitSettings(0) == doc->GetModes().GetSplitSettings(1), shared) << what;
         if (c.command == ID_SPLIT_PVST)
         {
-            ASSERT_NE(split->m_pBottomDisplay, nullptr) << what;
-            EXPECT_EQ(split->m_pBottomDisplay->m_pSettings, doc->GetTable()) << what;
+            ASSERT_NE(split->GetPane(1), nullptr) << what;
+            EXPECT_EQ(split->GetPane(1)->GetSettings(), doc->GetTable()) << what;
         }
-        else if (split->m_pTopDisplay != nullptr)
+        else if (split->GetPane(0) != nullptr)
         {
-            EXPECT_EQ(split->m_pTopDisplay->m_pSettings, doc->GetModes().GetSplitSettings(0)) << what;
+            EXPECT_EQ(split->GetPane(0)->GetSettings(), doc->GetModes().GetSplitSettings(0)) << what;
         }
         // Leaving the layout takes the split display and the copies with it.
         doc->SetCurrentScan(nullptr);
@@ -566,8 +566,8 @@ TEST_F(SplitTest, TheParameterDialogEditsTheSettingsThePanesShow)
     auto* split = dynamic_cast<CSplitDisplay*>(m_doc->GetCurrentDisplay());
     ASSERT_NE(split, nullptr);
     ASSERT_NE(m_doc->GetCurrentScan(), nullptr);
-    auto* upper = static_cast<CAnalogData*>(split->GetPane(0)->m_pSettings);
-    auto* lower = static_cast<CAnalogData*>(split->GetPane(1)->m_pSettings);
+    auto* upper = static_cast<CAnalogData*>(split->GetPane(0)->GetSettings());
+    auto* lower = static_cast<CAnalogData*>(split->GetPane(1)->GetSettings());
     ASSERT_NE(upper, m_doc->GetAnalogSettings(0));
     const int ownStart = m_doc->GetAnalogSettings(0)->m_startMass;
     const int ownStop = m_doc->GetAnalogSettings(1)->m_stopMass;
@@ -604,8 +604,8 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     ASSERT_NE(bottom, nullptr);
     // Two panes on two separate copies of the first and second analog settings.
     ASSERT_NE(m_doc->GetModes().GetSplitSettings(0), m_doc->GetModes().GetSplitSettings(1));
-    EXPECT_EQ(top->m_pSettings, m_doc->GetModes().GetSplitSettings(0));
-    EXPECT_EQ(bottom->m_pSettings, m_doc->GetModes().GetSplitSettings(1));
+    EXPECT_EQ(top->GetSettings(), m_doc->GetModes().GetSplitSettings(0));
+    EXPECT_EQ(bottom->GetSettings(), m_doc->GetModes().GetSplitSettings(1));
     auto* upperCopy = static_cast<CAnalogData*>(m_doc->GetModes().GetSplitSettings(0));
     upperCopy->m_stopMass = 40;
     upperCopy->m_pointCount = upperCopy->ExpectedPointCount();
@@ -633,8 +633,8 @@ TEST_F(SplitTest, ASplitLayoutGoesThroughTheDocumentFile)
     ASSERT_NE(backTop, nullptr);
     ASSERT_NE(back->GetPane(1), nullptr);
     // The panes show the document's copies again, and the split scan's children feed the panes.
-    EXPECT_EQ(backTop->m_pSettings, loaded->GetModes().GetSplitSettings(0));
-    EXPECT_EQ(back->GetPane(1)->m_pSettings, loaded->GetModes().GetSplitSettings(1));
+    EXPECT_EQ(backTop->GetSettings(), loaded->GetModes().GetSplitSettings(0));
+    EXPECT_EQ(back->GetPane(1)->GetSettings(), loaded->GetModes().GetSplitSettings(1));
     EXPECT_EQ(static_cast<CAnalogData*>(loaded->GetModes().GetSplitSettings(0))->m_stopMass, 40);
     auto* scan = dynamic_cast<CSplitScan*>(loaded->GetCurrentScan());
     ASSERT_NE(scan, nullptr);
@@ -706,9 +706,9 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(back->GetPaneCode(0), 0);
     EXPECT_EQ(back->GetPaneCode(1), 7);
     EXPECT_EQ(loaded->GetLibrary()->GetDisplay(), back->GetPane(1));
-    EXPECT_EQ(loaded->GetLibrary()->GetRangeSettings(), back->GetPane(1)->m_pSettings);
+    EXPECT_EQ(loaded->GetLibrary()->GetRangeSettings(), back->GetPane(1)->GetSettings());
     EXPECT_EQ(loaded->GetCurrentScan()->GetDisplay(), back->GetPane(0));
-    EXPECT_EQ(back->GetPane(0)->m_pSettings, loaded->GetModes().GetSplitSettings(0));
+    EXPECT_EQ(back->GetPane(0)->GetSettings(), loaded->GetModes().GetSplitSettings(0));
     loaded->OnCloseDocument();
     delete loaded;
 
@@ -774,23 +774,23 @@ TEST_F(SplitTest, DisplaysTheFileMakesNamingDisplaysReadBeforeFreeOnlyWhatTheyMa
         CDisplay* upper;
         ~Unlink()
         {
-            made.m_pTopDisplay = nullptr;
-            upper->m_pTopDisplay = nullptr;
+            made.SetPane(0, nullptr);
+            upper->SetPane(0, nullptr);
             scan->SetDisplay(upper);
         }
     } unlink{made, scan, upper};
     {
         SCOPED_TRACE("the scan's display a new one, showing the library's pane");
         scan->SetDisplay(&made);
-        made.m_pTopDisplay = split->GetPane(1);
+        made.SetPane(0, split->GetPane(1));
         ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
         EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
         scan->SetDisplay(upper);
     }
     {
         SCOPED_TRACE("a pane holding a split display that shows the pane");
-        upper->m_pTopDisplay = &made;
-        made.m_pTopDisplay = upper;
+        upper->SetPane(0, &made);
+        made.SetPane(0, upper);
         ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
         EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
     }

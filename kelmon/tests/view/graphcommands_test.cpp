@@ -354,7 +354,7 @@ TEST_F(GraphCommandsTest, UpdateStatesFollowTheDisplayAndTheScan)
     EXPECT_EQ(Update(ID_GRAPH_UNITS).enabled, 1);
 
     // The cursor by mode, checked from the last toggled display.
-    CDisplay::s_bCursorShownGlobal = 1;
+    CDisplay::SetCursorShownGlobal(1);
     for (int mode : {0, 1, 3, 4, 7})
     {
         SetModes(mode, m_doc->GetModeWords().secondMode);
@@ -362,7 +362,7 @@ TEST_F(GraphCommandsTest, UpdateStatesFollowTheDisplayAndTheScan)
         EXPECT_EQ(Update(ID_UTIL_CURSOR_PROPS).enabled, 1) << mode;
     }
     EXPECT_EQ(Update(ID_UTIL_CURSOR).checked, 1);
-    CDisplay::s_bCursorShownGlobal = 0;
+    CDisplay::SetCursorShownGlobal(0);
     EXPECT_EQ(Update(ID_UTIL_CURSOR).checked, 0);
     for (int mode : {2, 5})
     {
@@ -475,14 +475,14 @@ TEST_F(GraphCommandsTest, NewUnitsReachTheCurrentDisplayAndWaitOnTheHiddenOnes)
     m_prompts.Expect(IDD_GLOBAL_UNITS).Reply(IDCANCEL);
     Command(ID_GRAPH_UNITS);
     EXPECT_TRUE(display->calls.empty());
-    EXPECT_EQ(hidden->m_bUnitsPending, 0) << "Cancel changes nothing";
+    EXPECT_FALSE(hidden->IsUnitsChangePending()) << "Cancel changes nothing";
 
     m_prompts.Expect(IDD_GLOBAL_UNITS).Reply(IDOK);
     Command(ID_GRAPH_UNITS);
     EXPECT_EQ(display->calls, std::vector<std::string>{"OnUnitsChanged 1"});
-    EXPECT_EQ(display->m_bUnitsPending, 0);
-    EXPECT_EQ(hidden->m_bUnitsPending, 1);
-    EXPECT_EQ(table->m_bUnitsPending, 0) << "the table's values were converted in place";
+    EXPECT_FALSE(display->IsUnitsChangePending());
+    EXPECT_TRUE(hidden->IsUnitsChangePending());
+    EXPECT_FALSE(table->IsUnitsChangePending()) << "the table's values were converted in place";
     EXPECT_TRUE(m_doc->IsModified());
 }
 

@@ -393,7 +393,7 @@ TEST_F(KelViewTest, TheViewsMessagesReachTheDocumentAndTheDisplay)
     kel::testkit::OpenedFromFile(*m_doc) = 1;
     m_view->SendMessage(WM_KEL_VIEW_INITIALDISPLAY, 0, 0);
     EXPECT_EQ(m_display->m_sink.m_storedShows, 1);
-    EXPECT_EQ(m_display->m_pDocument, m_doc);
+    EXPECT_EQ(m_display->OwnDocument(), m_doc);
 
     m_view->SendMessage(WM_KEL_NEWSWEEP, 0, 0);
     EXPECT_EQ(m_display->m_sink.CallsStartingWith("Redraw").size(), 1u);

@@ -486,7 +486,7 @@ TEST_F(ScanCommandsTest, TheLibraryHalfTakesTheRangeItsEditorSetsWithOnePointPer
     {
         SCOPED_TRACE(c.what);
         Show(7, c.mode, 7);
-        m_split->m_pBottomDisplay = m_libraryHalf.get();
+        m_split->SetPane(1, m_libraryHalf.get());
         ModeWords words = m_doc->GetModeWords();
         words.itemNavigation = 1;
         m_doc->SetModeWords(words);
@@ -513,7 +513,7 @@ TEST_F(ScanCommandsTest, TheLibraryHalfTakesTheRangeItsEditorSetsWithOnePointPer
         EXPECT_EQ(library->m_pointCount, c.points);
         EXPECT_EQ(rebuilt.m_sink.CallsStartingWith("Rebuild").size() - rebuildsBefore, 1u);
         EXPECT_EQ(m_doc->IsModified() != FALSE, c.modified);
-        m_split->m_pBottomDisplay = nullptr;
+        m_split->SetPane(1, nullptr);
     }
 }
 
