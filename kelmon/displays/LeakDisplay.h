@@ -20,7 +20,26 @@
 
 class CLeakData;
 
-class CLeakDisplay : public CTrendDisplay, public ILeakPoints, public IDisplayAlarmLines
+// The leak page's objects as the painters made them: graph, data set and object numbers.
+struct LeakDisplayObjects
+{
+    GrDesc* m_pBarGraph = nullptr;
+    int m_nDataSet = 0; // (seconds, value) per reading
+    int m_nBarSet = 0;  // the latest value
+    uint16_t m_graphTitle = 0, m_trace = 0, m_xLabels = 0, m_yLabels = 0, m_xTitle = 0, m_yTitle = 0;
+    uint16_t m_xAxis = 0, m_yAxis = 0, m_rightAxis = 0;
+    uint16_t m_grids[4] = {};
+    uint16_t m_alarmLines = 0, m_alarmMarks = 0, m_alarmText = 0;
+    uint16_t m_bars = 0, m_barXAxis = 0, m_barYAxis = 0, m_barLabels = 0;
+    uint16_t m_message = 0, m_caption = 0, m_dataCursor = 0, m_readout = 0;
+    char m_szGraphName[40] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone; Objects() shows them.
+class CLeakDisplay : public CTrendDisplay,
+                     public ILeakPoints,
+                     public IDisplayAlarmLines,
+                     private LeakDisplayObjects
 {
     DECLARE_SERIAL(CLeakDisplay)
 public:
@@ -117,17 +136,8 @@ public:
     int GetBlinkState() const { return m_nBlink; }
     GrDesc* GetBarGraph() const { return m_pBarGraph; }
 
-    // ---- Object numbers, from the painters
-    GrDesc* m_pBarGraph = nullptr;
-    int m_nDataSet = 0; // (seconds, value) per reading
-    int m_nBarSet = 0;  // the latest value
-    uint16_t m_graphTitle = 0, m_trace = 0, m_xLabels = 0, m_yLabels = 0, m_xTitle = 0, m_yTitle = 0;
-    uint16_t m_xAxis = 0, m_yAxis = 0, m_rightAxis = 0;
-    uint16_t m_grids[4] = {};
-    uint16_t m_alarmLines = 0, m_alarmMarks = 0, m_alarmText = 0;
-    uint16_t m_bars = 0, m_barXAxis = 0, m_barYAxis = 0, m_barLabels = 0;
-    uint16_t m_message = 0, m_caption = 0, m_dataCursor = 0, m_readout = 0;
-    char m_szGraphName[40] = {};
+    // The numbers of the page's objects (read once the page is open).
+    const LeakDisplayObjects& Objects() const { return *this; }
 
 protected:
     // ---- The trend's hooks

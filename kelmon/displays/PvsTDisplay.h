@@ -21,10 +21,23 @@
 
 class CPvsTGraphPainter;
 
+// The P-vs-T page's objects as the painter made them: data set and object numbers.
+struct PvsTDisplayObjects
+{
+    int m_nDataSet = 0;
+    uint16_t m_graphTitle = 0, m_trace = 0, m_xLabels = 0, m_yLabels = 0, m_titleText = 0, m_unitsText = 0;
+    uint16_t m_xAxis = 0, m_yAxis = 0;
+    uint16_t m_grids[4] = {};
+    uint16_t m_legend = 0, m_infoText = 0, m_alarmMessage = 0, m_pressureCaption = 0, m_dataCursor = 0;
+    char m_szGraphName[40] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone; Objects() shows them.
 class CPvsTDisplay : public CTrendDisplay,
                      public IDisplayLegend,
                      public IDisplayTotalPressure,
-                     public ILatestSample
+                     public ILatestSample,
+                     private PvsTDisplayObjects
 {
     DECLARE_SERIAL(CPvsTDisplay)
 public:
@@ -105,13 +118,8 @@ public:
     int GetMessageState() const { return m_nMessageState; }
     float GetXStep() const { return m_fXStep; }
 
-    // Object numbers, from the painter.
-    int m_nDataSet = 0;
-    uint16_t m_graphTitle = 0, m_trace = 0, m_xLabels = 0, m_yLabels = 0, m_titleText = 0, m_unitsText = 0;
-    uint16_t m_xAxis = 0, m_yAxis = 0;
-    uint16_t m_grids[4] = {};
-    uint16_t m_legend = 0, m_infoText = 0, m_alarmMessage = 0, m_pressureCaption = 0, m_dataCursor = 0;
-    char m_szGraphName[40] = {};
+    // The numbers of the page's objects (read once the page is open).
+    const PvsTDisplayObjects& Objects() const { return *this; }
 
 protected:
     // A zeroed buffer for the stored samples; null when there is no memory for it.

@@ -30,12 +30,12 @@ inline void ExpectTraceShowsSamples(CPvsTDisplay* d, const std::function<float(i
     ASSERT_FALSE(image.Empty());
     float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, low = 0, high = 0, unused = 0;
     WGGetPlotPos(graph, &left, &top, &right, &bottom);
-    WGGetAxisRange(graph, d->m_xAxis, &from, &to, &unused);
-    WGGetAxisRange(graph, d->m_yAxis, &low, &high, &unused);
-    ASSERT_EQ(WGGetAxisScale(graph, d->m_yAxis), 0);
+    WGGetAxisRange(graph, d->Objects().m_xAxis, &from, &to, &unused);
+    WGGetAxisRange(graph, d->Objects().m_yAxis, &low, &high, &unused);
+    ASSERT_EQ(WGGetAxisScale(graph, d->Objects().m_yAxis), 0);
     left *= static_cast<float>(image.width), right *= static_cast<float>(image.width);
     top *= static_cast<float>(image.height), bottom *= static_cast<float>(image.height);
-    const DWORD colour = WGGetLineColorRGB(graph, d->m_trace, 0);
+    const DWORD colour = WGGetLineColorRGB(graph, d->Objects().m_trace, 0);
     // The value between samples, as the trace joins them.
     const auto between = [&](float sample)
     {

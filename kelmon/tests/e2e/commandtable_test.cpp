@@ -1206,20 +1206,22 @@ protected:
         else if (auto* p = dynamic_cast<CPvsTDisplay*>(pane))
         {
             GrDesc* g = p->GetGraph();
-            axes(g, p->m_xAxis, p->m_yAxis, p->m_xLabels, p->m_yLabels);
-            t.push_back({"graph title", g, p->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"X title", g, p->m_titleText, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"unit", g, p->m_unitsText, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"trace", g, p->m_trace, {Named("XYG")}, true});
+            axes(g, p->Objects().m_xAxis, p->Objects().m_yAxis, p->Objects().m_xLabels,
+                 p->Objects().m_yLabels);
+            t.push_back({"graph title", g, p->Objects().m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"X title", g, p->Objects().m_titleText, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"unit", g, p->Objects().m_unitsText, {Dialog(IDD_GLOBAL_UNITS)}});
+            t.push_back({"trace", g, p->Objects().m_trace, {Named("XYG")}, true});
         }
         else if (auto* k = dynamic_cast<CLeakDisplay*>(pane))
         {
             GrDesc* g = k->GetGraph();
-            axes(g, k->m_xAxis, k->m_yAxis, k->m_xLabels, k->m_yLabels);
-            t.push_back({"graph title", g, k->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"X title", g, k->m_xTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"unit", g, k->m_yTitle, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"trace", g, k->m_trace, {Named("XYG")}, true});
+            axes(g, k->Objects().m_xAxis, k->Objects().m_yAxis, k->Objects().m_xLabels,
+                 k->Objects().m_yLabels);
+            t.push_back({"graph title", g, k->Objects().m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"X title", g, k->Objects().m_xTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"unit", g, k->Objects().m_yTitle, {Dialog(IDD_GLOBAL_UNITS)}});
+            t.push_back({"trace", g, k->Objects().m_trace, {Named("XYG")}, true});
         }
         else if (auto* tb = dynamic_cast<CTableDisplay*>(pane))
         {

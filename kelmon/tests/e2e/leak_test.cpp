@@ -70,11 +70,11 @@ protected:
         const kel::testkit::Image image = kel::testkit::CaptureWindow(graph->window);
         float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0, from = 0, to = 0, unused = 0;
         WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
-        WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
-        const bool log = WGGetAxisScale(graph, display->m_yAxis) == 1;
+        WGGetAxisRange(graph, display->Objects().m_xAxis, &from, &to, &unused);
+        WGGetAxisRange(graph, display->Objects().m_yAxis, &low, &high, &unused);
+        const bool log = WGGetAxisScale(graph, display->Objects().m_yAxis) == 1;
         const auto level = [&](float v) { return log ? std::log10(v) : v; };
-        const DWORD colour = WGGetLineColorRGB(graph, display->m_trace, 0);
+        const DWORD colour = WGGetLineColorRGB(graph, display->Objects().m_trace, 0);
         int missing = 0, first = -1;
         for (int i = oldest; i <= newest; ++i)
         {
@@ -99,7 +99,7 @@ protected:
     {
         const std::vector<float> times = display->Times(), values = display->Values();
         float from = 0, to = 0, unused = 0;
-        WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+        WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
         int oldest = -1, newest = -1;
         for (int i = 0; i < static_cast<int>(times.size()); ++i)
             if (times[static_cast<size_t>(i)] > from + (to - from) * 0.01f &&
@@ -249,10 +249,11 @@ TEST_F(LeakJobTest, LeakRatesReadTheReadingsBeforeAnyTuningEvenWhenAZeroFactorWa
     char expected[32];
     FormatShortValue(expected, sizeof expected, reading); // times the untuned factor 1
     char* shown = nullptr;
-    WRGetMessageParams(display->GetGraph(), display->m_message, &shown, nullptr, display->GetBlinkState());
+    WRGetMessageParams(display->GetGraph(), display->Objects().m_message, &shown, nullptr,
+                       display->GetBlinkState());
     ASSERT_NE(shown, nullptr);
     EXPECT_STREQ(shown, expected);
-    EXPECT_NE(std::string(WGGetString(display->GetGraph(), display->m_caption, 0)).find("*L/s)"),
+    EXPECT_NE(std::string(WGGetString(display->GetGraph(), display->Objects().m_caption, 0)).find("*L/s)"),
               std::string::npos);
     EXPECT_EQ(CAppSettings::GetInstance()->m_leakFactor, 1.0f);
 }
@@ -325,7 +326,7 @@ TEST_F(LeakJobTest, TheScanBarShowsEachScreenfulOfTheRunItsPositionStandsFor)
         const int oldest = newest - screen + 1;
         GrDesc* graph = display->GetGraph();
         float from = 0, to = 0, unused = 0;
-        WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
+        WGGetAxisRange(graph, display->Objects().m_xAxis, &from, &to, &unused);
         EXPECT_FLOAT_EQ(from, std::floor(times[static_cast<size_t>(oldest)]));
         EXPECT_FLOAT_EQ(to, std::ceil(times[static_cast<size_t>(newest)]));
         // The trace passes through each reading of the screenful.
@@ -379,12 +380,12 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
     float from = 0, to = 0, unused = 0;
     click(IDC_SCANBAR_HISTORY);
     ASSERT_NE(display->IsHistoryShown(), 0) << "History holds the trace from its first readings";
-    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+    WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
     const int held = readings();
     waitFor(held + 10);
     EXPECT_NE(display->IsHistoryShown(), 0);
     float heldFrom = 0, heldTo = 0;
-    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &heldFrom, &heldTo, &unused);
+    WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &heldFrom, &heldTo, &unused);
     EXPECT_FLOAT_EQ(heldFrom, from);
     EXPECT_FLOAT_EQ(heldTo, to);
     click(IDC_SCANBAR_RESUME);

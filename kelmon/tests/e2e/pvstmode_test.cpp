@@ -195,9 +195,9 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     ASSERT_NE(doc->GetCurrentScan(), nullptr);
     EXPECT_EQ(doc->GetCurrentScan()->GetScanKind(), kPvsTKind);
     EXPECT_EQ(doc->GetModeWords().mode, kModePvsT);
-    ASSERT_NE(display->m_legend, 0);
+    ASSERT_NE(display->Objects().m_legend, 0);
     for (int line = 1; line <= 3; ++line) // 0 is the title
-        EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_legend, line),
+        EXPECT_STREQ(WGGetString(display->GetGraph(), display->Objects().m_legend, line),
                      table.m_active[line - 1].m_szGasName);
 
     // The trend: the samples reach the display, one time and value per channel each.
@@ -300,7 +300,7 @@ TEST_F(PvsTModeTest, HistoryHoldsTheTrendFromItsFirstSampleAndResumeDrawsTheSamp
     // 200 samples, two thirds of a screen: History holds them, 60 more are taken meanwhile.
     feed(1, 199);
     float from = 0, to = 0, unused = 0;
-    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+    WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
     ClickBar(IDC_SCANBAR_HISTORY);
     ASSERT_NE(display->IsHistoryShown(), 0);
     feed(200, 60);
@@ -308,7 +308,7 @@ TEST_F(PvsTModeTest, HistoryHoldsTheTrendFromItsFirstSampleAndResumeDrawsTheSamp
     EXPECT_EQ(display->GetHistoryCount(), 260) << "the samples taken meanwhile are kept";
     EXPECT_NE(display->IsHistoryShown(), 0);
     float heldFrom = 0, heldTo = 0;
-    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &heldFrom, &heldTo, &unused);
+    WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &heldFrom, &heldTo, &unused);
     EXPECT_FLOAT_EQ(heldFrom, from);
     EXPECT_FLOAT_EQ(heldTo, to);
     kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, 199);
@@ -337,11 +337,11 @@ TEST_F(PvsTModeTest, TheLegendTheUserDragsStaysThereWhenTheScanPeriodBuildsThePa
     Click(ID_MODE_PVST, 200);
     CPvsTDisplay* display = Display(doc);
     ASSERT_NE(display, nullptr);
-    ASSERT_NE(display->m_legend, 0);
+    ASSERT_NE(display->Objects().m_legend, 0);
 
     // The user drags the legend by its middle a fifth of the graph to the left and down.
     const auto legendBox = [&](float v[4])
-    { WGGetObjectCoordNorm(display->GetGraph(), display->m_legend, &v[0], &v[1], &v[2], &v[3]); };
+    { WGGetObjectCoordNorm(display->GetGraph(), display->Objects().m_legend, &v[0], &v[1], &v[2], &v[3]); };
     float before[4] = {};
     legendBox(before);
     const auto mouse = [&](UINT message, float x, float y, WPARAM keys)
@@ -366,16 +366,17 @@ TEST_F(PvsTModeTest, TheLegendTheUserDragsStaysThereWhenTheScanPeriodBuildsThePa
 
     // Scan > Frequency, OK: the page is built anew (a title changed on the chart alone is gone)
     // and its legend stands where the user left it.
-    WGChangeString(display->GetGraph(), display->m_graphTitle, "not the table's title", 0);
+    WGChangeString(display->GetGraph(), display->Objects().m_graphTitle, "not the table's title", 0);
     prompts->Expect(IDD_SCAN_PERIOD).Drive([](kel::testkit::DialogDriver& d) { d.Click(IDOK); });
     Frame()->SendMessage(WM_COMMAND, ID_SCAN_FREQUENCY, 0);
     ASSERT_EQ(Display(doc), display);
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_graphTitle, 0), doc->GetTable()->m_szPvsTTitle);
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->Objects().m_graphTitle, 0),
+                 doc->GetTable()->m_szPvsTTitle);
     float after[4] = {};
     legendBox(after);
     EXPECT_NEAR(after[0], dragged[0], 0.005f);
     EXPECT_NEAR(after[1], dragged[1], 0.005f);
-    EXPECT_TRUE(WGIsObjectVisible(display->GetGraph(), display->m_legend));
+    EXPECT_TRUE(WGIsObjectVisible(display->GetGraph(), display->Objects().m_legend));
     prompts->Expect("Save changes").Reply(IDNO); // the new period made the document modified
 }
 
@@ -590,7 +591,7 @@ TEST_F(ScanBarTest, EachScrollPositionShowsTheTrendsScreenfulItStandsFor)
         EXPECT_EQ(Thumb(), step.thumb);
         const int oldest = step.newest - screen + 1;
         float from = 0, to = 0, unused = 0;
-        WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+        WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
         EXPECT_FLOAT_EQ(from, static_cast<float>(oldest) * kPeriod);
         EXPECT_FLOAT_EQ(to, static_cast<float>(step.newest) * kPeriod);
         Idle();
@@ -603,7 +604,7 @@ TEST_F(ScanBarTest, EachScrollPositionShowsTheTrendsScreenfulItStandsFor)
     feed(kSamples, 40);
     Idle();
     float from = 0, to = 0, unused = 0;
-    WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &unused);
+    WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
     EXPECT_FLOAT_EQ(to, static_cast<float>(steps[std::size(steps) - 1].newest) * kPeriod);
     ClickBar(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
@@ -814,7 +815,7 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     for (size_t i = 0; i < back->XValues().size(); ++i)
         EXPECT_NEAR(back->XValues()[i], static_cast<float>(i), 0.05f * static_cast<float>(i + 1)) << i;
     float from = 0, to = 0, unused = 0;
-    WGGetAxisRange(back->GetGraph(), back->m_xAxis, &from, &to, &unused);
+    WGGetAxisRange(back->GetGraph(), back->Objects().m_xAxis, &from, &to, &unused);
     EXPECT_FLOAT_EQ(from, 0.0f);
     EXPECT_LE(to, 301.0f);
 }

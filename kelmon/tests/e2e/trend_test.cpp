@@ -55,13 +55,13 @@ const TrendKind kKinds[] = {
      [](int i) {
          return std::vector<float>{static_cast<float>(i) * kPeriod, Value(i)};
      },
-     [](CDisplay* d) { return dynamic_cast<CLeakDisplay*>(d)->m_xAxis; },
+     [](CDisplay* d) { return dynamic_cast<CLeakDisplay*>(d)->Objects().m_xAxis; },
      [](CDisplay* d) { return dynamic_cast<CLeakDisplay*>(d)->Times(); }},
     {"PvsT", ID_MODE_PVST, [](CKelDoc* doc) { doc->GetTable()->m_currentPeriod = kPeriod; },
      [](int i) {
          return std::vector<float>{static_cast<float>(i) * kPeriod, Value(i)};
      },
-     [](CDisplay* d) { return dynamic_cast<CPvsTDisplay*>(d)->m_xAxis; },
+     [](CDisplay* d) { return dynamic_cast<CPvsTDisplay*>(d)->Objects().m_xAxis; },
      [](CDisplay* d) { return dynamic_cast<CPvsTDisplay*>(d)->XValues(); }},
 };
 

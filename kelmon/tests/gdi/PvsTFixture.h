@@ -59,6 +59,6 @@ protected:
     static void XRange(CPvsTDisplay* d, float* lo, float* hi)
     {
         float intercept = 0.0f;
-        WGGetAxisRange(d->GetGraph(), d->m_xAxis, lo, hi, &intercept);
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_xAxis, lo, hi, &intercept);
     }
 };

@@ -172,7 +172,7 @@ TEST_F(AxisLabelsTest, EveryValueAxisWritesItsLabelsApartOverNarrowAndWideRanges
          [](CDisplay* d)
          {
              auto* p = static_cast<CPvsTDisplay*>(d);
-             return std::vector<Labels>{{p->GetGraph(), p->m_yLabels}};
+             return std::vector<Labels>{{p->GetGraph(), p->Objects().m_yLabels}};
          }},
         {"leak", [&] { return NewDisplay<CLeakDisplay>(m_doc->GetLeakData()); }, ThroughDialogs,
          [](CDisplay* d)
@@ -180,8 +180,8 @@ TEST_F(AxisLabelsTest, EveryValueAxisWritesItsLabelsApartOverNarrowAndWideRanges
              auto* l = static_cast<CLeakDisplay*>(d);
              // The side graph is a tenth of the page: long fixed-point labels do not fit it even in
              // the smallest font.
-             return std::vector<Labels>{{l->GetGraph(), l->m_yLabels},
-                                        {l->GetBarGraph(), l->m_barLabels, false}};
+             return std::vector<Labels>{{l->GetGraph(), l->Objects().m_yLabels},
+                                        {l->GetBarGraph(), l->Objects().m_barLabels, false}};
          }},
         {"histogram", [&] { return NewDisplay<CBarDisplay>(&Spectrum(2, 1, 50), 0); }, ThroughDialogs,
          [](CDisplay* d)

@@ -84,10 +84,10 @@ protected:
     static void ExpectLegendAt(CPvsTDisplay* d, float x1, float y1)
     {
         float v[4] = {};
-        Box(d, d->m_legend, v);
+        Box(d, d->Objects().m_legend, v);
         EXPECT_NEAR(v[0], x1, 0.005f);
         EXPECT_NEAR(v[1], y1, 0.005f);
-        EXPECT_TRUE(WGIsObjectVisible(d->GetGraph(), d->m_legend));
+        EXPECT_TRUE(WGIsObjectVisible(d->GetGraph(), d->Objects().m_legend));
     }
 
     // A mouse message at a normalised point of the display's graph window.
@@ -105,7 +105,7 @@ protected:
     static void DragLegend(CPvsTDisplay* d, float x1, float y1)
     {
         float v[4] = {};
-        Box(d, d->m_legend, v);
+        Box(d, d->Objects().m_legend, v);
         const float fromX = (v[0] + v[2]) / 2, fromY = (v[1] + v[3]) / 2;
         const float toX = fromX + (x1 - v[0]), toY = fromY + (y1 - v[1]);
         Mouse(d, WM_LBUTTONDOWN, fromX, fromY, MK_LBUTTON);
@@ -407,8 +407,8 @@ TEST_F(GraphLayoutTest, TheLegendKeepsThePlaceItWasGivenWhenThePageIsBuiltAgain)
              file << "#VarloLayout_File\r\n#Version 1\r\nLegend Visible= 1 x1= " << x1 << " y1= " << y1
                   << " x2= " << x1 + 0.1f << " y2= " << y1 + 0.1f
                   << "  Type= 0 Placement= 0 Orientation= 0 FontName= \""
-                  << WGGetFontName(d->GetGraph(), d->m_legend)
-                  << "\" FontSize= " << WGGetFontSize(d->GetGraph(), d->m_legend)
+                  << WGGetFontName(d->GetGraph(), d->Objects().m_legend)
+                  << "\" FontSize= " << WGGetFontSize(d->GetGraph(), d->Objects().m_legend)
                   << " FontWeight= 400 Underlined= 0 Italic= 0 BackgndColor= 0 Border= 1 BorderColor= 0 "
                      "BorderStyle= 0 BorderWidth= 1 \r\n";
              const auto path = dir / "legend.lay";
@@ -422,7 +422,7 @@ TEST_F(GraphLayoutTest, TheLegendKeepsThePlaceItWasGivenWhenThePageIsBuiltAgain)
     {
         SCOPED_TRACE(c.how);
         float before[4] = {};
-        Box(d, d->m_legend, before);
+        Box(d, d->Objects().m_legend, before);
         ASSERT_GT(std::fabs(before[0] - c.x1) + std::fabs(before[1] - c.y1), 0.15f);
         c.place(d, c.x1, c.y1, m_dir.path());
         ExpectLegendAt(d, c.x1, c.y1);
@@ -447,26 +447,26 @@ TEST_F(GraphLayoutTest, ALegendItsLayoutHidesStaysHiddenUntilTheLayoutShowsIt)
     ASSERT_EQ(Name(layout, 0), "Legend");
     GrDesc* graph = d->GetGraph();
     float automatic[4] = {};
-    Box(d, d->m_legend, automatic);
+    Box(d, d->Objects().m_legend, automatic);
 
     layout.SetItemVisible(0, FALSE);
-    EXPECT_FALSE(WGIsObjectVisible(graph, d->m_legend));
+    EXPECT_FALSE(WGIsObjectVisible(graph, d->Objects().m_legend));
     // The cursor's read-out and a refresh arrange the legend again and again.
     for (float x : {10.0f, 20.0f})
     {
         d->SetCursorX(x);
         ASSERT_EQ(d->TrackMouseCursor(graph, 0, 0), 1);
         d->RefreshReadout();
-        EXPECT_FALSE(WGIsObjectVisible(graph, d->m_legend)) << "cursor at " << x;
+        EXPECT_FALSE(WGIsObjectVisible(graph, d->Objects().m_legend)) << "cursor at " << x;
     }
     std::ostringstream out;
     ASSERT_EQ(layout.WriteTo(out), 1);
     EXPECT_NE(out.str().find("Legend Visible= 0 "), std::string::npos) << out.str();
 
     layout.SetItemVisible(0, TRUE);
-    EXPECT_TRUE(WGIsObjectVisible(graph, d->m_legend));
+    EXPECT_TRUE(WGIsObjectVisible(graph, d->Objects().m_legend));
     float back[4] = {};
-    Box(d, d->m_legend, back);
+    Box(d, d->Objects().m_legend, back);
     EXPECT_NEAR(back[0], automatic[0], 0.01f) << "placed by the program again";
     EXPECT_NEAR(back[1], automatic[1], 0.01f);
 }

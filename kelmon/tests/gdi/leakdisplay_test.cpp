@@ -72,21 +72,21 @@ protected:
     static void XRange(CLeakDisplay* d, float* lo, float* hi)
     {
         float intercept = 0.0f;
-        WGGetAxisRange(d->GetGraph(), d->m_xAxis, lo, hi, &intercept);
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_xAxis, lo, hi, &intercept);
     }
 
     // Where the value axis and the right axis cross the time axis.
     static void Crossings(CLeakDisplay* d, float* left, float* right)
     {
         float lo = 0.0f, hi = 0.0f;
-        WGGetAxisRange(d->GetGraph(), d->m_yAxis, &lo, &hi, left);
-        WGGetAxisRange(d->GetGraph(), d->m_rightAxis, &lo, &hi, right);
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_yAxis, &lo, &hi, left);
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_rightAxis, &lo, &hi, right);
     }
 
     static std::string Message(CLeakDisplay* d)
     {
         char* text = nullptr;
-        WRGetMessageParams(d->GetGraph(), d->m_message, &text, nullptr, d->GetBlinkState());
+        WRGetMessageParams(d->GetGraph(), d->Objects().m_message, &text, nullptr, d->GetBlinkState());
         return text != nullptr ? text : "";
     }
 };
@@ -120,12 +120,14 @@ TEST_F(LeakDisplayTest, ThePageHasBothGraphsAndTheCaptionFollowsTheRawPressureFl
     ASSERT_NE(d->GetBarGraph(), nullptr);
     EXPECT_EQ(d->GetKind(), 2);
     EXPECT_EQ(m_doc->GetModeWords().mode, kModeLeakTest);
-    EXPECT_EQ(std::string(d->m_szGraphName), std::string(d->GetPageName()) + ".Leak#1");
-    for (int object : {d->m_trace, d->m_xAxis, d->m_yAxis, d->m_rightAxis, d->m_alarmLines, d->m_alarmMarks,
-                       d->m_alarmText, d->m_message, d->m_caption, d->m_dataCursor, d->m_readout, d->m_bars})
+    EXPECT_EQ(std::string(d->Objects().m_szGraphName), std::string(d->GetPageName()) + ".Leak#1");
+    for (int object : {d->Objects().m_trace, d->Objects().m_xAxis, d->Objects().m_yAxis,
+                       d->Objects().m_rightAxis, d->Objects().m_alarmLines, d->Objects().m_alarmMarks,
+                       d->Objects().m_alarmText, d->Objects().m_message, d->Objects().m_caption,
+                       d->Objects().m_dataCursor, d->Objects().m_readout, d->Objects().m_bars})
         EXPECT_NE(object, 0);
-    EXPECT_NE(d->m_nDataSet, 0);
-    EXPECT_NE(d->m_nBarSet, 0);
+    EXPECT_NE(d->Objects().m_nDataSet, 0);
+    EXPECT_NE(d->Objects().m_nBarSet, 0);
     float lo = 0.0f, hi = 0.0f;
     XRange(d, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 0.0f);
@@ -134,7 +136,7 @@ TEST_F(LeakDisplayTest, ThePageHasBothGraphsAndTheCaptionFollowsTheRawPressureFl
     // Raw pressure: the bare caption and the reading as it came.
     Leak().m_nLastValueUnits = 1;
     d->RefreshReadout();
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_caption, 0), "Helium (4)");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_caption, 0), "Helium (4)");
     Feed(d, 0, 1);
     d->m_nSampleCounter = 1;
     LeakPointRecord r{1.0f, 1.234e-7f};
@@ -143,7 +145,7 @@ TEST_F(LeakDisplayTest, ThePageHasBothGraphsAndTheCaptionFollowsTheRawPressureFl
     // A leak rate: the unit in the caption and the reading times the leak factor.
     Leak().m_nLastValueUnits = 0;
     d->RefreshReadout();
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_caption, 0), "Helium (4) (Torr*L/s)");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_caption, 0), "Helium (4) (Torr*L/s)");
     EXPECT_EQ(Message(d), " 2.5E-07");
 }
 
@@ -211,7 +213,7 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
         float limit = 0.0f;
         int enabled = -1;
         char* message = nullptr;
-        ASSERT_EQ(WRGetAlarm(d->m_nDataSet, a.kind, &limit, &enabled, &message), 1) << a.kind;
+        ASSERT_EQ(WRGetAlarm(d->Objects().m_nDataSet, a.kind, &limit, &enabled, &message), 1) << a.kind;
         EXPECT_EQ(enabled != 0, a.enabled != 0) << a.kind;
         if (a.enabled)
         {
@@ -219,7 +221,8 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
         }
     }
     for (int line = 0; line < 5; ++line)
-        EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->m_alarmLines, line), 0) << "hidden by default";
+        EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->Objects().m_alarmLines, line), 0)
+            << "hidden by default";
 
     Feed(d, 0, 50);
     {
@@ -235,14 +238,14 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
         d->EditAlarmLines();
     }
     EXPECT_EQ(Leak().m_alarmLineShown[1], 1);
-    EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->m_alarmLines, 0), 1);
-    EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->m_alarmLines, 1), 1);
-    EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->m_alarmLines, 2), 0);
+    EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->Objects().m_alarmLines, 0), 1);
+    EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->Objects().m_alarmLines, 1), 1);
+    EXPECT_EQ(WRGetAlarmLineState(d->GetGraph(), d->Objects().m_alarmLines, 2), 0);
     EXPECT_TRUE(m_doc->IsModified());
     // The page made again keeps the run.
     EXPECT_EQ(d->GetHistoryCount(), 50);
     float latest[2] = {}, previous[2] = {};
-    WRGetLastData(d->m_nDataSet, latest, previous);
+    WRGetLastData(d->Objects().m_nDataSet, latest, previous);
     EXPECT_FLOAT_EQ(latest[1], Value(49));
     KeepPage(d, "leak_alarmlines");
 
@@ -268,12 +271,12 @@ TEST_F(LeakDisplayTest, EachAxisEditorShowsAndKeepsTheGridsOfItsOwnAxis)
         void (CLeakDisplay::*open)();
         int majorBox, minorBox;
         int majorWord, minorWord, otherMajorWord, otherMinorWord;
-        uint16_t CLeakDisplay::*axis;
+        uint16_t LeakDisplayObjects::*axis;
     } cases[] = {
         {"time axis", IDD_X_AXIS, &CLeakDisplay::EditXAxis, IDC_XAXIS_MAJOR_GRID, IDC_XAXIS_MINOR_GRID,
-         L::kXMajorGrid, L::kXMinorGrid, L::kYMajorGrid, L::kYMinorGrid, &CLeakDisplay::m_xAxis},
+         L::kXMajorGrid, L::kXMinorGrid, L::kYMajorGrid, L::kYMinorGrid, &LeakDisplayObjects::m_xAxis},
         {"value axis", IDD_Y_AXIS, &CLeakDisplay::EditYAxis, IDC_YAXIS_MAJOR_GRID, IDC_YAXIS_MINOR_GRID,
-         L::kYMajorGrid, L::kYMinorGrid, L::kXMajorGrid, L::kXMinorGrid, &CLeakDisplay::m_yAxis}};
+         L::kYMajorGrid, L::kYMinorGrid, L::kXMajorGrid, L::kXMinorGrid, &LeakDisplayObjects::m_yAxis}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -301,7 +304,7 @@ TEST_F(LeakDisplayTest, EachAxisEditorShowsAndKeepsTheGridsOfItsOwnAxis)
         int majorOn = -1, minorOn = -1;
         LineDesc* major = nullptr;
         LineDesc* minor = nullptr;
-        WGGetGrid(d->GetGraph(), d->*c.axis, &majorOn, &minorOn, &major, &minor);
+        WGGetGrid(d->GetGraph(), d->Objects().*c.axis, &majorOn, &minorOn, &major, &minor);
         EXPECT_EQ(majorOn, 0);
         EXPECT_EQ(minorOn, 1);
     }
@@ -314,7 +317,7 @@ TEST_F(LeakDisplayTest, ANewTraceColourIsKeptAndTheRunDrawnAgainInIt)
     GrDesc* graph = d->GetGraph();
     ASSERT_EQ(d->Zoom(0.5f), 1);
     float start = 0, end = 0, intercept = 0;
-    WGGetAxisRange(graph, d->m_xAxis, &start, &end, &intercept);
+    WGGetAxisRange(graph, d->Objects().m_xAxis, &start, &end, &intercept);
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect(IDD_TRACE_COLOR)
@@ -324,27 +327,28 @@ TEST_F(LeakDisplayTest, ANewTraceColourIsKeptAndTheRunDrawnAgainInIt)
                     dlg.Select(IDC_TRACE_COLOR, 9);
                     dlg.Click(IDOK);
                 });
-        EXPECT_EQ(d->EditMessageObject(d->GetGraph(), d->m_message), 1);
+        EXPECT_EQ(d->EditMessageObject(d->GetGraph(), d->Objects().m_message), 1);
     }
     EXPECT_EQ(LeakLayout::TraceColour(Leak()), 9);
     EXPECT_TRUE(m_doc->IsModified());
     int colour = -1;
-    ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->m_message, nullptr, &colour, d->GetBlinkState()), 1);
+    ASSERT_EQ(WRGetMessageParams(d->GetGraph(), d->Objects().m_message, nullptr, &colour, d->GetBlinkState()),
+              1);
     EXPECT_EQ(colour, 9);
     // The trace and the bar take the colour in place: the same graph, still zoomed.
     EXPECT_EQ(d->GetGraph(), graph);
     float zoomedStart = 0, zoomedEnd = 0;
-    WGGetAxisRange(graph, d->m_xAxis, &zoomedStart, &zoomedEnd, &intercept);
+    WGGetAxisRange(graph, d->Objects().m_xAxis, &zoomedStart, &zoomedEnd, &intercept);
     EXPECT_EQ(zoomedStart, start);
     EXPECT_EQ(zoomedEnd, end);
-    EXPECT_EQ(WGGetLineColor(graph, d->m_trace, 0), 9);
-    EXPECT_EQ(WGGetAreaColor(d->GetBarGraph(), d->m_bars, 0), WGGetRGBColor(9));
+    EXPECT_EQ(WGGetLineColor(graph, d->Objects().m_trace, 0), 9);
+    EXPECT_EQ(WGGetAreaColor(d->GetBarGraph(), d->Objects().m_bars, 0), WGGetRGBColor(9));
     EXPECT_EQ(d->GetHistoryCount(), 80);
     float buffer[100] = {};
     ASSERT_EQ(d->ReadData(buffer, 100), 80);
     EXPECT_FLOAT_EQ(buffer[79], Value(79));
     // Another graph's object is not the display's to edit.
-    EXPECT_EQ(d->EditMessageObject(nullptr, d->m_message), 0);
+    EXPECT_EQ(d->EditMessageObject(nullptr, d->Objects().m_message), 0);
 }
 
 TEST_F(LeakDisplayTest, TheHistoryViewMovesResumesAndItsLengthIsBounded)
@@ -416,12 +420,12 @@ TEST_F(LeakDisplayTest, TheCursorSnapsToReadingsAndReadsTheirTime)
     ASSERT_EQ(d->IsCursorShown(), 1);
     d->SetCursorTime(3725.4f);
     EXPECT_EQ(d->TrackMouseCursor(d->GetGraph(), 0, 0), 1);
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_readout, 0), "Time:01:02:05 Y = 2.00e-07");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_readout, 0), "Time:01:02:05 Y = 2.00e-07");
     EXPECT_EQ(d->TrackMouseCursor(nullptr, 0, 0), 0);
     // Hidden, the read-out goes with it.
     d->ToggleCursor();
     EXPECT_EQ(d->IsCursorShown(), 0);
-    EXPECT_FALSE(WGIsObjectVisible(d->GetGraph(), d->m_readout));
+    EXPECT_FALSE(WGIsObjectVisible(d->GetGraph(), d->Objects().m_readout));
 }
 
 TEST_F(LeakDisplayTest, ClearLeavesTheZeroReadingAndAnEmptyRun)
@@ -464,15 +468,15 @@ TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
         ASSERT_EQ(d->SetLogScale(1), 1);
         EXPECT_FLOAT_EQ(Leak().m_fScaleBottom, c.expectBottom) << c.bottom;
         EXPECT_FLOAT_EQ(Leak().m_fScaleTop, c.expectTop) << c.bottom;
-        EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->m_yAxis), 1);
-        EXPECT_EQ(WGGetAxisScale(d->GetBarGraph(), d->m_barYAxis), 1);
+        EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_yAxis), 1);
+        EXPECT_EQ(WGGetAxisScale(d->GetBarGraph(), d->Objects().m_barYAxis), 1);
     }
     EXPECT_EQ(d->IsLogScale(), 1);
     Feed(d, 0, 100);
     KeepPage(d, "leak_log");
     ASSERT_EQ(d->SetLogScale(0), 1);
     EXPECT_EQ(d->IsLogScale(), 0);
-    EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->m_rightAxis), 0);
+    EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_rightAxis), 0);
 }
 
 // The level bar beside the trend reads on the trend's scale, its ticks on its own side, whichever
@@ -496,18 +500,19 @@ TEST_F(LeakDisplayTest, TheLevelBarReadsOnTheTrendsScaleWhicheverCommandSetIt)
     {
         c.run();
         float bottom = 0.0f, top = 0.0f, barBottom = 0.0f, barTop = 0.0f, unused = 0.0f;
-        WGGetAxisRange(d->GetGraph(), d->m_yAxis, &bottom, &top, &unused);
-        WGGetAxisRange(d->GetBarGraph(), d->m_barYAxis, &barBottom, &barTop, &unused);
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_yAxis, &bottom, &top, &unused);
+        WGGetAxisRange(d->GetBarGraph(), d->Objects().m_barYAxis, &barBottom, &barTop, &unused);
         EXPECT_FLOAT_EQ(barBottom, bottom) << c.command;
         EXPECT_FLOAT_EQ(barTop, top) << c.command;
         float step = 0.0f, barStep = 0.0f;
         int minor = 0, barMinor = 0, style = 0, barStyle = 0;
-        WGGetAxisTicks(d->GetGraph(), d->m_yAxis, &step, &minor, &style);
-        WGGetAxisTicks(d->GetBarGraph(), d->m_barYAxis, &barStep, &barMinor, &barStyle);
+        WGGetAxisTicks(d->GetGraph(), d->Objects().m_yAxis, &step, &minor, &style);
+        WGGetAxisTicks(d->GetBarGraph(), d->Objects().m_barYAxis, &barStep, &barMinor, &barStyle);
         EXPECT_FLOAT_EQ(barStep, step) << c.command;
         EXPECT_EQ(barMinor, minor) << c.command;
         EXPECT_EQ(barStyle, 2) << c.command << ": the ticks stand outside the bar, by its labels";
-        EXPECT_EQ(WGGetAxisScale(d->GetBarGraph(), d->m_barYAxis), WGGetAxisScale(d->GetGraph(), d->m_yAxis))
+        EXPECT_EQ(WGGetAxisScale(d->GetBarGraph(), d->Objects().m_barYAxis),
+                  WGGetAxisScale(d->GetGraph(), d->Objects().m_yAxis))
             << c.command;
     }
 }

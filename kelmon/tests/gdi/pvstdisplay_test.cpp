@@ -46,17 +46,17 @@ TEST_F(PvsTTest, ThePageIsBuiltWithItsTracesLegendAndReadout)
     ASSERT_NE(d->GetGraph(), nullptr);
     EXPECT_EQ(d->GetKind(), 4);
     EXPECT_NE(std::string(d->GetPageName()).find("PvsT"), std::string::npos);
-    EXPECT_EQ(std::string(d->m_szGraphName), std::string(d->GetPageName()) + ".PvsT#1");
-    EXPECT_NE(d->m_trace, 0);
-    EXPECT_NE(d->m_legend, 0);
-    EXPECT_NE(d->m_xAxis, 0);
-    EXPECT_NE(d->m_yAxis, 0);
-    EXPECT_NE(d->m_nDataSet, 0);
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_pressureCaption, 0), "Total Pressure");
+    EXPECT_EQ(std::string(d->Objects().m_szGraphName), std::string(d->GetPageName()) + ".PvsT#1");
+    EXPECT_NE(d->Objects().m_trace, 0);
+    EXPECT_NE(d->Objects().m_legend, 0);
+    EXPECT_NE(d->Objects().m_xAxis, 0);
+    EXPECT_NE(d->Objects().m_yAxis, 0);
+    EXPECT_NE(d->Objects().m_nDataSet, 0);
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_pressureCaption, 0), "Total Pressure");
     EXPECT_EQ(d->IsLegendShown(), 1);
     // One legend line per channel under the title.
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 2), "Oxygen");
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 3), "Water");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 2), "Oxygen");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 3), "Water");
 
     // Without channels the page still builds.
     CTable& t = *m_doc->GetTable();
@@ -64,7 +64,7 @@ TEST_F(PvsTTest, ThePageIsBuiltWithItsTracesLegendAndReadout)
     ASSERT_TRUE(d->Rebuild());
     EXPECT_NE(d->GetGraph(), nullptr);
     EXPECT_EQ(d->AutoScale(), 1);
-    EXPECT_EQ(d->m_legend, 0);
+    EXPECT_EQ(d->Objects().m_legend, 0);
 }
 
 TEST_F(PvsTTest, SamplesDrawTracesTheAxisMovesOnAndTheScaleFollows)
@@ -184,24 +184,24 @@ TEST_F(PvsTTest, TheCursorReadsTheSampleUnderItInTheLegend)
             continue;
         char expected[64];
         std::snprintf(expected, sizeof expected, "%1.2e %s", static_cast<double>(c.value), "Nitrogen");
-        EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 1), expected); // 0 is the title
-        EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 0), c.title);
+        EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 1), expected); // 0 is the title
+        EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 0), c.title);
         EXPECT_FLOAT_EQ(d->GetCursorX(), c.cursor);
     }
     KeepGraph(d, "pvst_cursor");
     // Hiding the cursor gives the legend its channel names back.
     d->ToggleCursor();
     EXPECT_EQ(d->IsCursorShown(), 0);
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 2), "Oxygen");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 2), "Oxygen");
 }
 
 TEST_F(PvsTTest, TheTotalPressureReadoutAlternatesAndAsksBeforeItIsHidden)
 {
     CTable& t = ThreeChannels();
     CPvsTDisplay* d = NewDisplay();
-    ExpectTotalPressureReadout(d, d->m_alarmMessage);
+    ExpectTotalPressureReadout(d, d->Objects().m_alarmMessage);
     CPvsTDisplay lower(&t, 2, m_doc);
-    ExpectNoPressureInLowerPane(lower, lower.m_alarmMessage);
+    ExpectNoPressureInLowerPane(lower, lower.Objects().m_alarmMessage);
 }
 
 TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
@@ -326,7 +326,7 @@ TEST_F(PvsTTest, ZoomPanAndLogScaleKeepTheWindowInsideTheTrend)
     EXPECT_EQ(d->SetLogScale(1), 1);
     EXPECT_EQ(d->IsLogScale(), 1);
     EXPECT_FLOAT_EQ(t.m_axisBottom, 1e-12f);
-    EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->m_yAxis), 1);
+    EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_yAxis), 1);
     t.m_axisTop = -1.0f;
     t.m_axisBottom = -2.0f;
     d->SetLogScale(1);
@@ -334,7 +334,7 @@ TEST_F(PvsTTest, ZoomPanAndLogScaleKeepTheWindowInsideTheTrend)
     EXPECT_FLOAT_EQ(t.m_axisBottom, 1e-12f);
     EXPECT_EQ(d->SetLogScale(0), 1);
     EXPECT_EQ(d->IsLogScale(), 0);
-    EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->m_yAxis), 0);
+    EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_yAxis), 0);
 }
 
 TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
@@ -378,7 +378,7 @@ TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
          {
              EXPECT_FLOAT_EQ(t.m_axisTop, 2e-6f);
              float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
-             WGGetAxisRange(graph, d->m_yAxis, &lo, &hi, &intercept);
+             WGGetAxisRange(graph, d->Objects().m_yAxis, &lo, &hi, &intercept);
              EXPECT_FLOAT_EQ(hi, 2e-6f);
          }},
         {"time title", IDD_TEXT_PARAMETERS, [&] { d->EditTitleText(); },
@@ -386,29 +386,30 @@ TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
          [&]
          {
              EXPECT_STREQ(t.m_szTimeTitle, "Elapsed");
-             EXPECT_STREQ(WGGetString(graph, d->m_titleText, 0), "Elapsed");
+             EXPECT_STREQ(WGGetString(graph, d->Objects().m_titleText, 0), "Elapsed");
          }},
-        {"graph title", IDD_TEXT_PARAMETERS, [&] { d->EditTextObject(graph, d->m_graphTitle); },
+        {"graph title", IDD_TEXT_PARAMETERS, [&] { d->EditTextObject(graph, d->Objects().m_graphTitle); },
          [](DialogDriver& x) { x.SetText(IDC_TEXT_STRING, "Chamber B"); }, nullptr,
          [&]
          {
              EXPECT_STREQ(t.m_szPvsTTitle, "Chamber B");
-             EXPECT_STREQ(WGGetString(graph, d->m_graphTitle, 0), "Chamber B");
+             EXPECT_STREQ(WGGetString(graph, d->Objects().m_graphTitle, 0), "Chamber B");
          }},
         {"pressure labels", IDD_AXIS_LABELS, [&] { d->EditYAxisLabels(); },
          [](DialogDriver& x) { x.SetText(IDC_LABELS_PLACES, "3"); }, nullptr,
          [&]
          {
              EXPECT_EQ(PvsTWords::YLabelPrecision(t), 3);
-             EXPECT_EQ(WGGetLabelsPrec(graph, d->m_yLabels), 3);
+             EXPECT_EQ(WGGetLabelsPrec(graph, d->Objects().m_yLabels), 3);
          }},
-        {"trace colours from the legend", IDD_TRACE_COLOR, [&] { d->EditLegend(graph, d->m_legend); },
+        {"trace colours from the legend", IDD_TRACE_COLOR,
+         [&] { d->EditLegend(graph, d->Objects().m_legend); },
          [](DialogDriver& x) { x.Select(IDC_TRACE_COLOR, 12); }, nullptr,
          [&]
          {
              EXPECT_EQ(t.m_channelColors[0], 12);
              d->EditObject(graph); // what the chart host does after the legend's editor
-             EXPECT_EQ(WGGetLineColorRGB(graph, d->m_trace, 0), WGGetRGBColor(12));
+             EXPECT_EQ(WGGetLineColorRGB(graph, d->Objects().m_trace, 0), WGGetRGBColor(12));
          }},
         {"trace lines", IDD_TRACE_LINE_PROPERTIES, [&] { d->EditTraces(); },
          [](DialogDriver& x) { x.Click(IDC_TLP_ATTRIBUTES); },
@@ -427,7 +428,7 @@ TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
          {
              EXPECT_EQ(t.m_channelColors[0], 15);
              EXPECT_EQ(t.m_channelWords1[0], 4);
-             EXPECT_EQ(WGGetLineWidth(graph, d->m_trace, 0), 4);
+             EXPECT_EQ(WGGetLineWidth(graph, d->Objects().m_trace, 0), 4);
          }},
     };
     for (const auto& c : cases)
@@ -463,8 +464,8 @@ TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
     }
     // The pressure labels' choices are the painter's on the next page.
     ASSERT_TRUE(d->Rebuild());
-    EXPECT_EQ(WGGetLabelsPrec(d->GetGraph(), d->m_yLabels), 3);
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_graphTitle, 0), "Chamber B");
+    EXPECT_EQ(WGGetLabelsPrec(d->GetGraph(), d->Objects().m_yLabels), 3);
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_graphTitle, 0), "Chamber B");
 }
 
 namespace
@@ -496,7 +497,7 @@ AxisLook LookOf(CPvsTDisplay* d)
 {
     GrDesc* graph = d->GetGraph();
     AxisLook look{};
-    const int axes[2] = {d->m_xAxis, d->m_yAxis};
+    const int axes[2] = {d->Objects().m_xAxis, d->Objects().m_yAxis};
     for (int a = 0; a < 2; ++a)
     {
         LineDesc* major = nullptr;
@@ -506,11 +507,11 @@ AxisLook LookOf(CPvsTDisplay* d)
         look.lines[a][1] = LineOf(major);
         look.lines[a][2] = LineOf(minor);
     }
-    const char* face = WGGetFontName(graph, d->m_xLabels);
+    const char* face = WGGetFontName(graph, d->Objects().m_xLabels);
     look.face = face != nullptr ? face : "";
-    look.size = WGGetFontSize(graph, d->m_xLabels);
-    look.weight = WGGetFontWeight(graph, d->m_xLabels);
-    look.colour = WGGetTextColor(graph, d->m_xLabels);
+    look.size = WGGetFontSize(graph, d->Objects().m_xLabels);
+    look.weight = WGGetFontWeight(graph, d->Objects().m_xLabels);
+    look.colour = WGGetTextColor(graph, d->Objects().m_xLabels);
     return look;
 }
 
@@ -635,14 +636,14 @@ TEST_F(PvsTTest, TheLegendStaysInsideThePlotAndHiddenChannelsDrawNoLine)
     const auto inside = [&]
     {
         float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-        WGGetObjectCoordNorm(graph, d->m_legend, &x1, &y1, &x2, &y2);
+        WGGetObjectCoordNorm(graph, d->Objects().m_legend, &x1, &y1, &x2, &y2);
         EXPECT_GE(x1, plotLeft);
         EXPECT_LE(x2, plotRight + 1e-4f);
         EXPECT_GE(y1, plotTop);
         EXPECT_LE(y2, plotBottom + 1e-4f);
         EXPECT_GT(x2 - x1, 0.02f);
     };
-    ASSERT_TRUE(WGIsObjectVisible(graph, d->m_legend));
+    ASSERT_TRUE(WGIsObjectVisible(graph, d->Objects().m_legend));
     inside();
     // The cursor's read-out widens the lines: the legend stays inside.
     d->SetCursorX(30.0f);
@@ -652,18 +653,18 @@ TEST_F(PvsTTest, TheLegendStaysInsideThePlotAndHiddenChannelsDrawNoLine)
 
     // The legend toggled off and on.
     d->ToggleLegend(0);
-    EXPECT_FALSE(WGIsObjectVisible(graph, d->m_legend));
+    EXPECT_FALSE(WGIsObjectVisible(graph, d->Objects().m_legend));
     d->ToggleLegend(1);
-    EXPECT_TRUE(WGIsObjectVisible(graph, d->m_legend));
+    EXPECT_TRUE(WGIsObjectVisible(graph, d->Objects().m_legend));
     inside();
 
     // A channel whose trace is hidden keeps its legend line unmarked and draws with no line.
     t.m_flags[1] = 0;
     d->RefreshReadout();
-    LineDesc* line = GetLineDesc(graph, d->m_trace, 1);
+    LineDesc* line = GetLineDesc(graph, d->Objects().m_trace, 1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->style, 5);
     t.m_flags[1] = 1;
     d->RefreshReadout();
-    EXPECT_NE(GetLineDesc(graph, d->m_trace, 1)->style, 5);
+    EXPECT_NE(GetLineDesc(graph, d->Objects().m_trace, 1)->style, 5);
 }

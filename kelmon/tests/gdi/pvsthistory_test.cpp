@@ -38,11 +38,11 @@ protected:
         EXPECT_FLOAT_EQ(d->GetCursorX(), static_cast<float>(i) * kPeriod);
         char expected[64];
         std::snprintf(expected, sizeof expected, "%1.2e Nitrogen", static_cast<double>(Pressure(0, i)));
-        EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 1), expected);
+        EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 1), expected);
         const int seconds = i * static_cast<int>(kPeriod);
         std::snprintf(expected, sizeof expected, "Time:%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
                       seconds % 60);
-        EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_legend, 0), expected);
+        EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_legend, 0), expected);
     }
 };
 
