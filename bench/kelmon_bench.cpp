@@ -582,8 +582,8 @@ int main(int argc, char** argv)
                     kIdleWakeupsGoal);
         std::printf("BENCH kelmon_idle_cpu %.0f us/s %.2f -\n", idle.kelmon.cpuMicros / idle.seconds,
                     idle.kelmon.cpuMicros / std::max(1.0, idle.bare.cpuMicros));
-        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.wakeCost, idle.wakeCostRatio,
-                    kWakeCostGoal);
+        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.wakeCost,
+                    idle.wakeCostRatio, kWakeCostGoal);
     }
     if (display.ok)
     {
