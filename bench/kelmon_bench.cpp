@@ -11,8 +11,9 @@
 //    milliseconds, the UI thread notes how late it handles each (worst and 95th percentile), with
 //    the same measured on an idle UI thread as the reference;
 //  - idle: the real program with its one new document bound to SOFT0 by a scripted user, left
-//    alone: every wake-up of all its threads over 10 s and the processor time they took, against
-//    bare_window --tick alongside (an idle program of the layer whose one-second timer does nothing).
+//    alone: every wake-up of all its threads over three stretches of 10 s and the processor time they
+//    took, against bare_window --tick alongside (an idle program of the layer whose one-second timer
+//    does nothing); a wake-up's cost is the median stretch's.
 #include "LiveAnalog.h"
 
 #include "head/Head.h"
@@ -40,6 +41,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -239,7 +241,15 @@ struct IdleFigures
     double seconds = 0.0;
     IdleUse kelmon;
     IdleUse bare; // bare_window --tick over the same stretch
+    // What a wake-up costs against a bare tick, in the stretch whose ratio is the median of the
+    // stretches looked at one after the other: a burst of the machine's other work in one stretch
+    // moves neither program's figure.
+    double wakeCost = 0.0;
+    double wakeCostRatio = 0.0;
 };
+
+// The stretches the idle time is looked at in, one after the other.
+constexpr int kIdleStretches = 3;
 
 constexpr int kIdleSettleSeconds = 75;
 // Wake-ups per 10 s the program may have when idle: the charting library's one-second update timer,
@@ -261,7 +271,8 @@ std::string ConnectSoft0Script()
 
 // kelmon started as its user starts it (one new document), bound to SOFT0 by a scripted user and
 // left alone, and bare_window --tick started with it: once kelmon's main window has painted and
-// kIdleSettleSeconds have passed, what the threads of each used over `seconds`.
+// kIdleSettleSeconds have passed, what the threads of each used over kIdleStretches stretches of
+// `seconds` one after the other.
 IdleFigures MeasureIdle(double seconds)
 {
     IdleFigures figures;
@@ -320,13 +331,27 @@ IdleFigures MeasureIdle(double seconds)
         std::fprintf(stderr, "kelmon_bench: SOFT0 was not connected:\n%s\n", played.c_str());
         return figures;
     }
-    const auto before = ThreadUses(child.Pid());
-    const auto bareBefore = ThreadUses(bare.Pid());
     const auto start = Clock::now();
-    readUntil(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000)), false);
-    figures.kelmon = Difference(before, ThreadUses(child.Pid()));
-    figures.bare = Difference(bareBefore, ThreadUses(bare.Pid()));
+    auto before = ThreadUses(child.Pid());
+    auto bareBefore = ThreadUses(bare.Pid());
+    const auto first = before;
+    const auto bareFirst = bareBefore;
+    std::vector<std::pair<double, double>> stretches; // ratio, kelmon's cost of a wake-up
+    for (int stretch = 1; stretch <= kIdleStretches; ++stretch)
+    {
+        readUntil(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000 * stretch)), false);
+        auto after = ThreadUses(child.Pid());
+        auto bareAfter = ThreadUses(bare.Pid());
+        const IdleUse kelmon = Difference(before, after), bareUse = Difference(bareBefore, bareAfter);
+        stretches.emplace_back(kelmon.PerWake() / std::max(1.0, bareUse.PerWake()), kelmon.PerWake());
+        before = std::move(after);
+        bareBefore = std::move(bareAfter);
+    }
+    figures.kelmon = Difference(first, before);
+    figures.bare = Difference(bareFirst, bareBefore);
     figures.seconds = Seconds(Clock::now() - start);
+    std::sort(stretches.begin(), stretches.end());
+    std::tie(figures.wakeCostRatio, figures.wakeCost) = stretches[stretches.size() / 2];
     figures.ok = true;
     return figures;
 }
@@ -464,8 +489,8 @@ DisplayFigures MeasureDisplay(int sweeps)
 
 int main(int argc, char** argv)
 {
-    // --sweeps N, --starts N and --idle S shorten a run by hand (0 starts: no start times; 0 s: no
-    // idle count).
+    // --sweeps N, --starts N and --idle S shorten a run by hand (0 starts: no start times; S is each
+    // idle stretch's seconds, 0 s: no idle count).
     // A hundred sweeps take about half a second at the goal's rate: long enough to be timed well.
     int sweeps = 100;
     int starts = 10;
@@ -557,8 +582,8 @@ int main(int argc, char** argv)
                     kIdleWakeupsGoal);
         std::printf("BENCH kelmon_idle_cpu %.0f us/s %.2f -\n", idle.kelmon.cpuMicros / idle.seconds,
                     idle.kelmon.cpuMicros / std::max(1.0, idle.bare.cpuMicros));
-        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.kelmon.PerWake(),
-                    idle.kelmon.PerWake() / std::max(1.0, idle.bare.PerWake()), kWakeCostGoal);
+        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.wakeCost,
+                    idle.wakeCostRatio, kWakeCostGoal);
     }
     if (display.ok)
     {
