@@ -95,7 +95,7 @@ private:
     GrDesc* m_pGraph = nullptr;
     CGraphPainter* m_pPainter; // the graph's painter; not owned
     COLORREF m_background;
-    int32_t m_nValue; // kept for the display; the builder does not read it
+    [[maybe_unused]] int32_t m_nValue; // kept for the display; the builder does not read it
     int m_nBorderWidth;
 };
 
