@@ -19,7 +19,23 @@ class CAnalogData;
 class CAnalogGraphPainter;
 class CSingleGraphBuilder;
 
-class CAnalogDisplay : public CSpectrumDisplay, public ISweepStore
+// The analog page's objects as the painter made them: data sets and object numbers.
+struct AnalogDisplayObjects
+{
+    int m_nDataSet = 0;
+    int m_nSecondSet = 0;
+    uint16_t m_trace = 0;
+    uint16_t m_xLabels = 0, m_yLabels = 0;
+    uint16_t m_yTitle = 0, m_xAxis = 0, m_yAxis = 0;
+    uint16_t m_infoText = 0, m_alarmMessage = 0, m_pressureText = 0;
+    uint16_t m_dataCursor = 0, m_averagingText = 0, m_cursorText = 0, m_logProgressText = 0;
+    uint16_t m_sweepCursor = 0, m_scanCounterText = 0;
+    uint16_t m_titleText = 0, m_graphTitle = 0;
+    uint16_t m_grids[4] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone; Objects() shows them.
+class CAnalogDisplay : public CSpectrumDisplay, public ISweepStore, private AnalogDisplayObjects
 {
     DECLARE_SERIAL(CAnalogDisplay)
 public:
@@ -86,17 +102,8 @@ public:
     float GetCursorX() const { return m_fCursorX; }
     float GetCursorY() const { return m_fCursorY; }
 
-    // Object numbers, from the painter.
-    int m_nDataSet = 0;
-    int m_nSecondSet = 0;
-    uint16_t m_trace = 0;
-    uint16_t m_xLabels = 0, m_yLabels = 0;
-    uint16_t m_yTitle = 0, m_xAxis = 0, m_yAxis = 0;
-    uint16_t m_infoText = 0, m_alarmMessage = 0, m_pressureText = 0;
-    uint16_t m_dataCursor = 0, m_averagingText = 0, m_cursorText = 0, m_logProgressText = 0;
-    uint16_t m_sweepCursor = 0, m_scanCounterText = 0;
-    uint16_t m_titleText = 0, m_graphTitle = 0;
-    uint16_t m_grids[4] = {};
+    // The numbers of the page's objects (read once the page is open).
+    const AnalogDisplayObjects& Objects() const { return *this; }
 
 private:
     // The plot's editors: the X axis crosses a new pressure range at its bottom.

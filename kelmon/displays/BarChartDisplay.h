@@ -16,7 +16,20 @@ class CAnalogData;
 class CChartTextLayout;
 struct PlotTexts;
 
-class CBarChartDisplay : public CSpectrumDisplay
+// The bar chart's plot objects as the painter made them: object numbers and one data set per row.
+struct BarChartDisplayObjects
+{
+    uint16_t m_graphTitle = 0;
+    uint16_t m_barObjects[BarRowList::kMaxRows] = {};
+    uint16_t m_xLabels = 0, m_yLabels = 0, m_xTitle = 0, m_unitsLabel = 0, m_xAxis = 0, m_yAxis = 0;
+    uint16_t m_grids[4] = {}; // y major, y minor, x major, x minor
+    uint16_t m_cursorLine = 0, m_cursorReadout = 0;
+    int m_rowSets[BarRowList::kMaxRows] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone (the kinds' pages set them
+// too); Objects() shows them.
+class CBarChartDisplay : public CSpectrumDisplay, protected BarChartDisplayObjects
 {
 public:
     static constexpr int kMaxBars = 300;
@@ -55,12 +68,8 @@ public:
     float CursorX() const { return m_fCursorX; }
     float CursorY() const { return m_fCursorY; }
 
-    uint16_t m_graphTitle = 0;
-    uint16_t m_barObjects[kMaxRows] = {};
-    uint16_t m_xLabels = 0, m_yLabels = 0, m_xTitle = 0, m_unitsLabel = 0, m_xAxis = 0, m_yAxis = 0;
-    uint16_t m_grids[4] = {}; // y major, y minor, x major, x minor
-    uint16_t m_cursorLine = 0, m_cursorReadout = 0;
-    int m_rowSets[kMaxRows] = {};
+    // The numbers of the plot's objects (read once the page is open).
+    const BarChartDisplayObjects& Objects() const { return *this; }
 
 protected:
     explicit CBarChartDisplay(int kind);

@@ -6,7 +6,17 @@
 #include "displays/BarChartDisplay.h"
 #include "displays/DisplayTotalPressure.h"
 
-class CBarDisplay : public CBarChartDisplay, public IDisplayTotalPressure
+// The histogram's own objects as the painter made them: the mass index data set and object numbers.
+struct BarDisplayObjects
+{
+    int m_nMassIndexSet = 0;
+    uint16_t m_infoText = 0, m_pressureMessage = 0, m_pressureTitle = 0, m_massIndexText = 0;
+    uint16_t m_progressMarker = 0, m_logStatusText = 0, m_logProgressText = 0, m_scanCounterText = 0;
+    char m_szMassIndexSetName[30] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone; BarObjects() shows them.
+class CBarDisplay : public CBarChartDisplay, public IDisplayTotalPressure, private BarDisplayObjects
 {
     DECLARE_SERIAL(CBarDisplay)
 public:
@@ -46,11 +56,11 @@ public:
     // Masses of one sweep of the scan: the settings' point count, which may exceed the bars shown.
     int SweepLength() const;
 
-    int m_nMassIndexSet = 0;
-    uint16_t m_infoText = 0, m_pressureMessage = 0, m_pressureTitle = 0, m_massIndexText = 0;
-    uint16_t m_progressMarker = 0, m_logStatusText = 0, m_logProgressText = 0, m_scanCounterText = 0;
-    char m_szMassIndexSetName[30] = {};
-    int32_t m_nMessageSlot = 0;
+    // The numbers of the histogram's own objects (read once the page is open); the plot's are in
+    // Objects().
+    const BarDisplayObjects& BarObjects() const { return *this; }
+    // The message slot the total pressure is written to next (it alternates so a same text redraws).
+    int GetMessageSlot() const { return m_nMessageSlot; }
 
 protected:
     int SetZoomBox(float x1, float x2, float y1, float y2) override;
@@ -59,6 +69,8 @@ protected:
     void ShareTextColour(int edited, int colourIndex) override;
 
 private:
+    int32_t m_nMessageSlot = 0;
+
     void ShowPressure(int show);
     void MoveProgressMarker();
 };

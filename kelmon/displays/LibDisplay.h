@@ -4,7 +4,14 @@
 
 #include "displays/BarChartDisplay.h"
 
-class CLibDisplay : public CBarChartDisplay
+// The library page's own objects as the painter made them.
+struct LibDisplayObjects
+{
+    uint16_t m_gasNameText = 0;
+};
+
+// The object number is the display's own state, set by its page alone; LibObjects() shows it.
+class CLibDisplay : public CBarChartDisplay, private LibDisplayObjects
 {
     DECLARE_SERIAL(CLibDisplay)
 public:
@@ -26,7 +33,9 @@ public:
 
     int SetMassRange(float low, float high) override;
 
-    uint16_t m_gasNameText = 0;
+    // The numbers of the library page's own objects (read once the page is open); the plot's are in
+    // Objects().
+    const LibDisplayObjects& LibObjects() const { return *this; }
 
 protected:
     int SetZoomBox(float x1, float x2, float y1, float y2) override;

@@ -14,11 +14,27 @@
 #include <cstddef>
 #include <cstdint>
 
-class CPanelDisplay : public CPageDisplay
+// The panel page's objects as the painters made them, one of each per channel: the names of the
+// channel graphs and their data sets, the graphs, and the object numbers of the channel's cells.
+struct PanelDisplayObjects
+{
+    static constexpr int kChannels = 10;
+    char m_graphNames[kChannels][48] = {};
+    int m_dataSets[kChannels] = {};
+    uint16_t m_valueCells[kChannels] = {};
+    uint16_t m_titleCells[kChannels] = {};
+    uint16_t m_annunciators[kChannels] = {};
+    uint16_t m_tagCells[kChannels] = {};
+    uint16_t m_alarmCells[kChannels] = {};
+    GrDesc* m_graphs[kChannels] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone; Objects() shows them.
+class CPanelDisplay : public CPageDisplay, private PanelDisplayObjects
 {
     DECLARE_SERIAL(CPanelDisplay)
 public:
-    static constexpr int kChannels = 10;
+    static constexpr int kChannels = PanelDisplayObjects::kChannels;
 
     CPanelDisplay();
     // A display on table (the document's; not owned) that builds its page in the document's view at
@@ -55,16 +71,8 @@ public:
     // Channels fed with data: the table's active count, within 0..10.
     int ChannelCount() const;
 
-    // Names of the channel graphs and their data sets; object numbers of each channel's cells.
-    char m_graphNames[kChannels][48] = {};
-    int m_dataSets[kChannels] = {};
-    uint16_t m_valueCells[kChannels] = {};
-    uint16_t m_titleCells[kChannels] = {};
-    uint16_t m_annunciators[kChannels] = {};
-    uint16_t m_tagCells[kChannels] = {};
-    uint16_t m_alarmCells[kChannels] = {};
-    float m_lastValues[kChannels] = {};
-    GrDesc* m_graphs[kChannels] = {};
+    // The numbers of the page's objects (read once the page is open).
+    const PanelDisplayObjects& Objects() const { return *this; }
 
     // The font points the value cells start at, and the least they shrink to.
     static constexpr int kValuePoints = 22;
@@ -76,6 +84,7 @@ private:
     // size they were made with); a title still too wide is cut.
     void FitTitles();
 
+    float m_lastValues[kChannels] = {};
     float m_fTitleBase = 0.0f; // the titles' size at a text scale of 1
     bool GraphValid(int channel) const;
 };

@@ -16,7 +16,22 @@
 
 class CChartTextLayout;
 
-class CTableDisplay : public CPageDisplay, public IDisplayTotalPressure
+// The table page's objects as the painter made them: data sets and object numbers.
+struct TableDisplayObjects
+{
+    uint16_t m_graphTitle = 0;
+    int m_dataSets[TableWords::kRows] = {};
+    uint16_t m_valueCells[TableWords::kRows] = {};
+    uint16_t m_rowTexts[TableWords::kRows][TableWords::kRowTexts] = {};
+    uint16_t m_headings[TableWords::kHeadings] = {};
+    uint16_t m_alarmCells[TableWords::kRows] = {};
+    uint16_t m_infoText = 0, m_pressureValue = 0, m_pressureCaption = 0, m_frame = 0, m_unitsText = 0;
+    int m_nPressureSet = 0;
+    char m_szDataSetNames[TableWords::kRows][48] = {};
+};
+
+// The object numbers are the display's own state, set by its page alone; Objects() shows them.
+class CTableDisplay : public CPageDisplay, public IDisplayTotalPressure, private TableDisplayObjects
 {
     DECLARE_SERIAL(CTableDisplay)
 public:
@@ -74,16 +89,8 @@ public:
     int GetMessageState() const { return m_nMessageState; }
     int GetChannelsAtBuild() const { return m_nChannelsAtBuild; }
 
-    // Object numbers and data sets, from the painter.
-    uint16_t m_graphTitle = 0;
-    int m_dataSets[kChannels] = {};
-    uint16_t m_valueCells[kChannels] = {};
-    uint16_t m_rowTexts[kChannels][TableWords::kRowTexts] = {};
-    uint16_t m_headings[TableWords::kHeadings] = {};
-    uint16_t m_alarmCells[kChannels] = {};
-    uint16_t m_infoText = 0, m_pressureValue = 0, m_pressureCaption = 0, m_frame = 0, m_unitsText = 0;
-    int m_nPressureSet = 0;
-    char m_szDataSetNames[kChannels][48] = {};
+    // The numbers of the page's objects (read once the page is open).
+    const TableDisplayObjects& Objects() const { return *this; }
 
 private:
     CTable* Table() const { return GetTable(); }

@@ -21,7 +21,7 @@ inline int TraceTop(const kel::testkit::Image& image, CAnalogDisplay* display, f
     GrDesc* graph = display->GetGraph();
     float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, unused = 0;
     WGGetPlotPos(graph, &left, &top, &right, &bottom);
-    WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
+    WGGetAxisRange(graph, display->Objects().m_xAxis, &from, &to, &unused);
     const int x =
         static_cast<int>(left * image.width + (mass - from) / (to - from) * (right - left) * image.width);
     for (int row = 0; row < image.height; ++row)
@@ -37,7 +37,7 @@ inline int TraceRowOf(const kel::testkit::Image& image, CAnalogDisplay* display,
     GrDesc* graph = display->GetGraph();
     float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0, unused = 0;
     WGGetPlotPos(graph, &left, &top, &right, &bottom);
-    WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
+    WGGetAxisRange(graph, display->Objects().m_yAxis, &low, &high, &unused);
     const float t = top * image.height, b = bottom * image.height;
     return static_cast<int>(b - std::log10(value / low) / std::log10(high / low) * (b - t));
 }
@@ -55,7 +55,7 @@ inline int CheckTraceShowsValues(const kel::testkit::Image& shown, CAnalogDispla
         if (value <= 0.0f)
             continue;
         float low = 0, high = 0, unused = 0;
-        WGGetAxisRange(display->GetGraph(), display->m_yAxis, &low, &high, &unused);
+        WGGetAxisRange(display->GetGraph(), display->Objects().m_yAxis, &low, &high, &unused);
         if (value < low || value > high)
             continue;
         const int row = TraceTop(shown, display, mass);

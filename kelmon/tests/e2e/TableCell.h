@@ -15,8 +15,8 @@ namespace kel::e2e
 inline std::string ValueCellText(CTableDisplay* display, int channel)
 {
     char* text = nullptr;
-    EXPECT_EQ(WRGetMessageParams(display->GetGraph(), display->m_valueCells[channel], &text, nullptr,
-                                 display->GetCellState(channel)),
+    EXPECT_EQ(WRGetMessageParams(display->GetGraph(), display->Objects().m_valueCells[channel], &text,
+                                 nullptr, display->GetCellState(channel)),
               1);
     return text ? text : "";
 }

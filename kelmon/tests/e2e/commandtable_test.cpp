@@ -1171,25 +1171,27 @@ protected:
         if (auto* a = dynamic_cast<CAnalogDisplay*>(pane))
         {
             GrDesc* g = a->GetGraph();
-            axes(g, a->m_xAxis, a->m_yAxis, a->m_xLabels, a->m_yLabels);
-            t.push_back({"graph title", g, a->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"X title", g, a->m_titleText, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"unit", g, a->m_yTitle, {Dialog(IDD_GLOBAL_UNITS)}});
-            t.push_back({"trace", g, a->m_trace, {Named("XYG")}, true});
+            axes(g, a->Objects().m_xAxis, a->Objects().m_yAxis, a->Objects().m_xLabels,
+                 a->Objects().m_yLabels);
+            t.push_back({"graph title", g, a->Objects().m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"X title", g, a->Objects().m_titleText, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"unit", g, a->Objects().m_yTitle, {Dialog(IDD_GLOBAL_UNITS)}});
+            t.push_back({"trace", g, a->Objects().m_trace, {Named("XYG")}, true});
         }
         else if (auto* b = dynamic_cast<CBarChartDisplay*>(pane))
         {
             GrDesc* g = b->GetGraph();
-            axes(g, b->m_xAxis, b->m_yAxis, b->m_xLabels, b->m_yLabels);
-            t.push_back({"graph title", g, b->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"X title", g, b->m_xTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            axes(g, b->Objects().m_xAxis, b->Objects().m_yAxis, b->Objects().m_xLabels,
+                 b->Objects().m_yLabels);
+            t.push_back({"graph title", g, b->Objects().m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"X title", g, b->Objects().m_xTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             if (pane->GetKind() == kBar)
-                t.push_back({"unit", g, b->m_unitsLabel, {Dialog(IDD_GLOBAL_UNITS)}});
+                t.push_back({"unit", g, b->Objects().m_unitsLabel, {Dialog(IDD_GLOBAL_UNITS)}});
             if (auto* lib = dynamic_cast<CLibDisplay*>(pane))
             {
                 // The gas name is Utilities > Library Search; the unit's name is Graph > Units, which
                 // is not offered without a scan.
-                Target name("gas name", g, lib->m_gasNameText, {});
+                Target name("gas name", g, lib->LibObjects().m_gasNameText, {});
                 name.opens = [this]
                 {
                     CLibrarySearchDlg* search = doc->GetScanCommands().GetLibrarySearchDlg();
@@ -1198,10 +1200,10 @@ protected:
                 t.push_back(name);
             }
             std::set<int> rows;
-            for (int row : b->m_barObjects)
+            for (int row : b->Objects().m_barObjects)
                 if (row != 0)
                     rows.insert(row);
-            t.push_back({"bars", g, b->m_barObjects[0], {Common(PromptKind::Color)}, true, rows});
+            t.push_back({"bars", g, b->Objects().m_barObjects[0], {Common(PromptKind::Color)}, true, rows});
         }
         else if (auto* p = dynamic_cast<CPvsTDisplay*>(pane))
         {
@@ -1226,14 +1228,16 @@ protected:
         else if (auto* tb = dynamic_cast<CTableDisplay*>(pane))
         {
             GrDesc* g = tb->GetGraph();
-            t.push_back({"graph title", g, tb->m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
-            t.push_back({"channel", g, tb->m_rowTexts[0][1], {Dialog(IDD_TRACE_COLOR)}});
+            t.push_back({"graph title", g, tb->Objects().m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
+            t.push_back({"channel", g, tb->Objects().m_rowTexts[0][1], {Dialog(IDD_TRACE_COLOR)}});
         }
         else if (auto* pn = dynamic_cast<CPanelDisplay*>(pane))
         {
             PgDesc* page = pn->GetPage();
-            t.push_back(
-                {"channel title", GetGrDescNum(page, 0), pn->m_titleCells[0], {Dialog(IDD_TABLE_ALARM)}});
+            t.push_back({"channel title",
+                         GetGrDescNum(page, 0),
+                         pn->Objects().m_titleCells[0],
+                         {Dialog(IDD_TABLE_ALARM)}});
         }
         return t;
     }

@@ -97,13 +97,13 @@ TEST_F(GraphEditorsTest, EachGraphMenuEditorOpensItsDialogAndOnlyOkChangesTheCha
         std::string edited;
         std::function<std::string()> kept; // what the settings keep of it
     } cases[] = {
-        {"Y-Axis", ID_GRAPH_YAXIS, IDD_Y_AXIS, d->m_yAxis,
+        {"Y-Axis", ID_GRAPH_YAXIS, IDD_Y_AXIS, d->Objects().m_yAxis,
          [](DialogDriver& x)
          {
              x.SetText(IDC_AXIS_FROM, "1e-9");
              x.SetText(IDC_AXIS_TO, "1e-6");
          },
-         nullptr, [&] { return Range(graph, d->m_yAxis); }, "1e-09..1e-06",
+         nullptr, [&] { return Range(graph, d->Objects().m_yAxis); }, "1e-09..1e-06",
          [&]
          {
              char text[64];
@@ -111,25 +111,25 @@ TEST_F(GraphEditorsTest, EachGraphMenuEditorOpensItsDialogAndOnlyOkChangesTheCha
                            d->Settings()->m_pressureTop);
              return std::string(text);
          }},
-        {"Y-Axis Labels", ID_GRAPH_YAXIS_LABELS, IDD_AXIS_LABELS, d->m_yLabels,
+        {"Y-Axis Labels", ID_GRAPH_YAXIS_LABELS, IDD_AXIS_LABELS, d->Objects().m_yLabels,
          [](DialogDriver& x) { x.SetText(IDC_LABELS_PLACES, "3"); }, nullptr,
-         [&] { return std::to_string(WGGetLabelsPrec(graph, d->m_yLabels)); }, "3",
+         [&] { return std::to_string(WGGetLabelsPrec(graph, d->Objects().m_yLabels)); }, "3",
          [&] { return std::to_string(d->Settings()->m_labelPrecision); }},
-        {"X-Axis", ID_GRAPH_XAXIS, IDD_X_AXIS, d->m_xAxis,
+        {"X-Axis", ID_GRAPH_XAXIS, IDD_X_AXIS, d->Objects().m_xAxis,
          [](DialogDriver& x)
          {
              x.SetText(IDC_AXIS_FROM, "5");
              x.SetText(IDC_AXIS_TO, "20");
          },
-         nullptr, [&] { return Range(graph, d->m_xAxis); }, "5..20", nullptr},
-        {"X-Axis Labels", ID_GRAPH_XAXIS_LABELS, IDD_AXIS_LABELS, d->m_xLabels,
+         nullptr, [&] { return Range(graph, d->Objects().m_xAxis); }, "5..20", nullptr},
+        {"X-Axis Labels", ID_GRAPH_XAXIS_LABELS, IDD_AXIS_LABELS, d->Objects().m_xLabels,
          [](DialogDriver& x) { x.Click(IDC_LABELS_FONTS); },
          [&](ScriptedPrompts& p) { p.Expect("", kel::PromptKind::Font).ReplyFont(courier); },
          [&]
          {
-             const char* face = WGGetFontName(graph, d->m_xLabels);
+             const char* face = WGGetFontName(graph, d->Objects().m_xLabels);
              return std::string(face != nullptr ? face : "") + " " +
-                    std::to_string(WGGetFontSize(graph, d->m_xLabels));
+                    std::to_string(WGGetFontSize(graph, d->Objects().m_xLabels));
          },
          "Courier New 12",
          [&]
@@ -138,13 +138,13 @@ TEST_F(GraphEditorsTest, EachGraphMenuEditorOpensItsDialogAndOnlyOkChangesTheCha
              return std::string(s.face) + " " + std::to_string(s.size);
          }},
         // Graph Title and X-Axis Title are one command.
-        {"Graph Title", ID_GRAPH_TITLE, IDD_TEXT_PARAMETERS, d->m_graphTitle,
+        {"Graph Title", ID_GRAPH_TITLE, IDD_TEXT_PARAMETERS, d->Objects().m_graphTitle,
          [](DialogDriver& x) { x.SetText(IDC_TEXT_STRING, "Chamber B"); }, nullptr,
-         [&] { return Text(graph, d->m_graphTitle); }, "Chamber B",
+         [&] { return Text(graph, d->Objects().m_graphTitle); }, "Chamber B",
          [&] { return std::string(d->Settings()->m_graphTitle); }},
-        {"title text", ID_GRAPH_TITLE_TEXT, IDD_TEXT_PARAMETERS, d->m_titleText,
+        {"title text", ID_GRAPH_TITLE_TEXT, IDD_TEXT_PARAMETERS, d->Objects().m_titleText,
          [](DialogDriver& x) { x.SetText(IDC_TEXT_STRING, "Mass (amu)"); }, nullptr,
-         [&] { return Text(graph, d->m_titleText); }, "Mass (amu)",
+         [&] { return Text(graph, d->Objects().m_titleText); }, "Mass (amu)",
          [&] { return std::string(d->Settings()->m_xAxisTitle); }},
     };
     for (const auto& c : cases)
@@ -200,7 +200,7 @@ TEST_F(GraphEditorsTest, EachGraphMenuEditorOpensItsDialogAndOnlyOkChangesTheCha
 TEST_F(GraphEditorsTest, ClickingTheUnitsNameOpensTheUnitsCommandAndTheChartTakesTheNewUnit)
 {
     CAnalogData* s = spectrum->Settings();
-    const std::string unit = Text(graph, spectrum->m_yTitle);
+    const std::string unit = Text(graph, spectrum->Objects().m_yTitle);
     ASSERT_EQ(unit, "Torr");
     const float top = s->m_pressureTop;
 
@@ -216,18 +216,18 @@ TEST_F(GraphEditorsTest, ClickingTheUnitsNameOpensTheUnitsCommandAndTheChartTake
                     x.Check(IDC_UNITS_MBAR);
                     x.Click(button);
                 });
-        DoubleClick(spectrum->m_yTitle);
+        DoubleClick(spectrum->Objects().m_yTitle);
     };
     chooseMbar(IDCANCEL);
-    EXPECT_EQ(Text(graph, spectrum->m_yTitle), "Torr");
+    EXPECT_EQ(Text(graph, spectrum->Objects().m_yTitle), "Torr");
     EXPECT_EQ(s->m_pressureTop, top);
     EXPECT_FALSE(doc->IsModified());
 
     chooseMbar(IDOK);
-    EXPECT_EQ(Text(graph, spectrum->m_yTitle), "mbar");
+    EXPECT_EQ(Text(graph, spectrum->Objects().m_yTitle), "mbar");
     EXPECT_NEAR(s->m_pressureTop, top * 1.33322f, top * 1e-4f) << "the axis is kept in the new unit";
     float from = 0.0f, to = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(graph, spectrum->m_yAxis, &from, &to, &intercept);
+    WGGetAxisRange(graph, spectrum->Objects().m_yAxis, &from, &to, &intercept);
     EXPECT_GE(to, s->m_pressureTop) << "the chart shows the converted range";
     EXPECT_TRUE(doc->IsModified());
 }
@@ -257,14 +257,14 @@ TEST_F(GraphEditorsTest, AnEditOnTheBackgroundWindowsDisplayChangesItsOwnDocumen
              x.SetText(IDC_AXIS_FROM, "1e-9");
              x.SetText(IDC_AXIS_TO, "1e-6");
          },
-         [&] { spectrum->EditAxis(graph, spectrum->m_yAxis); }},
+         [&] { spectrum->EditAxis(graph, spectrum->Objects().m_yAxis); }},
         {"the Units command from the unit's name", IDD_GLOBAL_UNITS,
          [](DialogDriver& x)
          {
              x.Check(IDC_UNITS_TORR, false);
              x.Check(IDC_UNITS_MBAR);
          },
-         [&] { spectrum->EditTextObject(graph, spectrum->m_yTitle); }},
+         [&] { spectrum->EditTextObject(graph, spectrum->Objects().m_yTitle); }},
     };
     for (const auto& c : cases)
     {
@@ -283,8 +283,8 @@ TEST_F(GraphEditorsTest, AnEditOnTheBackgroundWindowsDisplayChangesItsOwnDocumen
         EXPECT_FALSE(other->IsModified()) << "the active document";
         doc->SetModifiedFlag(FALSE);
     }
-    EXPECT_EQ(Text(graph, spectrum->m_yTitle), "mbar");
-    EXPECT_EQ(Text(otherSpectrum->GetGraph(), otherSpectrum->m_yTitle), "Torr");
+    EXPECT_EQ(Text(graph, spectrum->Objects().m_yTitle), "mbar");
+    EXPECT_EQ(Text(otherSpectrum->GetGraph(), otherSpectrum->Objects().m_yTitle), "Torr");
 }
 
 } // namespace

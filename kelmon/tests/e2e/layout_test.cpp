@@ -486,7 +486,7 @@ TEST_F(DisplayLayoutTest, ThePanelsTitlesStandInTheMiddleOfTheirCells)
         for (int i = 0; i < CPanelDisplay::kChannels; ++i)
         {
             SCOPED_TRACE(i);
-            HWND cell = panel->m_graphs[i]->window;
+            HWND cell = panel->Objects().m_graphs[i]->window;
             RECT client{};
             ::GetClientRect(cell, &client);
             ::MapWindowPoints(cell, view, reinterpret_cast<POINT*>(&client), 2);
@@ -497,7 +497,8 @@ TEST_F(DisplayLayoutTest, ThePanelsTitlesStandInTheMiddleOfTheirCells)
                 if (text.window == cell && (title == nullptr || text.box.top < title->box.top))
                     title = &text;
             ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text, WGGetString(panel->m_graphs[i], panel->m_titleCells[i], 0));
+            EXPECT_EQ(title->text,
+                      WGGetString(panel->Objects().m_graphs[i], panel->Objects().m_titleCells[i], 0));
             EXPECT_NE(title->text.front(), ' ') << title->text;
             EXPECT_NE(title->text.back(), ' ') << title->text;
             EXPECT_NEAR((title->box.left + title->box.right) / 2.0, (client.left + client.right) / 2.0, 2.0);

@@ -96,7 +96,7 @@ TEST_F(ModesE2eTest, HistogramModeRunsOnSoft0AndComesBackFromItsFile)
     EXPECT_GT(positive, 25);
     // The mass read-out and the marker follow the scan through the range.
     float mass = 0, previous = 0;
-    WRGetLastData(bars->m_nMassIndexSet, &mass, &previous);
+    WRGetLastData(bars->BarObjects().m_nMassIndexSet, &mass, &previous);
     EXPECT_GE(mass, 1.0f);
     EXPECT_LE(mass, 50.0f);
 
@@ -316,7 +316,7 @@ TEST_F(ModesE2eTest, LibraryModeShowsTheGasTheAnalysisFoundAndComesBackFromItsFi
     ASSERT_NE(gases, nullptr);
     EXPECT_EQ(gases->GetDisplay(), library);
     const auto shownName = [&]
-    { return std::string(WGGetString(library->GetGraph(), library->m_gasNameText, 0)); };
+    { return std::string(WGGetString(library->GetGraph(), library->LibObjects().m_gasNameText, 0)); };
     for (int i = 0; i <= gases->GetSize() && shownName() != found; ++i)
         Click(ID_VIEW_NEXT_ITEM, 20);
     ASSERT_EQ(shownName(), found);

@@ -23,7 +23,7 @@ protected:
     }
     static std::string ValueText(CPanelDisplay* d, int i)
     {
-        const char* text = WGGetString(d->m_graphs[i], d->m_valueCells[i], 0);
+        const char* text = WGGetString(d->Objects().m_graphs[i], d->Objects().m_valueCells[i], 0);
         return text != nullptr ? text : "";
     }
 };

@@ -115,9 +115,9 @@ TEST_F(TableJobTest, TheTableModeShowsTheChannelsRaisesTheAlarmAndComesBackFromI
     EXPECT_EQ(sounds.Calls().back(), "stop");
 
     // Nitrogen's cell shows its alarm message in the alarm colour; oxygen's stays normal.
-    EXPECT_GT(PixelsIn(display, display->m_alarmCells[0], 12), 10);
-    EXPECT_EQ(PixelsIn(display, display->m_alarmCells[1], 12), 0);
-    EXPECT_GT(PixelsIn(display, display->m_alarmCells[1], 0), 0);
+    EXPECT_GT(PixelsIn(display, display->Objects().m_alarmCells[0], 12), 10);
+    EXPECT_EQ(PixelsIn(display, display->Objects().m_alarmCells[1], 12), 0);
+    EXPECT_GT(PixelsIn(display, display->Objects().m_alarmCells[1], 0), 0);
     const std::string expected = kel::e2e::ReadingText(display->GetValue(0));
     EXPECT_EQ(kel::e2e::ValueCellText(display, 0), expected);
     Screenshot("kelmon_table.png");

@@ -100,8 +100,8 @@ protected:
         GrDesc* graph = display->GetGraph();
         float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, low = 0, high = 0, unused = 0;
         WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, display->m_xAxis, &from, &to, &unused);
-        WGGetAxisRange(graph, display->m_yAxis, &low, &high, &unused);
+        WGGetAxisRange(graph, display->Objects().m_xAxis, &from, &to, &unused);
+        WGGetAxisRange(graph, display->Objects().m_yAxis, &low, &high, &unused);
         left *= image.width, right *= image.width, top *= image.height, bottom *= image.height;
         const int x = static_cast<int>(left + (mass - from) / (to - from) * (right - left));
         const int y =
@@ -178,9 +178,10 @@ TEST_F(ChartTest, AWorkerCallReachesTheChartsOnThePageThread)
     worker.join();
     EXPECT_EQ(ranOn, ui);
     char* text = nullptr;
-    ASSERT_EQ(WRGetMessageParams(display->GetGraph(), display->m_alarmMessage, &text, nullptr, 1), 1);
+    ASSERT_EQ(WRGetMessageParams(display->GetGraph(), display->Objects().m_alarmMessage, &text, nullptr, 1),
+              1);
     EXPECT_STREQ(text, "2.5E-7  ");
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_averagingText, 0), "<LIN> 3/10");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->Objects().m_averagingText, 0), "<LIN> 3/10");
 }
 
 TEST_F(ChartTest, TheLiveSpectrumFillsASweepPointByPointAndWrapsToTheNext)
@@ -189,8 +190,8 @@ TEST_F(ChartTest, TheLiveSpectrumFillsASweepPointByPointAndWrapsToTheNext)
     const CAnalogData& s = *m_doc->GetAnalogSettings(0);
     ASSERT_EQ(s.m_pointCount, 641); // masses 1..65 at 10 points per mass
     ASSERT_NE(display->GetGraph(), nullptr);
-    ASSERT_NE(display->m_trace, 0);
-    EXPECT_EQ(WGGetObjectType(display->GetGraph(), display->m_trace), 104) << WGGetLastError();
+    ASSERT_NE(display->Objects().m_trace, 0);
+    EXPECT_EQ(WGGetObjectType(display->GetGraph(), display->Objects().m_trace), 104) << WGGetLastError();
     const std::string name = display->GetPageName();
     EXPECT_EQ(name.rfind("FulPge", 0), 0u) << name;
     EXPECT_EQ(name.substr(name.size() - 6), "Analog");
@@ -213,7 +214,7 @@ TEST_F(ChartTest, TheLiveSpectrumFillsASweepPointByPointAndWrapsToTheNext)
 
     // The sweep went into the real-time set the trace draws.
     float last[4] = {};
-    EXPECT_EQ(WRGetHistData(display->m_nDataSet, 1, last, 4, 4), 4);
+    EXPECT_EQ(WRGetHistData(display->Objects().m_nDataSet, 1, last, 4, 4), 4);
     EXPECT_FLOAT_EQ(last[3], Spectrum(65.0f));
     std::vector<float> back(641);
     EXPECT_EQ(display->ReadData(back.data(), 641), 641);
@@ -221,7 +222,7 @@ TEST_F(ChartTest, TheLiveSpectrumFillsASweepPointByPointAndWrapsToTheNext)
 
     EXPECT_EQ(display->AutoScale(), 1);
     float bottom = 0, top = 0, intercept = 0;
-    WGGetAxisRange(display->GetGraph(), display->m_yAxis, &bottom, &top, &intercept);
+    WGGetAxisRange(display->GetGraph(), display->Objects().m_yAxis, &bottom, &top, &intercept);
     EXPECT_FLOAT_EQ(bottom, 1e-10f);
     EXPECT_FLOAT_EQ(top, 1e-6f);
 
@@ -234,7 +235,8 @@ TEST_F(ChartTest, TheLiveSpectrumFillsASweepPointByPointAndWrapsToTheNext)
     for (int i = 0; i < 170; ++i)
         display->OnChartKeyDown(VK_RIGHT, 0, 0);
     EXPECT_FLOAT_EQ(display->GetCursorX(), 18.0f);
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_cursorText, 0), "X = 18.0 Y = 4.00e-07");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->Objects().m_cursorText, 0),
+                 "X = 18.0 Y = 4.00e-07");
 
     UpdateWindow(display->GetGraph()->window);
     const kel::testkit::Image shown = kel::testkit::CaptureWindow(display->GetGraph()->window);
@@ -268,7 +270,8 @@ TEST_F(ChartTest, ReadOutOnTheFirstMassFollowsEachSweep)
         AnalogPointRecord record{s.m_startMass + static_cast<float>(index) / s.m_pointsPerAmu, value};
         display->UpdateData(&record, 0);
     };
-    auto readOut = [&] { return std::string(WGGetString(display->GetGraph(), display->m_cursorText, 0)); };
+    auto readOut = [&]
+    { return std::string(WGGetString(display->GetGraph(), display->Objects().m_cursorText, 0)); };
     for (int i = 0; i < s.m_pointCount; ++i)
         feed(i, i == 0 ? 2e-9f : 5e-8f);
     EXPECT_FLOAT_EQ(display->GetCursorX(), static_cast<float>(s.m_startMass));
@@ -357,7 +360,7 @@ TEST_F(ChartTest, WholeSweepsCursorZoomAndScales)
     float from = 0, to = 0, intercept = 0;
     auto range = [&]
     {
-        WGGetAxisRange(display->GetGraph(), display->m_xAxis, &from, &to, &intercept);
+        WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &intercept);
         return std::pair{from, to};
     };
     EXPECT_EQ(display->Zoom(0.5f), 1);
@@ -372,9 +375,9 @@ TEST_F(ChartTest, WholeSweepsCursorZoomAndScales)
 
     EXPECT_EQ(display->SetLogScale(0), 1);
     EXPECT_EQ(display->IsLogScale(), 0);
-    EXPECT_EQ(WGGetAxisScale(display->GetGraph(), display->m_yAxis), 0);
+    EXPECT_EQ(WGGetAxisScale(display->GetGraph(), display->Objects().m_yAxis), 0);
     EXPECT_EQ(display->SetLogScale(1), 1);
-    EXPECT_EQ(WGGetAxisScale(display->GetGraph(), display->m_yAxis), 1);
+    EXPECT_EQ(WGGetAxisScale(display->GetGraph(), display->Objects().m_yAxis), 1);
 
     display->ClearData();
     EXPECT_EQ(display->HasData(), 0);

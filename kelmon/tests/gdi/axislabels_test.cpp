@@ -187,13 +187,13 @@ TEST_F(AxisLabelsTest, EveryValueAxisWritesItsLabelsApartOverNarrowAndWideRanges
          [](CDisplay* d)
          {
              auto* b = static_cast<CBarChartDisplay*>(d);
-             return std::vector<Labels>{{b->GetGraph(), b->m_yLabels}};
+             return std::vector<Labels>{{b->GetGraph(), b->Objects().m_yLabels}};
          }},
         {"library", [&] { return NewDisplay<CLibDisplay>(&Spectrum(4, 1, 50), 0); }, ThroughDialogs,
          [](CDisplay* d)
          {
              auto* b = static_cast<CBarChartDisplay*>(d);
-             return std::vector<Labels>{{b->GetGraph(), b->m_yLabels}};
+             return std::vector<Labels>{{b->GetGraph(), b->Objects().m_yLabels}};
          }},
         // The spectrum takes its number form from its settings and its range from the zoom box.
         {"analog", [&] { return NewDisplay<CAnalogDisplay>(&Spectrum(0, 1, 50), 0); },
@@ -207,7 +207,7 @@ TEST_F(AxisLabelsTest, EveryValueAxisWritesItsLabelsApartOverNarrowAndWideRanges
          [](CDisplay* d)
          {
              auto* a = static_cast<CAnalogDisplay*>(d);
-             return std::vector<Labels>{{a->GetGraph(), a->m_yLabels}};
+             return std::vector<Labels>{{a->GetGraph(), a->Objects().m_yLabels}};
          }},
     };
     for (const ValueAxis& axis : axes)

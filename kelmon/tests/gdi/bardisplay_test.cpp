@@ -89,13 +89,13 @@ protected:
     static std::pair<float, float> XRange(CBarChartDisplay* display)
     {
         float lo = 0, hi = 0, intercept = 0;
-        WGGetAxisRange(display->GetGraph(), display->m_xAxis, &lo, &hi, &intercept);
+        WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &lo, &hi, &intercept);
         return {lo, hi};
     }
     static std::pair<float, float> YRange(CBarChartDisplay* display)
     {
         float lo = 0, hi = 0, intercept = 0;
-        WGGetAxisRange(display->GetGraph(), display->m_yAxis, &lo, &hi, &intercept);
+        WGGetAxisRange(display->GetGraph(), display->Objects().m_yAxis, &lo, &hi, &intercept);
         return {lo, hi};
     }
     static kel::testkit::Image Shot(CDisplay* display, const char* name)
@@ -156,13 +156,13 @@ TEST_F(BarDisplayTest, ASweepLongerThanTheBarsKeepsTheFirstBarsAndEndsWithTheSwe
     display->UpdateData(&sweep[300], 0);
     EXPECT_EQ(display->CurrentBar(), 0);
     float mass = 0, previous = 0;
-    WRGetLastData(display->m_nMassIndexSet, &mass, &previous);
+    WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
     EXPECT_FLOAT_EQ(mass, 300.0f);
     // No value ran past the bars onto the first ones.
     EXPECT_EQ(std::vector<float>(display->Values(), display->Values() + 300),
               std::vector<float>(sweep.begin(), sweep.begin() + 300));
     float row[10] = {}, before[10] = {};
-    WRGetLastData(display->m_rowSets[29], row, before);
+    WRGetLastData(display->Objects().m_rowSets[29], row, before);
     EXPECT_FLOAT_EQ(row[9], sweep[299]);
     // The next sweep starts again at the first bar.
     display->UpdateData(&sweep[0], 0);
@@ -180,20 +180,20 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     const std::string page = display->GetPageName();
     EXPECT_EQ(page.substr(page.size() - 3), "Bar");
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(WGGetObjectType(display->GetGraph(), display->m_barObjects[i]),
-                  WGGetObjectType(display->GetGraph(), display->m_barObjects[0]));
+        EXPECT_EQ(WGGetObjectType(display->GetGraph(), display->Objects().m_barObjects[i]),
+                  WGGetObjectType(display->GetGraph(), display->Objects().m_barObjects[0]));
 
     Feed(display, s, 18);
     EXPECT_EQ(display->CurrentBar(), 18);
     EXPECT_FLOAT_EQ(display->Values()[17], 4e-7f);
     // The read-out shows the mass just written, the marker stands on its bar.
     float mass = 0, previous = 0;
-    WRGetLastData(display->m_nMassIndexSet, &mass, &previous);
+    WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
     EXPECT_FLOAT_EQ(mass, 18.0f);
     EXPECT_FLOAT_EQ(display->ProgressX(), 18.0f);
     // The second row's set holds bars 11..20 as they arrive.
     float row[10] = {}, before[10] = {};
-    WRGetLastData(display->m_rowSets[1], row, before);
+    WRGetLastData(display->Objects().m_rowSets[1], row, before);
     EXPECT_FLOAT_EQ(row[6], 8e-8f);
     EXPECT_FLOAT_EQ(row[9], 0.0f);
 
@@ -207,9 +207,10 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     display->ShowLogStatus(1, 3, 10);
     display->ShowLogProgress(2, 4, 20, 1);
     display->ShowScanCounter(1, 2, 9);
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_logStatusText, 0), "<LIN> 3/10");
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_logProgressText, 0), "Log every 2 scan 4/20");
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_scanCounterText, 0), "Scan 3/9");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->BarObjects().m_logStatusText, 0), "<LIN> 3/10");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->BarObjects().m_logProgressText, 0),
+                 "Log every 2 scan 4/20");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->BarObjects().m_scanCounterText, 0), "Scan 3/9");
     display->ShowScanCounter(0, 0, 0);
     EXPECT_EQ(display->AutoScale(), 1);
     EXPECT_FLOAT_EQ(s.m_pressureBottom, 2e-10f);
@@ -256,7 +257,8 @@ TEST_F(BarDisplayTest, ZoomPanAndTheCursorKeepToWholeMasses)
         display->OnChartKeyDown(VK_RIGHT, 0, 0);
     EXPECT_FLOAT_EQ(display->CursorX(), 10.0f);
     EXPECT_FLOAT_EQ(display->CursorY(), 2e-10f);
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_cursorReadout, 0), "X = 10.0 Y = 2.00e-10");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->Objects().m_cursorReadout, 0),
+                 "X = 10.0 Y = 2.00e-10");
     EXPECT_EQ(display->TrackMouseCursor(nullptr, 0, 0), 0);
     // The read-out stays inside the page, right of the title: no ink in the page's last columns
     // on its row, nor between the title and the read-out.
@@ -288,7 +290,7 @@ TEST_F(BarDisplayTest, ScalesLeaveZeroAndFlatDataAloneAndALogAxisNeverStartsAtZe
     EXPECT_EQ(display->SetLogScale(1), 1);
     EXPECT_FLOAT_EQ(s.m_pressureBottom, 1e-12f);
     EXPECT_FLOAT_EQ(s.m_pressureTop, 1e-6f);
-    EXPECT_EQ(WGGetAxisScale(display->GetGraph(), display->m_yAxis), 1);
+    EXPECT_EQ(WGGetAxisScale(display->GetGraph(), display->Objects().m_yAxis), 1);
 
     std::vector<float> values(20, 2e-10f);
     values[17] = 4e-7f;
@@ -311,25 +313,28 @@ TEST_F(BarDisplayTest, TheTotalPressureShowsOnTheUpperPaneAndTogglesOnAsk)
     float total = 2.5e-7f;
     display->ShowAlarmMessage(&total);
     display->ShowAlarmMessage(&total);
-    EXPECT_EQ(display->m_nMessageSlot, 0); // the slot alternates, so the same text still redraws
+    EXPECT_EQ(display->GetMessageSlot(), 0); // the slot alternates, so the same text still redraws
     char* text = nullptr;
-    ASSERT_EQ(WRGetMessageParams(display->GetGraph(), display->m_pressureMessage, &text, nullptr, 0), 1);
+    ASSERT_EQ(
+        WRGetMessageParams(display->GetGraph(), display->BarObjects().m_pressureMessage, &text, nullptr, 0),
+        1);
     EXPECT_STREQ(text, "2.5E-7  ");
-    EXPECT_TRUE(WGIsObjectVisible(display->GetGraph(), display->m_pressureMessage));
+    EXPECT_TRUE(WGIsObjectVisible(display->GetGraph(), display->BarObjects().m_pressureMessage));
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("Toggle Total Pressure visibility?").Reply(IDYES);
         prompts.Expect("Toggle Total Pressure visibility?").Reply(IDNO);
-        EXPECT_EQ(display->EditTextObject(display->GetGraph(), display->m_pressureTitle), 1);
-        EXPECT_EQ(display->EditMessageObject(display->GetGraph(), display->m_pressureMessage), 1);
+        EXPECT_EQ(display->EditTextObject(display->GetGraph(), display->BarObjects().m_pressureTitle), 1);
+        EXPECT_EQ(display->EditMessageObject(display->GetGraph(), display->BarObjects().m_pressureMessage),
+                  1);
     }
     EXPECT_EQ(s.m_alarmMessageShown, 0);
-    EXPECT_FALSE(WGIsObjectVisible(display->GetGraph(), display->m_pressureMessage));
-    EXPECT_EQ(display->EditTextObject(nullptr, display->m_pressureTitle), 0);
+    EXPECT_FALSE(WGIsObjectVisible(display->GetGraph(), display->BarObjects().m_pressureMessage));
+    EXPECT_EQ(display->EditTextObject(nullptr, display->BarObjects().m_pressureTitle), 0);
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("The X-Axis mass index displays the mass").Reply(IDOK);
-        EXPECT_EQ(display->EditDynamicText(display->GetGraph(), display->m_massIndexText), 1);
+        EXPECT_EQ(display->EditDynamicText(display->GetGraph(), display->BarObjects().m_massIndexText), 1);
     }
 
     // The lower pane of a split page never shows it.
@@ -337,9 +342,9 @@ TEST_F(BarDisplayTest, TheTotalPressureShowsOnTheUpperPaneAndTogglesOnAsk)
     auto* lower = NewBar(s, 2);
     ASSERT_NE(lower->GetGraph(), nullptr);
     lower->ShowAlarmMessage(&total);
-    EXPECT_FALSE(WGIsObjectVisible(lower->GetGraph(), lower->m_pressureMessage));
-    EXPECT_FALSE(WGIsObjectVisible(lower->GetGraph(), lower->m_pressureTitle));
-    EXPECT_EQ(lower->m_nMessageSlot, 0);
+    EXPECT_FALSE(WGIsObjectVisible(lower->GetGraph(), lower->BarObjects().m_pressureMessage));
+    EXPECT_FALSE(WGIsObjectVisible(lower->GetGraph(), lower->BarObjects().m_pressureTitle));
+    EXPECT_EQ(lower->GetMessageSlot(), 0);
 }
 
 TEST_F(BarDisplayTest, AxisAndTitleDialogsApplyOnOkOnly)
@@ -381,7 +386,7 @@ TEST_F(BarDisplayTest, AxisAndTitleDialogsApplyOnOkOnly)
          [&]
          {
              EXPECT_STREQ(s.m_xAxisTitle, "Mass (amu)");
-             EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_xTitle, 0), "Mass (amu)");
+             EXPECT_STREQ(WGGetString(display->GetGraph(), display->Objects().m_xTitle, 0), "Mass (amu)");
          }},
         {"graph title", IDD_TEXT_PARAMETERS, [](CBarDisplay* d) { d->EditGraphTitle(); },
          [](DialogDriver& d) { d.SetText(IDC_TEXT_STRING, "Chamber B"); },
@@ -440,7 +445,7 @@ TEST_F(BarDisplayTest, ATitleLongerThanItsFieldIsRefusedOnTheDialogNotCut)
     display->EditTitleText();
     EXPECT_EQ(refused.Calls(), 1);
     EXPECT_EQ(std::string(s.m_xAxisTitle), whole);
-    EXPECT_EQ(std::string(WGGetString(display->GetGraph(), display->m_xTitle, 0)), whole);
+    EXPECT_EQ(std::string(WGGetString(display->GetGraph(), display->Objects().m_xTitle, 0)), whole);
 }
 
 TEST_F(BarDisplayTest, AScanWorkersCallsReachTheChartsOnThePageThreadAndBarColoursApplyToEveryRow)
@@ -460,22 +465,22 @@ TEST_F(BarDisplayTest, AScanWorkersCallsReachTheChartsOnThePageThreadAndBarColou
     EXPECT_TRUE(PumpUntil([&] { return done; }, 5000));
     worker.join();
     EXPECT_FLOAT_EQ(display->Values()[24], 1e-9f);
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_logStatusText, 0), "<EXP> 7");
-    EXPECT_STREQ(WGGetString(display->GetGraph(), display->m_infoText, 0), "12:00:00");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->BarObjects().m_logStatusText, 0), "<EXP> 7");
+    EXPECT_STREQ(WGGetString(display->GetGraph(), display->BarObjects().m_infoText, 0), "12:00:00");
 
     // A bar colour chosen on one row goes to all bars of all rows.
-    EXPECT_EQ(display->EditBarsObject(display->GetGraph(), display->m_xAxis), 0);
+    EXPECT_EQ(display->EditBarsObject(display->GetGraph(), display->Objects().m_xAxis), 0);
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("", kel::PromptKind::Color).ReplyColor(RGB(10, 200, 30));
-        EXPECT_EQ(display->EditBarsObject(display->GetGraph(), display->m_barObjects[1]), 1);
+        EXPECT_EQ(display->EditBarsObject(display->GetGraph(), display->Objects().m_barObjects[1]), 1);
     }
     EXPECT_EQ(static_cast<COLORREF>(s.m_barColour), RGB(10, 200, 30));
     EXPECT_EQ(display->Rows().colours[4], RGB(10, 200, 30));
 
     EXPECT_EQ(display->HasData(), 1);
     float row[10] = {}, before[10] = {};
-    WRGetLastData(display->m_rowSets[2], row, before);
+    WRGetLastData(display->Objects().m_rowSets[2], row, before);
     EXPECT_FLOAT_EQ(row[4], 1e-9f); // the bars keep their heights
 }
 
@@ -492,13 +497,13 @@ TEST_F(BarDisplayTest, ANewBarColourKeepsTheZoomAndTheHeights)
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("", kel::PromptKind::Color).ReplyColor(RGB(10, 200, 30));
-        EXPECT_EQ(display->EditBarsObject(graph, display->m_barObjects[1]), 1);
+        EXPECT_EQ(display->EditBarsObject(graph, display->Objects().m_barObjects[1]), 1);
     }
     EXPECT_EQ(display->GetGraph(), graph) << "the same page and graph";
     EXPECT_EQ(XRange(display), zoomed);
     for (int row = 0; row < display->RowCount(); ++row)
         for (int bar = 0; bar < ValuesInRow(display->Rows(), row); ++bar)
-            EXPECT_EQ(WGGetAreaColor(graph, display->m_barObjects[row], bar), RGB(10, 200, 30))
+            EXPECT_EQ(WGGetAreaColor(graph, display->Objects().m_barObjects[row], bar), RGB(10, 200, 30))
                 << "row " << row << " bar " << bar;
     // The bars are drawn in the new colour, none in the old one.
     const kel::testkit::Image shown = Shot(display, "bar_recoloured");
@@ -530,7 +535,8 @@ TEST_F(BarDisplayTest, TheLibraryShowsAGasAndScalesToItsTallestBar)
     std::memset(gas.name, 'N', 31); // the longest name the record holds
     gas.bars = bars;
     display->UpdateData(&gas, 0);
-    EXPECT_EQ(std::string(WGGetString(display->GetGraph(), display->m_gasNameText, 0)), std::string(31, 'N'));
+    EXPECT_EQ(std::string(WGGetString(display->GetGraph(), display->LibObjects().m_gasNameText, 0)),
+              std::string(31, 'N'));
     EXPECT_EQ(std::string(s.m_comment), std::string(31, 'N'));
     std::snprintf(gas.name, sizeof gas.name, "Nitrogen");
     display->UpdateData(&gas, 0);

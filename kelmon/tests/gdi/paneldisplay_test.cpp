@@ -56,7 +56,7 @@ protected:
 
     static std::string Text(CPanelDisplay* d, int i, uint16_t object)
     {
-        const char* text = WGGetString(d->m_graphs[i], object, 0);
+        const char* text = WGGetString(d->Objects().m_graphs[i], object, 0);
         return text != nullptr ? text : "";
     }
 
@@ -64,7 +64,7 @@ protected:
     static kel::testkit::Image Picture(CPanelDisplay* d, int i)
     {
         Pump();
-        HWND window = d->m_graphs[i]->window;
+        HWND window = d->Objects().m_graphs[i]->window;
         ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return kel::testkit::CaptureWindow(window);
     }
@@ -74,7 +74,7 @@ protected:
     {
         const kel::testkit::Image image = Picture(d, i);
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        WGGetObjectCoordNorm(d->m_graphs[i], object, &x1, &y1, &x2, &y2);
+        WGGetObjectCoordNorm(d->Objects().m_graphs[i], object, &x1, &y1, &x2, &y2);
         int count = 0;
         for (int y = static_cast<int>(std::min(y1, y2) * image.height);
              y < static_cast<int>(std::max(y1, y2) * image.height); ++y)
@@ -107,31 +107,31 @@ TEST_F(PanelTest, TenChannelCellsInTwoRowsOfFive)
     for (int i = 0; i < CPanelDisplay::kChannels; ++i)
     {
         SCOPED_TRACE(i);
-        ASSERT_NE(d->m_graphs[i], nullptr);
-        EXPECT_EQ(std::string(d->m_graphNames[i]), page + ".Pannels#" + std::to_string(i));
-        EXPECT_NE(d->m_dataSets[i], 0);
-        EXPECT_NE(d->m_annunciators[i], 0);
-        EXPECT_NE(d->m_tagCells[i], 0);
-        EXPECT_NE(d->m_valueCells[i], 0);
-        EXPECT_NE(d->m_alarmCells[i], 0);
-        EXPECT_EQ(d->ChannelOf(d->m_graphs[i]), i);
+        ASSERT_NE(d->Objects().m_graphs[i], nullptr);
+        EXPECT_EQ(std::string(d->Objects().m_graphNames[i]), page + ".Pannels#" + std::to_string(i));
+        EXPECT_NE(d->Objects().m_dataSets[i], 0);
+        EXPECT_NE(d->Objects().m_annunciators[i], 0);
+        EXPECT_NE(d->Objects().m_tagCells[i], 0);
+        EXPECT_NE(d->Objects().m_valueCells[i], 0);
+        EXPECT_NE(d->Objects().m_alarmCells[i], 0);
+        EXPECT_EQ(d->ChannelOf(d->Objects().m_graphs[i]), i);
     }
-    ::GetWindowRect(d->m_graphs[0]->window, &first);
-    ::GetWindowRect(d->m_graphs[4]->window, &fifth);
-    ::GetWindowRect(d->m_graphs[5]->window, &sixth);
+    ::GetWindowRect(d->Objects().m_graphs[0]->window, &first);
+    ::GetWindowRect(d->Objects().m_graphs[4]->window, &fifth);
+    ::GetWindowRect(d->Objects().m_graphs[5]->window, &sixth);
     EXPECT_EQ(first.top, fifth.top);
     EXPECT_GT(fifth.left, first.left);
     EXPECT_EQ(sixth.left, first.left);
     EXPECT_GT(sixth.top, first.top);
 
     // The channels in use show tag, gas and a zero value; the others are marked off.
-    EXPECT_EQ(Text(d, 0, d->m_tagCells[0]), "Ch#1   Mass=28");
-    EXPECT_EQ(Text(d, 1, d->m_tagCells[1]), "Ch#3   Mass=32");
-    EXPECT_EQ(Text(d, 2, d->m_titleCells[2]), "Water");
-    EXPECT_EQ(Text(d, 2, d->m_valueCells[2]), "0.0E 00");
-    EXPECT_EQ(Text(d, 3, d->m_valueCells[3]), "OFF");
+    EXPECT_EQ(Text(d, 0, d->Objects().m_tagCells[0]), "Ch#1   Mass=28");
+    EXPECT_EQ(Text(d, 1, d->Objects().m_tagCells[1]), "Ch#3   Mass=32");
+    EXPECT_EQ(Text(d, 2, d->Objects().m_titleCells[2]), "Water");
+    EXPECT_EQ(Text(d, 2, d->Objects().m_valueCells[2]), "0.0E 00");
+    EXPECT_EQ(Text(d, 3, d->Objects().m_valueCells[3]), "OFF");
     // Centred in its cell: no blanks push the word aside.
-    EXPECT_EQ(Text(d, 9, d->m_titleCells[9]), "Disabled");
+    EXPECT_EQ(Text(d, 9, d->Objects().m_titleCells[9]), "Disabled");
     EXPECT_EQ(d->ChannelOf(nullptr), -1);
     KeepPage(d, "panel_built");
 }
@@ -141,7 +141,7 @@ TEST_F(PanelTest, ReadingsShowInTheirCellsAndStrayChannelsAreIgnored)
     ThreeChannels();
     CPanelDisplay* d = NewDisplay();
     Feed(d, 1, 1.234e-7f);
-    EXPECT_EQ(Text(d, 1, d->m_valueCells[1]), " 1.2E-07");
+    EXPECT_EQ(Text(d, 1, d->Objects().m_valueCells[1]), " 1.2E-07");
     EXPECT_FLOAT_EQ(d->GetLastValue(1), 1.234e-7f);
     EXPECT_TRUE(d->IsAutoScale());
 
@@ -165,11 +165,11 @@ TEST_F(PanelTest, ReadingsShowInTheirCellsAndStrayChannelsAreIgnored)
 
     // A unit change that is not applied keeps the values; an applied one clears the cells in use.
     EXPECT_EQ(d->OnUnitsChanged(0), 1);
-    EXPECT_EQ(Text(d, 1, d->m_valueCells[1]), " 1.2E-07");
+    EXPECT_EQ(Text(d, 1, d->Objects().m_valueCells[1]), " 1.2E-07");
     EXPECT_EQ(d->OnUnitsChanged(1), 1);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Text(d, i, d->m_valueCells[i]), " 0.0E+00") << i;
-    EXPECT_EQ(Text(d, 3, d->m_valueCells[3]), "OFF");
+        EXPECT_EQ(Text(d, i, d->Objects().m_valueCells[i]), " 0.0E+00") << i;
+    EXPECT_EQ(Text(d, 3, d->Objects().m_valueCells[3]), "OFF");
     EXPECT_FALSE(d->IsAutoScale());
 }
 
@@ -212,12 +212,12 @@ TEST_F(PanelTest, AValuePastItsLevelTurnsTheCellToTheAlarmColours)
 
     Feed(d, 2, 5e-7f);
     EXPECT_EQ(CellColour(d, 2), grey);
-    EXPECT_GT(CountIn(d, 2, d->m_alarmCells[2], normalText), 0);
-    EXPECT_EQ(CountIn(d, 2, d->m_alarmCells[2], highText), 0);
+    EXPECT_GT(CountIn(d, 2, d->Objects().m_alarmCells[2], normalText), 0);
+    EXPECT_EQ(CountIn(d, 2, d->Objects().m_alarmCells[2], highText), 0);
 
     Feed(d, 2, 2e-6f);
     EXPECT_EQ(CellColour(d, 2), yellow);
-    EXPECT_GT(CountIn(d, 2, d->m_alarmCells[2], highText), 0);
+    EXPECT_GT(CountIn(d, 2, d->Objects().m_alarmCells[2], highText), 0);
     // The other cells stay as they were.
     EXPECT_EQ(CellColour(d, 0), grey);
     KeepPage(d, "panel_alarm");
@@ -243,7 +243,7 @@ TEST_F(PanelTest, TheAlarmSetupOfACellChangesItsChannelAndTheColoursOfAll)
                     dlg.SetText(IDC_TALARM_HIGH_VALUE, "7e-7");
                     dlg.Click(IDCANCEL);
                 });
-        EXPECT_EQ(d->EditTextObject(d->m_graphs[1], d->m_titleCells[1]), 1);
+        EXPECT_EQ(d->EditTextObject(d->Objects().m_graphs[1], d->Objects().m_titleCells[1]), 1);
     }
     EXPECT_FALSE(m_doc->IsModified());
     EXPECT_FLOAT_EQ(t.m_active[1].m_highLevel, waterHigh);
@@ -261,7 +261,7 @@ TEST_F(PanelTest, TheAlarmSetupOfACellChangesItsChannelAndTheColoursOfAll)
                     dlg.Select(IDC_TALARM_HIGH_COLOR, 2);
                     dlg.Click(IDOK);
                 });
-        EXPECT_EQ(d->EditDynamicText(d->m_graphs[1], d->m_alarmCells[1]), 1);
+        EXPECT_EQ(d->EditDynamicText(d->Objects().m_graphs[1], d->Objects().m_alarmCells[1]), 1);
     }
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(t.m_alarmColors[CTable::kHigh], 2);
@@ -270,13 +270,14 @@ TEST_F(PanelTest, TheAlarmSetupOfACellChangesItsChannelAndTheColoursOfAll)
     EXPECT_STREQ(t.m_configured[2].m_szHighMessage, "O2 HIGH");
     // The colours on every cell in use, the level on the edited channel only.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(WRGetDynTextColor(d->m_graphs[i], d->m_alarmCells[i], CTable::kHigh), 2) << i;
+        EXPECT_EQ(WRGetDynTextColor(d->Objects().m_graphs[i], d->Objects().m_alarmCells[i], CTable::kHigh), 2)
+            << i;
     float limit = 0.0f;
     int enabled = 0;
     char* message = nullptr;
-    ASSERT_TRUE(WRGetAlarm(d->m_dataSets[1], RT_ALARM_HIGH, &limit, &enabled, &message));
+    ASSERT_TRUE(WRGetAlarm(d->Objects().m_dataSets[1], RT_ALARM_HIGH, &limit, &enabled, &message));
     EXPECT_FLOAT_EQ(limit, 7e-7f);
-    ASSERT_TRUE(WRGetAlarm(d->m_dataSets[2], RT_ALARM_HIGH, &limit, &enabled, &message));
+    ASSERT_TRUE(WRGetAlarm(d->Objects().m_dataSets[2], RT_ALARM_HIGH, &limit, &enabled, &message));
     EXPECT_FLOAT_EQ(limit, waterHigh);
     // A value between the default levels is past the edited channel's new high level only.
     Feed(d, 1, 5e-5f);
@@ -293,7 +294,8 @@ TEST_F(PanelTest, TheValueFontShrinksToItsCellAndStopsAtTheLeastSize)
 {
     ThreeChannels();
     CPanelDisplay* d = NewDisplay();
-    auto points = [&](int i) { return WGGetFontSize(d->m_graphs[i], d->m_valueCells[i]); };
+    auto points = [&](int i)
+    { return WGGetFontSize(d->Objects().m_graphs[i], d->Objects().m_valueCells[i]); };
     const int normal = points(0);
     EXPECT_GE(normal, CPanelDisplay::kLeastValuePoints);
     EXPECT_LE(normal, CPanelDisplay::kValuePoints);
@@ -301,9 +303,9 @@ TEST_F(PanelTest, TheValueFontShrinksToItsCellAndStopsAtTheLeastSize)
         EXPECT_EQ(points(i), normal) << i;
 
     // Built again over the open page: the old page and its sets are given back first.
-    const int sets = d->m_dataSets[0];
+    const int sets = d->Objects().m_dataSets[0];
     ASSERT_TRUE(d->BuildPage());
-    EXPECT_EQ(d->m_dataSets[0], sets);
+    EXPECT_EQ(d->Objects().m_dataSets[0], sets);
 
     // A view too small for any size: the least one, and the build ends.
     m_view->MoveWindow(0, 0, 40, 30);
@@ -330,8 +332,8 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
         // Shown in a view, the loaded values are in their cells.
         [](CPanelDisplay* back)
         {
-            EXPECT_EQ(Text(back, 2, back->m_valueCells[2]), " 4.5E-09");
-            EXPECT_EQ(Text(back, 0, back->m_valueCells[0]), " 2.0E-06");
+            EXPECT_EQ(Text(back, 2, back->Objects().m_valueCells[2]), " 4.5E-09");
+            EXPECT_EQ(Text(back, 0, back->Objects().m_valueCells[0]), " 2.0E-06");
             KeepPage(back, "panel_loaded");
         });
 

@@ -64,7 +64,7 @@ protected:
 
     static std::string CellText(CTableDisplay* d, int channel)
     {
-        return MessageText(d, d->m_valueCells[channel], d->GetCellState(channel));
+        return MessageText(d, d->Objects().m_valueCells[channel], d->GetCellState(channel));
     }
 
     static kel::testkit::Image Picture(CTableDisplay* d)
@@ -96,25 +96,26 @@ TEST_F(TableDisplayTest, ThePageHoldsARowPerActiveChannel)
     EXPECT_EQ(d->GetKind(), 3);
     EXPECT_EQ(m_doc->GetModeWords().mode, 2);
     EXPECT_EQ(d->GetChannelsAtBuild(), 3);
-    EXPECT_EQ(std::string(d->m_szDataSetNames[2]), std::string(d->GetPageName()) + ".Table#2");
+    EXPECT_EQ(std::string(d->Objects().m_szDataSetNames[2]), std::string(d->GetPageName()) + ".Table#2");
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_NE(d->m_dataSets[i], 0);
-        EXPECT_NE(d->m_alarmCells[i], 0);
+        EXPECT_NE(d->Objects().m_dataSets[i], 0);
+        EXPECT_NE(d->Objects().m_alarmCells[i], 0);
         EXPECT_EQ(CellText(d, i), " 0.0E-00 ");
     }
-    EXPECT_EQ(d->m_dataSets[3], 0);
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_rowTexts[1][0], 0), "2");
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_rowTexts[1][1], 0), "Oxygen");
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_rowTexts[1][2], 0), "32");
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_unitsText, 0), m_doc->GetTable()->m_pUnits->m_szUnitName);
-    EXPECT_STREQ(WGGetString(d->GetGraph(), d->m_pressureCaption, 0), "Total Pressure");
+    EXPECT_EQ(d->Objects().m_dataSets[3], 0);
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_rowTexts[1][0], 0), "2");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_rowTexts[1][1], 0), "Oxygen");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_rowTexts[1][2], 0), "32");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_unitsText, 0),
+                 m_doc->GetTable()->m_pUnits->m_szUnitName);
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_pressureCaption, 0), "Total Pressure");
     // The alarm cells keep inside the panel of the value and alarm columns.
     float fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0, ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
-    WGGetObjectCoordNorm(d->GetGraph(), d->m_frame, &fx1, &fy1, &fx2, &fy2);
-    WGGetObjectCoordNorm(d->GetGraph(), d->m_alarmCells[0], &ax1, &ay1, &ax2, &ay2);
+    WGGetObjectCoordNorm(d->GetGraph(), d->Objects().m_frame, &fx1, &fy1, &fx2, &fy2);
+    WGGetObjectCoordNorm(d->GetGraph(), d->Objects().m_alarmCells[0], &ax1, &ay1, &ax2, &ay2);
     EXPECT_LE(ax2, fx2 - 0.0099f);
-    EXPECT_GE(WGGetFontSize(d->GetGraph(), d->m_valueCells[0]), 4);
+    EXPECT_GE(WGGetFontSize(d->GetGraph(), d->Objects().m_valueCells[0]), 4);
     KeepGraph(d, "table_page");
 
     // Rebuilt without channels: an empty table page; and back with the channels again.
@@ -122,7 +123,7 @@ TEST_F(TableDisplayTest, ThePageHoldsARowPerActiveChannel)
     t.m_activeCount = 0;
     ASSERT_TRUE(d->Rebuild());
     EXPECT_EQ(d->GetChannelsAtBuild(), 0);
-    EXPECT_EQ(d->m_dataSets[0], 0);
+    EXPECT_EQ(d->Objects().m_dataSets[0], 0);
     t.m_activeCount = 3;
     ASSERT_TRUE(d->Rebuild());
     EXPECT_EQ(d->GetChannelsAtBuild(), 3);
@@ -191,18 +192,18 @@ TEST_F(TableDisplayTest, AChannelAboveItsLimitShowsItsAlarmInTheAlarmColour)
     Feed(d, 0, 5e-7f);
     Feed(d, 1, 5e-7f);
     auto before = Picture(d);
-    EXPECT_EQ(PixelsIn(before, d, d->m_alarmCells[0], 12), 0);
-    EXPECT_GT(PixelsIn(before, d, d->m_alarmCells[0], 0), 0); // "NORMAL"
+    EXPECT_EQ(PixelsIn(before, d, d->Objects().m_alarmCells[0], 12), 0);
+    EXPECT_GT(PixelsIn(before, d, d->Objects().m_alarmCells[0], 0), 0); // "NORMAL"
 
     Feed(d, 0, 2e-6f);
     auto after = Picture(d);
-    EXPECT_GT(PixelsIn(after, d, d->m_alarmCells[0], 12), 10);
-    EXPECT_EQ(PixelsIn(after, d, d->m_alarmCells[1], 12), 0);
+    EXPECT_GT(PixelsIn(after, d, d->Objects().m_alarmCells[0], 12), 10);
+    EXPECT_EQ(PixelsIn(after, d, d->Objects().m_alarmCells[1], 12), 0);
     KeepGraph(d, "table_alarm");
 
     // Back below the limit, the cell is normal again.
     Feed(d, 0, 5e-7f);
-    EXPECT_EQ(PixelsIn(Picture(d), d, d->m_alarmCells[0], 12), 0);
+    EXPECT_EQ(PixelsIn(Picture(d), d, d->Objects().m_alarmCells[0], 12), 0);
 
     // The alarm set-up on the cell: the high level is switched off, the new colours go to every
     // cell and the configured channel keeps the edit.
@@ -215,29 +216,29 @@ TEST_F(TableDisplayTest, AChannelAboveItsLimitShowsItsAlarmInTheAlarmColour)
                                   dlg.Check(IDC_TALARM_HIGH_ENABLE, false);
                                   dlg.Click(IDOK);
                               });
-        EXPECT_EQ(d->EditDynamicText(d->GetGraph(), d->m_alarmCells[0]), 1);
+        EXPECT_EQ(d->EditDynamicText(d->GetGraph(), d->Objects().m_alarmCells[0]), 1);
         EXPECT_EQ(setup.Calls(), 1);
     }
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(t.m_active[0].m_highEnable, 0);
     EXPECT_EQ(t.m_configured[0].m_highEnable, 0);
     Feed(d, 0, 2e-6f);
-    EXPECT_EQ(PixelsIn(Picture(d), d, d->m_alarmCells[0], 12), 0);
+    EXPECT_EQ(PixelsIn(Picture(d), d, d->Objects().m_alarmCells[0], 12), 0);
 
     // An object of another graph, or no alarm cell, opens nothing.
-    EXPECT_EQ(d->EditDynamicText(nullptr, d->m_alarmCells[0]), 0);
-    EXPECT_EQ(d->EditDynamicText(d->GetGraph(), d->m_valueCells[0]), 0);
+    EXPECT_EQ(d->EditDynamicText(nullptr, d->Objects().m_alarmCells[0]), 0);
+    EXPECT_EQ(d->EditDynamicText(d->GetGraph(), d->Objects().m_valueCells[0]), 0);
 }
 
 TEST_F(TableDisplayTest, TheTotalPressureReadoutAlternatesAndIsLeftToTheUpperPane)
 {
     CTable& t = ThreeChannels();
     CTableDisplay* d = NewDisplay();
-    ExpectTotalPressureReadout(d, d->m_pressureValue);
+    ExpectTotalPressureReadout(d, d->Objects().m_pressureValue);
     KeepGraph(d, "table_pressure");
     CTableDisplay lower(&t, 2, m_doc);
     ASSERT_NE(lower.GetGraph(), nullptr);
-    ExpectNoPressureInLowerPane(lower, lower.m_pressureValue);
+    ExpectNoPressureInLowerPane(lower, lower.Objects().m_pressureValue);
 }
 
 TEST_F(TableDisplayTest, TheValuesGoThroughTheDocumentFileAndAreShownAgain)
