@@ -121,7 +121,7 @@ public:
 
 private:
     uint16_t m_nObject = 0;
-    int m_nGraph = 0;
+    [[maybe_unused]] int m_nGraph = 0; // the graph it was made for; kept, not read
     LegendLook m_look;
     int32_t m_bPending = 0; // values Apply has not given to the chart yet
 };
