@@ -626,7 +626,7 @@ BOOL CSpectrumScan::OpenScanLog()
     }
     m_bLoggingOn = 1;
     m_nLogMaximum = settings.m_maxSaved;
-    m_nLogEvery = settings.GetLogEvery() >= 1 ? settings.GetLogEvery() : 1;
+    m_nLogEvery = LogEvery(settings) >= 1 ? LogEvery(settings) : 1;
     m_nSweepsSinceLogging = 0;
     m_bLogEverySweep = settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
     m_nLogRecordIndex = 0;
@@ -645,7 +645,7 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
     const int slot = m_bChild ? CAppSettings::LOGDIR_SPLIT : LogFolderSlot();
     CScanLogSettings& settings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
     if (User().EditScanLogging(parent, settings, LoggingCaption(), app->m_logDir[slot]) == IDOK)
-        m_nLogEvery = settings.GetLogEvery();
+        m_nLogEvery = LogEvery(settings);
 }
 
 BOOL CSpectrumScan::IsLoggingOn()
