@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool histogram = data[0] & 1;
 
     // The header parser alone, on every prefix length the reader can meet.
-    CScanLogHeader header(histogram ? CScanLogHeader::kHistogram : CScanLogHeader::kAnalog);
-    header.Parse(data + 1, size - 1);
+    CScanLogHeader header = scanlog::Blank(histogram ? CScanLogHeader::kHistogram : CScanLogHeader::kAnalog);
+    scanlog::Parse(header, data + 1, size - 1);
 
     CUnits units;
     CAnalogData settings(histogram ? kModeHistogram : kModeAnalog, &units, nullptr);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::PrepareProcess();
 
     CTableLogHeader header;
-    header.Parse(data, size);
+    tablelog::Parse(header, data, size);
 
     char path[] = "/tmp/kel-tbllog-fuzz-XXXXXX";
     const int fd = mkstemp(path);

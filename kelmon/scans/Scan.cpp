@@ -597,7 +597,7 @@ void CScan::ShowFileError(UINT messageId, LPCTSTR path, const CString& text, UIN
 BOOL CScan::AppendLogRecord(const float* values, int count)
 {
     char time[CScanLogHeader::kTimeSize];
-    CScanLogHeader::FormatRecordTime(time);
+    scanlog::FormatRecordTime(time);
     CFile file;
     CFileException error;
     if (!file.Open(m_strLogPath, CFile::modeWrite, &error))

@@ -24,7 +24,7 @@ class CCbBoard;
 class CDisplaySink;
 class CHead;
 class CLibrary;
-class CScanLogSettings;
+struct CScanLogSettings;
 class CScanSite;
 class CUnits;
 class CWnd;

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <vector>
 
-class CScanLogHeader
+// The header's fields; scanlog reads, writes and measures it and its records.
+struct CScanLogHeader
 {
-public:
     enum Kind : int
     {
         kAnalog = 0,
@@ -43,34 +43,7 @@ public:
         kShortFields // the tag, but not the whole header
     };
 
-    explicit CScanLogHeader(int kind = kAnalog) : m_kind(kind) {}
-
-    static UINT HeaderSize(int kind) { return kind == kHistogram ? 60 : 52; }
-    static const char* Tag(int kind) { return kind == kHistogram ? "HISTOGRAM_KEL_SCAN" : "ANALOG_KEL_SCAN"; }
-    // 50 + 4 bytes per point.
-    static ULONGLONG RecordSize(int pointCount)
-    {
-        return kTimeSize + 4ull * static_cast<ULONGLONG>(pointCount);
-    }
-    // Whole records in a file of fileLength bytes; 0 when it holds none or recordSize is 0.
-    static ULONGLONG RecordCount(ULONGLONG fileLength, ULONGLONG headerSize, ULONGLONG recordSize);
-
-    UINT GetHeaderSize() const { return HeaderSize(m_kind); }
-    // The header's bytes: the analog header takes the low 16 bits of each field.
-    std::vector<BYTE> Format() const;
-    // Reads a header of this kind from the first size bytes of data.
-    Result Parse(const BYTE* data, size_t size);
-    // Reads the header from the start of file (at most its size in bytes).
-    Result Read(CFile& file);
-
-    // The time text of a record written now.
-    static void FormatRecordTime(char (&text)[kTimeSize]);
-    // Reads record index of a log: its time text (NUL-terminated, at most 49 characters) and
-    // pointCount values. FALSE on a short read (the file ends inside the record).
-    static BOOL ReadRecord(CFile& file, ULONGLONG headerSize, int pointCount, ULONGLONG index,
-                           char (&timeText)[kTimeSize], float* values);
-
-    int m_kind;
+    int m_kind = kAnalog;
     int32_t m_startMass = 0;
     int32_t m_stopMass = 0;
     int32_t m_pointsPerAmu = 0; // analog only
@@ -79,3 +52,49 @@ public:
     int32_t m_noiseFloor = 0;
     int32_t m_cemFlag = 0;
 };
+
+namespace scanlog
+{
+
+inline UINT HeaderSize(int kind)
+{
+    return kind == CScanLogHeader::kHistogram ? 60 : 52;
+}
+inline const char* Tag(int kind)
+{
+    return kind == CScanLogHeader::kHistogram ? "HISTOGRAM_KEL_SCAN" : "ANALOG_KEL_SCAN";
+}
+// 50 + 4 bytes per point.
+inline ULONGLONG RecordSize(int pointCount)
+{
+    return CScanLogHeader::kTimeSize + 4ull * static_cast<ULONGLONG>(pointCount);
+}
+// Whole records in a file of fileLength bytes; 0 when it holds none or recordSize is 0.
+ULONGLONG RecordCount(ULONGLONG fileLength, ULONGLONG headerSize, ULONGLONG recordSize);
+
+// A header of kind with no fields read yet.
+inline CScanLogHeader Blank(int kind)
+{
+    CScanLogHeader header;
+    header.m_kind = kind;
+    return header;
+}
+inline UINT HeaderSize(const CScanLogHeader& header)
+{
+    return HeaderSize(header.m_kind);
+}
+// The header's bytes: the analog header takes the low 16 bits of each field.
+std::vector<BYTE> Format(const CScanLogHeader& header);
+// Reads a header of header's kind from the first size bytes of data.
+CScanLogHeader::Result Parse(CScanLogHeader& header, const BYTE* data, size_t size);
+// Reads a header of header's kind from the start of file (at most its size in bytes).
+CScanLogHeader::Result Read(CScanLogHeader& header, CFile& file);
+
+// The time text of a record written now.
+void FormatRecordTime(char (&text)[CScanLogHeader::kTimeSize]);
+// Reads record index of a log: its time text (NUL-terminated, at most 49 characters) and
+// pointCount values. FALSE on a short read (the file ends inside the record).
+BOOL ReadRecord(CFile& file, ULONGLONG headerSize, int pointCount, ULONGLONG index,
+                char (&timeText)[CScanLogHeader::kTimeSize], float* values);
+
+} // namespace scanlog

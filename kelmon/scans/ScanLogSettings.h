@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
-class CScanLogSettings
+struct CScanLogSettings
 {
-public:
     // How log names are made.
     enum : int32_t
     {
@@ -22,11 +21,6 @@ public:
         kSaveEveryN = 1
     };
 
-    virtual ~CScanLogSettings() = default;
-
-    // The interval a scan logs at: every N, or 1 when every scan is saved.
-    int32_t GetLogEvery() const { return m_saveMode == kSaveEveryScan ? 1 : m_everyN; }
-
     CString m_folder;   // folder of the log files
     CString m_fileName; // the user's file name
     int32_t m_saveMode = kSaveEveryScan;
@@ -36,3 +30,9 @@ public:
     int32_t m_maxSaved = 50; // most scans saved
     int32_t m_everyN = 2;    // N of "save every N scans"
 };
+
+// The interval a scan logs at: every N, or 1 when every scan is saved.
+inline int32_t LogEvery(const CScanLogSettings& settings)
+{
+    return settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : settings.m_everyN;
+}

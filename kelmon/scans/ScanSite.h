@@ -13,7 +13,7 @@ class CHead;
 class IScanUser;
 class CLeakData;
 class CLibrary;
-class CScanLogSettings;
+struct CScanLogSettings;
 class CTable;
 class CUnits;
 

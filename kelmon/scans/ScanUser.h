@@ -11,7 +11,7 @@
 
 class CLibrary;
 class CScan;
-class CScanLogSettings;
+struct CScanLogSettings;
 class CWnd;
 
 class IScanUser

@@ -571,7 +571,7 @@ BOOL CSpectrumScan::RemoveBackground()
 
 CScanLogHeader CSpectrumScan::MakeLogHeader()
 {
-    CScanLogHeader header(LogKind());
+    CScanLogHeader header = scanlog::Blank(LogKind());
     if (m_pSettings)
     {
         header.m_startMass = m_pSettings->m_startMass;
@@ -587,7 +587,7 @@ CScanLogHeader CSpectrumScan::MakeLogHeader()
 
 BOOL CSpectrumScan::WriteLogHeader()
 {
-    if (CreateLogFile(MakeLogHeader().Format()))
+    if (CreateLogFile(scanlog::Format(MakeLogHeader())))
         return TRUE;
     m_bLoggingOn = 0;
     return FALSE;
@@ -626,7 +626,7 @@ BOOL CSpectrumScan::OpenScanLog()
     }
     m_bLoggingOn = 1;
     m_nLogMaximum = settings.m_maxSaved;
-    m_nLogEvery = settings.GetLogEvery() >= 1 ? settings.GetLogEvery() : 1;
+    m_nLogEvery = LogEvery(settings) >= 1 ? LogEvery(settings) : 1;
     m_nSweepsSinceLogging = 0;
     m_bLogEverySweep = settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
     m_nLogRecordIndex = 0;
@@ -645,7 +645,7 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
     const int slot = m_bChild ? CAppSettings::LOGDIR_SPLIT : LogFolderSlot();
     CScanLogSettings& settings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
     if (User().EditScanLogging(parent, settings, LoggingCaption(), app->m_logDir[slot]) == IDOK)
-        m_nLogEvery = settings.GetLogEvery();
+        m_nLogEvery = LogEvery(settings);
 }
 
 BOOL CSpectrumScan::IsLoggingOn()
@@ -740,12 +740,12 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     };
     if (!m_pSettings)
         return fail();
-    CScanLogHeader stored(LogKind());
+    CScanLogHeader stored = scanlog::Blank(LogKind());
     ULONGLONG length = 0;
     CScanLogHeader::Result result = CScanLogHeader::kShortTag;
     try
     {
-        result = stored.Read(file);
+        result = scanlog::Read(stored, file);
         length = file.GetLength();
     }
     catch (CFileException* e)
@@ -773,9 +773,9 @@ BOOL CSpectrumScan::ReadLogFile(CFile& file)
     }
     if (!AcceptStoredParameters(stored, path))
         return fail();
-    m_nLogHeaderSize = static_cast<int>(stored.GetHeaderSize());
-    m_nLogRecordSize = static_cast<int>(CScanLogHeader::RecordSize(m_pSettings->m_pointCount));
-    const ULONGLONG count = CScanLogHeader::RecordCount(length, m_nLogHeaderSize, m_nLogRecordSize);
+    m_nLogHeaderSize = static_cast<int>(scanlog::HeaderSize(stored));
+    m_nLogRecordSize = static_cast<int>(scanlog::RecordSize(m_pSettings->m_pointCount));
+    const ULONGLONG count = scanlog::RecordCount(length, m_nLogHeaderSize, m_nLogRecordSize);
     if (count == 0)
     {
         CString none, text;
@@ -826,7 +826,7 @@ BOOL CSpectrumScan::ReadLogScan(int direction, CFile& file, int show, int& wrapp
     BOOL read = FALSE;
     try
     {
-        read = CScanLogHeader::ReadRecord(file, m_nLogHeaderSize, points, index, time, values.data());
+        read = scanlog::ReadRecord(file, m_nLogHeaderSize, points, index, time, values.data());
     }
     catch (CFileException* e)
     {

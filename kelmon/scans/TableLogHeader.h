@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <vector>
 
-class CTableLogHeader
+// The header's fields; tablelog reads, writes and measures it.
+struct CTableLogHeader
 {
-public:
     static constexpr UINT kTagSize = 30;
     static constexpr UINT kUnitsSize = 10;
     static constexpr UINT kNameSize = 30;
@@ -49,21 +49,36 @@ public:
         int32_t cem = 0;
     };
 
-    static ULONGLONG HeaderSize(int channels) { return kFixedSize + kChannelSize * static_cast<ULONGLONG>(channels); }
-    static ULONGLONG RecordSize(int channels) { return kTimeSize + 4ull * static_cast<ULONGLONG>(channels); }
-    // Whole records in a file of fileLength bytes for n channels; 0 when it holds none.
-    static ULONGLONG RecordCount(ULONGLONG fileLength, int channels);
-
-    ULONGLONG GetHeaderSize() const { return HeaderSize(static_cast<int>(m_channels.size())); }
-    std::vector<BYTE> Format() const;
-    Result Parse(const BYTE* data, size_t size);
-    // Reads the header from the start of file.
-    Result Read(CFile& file);
-    // Reads record index: its time text (NUL-terminated) and one value per channel. FALSE on a
-    // short read.
-    BOOL ReadRecord(CFile& file, ULONGLONG index, char (&timeText)[kTimeSize], float* values) const;
-
     int32_t m_count = 0; // as stored (also when out of range)
     CString m_units;
     std::vector<Channel> m_channels;
 };
+
+namespace tablelog
+{
+
+inline ULONGLONG HeaderSize(int channels)
+{
+    return CTableLogHeader::kFixedSize + CTableLogHeader::kChannelSize * static_cast<ULONGLONG>(channels);
+}
+inline ULONGLONG RecordSize(int channels)
+{
+    return CTableLogHeader::kTimeSize + 4ull * static_cast<ULONGLONG>(channels);
+}
+// Whole records in a file of fileLength bytes for n channels; 0 when it holds none.
+ULONGLONG RecordCount(ULONGLONG fileLength, int channels);
+
+inline ULONGLONG HeaderSize(const CTableLogHeader& header)
+{
+    return HeaderSize(static_cast<int>(header.m_channels.size()));
+}
+std::vector<BYTE> Format(const CTableLogHeader& header);
+CTableLogHeader::Result Parse(CTableLogHeader& header, const BYTE* data, size_t size);
+// Reads the header from the start of file.
+CTableLogHeader::Result Read(CTableLogHeader& header, CFile& file);
+// Reads record index of a log with header's channels: its time text (NUL-terminated) and one value
+// per channel. FALSE on a short read.
+BOOL ReadRecord(const CTableLogHeader& header, CFile& file, ULONGLONG index,
+                char (&timeText)[CTableLogHeader::kTimeSize], float* values);
+
+} // namespace tablelog

@@ -235,7 +235,7 @@ BOOL CTableScans::CreateBinaryLogAt(LPCTSTR path, int maximum, int every, int ev
     m_bBinaryLogOn = 0;
     if (ActiveCount() < 1)
         return FALSE;
-    if (!CreateLogFile(MakeLogHeader().Format()))
+    if (!CreateLogFile(tablelog::Format(MakeLogHeader())))
         return FALSE;
     m_bBinaryLogOn = 1;
     return TRUE;
@@ -302,7 +302,7 @@ BOOL CTableScans::ReadViewedHeader(const CString& path)
     CTableLogHeader::Result result = CTableLogHeader::kShortTag;
     try
     {
-        result = m_viewHeader.Read(m_logFile);
+        result = tablelog::Read(m_viewHeader, m_logFile);
     }
     catch (CFileException* e)
     {
@@ -403,7 +403,7 @@ BOOL CTableScans::OpenLogAt(LPCTSTR path)
     {
         e->Delete();
     }
-    const ULONGLONG count = CTableLogHeader::RecordCount(length, n);
+    const ULONGLONG count = tablelog::RecordCount(length, n);
     if (count == 0)
     {
         CString none, text;
@@ -442,7 +442,7 @@ void CTableScans::ViewLogScan(int direction)
     BOOL read = FALSE;
     try
     {
-        read = m_viewHeader.ReadRecord(m_logFile, static_cast<ULONGLONG>(index), time, values);
+        read = tablelog::ReadRecord(m_viewHeader, m_logFile, static_cast<ULONGLONG>(index), time, values);
     }
     catch (CFileException* e)
     {

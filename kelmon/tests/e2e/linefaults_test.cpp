@@ -217,9 +217,9 @@ protected:
         auto* settings = dynamic_cast<CAnalogData*>(scan->GetSettings());
         if ((kind != kAnalogKind && kind != kBarKind) || settings == nullptr)
             return {0, 0};
-        return {CScanLogHeader::HeaderSize(kind == kAnalogKind ? CScanLogHeader::kAnalog
-                                                                    : CScanLogHeader::kHistogram),
-                CScanLogHeader::RecordSize(settings->m_pointCount)};
+        return {
+            scanlog::HeaderSize(kind == kAnalogKind ? CScanLogHeader::kAnalog : CScanLogHeader::kHistogram),
+            scanlog::RecordSize(settings->m_pointCount)};
     }
     // Every value the run logged before the line went is on disk, whole.
     void ExpectLogOnDisk(CScan* scan)

@@ -69,7 +69,7 @@ TEST_F(LoggingDialogTest, FilledFromTheRecordAndTakenBackOnOk)
     EXPECT_EQ(dialog.Edit(m_settings, "Analog scan logging settings", m_remembered), IDOK);
     EXPECT_EQ(m_settings.m_saveMode, CScanLogSettings::kSaveEveryN);
     EXPECT_EQ(m_settings.m_everyN, 7);
-    EXPECT_EQ(m_settings.GetLogEvery(), 7);
+    EXPECT_EQ(LogEvery(m_settings), 7);
     EXPECT_EQ(m_settings.m_nameRule, CScanLogSettings::kNameUserDefined);
     EXPECT_EQ(std::string(m_settings.m_fileName), "chamber");
     EXPECT_EQ(std::string(m_settings.m_folder), "/data/runs");
@@ -206,7 +206,7 @@ TEST_F(LoggingDialogTest, ScanLoggingOffersTheSaveChoicesWhileEnabledAndTakesThe
             EXPECT_EQ(settings.m_enabled, 1);
             EXPECT_EQ(settings.m_saveMode, CScanLogSettings::kSaveEveryN);
             EXPECT_EQ(settings.m_everyN, 1) << "one scan in one is a valid count here";
-            EXPECT_EQ(settings.GetLogEvery(), 1);
+            EXPECT_EQ(LogEvery(settings), 1);
             EXPECT_EQ(settings.m_maxSaved, 10000);
         }
         else
@@ -309,7 +309,7 @@ TEST(ScanLogSettingsTest, NewRecordLogsEveryScanUpToFifty)
     EXPECT_EQ(settings.m_maxSaved, 50);
     EXPECT_EQ(settings.m_everyN, 2);
     EXPECT_EQ(settings.m_saveMode, CScanLogSettings::kSaveEveryScan);
-    EXPECT_EQ(settings.GetLogEvery(), 1);
+    EXPECT_EQ(LogEvery(settings), 1);
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(LongRunTest, ADayOfTableLoggingKeepsEveryRowFlatMemoryAndItsHistory)
     // that never go back.
     std::ifstream in(tbl, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    const size_t header = CTableLogHeader::HeaderSize(2), record = CTableLogHeader::RecordSize(2);
+    const size_t header = tablelog::HeaderSize(2), record = tablelog::RecordSize(2);
     ASSERT_EQ(bytes.size(), header + kCycles * record);
     time_t previous = 0;
     int bad = 0;

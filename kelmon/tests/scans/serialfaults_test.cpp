@@ -196,8 +196,8 @@ TEST_F(HistogramFaults, PullingTheLineMidSweepEndsTheRunAndKeepsTheLoggedSweeps)
 
     // Every complete sweep is in the log as it was shown, and nothing of the cut one.
     const std::vector<char> bytes = ReadBytes(std::string(m_scan->GetLogPath()));
-    const size_t header = CScanLogHeader::HeaderSize(CScanLogHeader::kHistogram);
-    const size_t record = CScanLogHeader::RecordSize(Points());
+    const size_t header = scanlog::HeaderSize(CScanLogHeader::kHistogram);
+    const size_t record = scanlog::RecordSize(Points());
     ASSERT_EQ(bytes.size(), header + sweeps * record);
     for (size_t s = 0; s < sweeps; ++s)
         for (size_t i = 0; i < points; ++i)

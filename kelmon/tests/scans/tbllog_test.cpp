@@ -153,9 +153,9 @@ TEST_F(TableLogTest, MaximumAndIntervalLimitTheRecords)
 
 TEST_F(TableLogTest, ThreeChannelsAndTenRecordsMake802Bytes)
 {
-    EXPECT_EQ(CTableLogHeader::HeaderSize(3) + 10 * CTableLogHeader::RecordSize(3), 802u);
-    EXPECT_EQ(CTableLogHeader::RecordCount(802, 3), 10u);
-    EXPECT_EQ(CTableLogHeader::RecordCount(801, 3), 9u) << "a partial record is not a record";
+    EXPECT_EQ(tablelog::HeaderSize(3) + 10 * tablelog::RecordSize(3), 802u);
+    EXPECT_EQ(tablelog::RecordCount(802, 3), 10u);
+    EXPECT_EQ(tablelog::RecordCount(801, 3), 9u) << "a partial record is not a record";
 }
 
 TEST_F(TableLogTest, ReaderRefusesWhatIsNotALogOfTheseUnits)
