@@ -100,10 +100,14 @@ inline void Pump()
 // Display frames that have flushed a window to the screen so far.
 inline unsigned g_frames = 0;
 
+// Frames shown so far (counted from the first UntilShown on).
+inline unsigned FramesShown() { return g_frames; }
+
 // The host's loop until a display frame has put what windows drew on the screen: it sleeps until
 // the frame, as a program's loop does, and the frame wakes it with a message (something must have
-// been drawn). False after two seconds without.
-inline bool UntilShown()
+// been drawn). A frame counts from `since` frames on (one that came while the caller pumped
+// counts). False after two seconds without.
+inline bool UntilShown(unsigned since)
 {
     static const bool watching = []
     {
@@ -117,15 +121,16 @@ inline bool UntilShown()
         return true;
     }();
     (void)watching;
-    const unsigned before = g_frames;
     const auto until = Clock::now() + std::chrono::seconds(2);
-    while (g_frames == before && Clock::now() < until)
+    while (g_frames == since && Clock::now() < until)
     {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         Pump();
     }
-    return g_frames != before;
+    return g_frames != since;
 }
+
+inline bool UntilShown() { return UntilShown(g_frames); }
 
 // Runs the window system's events for a while, so that a new window is shown (exposed) and painted.
 inline void Settle(int ms = 100)

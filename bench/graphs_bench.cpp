@@ -79,11 +79,14 @@ struct FeedCost
 // Runs `total` samples through `send` (which ends with the host's Pump), kPerFrame a burst, each
 // burst put on the screen by a display frame before the next. After each burst as many Pumps alone
 // are timed: the loop's share of the burst, taken off.
+constexpr int kMaxUnseenBursts = 4;
 template <class Send> FeedCost Bursts(int total, Send send)
 {
     CpuClock::duration inBursts{}, loop{};
+    int unseen = 0;
     const auto start = CpuClock::now();
     auto burstStart = start;
+    unsigned frames = FramesShown();
     for (int i = 0; i < total; ++i)
     {
         send(i);
@@ -94,11 +97,17 @@ template <class Send> FeedCost Bursts(int total, Send send)
             for (int k = 0; k <= i % kPerFrame; ++k)
                 Pump();
             loop += CpuClock::now() - burstEnd;
-            if (!UntilShown())
+            // A burst whose samples changed no pixel (the data come round again) brings no frame;
+            // a few such are the data's, more say the frames are gone.
+            if (!UntilShown(frames) && ++unseen > kMaxUnseenBursts)
             {
-                std::printf("graphs_bench: no display frame showed the samples\n");
-                std::exit(1);
+                std::fprintf(stderr, "graphs_bench: no display frame showed the samples (sample %d of %d)\n", i,
+                             total);
+                // Quits without the exit handlers: the window system is still up.
+                std::fflush(nullptr);
+                std::_Exit(1);
             }
+            frames = FramesShown();
             burstStart = CpuClock::now();
         }
     }
@@ -145,7 +154,10 @@ FeedCost BareFeed(GrDesc* graph, int total, bool empty = false)
                                          Pump();
                                          return;
                                      }
-                                     LOGPEN pen{PS_SOLID, {0, 0}, RGB(255, 0, 0)};
+                                     // A colour of the frame's own: the data come round again
+                                     // after some frames, and a segment drawn over itself leaves
+                                     // nothing for the screen to show.
+                                     LOGPEN pen{PS_SOLID, {0, 0}, RGB(255, 0, (i / kPerFrame) % 256)};
                                      HPEN made = CreatePenIndirect(&pen);
                                      DeleteObject(SelectObject(dc, made));
                                      // The plot area's pixels (0.1 to 0.9 of the window), as the
