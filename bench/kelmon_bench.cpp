@@ -11,9 +11,9 @@
 //    milliseconds, the UI thread notes how late it handles each (worst and 95th percentile), with
 //    the same measured on an idle UI thread as the reference;
 //  - idle: the real program with its one new document bound to SOFT0 by a scripted user, left
-//    alone: every wake-up of all its threads over three stretches of 10 s and the processor time they
-//    took, against bare_window --tick alongside (an idle program of the layer whose one-second timer
-//    does nothing); a wake-up's cost is the median stretch's.
+//    alone: every wake-up of all its threads over 30 s and the processor time they took, against
+//    bare_window --tick alongside on the same processor (an idle program of the layer whose
+//    one-second timer does nothing); a wake-up's cost is the median of its single wake-ups'.
 #include "LiveAnalog.h"
 
 #include "head/Head.h"
@@ -25,6 +25,7 @@
 #include <afxwin.h>
 
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,16 +241,67 @@ struct IdleFigures
     bool ok = false;
     double seconds = 0.0;
     IdleUse kelmon;
-    IdleUse bare; // bare_window --tick over the same stretch
-    // What a wake-up costs against a bare tick, in the stretch whose ratio is the median of the
-    // stretches looked at one after the other: a burst of the machine's other work in one stretch
-    // moves neither program's figure.
+    IdleUse bare; // bare_window --tick over the same time
+    // The median cost of one wake-up of each, and kelmon's over the bare program's.
     double wakeCost = 0.0;
+    double bareWakeCost = 0.0;
     double wakeCostRatio = 0.0;
 };
 
-// The stretches the idle time is looked at in, one after the other.
+// The processor time of a process's single wake-ups, each the difference of two looks at its
+// threads between which exactly one wake-up came (looks with more are left out).
+class WakeCosts
+{
+public:
+    explicit WakeCosts(std::map<std::string, ThreadUse> first) : last_(std::move(first)) {}
+
+    void Look(std::map<std::string, ThreadUse> now)
+    {
+        const IdleUse use = Difference(last_, now);
+        if (use.wakeups == 1)
+            costs_.push_back(use.cpuMicros);
+        if (use.wakeups > 0 || use.cpuMicros > 0)
+            last_ = std::move(now);
+    }
+    double Median() const { return costs_.empty() ? 0.0 : Percentile(costs_, 0.5); }
+    size_t Count() const { return costs_.size(); }
+    const std::map<std::string, ThreadUse>& Last() const { return last_; }
+
+private:
+    std::map<std::string, ThreadUse> last_;
+    std::vector<double> costs_;
+};
+
+// The highest-numbered processor this benchmark may run on.
+int LastProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 0;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            last = cpu;
+    return last;
+}
+
+// Every thread of the process on the one processor (threads it makes later inherit it).
+void PinToProcessor(pid_t pid, int processor)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        sched_setaffinity(static_cast<pid_t>(std::atoi(task.path().filename().c_str())), sizeof set, &set);
+}
+
+// How long the idle time is looked at: this many times the seconds asked for.
 constexpr int kIdleStretches = 3;
+// Milliseconds between two looks at the idle programs: far less than a second, so that most looks
+// hold one wake-up at most.
+constexpr int kIdleLookMs = 10;
 
 constexpr int kIdleSettleSeconds = 75;
 // Wake-ups per 10 s the program may have when idle: the charting library's one-second update timer,
@@ -271,8 +323,8 @@ std::string ConnectSoft0Script()
 
 // kelmon started as its user starts it (one new document), bound to SOFT0 by a scripted user and
 // left alone, and bare_window --tick started with it: once kelmon's main window has painted and
-// kIdleSettleSeconds have passed, what the threads of each used over kIdleStretches stretches of
-// `seconds` one after the other.
+// kIdleSettleSeconds have passed, both on one processor, what the threads of each used over
+// kIdleStretches times `seconds`, and what each single wake-up cost.
 IdleFigures MeasureIdle(double seconds)
 {
     IdleFigures figures;
@@ -331,28 +383,32 @@ IdleFigures MeasureIdle(double seconds)
         std::fprintf(stderr, "kelmon_bench: SOFT0 was not connected:\n%s\n", played.c_str());
         return figures;
     }
+    // Both on one processor, so that each wake-up meets the same machine: placed apart, one may
+    // land on a processor that sleeps deeply and the other on one that does not, which alone moves
+    // a wake-up's cost by half or double.
+    const int processor = LastProcessor();
+    PinToProcessor(child.Pid(), processor);
+    PinToProcessor(bare.Pid(), processor);
+    readUntil(Clock::now() + std::chrono::seconds(1), false);
     const auto start = Clock::now();
-    auto before = ThreadUses(child.Pid());
-    auto bareBefore = ThreadUses(bare.Pid());
-    const auto first = before;
-    const auto bareFirst = bareBefore;
-    std::vector<std::pair<double, double>> stretches; // ratio, kelmon's cost of a wake-up
-    for (int stretch = 1; stretch <= kIdleStretches; ++stretch)
+    const auto first = ThreadUses(child.Pid());
+    const auto bareFirst = ThreadUses(bare.Pid());
+    // Looked at every few milliseconds: what a look after one wake-up adds is that wake-up's cost.
+    WakeCosts kelmonWakes(first), bareWakes(bareFirst);
+    const auto end = start + std::chrono::milliseconds(static_cast<int>(seconds * 1000 * kIdleStretches));
+    while (Clock::now() < end)
     {
-        readUntil(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000 * stretch)), false);
-        auto after = ThreadUses(child.Pid());
-        auto bareAfter = ThreadUses(bare.Pid());
-        const IdleUse kelmon = Difference(before, after), bareUse = Difference(bareBefore, bareAfter);
-        stretches.emplace_back(kelmon.PerWake() / std::max(1.0, bareUse.PerWake()), kelmon.PerWake());
-        before = std::move(after);
-        bareBefore = std::move(bareAfter);
+        readUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kIdleLookMs)), false);
+        kelmonWakes.Look(ThreadUses(child.Pid()));
+        bareWakes.Look(ThreadUses(bare.Pid()));
     }
-    figures.kelmon = Difference(first, before);
-    figures.bare = Difference(bareFirst, bareBefore);
+    figures.kelmon = Difference(first, kelmonWakes.Last());
+    figures.bare = Difference(bareFirst, bareWakes.Last());
     figures.seconds = Seconds(Clock::now() - start);
-    std::sort(stretches.begin(), stretches.end());
-    std::tie(figures.wakeCostRatio, figures.wakeCost) = stretches[stretches.size() / 2];
-    figures.ok = true;
+    figures.wakeCost = kelmonWakes.Median();
+    figures.bareWakeCost = bareWakes.Median();
+    figures.wakeCostRatio = figures.wakeCost / std::max(1.0, figures.bareWakeCost);
+    figures.ok = kelmonWakes.Count() > 0 && bareWakes.Count() > 0;
     return figures;
 }
 
@@ -509,10 +565,10 @@ int main(int argc, char** argv)
     {
         std::printf(
             "kelmon_bench: idle kelmon with one document on SOFT0, %.1f s offscreen: %ld wake-ups of its "
-            "threads, %.0f us of processor time (%.0f us a wake-up); bare_window --tick alongside: %ld "
-            "wake-ups, %.0f us (%.0f us a wake-up)\n",
-            idle.seconds, idle.kelmon.wakeups, idle.kelmon.cpuMicros, idle.kelmon.PerWake(),
-            idle.bare.wakeups, idle.bare.cpuMicros, idle.bare.PerWake());
+            "threads, %.0f us of processor time (%.0f us a wake-up, median %.0f us); bare_window --tick "
+            "alongside on the same processor: %ld wake-ups, %.0f us (%.0f us a wake-up, median %.0f us)\n",
+            idle.seconds, idle.kelmon.wakeups, idle.kelmon.cpuMicros, idle.kelmon.PerWake(), idle.wakeCost,
+            idle.bare.wakeups, idle.bare.cpuMicros, idle.bare.PerWake(), idle.bareWakeCost);
         for (const std::string& thread : idle.kelmon.threads)
             std::printf("  kelmon %s\n", thread.c_str());
         for (const std::string& thread : idle.bare.threads)
