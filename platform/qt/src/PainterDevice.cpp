@@ -2,10 +2,13 @@
 // antialiasing, so raster operations are exact on images.
 #include "PainterDevice.h"
 
+#include <QtGui/QGlyphRun>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRawFont>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -291,6 +294,40 @@ bool Stampable(const DrawContext& c, const TextRun& run)
     return c.target && !run.opaque && !run.clipTo && run.escapement == 0 && c.rop2 == R2_COPYPEN;
 }
 
+// Where a text too large to draw on a scratch image may put pixels, from its top-left corner: its
+// glyphs' outline boxes as the font gives them, and two pixels more all round for smoothing. Kept
+// in the memos, so that the text, wherever it lies wholly out of sight, costs nothing again. Only
+// for an upright font of normal weight: a slant or weight the face lacks is made up when drawn,
+// beyond the outlines' boxes.
+std::optional<QRect> OutlineBox(const QtFont& font, const TextRun& run)
+{
+    if (font.font.italic() || font.font.style() != QFont::StyleNormal || font.font.weight() > QFont::Medium)
+        return std::nullopt;
+    QRectF outline;
+    for (const QGlyphRun& glyphs : font.Glyphs(run.text))
+    {
+        const QRawFont raw = glyphs.rawFont();
+        const QList<quint32> indexes = glyphs.glyphIndexes();
+        const QList<QPointF> positions = glyphs.positions();
+        if (!raw.isValid() || indexes.size() != positions.size())
+            return std::nullopt;
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            outline |= raw.boundingRect(indexes[i]).translated(positions[i] + QPointF(0, run.ascent));
+    }
+    if (outline.isEmpty())
+        return std::nullopt; // blanks or no outlines known: drawn as they come
+    constexpr double kLimit = 1e9;
+    if (!(std::fabs(outline.left()) < kLimit && std::fabs(outline.right()) < kLimit &&
+          std::fabs(outline.top()) < kLimit && std::fabs(outline.bottom()) < kLimit))
+        return std::nullopt;
+    const QRect box(QPoint(static_cast<int>(std::floor(outline.left())) - 2,
+                           static_cast<int>(std::floor(outline.top())) - 2),
+                    QPoint(static_cast<int>(std::ceil(outline.right())) + 2,
+                           static_cast<int>(std::ceil(outline.bottom())) + 2));
+    TextMemos::Get().SetInkBox(font, run.text, box);
+    return box;
+}
+
 // Where the text's glyphs may put pixels, from its top-left corner, in any colours: worked out once
 // per font and text from the text drawn white on black on a scratch image of the text's reach, and
 // a pixel more all round. Not worked out (nothing) when that image would hold more than `budget`
@@ -302,7 +339,7 @@ std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budg
         return *known;
     const QRect reach = ReachBox(font, run);
     if (int64_t(reach.width()) * reach.height() > budget)
-        return std::nullopt;
+        return OutlineBox(font, run);
     QImage scratch(reach.size(), QImage::Format_RGB32);
     scratch.fill(Qt::black);
     {

@@ -297,4 +297,42 @@ TEST(GdiExtremeText, ATextDrawsWhatOfItReachesTheBitmap)
     EXPECT_EQ(target.Count(RGB(255, 255, 255)), 32 * 24);
 }
 
+// A text too large to be looked at on a scratch image is bounded by its glyphs' outlines: where
+// its ink just reaches a small bitmap's edge, that bitmap shows what a bitmap holding the whole
+// text shows there, the first time (the bound worked out) and again (the bound kept).
+TEST(GdiExtremeText, ATextBoundByItsOutlinesKeepsEveryPixelOfItsInk)
+{
+    auto draw = [](kel::testkit::Canvas& canvas, int x, int y)
+    {
+        HFONT font = CreateFont(-600, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+        HGDIOBJ old = SelectObject(canvas.Dc(), font);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        TEXTMETRIC metrics{};
+        GetTextMetrics(canvas.Dc(), &metrics);
+        EXPECT_TRUE(TextOut(canvas.Dc(), x, y - metrics.tmAscent, "HI", 2));
+        SelectObject(canvas.Dc(), old);
+        DeleteObject(font);
+    };
+    constexpr int kAt = 1500;
+    for (int round = 0; round < 2; ++round)
+        for (int baseline : {-3, -1, 0, 1, 3})
+        {
+            // The baseline near the small bitmap's top row: the foot of the H's first stem reaches
+            // it or just misses.
+            kel::testkit::Canvas small(48, 24);
+            draw(small, -40, baseline);
+            kel::testkit::Canvas whole(2400, 2400);
+            draw(whole, kAt - 40, kAt + baseline);
+            if (baseline > 0)
+            {
+                EXPECT_GT(small.Width() * small.Height() - small.Count(RGB(255, 255, 255)), 0)
+                    << "the stem's foot lies on the bitmap at baseline " << baseline;
+            }
+            for (int y = 0; y < small.Height(); ++y)
+                for (int x = 0; x < small.Width(); ++x)
+                    ASSERT_EQ(small.At(x, y), whole.At(kAt + x, kAt + y))
+                        << "round " << round << ", baseline " << baseline << ", pixel " << x << "," << y;
+        }
+}
+
 } // namespace
