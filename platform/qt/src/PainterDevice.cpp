@@ -8,7 +8,6 @@
 #include <QtGui/QRawFont>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -295,8 +294,7 @@ bool Stampable(const DrawContext& c, const TextRun& run)
 }
 
 // Where a text too large to draw on a scratch image may put pixels, from its top-left corner: its
-// glyphs' outline boxes as the font gives them, and two pixels more all round for smoothing. Kept
-// in the memos, so that the text, wherever it lies wholly out of sight, costs nothing again. Only
+// glyphs' outline boxes as the font gives them, and two pixels more all round for smoothing. Only
 // for an upright font of normal weight: a slant or weight the face lacks is made up when drawn,
 // beyond the outlines' boxes.
 std::optional<QRect> OutlineBox(const QtFont& font, const TextRun& run)
@@ -314,24 +312,17 @@ std::optional<QRect> OutlineBox(const QtFont& font, const TextRun& run)
         for (qsizetype i = 0; i < indexes.size(); ++i)
             outline |= raw.boundingRect(indexes[i]).translated(positions[i] + QPointF(0, run.ascent));
     }
-    if (outline.isEmpty())
-        return std::nullopt; // blanks or no outlines known: drawn as they come
+    // Blanks, no outlines known or beyond any device: drawn as they come.
     constexpr double kLimit = 1e9;
-    if (!(std::fabs(outline.left()) < kLimit && std::fabs(outline.right()) < kLimit &&
-          std::fabs(outline.top()) < kLimit && std::fabs(outline.bottom()) < kLimit))
+    if (outline.isEmpty() || !QRectF(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit).contains(outline))
         return std::nullopt;
-    const QRect box(QPoint(static_cast<int>(std::floor(outline.left())) - 2,
-                           static_cast<int>(std::floor(outline.top())) - 2),
-                    QPoint(static_cast<int>(std::ceil(outline.right())) + 2,
-                           static_cast<int>(std::ceil(outline.bottom())) + 2));
-    TextMemos::Get().SetInkBox(font, run.text, box);
-    return box;
+    return outline.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 // Where the text's glyphs may put pixels, from its top-left corner, in any colours: worked out once
 // per font and text from the text drawn white on black on a scratch image of the text's reach, and
-// a pixel more all round. Not worked out (nothing) when that image would hold more than `budget`
-// pixels. `known`: what the memos hold of it.
+// a pixel more all round; when that image would hold more than `budget` pixels, bounded by the
+// glyphs' outlines instead (nothing when they cannot bound it). `known`: what the memos hold of it.
 std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budget,
                             const std::optional<QRect>& known)
 {
@@ -339,7 +330,13 @@ std::optional<QRect> InkBox(const QtFont& font, const TextRun& run, int64_t budg
         return *known;
     const QRect reach = ReachBox(font, run);
     if (int64_t(reach.width()) * reach.height() > budget)
-        return OutlineBox(font, run);
+    {
+        // Kept, so that the text, wherever it lies wholly out of sight, costs nothing again.
+        const std::optional<QRect> box = OutlineBox(font, run);
+        if (box)
+            TextMemos::Get().SetInkBox(font, run.text, *box);
+        return box;
+    }
     QImage scratch(reach.size(), QImage::Format_RGB32);
     scratch.fill(Qt::black);
     {
