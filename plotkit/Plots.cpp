@@ -44,6 +44,12 @@ void PaintBackgrounds(GrDesc* graph, HDC dc)
     const bool printGraph = top && top->printGraphBackground;
     const bool printPlot = top && top->printPlotBackground;
     const RECT whole{0, 0, graph->logWidth, graph->logHeight};
+    const bool plotShown = graph->plot.right != graph->plot.left && graph->plot.bottom != graph->plot.top;
+    // On the screen a plot of the graph's own background colour is filled with the graph, each
+    // pixel written once; a metafile keeps its two fills.
+    const bool oneFill = !printing && !RecordsMetafile(graph) && !graph->raise && plotShown &&
+                         graph->plotBackground == graph->background && GetROP2(dc) == R2_COPYPEN;
+    bool plotFilled = false;
     ClipToGraph(graph, dc);
     if (!printing || printGraph)
     {
@@ -53,13 +59,14 @@ void PaintBackgrounds(GrDesc* graph, HDC dc)
             if (graph->backgroundOn && !ClipInsidePlot(graph, dc))
             {
                 // Around the plot only: the plot paints its own background below.
-                if (graph->plot.right != graph->plot.left && graph->plot.bottom != graph->plot.top)
+                if (plotShown && !oneFill)
                 {
                     const RECT p = Ordered(graph->plot);
                     ExcludeClipRect(dc, p.left, p.top, p.right, p.bottom);
                 }
                 FillRect(dc, &whole, brush);
                 ClipToGraph(graph, dc);
+                plotFilled = oneFill;
             }
             if (graph->raise)
                 RaisedRect(graph, dc, &whole, graph->background, 1);
@@ -70,7 +77,7 @@ void PaintBackgrounds(GrDesc* graph, HDC dc)
             FillRect(dc, &whole, brush);
         DeleteObject(brush);
     }
-    if (graph->plot.right == graph->plot.left || graph->plot.bottom == graph->plot.top)
+    if (!plotShown || plotFilled)
         return;
     if (printing && !printGraph && !printPlot)
         return;

@@ -483,6 +483,59 @@ TEST_F(PlotsTest, DenseCurvesDrawTheSamePixelsThinnedPerColumn)
     }
 }
 
+TEST_F(PlotsTest, APlotOfTheGraphsOwnColourLooksAsTwoFillsPaintIt)
+{
+    // A plot whose background is the graph's is filled with the graph, once. Its picture is the
+    // one two fills give: the same graph with the plot one step of blue away (two fills) may differ
+    // from it by that step only, across the plot, its edge and a raised frame under it.
+    struct Case
+    {
+        const char* name;
+        float plotLeft, plotTop, plotRight, plotBottom;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"plot inside the graph", 0.1f, 0.1f, 0.9f, 0.9f, false},
+        {"raised graph", 0.1f, 0.1f, 0.9f, 0.9f, true},
+        {"raised graph wholly plot", 0, 0, 1, 1, true},
+    };
+    constexpr COLORREF kCreamish = RGB(255, 251, 241);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Series tent = Tent();
+        Define(tent);
+        PgDesc* page = MakePage(test.name, 8);
+        GrDesc* graph = MakeGraph(page, 0, 0, 1, 1,
+                                  [&](GrDesc* g, HWND)
+                                  {
+                                      HDC dc = g->buildDc;
+                                      WGSetPlotArea(g, dc, test.plotLeft, test.plotTop, test.plotRight,
+                                                    test.plotBottom, 19);
+                                      WGScalePlotArea(g, 0, 0, 8, 4);
+                                      WGDrawXAxis(g, dc, 1, 0, 0);
+                                      WGDrawYAxis(g, dc, 1, 0, 1);
+                                      WGSetLineStyle(g, dc, 0, 1, 12);
+                                      WGLinePlot(g, dc, tent.number, FALSE, FALSE);
+                                  });
+        Show(graph);
+        graph->raise = test.raised;
+        graph->background = kCream;
+        graph->plotBackground = kCreamish;
+        const Image twoFills = Show(graph, "_two");
+        graph->plotBackground = kCream;
+        const Image oneFill = Show(graph, "_one");
+        EXPECT_GT(twoFills.CountColor(kCreamish, 0, 0, twoFills.width, twoFills.height), 100000);
+        EXPECT_EQ(oneFill.CountColor(kCreamish, 0, 0, oneFill.width, oneFill.height), 0);
+        EXPECT_GT(oneFill.CountColor(kRed, 0, 0, oneFill.width, oneFill.height), 500);
+        EXPECT_EQ(kel::testkit::CountDifferences(oneFill, twoFills, 1), 0);
+        HWND window = page->window;
+        KillGraphPage(page->number);
+        DestroyWindow(window);
+        WGFreeDataSet(tent.number, FALSE);
+    }
+}
+
 TEST_F(PlotsTest, PrintersAndMetafilesGetEveryPoint)
 {
     Series walk = Walk(3000);
