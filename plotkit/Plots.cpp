@@ -45,10 +45,6 @@ void PaintBackgrounds(GrDesc* graph, HDC dc)
     const bool printPlot = top && top->printPlotBackground;
     const RECT whole{0, 0, graph->logWidth, graph->logHeight};
     const bool plotShown = graph->plot.right != graph->plot.left && graph->plot.bottom != graph->plot.top;
-    // On the screen a plot of the graph's own background colour is filled with the graph, each
-    // pixel written once; a metafile keeps its two fills.
-    const bool oneFill = !printing && !RecordsMetafile(graph) && !graph->raise && plotShown &&
-                         graph->plotBackground == graph->background && GetROP2(dc) == R2_COPYPEN;
     bool plotFilled = false;
     ClipToGraph(graph, dc);
     if (!printing || printGraph)
@@ -58,15 +54,17 @@ void PaintBackgrounds(GrDesc* graph, HDC dc)
         {
             if (graph->backgroundOn && !ClipInsidePlot(graph, dc))
             {
-                // Around the plot only: the plot paints its own background below.
-                if (plotShown && !oneFill)
+                // Around the plot only, the plot painting its own background below; a plot of the
+                // graph's colour is filled with it, each pixel once (a metafile keeps both fills).
+                plotFilled = plotShown && !RecordsMetafile(graph) && !graph->raise &&
+                             graph->plotBackground == graph->background && GetROP2(dc) == R2_COPYPEN;
+                if (plotShown && !plotFilled)
                 {
                     const RECT p = Ordered(graph->plot);
                     ExcludeClipRect(dc, p.left, p.top, p.right, p.bottom);
                 }
                 FillRect(dc, &whole, brush);
                 ClipToGraph(graph, dc);
-                plotFilled = oneFill;
             }
             if (graph->raise)
                 RaisedRect(graph, dc, &whole, graph->background, 1);
