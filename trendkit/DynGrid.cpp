@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
 
 namespace trendkit
 {
@@ -25,7 +28,7 @@ AxisDesc* GridAxis(GrDesc* graph, const DynGridDesc* grid)
     return o && o->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(o) : nullptr;
 }
 
-// Lines across the plot at one coordinate along the axis.
+// Lines across the plot at one coordinate along the axis, with the major or the minor pen.
 struct GridPainter
 {
     HDC dc;
@@ -34,8 +37,9 @@ struct GridPainter
     HPEN major, minor;
     HPEN selected = nullptr;
 
-    void Line(int at, HPEN pen)
+    void operator()(int at, bool isMajor)
     {
+        HPEN pen = isMajor ? major : minor;
         if (pen == nullptr)
             return;
         if (pen != selected)
@@ -68,42 +72,24 @@ int Snap(GrDesc* graph, HDC dc, int at, bool x)
     return v;
 }
 
-void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
+LOGPEN GridPen(const LineDesc& line)
 {
-    if (dc == nullptr || a == nullptr || (!a->majorGrid && !a->minorGrid))
+    return LOGPEN{static_cast<UINT>(line.style), {line.widthX, 0}, line.color};
+}
+
+// Each line of the axis's grid as it falls now, in order: line(at, major), `at` the logical
+// coordinate along the axis.
+template <class Line>
+void WalkGrid(GrDesc* graph, HDC dc, const AxisDesc* a, Line&& line)
+{
+    if (!a->majorGrid && !a->minorGrid)
         return;
     const RECT P = graph->plot;
     int px = 1, py = 1;
     GetAbsPix(graph, &px, &py);
     px = std::max(px, 1);
     py = std::max(py, 1);
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    HPEN major = nullptr, minor = nullptr;
-    if (a->majorGrid)
-    {
-        const LOGPEN lp{
-            static_cast<UINT>(a->majorGridLine.style), {a->majorGridLine.widthX, 0}, a->majorGridLine.color};
-        major = CreatePenIndirect(&lp);
-    }
-    if (a->minorGrid)
-    {
-        const LOGPEN lp{
-            static_cast<UINT>(a->minorGridLine.style), {a->minorGridLine.widthX, 0}, a->minorGridLine.color};
-        minor = CreatePenIndirect(&lp);
-    }
-    if ((a->majorGrid && major == nullptr) || (a->minorGrid && minor == nullptr))
-    {
-        ErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
-        if (major)
-            DeleteObject(major);
-        if (minor)
-            DeleteObject(minor);
-        SetBkMode(dc, oldMode);
-        return;
-    }
-    HGDIOBJ oldPen = SelectObject(dc, major ? major : minor);
     const bool xAxis = a->direction == 1;
-    GridPainter painter{dc, P, xAxis, major, minor, major ? major : minor};
 
     // Where the axis lines of both directions lie (a log scale crosses at a plot edge).
     const float xRange = a->xMax - a->xMin, yRange = a->yMax - a->yMin;
@@ -141,14 +127,13 @@ void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
             for (int n = 0; n <= decades; ++n)
             {
                 const int at = Snap(graph, dc, edgeLow + sign * static_cast<int>(n * size + 0.5), xAxis);
-                if (major && at != axisLine)
-                    painter.Line(at, major);
-                if (minor && n < decades)
+                if (a->majorGrid && at != axisLine)
+                    line(at, true);
+                if (a->minorGrid && n < decades)
                     for (int k = 2; k <= 9; ++k)
-                        painter.Line(Snap(graph, dc,
-                                          edgeLow + sign * static_cast<int>((n + std::log10(k)) * size + 0.5),
-                                          xAxis),
-                                     minor);
+                        line(Snap(graph, dc, edgeLow + sign * static_cast<int>((n + std::log10(k)) * size + 0.5),
+                                  xAxis),
+                             false);
             }
         }
     }
@@ -182,17 +167,42 @@ void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
                     const int at = Snap(graph, dc, position(value), xAxis);
                     if (!inside(at) || std::abs(at) >= 32500)
                         break;
-                    if (isMajor)
-                    {
-                        if (at != axisLine)
-                            painter.Line(at, major ? major : nullptr);
-                    }
-                    else
-                        painter.Line(at, minor);
+                    if (isMajor ? a->majorGrid && at != axisLine : a->minorGrid != 0)
+                        line(at, isMajor);
                 }
             }
         }
     }
+}
+
+void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
+{
+    if (dc == nullptr || a == nullptr || (!a->majorGrid && !a->minorGrid))
+        return;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    HPEN major = nullptr, minor = nullptr;
+    if (a->majorGrid)
+    {
+        const LOGPEN lp = GridPen(a->majorGridLine);
+        major = CreatePenIndirect(&lp);
+    }
+    if (a->minorGrid)
+    {
+        const LOGPEN lp = GridPen(a->minorGridLine);
+        minor = CreatePenIndirect(&lp);
+    }
+    if ((a->majorGrid && major == nullptr) || (a->minorGrid && minor == nullptr))
+    {
+        ErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
+        if (major)
+            DeleteObject(major);
+        if (minor)
+            DeleteObject(minor);
+        SetBkMode(dc, oldMode);
+        return;
+    }
+    HGDIOBJ oldPen = SelectObject(dc, major ? major : minor);
+    WalkGrid(graph, dc, a, GridPainter{dc, graph->plot, a->direction == 1, major, minor, major ? major : minor});
     SelectObject(dc, oldPen);
     if (major)
         DeleteObject(major);
@@ -209,6 +219,57 @@ void DynGridPaint(GrDesc* graph, HDC dc)
     DrawDynGrid(graph, dc, GridAxis(graph, grid));
 }
 
+// What a timed drawing of the grid would put on the window: the clip, where the plot lies on the
+// device, the pens and every line. Empty when that cannot be told (a clip that is no rectangle, a
+// mix mode that changes what is under the lines).
+std::vector<int> PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a)
+{
+    RECT clip{};
+    if (a == nullptr || GetClipBox(dc, &clip) != SIMPLEREGION || GetROP2(dc) != R2_COPYPEN)
+        return {};
+    POINT plot[2] = {{graph->plot.left, graph->plot.top}, {graph->plot.right, graph->plot.bottom}};
+    LPtoDP(dc, plot, 2);
+    const LOGPEN major = GridPen(a->majorGridLine), minor = GridPen(a->minorGridLine);
+    std::vector<int> plan{clip.left,
+                          clip.top,
+                          clip.right,
+                          clip.bottom,
+                          plot[0].x,
+                          plot[0].y,
+                          plot[1].x,
+                          plot[1].y,
+                          a->majorGrid,
+                          a->minorGrid,
+                          static_cast<int>(major.lopnStyle),
+                          major.lopnWidth.x,
+                          static_cast<int>(major.lopnColor),
+                          static_cast<int>(minor.lopnStyle),
+                          minor.lopnWidth.x,
+                          static_cast<int>(minor.lopnColor)};
+    WalkGrid(graph, dc, a,
+             [&](int at, bool isMajor)
+             {
+                 plan.push_back(at);
+                 plan.push_back(isMajor);
+             });
+    return plan;
+}
+
+// The last timed drawing of each grid object: on which DC, the window's pixel serial right after
+// it, and its plan.
+struct Drawn
+{
+    HDC dc = nullptr;
+    uint64_t serial = 0;
+    std::vector<int> plan;
+};
+
+std::map<const RtObjDesc*, Drawn>& DrawnGrids()
+{
+    static std::map<const RtObjDesc*, Drawn> drawn;
+    return drawn;
+}
+
 void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
 {
     if (busy)
@@ -217,10 +278,25 @@ void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
     if (HDC dc = graph->buildDc)
     {
         SetPlotClip(graph, dc);
-        DrawDynGrid(graph, dc, GridAxis(graph, reinterpret_cast<DynGridDesc*>(object)));
+        AxisDesc* axis = GridAxis(graph, reinterpret_cast<DynGridDesc*>(object));
+        std::vector<int> plan = PlanOf(graph, dc, axis);
+        Drawn& last = DrawnGrids()[object];
+        const uint64_t serial = kel::WindowPixelsSerial(dc);
+        // The same lines again on pixels that nothing has changed since they were drawn would change
+        // none of them: an idle window's grid costs only this look.
+        if (plan.empty() || serial == 0 || serial != last.serial || dc != last.dc || plan != last.plan)
+        {
+            DrawDynGrid(graph, dc, axis);
+            last = Drawn{dc, kel::WindowPixelsSerial(dc), std::move(plan)};
+        }
         SetGraphClip(graph, dc);
     }
     busy = false;
+}
+
+void ForgetDrawn(GrDesc*, RtObjDesc* object)
+{
+    DrawnGrids().erase(object);
 }
 
 } // namespace
@@ -230,6 +306,7 @@ void RegisterDynGridType()
     RtObjectType grid;
     grid.type = RT_TYPE_DYN_GRID;
     grid.size = sizeof(DynGridDesc);
+    grid.release = ForgetDrawn;
     RegisterRtType(grid);
 }
 

@@ -300,6 +300,81 @@ TEST_F(TimeAxisTest, DynamicGridStaysOverTheScrollingTrace)
     kel::UseRealClock();
 }
 
+TEST_F(TimeAxisTest, DynamicGridIsDrawnAgainWhenSomethingMayHaveCoveredOrChangedIt)
+{
+    kel::UseFakeClock();
+    kel::SetFakeClock(500000);
+    WORD yAxis = 0, yGrid = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g)
+        {
+            yAxis = static_cast<WORD>(WGDrawYAxis(g, g->buildDc, 25, 1, 1));
+            WGSetLineStyle(g, g->buildDc, PS_SOLID, 1, RGB(0, 160, 0));
+            yGrid = WRDynGrid(g, yAxis, 0, 1);
+        });
+    ASSERT_TRUE(yGrid);
+    auto* axis = reinterpret_cast<AxisDesc*>(GetObjDesc(graph, yAxis, nullptr));
+    HDC dc = graph->buildDc;
+    // One tick of the update timer; true when it drew the grid (its lines move the DC's current
+    // position away from where it was put).
+    auto tick = [&]
+    {
+        MoveToEx(dc, -7, -7, nullptr);
+        kel::AdvanceFakeClock(1000);
+        Pump(5);
+        POINT at{};
+        GetCurrentPositionEx(dc, &at);
+        return at.x != -7 || at.y != -7;
+    };
+    EXPECT_TRUE(tick()) << "the first tick";
+    EXPECT_FALSE(tick()) << "nothing changed since: drawing it again would change no pixel";
+
+    // A band down the middle of the plot, clear of the axis and its ticks.
+    RECT band = graph->plot;
+    LPtoDP(dc, reinterpret_cast<POINT*>(&band), 2);
+    const LONG quarter = (band.right - band.left) / 4;
+    band.left += quarter;
+    band.right -= quarter;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool coveredOnly; // the grid as it was: the tick puts back what a repaint shows
+    };
+    const Case cases[] = {
+        {"another DC of the window painted over the grid",
+         [&]
+         {
+             HDC other = GetDC(graph->window);
+             FillRect(other, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+             ReleaseDC(graph->window, other);
+         },
+         true},
+        {"the grid's colour changed", [&] { axis->majorGridLine.color = RGB(200, 0, 0); }, false},
+        {"the axis's range changed", [&] { axis->yMax = 80; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(tick());
+        if (c.coveredOnly)
+            ExpectLikeRepaint(graph, "dyngrid_uncovered");
+        else
+            Repainted(graph);
+        tick(); // after the repaint
+        EXPECT_FALSE(tick());
+    }
+    EXPECT_GT(CountColour(Shown(graph), RGB(200, 0, 0)), 0);
+
+    // Drawn over what is under it, the grid changes it at every tick.
+    SetROP2(dc, R2_XORPEN);
+    EXPECT_TRUE(tick());
+    EXPECT_TRUE(tick());
+    SetROP2(dc, R2_COPYPEN);
+    kel::UseRealClock();
+}
+
 TEST_F(TimeAxisTest, DynamicGridSurvivesDegenerateSteps)
 {
     WORD axis = 0, grid = 0, zero = 0;

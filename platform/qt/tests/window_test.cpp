@@ -510,6 +510,57 @@ TEST_F(QtWindowTest, ALineDrawnAgainWhereItWasGivesTheScreenNothingNew)
     ReleaseDC(child, dc);
 }
 
+TEST_F(QtWindowTest, AWindowsPixelSerialMovesOnWhenAnythingMayHaveChangedThem)
+{
+    UiTest::Pump(30);
+    HDC dc = GetDC(child);
+    HDC other = GetDC(child);
+    uint64_t last = kel::WindowPixelsSerial(dc);
+    EXPECT_NE(last, 0u);
+    EXPECT_EQ(kel::WindowPixelsSerial(other), last) << "the window's, whichever DC asks";
+    // True when the serial moved on since the last look.
+    auto moved = [&]
+    {
+        const uint64_t now = kel::WindowPixelsSerial(dc);
+        const bool changed = now != last;
+        last = now;
+        return changed;
+    };
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ old = SelectObject(dc, grey);
+    auto line = [&]
+    {
+        MoveToEx(dc, 10, 0, nullptr);
+        LineTo(dc, 10, 40);
+    };
+    line();
+    EXPECT_TRUE(moved()) << "a line drawn";
+    line();
+    EXPECT_FALSE(moved()) << "the same line again changes nothing";
+    SetPixel(other, 10, 5, RGB(0, 200, 0));
+    EXPECT_TRUE(moved()) << "another DC of the window drew";
+    line();
+    EXPECT_TRUE(moved()) << "the line mended";
+    InvalidateRect(child, nullptr, TRUE);
+    UpdateWindow(child);
+    EXPECT_TRUE(moved()) << "a paint";
+    SetWindowPos(child, nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER);
+    UiTest::Pump(30);
+    EXPECT_TRUE(moved()) << "a new size";
+    SelectObject(dc, old);
+    DeleteObject(grey);
+
+    HDC topDc = GetDC(top);
+    EXPECT_NE(kel::WindowPixelsSerial(topDc), last) << "each window has its own";
+    ReleaseDC(top, topDc);
+    HDC memory = CreateCompatibleDC(dc);
+    EXPECT_EQ(kel::WindowPixelsSerial(memory), 0u) << "no window's pixels";
+    EXPECT_EQ(kel::WindowPixelsSerial(nullptr), 0u);
+    DeleteDC(memory);
+    ReleaseDC(child, other);
+    ReleaseDC(child, dc);
+}
+
 TEST_F(QtWindowTest, FramesComeNoFasterThanTheDisplayRefreshes)
 {
     ASSERT_TRUE(UiTest::PumpUntil(

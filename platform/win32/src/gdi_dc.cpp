@@ -218,8 +218,14 @@ void DeviceContext::ClipChanged()
 
 void DeviceContext::Touched(const RECT& rect)
 {
+    if (!ShowsTouched())
+        return;
+    BackingStore* store = Store();
+    if (!store)
+        return;
+    store->Changed();
     // A paint's DC shows its whole update region when it is released.
-    if (!ShowsTouched() || hasSystemClip)
+    if (hasSystemClip)
         return;
     RECT touched = rect;
     if (const Region* clip = EffectiveClip())
@@ -227,13 +233,16 @@ void DeviceContext::Touched(const RECT& rect)
     if (IsEmpty(touched))
         return;
     // The bounding box is all a flush uses; a union of many small rectangles would cost more.
-    BackingStore* store = Store();
-    if (!store)
-        return;
     const bool first = IsEmpty(store->drawn) && !store->HasDirty();
     store->drawn = United(store->drawn, touched);
     if (first)
         kel::ui::GetDriver().BackingImageChanged(hwnd);
+}
+
+uint64_t DeviceContext::WindowSerial()
+{
+    const BackingStore* store = ShowsTouched() ? Store() : nullptr;
+    return store ? store->changes : 0;
 }
 
 SIZE DeviceContext::PixelSize()
@@ -697,4 +706,10 @@ int GetDeviceCaps(HDC hdc, int index)
 BOOL GdiFlush()
 {
     return TRUE; // drawing on images is synchronous
+}
+
+uint64_t kel::WindowPixelsSerial(HDC hdc)
+{
+    KEL_DC(hdc, 0);
+    return dc->WindowSerial();
 }

@@ -319,6 +319,8 @@ public:
     bool ShowsTouched() const { return onPixels && hwnd && !memoryDc && !pixels; }
     // Drawing touched this device rectangle (a window's backing image then shows it).
     void Touched(const RECT& rect);
+    // The serial of the window's pixels (kel::WindowPixelsSerial); 0 off a window.
+    uint64_t WindowSerial();
     // Drawable size in pixels: the target's, the device's, or empty (then the screen's counts).
     SIZE PixelSize();
     // The selected font as the device draws it (see DeviceFontOf).

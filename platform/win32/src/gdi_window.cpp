@@ -93,10 +93,17 @@ BackingStore::~BackingStore()
     ReleasePixmap(&pixels);
 }
 
+void BackingStore::Changed()
+{
+    static std::atomic<uint64_t> last{0};
+    changes = ++last;
+}
+
 void BackingStore::AddDirty(const Region& painted)
 {
     if (painted.IsEmpty())
         return;
+    Changed();
     // A paint within what is there already (a repaint after a full one) adds nothing; a rectangle
     // over all of it (a full repaint) takes its place.
     const auto covers = [](const RECT& outer, const RECT& inner)
@@ -166,6 +173,7 @@ BackingStore* BackingFor(HWND hwnd)
         store = created.get();
         if (!kel::ui::SetWindowSurfaceData(hwnd, std::move(created)))
             return nullptr;
+        store->Changed();
     }
     const int width = std::max(0, int(client.right - client.left));
     const int height = std::max(0, int(client.bottom - client.top));
@@ -179,6 +187,7 @@ BackingStore* BackingFor(HWND hwnd)
         for (int y = 0; y < std::min(height, store->pixels.Height()); ++y)
             std::copy(store->pixels.Row(y), store->pixels.Row(y) + keepWidth, pixels.Row(y));
         store->pixels = std::move(pixels);
+        store->Changed();
         const RECT inside{0, 0, width, height};
         store->painted &= Region(inside);
         store->ClipDirty(inside);

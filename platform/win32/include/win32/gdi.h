@@ -885,6 +885,12 @@ WORD PlaceableWmfChecksum(const BYTE* header);
 // Reads a header; false when size < 22 or the key or checksum is wrong.
 bool ReadPlaceableWmfHeader(const void* data, size_t size, PlaceableWmf& box);
 
+// A number that moves on whenever the pixels of the window a DC draws on may have changed (drawing
+// through any of the window's DCs, a paint, a new size) and never comes back: while it stays the
+// same, drawing there again what was drawn last changes nothing. 0 for a DC that draws on no
+// window's pixels (memory, printer and metafile DCs), of which nothing can be told.
+uint64_t WindowPixelsSerial(HDC hdc);
+
 } // namespace kel
 
 // ---- Enhanced metafiles

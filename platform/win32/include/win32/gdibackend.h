@@ -26,6 +26,10 @@ public:
     Pixmap pixels;  // client-area sized, Rgb32
     Region painted; // the part holding what the window drew (the rest is asked for again)
     RECT drawn{};   // bounding box of what DCs drew outside paints since the screen last took the image
+    // Moves on, to a number no store had before, whenever the pixels may have changed: a DC drew on
+    // them (in a paint too), a paint ended, the size changed (kel::WindowPixelsSerial reads it).
+    uint64_t changes = 0;
+    void Changed();
 
     // The update regions painted since the screen last took the image: added paint by paint, united
     // when taken (a union a paint would cost the pieces of all the paints before it), two at a time
