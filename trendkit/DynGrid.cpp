@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <vector>
+#include <string>
 
 namespace trendkit
 {
@@ -28,7 +28,7 @@ AxisDesc* GridAxis(GrDesc* graph, const DynGridDesc* grid)
     return o && o->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(o) : nullptr;
 }
 
-// Lines across the plot at one coordinate along the axis, with the major or the minor pen.
+// Lines across the plot at one coordinate along the axis.
 struct GridPainter
 {
     HDC dc;
@@ -37,9 +37,8 @@ struct GridPainter
     HPEN major, minor;
     HPEN selected = nullptr;
 
-    void operator()(int at, bool isMajor)
+    void Line(int at, HPEN pen)
     {
-        HPEN pen = isMajor ? major : minor;
         if (pen == nullptr)
             return;
         if (pen != selected)
@@ -72,24 +71,42 @@ int Snap(GrDesc* graph, HDC dc, int at, bool x)
     return v;
 }
 
-LOGPEN GridPen(const LineDesc& line)
+void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
 {
-    return LOGPEN{static_cast<UINT>(line.style), {line.widthX, 0}, line.color};
-}
-
-// Each line of the axis's grid as it falls now, in order: line(at, major), `at` the logical
-// coordinate along the axis.
-template <class Line>
-void WalkGrid(GrDesc* graph, HDC dc, const AxisDesc* a, Line&& line)
-{
-    if (!a->majorGrid && !a->minorGrid)
+    if (dc == nullptr || a == nullptr || (!a->majorGrid && !a->minorGrid))
         return;
     const RECT P = graph->plot;
     int px = 1, py = 1;
     GetAbsPix(graph, &px, &py);
     px = std::max(px, 1);
     py = std::max(py, 1);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    HPEN major = nullptr, minor = nullptr;
+    if (a->majorGrid)
+    {
+        const LOGPEN lp{
+            static_cast<UINT>(a->majorGridLine.style), {a->majorGridLine.widthX, 0}, a->majorGridLine.color};
+        major = CreatePenIndirect(&lp);
+    }
+    if (a->minorGrid)
+    {
+        const LOGPEN lp{
+            static_cast<UINT>(a->minorGridLine.style), {a->minorGridLine.widthX, 0}, a->minorGridLine.color};
+        minor = CreatePenIndirect(&lp);
+    }
+    if ((a->majorGrid && major == nullptr) || (a->minorGrid && minor == nullptr))
+    {
+        ErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
+        if (major)
+            DeleteObject(major);
+        if (minor)
+            DeleteObject(minor);
+        SetBkMode(dc, oldMode);
+        return;
+    }
+    HGDIOBJ oldPen = SelectObject(dc, major ? major : minor);
     const bool xAxis = a->direction == 1;
+    GridPainter painter{dc, P, xAxis, major, minor, major ? major : minor};
 
     // Where the axis lines of both directions lie (a log scale crosses at a plot edge).
     const float xRange = a->xMax - a->xMin, yRange = a->yMax - a->yMin;
@@ -127,13 +144,14 @@ void WalkGrid(GrDesc* graph, HDC dc, const AxisDesc* a, Line&& line)
             for (int n = 0; n <= decades; ++n)
             {
                 const int at = Snap(graph, dc, edgeLow + sign * static_cast<int>(n * size + 0.5), xAxis);
-                if (a->majorGrid && at != axisLine)
-                    line(at, true);
-                if (a->minorGrid && n < decades)
+                if (major && at != axisLine)
+                    painter.Line(at, major);
+                if (minor && n < decades)
                     for (int k = 2; k <= 9; ++k)
-                        line(Snap(graph, dc, edgeLow + sign * static_cast<int>((n + std::log10(k)) * size + 0.5),
-                                  xAxis),
-                             false);
+                        painter.Line(Snap(graph, dc,
+                                          edgeLow + sign * static_cast<int>((n + std::log10(k)) * size + 0.5),
+                                          xAxis),
+                                     minor);
             }
         }
     }
@@ -167,42 +185,17 @@ void WalkGrid(GrDesc* graph, HDC dc, const AxisDesc* a, Line&& line)
                     const int at = Snap(graph, dc, position(value), xAxis);
                     if (!inside(at) || std::abs(at) >= 32500)
                         break;
-                    if (isMajor ? a->majorGrid && at != axisLine : a->minorGrid != 0)
-                        line(at, isMajor);
+                    if (isMajor)
+                    {
+                        if (at != axisLine)
+                            painter.Line(at, major ? major : nullptr);
+                    }
+                    else
+                        painter.Line(at, minor);
                 }
             }
         }
     }
-}
-
-void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
-{
-    if (dc == nullptr || a == nullptr || (!a->majorGrid && !a->minorGrid))
-        return;
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    HPEN major = nullptr, minor = nullptr;
-    if (a->majorGrid)
-    {
-        const LOGPEN lp = GridPen(a->majorGridLine);
-        major = CreatePenIndirect(&lp);
-    }
-    if (a->minorGrid)
-    {
-        const LOGPEN lp = GridPen(a->minorGridLine);
-        minor = CreatePenIndirect(&lp);
-    }
-    if ((a->majorGrid && major == nullptr) || (a->minorGrid && minor == nullptr))
-    {
-        ErrHdlr(PK_MSG_NO_PEN, 0, nullptr);
-        if (major)
-            DeleteObject(major);
-        if (minor)
-            DeleteObject(minor);
-        SetBkMode(dc, oldMode);
-        return;
-    }
-    HGDIOBJ oldPen = SelectObject(dc, major ? major : minor);
-    WalkGrid(graph, dc, a, GridPainter{dc, graph->plot, a->direction == 1, major, minor, major ? major : minor});
     SelectObject(dc, oldPen);
     if (major)
         DeleteObject(major);
@@ -219,49 +212,36 @@ void DynGridPaint(GrDesc* graph, HDC dc)
     DrawDynGrid(graph, dc, GridAxis(graph, grid));
 }
 
-// What a timed drawing of the grid would put on the window: the clip, where the plot lies on the
-// device, the pens and every line. Empty when that cannot be told (a clip that is no rectangle, a
-// mix mode that changes what is under the lines).
-std::vector<int> PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a)
+// What a timed drawing of the grid depends on: the axis record (its grid switches, lines, ranges
+// and steps), where the plot lies and how the DC maps it to the device, and the DC's clip as the
+// drawing finds it. Empty when that cannot be told: a clip that is no rectangle, a mix mode that
+// makes the lines change what is under them.
+std::string PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a)
 {
     RECT clip{};
     if (a == nullptr || GetClipBox(dc, &clip) != SIMPLEREGION || GetROP2(dc) != R2_COPYPEN)
         return {};
-    POINT plot[2] = {{graph->plot.left, graph->plot.top}, {graph->plot.right, graph->plot.bottom}};
-    LPtoDP(dc, plot, 2);
-    const LOGPEN major = GridPen(a->majorGridLine), minor = GridPen(a->minorGridLine);
-    std::vector<int> plan{clip.left,
-                          clip.top,
-                          clip.right,
-                          clip.bottom,
-                          plot[0].x,
-                          plot[0].y,
-                          plot[1].x,
-                          plot[1].y,
-                          a->majorGrid,
-                          a->minorGrid,
-                          static_cast<int>(major.lopnStyle),
-                          major.lopnWidth.x,
-                          static_cast<int>(major.lopnColor),
-                          static_cast<int>(minor.lopnStyle),
-                          minor.lopnWidth.x,
-                          static_cast<int>(minor.lopnColor)};
-    WalkGrid(graph, dc, a,
-             [&](int at, bool isMajor)
-             {
-                 plan.push_back(at);
-                 plan.push_back(isMajor);
-             });
+    const RECT& P = graph->plot;
+    struct Fixed // ints only: no padding
+    {
+        RECT clip, plot;
+        POINT device[3];
+        int px, py, copying;
+    } fixed{clip, P, {{P.left, P.top}, {P.right, P.bottom}, {P.left, P.bottom}}, 1, 1, IsCopying(graph)};
+    LPtoDP(dc, fixed.device, 3);
+    GetAbsPix(graph, &fixed.px, &fixed.py);
+    std::string plan(reinterpret_cast<const char*>(&fixed), sizeof fixed);
+    plan.append(reinterpret_cast<const char*>(a), sizeof *a);
     return plan;
 }
 
 // The last timed drawing of each grid object: on which DC, the window's pixel serial right after
-// it, and its plan.
+// it, and what it depended on.
 struct Drawn
 {
     HDC dc = nullptr;
     uint64_t serial = 0;
-    std::vector<int> plan;
+    std::string plan;
 };
 
 std::map<const RtObjDesc*, Drawn>& DrawnGrids()
@@ -277,19 +257,19 @@ void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
     busy = true;
     if (HDC dc = graph->buildDc)
     {
-        SetPlotClip(graph, dc);
         AxisDesc* axis = GridAxis(graph, reinterpret_cast<DynGridDesc*>(object));
-        std::vector<int> plan = PlanOf(graph, dc, axis);
         Drawn& last = DrawnGrids()[object];
         const uint64_t serial = kel::WindowPixelsSerial(dc);
-        // The same lines again on pixels that nothing has changed since they were drawn would change
-        // none of them: an idle window's grid costs only this look.
-        if (plan.empty() || serial == 0 || serial != last.serial || dc != last.dc || plan != last.plan)
+        // The same grid drawn the same way on pixels that nothing has changed since it was drawn
+        // would change none of them: an idle window's grid costs only this look.
+        if (serial == 0 || serial != last.serial || dc != last.dc || last.plan.empty() ||
+            PlanOf(graph, dc, axis) != last.plan)
         {
+            SetPlotClip(graph, dc);
             DrawDynGrid(graph, dc, axis);
-            last = Drawn{dc, kel::WindowPixelsSerial(dc), std::move(plan)};
+            SetGraphClip(graph, dc);
+            last = Drawn{dc, kel::WindowPixelsSerial(dc), PlanOf(graph, dc, axis)};
         }
-        SetGraphClip(graph, dc);
     }
     busy = false;
 }
