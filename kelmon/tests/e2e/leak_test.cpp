@@ -75,13 +75,17 @@ protected:
         const bool log = WGGetAxisScale(graph, display->Objects().m_yAxis) == 1;
         const auto level = [&](float v) { return log ? std::log10(v) : v; };
         const DWORD colour = WGGetLineColorRGB(graph, display->Objects().m_trace, 0);
-        int missing = 0, first = -1;
+        int missing = 0, first = -1, checked = 0;
         for (int i = oldest; i <= newest; ++i)
         {
+            // A reading beyond the value axis lies past the plot's edge, where the trace is clipped.
+            const float v = values[static_cast<size_t>(i)];
+            if (v < low || v > high)
+                continue;
+            ++checked;
             const float x = (left + (times[static_cast<size_t>(i)] - from) / (to - from) * (right - left)) *
                             static_cast<float>(image.width);
-            const float y = (bottom - (level(values[static_cast<size_t>(i)]) - level(low)) /
-                                          (level(high) - level(low)) * (bottom - top)) *
+            const float y = (bottom - (level(v) - level(low)) / (level(high) - level(low)) * (bottom - top)) *
                             static_cast<float>(image.height);
             bool drawn = false;
             for (int dy = -2; dy <= 2 && !drawn; ++dy)
@@ -92,6 +96,7 @@ protected:
         }
         EXPECT_EQ(missing, 0) << "readings the trace misses, the first " << first << " of " << oldest
                               << " to " << newest;
+        EXPECT_GE(2 * checked, newest - oldest + 1) << "most readings lie within the value axis";
     }
     // The readings of the run whose times the time axis spans now (clear of its start, where the
     // value axis is drawn over the plot's edge): every one on the trace.
