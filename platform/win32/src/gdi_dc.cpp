@@ -242,7 +242,7 @@ void DeviceContext::Touched(const RECT& rect)
 uint64_t DeviceContext::WindowSerial()
 {
     const BackingStore* store = ShowsTouched() ? Store() : nullptr;
-    return store ? store->changes : 0;
+    return store ? store->changes.load(std::memory_order_relaxed) : 0;
 }
 
 SIZE DeviceContext::PixelSize()

@@ -96,7 +96,7 @@ BackingStore::~BackingStore()
 void BackingStore::Changed()
 {
     static std::atomic<uint64_t> last{0};
-    changes = ++last;
+    changes.store(last.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void BackingStore::AddDirty(const Region& painted)

@@ -9,6 +9,7 @@
 #include "win32/imagelist.h"
 #include "win32/uidriver.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +28,9 @@ public:
     Region painted; // the part holding what the window drew (the rest is asked for again)
     RECT drawn{};   // bounding box of what DCs drew outside paints since the screen last took the image
     // Moves on, to a number no store had before, whenever the pixels may have changed: a DC drew on
-    // them (in a paint too), a paint ended, the size changed (kel::WindowPixelsSerial reads it).
-    uint64_t changes = 0;
+    // them (in a paint too), a paint ended, the size changed (kel::WindowPixelsSerial reads it). Any
+    // thread drawing through a DC of the window moves it.
+    std::atomic<uint64_t> changes{0};
     void Changed();
 
     // The update regions painted since the screen last took the image: added paint by paint, united
