@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -415,6 +416,12 @@ TEST_F(PlotsTest, DenseCurvesDrawTheSamePixelsThinnedPerColumn)
         endsHigh.x.push_back(x), endsHigh.y.push_back(1);
     for (float y : {1.0f, 3.0f, 2.0f, 3.0f})
         endsHigh.x.push_back(8), endsHigh.y.push_back(y);
+    // Points far beyond the axes either way (clamped where they are mapped) and not-a-numbers
+    // among a noisy sine, a count that leaves a few over after every four.
+    Series wild = NoisySine(1003);
+    for (size_t i = 5; i < wild.y.size(); i += 97)
+        wild.y[i] = i % 3 == 0 ? 1e30f : i % 3 == 1 ? -3e6f : std::numeric_limits<float>::quiet_NaN();
+    wild.y.back() = std::numeric_limits<float>::infinity();
     auto shifted = [](Series s, float dx, float dy)
     {
         for (float& x : s.x)
@@ -432,6 +439,7 @@ TEST_F(PlotsTest, DenseCurvesDrawTheSamePixelsThinnedPerColumn)
         {"logarithmic x", shifted(NoisySine(40000), 0.5f, 0), true, false, 1},
         {"wide pen", NoisySine(20000), false, false, 3},
         {"last column ends on its highest row", endsHigh, false, false, 1},
+        {"far off the plot and not a number", wild, false, false, 1},
     };
     for (const Case& test : cases)
     {
