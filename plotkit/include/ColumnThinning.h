@@ -12,9 +12,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace plotkit
 {
@@ -38,6 +45,7 @@ public:
         const LONG window = vertical ? windowExt.cy : windowExt.cx,
                    viewport = vertical ? viewportExt.cy : viewportExt.cx;
         scale_ = window ? double(viewport) / window : 1.0;
+        inverse_ = scale_ != 0 ? 1 / scale_ : 0;
     }
 
     int64_t operator()(LONG v) const
@@ -52,13 +60,36 @@ public:
         return t - (static_cast<double>(t) > d ? 1 : 0);
     }
 
+    // The logical values that fall on device coordinate c, v among them, as [low, high]: all of them
+    // that LONG holds, or fewer where the sums' rounding leaves a value in doubt (never one more).
+    std::pair<LONG, LONG> Within(int64_t c, LONG v) const
+    {
+        if (text_)
+            return {v, v};
+        if (scale_ == 0)
+            return {INT32_MIN, INT32_MAX};
+        // Where the sum crosses c and c + 1 (near enough: each end is checked, and moved in by one
+        // where the rounding puts it on a neighbour). The mapping never falls as the value rises, or
+        // never rises, so what lies between two values on c is on c too.
+        const double a = (double(c) - 0.5 - viewportOrg_) * inverse_ + windowOrg_,
+                     b = (double(c) + 0.5 - viewportOrg_) * inverse_ + windowOrg_;
+        auto clamped = [](double e) { return LONG(std::clamp(e, double(INT32_MIN), double(INT32_MAX))); };
+        LONG low = std::min(v, clamped(std::ceil(std::min(a, b))));
+        LONG high = std::max(v, clamped(std::floor(std::max(a, b))));
+        if (low < v && (*this)(low) != c && (*this)(++low) != c)
+            low = v;
+        if (high > v && (*this)(high) != c && (*this)(--high) != c)
+            high = v;
+        return {low, high};
+    }
+
     // Device units per logical unit (1 in MM_TEXT), negative where the axis runs the other way.
     double Scale() const { return text_ ? 1.0 : scale_; }
 
 private:
     bool text_ = true;
     LONG windowOrg_ = 0, viewportOrg_ = 0;
-    double scale_ = 1;
+    double scale_ = 1, inverse_ = 1;
 };
 
 // The device column of a logical x.
@@ -70,6 +101,79 @@ public:
 
 // Points are handed over in blocks of at most this many.
 inline constexpr int kThinBlock = 512;
+
+namespace thinning
+{
+
+// The extent of a pixel column's run so far: its points' lowest and highest y, and their leftmost
+// and rightmost x.
+struct Fold
+{
+    LONG lowY, highY, left, right;
+};
+
+// From points[k] on, the points whose x lies in [xLow, xHigh]: taken into `fold`. Returns the index
+// of the first point outside (count when there is none).
+inline int FoldColumn(const POINT* points, int k, int count, LONG xLow, LONG xHigh, Fold& fold)
+{
+    for (; k < count && points[k].x >= xLow && points[k].x <= xHigh; ++k)
+    {
+        fold.lowY = std::min(fold.lowY, points[k].y);
+        fold.highY = std::max(fold.highY, points[k].y);
+        fold.left = std::min(fold.left, points[k].x);
+        fold.right = std::max(fold.right, points[k].x);
+    }
+    return k;
+}
+
+#if defined(__x86_64__)
+static_assert(sizeof(POINT) == 8, "a point is two 32-bit coordinates");
+
+// The same, four points at a time with the processor's eight-wide integer operations: a point is
+// the lanes x, y.
+__attribute__((target("avx2"))) inline int FoldColumnFour(const POINT* points, int k, int count, LONG xLow,
+                                                          LONG xHigh, Fold& fold)
+{
+    const __m256i xLows = _mm256_set1_epi32(xLow), xHighs = _mm256_set1_epi32(xHigh);
+    __m256i lows = _mm256_setr_epi32(fold.left, fold.lowY, fold.left, fold.lowY, fold.left, fold.lowY, fold.left,
+                                     fold.lowY);
+    __m256i highs = _mm256_setr_epi32(fold.right, fold.highY, fold.right, fold.highY, fold.right, fold.highY,
+                                      fold.right, fold.highY);
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + k));
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(xLows, v), _mm256_cmpgt_epi32(v, xHighs));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(outside)) & 0x55)
+            break;
+        lows = _mm256_min_epi32(lows, v);
+        highs = _mm256_max_epi32(highs, v);
+    }
+    alignas(32) int32_t l[8], h[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), lows);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), highs);
+    for (int i = 0; i < 8; i += 2)
+    {
+        fold.left = std::min<LONG>(fold.left, l[i]);
+        fold.lowY = std::min<LONG>(fold.lowY, l[i + 1]);
+        fold.right = std::max<LONG>(fold.right, h[i]);
+        fold.highY = std::max<LONG>(fold.highY, h[i + 1]);
+    }
+    return FoldColumn(points, k, count, xLow, xHigh, fold);
+}
+#endif
+
+// FoldColumn, four at a time where the processor can and the run is long enough to pay for it.
+inline int FoldColumnFast(const POINT* points, int k, int count, LONG xLow, LONG xHigh, Fold& fold)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && k + 8 <= count && points[k + 7].x >= xLow && points[k + 7].x <= xHigh)
+        return FoldColumnFour(points, k, count, xLow, xHigh, fold);
+#endif
+    return FoldColumn(points, k, count, xLow, xHigh, fold);
+}
+
+} // namespace thinning
 
 // Appends to `out` the points of the polyline of n points that change its pixels on a raster device
 // (see above). source(from, count) gives points from .. from + count - 1 in logical units (count at
@@ -84,14 +188,16 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
     const POINT* block = source(0, std::min(n, kThinBlock));
     if (block == nullptr)
         return false;
-    // The run under way: its first index, its column, its first point, its lowest and highest y, and
-    // the point before the one at hand. Any x of the column stands for the extremes' own: they all
-    // fall on the same pixels.
+    // The run under way: its first index, its column and the logical x's that fall in it, its first
+    // point, its lowest and highest y, and the point before the one at hand. Any x of the column
+    // stands for the extremes' own: they all fall on the same pixels.
     int start = 0;
     int64_t column = columnOf(block[0].x);
+    LONG xLow = 0, xHigh = 0;
+    std::tie(xLow, xHigh) = columnOf.Within(column, block[0].x);
     POINT first = block[0], previous = first;
-    LONG lowY = first.y, highY = first.y;
-    LONG left = first.x, right = first.x, top = first.y, bottom = first.y;
+    thinning::Fold fold{first.y, first.y, first.x, first.x};
+    LONG top = first.y, bottom = first.y;
     auto add = [&](POINT p)
     {
         if (out.empty() || out.back().x != p.x || out.back().y != p.y)
@@ -101,6 +207,7 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
     {
         // The order that draws fewer pixels twice: from the first point to one extreme, across to the
         // other and back to the last point.
+        const LONG lowY = fold.lowY, highY = fold.highY;
         const bool lowFirst = std::abs(first.y - lowY) + std::abs(highY - previous.y) <=
                               std::abs(first.y - highY) + std::abs(lowY - previous.y);
         out.push_back(first);
@@ -115,37 +222,33 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
         const int count = std::min(kThinBlock, n - from);
         if (from > 0 && (block = source(from, count)) == nullptr)
             return false;
-        LONG lastX = from > 0 ? previous.x : first.x;
-        for (int k = from > 0 ? 0 : 1; k < count; ++k)
+        // Each step takes the points up to the first outside the run's column at once; that one
+        // starts the next run, or widens the column's x's when it falls in the same column.
+        for (int k = from > 0 ? 0 : 1; (k = thinning::FoldColumnFast(block, k, count, xLow, xHigh, fold)) < count;)
         {
             const POINT p = block[k];
-            if (p.x != lastX) [[unlikely]]
+            const int64_t here = columnOf(p.x);
+            if (here == column)
             {
-                lastX = p.x;
-                left = std::min(left, p.x);
-                right = std::max(right, p.x);
-                const int64_t here = columnOf(p.x);
-                if (here != column)
-                {
-                    if (k > 0)
-                        previous = block[k - 1];
-                    endRun();
-                    start = from + k;
-                    column = here;
-                    first = p;
-                    lowY = highY = p.y;
-                    continue;
-                }
+                xLow = std::min(xLow, p.x);
+                xHigh = std::max(xHigh, p.x);
+                continue;
             }
-            lowY = std::min(lowY, p.y);
-            highY = std::max(highY, p.y);
+            if (k > 0)
+                previous = block[k - 1];
+            endRun();
+            start = from + k;
+            column = here;
+            std::tie(xLow, xHigh) = columnOf.Within(here, p.x);
+            first = p;
+            fold.lowY = fold.highY = p.y;
         }
         previous = block[count - 1];
     }
-    top = std::min(top, lowY);
-    bottom = std::max(bottom, highY);
+    top = std::min(top, fold.lowY);
+    bottom = std::max(bottom, fold.highY);
     if (box)
-        *box = RECT{left, top, right, bottom};
+        *box = RECT{fold.left, top, fold.right, bottom};
     for (int from = start; from < n; from += kThinBlock)
     {
         const int count = std::min(kThinBlock, n - from);
