@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -193,8 +192,7 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
     // stands for the extremes' own: they all fall on the same pixels.
     int start = 0;
     int64_t column = columnOf(block[0].x);
-    LONG xLow = 0, xHigh = 0;
-    std::tie(xLow, xHigh) = columnOf.Within(column, block[0].x);
+    LONG xLow = block[0].x, xHigh = block[0].x;
     POINT first = block[0], previous = first;
     thinning::Fold fold{first.y, first.y, first.x, first.x};
     LONG top = first.y, bottom = first.y;
@@ -230,8 +228,10 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
             const int64_t here = columnOf(p.x);
             if (here == column)
             {
-                xLow = std::min(xLow, p.x);
-                xHigh = std::max(xHigh, p.x);
+                // A column of more than one x: from now on every x of it at once.
+                const auto [low, high] = columnOf.Within(here, p.x);
+                xLow = std::min(xLow, low);
+                xHigh = std::max(xHigh, high);
                 continue;
             }
             if (k > 0)
@@ -239,7 +239,7 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
             endRun();
             start = from + k;
             column = here;
-            std::tie(xLow, xHigh) = columnOf.Within(here, p.x);
+            xLow = xHigh = p.x;
             first = p;
             fold.lowY = fold.highY = p.y;
         }
