@@ -225,13 +225,15 @@ void CPortMonitor::WorkerLoop()
             continue;
         }
         // Holding the gate while waiting for the port keeps the queue's order: nothing behind
-        // this task leaves the queue before it.
-        if (HANDLE lock = front->GetLock())
+        // this task leaves the queue before it. The lock taken is the one let go of below: a
+        // task looks its port's lock up each time it is asked, and the port list may hand the
+        // port another one meanwhile (a port that went away and came back).
+        HANDLE lock = front->GetLock();
+        if (lock)
             WaitForSingleObject(lock, INFINITE);
         CDocTask* task = front->Clone();
         PopFront();
         delete front;
-        HANDLE lock = task->GetLock();
         ReleaseMutex(m_hGate);
 
         int again = task->Run();

@@ -162,6 +162,34 @@ TEST_F(PortMonitorTest, BusyPortHoldsUpTheTasksBehindIt)
     EXPECT_EQ(journal.taken, (std::vector<int>{1, 2, 3}));
 }
 
+// A task looks its port's lock up each time it is asked (through the port list), and the port may
+// lose its lock between the worker's taking it and the copy it runs (the line pulled, the list
+// refreshed). The worker lets go of the lock it took, or the next start on that port waits for
+// ever.
+TEST_F(PortMonitorTest, TheLockTakenIsLetGoOfWhenThePortLosesItMeanwhile)
+{
+    class LockLostOnTheWay : public CDocTask
+    {
+    public:
+        LockLostOnTheWay(HANDLE lock, std::atomic<int>& runs) : m_lock(lock), m_runs(runs) {}
+        int Run() override { return ++m_runs, 0; }
+        HANDLE GetLock() override { return m_lock; }
+        CDocTask* Clone() override { return new LockLostOnTheWay(nullptr, m_runs); }
+
+    private:
+        HANDLE m_lock;
+        std::atomic<int>& m_runs;
+    };
+    std::atomic<int> runs{0};
+    CPortMonitor& monitor = CPortMonitor::Instance();
+    monitor.Enqueue(new LockLostOnTheWay(m_locks[0], runs));
+    EXPECT_TRUE(monitor.Stop());
+    EXPECT_EQ(runs, 1);
+    // The bound only catches the lock kept for ever.
+    ASSERT_EQ(WaitForSingleObject(m_locks[0], 60000), WAIT_OBJECT_0) << "a worker kept the port's lock";
+    ReleaseMutex(m_locks[0]);
+}
+
 TEST_F(PortMonitorTest, LockedTaskCyclesAtTheBackUntilToldToStop)
 {
     Journal journal;
