@@ -11,14 +11,6 @@
 #include <string>
 #include <vector>
 
-// Mapping many points takes the processor's four-wide double operations where it has them.
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define FOUR_WIDE_DOUBLES 1
-#else
-#define FOUR_WIDE_DOUBLES 0
-#endif
-
 namespace plotkit
 {
 namespace
@@ -170,15 +162,14 @@ struct PointMapper
     }
 
     // Linear both ways: the same sums as Map, four points at a time where the processor can.
-    static_assert(sizeof(POINT) == 2 * sizeof(int32_t), "a point is two 32-bit coordinates");
-    static void MapLinear(const float* xs, const float* ys, int count, const Scale& sx, const Scale& sy, POINT* out)
+    static void MapLinear(const float* xs, const float* ys, int count, const Scale& sx, const Scale& sy,
+                          POINT* out)
     {
         const double xOrigin = sx.origin, xFrom = sx.from, xFactor = sx.factor;
         const double yOrigin = sy.origin, yFrom = sy.from, yFactor = sy.factor;
         int k = 0;
-#if FOUR_WIDE_DOUBLES
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide)
+#if defined(__x86_64__)
+        if (thinning::HasAvx2())
             k = MapLinearFour(xs, ys, count, sx, sy, out);
 #endif
         for (; k < count; ++k)
@@ -186,12 +177,12 @@ struct PointMapper
                            ClampLog(yOrigin + (double(ys[k]) - yFrom) * yFactor)};
     }
 
-#if FOUR_WIDE_DOUBLES
+#if defined(__x86_64__)
     // The leading multiple of four of the points, mapped as MapLinear does; returns how many. The
     // same operations in the same order, each rounded as the single one is; max and min against the
     // bounds clamp as ClampLog does, NaN included (both give their second operand then).
-    __attribute__((target("avx2"))) static int
-    MapLinearFour(const float* xs, const float* ys, int count, const Scale& sx, const Scale& sy, POINT* out)
+    __attribute__((target("avx2"))) static int MapLinearFour(const float* xs, const float* ys, int count,
+                                                             const Scale& sx, const Scale& sy, POINT* out)
     {
         const __m256d xOrigin = _mm256_set1_pd(sx.origin), xFrom = _mm256_set1_pd(sx.from),
                       xFactor = _mm256_set1_pd(sx.factor);
@@ -200,18 +191,21 @@ struct PointMapper
         const int four = count & ~3;
         for (int k = 0; k < four; k += 4)
         {
-            const __m128i x = MapFour(xs + k, xOrigin, xFrom, xFactor), y = MapFour(ys + k, yOrigin, yFrom, yFactor);
+            const __m128i x = MapFour(xs + k, xOrigin, xFrom, xFactor),
+                          y = MapFour(ys + k, yOrigin, yFrom, yFactor);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi32(x, y));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 2), _mm_unpackhi_epi32(x, y));
         }
         return four;
     }
 
-    __attribute__((target("avx2"))) static __m128i MapFour(const float* v, __m256d origin, __m256d from, __m256d factor)
+    __attribute__((target("avx2"))) static __m128i MapFour(const float* v, __m256d origin, __m256d from,
+                                                           __m256d factor)
     {
         const __m256d d = _mm256_cvtps_pd(_mm_loadu_ps(v));
         const __m256d m = _mm256_add_pd(origin, _mm256_mul_pd(_mm256_sub_pd(d, from), factor));
-        return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(m, _mm256_set1_pd(kMinLog)), _mm256_set1_pd(kMaxLog)));
+        return _mm256_cvttpd_epi32(
+            _mm256_min_pd(_mm256_max_pd(m, _mm256_set1_pd(kMinLog)), _mm256_set1_pd(kMaxLog)));
     }
 #endif
 };

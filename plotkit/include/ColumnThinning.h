@@ -128,14 +128,22 @@ inline int FoldColumn(const POINT* points, int k, int count, LONG xLow, LONG xHi
 #if defined(__x86_64__)
 static_assert(sizeof(POINT) == 8, "a point is two 32-bit coordinates");
 
+// Whether the processor has the eight-wide integer and four-wide double operations (AVX2); asked
+// once, at first use.
+inline bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // The same, four points at a time with the processor's eight-wide integer operations: a point is
 // the lanes x, y.
 __attribute__((target("avx2"))) inline int FoldColumnFour(const POINT* points, int k, int count, LONG xLow,
                                                           LONG xHigh, Fold& fold)
 {
     const __m256i xLows = _mm256_set1_epi32(xLow), xHighs = _mm256_set1_epi32(xHigh);
-    __m256i lows = _mm256_setr_epi32(fold.left, fold.lowY, fold.left, fold.lowY, fold.left, fold.lowY, fold.left,
-                                     fold.lowY);
+    __m256i lows = _mm256_setr_epi32(fold.left, fold.lowY, fold.left, fold.lowY, fold.left, fold.lowY,
+                                     fold.left, fold.lowY);
     __m256i highs = _mm256_setr_epi32(fold.right, fold.highY, fold.right, fold.highY, fold.right, fold.highY,
                                       fold.right, fold.highY);
     for (; k + 4 <= count; k += 4)
@@ -165,8 +173,7 @@ __attribute__((target("avx2"))) inline int FoldColumnFour(const POINT* points, i
 inline int FoldColumnFast(const POINT* points, int k, int count, LONG xLow, LONG xHigh, Fold& fold)
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && k + 8 <= count && points[k + 7].x >= xLow && points[k + 7].x <= xHigh)
+    if (HasAvx2() && k + 8 <= count && points[k + 7].x >= xLow && points[k + 7].x <= xHigh)
         return FoldColumnFour(points, k, count, xLow, xHigh, fold);
 #endif
     return FoldColumn(points, k, count, xLow, xHigh, fold);
@@ -222,7 +229,8 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
             return false;
         // Each step takes the points up to the first outside the run's column at once; that one
         // starts the next run, or widens the column's x's when it falls in the same column.
-        for (int k = from > 0 ? 0 : 1; (k = thinning::FoldColumnFast(block, k, count, xLow, xHigh, fold)) < count;)
+        for (int k = from > 0 ? 0 : 1;
+             (k = thinning::FoldColumnFast(block, k, count, xLow, xHigh, fold)) < count;)
         {
             const POINT p = block[k];
             const int64_t here = columnOf(p.x);
