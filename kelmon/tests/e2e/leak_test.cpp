@@ -82,6 +82,10 @@ protected:
             const float v = values[static_cast<size_t>(i)];
             if (v < low || v > high)
                 continue;
+            // Nor is one at the time axis' very end (a whole second, as the axis ends on one): it lies
+            // on the plot's right edge, where the trace is clipped and the frame drawn over it.
+            if (times[static_cast<size_t>(i)] > to - (to - from) * 0.01f)
+                continue;
             ++checked;
             const float x = (left + (times[static_cast<size_t>(i)] - from) / (to - from) * (right - left)) *
                             static_cast<float>(image.width);
