@@ -217,7 +217,11 @@ bool ThinByColumn(const DeviceColumns& columnOf, int n, Source&& source, std::ve
                               std::abs(first.y - highY) + std::abs(lowY - previous.y);
         out.push_back(first);
         add(POINT{first.x, lowFirst ? lowY : highY});
-        add(POINT{first.x, lowFirst ? highY : lowY});
+        // The second extreme on the last point's row is the last point's own pixel: left out, the
+        // line runs there straight (two points of a column, or a column climbing or falling all
+        // the way, keep their own points and no more).
+        if (const LONG second = lowFirst ? highY : lowY; second != previous.y)
+            add(POINT{first.x, second});
         add(previous);
         top = std::min(top, lowY);
         bottom = std::max(bottom, highY);

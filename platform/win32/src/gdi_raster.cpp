@@ -50,16 +50,16 @@ inline uint32_t Combine(int rop, uint32_t p, uint32_t d)
 
 // n pixels of one colour: wmemset writes 32-bit units with the C library's widest stores, well
 // faster on long rows (backgrounds) than a plain loop.
-inline void FillPixels(uint32_t* pixels, int n, uint32_t color)
+inline void FillPixels(uint32_t* pixels, size_t n, uint32_t color)
 {
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
     if (n < 16)
     {
-        for (int i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i)
             pixels[i] = color;
         return;
     }
-    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(color), static_cast<size_t>(n));
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(color), n);
 }
 
 // A premultiplied tile pixel over an opaque one.
@@ -127,6 +127,12 @@ void Painter::Fill(const RECT& rect)
         return;
     if (!clip_ || clip_->RectCount() == 1)
     {
+        // Whole rows of a plain colour lie end to end: one run over all of them.
+        if (r.left == 0 && r.right == target_->Width() && !tile_ && rop_ == R2_COPYPEN && !watch_)
+        {
+            FillPixels(target_->Row(r.top), size_t(r.right) * size_t(r.bottom - r.top), color_);
+            return;
+        }
         for (int y = r.top; y < r.bottom; ++y)
             Write(y, r.left, r.right);
         return;
@@ -191,7 +197,7 @@ void Painter::Write(int y, int x0, int x1)
     if (!tile_)
     {
         if (rop_ == R2_COPYPEN)
-            FillPixels(row + x0, x1 - x0, color_);
+            FillPixels(row + x0, static_cast<size_t>(x1 - x0), color_);
         else
             for (int x = x0; x < x1; ++x)
                 row[x] = Combine(rop_, color_, row[x]);
