@@ -210,6 +210,20 @@ struct PointMapper
 #endif
 };
 
+// The bounding box of n > 0 points.
+RECT BoundingBox(const POINT* pts, int n)
+{
+    RECT box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (int i = 1; i < n; ++i)
+    {
+        box.left = std::min(box.left, pts[i].x);
+        box.right = std::max(box.right, pts[i].x);
+        box.top = std::min(box.top, pts[i].y);
+        box.bottom = std::max(box.bottom, pts[i].y);
+    }
+    return box;
+}
+
 // What the computed points give the curve: its extent (their bounding box) and the baseline.
 void SetExtentAndBaseline(GrDesc* graph, CurveDesc* c, const RECT& box)
 {
@@ -278,15 +292,7 @@ bool ComputePoints(GrDesc* graph, HDC dc, CurveDesc* c)
         GlobalFree(block);
         return false;
     }
-    RECT box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-    for (int i = 1; i < n; ++i)
-    {
-        box.left = std::min(box.left, pts[i].x);
-        box.right = std::max(box.right, pts[i].x);
-        box.top = std::min(box.top, pts[i].y);
-        box.bottom = std::max(box.bottom, pts[i].y);
-    }
-    SetExtentAndBaseline(graph, c, box);
+    SetExtentAndBaseline(graph, c, BoundingBox(pts, n));
     c->points = block;
     c->pointsValid = n;
     if (c->spline && c->head.subKind == 3 && dc)
@@ -316,11 +322,29 @@ bool ThinFromData(GrDesc* graph, HDC dc, CurveDesc* c, const DataSetDesc* data, 
     if (wait)
         previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const PointMapper mapper(graph, c, data);
-    POINT block[kThinBlock];
-    auto source = [&](int from, int count) { return mapper.MapBlock(from, count, block) ? block : nullptr; };
-    thinned.reserve(static_cast<size_t>(std::min(n, 8192)));
+    const DeviceColumns columns(dc);
+    // Thinning pays where the plot's pixel columns hold several points each; fewer than three a
+    // column are taken as they come, only mapped.
+    const RECT& plot = graph->plot;
+    const double across = std::fabs(double(columns(plot.right)) - double(columns(plot.left))) + 1;
     RECT box{};
-    const bool mapped = ThinByColumn(DeviceColumns(dc), n, source, thinned, &box);
+    bool mapped = true;
+    if (n < 3 * across)
+    {
+        thinned.resize(static_cast<size_t>(n));
+        for (int from = 0; from < n && mapped; from += kThinBlock)
+            mapped = mapper.MapBlock(from, std::min(kThinBlock, n - from), thinned.data() + from);
+        if (mapped)
+            box = BoundingBox(thinned.data(), n);
+    }
+    else
+    {
+        POINT block[kThinBlock];
+        auto source = [&](int from, int count)
+        { return mapper.MapBlock(from, count, block) ? block : nullptr; };
+        thinned.reserve(static_cast<size_t>(std::min(n, 8192)));
+        mapped = ThinByColumn(columns, n, source, thinned, &box);
+    }
     if (wait)
         SetCursor(previous);
     if (!mapped)

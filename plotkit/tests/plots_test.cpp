@@ -430,8 +430,17 @@ TEST_F(PlotsTest, DenseCurvesDrawTheSamePixelsThinnedPerColumn)
             y += dy;
         return s;
     };
+    // One or two points a column on the left half, many on the right: thinned as a whole, with
+    // its sparse columns among them.
+    Series halfDense = NoisySine(400);
+    for (float& x : halfDense.x)
+        x /= 2;
+    const Series right = NoisySine(20000);
+    for (size_t i = 0; i < right.x.size(); ++i)
+        halfDense.x.push_back(4 + right.x[i] / 2), halfDense.y.push_back(right.y[i]);
     const Case cases[] = {
         {"dense walk", Walk(100000), false, false, 1},
+        {"sparse on the left, dense on the right", halfDense, false, false, 1},
         {"dense noisy sine", NoisySine(60000), false, false, 1},
         {"sparse noisy sine", NoisySine(300), false, false, 1},
         {"a few points a column", NoisySine(1500), false, false, 1},
