@@ -119,6 +119,9 @@ struct StartTimes
     double throughSplash = -1.0; // the main window painted after the picture closed itself
     double kelmon = -1.0;        // the main window painted, the picture answered at once
     double bare = -1.0;
+    // Medians of each round's ratio to the bare window of the same round: the three starts of a
+    // round follow each other, so a load that comes and goes weighs on both sides of a ratio alike.
+    double splashRatio = -1.0, kelmonRatio = -1.0, throughRatio = -1.0;
     int runs = 0;
 };
 
@@ -149,18 +152,23 @@ StartTimes MeasureStart(int runs)
     // for all alike.
     TimeToLines({KELMON_PATH}, answered, {kKelmonLine});
     TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine});
-    std::vector<double> splash, through, kelmon, bare;
+    std::vector<double> splash, through, kelmon, bare, splashRatio, throughRatio, kelmonRatio;
     for (int i = 0; i < runs; ++i)
     {
         const std::vector<double> full = TimeToLines({KELMON_PATH}, env, {kSplashLine, kKelmonLine});
         const double k = TimeToLines({KELMON_PATH}, answered, {kKelmonLine})[0];
         const double b = TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0];
-        if (full[0] > 0)
-            splash.push_back(full[0]);
-        if (full[1] > 0)
-            through.push_back(full[1]);
-        if (k > 0)
-            kelmon.push_back(k);
+        auto keep = [b](double t, std::vector<double>& times, std::vector<double>& ratios)
+        {
+            if (t <= 0)
+                return;
+            times.push_back(t);
+            if (b > 0)
+                ratios.push_back(t / b);
+        };
+        keep(full[0], splash, splashRatio);
+        keep(full[1], through, throughRatio);
+        keep(k, kelmon, kelmonRatio);
         if (b > 0)
             bare.push_back(b);
     }
@@ -170,6 +178,9 @@ StartTimes MeasureStart(int runs)
     times.throughSplash = MedianOfAll(through, runs);
     times.kelmon = MedianOfAll(kelmon, runs);
     times.bare = MedianOfAll(bare, runs);
+    times.splashRatio = MedianOfAll(splashRatio, runs);
+    times.throughRatio = MedianOfAll(throughRatio, runs);
+    times.kelmonRatio = MedianOfAll(kelmonRatio, runs);
     return times;
 }
 
@@ -577,7 +588,9 @@ int main(int argc, char** argv)
     const StartTimes start = starts > 0 ? MeasureStart(starts) : StartTimes{};
     if (starts > 0)
     {
-        std::printf("kelmon_bench: start times, median of %d starts offscreen\n", starts);
+        std::printf("kelmon_bench: start times, median of %d starts offscreen (each ratio to the bare window: "
+                    "the median of the rounds' own)\n",
+                    starts);
         std::printf("  to the painted start-up picture %.3f s\n", start.splash);
         std::printf("  to the painted main window with the picture answered at once %.3f s\n", start.kelmon);
         std::printf("  to the painted main window after the picture's own 3.5 s %.3f s\n",
@@ -616,17 +629,17 @@ int main(int argc, char** argv)
         display.probes, display.p95, display.worst, display.idleP95, display.idleWorst);
 
     // Summary lines.
-    const bool startsOk = start.splash > 0 && start.kelmon > 0 && start.throughSplash > 0 && start.bare > 0;
+    const bool startsOk = start.splashRatio > 0 && start.kelmonRatio > 0 && start.throughRatio > 0;
     if (startsOk)
     {
         // What the user waits beyond a bare window of the layer (the figure; negative: sooner).
         std::printf("BENCH kelmon_start_to_splash %.3f s_beyond %.2f ratio<=%.1f\n",
-                    start.splash - start.bare, start.splash / start.bare, kSplashGoal);
+                    start.splash - start.bare, start.splashRatio, kSplashGoal);
         std::printf("BENCH kelmon_start_splash_answered %.3f s_beyond %.2f ratio<=%.1f\n",
-                    start.kelmon - start.bare, start.kelmon / start.bare, kStartGoal);
+                    start.kelmon - start.bare, start.kelmonRatio, kStartGoal);
         // The picture stays its 3.5 s by design: no goal on this one.
         std::printf("BENCH kelmon_start_through_splash %.3f s_beyond %.2f -\n",
-                    start.throughSplash - start.bare, start.throughSplash / start.bare);
+                    start.throughSplash - start.bare, start.throughRatio);
     }
     if (idle.ok)
     {
