@@ -308,23 +308,35 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
         // ones. A run ends at the step after which the minor coordinate moves on; on lines near an
         // axis its end is worked out at once rather than step by step.
         const bool longRuns = length >= 4 * m;
-        // A run that starts just after a move of the minor coordinate (err in [0, 2m)) takes q or
-        // q - 1 steps, q being the steps from err = 0: one division a line, not one a run.
-        const int64_t q = longRuns && m > 0 ? (2 * length + 2 * m - 1) / (2 * m) : 0;
+        // Steps to the next move of the minor coordinate: the fewest that take err to 2 length. A
+        // run that starts just after a move (err in [0, 2m)) takes q or q - 1, q being the steps
+        // from err = 0; a line's first run starts from its bias, length - 1 or length. Both follow
+        // from one division a line (32-bit when it fits); a clipped start divides on its own.
+        int64_t half = 0, rest = 0, q = 0;
+        if (longRuns && m > 0)
+        {
+            const int64_t den = 2 * m;
+            half = (length | den) >> 31 ? length / den : int64_t(uint32_t(length) / uint32_t(den));
+            rest = length - half * den;
+            q = 2 * half + (rest == 0 ? 0 : rest <= m ? 1 : 2);
+        }
+        auto stepsFrom = [&](int64_t e) -> int64_t
+        {
+            if (e >= 0 && e < 2 * m)
+                return e + 2 * m * (q - 1) >= 2 * length ? q - 1 : q;
+            if (e == length - 1)
+                return half + 1;
+            if (e == length)
+                return half + (rest > 0 ? 1 : 0);
+            const int64_t num = 2 * length - e + 2 * m - 1, den = 2 * m;
+            return (num | den) >> 31 ? num / den : int64_t(uint32_t(num) / uint32_t(den));
+        };
         for (int64_t i = first; i <= last;)
         {
             int64_t end = last;
             if (longRuns && m > 0)
             {
-                // Steps to the next move of the minor coordinate: the fewest that take err to 2 length.
-                int64_t steps = q;
-                if (err < 0 || err >= 2 * m)
-                {
-                    const int64_t num = 2 * length - err + 2 * m - 1, den = 2 * m;
-                    steps = (num | den) >> 31 ? num / den : int64_t(uint32_t(num) / uint32_t(den));
-                }
-                else if (err + 2 * m * (q - 1) >= 2 * length)
-                    --steps;
+                const int64_t steps = stepsFrom(err);
                 end = std::min(last, i + steps - 1);
             }
             else if (!longRuns)
