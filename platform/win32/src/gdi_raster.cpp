@@ -184,8 +184,20 @@ void Painter::Column(int x, int y0, int y1)
             *pixel = color_;
         }
     else
-        for (int y = y0; y < y1; ++y, pixel += stride)
-            *pixel = color_;
+    {
+        // Each row is a cache line of its own: the rows a few ahead are asked for while this one
+        // is written.
+        constexpr int kAhead = 16;
+        const uint32_t color = color_;
+        int y = y0;
+        for (; y + kAhead < y1; ++y, pixel += stride)
+        {
+            __builtin_prefetch(pixel + kAhead * stride, 1);
+            *pixel = color;
+        }
+        for (; y < y1; ++y, pixel += stride)
+            *pixel = color;
+    }
 }
 
 void Painter::Write(int y, int x0, int x1)
