@@ -185,7 +185,7 @@ void Painter::Column(int x, int y0, int y1)
         }
     else
     {
-        // Each row is a cache line of its own: the rows a few ahead are asked for while this one
+        // Each row is a cache line of its own: the row sixteen ahead is asked for while this one
         // is written.
         constexpr int kAhead = 16;
         const uint32_t color = color_;
