@@ -309,9 +309,9 @@ bool PlainLine(const GrDesc* graph, const CurveDesc* c, const DataSetDesc* data,
            c->head.line.style == PS_SOLID && RasterScreen(graph, dc);
 }
 
-// The points of a plain line on a raster screen straight from the data, each mapped and thinned
-// per pixel column in the same pass, with no array of all the points; the curve's extent and
-// baseline as computing its points gives them. False, with nothing changed, when a point needs the
+// The points of a plain line on a raster screen straight from the data: each mapped and thinned
+// per pixel column in the same pass, with no array of all the points, or, for a line of a few
+// points a column, only mapped; the curve's extent and baseline as computing its points gives them. False, with nothing changed, when a point needs the
 // full computation (a zero or negative value on a logarithmic axis).
 bool ThinFromData(GrDesc* graph, HDC dc, CurveDesc* c, const DataSetDesc* data, std::vector<POINT>& thinned)
 {
