@@ -213,8 +213,8 @@ void Control::OwnerDraw(HWND to, DRAWITEMSTRUCT dis, QPainter& painter, const QR
     if (rect.isEmpty())
         return;
     const qreal dpr = 1.0;
-    kel::gdi::Pixmap image(static_cast<int>(rect.width() * dpr), static_cast<int>(rect.height() * dpr));
-    image.Fill(0xFFFFFFFF);
+    kel::gdi::Pixmap image(static_cast<int>(rect.width() * dpr), static_cast<int>(rect.height() * dpr),
+                           kel::gdi::PixelFormat::Rgb32, 0xFFFFFFFF);
     HDC dc = kel::gdi::CreateDc(kel::qt::CreatePixelDevice(), dis.hwndItem, &image);
     if (!dc)
         return;

@@ -66,10 +66,10 @@ DeviceBrush Solid(COLORREF color)
 // a transparent hatch stay black).
 Pixmap PatternOver(const RECT& area, const DeviceBrush& brush, POINT origin)
 {
-    Pixmap pattern(Width(area), Height(area));
     if (brush.kind == DeviceBrush::Kind::Solid)
-        pattern.Fill(ArgbOf(brush.color));
-    else if (brush.kind == DeviceBrush::Kind::Tile && brush.tile && !brush.tile->IsNull())
+        return Pixmap(Width(area), Height(area), PixelFormat::Rgb32, ArgbOf(brush.color));
+    Pixmap pattern(Width(area), Height(area));
+    if (brush.kind == DeviceBrush::Kind::Tile && brush.tile && !brush.tile->IsNull())
     {
         const Pixmap& tile = *brush.tile;
         const int tw = tile.Width(), th = tile.Height();

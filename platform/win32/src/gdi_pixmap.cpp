@@ -111,14 +111,18 @@ Pixmap DecodePackedDib(const uint8_t* data, size_t size, size_t bitsOffset)
 
 } // namespace
 
-Pixmap::Pixmap(int width, int height, PixelFormat format) : format_(format)
+Pixmap::Pixmap(int width, int height, PixelFormat format)
+    : Pixmap(width, height, format, format == PixelFormat::Rgb32 ? 0xFF000000u : 0u)
+{
+}
+
+Pixmap::Pixmap(int width, int height, PixelFormat format, uint32_t argb) : format_(format)
 {
     if (width <= 0 || height <= 0)
         return;
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                   format == PixelFormat::Rgb32 ? 0xFF000000u : 0u);
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), argb);
 }
 
 void Pixmap::Fill(uint32_t argb)
@@ -128,8 +132,7 @@ void Pixmap::Fill(uint32_t argb)
 
 Pixmap Pixmap::Copy(const RECT& rect) const
 {
-    Pixmap out(rect.right - rect.left, rect.bottom - rect.top, format_);
-    out.Fill(0);
+    Pixmap out(rect.right - rect.left, rect.bottom - rect.top, format_, 0);
     const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, width_);
     for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, height_) && left < right; ++y)
         std::copy(Row(y) + left, Row(y) + right, out.Row(y - rect.top) + (left - rect.left));

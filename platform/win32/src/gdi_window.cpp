@@ -181,8 +181,7 @@ BackingStore* BackingFor(HWND hwnd)
     {
         ReleasePixmap(&store->pixels);
         // Keep what was drawn; a grown part starts in the window colour until the window repaints it.
-        Pixmap pixels(width, height);
-        pixels.Fill(ArgbOf(GetSysColor(COLOR_WINDOW)));
+        Pixmap pixels(width, height, PixelFormat::Rgb32, ArgbOf(GetSysColor(COLOR_WINDOW)));
         const int keepWidth = std::min(width, store->pixels.Width());
         for (int y = 0; y < std::min(height, store->pixels.Height()); ++y)
             std::copy(store->pixels.Row(y), store->pixels.Row(y) + keepWidth, pixels.Row(y));

@@ -26,6 +26,8 @@ public:
     Pixmap() = default;
     // Opaque black (Rgb32) or transparent pixels; a null pixmap for sides <= 0.
     Pixmap(int width, int height, PixelFormat format = PixelFormat::Rgb32);
+    // Every pixel `argb` (written once, where a Fill after construction writes them twice).
+    Pixmap(int width, int height, PixelFormat format, uint32_t argb);
 
     bool IsNull() const { return width_ <= 0 || height_ <= 0; }
     int Width() const { return width_; }
