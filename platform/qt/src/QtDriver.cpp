@@ -25,6 +25,7 @@
 
 #include <clocale>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace kel::qt
@@ -66,6 +67,30 @@ std::unique_ptr<kel::ui::Driver>& StartedDriver()
 
 } // namespace
 
+// Ends a wait of the window system's loop at its deadline: a bare timer event, which a wake-up
+// dispatches without QTimer's single-shot stop and signal. Precise: a coarse timer may fire a few
+// milliseconds early, which costs one more wake-up to reach the deadline.
+class WaitTimer : public QObject
+{
+public:
+    void Start(int ms)
+    {
+        Stop();
+        id_ = startTimer(ms, Qt::PreciseTimer);
+    }
+    void Stop()
+    {
+        if (id_)
+            killTimer(std::exchange(id_, 0));
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override { Stop(); }
+
+private:
+    int id_ = 0;
+};
+
 QtDriver::QtDriver() = default;
 
 QtDriver::~QtDriver()
@@ -105,20 +130,14 @@ void QtDriver::ProcessEvents(DWORD timeoutMs)
     if (wakePending_.exchange(false) || kel::ClockNowNs() >= deadline)
         return; // a peek, or a wake already due: nothing to wait for
     if (!waitTimer_)
-    {
-        waitTimer_ = std::make_unique<QTimer>();
-        waitTimer_->setSingleShot(true);
-        // A coarse timer may fire a few milliseconds early, which costs one more wake-up to reach
-        // the deadline.
-        waitTimer_->setTimerType(Qt::PreciseTimer);
-    }
+        waitTimer_ = std::make_unique<WaitTimer>();
     // A wait inside a handler this one runs stops the timer on its way out; this one's slice has
     // then ended with that handler's event, and the loop starts the timer again.
-    QTimer& timer = *waitTimer_;
+    WaitTimer& timer = *waitTimer_;
     struct Stop
     {
-        QTimer& timer;
-        ~Stop() { timer.stop(); }
+        WaitTimer& timer;
+        ~Stop() { timer.Stop(); }
     } stop{timer};
     do
     {
@@ -126,9 +145,9 @@ void QtDriver::ProcessEvents(DWORD timeoutMs)
         if (now >= deadline)
             break;
         if (!realClock)
-            timer.start(10);
+            timer.Start(10);
         else if (deadline != INT64_MAX)
-            timer.start(static_cast<int>(std::min<int64_t>((deadline - now + 999999) / 1000000, 1 << 30)));
+            timer.Start(static_cast<int>(std::min<int64_t>((deadline - now + 999999) / 1000000, 1 << 30)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Outside QEventLoop::exec, Qt leaves deferred deletes to us.
         if (dispatchDepth == 0)

@@ -20,7 +20,6 @@
 #include <string>
 
 class QAbstractEventDispatcher;
-class QTimer;
 class QMenu;
 class QMenuBar;
 class QPainter;
@@ -28,6 +27,8 @@ class QScrollBar;
 
 namespace kel::qt
 {
+
+class WaitTimer;
 
 class QtDriver;
 class SurfaceWidget;
@@ -187,7 +188,7 @@ private:
     std::atomic<bool> wakePending_{false};
     // The timer that ends ProcessEvents' waits, made once: a wait or a peek costs no timer object
     // of its own.
-    std::unique_ptr<QTimer> waitTimer_;
+    std::unique_ptr<WaitTimer> waitTimer_;
     std::atomic<int> modalDepth_{0};
     Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
     QCursor cursor_;
