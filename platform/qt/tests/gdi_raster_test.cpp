@@ -135,32 +135,44 @@ std::vector<POINT> RulePixels(POINT a, POINT b)
 TEST(RasterLines, SolidLinesLightTheNearestPixelOfEachStepAlsoWhenClipped)
 {
     // From the middle of a 48 x 48 canvas to every point of a larger square, long and short, steep
-    // and shallow, partly off the canvas; and again within a clip rectangle.
+    // and shallow, partly off the canvas, and to every point at most one pixel off its row or
+    // column (a dense curve's lines); and again within a clip rectangle.
+    const POINT a{24, 21};
+    std::vector<POINT> ends;
+    for (int ey = -60; ey <= 108; ey += 3)
+        for (int ex = -60; ex <= 108; ex += 5)
+            ends.push_back(POINT{ex, ey});
+    for (int along = -30; along <= 30; ++along)
+        for (int across = -1; across <= 1; ++across)
+        {
+            ends.push_back(POINT{a.x + along, a.y + across});
+            ends.push_back(POINT{a.x + across, a.y + along});
+        }
     for (const bool clipped : {false, true})
     {
         SCOPED_TRACE(clipped ? "clipped to 10,6 - 37,41" : "on the whole canvas");
         const RECT clip = clipped ? Box(10, 6, 37, 41) : Box(0, 0, 48, 48);
         int lines = 0, wrong = 0;
-        for (int ey = -60; ey <= 108 && wrong == 0; ey += 3)
-            for (int ex = -60; ex <= 108 && wrong == 0; ex += 5)
+        for (const POINT& b : ends)
+        {
+            if (wrong > 0)
+                break;
+            Canvas canvas(48, 48);
+            if (clipped)
+                IntersectClipRect(canvas.Dc(), clip.left, clip.top, clip.right, clip.bottom);
+            MoveToEx(canvas.Dc(), a.x, a.y, nullptr);
+            LineTo(canvas.Dc(), b.x, b.y);
+            Canvas expected(48, 48);
+            for (const POINT& p : RulePixels(a, b))
+                if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
+                    SetPixel(expected.Dc(), p.x, p.y, kBlack);
+            ++lines;
+            if (canvas.Rows(0, 0, 48, 48) != expected.Rows(0, 0, 48, 48))
             {
-                Canvas canvas(48, 48);
-                if (clipped)
-                    IntersectClipRect(canvas.Dc(), clip.left, clip.top, clip.right, clip.bottom);
-                const POINT a{24, 21}, b{ex, ey};
-                MoveToEx(canvas.Dc(), a.x, a.y, nullptr);
-                LineTo(canvas.Dc(), b.x, b.y);
-                Canvas expected(48, 48);
-                for (const POINT& p : RulePixels(a, b))
-                    if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
-                        SetPixel(expected.Dc(), p.x, p.y, kBlack);
-                ++lines;
-                if (canvas.Rows(0, 0, 48, 48) != expected.Rows(0, 0, 48, 48))
-                {
-                    ++wrong;
-                    ADD_FAILURE() << "line to " << ex << "," << ey;
-                }
+                ++wrong;
+                ADD_FAILURE() << "line to " << b.x << "," << b.y;
             }
+        }
         EXPECT_GT(lines, 1000);
     }
 }

@@ -282,8 +282,26 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
     // Only the steps that land within the bounds (all of them when both ends lie inside).
     auto within = [&](POINT v)
     { return v.x >= bounds.left && v.x < bounds.right && v.y >= bounds.top && v.y < bounds.bottom; };
+    const bool inside = within(p) && within(q);
+    if (inside && dashes.period == 0 && m <= 1)
+    {
+        // At most one pixel across (level and upright lines, and most lines of a dense curve): one
+        // run, or two with the move where r_i above first reaches 1.
+        const int64_t move = m == 0 ? length : sMinor > 0 ? (length + 2) / 2 : (length + 1) / 2;
+        auto run = [&](int64_t from, int64_t to, int64_t across)
+        {
+            if (from >= to)
+                return;
+            const int64_t s = a0 + sMajor * from, e = a0 + sMajor * (to - 1);
+            const int low = static_cast<int>(std::min(s, e)), high = static_cast<int>(std::max(s, e) + 1);
+            xMajor ? on.Span(static_cast<int>(across), low, high) : on.Column(static_cast<int>(across), low, high);
+        };
+        run(0, move, c0);
+        run(move, length, c0 + sMinor);
+        return;
+    }
     int64_t first = 0, last = length - 1, r = 0, err = bias;
-    if (!within(p) || !within(q))
+    if (!inside)
     {
         const int64_t amin = xMajor ? bounds.left : bounds.top,
                       amax = (xMajor ? bounds.right : bounds.bottom) - 1;
