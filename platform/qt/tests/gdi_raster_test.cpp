@@ -6,6 +6,7 @@
 #include "win32/gdi.h"
 #include "win32/user.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +176,32 @@ TEST(RasterLines, SolidLinesLightTheNearestPixelOfEachStepAlsoWhenClipped)
         }
         EXPECT_GT(lines, 1000);
     }
+}
+
+TEST(RasterLines, ADenseCurveLightsThePixelsOfEachOfItsLines)
+{
+    // A curve of a point or none a column, zig-zagging up and down (runs down one column joined
+    // from line to line), running off the canvas and back: the pixels of its lines one by one.
+    std::vector<POINT> curve;
+    uint32_t s = 7;
+    POINT at{-3, 20};
+    for (int i = 0; i < 400; ++i)
+    {
+        curve.push_back(at);
+        s = s * 1664525u + 1013904223u;
+        at.x += (s >> 30) == 0 ? 1 : 0; // a column on, one time in four
+        if (i == 200)
+            at.x = -2; // and back over the same columns
+        at.y = std::clamp<LONG>(at.y + static_cast<LONG>((s >> 8) % 25) - 12, -8, 56);
+    }
+    Canvas canvas(48, 48);
+    Polyline(canvas.Dc(), curve.data(), static_cast<int>(curve.size()));
+    Canvas expected(48, 48);
+    for (size_t i = 0; i + 1 < curve.size(); ++i)
+        for (const POINT& p : RulePixels(curve[i], curve[i + 1]))
+            if (p.x >= 0 && p.x < 48 && p.y >= 0 && p.y < 48)
+                SetPixel(expected.Dc(), p.x, p.y, kBlack);
+    EXPECT_EQ(canvas.Rows(0, 0, 48, 48), expected.Rows(0, 0, 48, 48));
 }
 
 TEST(RasterLines, XorLinesBackAndForthAndAcrossCancelExactly)

@@ -260,6 +260,13 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// The steps a line one pixel across takes before its minor coordinate moves (r_i below first
+// reaching 1): half its length, a tie going to the smaller coordinate.
+inline int64_t StepsBeforeMove(int64_t length, int sMinor)
+{
+    return sMinor > 0 ? (length + 2) / 2 : (length + 1) / 2;
+}
+
 // One line p -> q: p drawn, q not. `position` is the style's pixel count at p and moves on by the
 // line's length.
 void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, const RECT& bounds,
@@ -286,8 +293,8 @@ void CosmeticLine(POINT p, POINT q, const Dashes& dashes, int64_t& position, con
     if (inside && dashes.period == 0 && m <= 1)
     {
         // At most one pixel across (level and upright lines, and most lines of a dense curve): one
-        // run, or two with the move where r_i above first reaches 1.
-        const int64_t move = m == 0 ? length : sMinor > 0 ? (length + 2) / 2 : (length + 1) / 2;
+        // run, or two with the move between them.
+        const int64_t move = m == 0 ? length : StepsBeforeMove(length, sMinor);
         auto run = [&](int64_t from, int64_t to, int64_t across)
         {
             if (from >= to)
@@ -495,9 +502,10 @@ int64_t CosmeticLines(const POINT* points, size_t count, UINT style, const RECT&
                       scan::SpanSink* gaps, bool mergeColumns, int64_t position)
 {
     const Dashes dashes = DashesOf(style);
-    // Consecutive vertical lines down one column (a thinned dense curve is mostly such lines) make
-    // one run of pixels, written once: each starts where the one before ended, so together they
-    // cover an unbroken run.
+    // Consecutive runs down one column (of upright lines, as a thinned dense curve is mostly made
+    // of, and of steep lines one column across, as an unthinned dense curve is) make one run of
+    // pixels, written once: each line starts where the one before ended, so together they cover an
+    // unbroken run.
     mergeColumns = mergeColumns && dashes.period == 0;
     bool pending = false;
     LONG runX = 0;
@@ -513,25 +521,39 @@ int64_t CosmeticLines(const POINT* points, size_t count, UINT style, const RECT&
         }
         pending = false;
     };
+    // Rows [top, bottom) of column x: onto the run gathered when they meet it, else a run anew.
+    auto gather = [&](LONG x, int64_t top, int64_t bottom)
+    {
+        if (pending && runX == x && top <= runBottom && bottom >= runTop)
+        {
+            runTop = std::min(runTop, top);
+            runBottom = std::max(runBottom, bottom);
+            return;
+        }
+        flush();
+        pending = true;
+        runX = x;
+        runTop = top;
+        runBottom = bottom;
+    };
     for (size_t i = 0; i + 1 < count; ++i)
     {
         const POINT p = points[i], q = points[i + 1];
-        if (mergeColumns && p.x == q.x && p.y != q.y)
+        const int64_t dx = int64_t(q.x) - p.x, dy = int64_t(q.y) - p.y;
+        if (mergeColumns && std::llabs(dx) <= 1 && std::llabs(dy) > std::llabs(dx))
         {
-            // p drawn, q not.
-            const int64_t top = p.y < q.y ? p.y : int64_t(q.y) + 1,
-                          bottom = p.y < q.y ? q.y : int64_t(p.y) + 1;
-            if (pending && runX == p.x && top <= runBottom && bottom >= runTop)
+            // p drawn, q not: steps [from, to) down from p are these rows.
+            auto rows = [&](int64_t from, int64_t to)
+            { return dy > 0 ? std::pair{p.y + from, p.y + to} : std::pair{p.y - to + 1, p.y - from + 1}; };
+            const int64_t length = std::llabs(dy);
+            const int64_t move = dx == 0 ? length : StepsBeforeMove(length, dx > 0 ? 1 : -1);
+            const auto [top, bottom] = rows(0, move);
+            gather(p.x, top, bottom);
+            if (move < length)
             {
-                runTop = std::min(runTop, top);
-                runBottom = std::max(runBottom, bottom);
-                continue;
+                const auto [nextTop, nextBottom] = rows(move, length);
+                gather(q.x, nextTop, nextBottom);
             }
-            flush();
-            pending = true;
-            runX = p.x;
-            runTop = top;
-            runBottom = bottom;
             continue;
         }
         flush();
