@@ -614,6 +614,31 @@ TEST_F(QtWindowTest, DrawingUnderASiblingStaysUnderIt)
     EXPECT_EQ(shown.CountColor(RGB(0, 0, 255), 50, 40, 110, 80), 60 * 40);
 }
 
+// A parent with WS_CLIPCHILDREN leaves its children out of its paints, erasing too, and paints
+// again where a child uncovers it by moving away.
+TEST_F(QtWindowTest, AParentThatClipsChildrenPaintsAroundThemAndWhereOneMovesAway)
+{
+    UiTest::Pump(30);
+    g_paintColor = RGB(0, 0, 255);
+    InvalidateRect(top, nullptr, TRUE);
+    UpdateWindow(top);
+    // The parent's own image: blue around the child (at 10, 20, 80 x 60), not under it.
+    HDC dc = GetDC(top);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 95, 85), RGB(0, 0, 255));
+    EXPECT_NE(GetPixel(dc, 10, 20), RGB(0, 0, 255));
+    EXPECT_NE(GetPixel(dc, 89, 79), RGB(0, 0, 255));
+    ReleaseDC(top, dc);
+    // The child moves to the right, clear of where it was: the parent fills that place.
+    MoveWindow(child, 100, 20, 80, 60, TRUE);
+    EXPECT_TRUE(UiTest::PumpUntil(
+        [&]
+        {
+            kel::qt::PresentNow();
+            return kel::testkit::ScreenImage(top).CountColor(RGB(0, 0, 255), 10, 20, 90, 80) == 80 * 60;
+        }));
+}
+
 TEST_F(QtWindowTest, GetMessageReturnsAWorkersPostWhileQtEventsFlow)
 {
     std::atomic<int> ticks{0};

@@ -120,6 +120,17 @@ void ClearUpdateLocked(Window& w)
             --q->paintWindows;
 }
 
+Region ChildrenCoverLocked(const Window& w)
+{
+    Region cover;
+    if (!(w.style & WS_CLIPCHILDREN))
+        return cover;
+    for (HWND h : w.children)
+        if (const Window* c = FindWindowLocked(h); c && (c->style & WS_VISIBLE) && c->cls && !c->cls->system)
+            cover |= Region(c->rect);
+    return cover;
+}
+
 bool UpdateBoundsLocked(Window& w, RECT* bounds)
 {
     const RECT b = w.update.Get().Bounds();
@@ -393,12 +404,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
     if (!ps)
         return nullptr;
-    Region update;
+    Region update, covered;
     bool erase = false, unhandled = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         update = w.update.Get();
+                        covered = ChildrenCoverLocked(w);
                         erase = w.erase;
                         unhandled = w.eraseUnhandled;
                         ClearUpdateLocked(w);
@@ -407,7 +419,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         return nullptr;
     *ps = PAINTSTRUCT{};
     ps->rcPaint = update.Bounds();
-    const Region clip = PaintClip(update);
+    const Region clip = covered.IsEmpty() ? PaintClip(update) : PaintClip(update) - covered;
     HDC dc = nullptr;
     if (auto get = Dcs().getDC)
         dc = get(hwnd, DcKind::Paint, &clip);

@@ -43,7 +43,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
 {
     WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
     RECT old{}, oldInsets{};
-    bool wasVisible = false, child = false;
+    bool wasVisible = false, child = false, control = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
@@ -51,6 +51,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
                         oldInsets = w.insets;
                         wasVisible = w.style & WS_VISIBLE;
                         child = w.style & WS_CHILD;
+                        control = !w.cls || w.cls->system;
                     }))
         return FALSE;
     if (flags & SWP_NOMOVE)
@@ -166,6 +167,16 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
     if (hide && child) // `old` is in the parent's client coordinates
         if (HWND parent = GetParent(hwnd); parent && IsWindowVisible(parent))
             RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+    // A parent that leaves its children out of its paints (see ChildrenCoverLocked) has not painted
+    // where such a child was: what the child uncovers by moving or shrinking is erased and painted.
+    if (child && !control && wasVisible && !hide && (moved || sized) && !(flags & SWP_NOREDRAW))
+        if (HWND parent = GetParent(hwnd);
+            parent && IsWindowVisible(parent) && (GetWindowLong(parent, GWL_STYLE) & WS_CLIPCHILDREN))
+        {
+            const RECT uncovered = (kel::gdi::Region(old) - kel::gdi::Region(now)).Bounds();
+            if (!RectEmpty(uncovered))
+                RedrawWindow(parent, &uncovered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+        }
     if (show && !child && !(flags & SWP_NOACTIVATE) && IsWindow(hwnd))
         ActivateImpl(hwnd); // before it hears it was shown
     // A child moved, sized or placed without SWP_NOACTIVATE is activated within its parent.
