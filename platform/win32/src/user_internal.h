@@ -207,9 +207,14 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Screen position of the client origin (KernelLock() held).
 POINT ClientOriginLocked(const Window& w);
 RECT ClientRectLocked(const Window& w);
+// Whether a window paints all of its own area: a window of an application class, not a control of
+// a system class (which may leave its parent showing through).
+inline bool PaintsItsArea(const Window& w)
+{
+    return w.cls && !w.cls->system;
+}
 // What a window with WS_CLIPCHILDREN leaves out of its paints: its visible children that paint
-// their own area (not the controls of system classes, which may leave the parent showing through),
-// in its client coordinates. Empty for a window without the style.
+// their own area, in its client coordinates. Empty for a window without the style.
 kel::gdi::Region ChildrenCoverLocked(const Window& w);
 // A window's rectangle, frame or surface data changed, or a window went (see WindowGeometrySerial).
 void GeometryChanged();

@@ -126,9 +126,17 @@ Region ChildrenCoverLocked(const Window& w)
     if (!(w.style & WS_CLIPCHILDREN))
         return cover;
     for (HWND h : w.children)
-        if (const Window* c = FindWindowLocked(h); c && (c->style & WS_VISIBLE) && c->cls && !c->cls->system)
+        if (const Window* c = FindWindowLocked(h); c && (c->style & WS_VISIBLE) && PaintsItsArea(*c))
             cover |= Region(c->rect);
     return cover;
+}
+
+// What a paint's DC, or the erasing ahead of it, is clipped to: the update region less the children
+// the window leaves out.
+static Region PaintClipLocked(Window& w)
+{
+    const Region cover = ChildrenCoverLocked(w);
+    return cover.IsEmpty() ? PaintClip(w.update.Get()) : PaintClip(w.update.Get()) - cover;
 }
 
 bool UpdateBoundsLocked(Window& w, RECT* bounds)
@@ -252,10 +260,19 @@ void Validate(HWND hwnd, const std::optional<Region>& area)
 void EraseIfPending(HWND hwnd, bool erase)
 {
     bool needErase = false;
-    WithWindow(hwnd, [&](Window& w) { needErase = !w.update.IsEmpty() && w.erase; });
+    Region clip;
+    WithWindow(hwnd,
+               [&](Window& w)
+               {
+                   needErase = !w.update.IsEmpty() && w.erase;
+                   if (erase && needErase)
+                       clip = PaintClipLocked(w);
+               });
     if (!erase || !needErase)
         return;
-    HDC dc = GetDC(hwnd);
+    // Clipped as the paint's DC is: the erasing reaches no further than the paint will.
+    auto get = Dcs().getDC;
+    HDC dc = get ? get(hwnd, DcKind::Paint, &clip) : nullptr;
     bool erased = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
     if (dc)
         ReleaseDC(hwnd, dc);
@@ -404,13 +421,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
     if (!ps)
         return nullptr;
-    Region update, covered;
+    Region update, clip;
     bool erase = false, unhandled = false;
     if (!WithWindow(hwnd,
                     [&](Window& w)
                     {
                         update = w.update.Get();
-                        covered = ChildrenCoverLocked(w);
+                        clip = PaintClipLocked(w);
                         erase = w.erase;
                         unhandled = w.eraseUnhandled;
                         ClearUpdateLocked(w);
@@ -419,7 +436,6 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         return nullptr;
     *ps = PAINTSTRUCT{};
     ps->rcPaint = update.Bounds();
-    const Region clip = covered.IsEmpty() ? PaintClip(update) : PaintClip(update) - covered;
     HDC dc = nullptr;
     if (auto get = Dcs().getDC)
         dc = get(hwnd, DcKind::Paint, &clip);

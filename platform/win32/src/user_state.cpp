@@ -51,7 +51,7 @@ BOOL ApplyPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags, b
                         oldInsets = w.insets;
                         wasVisible = w.style & WS_VISIBLE;
                         child = w.style & WS_CHILD;
-                        control = !w.cls || w.cls->system;
+                        control = !PaintsItsArea(w);
                     }))
         return FALSE;
     if (flags & SWP_NOMOVE)
