@@ -200,6 +200,26 @@ function(kel_add_resource_library name)
     kel_add_resources(${name} ${ARGN})
 endfunction()
 
+# kel_export_to_loaded_libraries(<program>)
+# A library the program loads at run time registers its resources with the program's layer, so the
+# program exports the registration to it: those two functions only. (What the libraries it links
+# use of the layer, the linker exports by itself.) A program exporting everything would put
+# thousands of names, Qt's inline functions among them, in the way of every symbol its libraries
+# look up when it starts.
+function(kel_export_to_loaded_libraries program)
+    set(list ${CMAKE_CURRENT_BINARY_DIR}/${program}_loaded_libraries.list)
+    file(CONFIGURE OUTPUT ${list} CONTENT
+"{
+    extern \"C++\" {
+        \"kel::rc::RegisterModule(kel::rc::Module const*)\";
+        \"kel::rc::UnregisterModule(kel::rc::Module const*)\";
+    };
+};
+")
+    target_link_options(${program} PRIVATE "LINKER:--dynamic-list=${list}")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${list})
+endfunction()
+
 # kel_add_exports(<target> MODULE <name> TABLE <file>)
 # Gives a shared library its export list from one table of "<ordinal> <name> <module>" lines
 # (ordinal "-": by name only; '#' starts a comment). Duplicate ordinals or names stop the configure.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -128,11 +129,22 @@ inline int FoldColumn(const POINT* points, int k, int count, LONG xLow, LONG xHi
 #if defined(__x86_64__)
 static_assert(sizeof(POINT) == 8, "a point is two 32-bit coordinates");
 
-// Whether the processor has the eight-wide integer and four-wide double operations (AVX2); asked
-// once, at first use.
+// Whether the processor has the eight-wide integer and four-wide double operations (AVX2) and the
+// system keeps their registers; asked once, at first use. (The compiler's own test would run its
+// processor survey when the library loads, in every library that asks.)
 inline bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = []
+    {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX))
+            return false;
+        unsigned low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        if ((low & 6) != 6) // the vector registers' upper halves are saved on a switch
+            return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+    }();
     return has;
 }
 
