@@ -214,13 +214,15 @@ void DynGridPaint(GrDesc* graph, HDC dc)
 
 // What a timed drawing of the grid depends on: the axis record (its grid switches, lines, ranges
 // and steps), where the plot lies and how the DC maps it to the device, and the DC's clip as the
-// drawing finds it. Empty when that cannot be told: a clip that is no rectangle, a mix mode that
-// makes the lines change what is under them.
-std::string PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a)
+// drawing finds it, written into `plan` (whose room is kept from one look to the next). Empty when
+// that cannot be told: a clip that is no rectangle, a mix mode that makes the lines change what is
+// under them.
+void PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a, std::string& plan)
 {
+    plan.clear();
     RECT clip{};
     if (a == nullptr || GetClipBox(dc, &clip) != SIMPLEREGION || GetROP2(dc) != R2_COPYPEN)
-        return {};
+        return;
     const RECT& P = graph->plot;
     struct Fixed // ints only: no padding
     {
@@ -230,9 +232,8 @@ std::string PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a)
     } fixed{clip, P, {{P.left, P.top}, {P.right, P.bottom}, {P.left, P.bottom}}, 1, 1, IsCopying(graph)};
     LPtoDP(dc, fixed.device, 3);
     GetAbsPix(graph, &fixed.px, &fixed.py);
-    std::string plan(reinterpret_cast<const char*>(&fixed), sizeof fixed);
+    plan.assign(reinterpret_cast<const char*>(&fixed), sizeof fixed);
     plan.append(reinterpret_cast<const char*>(a), sizeof *a);
-    return plan;
 }
 
 // The last timed drawing of each grid object: on which DC, the window's pixel serial right after
@@ -262,13 +263,21 @@ void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
         const uint64_t serial = kel::WindowPixelsSerial(dc);
         // The same grid drawn the same way on pixels that nothing has changed since it was drawn
         // would change none of them: an idle window's grid costs only this look.
-        if (serial == 0 || serial != last.serial || dc != last.dc || last.plan.empty() ||
-            PlanOf(graph, dc, axis) != last.plan)
+        bool same = serial != 0 && serial == last.serial && dc == last.dc && !last.plan.empty();
+        if (same)
+        {
+            static std::string plan; // the look's, its room kept from one tick to the next
+            PlanOf(graph, dc, axis, plan);
+            same = plan == last.plan;
+        }
+        if (!same)
         {
             SetPlotClip(graph, dc);
             DrawDynGrid(graph, dc, axis);
             SetGraphClip(graph, dc);
-            last = Drawn{dc, kel::WindowPixelsSerial(dc), PlanOf(graph, dc, axis)};
+            last.dc = dc;
+            last.serial = kel::WindowPixelsSerial(dc);
+            PlanOf(graph, dc, axis, last.plan);
         }
     }
     busy = false;

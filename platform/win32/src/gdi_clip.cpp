@@ -129,21 +129,18 @@ int GetClipBox(HDC hdc, LPRECT lprect)
     const RECT device{0, 0, size.cx, size.cy};
     const Region* clip = dc->EffectiveClip();
     const RECT bounds = clip ? clip->Bounds() : device;
-    const bool inside = clip && bounds.left >= device.left && bounds.top >= device.top &&
+    const bool inside = bounds.left >= device.left && bounds.top >= device.top &&
                         bounds.right <= device.right && bounds.bottom <= device.bottom;
+    // Without a clip the device is all there is: no region to make.
     Region clipped;
-    if (!inside)
-    {
-        clipped = Region(device);
-        if (clip)
-            clipped &= *clip;
-    }
-    const Region& visible = inside ? *clip : clipped;
-    const RECT box = visible.Bounds();
+    if (clip && !inside)
+        clipped = Region(device) & *clip;
+    const Region* visible = !clip ? nullptr : inside ? clip : &clipped;
+    const RECT box = visible ? visible->Bounds() : device;
     const POINT a = dc->state.ToLogical(box.left, box.top);
     const POINT b = dc->state.ToLogical(box.right, box.bottom);
     *lprect = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    return Complexity(visible);
+    return visible ? Complexity(*visible) : SIMPLEREGION;
 }
 
 int GetClipRgn(HDC hdc, HRGN hrgn)
