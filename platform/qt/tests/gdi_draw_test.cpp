@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -522,6 +523,13 @@ TEST_F(GdiDrawTest, ClipRectsIntersectAndExcludeAndRestoreWithTheSavedState)
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(GetPixel(dc, 17, 17), kWhite);
     EXPECT_EQ(GetPixel(dc, 5, 5), kWhite);
+    // No clip: the box is the device's, in logical units.
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(std::tuple(box.left, box.top, box.right, box.bottom), std::tuple(0, 0, kW, kH));
+    SetViewportOrgEx(dc, 5, 7, nullptr);
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(std::tuple(box.left, box.top, box.right, box.bottom), std::tuple(-5, -7, kW - 5, kH - 7));
+    SetViewportOrgEx(dc, 0, 0, nullptr);
 
     // A region clip is a copy: changing the region afterwards does not move the clip.
     HRGN rgn = CreateEllipticRgn(0, 0, 20, 20);
