@@ -44,43 +44,49 @@ Pixmap DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, int colourCo
     if (bpp <= 8 && colourCount <= 0)
         return Pixmap();
     Pixmap image(width, height);
+    const bool r565 = h.biCompression == BI_BITFIELDS;
+    auto colour = [&](int index)
+    {
+        const RGBQUAD c = index < colourCount ? colours[index] : RGBQUAD{0, 0, 0, 0};
+        return Rgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+    };
     for (int y = 0; y < height; ++y)
     {
         const uint8_t* row = bits + stride * static_cast<size_t>(h.biHeight > 0 ? height - 1 - y : y);
         uint32_t* out = image.Row(y);
-        for (int x = 0; x < width; ++x)
+        // One loop a depth: the depth is the picture's, not the pixel's.
+        switch (bpp)
         {
-            int index = -1;
-            switch (bpp)
-            {
-            case 1:
-                index = (row[x / 8] >> (7 - x % 8)) & 1;
-                break;
-            case 4:
-                index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
-                break;
-            case 8:
-                index = row[x];
-                break;
-            case 16:
+        case 1:
+            for (int x = 0; x < width; ++x)
+                out[x] = colour((row[x / 8] >> (7 - x % 8)) & 1);
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x)
+                out[x] = colour((row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F);
+            break;
+        case 8:
+            for (int x = 0; x < width; ++x)
+                out[x] = colour(row[x]);
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x)
             {
                 const uint16_t v = ReadLe<uint16_t>(row + 2 * x);
                 // 5-5-5 (5-6-5 when the masks say so)
-                const bool r565 = h.biCompression == BI_BITFIELDS;
                 const int r = r565 ? (v >> 11) & 31 : (v >> 10) & 31;
                 const int g = r565 ? ((v >> 5) & 63) * 255 / 63 : ((v >> 5) & 31) * 255 / 31;
                 out[x] = Rgb(r * 255 / 31, g, (v & 31) * 255 / 31);
-                continue;
             }
-            case 24:
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x)
                 out[x] = Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                continue;
-            default:
+            break;
+        default:
+            for (int x = 0; x < width; ++x)
                 out[x] = Rgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-                continue;
-            }
-            const RGBQUAD c = index < colourCount ? colours[index] : RGBQUAD{0, 0, 0, 0};
-            out[x] = Rgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+            break;
         }
     }
     return image;

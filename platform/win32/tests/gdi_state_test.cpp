@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,6 +426,58 @@ TEST(GdiBitmapTest, BmpBytesAndDibsRoundTrip)
     EXPECT_TRUE(kel::gdi::PixmapFromBmp(text, sizeof text).IsNull());
     DeleteObject(bm);
     DeleteDC(screen);
+}
+
+// Every depth a DIB may have, one row each, read through SetDIBits: palette indices (an index past
+// the colours given reads as black), 5-5-5 and 5-6-5 words, and bytes.
+TEST(GdiBitmapTest, DibRowsOfEveryDepthGiveTheirColours)
+{
+    struct Case
+    {
+        WORD bpp;
+        DWORD compression;
+        std::vector<uint8_t> row; // padded to four bytes
+        std::vector<COLORREF> expected;
+    };
+    const std::vector<Case> cases = {
+        {1, BI_RGB, {0xB0, 0x40, 0, 0},
+         {RGB(10, 20, 30), 0, RGB(10, 20, 30), RGB(10, 20, 30), 0, 0, 0, 0, 0, RGB(10, 20, 30)}},
+        {4, BI_RGB, {0x12, 0x05, 0, 0}, {RGB(10, 20, 30), RGB(40, 50, 60), 0, 0}},
+        {8, BI_RGB, {2, 0, 1, 7}, {RGB(40, 50, 60), RGB(0, 0, 0), RGB(10, 20, 30), 0}},
+        {16, BI_RGB, {0x10, 0x7C, 0xE0, 0x03}, {RGB(255, 0, 131), RGB(0, 255, 0)}},
+        {16, BI_BITFIELDS, {0xFF, 0x07, 0x00, 0xF8}, {RGB(0, 255, 255), RGB(255, 0, 0)}},
+        {24, BI_RGB, {1, 2, 3, 0}, {RGB(3, 2, 1)}},
+        {32, BI_RGB, {1, 2, 3, 0xFF}, {RGB(3, 2, 1)}},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const Case& c : cases)
+    {
+        const int width = static_cast<int>(c.expected.size());
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[3]; // the palette, or the three masks of a 5-6-5 picture
+        } info{};
+        info.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, 1, 1, c.bpp, c.compression, 0, 0, 0,
+                                       c.bpp <= 8 ? 3u : 0u, 0};
+        info.colours[0] = RGBQUAD{0, 0, 0, 0};
+        info.colours[1] = RGBQUAD{30, 20, 10, 0};
+        info.colours[2] = RGBQUAD{60, 50, 40, 0};
+        if (c.compression == BI_BITFIELDS)
+        {
+            const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+            std::memcpy(info.colours, masks, sizeof masks);
+        }
+        HBITMAP bm = CreateBitmap(width, 1, 1, 32, nullptr);
+        ASSERT_EQ(SetDIBits(dc, bm, 0, 1, c.row.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 1)
+            << c.bpp << " bits";
+        HGDIOBJ old = SelectObject(dc, bm);
+        for (int x = 0; x < width; ++x)
+            EXPECT_EQ(GetPixel(dc, x, 0), c.expected[static_cast<size_t>(x)]) << c.bpp << " bits, pixel " << x;
+        SelectObject(dc, old);
+        DeleteObject(bm);
+    }
+    DeleteDC(dc);
 }
 
 } // namespace
