@@ -1,9 +1,11 @@
 // The layer's wait that times out with nothing to wake it: processor time per
-// MsgWaitForMultipleObjects on the user-interface thread (the window system's loop runs under it) and
-// on a worker thread, against a plain condition-variable wait of the same time-out, the two timed in
+// MsgWaitForMultipleObjects on a worker thread against a plain condition-variable wait of the same
+// time-out, and on the user-interface thread, where the window system's loop runs under it, against
+// that loop's own bare wait of the same time-out (the condition wait shown beside it), all timed in
 // turns in the same run. A wait that sleeps costs what one sleep and one wake cost, however long it
-// lasts.
+// lasts; on the user-interface thread, what the loop's sleep and wake cost, and nothing more.
 #include "win32qt/QtBackend.h"
+#include "win32qt/ReferenceWait.h"
 
 #include <windows.h>
 
@@ -20,7 +22,7 @@
 namespace
 {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 double ProcessMicros()
 {
@@ -58,32 +60,47 @@ bool LayerWait(int ms)
 
 struct Figures
 {
-    double layer, reference;
+    double layer, condition, loop; // loop: the window system's bare wait (user-interface thread only)
 };
 
-// Medians of kRounds rounds of `calls` layer waits and as many condition waits, in turns.
-Figures Measure(int ms, int calls, bool* timedOut)
+// Medians of kRounds rounds of `calls` layer waits, as many condition waits and, with `loop`, as many
+// bare waits of the window system's loop, in turns.
+Figures Measure(int ms, int calls, bool loop, bool* timedOut)
 {
-    std::vector<double> layer, reference;
+    std::vector<double> layer, condition, bare;
     for (int round = 0; round < kRounds; ++round)
     {
         layer.push_back(PerCall([&] { *timedOut = LayerWait(ms) && *timedOut; }, calls));
-        reference.push_back(PerCall([&] { ConditionWait(ms); }, calls));
+        condition.push_back(PerCall([&] { ConditionWait(ms); }, calls));
+        if (loop)
+            bare.push_back(PerCall([&] { kel::qt::WaitInBareLoop(ms); }, calls));
     }
-    return {Median(layer), Median(reference)};
+    return {Median(layer), Median(condition), loop ? Median(bare) : 0.0};
 }
 
-// Goal on the ratio: a wait costs at most twice a condition wait (one wake-up, not a poll).
-constexpr double kGoal = 2.0;
+// Goals on the ratio: a worker's wait costs at most twice a condition wait (one wake-up, not a poll);
+// the user-interface thread's at most half as much again as the loop's own (no poll, no wake-up of its
+// own, no work a wake-up beyond the loop's).
+constexpr double kWorkerGoal = 2.0;
+constexpr double kUiGoal = 1.5;
 
 void Report(const char* thread, int ms, const Figures& f, bool timedOut)
 {
-    std::printf(
-        "  %-6s thread, %4d ms: %7.1f us of processor time per wait, a condition wait %5.1f us (%.2f x)%s\n",
-        thread, ms, f.layer, f.reference, f.layer / f.reference,
-        timedOut ? "" : " (a wait did not time out)");
-    std::printf("BENCH wait/%s/%d %.1f us %.2f ratio<=%.1f%s\n", thread, ms, f.layer, f.layer / f.reference,
-                kGoal, timedOut ? "" : " failed(no-time-out)");
+    const char* late = timedOut ? "" : " failed(no-time-out)";
+    std::printf("  %-6s thread, %4d ms: %7.1f us of processor time per wait, a condition wait %5.1f us (%.2f x)",
+                thread, ms, f.layer, f.condition, f.layer / f.condition);
+    if (f.loop > 0)
+        std::printf(", the window system's loop waiting bare %5.1f us (%.2f x)", f.loop, f.layer / f.loop);
+    std::printf("%s\n", timedOut ? "" : " (a wait did not time out)");
+    if (f.loop > 0)
+    {
+        std::printf("BENCH wait/%s/%d %.1f us %.2f ratio<=%.2f%s\n", thread, ms, f.layer, f.layer / f.loop, kUiGoal,
+                    late);
+        std::printf("BENCH wait/%s/%d/condition %.1f us %.2f -\n", thread, ms, f.layer, f.layer / f.condition);
+    }
+    else
+        std::printf("BENCH wait/%s/%d %.1f us %.2f ratio<=%.1f%s\n", thread, ms, f.layer, f.layer / f.condition,
+                    kWorkerGoal, late);
     std::fflush(stdout);
 }
 
@@ -104,23 +121,24 @@ int main(int argc, char** argv)
             DispatchMessage(&msg);
     std::printf(
         "wait_bench: MsgWaitForMultipleObjects with nothing to come, medians of %d rounds in turns with a "
-        "condition-variable wait of the same time-out\n",
+        "condition-variable wait of the same time-out (and on the user-interface thread the window system's loop "
+        "waiting bare)\n",
         kRounds);
     struct Case
     {
         int ms, calls;
     };
-    constexpr Case kCases[] = {{1, 200}, {50, 10}};
+    constexpr Case kCases[] = {{1, 200}, {50, 20}};
     for (const Case& c : kCases)
     {
         bool timedOut = true;
-        Report("ui", c.ms, Measure(c.ms, c.calls, &timedOut), timedOut);
+        Report("ui", c.ms, Measure(c.ms, c.calls, true, &timedOut), timedOut);
     }
     for (const Case& c : kCases)
     {
         bool timedOut = true;
         Figures f{};
-        std::thread([&] { f = Measure(c.ms, c.calls, &timedOut); }).join();
+        std::thread([&] { f = Measure(c.ms, c.calls, false, &timedOut); }).join();
         Report("worker", c.ms, f, timedOut);
     }
     kel::qt::StopUi();
