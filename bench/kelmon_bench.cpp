@@ -156,6 +156,11 @@ StartTimes MeasureStart(int runs)
     for (int i = 0; i < runs; ++i)
     {
         const std::vector<double> full = TimeToLines({KELMON_PATH}, env, {kSplashLine, kKelmonLine});
+        // That start spent its last 3.5 s asleep behind the picture, and a start after a quiet
+        // spell reads its code and libraries from cold caches (here up to twice the processor time,
+        // and under load far longer in the run queue). The bare window is timed right after kelmon,
+        // so kelmon too is timed right after a start: one more, not counted.
+        TimeToLines({KELMON_PATH}, answered, {kKelmonLine});
         const double k = TimeToLines({KELMON_PATH}, answered, {kKelmonLine})[0];
         const double b = TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0];
         auto keep = [b](double t, std::vector<double>& times, std::vector<double>& ratios)
