@@ -78,8 +78,19 @@ double Percentile(std::vector<double> values, double p)
 
 using kel::testkit::Program;
 
-// Seconds from exec of args until the child prints each of lines (negative for a line it did not
-// print within timeoutMs). The child is ended once every line came or the time is up.
+// Seconds the main thread of process pid has spent so far ready to run but waiting for a processor:
+// what the machine's other programs took from it.
+double QueuedSeconds(pid_t pid)
+{
+    double running = 0.0, queued = 0.0; // nanoseconds
+    std::ifstream("/proc/" + std::to_string(pid) + "/schedstat") >> running >> queued;
+    return queued / 1e9;
+}
+
+// Seconds from exec of args until the child prints each of lines, less the time its main thread
+// waited for a processor until then (negative for a line it did not print within timeoutMs): the
+// program's own work and its own waits, whatever else the machine runs. The child is ended once
+// every line came or the time is up.
 std::vector<double> TimeToLines(const std::vector<std::string>& args,
                                 const std::vector<std::string>& extraEnv,
                                 const std::vector<const char*>& lines, int timeoutMs = 30000)
@@ -106,7 +117,7 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
         for (size_t i = 0; i < lines.size(); ++i)
             if (seconds[i] < 0 && text.find(lines[i]) != std::string::npos)
             {
-                seconds[i] = now;
+                seconds[i] = now - QueuedSeconds(child.Pid());
                 ++seen;
             }
     }
@@ -593,8 +604,8 @@ int main(int argc, char** argv)
     const StartTimes start = starts > 0 ? MeasureStart(starts) : StartTimes{};
     if (starts > 0)
     {
-        std::printf("kelmon_bench: start times, median of %d starts offscreen (each ratio to the bare window: "
-                    "the median of the rounds' own)\n",
+        std::printf("kelmon_bench: start times, median of %d starts offscreen, each less the time its main thread "
+                    "waited for a processor (each ratio to the bare window: the median of the rounds' own)\n",
                     starts);
         std::printf("  to the painted start-up picture %.3f s\n", start.splash);
         std::printf("  to the painted main window with the picture answered at once %.3f s\n", start.kelmon);
