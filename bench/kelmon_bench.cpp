@@ -78,13 +78,18 @@ double Percentile(std::vector<double> values, double p)
 
 using kel::testkit::Program;
 
-// Seconds the main thread of process pid has spent so far ready to run but waiting for a processor:
-// what the machine's other programs took from it.
-double QueuedSeconds(pid_t pid)
+// What a thread's schedstat file says it has spent so far: nanoseconds on a processor, and ready to
+// run but waiting for one (what the machine's other programs took from it).
+struct SchedTimes
 {
-    double running = 0.0, queued = 0.0; // nanoseconds
-    std::ifstream("/proc/" + std::to_string(pid) + "/schedstat") >> running >> queued;
-    return queued / 1e9;
+    double running = 0.0, queued = 0.0;
+};
+
+SchedTimes ReadSchedTimes(const std::filesystem::path& schedstat)
+{
+    SchedTimes times;
+    std::ifstream(schedstat) >> times.running >> times.queued;
+    return times;
 }
 
 // Seconds from exec of args until the child prints each of lines, less the time its main thread
@@ -117,7 +122,7 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
         for (size_t i = 0; i < lines.size(); ++i)
             if (seconds[i] < 0 && text.find(lines[i]) != std::string::npos)
             {
-                seconds[i] = now - QueuedSeconds(child.Pid());
+                seconds[i] = now - ReadSchedTimes("/proc/" + std::to_string(child.Pid()) + "/schedstat").queued / 1e9;
                 ++seen;
             }
     }
@@ -168,9 +173,9 @@ StartTimes MeasureStart(int runs)
     {
         const std::vector<double> full = TimeToLines({KELMON_PATH}, env, {kSplashLine, kKelmonLine});
         // That start spent its last 3.5 s asleep behind the picture, and a start after a quiet
-        // spell reads its code and libraries from cold caches (here up to twice the processor time,
-        // and under load far longer in the run queue). The bare window is timed right after kelmon,
-        // so kelmon too is timed right after a start: one more, not counted.
+        // spell reads its code and libraries from cold caches (here up to twice the processor
+        // time). The bare window is timed right after kelmon, so kelmon too is timed right after a
+        // start: one more, not counted.
         TimeToLines({KELMON_PATH}, answered, {kKelmonLine});
         const double k = TimeToLines({KELMON_PATH}, answered, {kKelmonLine})[0];
         const double b = TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0];
@@ -223,9 +228,7 @@ std::map<std::string, ThreadUse> ThreadUses(pid_t pid)
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
                 use.wakeups = std::atol(line.c_str() + 24);
-        double ns = 0;
-        std::ifstream(task.path() / "schedstat") >> ns; // nanoseconds on a processor
-        use.cpuMicros = ns / 1000.0;
+        use.cpuMicros = ReadSchedTimes(task.path() / "schedstat").running / 1000.0;
         uses[task.path().filename().string()] = use;
     }
     return uses;
