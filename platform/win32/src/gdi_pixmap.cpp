@@ -4,8 +4,13 @@
 
 #include "gdi_internal.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace kel::gdi
 {
@@ -116,6 +121,33 @@ Pixmap DecodePackedDib(const uint8_t* data, size_t size, size_t bitsOffset)
 }
 
 } // namespace
+
+namespace
+{
+constexpr size_t kHugePage = size_t(2) << 20;
+}
+
+void* AllocatePixels(size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    if (bytes > std::numeric_limits<size_t>::max() - kHugePage)
+        throw std::bad_alloc();
+    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* pixels = std::aligned_alloc(kHugePage, whole);
+    if (pixels == nullptr)
+        throw std::bad_alloc();
+    madvise(pixels, whole, MADV_HUGEPAGE); // a hint: without it the pages are plain ones
+    return pixels;
+}
+
+void FreePixels(void* pixels, size_t bytes)
+{
+    if (bytes < kHugePage)
+        ::operator delete(pixels);
+    else
+        std::free(pixels);
+}
 
 Pixmap::Pixmap(int width, int height, PixelFormat format)
     : Pixmap(width, height, format, format == PixelFormat::Rgb32 ? 0xFF000000u : 0u)

@@ -8,14 +8,17 @@
 #include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
 #include "win32/kernel.h"
+#include "win32/gdipixmap.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -426,6 +429,25 @@ TEST(GdiBitmapTest, BmpBytesAndDibsRoundTrip)
     EXPECT_TRUE(kel::gdi::PixmapFromBmp(text, sizeof text).IsNull());
     DeleteObject(bm);
     DeleteDC(screen);
+}
+
+// A page-sized image lies on a 2 MB boundary (its rows in huge pages); copies and moves keep every
+// pixel, and a small image is allocated as any other buffer.
+TEST(GdiBitmapTest, LargeImagesLieOnHugePageBoundaries)
+{
+    const auto boundary = [](const kel::gdi::Pixmap& p)
+    { return reinterpret_cast<uintptr_t>(p.Bits()) % (uintptr_t(2) << 20); };
+    kel::gdi::Pixmap page(1000, 700, kel::gdi::PixelFormat::Rgb32, 0xFFFFFFFFu);
+    EXPECT_EQ(boundary(page), 0u);
+    page.SetPixel(999, 699, 0xFF123456u);
+    kel::gdi::Pixmap copy = page;
+    EXPECT_EQ(boundary(copy), 0u);
+    EXPECT_EQ(copy, page);
+    const kel::gdi::Pixmap moved = std::move(copy);
+    EXPECT_EQ(moved.Pixel(999, 699), 0xFF123456u);
+    EXPECT_EQ(moved.Pixel(0, 0), 0xFFFFFFFFu);
+    const kel::gdi::Pixmap small(10, 10);
+    EXPECT_EQ(small.Pixel(9, 9), 0xFF000000u);
 }
 
 // Every depth a DIB may have, one row each, read through SetDIBits: palette indices (an index past

@@ -14,6 +14,23 @@
 namespace kel::gdi
 {
 
+// Pixel memory. A buffer of 2 MB or more (a window's or a page's image) lies on 2 MB boundaries in
+// whole huge pages, which the kernel is asked to back as such: a drawing that walks down its rows
+// (a fill, a vertical line, a curve) then misses the address cache once for 512 rows of 1,000 pixels
+// instead of at every row.
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* pixels, size_t bytes);
+
+template <class T> struct PixelAllocator
+{
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U> PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { FreePixels(p, n * sizeof(T)); }
+    template <class U> bool operator==(const PixelAllocator<U>&) const { return true; }
+};
+
 enum class PixelFormat : uint8_t
 {
     Rgb32,               // alpha is 0xFF (what callers write through a DIB section may differ)
@@ -66,7 +83,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Rgb32;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
 };
 
 inline constexpr uint32_t ArgbOf(COLORREF c)
