@@ -133,11 +133,12 @@ void* AllocatePixels(size_t bytes)
         return ::operator new(bytes);
     if (bytes > std::numeric_limits<size_t>::max() - kHugePage)
         throw std::bad_alloc();
-    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* pixels = std::aligned_alloc(kHugePage, whole);
+    void* pixels = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
     if (pixels == nullptr)
         throw std::bad_alloc();
-    madvise(pixels, whole, MADV_HUGEPAGE); // a hint: without it the pages are plain ones
+    // The whole huge pages the pixels fill; the rest, and what the size was rounded up by, in plain
+    // pages touched only where there are pixels. A hint: refused, all of it is in plain pages.
+    madvise(pixels, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     return pixels;
 }
 

@@ -14,10 +14,10 @@
 namespace kel::gdi
 {
 
-// Pixel memory. A buffer of 2 MB or more (a window's or a page's image) lies on 2 MB boundaries in
-// whole huge pages, which the kernel is asked to back as such: a drawing that walks down its rows
-// (a fill, a vertical line, a curve) then misses the address cache once for 512 rows of 1,000 pixels
-// instead of at every row.
+// Pixel memory. A buffer of 2 MB or more (a window's or a page's image) starts on a 2 MB boundary
+// and the kernel is asked to back each whole 2 MB of it with one huge page: a drawing that walks
+// down its rows (a fill, a vertical line, a curve) then misses the address cache once for 512 rows
+// of 1,000 pixels instead of at every row.
 void* AllocatePixels(size_t bytes);
 void FreePixels(void* pixels, size_t bytes);
 
