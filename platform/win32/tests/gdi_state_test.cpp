@@ -7,8 +7,8 @@
 #include "win32/gdi.h"
 #include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
-#include "win32/kernel.h"
 #include "win32/gdipixmap.h"
+#include "win32/kernel.h"
 
 #include <gtest/gtest.h>
 
