@@ -223,7 +223,7 @@ void Control::OwnerDraw(HWND to, DRAWITEMSTRUCT dis, QPainter& painter, const QR
     dis.rcItem = RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
     SendMessage(to, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     kel::gdi::DestroyDc(dc);
-    painter.drawImage(rect.topLeft(), kel::qt::ImageOver(image));
+    painter.drawImage(rect.topLeft(), kel::qt::ImageReading(image));
 }
 
 void Control::RouteKeys(QWidget* w)

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace kel::gdi;
 
@@ -65,14 +66,6 @@ QRectF QRectFOf(const RectF& r)
     return QRectF(r.x, r.y, r.width, r.height);
 }
 
-// A pixmap's pixels as a read-only image (no copy), for as long as the call lasts.
-QImage ImageReading(const Pixmap& pixels)
-{
-    return QImage(
-        reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(), pixels.Height(), pixels.Width() * 4,
-        pixels.Format() == PixelFormat::Rgb32 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-}
-
 } // namespace
 
 QPainter* PainterDevice::Begin(const DrawContext& c, bool stroke)
@@ -80,6 +73,9 @@ QPainter* PainterDevice::Begin(const DrawContext& c, bool stroke)
     QPainter* p = Open(c.target);
     if (!p)
         return nullptr;
+    // The painter may write any pixel of the target, unnoted.
+    if (c.target)
+        c.target->Forget();
     if (!clipApplied_ || appliedClip_ != c.clipSerial)
     {
         if (c.clip)
@@ -411,7 +407,7 @@ bool PainterDevice::StampText(QPainter* p, const QtFont& font, QPoint at, const 
     const uint32_t background = target.Pixel(box.left(), box.top());
     for (int y = box.top(); y <= box.bottom(); ++y)
     {
-        const uint32_t* row = target.Row(y) + box.left();
+        const uint32_t* row = std::as_const(target).Row(y) + box.left();
         uint32_t differs = 0;
         for (int x = 0; x < box.width(); ++x)
             differs |= row[x] ^ background;
@@ -421,9 +417,9 @@ bool PainterDevice::StampText(QPainter* p, const QtFont& font, QPoint at, const 
     const size_t width = static_cast<size_t>(box.width());
     if (std::shared_ptr<const TextStamp> stamp = kept.Stamp(c.textColor, background))
     {
-        for (int y = 0; y < box.height(); ++y)
-            std::memcpy(target.Row(box.top() + y) + box.left(), stamp->pixels.data() + y * width,
-                        width * sizeof(uint32_t));
+        uint32_t* row = target.RectToWrite(inkRect);
+        for (int y = 0; y < box.height(); ++y, row += target.Stride())
+            std::memcpy(row, stamp->pixels.data() + y * width, width * sizeof(uint32_t));
         return true;
     }
     if (!p)
@@ -525,7 +521,7 @@ QPainter* ImageDevice::Open(Pixmap* target)
         Release();
         return nullptr;
     }
-    if (painter_.isActive() && target == target_ && target->Bits() == bits_ &&
+    if (painter_.isActive() && target == target_ && std::as_const(*target).Bits() == bits_ &&
         image_.width() == target->Width() && image_.height() == target->Height())
         return &painter_;
     Release();
@@ -533,7 +529,7 @@ QPainter* ImageDevice::Open(Pixmap* target)
     if (!painter_.begin(&image_))
         return nullptr;
     target_ = target;
-    bits_ = target->Bits();
+    bits_ = std::as_const(*target).Bits();
     Forget();
     return &painter_;
 }

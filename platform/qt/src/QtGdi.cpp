@@ -44,6 +44,12 @@ QImage ImageOver(Pixmap& pixels)
                   pixels.Width() * 4, QtFormatOf(pixels.Format()));
 }
 
+QImage ImageReading(const Pixmap& pixels)
+{
+    return QImage(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(), pixels.Height(),
+                  pixels.Width() * 4, QtFormatOf(pixels.Format()));
+}
+
 QImage ImageOf(const Pixmap& pixels)
 {
     if (pixels.IsNull())

@@ -39,8 +39,10 @@ inline QColor ColorOf(COLORREF c)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// A QImage over a pixmap's own pixels (no copy): valid while the pixmap keeps its buffer.
+// A QImage over a pixmap's own pixels (no copy): valid while the pixmap keeps its buffer. One to
+// draw on (the pixmap forgets what it knew of its pixels) and one to read.
 QImage ImageOver(kel::gdi::Pixmap& pixels);
+QImage ImageReading(const kel::gdi::Pixmap& pixels);
 // Copies between the core's pixels and Qt's images (Rgb32 as RGB32, premultiplied as premultiplied).
 QImage ImageOf(const kel::gdi::Pixmap& pixels);
 kel::gdi::Pixmap PixmapOf(const QImage& image);

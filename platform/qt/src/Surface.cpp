@@ -169,7 +169,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* e)
         painter.fillRect(area, palette().window());
         return;
     }
-    painter.drawImage(area.topLeft(), ImageOver(store->pixels), area);
+    painter.drawImage(area.topLeft(), ImageReading(store->pixels), area);
     // A part the window never drew (first show, grown area) is asked of the window.
     const RECT box{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
     if (store->painted.RectCount() == 1 && (kel::gdi::Region(box) - store->painted).IsEmpty())

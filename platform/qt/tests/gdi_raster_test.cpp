@@ -7,9 +7,11 @@
 #include "win32/user.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -659,6 +661,153 @@ TEST(RasterEdges, SoftDiagonalAndPartialEdges)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(canvas.At(i, 29 - i), GetSysColor(COLOR_BTNSHADOW)) << i;
     EXPECT_EQ(canvas.At(0, 20), kWhite);
+}
+
+// ---- Fills over what was drawn
+
+// A page-sized image filled with one colour is filled with it again after each kind of drawing
+// (twice: a text's first drawing and its copy from the kept stamp take different paths), with every
+// pixel back to the colour: the fill writes only what the image noted as written since, so a write
+// it did not note would show here. A DIB section's pixels are written through its pointer.
+TEST(RasterFills, AFillAfterEachKindOfDrawingCoversEveryPixel)
+{
+    constexpr int kW = 1000, kH = 700;
+    struct Case
+    {
+        const char* name;
+        std::function<void(HDC)> draw;
+    };
+    HDC other = CreateCompatibleDC(nullptr);
+    HBITMAP red = CreateBitmap(64, 48, 1, 32, nullptr);
+    SelectObject(other, red);
+    RECT all{0, 0, 64, 48};
+    FillRect(other, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const Case cases[] = {
+        {"upright line", [](HDC dc) { MoveToEx(dc, 500, 3, nullptr), LineTo(dc, 500, 690); }},
+        {"flat line", [](HDC dc) { MoveToEx(dc, 3, 350, nullptr), LineTo(dc, 990, 350); }},
+        {"dense curve",
+         [](HDC dc)
+         {
+             std::vector<POINT> curve;
+             for (int i = 0; i < 3000; ++i)
+                 curve.push_back(POINT{10 + i * 980 / 3000, 350 + static_cast<LONG>(300 * std::sin(i * 0.01))});
+             Polyline(dc, curve.data(), static_cast<int>(curve.size()));
+         }},
+        {"wide dashed pen",
+         [](HDC dc)
+         {
+             HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 255));
+             HGDIOBJ old = SelectObject(dc, pen);
+             MoveToEx(dc, 0, 0, nullptr), LineTo(dc, 999, 699);
+             SelectObject(dc, old);
+             DeleteObject(pen);
+             HPEN wide = CreatePen(PS_SOLID, 7, RGB(0, 128, 0));
+             old = SelectObject(dc, wide);
+             MoveToEx(dc, 999, 0, nullptr), LineTo(dc, 0, 699);
+             SelectObject(dc, old);
+             DeleteObject(wide);
+         }},
+        {"inverting line",
+         [](HDC dc)
+         {
+             SetROP2(dc, R2_NOT);
+             MoveToEx(dc, 20, 20, nullptr), LineTo(dc, 20, 600);
+             SetROP2(dc, R2_COPYPEN);
+         }},
+        {"shapes",
+         [](HDC dc)
+         {
+             Rectangle(dc, 100, 100, 300, 200);
+             Ellipse(dc, 400, 400, 600, 520);
+             const POINT triangle[] = {{700, 100}, {900, 300}, {650, 320}};
+             Polygon(dc, triangle, 3);
+         }},
+        {"hatched fill",
+         [](HDC dc)
+         {
+             HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(160, 0, 0));
+             RECT r{50, 50, 450, 250};
+             FillRect(dc, &r, hatch);
+             DeleteObject(hatch);
+         }},
+        {"rows of another colour",
+         [](HDC dc)
+         {
+             HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+             RECT rows{0, 200, kW, 260};
+             FillRect(dc, &rows, grey);
+             DeleteObject(grey);
+         }},
+        {"most of it in another colour",
+         [](HDC dc)
+         {
+             HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+             RECT most{0, 0, kW, 600};
+             FillRect(dc, &most, grey);
+             DeleteObject(grey);
+         }},
+        {"pixels", [](HDC dc) { SetPixel(dc, 0, 0, kBlack), SetPixel(dc, kW - 1, kH - 1, kBlack); }},
+        {"text on its box", [](HDC dc) { TextOut(dc, 900, 10, "Torr", 4); }},
+        {"text",
+         [](HDC dc)
+         {
+             SetBkMode(dc, TRANSPARENT);
+             TextOut(dc, 120, 640, "0.125", 5);
+             SetBkMode(dc, OPAQUE);
+         }},
+        {"blits",
+         [other](HDC dc)
+         {
+             BitBlt(dc, 10, 10, 64, 48, other, 0, 0, SRCCOPY);
+             StretchBlt(dc, 800, 500, 150, 120, other, 0, 0, 64, 48, SRCCOPY);
+             PatBlt(dc, 300, 600, 50, 50, DSTINVERT);
+         }},
+    };
+    auto leftOver = [&](HBITMAP bitmap)
+    {
+        std::vector<uint32_t> pixels(size_t(kW) * kH);
+        GetBitmapBits(bitmap, kW * kH * 4, pixels.data());
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    const RECT whole{0, 0, kW, kH};
+    const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HBITMAP bitmap = CreateBitmap(kW, kH, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        FillRect(dc, &whole, white);
+        for (int round = 0; round < 2; ++round)
+        {
+            c.draw(dc);
+            ASSERT_GT(leftOver(bitmap), 0) << "nothing was drawn";
+            FillRect(dc, &whole, white);
+            EXPECT_EQ(leftOver(bitmap), 0) << "round " << round;
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    // A DIB section, written through its pointer between the fills.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    HGDIOBJ old = SelectObject(dc, section);
+    for (int round = 0; round < 2; ++round)
+    {
+        FillRect(dc, &whole, white);
+        static_cast<uint32_t*>(bits)[size_t(kW) * 350 + 500] = 0xFF000000u;
+        ASSERT_EQ(leftOver(section), 1);
+    }
+    FillRect(dc, &whole, white);
+    EXPECT_EQ(leftOver(section), 0);
+    SelectObject(dc, old);
+    DeleteObject(section);
+    DeleteDC(dc);
+    DeleteDC(other);
+    DeleteObject(red);
 }
 
 // ---- What it looks like

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kel::gdi
 {
@@ -52,6 +53,9 @@ HBITMAP MakeBitmap(Pixmap pixels, int bitsPixel, bool dib = false)
     bitmap->pixels = std::move(pixels);
     bitmap->bitsPixel = bitsPixel;
     bitmap->dibSection = dib;
+    // A DIB section's caller writes its pixels through the pointer it is given, unseen.
+    if (dib)
+        bitmap->pixels.Expose();
     return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
 }
 
@@ -193,7 +197,7 @@ LONG GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits)
     std::vector<uint8_t> out(static_cast<size_t>(total), 0);
     for (int y = 0; y < height; ++y)
     {
-        const uint32_t* in = b->pixels.Row(y);
+        const uint32_t* in = std::as_const(b->pixels).Row(y);
         uint8_t* row = &out[static_cast<size_t>(y) * static_cast<size_t>(stride)];
         for (int x = 0; x < width; ++x)
             if (b->bitsPixel == 1)
@@ -297,7 +301,7 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMA
     {
         // Line i of the output is scan line start + i, counted from the bottom for bottom-up DIBs.
         const int y = topDown ? static_cast<int>(start + i) : height - 1 - static_cast<int>(start + i);
-        const uint32_t* in = b->pixels.Row(y);
+        const uint32_t* in = std::as_const(b->pixels).Row(y);
         uint8_t* row = out + static_cast<size_t>(i) * static_cast<size_t>(stride);
         for (int x = 0; x < width; ++x)
         {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,40 @@
 
 namespace kel::gdi
 {
+
+// n pixels of one colour: wmemset writes 32-bit units with the C library's widest stores, well
+// faster on long rows (backgrounds) than a plain loop; a few cache lines' worth are written two
+// pixels a store without the call.
+inline void FillPixels(uint32_t* pixels, size_t n, uint32_t color)
+{
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    if (n < 64)
+    {
+        const uint64_t two = uint64_t(color) << 32 | color;
+        size_t i = 0;
+        for (; i + 2 <= n; i += 2)
+            std::memcpy(pixels + i, &two, sizeof two);
+        if (i < n)
+            pixels[i] = color;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(color), n);
+}
+
+// `rows` pixels of one colour down a column, `stride` pixels apart: each row is a cache line of its
+// own, so the row sixteen ahead is asked for while this one is written.
+inline void FillColumn(uint32_t* pixel, size_t stride, int rows, uint32_t color)
+{
+    constexpr int kAhead = 16;
+    int y = 0;
+    for (; y + kAhead < rows; ++y, pixel += stride)
+    {
+        __builtin_prefetch(pixel + kAhead * stride, 1);
+        *pixel = color;
+    }
+    for (; y < rows; ++y, pixel += stride)
+        *pixel = color;
+}
 
 // v within [-limit, limit]; in-range values cost one comparison.
 inline int Saturate(int64_t v, int limit = kDeviceLimit)

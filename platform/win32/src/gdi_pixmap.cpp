@@ -164,9 +164,48 @@ Pixmap::Pixmap(int width, int height, PixelFormat format, uint32_t argb) : forma
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), argb);
 }
 
-void Pixmap::Fill(uint32_t argb)
+namespace
 {
-    std::fill(pixels_.begin(), pixels_.end(), argb);
+
+// Pixmaps this large or larger keep what is known of their pixels: a smaller one is filled about as
+// fast as its notes would be read.
+constexpr int64_t kKnownFrom = int64_t(1) << 16;
+
+} // namespace
+
+void Pixmap::FillRows(int y0, int y1, uint32_t argb)
+{
+    if (y0 >= y1)
+        return;
+    const size_t width = static_cast<size_t>(width_);
+    if (y0 > 0 || y1 < height_)
+    {
+        FillPixels(RowAt(y0), width * static_cast<size_t>(y1 - y0), argb);
+        if (argb != knownColour_)
+            Note(0, y0, width_, y1);
+        return;
+    }
+    if (known_ && argb == knownColour_)
+    {
+        // Only what was written since, in the order it was written.
+        for (const RECT& r : written_)
+        {
+            uint32_t* at = RowAt(r.top) + r.left;
+            if (r.right - r.left == 1)
+                FillColumn(at, width, r.bottom - r.top, argb);
+            else
+                for (int y = r.top; y < r.bottom; ++y, at += width)
+                    FillPixels(at, static_cast<size_t>(r.right - r.left), argb);
+        }
+        written_.clear();
+        writtenArea_ = 0;
+        return;
+    }
+    FillPixels(pixels_.data(), pixels_.size(), argb);
+    written_.clear();
+    writtenArea_ = 0;
+    known_ = !exposed_ && int64_t(pixels_.size()) >= kKnownFrom;
+    knownColour_ = argb;
 }
 
 Pixmap Pixmap::Copy(const RECT& rect) const

@@ -48,20 +48,6 @@ inline uint32_t Combine(int rop, uint32_t p, uint32_t d)
     return out | 0xFF000000u;
 }
 
-// n pixels of one colour: wmemset writes 32-bit units with the C library's widest stores, well
-// faster on long rows (backgrounds) than a plain loop.
-inline void FillPixels(uint32_t* pixels, size_t n, uint32_t color)
-{
-    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-    if (n < 16)
-    {
-        for (size_t i = 0; i < n; ++i)
-            pixels[i] = color;
-        return;
-    }
-    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(color), n);
-}
-
 // A premultiplied tile pixel over an opaque one.
 inline uint32_t Over(uint32_t p, uint32_t d)
 {
@@ -130,7 +116,7 @@ void Painter::Fill(const RECT& rect)
         // Whole rows of a plain colour lie end to end: one run over all of them.
         if (r.left == 0 && r.right == target_->Width() && !tile_ && rop_ == R2_COPYPEN && !watch_)
         {
-            FillPixels(target_->Row(r.top), size_t(r.right) * size_t(r.bottom - r.top), color_);
+            target_->FillRows(r.top, r.bottom, color_);
             return;
         }
         for (int y = r.top; y < r.bottom; ++y)
@@ -175,7 +161,7 @@ void Painter::Column(int x, int y0, int y1)
             Write(y, x, x + 1);
         return;
     }
-    uint32_t* pixel = target_->Row(y0) + x;
+    uint32_t* pixel = target_->ColumnToWrite(x, y0, y1);
     const size_t stride = static_cast<size_t>(target_->Stride());
     if (watch_ && !changed_)
         for (int y = y0; y < y1; ++y, pixel += stride)
@@ -184,25 +170,12 @@ void Painter::Column(int x, int y0, int y1)
             *pixel = color_;
         }
     else
-    {
-        // Each row is a cache line of its own: the row sixteen ahead is asked for while this one
-        // is written.
-        constexpr int kAhead = 16;
-        const uint32_t color = color_;
-        int y = y0;
-        for (; y + kAhead < y1; ++y, pixel += stride)
-        {
-            __builtin_prefetch(pixel + kAhead * stride, 1);
-            *pixel = color;
-        }
-        for (; y < y1; ++y, pixel += stride)
-            *pixel = color;
-    }
+        FillColumn(pixel, stride, y1 - y0, color_);
 }
 
 void Painter::Write(int y, int x0, int x1)
 {
-    uint32_t* row = target_->Row(y);
+    uint32_t* row = target_->RowToWrite(y, x0, x1);
     if (watch_ && !changed_)
         changed_ = tile_ || rop_ != R2_COPYPEN ||
                    std::any_of(row + x0, row + x1, [&](uint32_t p) { return p != color_; });

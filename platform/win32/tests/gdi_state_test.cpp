@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -448,6 +449,57 @@ TEST(GdiBitmapTest, LargeImagesLieOnHugePageBoundaries)
     EXPECT_EQ(moved.Pixel(0, 0), 0xFFFFFFFFu);
     const kel::gdi::Pixmap small(10, 10);
     EXPECT_EQ(small.Pixel(9, 9), 0xFF000000u);
+}
+
+// A page-sized pixmap filled with one colour, filled with it again, writes back only the rectangles
+// written since through the writers that note them: a pixel changed behind its back (through the
+// pointer a reader holds) is left as it is, which shows the fill did not touch it. A writable
+// access, writes over more than a third of it, a DIB section's exposure or a small size make the
+// next fill write every pixel.
+TEST(GdiBitmapTest, FillingAgainWritesOnlyWhatWasWrittenSince)
+{
+    using kel::gdi::Pixmap;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu, kInk = 0xFF102030u, kBehind = 0xFF00FF00u;
+    auto behind = [](Pixmap& p, int x, int y) { const_cast<uint32_t*>(std::as_const(p).Row(y))[x] = kBehind; };
+    auto count = [](const Pixmap& p, uint32_t colour)
+    { return std::count(std::as_const(p).Bits(), std::as_const(p).Bits() + 1000 * 700, colour); };
+    Pixmap page(1000, 700);
+    page.Fill(kWhite);
+    ASSERT_TRUE(page.KnowsPixels());
+    std::fill_n(page.RowToWrite(5, 10, 990) + 10, 980, kInk);
+    uint32_t* column = page.ColumnToWrite(500, 0, 700);
+    for (int y = 0; y < 700; ++y)
+        column[y * page.Stride()] = kInk;
+    uint32_t* box = page.RectToWrite(RECT{100, 100, 140, 113});
+    for (int y = 0; y < 13; ++y)
+        std::fill_n(box + y * page.Stride(), 40, kInk);
+    page.SetPixel(999, 699, kInk);
+    page.FillRows(300, 310, kInk);
+    behind(page, 3, 3);
+    EXPECT_TRUE(page.KnowsPixels());
+    page.Fill(kWhite);
+    EXPECT_EQ(page.Pixel(3, 3), kBehind);
+    EXPECT_EQ(count(page, kWhite), 1000 * 700 - 1);
+
+    page.Row(3)[3] = kWhite; // a writable row: forgotten
+    EXPECT_FALSE(page.KnowsPixels());
+    behind(page, 4, 4);
+    page.Fill(kWhite);
+    EXPECT_EQ(count(page, kWhite), 1000 * 700);
+    for (int y = 0; y < 240; ++y) // more than a third
+        std::fill_n(page.RowToWrite(y, 0, 1000), 1000, kInk);
+    EXPECT_FALSE(page.KnowsPixels());
+    page.Fill(kWhite);
+    EXPECT_TRUE(page.KnowsPixels());
+    page.Fill(kInk); // another colour: all of it, and that colour known
+    EXPECT_EQ(count(page, kInk), 1000 * 700);
+    EXPECT_TRUE(page.KnowsPixels());
+    page.Expose();
+    page.Fill(kWhite);
+    EXPECT_FALSE(page.KnowsPixels());
+    Pixmap small(100, 100);
+    small.Fill(kWhite);
+    EXPECT_FALSE(small.KnowsPixels());
 }
 
 // Every depth a DIB may have, one row each, read through SetDIBits: palette indices (an index past

@@ -55,17 +55,61 @@ public:
     RECT Rect() const { return RECT{0, 0, width_, height_}; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    uint32_t* Bits() { return pixels_.data(); }
-    const uint32_t* Bits() const { return pixels_.data(); }
-    uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-    const uint32_t* Row(int y) const
+    // Writable pixels. Taking them forgets what is known of the pixels (below): the caller may write
+    // any of them, now or later through the pointer it keeps.
+    uint32_t* Bits()
     {
-        return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+        Forget();
+        return pixels_.data();
     }
+    const uint32_t* Bits() const { return pixels_.data(); }
+    uint32_t* Row(int y)
+    {
+        Forget();
+        return RowAt(y);
+    }
+    const uint32_t* Row(int y) const { return RowAt(y); }
     // The pixel at (x, y), which must be inside.
-    uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
-    void SetPixel(int x, int y, uint32_t argb) { Row(y)[x] = argb; }
-    void Fill(uint32_t argb);
+    uint32_t Pixel(int x, int y) const { return RowAt(y)[x]; }
+    void SetPixel(int x, int y, uint32_t argb) { RowToWrite(y, x, x + 1)[x] = argb; }
+    void Fill(uint32_t argb) { FillRows(0, height_, argb); }
+
+    // ---- Writes that keep what is known of the pixels
+    // A large pixmap filled whole with one colour knows it, and from then on notes the rectangles
+    // written since: filled whole with that colour again, it writes only those. A chart drawn again
+    // into the same image pays for the pixels its last drawing changed, not for all of them. The
+    // writers below note what they write; any other writable access forgets it all.
+
+    // Row y, to write pixels [x0, x1) of it (inside).
+    uint32_t* RowToWrite(int y, int x0, int x1)
+    {
+        Note(x0, y, x1, y + 1);
+        return RowAt(y);
+    }
+    // Pixel (x, y0), to write it and those below it down to row y1 (exclusive; all inside).
+    uint32_t* ColumnToWrite(int x, int y0, int y1)
+    {
+        Note(x, y0, x + 1, y1);
+        return RowAt(y0) + x;
+    }
+    // The pixel at the rectangle's top left, to write the rectangle (inside; rows Stride() apart).
+    uint32_t* RectToWrite(const RECT& r)
+    {
+        Note(r.left, r.top, r.right, r.bottom);
+        return RowAt(r.top) + r.left;
+    }
+    // Rows [y0, y1) (inside) whole in one colour.
+    void FillRows(int y0, int y1, uint32_t argb);
+    // Pixels written from outside the layer as the caller likes (a DIB section's): nothing is known
+    // of them from now on.
+    void Expose()
+    {
+        exposed_ = true;
+        Forget();
+    }
+    void Forget() { known_ = false; }
+    // Whether the pixmap knows its pixels as above (for tests).
+    bool KnowsPixels() const { return known_; }
 
     // The part inside `rect`; pixels of `rect` outside this pixmap are 0.
     Pixmap Copy(const RECT& rect) const;
@@ -80,10 +124,34 @@ public:
     }
 
 private:
+    uint32_t* RowAt(int y) const
+    {
+        return const_cast<uint32_t*>(pixels_.data()) + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    }
+    // A rectangle written while the pixels are known; more than a third of them written (or a great
+    // many rectangles) is as good as all: they are forgotten, and the next fill writes every pixel.
+    void Note(int left, int top, int right, int bottom)
+    {
+        if (!known_ || left >= right || top >= bottom)
+            return;
+        written_.push_back(RECT{left, top, right, bottom});
+        writtenArea_ += int64_t(right - left) * (bottom - top);
+        if (writtenArea_ * 3 > int64_t(width_) * height_ || written_.size() > kMostNotes)
+            Forget();
+    }
+    static constexpr size_t kMostNotes = size_t(1) << 14;
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Rgb32;
     std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
+    // What is known (see above): every pixel outside the rectangles of `written_` (pixels
+    // writtenArea_ in all, counted again where they overlap) is knownColour_.
+    bool known_ = false;
+    bool exposed_ = false;
+    uint32_t knownColour_ = 0;
+    int64_t writtenArea_ = 0;
+    std::vector<RECT> written_;
 };
 
 inline constexpr uint32_t ArgbOf(COLORREF c)
