@@ -677,9 +677,17 @@ TEST(RasterFills, AFillAfterEachKindOfDrawingCoversEveryPixel)
         const char* name;
         std::function<void(HDC)> draw;
     };
+    // Whole rows [top, bottom) in grey.
+    auto grey = [](HDC dc, int top, int bottom)
+    {
+        HBRUSH brush = CreateSolidBrush(RGB(128, 128, 128));
+        const RECT rows{0, top, kW, bottom};
+        FillRect(dc, &rows, brush);
+        DeleteObject(brush);
+    };
     HDC other = CreateCompatibleDC(nullptr);
-    HBITMAP red = CreateBitmap(64, 48, 1, 32, nullptr);
-    SelectObject(other, red);
+    HBITMAP black = CreateBitmap(64, 48, 1, 32, nullptr);
+    SelectObject(other, black);
     RECT all{0, 0, 64, 48};
     FillRect(other, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const Case cases[] = {
@@ -730,22 +738,8 @@ TEST(RasterFills, AFillAfterEachKindOfDrawingCoversEveryPixel)
              FillRect(dc, &r, hatch);
              DeleteObject(hatch);
          }},
-        {"rows of another colour",
-         [](HDC dc)
-         {
-             HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-             RECT rows{0, 200, kW, 260};
-             FillRect(dc, &rows, grey);
-             DeleteObject(grey);
-         }},
-        {"most of it in another colour",
-         [](HDC dc)
-         {
-             HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-             RECT most{0, 0, kW, 600};
-             FillRect(dc, &most, grey);
-             DeleteObject(grey);
-         }},
+        {"rows of another colour", [&](HDC dc) { grey(dc, 200, 260); }},
+        {"most of it in another colour", [&](HDC dc) { grey(dc, 0, 600); }},
         {"pixels", [](HDC dc) { SetPixel(dc, 0, 0, kBlack), SetPixel(dc, kW - 1, kH - 1, kBlack); }},
         {"text on its box", [](HDC dc) { TextOut(dc, 900, 10, "Torr", 4); }},
         {"text",
@@ -807,7 +801,7 @@ TEST(RasterFills, AFillAfterEachKindOfDrawingCoversEveryPixel)
     DeleteObject(section);
     DeleteDC(dc);
     DeleteDC(other);
-    DeleteObject(red);
+    DeleteObject(black);
 }
 
 // ---- What it looks like
