@@ -30,18 +30,13 @@ namespace kel::gdi
 {
 
 // n pixels of one colour: wmemset writes 32-bit units with the C library's widest stores, well
-// faster on long rows (backgrounds) than a plain loop; a few cache lines' worth are written two
-// pixels a store without the call.
+// faster on long rows (backgrounds) than a plain loop.
 inline void FillPixels(uint32_t* pixels, size_t n, uint32_t color)
 {
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-    if (n < 64)
+    if (n < 16)
     {
-        const uint64_t two = uint64_t(color) << 32 | color;
-        size_t i = 0;
-        for (; i + 2 <= n; i += 2)
-            std::memcpy(pixels + i, &two, sizeof two);
-        if (i < n)
+        for (size_t i = 0; i < n; ++i)
             pixels[i] = color;
         return;
     }
