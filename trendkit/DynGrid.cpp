@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
-#include <string>
 
 namespace trendkit
 {
@@ -212,37 +212,39 @@ void DynGridPaint(GrDesc* graph, HDC dc)
     DrawDynGrid(graph, dc, GridAxis(graph, grid));
 }
 
-// What a timed drawing of the grid depends on: the axis record (its grid switches, lines, ranges
-// and steps), where the plot lies and how the DC maps it to the device, and the DC's clip as the
-// drawing finds it, written into `plan` (whose room is kept from one look to the next). Empty when
-// that cannot be told: a clip that is no rectangle, a mix mode that makes the lines change what is
-// under them.
-void PlanOf(GrDesc* graph, HDC dc, const AxisDesc* a, std::string& plan)
+// What a timed drawing of the grid depends on besides the DC (kel::DcLook): the axis record (its
+// grid switches, lines, ranges and steps), where the plot lies, the graph's units per pixel and
+// whether it is being copied.
+struct GridInputs
 {
-    plan.clear();
-    RECT clip{};
-    if (a == nullptr || GetClipBox(dc, &clip) != SIMPLEREGION || GetROP2(dc) != R2_COPYPEN)
-        return;
-    const RECT& P = graph->plot;
-    struct Fixed // ints only: no padding
-    {
-        RECT clip, plot;
-        POINT device[3];
-        int px, py, copying;
-    } fixed{clip, P, {{P.left, P.top}, {P.right, P.bottom}, {P.left, P.bottom}}, 1, 1, IsCopying(graph)};
-    LPtoDP(dc, fixed.device, 3);
-    GetAbsPix(graph, &fixed.px, &fixed.py);
-    plan.assign(reinterpret_cast<const char*>(&fixed), sizeof fixed);
-    plan.append(reinterpret_cast<const char*>(a), sizeof *a);
+    RECT plot{};
+    int px = 0, py = 0, copying = 0;
+    AxisDesc axis{};
+};
+
+GridInputs InputsOf(GrDesc* graph, const AxisDesc& axis)
+{
+    GridInputs in;
+    in.plot = graph->plot;
+    GetAbsPix(graph, &in.px, &in.py);
+    in.copying = IsCopying(graph);
+    std::memcpy(&in.axis, &axis, sizeof axis);
+    return in;
 }
 
-// The last timed drawing of each grid object: on which DC, the window's pixel serial right after
-// it, and what it depended on.
+bool SameInputs(const GridInputs& a, const GridInputs& b)
+{
+    return std::memcmp(&a.plot, &b.plot, sizeof a.plot) == 0 && a.px == b.px && a.py == b.py &&
+           a.copying == b.copying && std::memcmp(&a.axis, &b.axis, sizeof a.axis) == 0;
+}
+
+// The last timed drawing of each grid object: on which DC, how the DC stood right after it (the
+// window's pixels included) and what else it depended on.
 struct Drawn
 {
     HDC dc = nullptr;
-    uint64_t serial = 0;
-    std::string plan;
+    kel::DcLook look;
+    GridInputs inputs;
 };
 
 std::map<const RtObjDesc*, Drawn>& DrawnGrids()
@@ -256,28 +258,27 @@ void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
     if (busy)
         return;
     busy = true;
-    if (HDC dc = graph->buildDc)
+    HDC dc = graph->buildDc;
+    AxisDesc* axis = dc ? GridAxis(graph, reinterpret_cast<DynGridDesc*>(object)) : nullptr;
+    if (axis)
     {
-        AxisDesc* axis = GridAxis(graph, reinterpret_cast<DynGridDesc*>(object));
         Drawn& last = DrawnGrids()[object];
-        const uint64_t serial = kel::WindowPixelsSerial(dc);
         // The same grid drawn the same way on pixels that nothing has changed since it was drawn
-        // would change none of them: an idle window's grid costs only this look.
-        bool same = serial != 0 && serial == last.serial && dc == last.dc && !last.plan.empty();
-        if (same)
-        {
-            static std::string plan; // the look's, its room kept from one tick to the next
-            PlanOf(graph, dc, axis, plan);
-            same = plan == last.plan;
-        }
+        // would change none of them: an idle window's grid costs only this look. Off a window (no
+        // pixel serial) or with a mix mode that changes what is under the lines, it is drawn.
+        kel::DcLook look;
+        const bool same = dc == last.dc && kel::LookAtDc(dc, look) && look.pixels != 0 &&
+                          look.rop2 == R2_COPYPEN && look == last.look &&
+                          SameInputs(InputsOf(graph, *axis), last.inputs);
         if (!same)
         {
             SetPlotClip(graph, dc);
             DrawDynGrid(graph, dc, axis);
             SetGraphClip(graph, dc);
             last.dc = dc;
-            last.serial = kel::WindowPixelsSerial(dc);
-            PlanOf(graph, dc, axis, last.plan);
+            last.look = kel::DcLook{};
+            kel::LookAtDc(dc, last.look);
+            last.inputs = InputsOf(graph, *axis);
         }
     }
     busy = false;

@@ -372,6 +372,22 @@ TEST_F(TimeAxisTest, DynamicGridIsDrawnAgainWhenSomethingMayHaveCoveredOrChanged
     EXPECT_TRUE(tick());
     EXPECT_TRUE(tick());
     SetROP2(dc, R2_COPYPEN);
+    EXPECT_TRUE(tick());
+    EXPECT_FALSE(tick());
+
+    // The DC's mapping or clip changed without a pixel drawn: the lines would land elsewhere or be
+    // cut otherwise, so the next tick draws them; put back as it was, once more.
+    POINT origin{};
+    SetViewportOrgEx(dc, 3, 2, &origin);
+    EXPECT_TRUE(tick()) << "the mapping moved";
+    EXPECT_FALSE(tick());
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    EXPECT_TRUE(tick()) << "the mapping moved back";
+    Repainted(graph);
+    tick();
+    IntersectClipRect(dc, graph->plot.left, graph->plot.top, graph->plot.right, graph->plot.bottom);
+    EXPECT_TRUE(tick()) << "the clip changed";
+    EXPECT_FALSE(tick());
     kel::UseRealClock();
 }
 

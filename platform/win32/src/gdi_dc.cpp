@@ -713,3 +713,19 @@ uint64_t kel::WindowPixelsSerial(HDC hdc)
     KEL_DC(hdc, 0);
     return dc->WindowSerial();
 }
+
+bool kel::LookAtDc(HDC hdc, DcLook& look)
+{
+    KEL_DC(hdc, false);
+    const DcState& s = dc->state;
+    // Whatever clips came and went, a DC without one draws the same: its serial then tells nothing.
+    look = DcLook{dc->WindowSerial(),
+                  dc->Clipped() ? dc->clipSerial : 0u,
+                  s.rop2,
+                  s.mapMode,
+                  s.windowOrg,
+                  s.viewportOrg,
+                  s.windowExt,
+                  s.viewportExt};
+    return true;
+}

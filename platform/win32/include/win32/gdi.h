@@ -891,6 +891,31 @@ bool ReadPlaceableWmfHeader(const void* data, size_t size, PlaceableWmf& box);
 // window's pixels (memory, printer and metafile DCs), of which nothing can be told.
 uint64_t WindowPixelsSerial(HDC hdc);
 
+// What drawing through a DC depends on besides what is drawn, in one look: the window's pixel serial
+// (as WindowPixelsSerial), a number that moves whenever the DC's clip may have changed (its own clip
+// or a paint's; 0 while it has none), its raster op and its mapping. While two looks at one DC are equal,
+// drawing there again what was drawn between them lands on the same pixels in the same way.
+struct DcLook
+{
+    uint64_t pixels = 0;
+    unsigned clip = 0;
+    int rop2 = 0;
+    int mapMode = 0;
+    POINT windowOrg{0, 0}, viewportOrg{0, 0};
+    SIZE windowExt{0, 0}, viewportExt{0, 0};
+
+    bool operator==(const DcLook& o) const
+    {
+        auto same = [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; };
+        auto sameSize = [](const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; };
+        return pixels == o.pixels && clip == o.clip && rop2 == o.rop2 && mapMode == o.mapMode &&
+               same(windowOrg, o.windowOrg) && same(viewportOrg, o.viewportOrg) &&
+               sameSize(windowExt, o.windowExt) && sameSize(viewportExt, o.viewportExt);
+    }
+};
+// False for a bad handle (the look is then left as it was).
+bool LookAtDc(HDC hdc, DcLook& look);
+
 } // namespace kel
 
 // ---- Enhanced metafiles
