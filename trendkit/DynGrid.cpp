@@ -232,10 +232,13 @@ GridInputs InputsOf(GrDesc* graph, const AxisDesc& axis)
     return in;
 }
 
-bool SameInputs(const GridInputs& a, const GridInputs& b)
+// Whether the graph and the axis stand as they stood for `last`, compared in place.
+bool SameInputs(GrDesc* graph, const AxisDesc& axis, const GridInputs& last)
 {
-    return std::memcmp(&a.plot, &b.plot, sizeof a.plot) == 0 && a.px == b.px && a.py == b.py &&
-           a.copying == b.copying && std::memcmp(&a.axis, &b.axis, sizeof a.axis) == 0;
+    int px = 0, py = 0;
+    GetAbsPix(graph, &px, &py);
+    return std::memcmp(&graph->plot, &last.plot, sizeof last.plot) == 0 && px == last.px && py == last.py &&
+           IsCopying(graph) == last.copying && std::memcmp(&axis, &last.axis, sizeof axis) == 0;
 }
 
 // The last timed drawing of each grid object: on which DC, how the DC stood right after it (the
@@ -269,7 +272,7 @@ void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
         kel::DcLook look;
         const bool same = dc == last.dc && kel::LookAtDc(dc, look) && look.pixels != 0 &&
                           look.rop2 == R2_COPYPEN && look == last.look &&
-                          SameInputs(InputsOf(graph, *axis), last.inputs);
+                          SameInputs(graph, *axis, last.inputs);
         if (!same)
         {
             SetPlotClip(graph, dc);

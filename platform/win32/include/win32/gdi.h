@@ -892,9 +892,9 @@ bool ReadPlaceableWmfHeader(const void* data, size_t size, PlaceableWmf& box);
 uint64_t WindowPixelsSerial(HDC hdc);
 
 // What drawing through a DC depends on besides what is drawn, in one look: the window's pixel serial
-// (as WindowPixelsSerial), a number that moves whenever the DC's clip may have changed (its own clip
-// or a paint's; 0 while it has none), its raster op and its mapping. While two looks at one DC are equal,
-// drawing there again what was drawn between them lands on the same pixels in the same way.
+// (as WindowPixelsSerial), a number that moves whenever the DC's clip may have changed (its own
+// clip or a paint's; 0 while it has none), its raster op and its mapping. While two looks at one DC
+// are equal, drawing there again what was drawn between them lands on the same pixels the same way.
 struct DcLook
 {
     uint64_t pixels = 0;
