@@ -11,9 +11,11 @@
 //    milliseconds, the UI thread notes how late it handles each (worst and 95th percentile), with
 //    the same measured on an idle UI thread as the reference;
 //  - idle: the real program with its one new document bound to SOFT0 by a scripted user, left
-//    alone: every wake-up of all its threads over 30 s and the processor time they took, against
+//    alone: every wake-up of all its threads over 20 s and the processor time they took, against
 //    bare_window --tick alongside on the same processor (an idle program of the layer whose
-//    one-second timer does nothing); a wake-up's cost is the median of its single wake-ups'.
+//    one-second timer does nothing); a wake-up's cost is the median of its single wake-ups'. Five
+//    such pairs are started together and looked at one after the other, and the figures are the
+//    medians of the five (the wake-ups: the most of one).
 #include "LiveAnalog.h"
 
 #include "head/Head.h"
@@ -25,6 +27,7 @@
 #include <afxwin.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -266,13 +269,28 @@ IdleUse Difference(const std::map<std::string, ThreadUse>& before,
     return use;
 }
 
+// One launch's idle use: the program's and the bare program's over the same time, and the median
+// cost of one wake-up of each.
+struct IdleLaunchUse
+{
+    IdleUse kelmon;
+    IdleUse bare;
+    double wakeCost = 0.0;
+    double bareWakeCost = 0.0;
+};
+
 struct IdleFigures
 {
     bool ok = false;
     double seconds = 0.0;
-    IdleUse kelmon;
-    IdleUse bare; // bare_window --tick over the same time
-    // The median cost of one wake-up of each, and kelmon's over the bare program's.
+    std::vector<IdleLaunchUse> launches;
+    // Over the launches: the most wake-ups of one kelmon, the median of kelmon's processor time and
+    // of the bare program's, the median of each one's wake-up cost, and kelmon's over the bare
+    // program's.
+    long wakeups = 0;
+    long bareWakeups = 0;
+    double cpuMicros = 0.0;
+    double bareCpuMicros = 0.0;
     double wakeCost = 0.0;
     double bareWakeCost = 0.0;
     double wakeCostRatio = 0.0;
@@ -327,8 +345,12 @@ void PinToProcessor(pid_t pid, int processor)
         sched_setaffinity(static_cast<pid_t>(std::atoi(task.path().filename().c_str())), sizeof set, &set);
 }
 
-// How long the idle time is looked at: this many times the seconds asked for.
-constexpr int kIdleStretches = 3;
+// How long each launch's idle time is looked at: this many times the seconds asked for.
+constexpr int kIdleStretches = 2;
+// Idle kelmons started side by side, each with its bare program. What one wake-up costs is set at
+// each program's launch (where its code and data land) and moves by a third from one launch to the
+// next; the median over several launches is the program's, not one launch's luck.
+constexpr int kIdleLaunches = 5;
 // Milliseconds between two looks at the idle programs: far less than a second, so that most looks
 // hold one wake-up at most.
 constexpr int kIdleLookMs = 10;
@@ -351,94 +373,156 @@ std::string ConnectSoft0Script()
            step("click", IDOK);
 }
 
-// kelmon started as its user starts it (one new document), bound to SOFT0 by a scripted user and
-// left alone, and bare_window --tick started with it: once kelmon's main window has painted and
-// kIdleSettleSeconds have passed, both on one processor, what the threads of each used over
-// kIdleStretches times `seconds`, and what each single wake-up cost.
+// One idle kelmon, started as its user starts it (one new document) and bound to SOFT0 by a
+// scripted user, and a bare_window --tick started with it; each launch has a home of its own.
+struct IdleLaunch
+{
+    kel::testkit::TempDir home{"kelmon-bench-idle-"};
+    std::unique_ptr<Program> kelmon;
+    std::unique_ptr<Program> bare;
+    std::string out; // what kelmon printed
+    bool painted = false;
+
+    IdleLaunch()
+    {
+        for (const char* dir : {"config", "runtime", "no-ports"})
+            std::filesystem::create_directories(home.path() / dir);
+        std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
+        const std::filesystem::path script = home.path() / "connect.txt";
+        std::ofstream(script) << ConnectSoft0Script();
+        const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
+                                           "KEL_ANNOUNCE_FIRST_PAINT=1",
+                                           "KEL_UI_SCRIPT=" + script.string(),
+                                           "KEL_SERIAL_CLASS_DIR=" + (home.path() / "no-ports").string(),
+                                           "HOME=" + home.path().string(),
+                                           "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+                                           "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
+        kelmon = std::make_unique<Program>(std::vector<std::string>{KELMON_PATH}, env, Log(), Program::Output::Pipe);
+        bare = std::make_unique<Program>(std::vector<std::string>{BARE_WINDOW_PATH, "--tick"}, env, "/dev/null",
+                                         Program::Output::Pipe);
+    }
+    std::filesystem::path Log() const { return home.path() / "stderr.txt"; }
+    bool Started() const { return kelmon->Started() && bare->Started(); }
+    // Whether the scripted user bound the document to SOFT0; says why not when it did not.
+    bool Connected() const
+    {
+        const std::string played = kel::testkit::ReadProgramLog(Log());
+        if (played.find("ui script: line") == std::string::npos &&
+            played.find("ui script: click " + std::to_string(IDOK) + " \n") != std::string::npos)
+            return true;
+        std::fprintf(stderr, "kelmon_bench: SOFT0 was not connected:\n%s\n", played.c_str());
+        return false;
+    }
+};
+
+// kIdleLaunches idle kelmons, each with its bare_window --tick, started side by side: once every
+// kelmon's main window has painted and kIdleSettleSeconds have passed, all on one processor, one
+// launch after the other, what the threads of its two programs used over kIdleStretches times
+// `seconds`, and what each single wake-up cost. The seconds are one launch's.
 IdleFigures MeasureIdle(double seconds)
 {
     IdleFigures figures;
-    kel::testkit::TempDir home("kelmon-bench-idle-");
-    for (const char* dir : {"config", "runtime", "no-ports"})
-        std::filesystem::create_directories(home.path() / dir);
-    std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
-    const std::filesystem::path script = home.path() / "connect.txt";
-    std::ofstream(script) << ConnectSoft0Script();
-    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
-                                       "KEL_ANNOUNCE_FIRST_PAINT=1",
-                                       "KEL_UI_SCRIPT=" + script.string(),
-                                       "KEL_SERIAL_CLASS_DIR=" + (home.path() / "no-ports").string(),
-                                       "HOME=" + home.path().string(),
-                                       "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
-                                       "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
-    const std::filesystem::path log = home.path() / "stderr.txt";
-    Program child({KELMON_PATH}, env, log, Program::Output::Pipe);
-    Program bare({BARE_WINDOW_PATH, "--tick"}, env, "/dev/null", Program::Output::Pipe);
-    if (!child.Started() || !bare.Started())
-        return figures;
-    std::string out;
-    bool painted = false;
-    // Reads what the program prints until `until` (or until its main window has painted).
+    std::vector<std::unique_ptr<IdleLaunch>> launches;
+    for (int i = 0; i < kIdleLaunches; ++i)
+    {
+        launches.push_back(std::make_unique<IdleLaunch>());
+        if (!launches.back()->Started())
+            return figures;
+    }
+    auto allPainted = [&]
+    { return std::all_of(launches.begin(), launches.end(), [](const auto& l) { return l->painted; }); };
+    // Reads what the kelmons print until `until` (or until all their main windows have painted).
     auto readUntil = [&](Clock::time_point until, bool untilPainted)
     {
-        while (Clock::now() < until && !(untilPainted && painted))
+        while (Clock::now() < until && !(untilPainted && allPainted()))
         {
-            pollfd fd{child.OutputFd(), POLLIN, 0};
+            std::vector<pollfd> fds;
+            for (const auto& launch : launches)
+                fds.push_back({launch->kelmon->OutputFd(), POLLIN, 0});
             const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-            if (poll(&fd, 1, std::max(left, 1)) < 0)
+            if (poll(fds.data(), fds.size(), std::max(left, 1)) < 0)
                 return;
-            if (fd.revents & POLLIN)
+            for (size_t i = 0; i < fds.size(); ++i)
             {
-                char buffer[4096];
-                const ssize_t n = read(child.OutputFd(), buffer, sizeof buffer);
-                if (n > 0)
-                    out.append(buffer, static_cast<size_t>(n));
-                painted = out.find(kKelmonLine) != std::string::npos;
+                IdleLaunch& launch = *launches[i];
+                if (fds[i].revents & POLLIN)
+                {
+                    char buffer[4096];
+                    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                    if (n > 0)
+                        launch.out.append(buffer, static_cast<size_t>(n));
+                    launch.painted = launch.out.find(kKelmonLine) != std::string::npos;
+                }
+                else if (fds[i].revents & (POLLHUP | POLLERR))
+                    return;
             }
-            else if (fd.revents & (POLLHUP | POLLERR))
-                return;
         }
     };
-    readUntil(Clock::now() + std::chrono::seconds(30), true);
-    if (!painted)
+    readUntil(Clock::now() + std::chrono::seconds(60), true);
+    if (!allPainted())
         return figures;
     // What the start left to do is done by then, Qt's font cache included: after the start has
     // realized many fonts it trims itself every 10 s for a minute or so, then every 5 minutes.
     readUntil(Clock::now() + std::chrono::seconds(kIdleSettleSeconds), false);
-    std::string played;
-    std::getline(std::ifstream(log), played, '\0');
-    if (played.find("ui script: line") != std::string::npos ||
-        played.find("ui script: click " + std::to_string(IDOK) + " \n") == std::string::npos)
-    {
-        std::fprintf(stderr, "kelmon_bench: SOFT0 was not connected:\n%s\n", played.c_str());
-        return figures;
-    }
-    // Both on one processor, so that each wake-up meets the same machine: placed apart, one may
+    for (const auto& launch : launches)
+        if (!launch->Connected())
+            return figures;
+    // All on one processor, so that each wake-up meets the same machine: placed apart, one may
     // land on a processor that sleeps deeply and the other on one that does not, which alone moves
     // a wake-up's cost by half or double.
     const int processor = LastProcessor();
-    PinToProcessor(child.Pid(), processor);
-    PinToProcessor(bare.Pid(), processor);
-    readUntil(Clock::now() + std::chrono::seconds(1), false);
-    const auto start = Clock::now();
-    const auto first = ThreadUses(child.Pid());
-    const auto bareFirst = ThreadUses(bare.Pid());
-    // Looked at every few milliseconds: what a look after one wake-up adds is that wake-up's cost.
-    WakeCosts kelmonWakes(first), bareWakes(bareFirst);
-    const auto end = start + std::chrono::milliseconds(static_cast<int>(seconds * 1000 * kIdleStretches));
-    while (Clock::now() < end)
+    for (const auto& launch : launches)
     {
-        readUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kIdleLookMs)), false);
-        kelmonWakes.Look(ThreadUses(child.Pid()));
-        bareWakes.Look(ThreadUses(bare.Pid()));
+        PinToProcessor(launch->kelmon->Pid(), processor);
+        PinToProcessor(launch->bare->Pid(), processor);
     }
-    figures.kelmon = Difference(first, kelmonWakes.Last());
-    figures.bare = Difference(bareFirst, bareWakes.Last());
-    figures.seconds = Seconds(Clock::now() - start);
-    figures.wakeCost = kelmonWakes.Median();
-    figures.bareWakeCost = bareWakes.Median();
+    // One launch at a time, the others stopped: started together, the programs' timers tick at
+    // nearly the same moment, and ten wake-ups at once on one processor cut into each other.
+    auto stopAllBut = [&](size_t measured, int signal)
+    {
+        for (size_t i = 0; i < launches.size(); ++i)
+            if (i != measured)
+                for (const auto& program : {launches[i]->kelmon.get(), launches[i]->bare.get()})
+                    kill(program->Pid(), signal);
+    };
+    std::vector<double> cpu, bareCpu, costs, bareCosts;
+    for (size_t measured = 0; measured < launches.size(); ++measured)
+    {
+        const IdleLaunch& launch = *launches[measured];
+        stopAllBut(measured, SIGSTOP);
+        readUntil(Clock::now() + std::chrono::seconds(1), false);
+        const auto start = Clock::now();
+        const auto first = ThreadUses(launch.kelmon->Pid());
+        const auto bareFirst = ThreadUses(launch.bare->Pid());
+        // Looked at every few milliseconds: what a look after one wake-up adds is that wake-up's cost.
+        WakeCosts kelmonWakes(first), bareWakes(bareFirst);
+        const auto end = start + std::chrono::milliseconds(static_cast<int>(seconds * 1000 * kIdleStretches));
+        while (Clock::now() < end)
+        {
+            readUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kIdleLookMs)), false);
+            kelmonWakes.Look(ThreadUses(launch.kelmon->Pid()));
+            bareWakes.Look(ThreadUses(launch.bare->Pid()));
+        }
+        figures.seconds = Seconds(Clock::now() - start);
+        stopAllBut(measured, SIGCONT);
+        if (kelmonWakes.Count() == 0 || bareWakes.Count() == 0)
+            return figures;
+        IdleLaunchUse use{Difference(first, kelmonWakes.Last()), Difference(bareFirst, bareWakes.Last()),
+                          kelmonWakes.Median(), bareWakes.Median()};
+        figures.wakeups = std::max(figures.wakeups, use.kelmon.wakeups);
+        figures.bareWakeups = std::max(figures.bareWakeups, use.bare.wakeups);
+        cpu.push_back(use.kelmon.cpuMicros);
+        bareCpu.push_back(use.bare.cpuMicros);
+        costs.push_back(use.wakeCost);
+        bareCosts.push_back(use.bareWakeCost);
+        figures.launches.push_back(std::move(use));
+    }
+    figures.cpuMicros = Percentile(cpu, 0.5);
+    figures.bareCpuMicros = Percentile(bareCpu, 0.5);
+    figures.wakeCost = Percentile(costs, 0.5);
+    figures.bareWakeCost = Percentile(bareCosts, 0.5);
     figures.wakeCostRatio = figures.wakeCost / std::max(1.0, figures.bareWakeCost);
-    figures.ok = kelmonWakes.Count() > 0 && bareWakes.Count() > 0;
+    figures.ok = true;
     return figures;
 }
 
@@ -593,16 +677,19 @@ int main(int argc, char** argv)
     const IdleFigures idle = idleSeconds > 0 ? MeasureIdle(idleSeconds) : IdleFigures{};
     if (idleSeconds > 0)
     {
-        std::printf(
-            "kelmon_bench: idle kelmon with one document on SOFT0, %.1f s offscreen: %ld wake-ups of its "
-            "threads, %.0f us of processor time (%.0f us a wake-up, median %.0f us); bare_window --tick "
-            "alongside on the same processor: %ld wake-ups, %.0f us (%.0f us a wake-up, median %.0f us)\n",
-            idle.seconds, idle.kelmon.wakeups, idle.kelmon.cpuMicros, idle.kelmon.PerWake(), idle.wakeCost,
-            idle.bare.wakeups, idle.bare.cpuMicros, idle.bare.PerWake(), idle.bareWakeCost);
-        for (const std::string& thread : idle.kelmon.threads)
-            std::printf("  kelmon %s\n", thread.c_str());
-        for (const std::string& thread : idle.bare.threads)
-            std::printf("  bare_window %s\n", thread.c_str());
+        std::printf("kelmon_bench: %d idle kelmons, each with one document on SOFT0 and a bare_window --tick "
+                    "started with it, all on one processor, each pair looked at %.1f s offscreen with the others stopped\n",
+                    kIdleLaunches, idle.seconds);
+        for (size_t i = 0; i < idle.launches.size(); ++i)
+        {
+            const IdleLaunchUse& use = idle.launches[i];
+            std::printf("  launch %zu: kelmon %ld wake-ups, %.0f us (median %.0f us a wake-up); bare_window %ld "
+                        "wake-ups, %.0f us (median %.0f us)\n",
+                        i + 1, use.kelmon.wakeups, use.kelmon.cpuMicros, use.wakeCost, use.bare.wakeups,
+                        use.bare.cpuMicros, use.bareWakeCost);
+            for (const std::string& thread : use.kelmon.threads)
+                std::printf("    kelmon %s\n", thread.c_str());
+        }
     }
     const StartTimes start = starts > 0 ? MeasureStart(starts) : StartTimes{};
     if (starts > 0)
@@ -665,13 +752,12 @@ int main(int argc, char** argv)
         // Every wake-up of every thread, against the bare program's tick; and what one costs,
         // against what the bare program's tick costs.
         const double perTen = 10.0 / idle.seconds;
-        std::printf("BENCH kelmon_idle_wakeups %.0f per_10s %.2f figure<=%d\n", idle.kelmon.wakeups * perTen,
-                    static_cast<double>(idle.kelmon.wakeups) / std::max(1L, idle.bare.wakeups),
-                    kIdleWakeupsGoal);
-        std::printf("BENCH kelmon_idle_cpu %.0f us/s %.2f -\n", idle.kelmon.cpuMicros / idle.seconds,
-                    idle.kelmon.cpuMicros / std::max(1.0, idle.bare.cpuMicros));
-        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.wakeCost,
-                    idle.wakeCostRatio, kWakeCostGoal);
+        std::printf("BENCH kelmon_idle_wakeups %.0f per_10s %.2f figure<=%d\n", idle.wakeups * perTen,
+                    static_cast<double>(idle.wakeups) / std::max(1L, idle.bareWakeups), kIdleWakeupsGoal);
+        std::printf("BENCH kelmon_idle_cpu %.0f us/s %.2f -\n", idle.cpuMicros / idle.seconds,
+                    idle.cpuMicros / std::max(1.0, idle.bareCpuMicros));
+        std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.wakeCost, idle.wakeCostRatio,
+                    kWakeCostGoal);
     }
     if (display.ok)
     {
