@@ -15,7 +15,7 @@
 //    bare_window --tick alongside on the same processor (an idle program of the layer whose
 //    one-second timer does nothing); a wake-up's cost is the median of its single wake-ups'. Five
 //    such pairs are started together and looked at one after the other, and the figures are the
-//    medians of the five (the wake-ups: the most of one).
+//    medians of the five (the ratios: of each pair's own; the wake-ups: the most of one).
 #include "LiveAnalog.h"
 
 #include "head/Head.h"
@@ -277,6 +277,8 @@ struct IdleLaunchUse
     IdleUse bare;
     double wakeCost = 0.0;
     double bareWakeCost = 0.0;
+
+    double WakeRatio() const { return wakeCost / std::max(1.0, bareWakeCost); }
 };
 
 struct IdleFigures
@@ -285,14 +287,13 @@ struct IdleFigures
     double seconds = 0.0;
     std::vector<IdleLaunchUse> launches;
     // Over the launches: the most wake-ups of one kelmon, the median of kelmon's processor time and
-    // of the bare program's, the median of each one's wake-up cost, and kelmon's over the bare
-    // program's.
+    // of its wake-up cost, and the medians of the launches' own ratios to their bare programs (a
+    // pair is looked at over the same seconds: what the machine did then weighs on both).
     long wakeups = 0;
     long bareWakeups = 0;
     double cpuMicros = 0.0;
-    double bareCpuMicros = 0.0;
+    double cpuRatio = 0.0;
     double wakeCost = 0.0;
-    double bareWakeCost = 0.0;
     double wakeCostRatio = 0.0;
 };
 
@@ -485,7 +486,7 @@ IdleFigures MeasureIdle(double seconds)
                 for (const auto& program : {launches[i]->kelmon.get(), launches[i]->bare.get()})
                     kill(program->Pid(), signal);
     };
-    std::vector<double> cpu, bareCpu, costs, bareCosts;
+    std::vector<double> cpu, cpuRatios, costs, costRatios;
     for (size_t measured = 0; measured < launches.size(); ++measured)
     {
         const IdleLaunch& launch = *launches[measured];
@@ -512,16 +513,15 @@ IdleFigures MeasureIdle(double seconds)
         figures.wakeups = std::max(figures.wakeups, use.kelmon.wakeups);
         figures.bareWakeups = std::max(figures.bareWakeups, use.bare.wakeups);
         cpu.push_back(use.kelmon.cpuMicros);
-        bareCpu.push_back(use.bare.cpuMicros);
+        cpuRatios.push_back(use.kelmon.cpuMicros / std::max(1.0, use.bare.cpuMicros));
         costs.push_back(use.wakeCost);
-        bareCosts.push_back(use.bareWakeCost);
+        costRatios.push_back(use.WakeRatio());
         figures.launches.push_back(std::move(use));
     }
     figures.cpuMicros = Percentile(cpu, 0.5);
-    figures.bareCpuMicros = Percentile(bareCpu, 0.5);
+    figures.cpuRatio = Percentile(cpuRatios, 0.5);
     figures.wakeCost = Percentile(costs, 0.5);
-    figures.bareWakeCost = Percentile(bareCosts, 0.5);
-    figures.wakeCostRatio = figures.wakeCost / std::max(1.0, figures.bareWakeCost);
+    figures.wakeCostRatio = Percentile(costRatios, 0.5);
     figures.ok = true;
     return figures;
 }
@@ -684,9 +684,9 @@ int main(int argc, char** argv)
         {
             const IdleLaunchUse& use = idle.launches[i];
             std::printf("  launch %zu: kelmon %ld wake-ups, %.0f us (median %.0f us a wake-up); bare_window %ld "
-                        "wake-ups, %.0f us (median %.0f us)\n",
+                        "wake-ups, %.0f us (median %.0f us); wake-up ratio %.2f\n",
                         i + 1, use.kelmon.wakeups, use.kelmon.cpuMicros, use.wakeCost, use.bare.wakeups,
-                        use.bare.cpuMicros, use.bareWakeCost);
+                        use.bare.cpuMicros, use.bareWakeCost, use.WakeRatio());
             for (const std::string& thread : use.kelmon.threads)
                 std::printf("    kelmon %s\n", thread.c_str());
         }
@@ -755,7 +755,7 @@ int main(int argc, char** argv)
         std::printf("BENCH kelmon_idle_wakeups %.0f per_10s %.2f figure<=%d\n", idle.wakeups * perTen,
                     static_cast<double>(idle.wakeups) / std::max(1L, idle.bareWakeups), kIdleWakeupsGoal);
         std::printf("BENCH kelmon_idle_cpu %.0f us/s %.2f -\n", idle.cpuMicros / idle.seconds,
-                    idle.cpuMicros / std::max(1.0, idle.bareCpuMicros));
+                    idle.cpuRatio);
         std::printf("BENCH kelmon_idle_wake_cost %.0f us %.2f ratio<=%.1f\n", idle.wakeCost, idle.wakeCostRatio,
                     kWakeCostGoal);
     }
