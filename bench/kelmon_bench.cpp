@@ -243,8 +243,6 @@ struct IdleUse
     long wakeups = 0;
     double cpuMicros = 0.0;
     std::vector<std::string> threads; // "name (tid): wake-ups, processor time" of each thread that woke
-
-    double PerWake() const { return wakeups > 0 ? cpuMicros / static_cast<double>(wakeups) : 0.0; }
 };
 
 IdleUse Difference(const std::map<std::string, ThreadUse>& before,
@@ -432,14 +430,15 @@ IdleFigures MeasureIdle(double seconds)
     }
     auto allPainted = [&]
     { return std::all_of(launches.begin(), launches.end(), [](const auto& l) { return l->painted; }); };
-    // Reads what the kelmons print until `until` (or until all their main windows have painted).
+    // Reads what the kelmons print until `until` (or until all their main windows have painted); a
+    // kelmon whose output has closed is no longer polled (it shows as a launch without wake-ups).
+    std::vector<pollfd> fds;
+    for (const auto& launch : launches)
+        fds.push_back({launch->kelmon->OutputFd(), POLLIN, 0});
     auto readUntil = [&](Clock::time_point until, bool untilPainted)
     {
         while (Clock::now() < until && !(untilPainted && allPainted()))
         {
-            std::vector<pollfd> fds;
-            for (const auto& launch : launches)
-                fds.push_back({launch->kelmon->OutputFd(), POLLIN, 0});
             const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
             if (poll(fds.data(), fds.size(), std::max(left, 1)) < 0)
                 return;
@@ -452,10 +451,12 @@ IdleFigures MeasureIdle(double seconds)
                     const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
                     if (n > 0)
                         launch.out.append(buffer, static_cast<size_t>(n));
+                    else
+                        fds[i].fd = -1;
                     launch.painted = launch.out.find(kKelmonLine) != std::string::npos;
                 }
                 else if (fds[i].revents & (POLLHUP | POLLERR))
-                    return;
+                    fds[i].fd = -1;
             }
         }
     };
@@ -507,7 +508,11 @@ IdleFigures MeasureIdle(double seconds)
         figures.seconds = Seconds(Clock::now() - start);
         stopAllBut(measured, SIGCONT);
         if (kelmonWakes.Count() == 0 || bareWakes.Count() == 0)
+        {
+            std::fprintf(stderr, "kelmon_bench: idle launch %zu: %s woke not once alone in %.1f s (ended?)\n",
+                         measured + 1, kelmonWakes.Count() == 0 ? "kelmon" : "bare_window", figures.seconds);
             return figures;
+        }
         IdleLaunchUse use{Difference(first, kelmonWakes.Last()), Difference(bareFirst, bareWakes.Last()),
                           kelmonWakes.Median(), bareWakes.Median()};
         figures.wakeups = std::max(figures.wakeups, use.kelmon.wakeups);
