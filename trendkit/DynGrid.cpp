@@ -248,6 +248,7 @@ struct Drawn
     HDC dc = nullptr;
     kel::DcLook look;
     GridInputs inputs;
+    KeptLock axisFound; // the axis as the last look found it
 };
 
 std::map<const RtObjDesc*, Drawn>& DrawnGrids()
@@ -262,10 +263,12 @@ void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
         return;
     busy = true;
     HDC dc = graph->buildDc;
-    AxisDesc* axis = dc ? GridAxis(graph, reinterpret_cast<DynGridDesc*>(object)) : nullptr;
+    Drawn& last = DrawnGrids()[object];
+    ObjDesc* found =
+        dc ? KeptObject(graph, reinterpret_cast<DynGridDesc*>(object)->axis, last.axisFound) : nullptr;
+    AxisDesc* axis = found && found->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(found) : nullptr;
     if (axis)
     {
-        Drawn& last = DrawnGrids()[object];
         // The same grid drawn the same way on pixels that nothing has changed since it was drawn
         // would change none of them: an idle window's grid costs only this look. Off a window (no
         // pixel serial) or with a mix mode that changes what is under the lines, it is drawn.

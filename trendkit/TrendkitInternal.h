@@ -11,14 +11,32 @@
 namespace trendkit
 {
 
+// A record reached through its block's handle, kept from one look to the next: while the handle is
+// the one found and no block was freed or moved since (kel::MemoryBlocksSerial), the address found
+// then is still the record's, and a periodic look costs no lookup in the handle table.
+struct KeptLock
+{
+    HGLOBAL block = nullptr;
+    void* record = nullptr;
+    uint64_t serial = 0;
+
+    // The record of `current` (null for none).
+    void* Lock(HGLOBAL current);
+};
+
+// Object `number` of a live graph (null for none), kept in `kept` for the next look.
+ObjDesc* KeptObject(const GrDesc* graph, int number, KeptLock& kept);
+
 // One entry of the periodic-update table. Graphs and objects are kept by handle and number and
-// looked up at each tick, so an entry never reaches a freed record.
+// looked up at each tick, so an entry never reaches a freed record; what a tick found is kept for
+// the next while it still stands.
 struct UpdateEntry
 {
     bool used;
     HINSTANCE host; // the host instance at registration
     SHORT graph;    // graph handle
     WORD object;    // object number
+    KeptLock pageFound{}, graphFound{}, objectFound{};
 };
 
 // Library-wide state (one per process).

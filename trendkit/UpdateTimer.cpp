@@ -26,11 +26,16 @@ RtObjDesc* PeriodicObject(GrDesc* graph, WORD number)
     return reinterpret_cast<RtObjDesc*>(object);
 }
 
-// The graph of a handle, quietly null when it is gone (an entry outliving its graph is no error).
-GrDesc* GraphOf(SHORT handle)
+// The graph of an entry's handle on `top`'s pages, quietly null when it is gone (an entry outliving
+// its graph is no error).
+GrDesc* GraphOf(UpdateEntry& e, const TopDesc* top)
 {
-    const int h = static_cast<WORD>(handle);
-    return h >= 60 ? GetGrDescNum(GetPgDescPtr((h - 60) / 16), (h - 60) % 16) : nullptr;
+    const int h = static_cast<WORD>(e.graph);
+    const int number = (h - 60) / 16;
+    if (top == nullptr || h < 60 || number < 1 || number > PK_MAX_PAGES)
+        return nullptr;
+    auto* page = static_cast<PgDesc*>(e.pageFound.Lock(top->pages[number]));
+    return page ? static_cast<GrDesc*>(e.graphFound.Lock(page->graphs[(h - 60) % 16])) : nullptr;
 }
 
 int UsedEntries()
@@ -149,14 +154,14 @@ void CALLBACK UpdateTimerProc(HWND, UINT, UINT_PTR, DWORD time)
     const DWORD now = time / 1000;
     for (int i = 0; i < RT_UPDATE_ENTRIES && lib.updates[i].used;)
     {
-        const UpdateEntry e = lib.updates[i];
+        UpdateEntry& e = lib.updates[i];
         if (lib.top && e.host != lib.top->hostInstance)
         {
             ++i; // another host's object: its graph handle means nothing in this block
             continue;
         }
-        GrDesc* graph = GraphOf(e.graph);
-        ObjDesc* head = graph ? GetObjDesc(graph, e.object, nullptr) : nullptr;
+        GrDesc* graph = GraphOf(e, lib.top);
+        ObjDesc* head = graph ? KeptObject(graph, e.object, e.objectFound) : nullptr;
         if (head == nullptr || !IsPeriodicType(head->type))
         {
             // Its graph or object went without a deletion through trendkit: the entry goes too.

@@ -138,6 +138,57 @@ TEST_F(TimerTest, AnEntryWhoseGraphWentIsDroppedAtTheNextTick)
     EXPECT_EQ(Lib().timer, 0u);
 }
 
+// A tick keeps what it found for the next: what the host frees through plotkit alone after a tick
+// is still seen, and the entry still updates when only other blocks went.
+TEST_F(TimerTest, WhatATickFoundIsLookedAtAgainOnceBlocksWent)
+{
+    GrDesc* graph = LinesGraph(2);
+    SetObjTimeUpdate(graph, 3, 1);
+    SetObjTimeUpdate(graph, 4, 1);
+    GrDesc* other = RangedGraph();
+    Seconds(1);
+    ASSERT_EQ(ticks.size(), 2u);
+    WGDeleteGraph(other);
+    Seconds(1);
+    EXPECT_EQ(ticks.size(), 4u) << "another graph went: both entries still update";
+
+    kel::testkit::ScriptedPrompts prompts;
+    WGDeleteObject(graph, 3);
+    Seconds(1);
+    EXPECT_EQ(ticks.size(), 5u) << "the deleted object's entry is dropped, the other updates";
+    EXPECT_EQ(Entries(), 1);
+    WGDeleteGraph(graph);
+    Seconds(1);
+    EXPECT_EQ(ticks.size(), 5u);
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_EQ(Lib().timer, 0u);
+}
+
+// The address kept for a handle is the block's own however it moved, and nothing for a handle freed.
+TEST(KeptLockTest, KeepsAnAddressOnlyWhileItStands)
+{
+    HGLOBAL moveable = GlobalAlloc(GHND, 16);
+    HGLOBAL fixed = GlobalAlloc(GPTR, 16);
+    ASSERT_TRUE(moveable && fixed);
+    auto address = [](HGLOBAL h)
+    {
+        void* p = GlobalLock(h);
+        GlobalUnlock(h);
+        return p;
+    };
+    KeptLock kept;
+    EXPECT_EQ(kept.Lock(nullptr), nullptr);
+    EXPECT_EQ(kept.Lock(moveable), address(moveable));
+    // Grown far beyond what it was, the block cannot stay where it was.
+    ASSERT_EQ(GlobalReAlloc(moveable, 1 << 22, GMEM_MOVEABLE), moveable);
+    EXPECT_EQ(kept.Lock(moveable), address(moveable));
+    EXPECT_EQ(kept.Lock(fixed), fixed);
+    EXPECT_EQ(GlobalFree(fixed), nullptr);
+    EXPECT_EQ(kept.Lock(fixed), nullptr);
+    EXPECT_EQ(kept.Lock(moveable), address(moveable));
+    GlobalFree(moveable);
+}
+
 TEST_F(TimerTest, DeletingObjectsAndCleanUpStopTheTimer)
 {
     GrDesc* graph = LinesGraph(2);

@@ -2,6 +2,7 @@
 #include "win32/memory.h"
 #include "kinternal.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -23,6 +24,7 @@ struct Blocks
     std::unordered_map<uintptr_t, Block> byHandle;
     std::unordered_map<uintptr_t, uintptr_t> handleOfData; // moveable blocks: address -> handle
     uintptr_t nextMoveable = 0x10004;
+    std::atomic<uint64_t> serial{1}; // bumped by every free and re-allocation
 };
 
 Blocks& Table()
@@ -130,6 +132,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    t.serial.fetch_add(1, std::memory_order_relaxed);
     if ((uFlags & GMEM_ZEROINIT) && dwBytes > b.size)
         memset(static_cast<char*>(data) + b.size, 0, dwBytes - b.size);
     if (b.moveable)
@@ -165,6 +168,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem)
         if (it->second.moveable)
             t.handleOfData.erase(reinterpret_cast<uintptr_t>(data));
         t.byHandle.erase(it);
+        t.serial.fetch_add(1, std::memory_order_relaxed);
     }
     free(data);
     return nullptr;
@@ -193,6 +197,11 @@ UINT GlobalFlags(HGLOBAL hMem)
     if (it == t.byHandle.end())
         return GMEM_INVALID_HANDLE;
     return it->second.flags | it->second.locks;
+}
+
+uint64_t kel::MemoryBlocksSerial()
+{
+    return Table().serial.load(std::memory_order_relaxed);
 }
 
 // Local blocks are the same blocks (one heap on Win32).

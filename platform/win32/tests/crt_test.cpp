@@ -255,6 +255,43 @@ TEST(GlobalMemory, MoveableBlocksLockAndResize)
     EXPECT_EQ(GlobalFree(h), nullptr);
 }
 
+// What a lock gave may be kept while the serial reads the same: it moves with every free and
+// re-allocation that succeeds, and with nothing else.
+TEST(GlobalMemory, TheSerialMovesWhenABlockIsFreedOrMoved)
+{
+    HGLOBAL fixed = GlobalAlloc(GPTR, 8);
+    HGLOBAL moveable = GlobalAlloc(GHND, 8);
+    ASSERT_TRUE(fixed && moveable);
+    uint64_t serial = kel::MemoryBlocksSerial();
+    auto moved = [&serial]
+    {
+        const uint64_t now = kel::MemoryBlocksSerial();
+        const bool changed = now != serial;
+        serial = now;
+        return changed;
+    };
+    GlobalLock(moveable);
+    GlobalUnlock(moveable);
+    GlobalFlags(fixed);
+    GlobalHandle(fixed);
+    GlobalReAlloc(moveable, 0, GMEM_MODIFY | GMEM_DISCARDABLE);
+    HGLOBAL other = GlobalAlloc(GPTR, 8);
+    int local = 0;
+    GlobalFree(&local);
+    EXPECT_FALSE(moved()) << "allocating, locking, looking and a refused free keep every address";
+
+    ASSERT_EQ(GlobalReAlloc(moveable, 4096, GMEM_MOVEABLE), moveable);
+    EXPECT_TRUE(moved()) << "a moveable block re-allocated";
+    fixed = GlobalReAlloc(fixed, 4096, 0);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(moved()) << "a fixed block re-allocated";
+    for (HGLOBAL h : {fixed, moveable, other})
+    {
+        EXPECT_EQ(GlobalFree(h), nullptr);
+        EXPECT_TRUE(moved()) << "a block freed";
+    }
+}
+
 TEST(GlobalMemory, BadHandlesAreRefusedNotFreed)
 {
     HGLOBAL fixed = GlobalAlloc(GPTR, 8);

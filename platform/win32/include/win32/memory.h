@@ -56,6 +56,13 @@ HLOCAL LocalFree(HLOCAL hMem);
 
 #define ERROR_NOT_LOCKED 158L
 
+namespace kel
+{
+// Changes whenever a block is freed or re-allocated. While it reads the same, every address a lock
+// gave is still that of the same live block, so a caller may keep it instead of locking again.
+uint64_t MemoryBlocksSerial();
+} // namespace kel
+
 #define CopyMemory(d, s, n) memcpy((d), (s), (n))
 #define MoveMemory(d, s, n) memmove((d), (s), (n))
 #define FillMemory(d, n, v) memset((d), (v), (n))
