@@ -22,10 +22,14 @@ struct DynGridDesc
 
 bool busy = false; // a timed grid drawing is running
 
+AxisDesc* AsAxis(ObjDesc* o)
+{
+    return o && o->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(o) : nullptr;
+}
+
 AxisDesc* GridAxis(GrDesc* graph, const DynGridDesc* grid)
 {
-    ObjDesc* o = GetObjDesc(graph, grid->axis, nullptr);
-    return o && o->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(o) : nullptr;
+    return AsAxis(GetObjDesc(graph, grid->axis, nullptr));
 }
 
 // Lines across the plot at one coordinate along the axis.
@@ -259,15 +263,13 @@ std::map<const RtObjDesc*, Drawn>& DrawnGrids()
 
 void DynGridUpdate(GrDesc* graph, RtObjDesc* object)
 {
-    if (busy)
+    HDC dc = graph->buildDc;
+    if (busy || dc == nullptr)
         return;
     busy = true;
-    HDC dc = graph->buildDc;
     Drawn& last = DrawnGrids()[object];
-    ObjDesc* found =
-        dc ? KeptObject(graph, reinterpret_cast<DynGridDesc*>(object)->axis, last.axisFound) : nullptr;
-    AxisDesc* axis = found && found->type == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(found) : nullptr;
-    if (axis)
+    if (AxisDesc* axis =
+            AsAxis(KeptObject(graph, reinterpret_cast<DynGridDesc*>(object)->axis, last.axisFound)))
     {
         // The same grid drawn the same way on pixels that nothing has changed since it was drawn
         // would change none of them: an idle window's grid costs only this look. Off a window (no
