@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,9 @@ public:
     // keeps its room when it changes). Hidden objects take no room.
     struct Item
     {
-        Item(std::initializer_list<uint16_t> objects, Side side, const char* widest = "")
-            : objects(objects), side(side), widest(widest != nullptr ? widest : "")
-        {
-        }
         std::vector<uint16_t> objects;
         Side side = kLeft;
-        std::string widest;
+        std::string widest{};
     };
 
     explicit CChartTextLayout(GrDesc* graph);
