@@ -442,10 +442,12 @@ void CAnalogData::SerializeFields(CArchive& ar)
 
     // What the scans and displays size their arrays by is checked here. A range no head can sweep
     // refuses the file, saying which: its display's stored sweep was sized by it, and a range made
-    // up in its place would be saved over the user's own. A resolution or a point count that does
-    // not fit the range is made to fit.
+    // up in its place would be saved over the user's own. A JOV-family head (the record's, or the
+    // document's head the range was set with) sweeps from mass 0. A resolution or a point count
+    // that does not fit the range is made to fit.
     m_mode = KindTable::SpectrumRow(m_mode).mode;
-    if (const int32_t lowest = DefaultStartMass(m_notJov != 0);
+    const bool jov = m_notJov == 0 || (m_pHead != nullptr && !m_pHead->IsNotJovFamily());
+    if (const int32_t lowest = DefaultStartMass(!jov);
         !IsScannableRange(m_startMass, m_stopMass, lowest, kHighestMass))
     {
         CString what;

@@ -2,6 +2,8 @@
 // (the same bytes after a round trip, checked fields, text cut to its fields).
 #include "model/AnalogData.h"
 
+#include "testsupport/HeadAccess.h"
+
 #include <afx.h>
 
 #include <gtest/gtest.h>
@@ -230,6 +232,18 @@ TEST(AnalogData, AStoredMassRangeNoHeadCanSweepRefusesTheRecordSayingWhich)
                           c.told);
         }
     }
+
+    // A record made before a JOV-family head was bound keeps the range from mass 0 set for it.
+    kel::testkit::OpenHead jov;
+    jov.m_nFamily = HEAD_FAMILY_JOV;
+    CAnalogData record(kModeAnalog, nullptr, nullptr);
+    record.m_pHead = &jov;
+    record.SetMassRange(0, 6);
+    CAnalogData back;
+    Load(back, Store(record));
+    EXPECT_EQ(back.m_startMass, 0);
+    ASSERT_NE(back.m_pHead, nullptr);
+    delete back.m_pHead; // the archive made it; a document would own it
 }
 
 } // namespace
