@@ -161,9 +161,10 @@ StartTimes MeasureStart(int runs)
                                        "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                        "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string()};
     // The start-up picture closes itself after its 3.5 s timer; a scripted user answers it at once,
-    // so the rest of the start is timed on its own.
+    // so the rest of the start is timed on its own. (A script ends with close: this one is never
+    // reached, as each start is ended once its lines came.)
     const std::filesystem::path script = home.path() / "answer-splash.txt";
-    std::ofstream(script) << "answer 1 " << kSplashCaption << "\n";
+    std::ofstream(script) << "answer 1 " << kSplashCaption << "\nwait 120000\nclose\n";
     std::vector<std::string> answered = env;
     answered.push_back("KEL_UI_SCRIPT=" + script.string());
 
@@ -361,15 +362,20 @@ constexpr int kIdleWakeupsGoal = 10;
 // A wake-up costs at most this many of the bare program's timer ticks.
 constexpr double kWakeCostGoal = 1.5;
 
-// The user's steps that bind the new document to SOFT0 in the connector list.
+// The user's steps that bind the new document to SOFT0 in the connector list, then leave the
+// program idle for as long as a script may pause (an hour; the measurement ends it long before)
+// and close it. Pauses in a row sleep as one: they wake the idle program for nothing.
 std::string ConnectSoft0Script()
 {
     auto step = [](const char* verb, unsigned id, const std::string& rest = "")
     { return std::string(verb) + " " + std::to_string(id) + (rest.empty() ? "" : " " + rest) + "\n"; };
-    return std::string("answer 1 ") + kSplashCaption + "\n" + step("show", IDD_CONNECTOR_LIST) +
-           step("command", ID_HEAD_CONNECTOR_LIST) + step("select", IDC_CONNECTOR_LIST, "SOFT0") +
-           step("click", IDC_CONNECTOR_CONNECT) + step("expect", IDC_CONNECTOR_CONNECT, "Disconnect") +
-           step("click", IDOK);
+    std::string script = std::string("answer 1 ") + kSplashCaption + "\n" + step("show", IDD_CONNECTOR_LIST) +
+                         step("command", ID_HEAD_CONNECTOR_LIST) +
+                         step("select", IDC_CONNECTOR_LIST, "SOFT0") + step("click", IDC_CONNECTOR_CONNECT) +
+                         step("expect", IDC_CONNECTOR_CONNECT, "Disconnect") + step("click", IDOK);
+    for (int i = 0; i < 30; ++i)
+        script += "wait 120000\n";
+    return script + "close\n";
 }
 
 // One idle kelmon, started as its user starts it (one new document) and bound to SOFT0 by a

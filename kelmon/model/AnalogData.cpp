@@ -5,11 +5,13 @@
 #include "head/Head.h"
 #include "model/KindTable.h"
 #include "model/RecordFields.h"
+#include "model/StoredValueException.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +178,12 @@ int32_t CAnalogData::DefaultStopMass(int32_t mode, bool notJov)
 {
     const int32_t stop = DefaultsOf(mode).stopMass;
     return stop > 0 ? stop : notJov ? 65 : 6;
+}
+
+bool CAnalogData::IsScannableRange(int32_t startMass, int32_t stopMass, int32_t lowest, int32_t highest)
+{
+    return startMass >= std::max(lowest, 0) && startMass < stopMass &&
+           stopMass <= std::min(highest, kHighestMass);
 }
 
 int32_t CAnalogData::CheckedSpeed(int32_t speed)
@@ -432,14 +440,23 @@ void CAnalogData::SerializeFields(CArchive& ar)
     if (ar.IsStoring())
         return;
 
-    // What the scans and displays size their arrays by is checked here: a damaged range, a
-    // resolution or a point count that does not fit gives the defaults' range.
-    if (m_startMass < 0 || m_stopMass > 300 || m_startMass >= m_stopMass)
-    {
-        m_startMass = 1;
-        m_stopMass = 100;
-    }
+    // What the scans and displays size their arrays by is checked here. A range no head can sweep
+    // refuses the file, saying which: its display's stored sweep was sized by it, and a range made
+    // up in its place would be saved over the user's own. A JOV-family head (the record's, or the
+    // document's head the range was set with) sweeps from mass 0. A resolution or a point count
+    // that does not fit the range is made to fit.
     m_mode = KindTable::SpectrumRow(m_mode).mode;
+    const bool jov = m_notJov == 0 || (m_pHead != nullptr && !m_pHead->IsNotJovFamily());
+    if (const int32_t lowest = DefaultStartMass(!jov);
+        !IsScannableRange(m_startMass, m_stopMass, lowest, kHighestMass))
+    {
+        CString what;
+        what.Format("The %s settings hold the mass range %d to %d; a mass range runs up from %d to %d at "
+                    "most.",
+                    KindTable::SpectrumRow(m_mode).spectrum.modeName, m_startMass, m_stopMass, lowest,
+                    kHighestMass);
+        CStoredValueException::Throw(what, ar.GetFileName());
+    }
     if (m_pointsPerAmu < 1 || m_pointsPerAmu > 350)
         m_pointsPerAmu = DefaultsOf(m_mode).pointsPerAmu;
     m_noiseFloor = CheckedSpeed(m_noiseFloor);

@@ -176,6 +176,13 @@ public:
     // false); a library record's range stops at 150.
     static int32_t DefaultStartMass(bool notJov);
     static int32_t DefaultStopMass(int32_t mode, bool notJov);
+    // The masses a stored range may name: those of the largest head. Whether start..stop is a range
+    // a head can sweep: lowest <= start < stop <= highest, within those masses (a scan log's range
+    // starts at kLowestMass and stays within its head's; a document's is checked the same way, from
+    // the head family's lowest mass).
+    static constexpr int32_t kLowestMass = 1;
+    static constexpr int32_t kHighestMass = 300;
+    static bool IsScannableRange(int32_t startMass, int32_t stopMass, int32_t lowest, int32_t highest);
 
     // The scan speeds a record holds: indexes 0 (slowest, lowest noise) to kSpeeds - 1 (fastest).
     static constexpr int32_t kSpeeds = 8;

@@ -22,15 +22,15 @@ constexpr uint32_t kSpectrum = kChart | kOfferAutoScale | kOfferTimeStamp | kOff
 const KindRow kKinds[] = {
 //   kind          mode              settings          record second log schedule            word parameters
 //   pane   library coupling clears   offers
-//   spectrum: per amu, points per amu, JOV's, stop mass, alarm, title, bar colour, cursor, option 4
+//   spectrum: per amu, points per amu, JOV's, stop mass, alarm, title, bar colour, cursor, option 4, name
 //   log folder                     peak   clears board
     {kAnalogKind,  kModeAnalog,      K::kAnalogRecord, 0,      1,    0,  K::kScanSchedule,   0,   K::kAnalogParameters,
      true,  true,   false,   false,   kSpectrum,
-     {true,  10, 350, 0,   0.0f,   "Analog Scan",   0,        14, 0},
+     {true,  10, 350, 0,   0.0f,   "Analog Scan",   0,        14, 0, "Analog"},
      CAppSettings::LOGDIR_ANALOG,   true,  false, false},
     {kBarKind,     kModeHistogram,   K::kAnalogRecord, 2,      3,    5,  K::kScanSchedule,   1,   K::kHistogramParameters,
      true,  false,  false,   false,   kSpectrum,
-     {false, 1,  1,   0,   0.0f,   "Bargraph Scan", 0xFF0000, 0,  9},
+     {false, 1,  1,   0,   0.0f,   "Bargraph Scan", 0xFF0000, 0,  9, "Histogram"},
      CAppSettings::LOGDIR_HISTOGRAM, false, true,  true },
     {kTableKind,   kModeTable,       K::kTableRecord,  0,     -1,    3,  K::kScanSchedule,   0,   K::kChannelParameters,
      true,  true,   true,    false,   kOfferTitle | kOfferWindowBackground | kOfferTimeStamp | kOfferScanLogs |
@@ -56,7 +56,7 @@ const KindRow kKinds[] = {
     // The gas library's view: its display shows the library's current gas and no scan runs.
     {kLibraryKind, kModeLibrary,     K::kAnalogRecord, 4,     -1,   -1,  K::kNoSchedule,     0,   K::kLibraryParameters,
      true,  false,  false,   false,   kChart | kOfferLibraryItems,
-     {false, 1,  1,   150, 9e-6f,  "Library",       0x0000FF, 0,  0},
+     {false, 1,  1,   150, 9e-6f,  "Library",       0x0000FF, 0,  0, "Library"},
      -1,                            false, false, false},
     // The split display: the document builds it from a split layout, its panes from their rows.
     {kSplitKind,   -1,               K::kNoSettings,   0,     -1,    6,  K::kScanSchedule,   6,   K::kNoParameters,

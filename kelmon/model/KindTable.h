@@ -55,6 +55,7 @@ struct SpectrumDefaults
     int32_t barColour;         // RGB
     int32_t sweepCursorColour; // palette index
     int32_t displayOption4;
+    const char* modeName; // as the Mode menu names it
 };
 
 struct KindRow

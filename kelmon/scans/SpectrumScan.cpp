@@ -697,17 +697,18 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
         question += "\n" + table;
     if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return FALSE;
-    const bool inRange = CheckStoredRange(User(), 1, 300, stored.m_startMass) &&
-                         CheckStoredRange(User(), 1, 300, stored.m_stopMass) &&
-                         StoredResolutionUsable(stored) &&
-                         CheckStoredRange(User(), 0, 7, stored.m_noiseFloor);
+    const bool inRange =
+        CheckStoredRange(User(), CAnalogData::kLowestMass, CAnalogData::kHighestMass, stored.m_startMass) &&
+        CheckStoredRange(User(), CAnalogData::kLowestMass, CAnalogData::kHighestMass, stored.m_stopMass) &&
+        StoredResolutionUsable(stored) && CheckStoredRange(User(), 0, 7, stored.m_noiseFloor);
     if (!inRange)
         return FALSE;
     // The range is taken whole: a reversed one, one beyond the head's, or one whose sweep is not the
     // stored point count would size the records and the display wrongly.
-    const int32_t highest = m_pHead ? m_pHead->GetMassRange() : 300;
+    const int32_t highest = m_pHead ? m_pHead->GetMassRange() : CAnalogData::kHighestMass;
     const int32_t perAmu = StoredPointsPerAmu(stored);
-    if (stored.m_startMass >= stored.m_stopMass || stored.m_stopMass > highest ||
+    if (!CAnalogData::IsScannableRange(stored.m_startMass, stored.m_stopMass, CAnalogData::kLowestMass,
+                                       highest) ||
         s.PointsOver(stored.m_startMass, stored.m_stopMass, perAmu) != stored.m_pointCount)
     {
         User().Tell(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);

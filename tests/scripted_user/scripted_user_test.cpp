@@ -1,6 +1,7 @@
-// kelmon and kelterm with a scripted user whose script is wrong or missing: each says what is wrong
-// and ends at once with the script's failure code, instead of running on for a person who never
-// comes; and a script written with CR LF line ends plays as one with LF.
+// kelmon and kelterm with a scripted user whose script is wrong or missing, or would leave them
+// running with nobody to end them: each says what is wrong and ends at once with the script's
+// failure code, instead of running on for a person who never comes; and a script written with CR LF
+// line ends plays as one with LF.
 #include "testkit/Program.h"
 #include "testkit/TempDir.h"
 
@@ -68,6 +69,38 @@ TEST(ScriptedUser, AMissingFolderOrWrongScriptEndsEachProgramAtOnceWithCode3AndS
         // Nothing was played: the program ended before its window opened.
         EXPECT_EQ(run.log.find("ui script: close"), std::string::npos) << run.log;
     }
+}
+
+TEST(ScriptedUser, AScriptOfBareCrLinesAnEmptyOneAndOneWithoutCloseEndEachProgramAtOnceWithCode3)
+{
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::string fault; // after "ui script: "; the file's path stands for @
+    } cases[] = {
+        {"bare CR line ends", "answer 1 KEL start-up\rwait 100\rclose\r",
+         "line 1: a bare CR in \"answer 1 KEL start-up\\rwait 100\\rclose\": lines end in LF or CR LF"},
+        {"an empty script", "", "@ holds no step: a script ends with close"},
+        {"no close", "answer 1 KEL start-up\nwait 100\n",
+         "line 2: the script ends with wait, not close: nobody would end the program"},
+    };
+    for (const auto& program : kPrograms)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(program.name) + ", " + c.what);
+            const kel::testkit::TempDir dir("scripted-user-hang-");
+            const std::filesystem::path script = dir / "script.txt";
+            std::ofstream(script, std::ios::binary) << c.script;
+            std::string fault = c.fault;
+            if (const size_t at = fault.find('@'); at != std::string::npos)
+                fault.replace(at, 1, script.string());
+            const ProgramRun run = RunWithScript(program.path, dir, script.string());
+            EXPECT_EQ(run.status, 3) << run.log;
+            EXPECT_NE(run.log.find("ui script: " + fault), std::string::npos) << run.log;
+            // Refused before anything played.
+            EXPECT_EQ(run.log.find("ui script: answer"), std::string::npos) << run.log;
+        }
 }
 
 TEST(ScriptedUser, AScriptWithCrLfLineEndsAnswersItsPromptAndPlaysToTheEnd)

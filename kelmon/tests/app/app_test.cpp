@@ -645,7 +645,7 @@ TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
 
     // A path one character too long for the block is refused with a message, not handed over cut.
     const std::filesystem::path script = secondSettings / "answer.txt";
-    std::ofstream(script) << "answer 1 The path is too long\n";
+    std::ofstream(script) << "answer 1 The path is too long\nclose\n"; // the start ends before the close
     std::vector<std::string> scripted = env;
     scripted.push_back("KEL_UI_SCRIPT=" + script.string());
     run = RunKelmon({overlongPath}, scripted, secondSettings / "fourth.txt");

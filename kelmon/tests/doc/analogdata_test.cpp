@@ -2,6 +2,8 @@
 // (the same bytes after a round trip, checked fields, text cut to its fields).
 #include "model/AnalogData.h"
 
+#include "testsupport/HeadAccess.h"
+
 #include <afx.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -168,6 +171,79 @@ TEST(AnalogData, LoadingChecksWhatOthersSizeByAndCutsLongTexts)
     CAnalogData cut;
     Load(cut, patched);
     EXPECT_EQ(std::strlen(cut.m_graphTitle), 99u);
+}
+
+TEST(AnalogData, AStoredMassRangeNoHeadCanSweepRefusesTheRecordSayingWhich)
+{
+    const struct
+    {
+        int32_t mode;
+        bool jov;
+        int32_t start, stop;
+        const char* told; // empty: the range loads
+    } cases[] = {
+        {kModeAnalog, false, 1, 300, ""},
+        {kModeHistogram, false, 299, 300, ""},
+        {kModeHistogram, true, 0, 6, ""}, // a JOV-family head sweeps from mass 0
+        {kModeAnalog, false, 0, 300,
+         "The Analog settings hold the mass range 0 to 300; a mass range runs up from 1 "
+         "to 300 at most."},
+        {kModeHistogram, false, 40, 40,
+         "The Histogram settings hold the mass range 40 to 40; a mass range runs up "
+         "from 1 to 300 at most."},
+        {kModeHistogram, false, 65, 1,
+         "The Histogram settings hold the mass range 65 to 1; a mass range runs up "
+         "from 1 to 300 at most."},
+        {kModeLibrary, false, 1, 301,
+         "The Library settings hold the mass range 1 to 301; a mass range runs up from "
+         "1 to 300 at most."},
+        {kModeAnalog, true, -1, 6,
+         "The Analog settings hold the mass range -1 to 6; a mass range runs up from 0 to "
+         "300 at most."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
+        CAnalogData record(c.mode, nullptr, nullptr);
+        record.m_notJov = c.jov ? 0 : 1;
+        record.m_pointsPerAmu = 1;
+        record.SetMassRange(c.start, c.stop);
+        const auto bytes = Store(record);
+        CAnalogData back;
+        if (*c.told == '\0')
+        {
+            Load(back, bytes);
+            EXPECT_EQ(back.m_startMass, c.start);
+            EXPECT_EQ(back.m_stopMass, c.stop);
+            continue;
+        }
+        try
+        {
+            Load(back, bytes);
+            ADD_FAILURE() << "loaded";
+        }
+        catch (CArchiveException* e)
+        {
+            char text[512] = "";
+            e->GetErrorMessage(text, sizeof text);
+            e->Delete();
+            EXPECT_EQ(std::string(text),
+                      std::string("Stored data value is outside valid range.\nOperation Cancelled\n\n") +
+                          c.told);
+        }
+    }
+
+    // A record made before a JOV-family head was bound keeps the range from mass 0 set for it.
+    kel::testkit::OpenHead jov;
+    jov.m_nFamily = HEAD_FAMILY_JOV;
+    CAnalogData record(kModeAnalog, nullptr, nullptr);
+    record.m_pHead = &jov;
+    record.SetMassRange(0, 6);
+    CAnalogData back;
+    Load(back, Store(record));
+    EXPECT_EQ(back.m_startMass, 0);
+    ASSERT_NE(back.m_pHead, nullptr);
+    delete back.m_pHead; // the archive made it; a document would own it
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The small jobs around kelmon's main window, through the real application offscreen: the About
-// box, a chart dialog over the spectrum with its help, and the spectrum printed from the view.
+// box, a chart dialog over the spectrum with its help, the spectrum printed from the view, and
+// documents opened, damaged or sound, and closed.
 #include "app/AboutDlg.h"
 #include "dialogs/PercentBar.h"
 #include "dialogs/BaseParameterDlg.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -527,6 +529,131 @@ TEST_F(MiscJobTest, AReopenedDocumentKeepsItsSetUpAndIsConnectedAgainInTheConnec
     ConnectSoft0(opened);
     EXPECT_TRUE(offered(ID_SCAN_START));
     opened->SetModifiedFlag(FALSE);
+}
+
+// The document file with one record's stored mass range from..to replaced by start..stop.
+std::vector<char> WithMassRange(std::vector<char> bytes, int32_t from, int32_t to, int32_t start,
+                                int32_t stop)
+{
+    const auto little = [](int32_t a, int32_t b)
+    {
+        std::vector<char> out(8);
+        for (int i = 0; i < 4; ++i)
+        {
+            out[i] = static_cast<char>(static_cast<uint32_t>(a) >> (8 * i));
+            out[4 + i] = static_cast<char>(static_cast<uint32_t>(b) >> (8 * i));
+        }
+        return out;
+    };
+    const std::vector<char> stored = little(from, to), damaged = little(start, stop);
+    const auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+    EXPECT_NE(at, bytes.end());
+    EXPECT_EQ(std::search(at + 1, bytes.end(), stored.begin(), stored.end()), bytes.end()) << "one record";
+    if (at != bytes.end())
+        std::copy(damaged.begin(), damaged.end(), at);
+    return bytes;
+}
+
+TEST_F(MiscJobTest, ADamagedMassRangeIsToldAndRefusedAndNoDocumentIsSavedOverUnasked)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    // Two documents, each showing the settings record it stores with a range of its own: the
+    // analog display its analog settings, the histogram display its histogram settings. The
+    // analog one keeps a range of its own in its histogram settings as well, shown by no display.
+    const struct
+    {
+        UINT mode;
+        int record;
+        int32_t start, stop;
+        const char* file;
+    } stored[] = {{ID_MODE_ANALOG, 0, 13, 97, "analog.kel"}, {ID_MODE_HISTOGRAM, 2, 17, 89, "histogram.kel"}};
+    const int32_t hiddenStart = 19, hiddenStop = 83;
+    for (const auto& s : stored)
+    {
+        Click(s.mode, 200);
+        doc->GetAnalogSettings(s.record)->SetMassRange(s.start, s.stop);
+        if (s.mode == ID_MODE_ANALOG)
+            doc->GetAnalogSettings(2)->SetMassRange(hiddenStart, hiddenStop);
+        ASSERT_TRUE(doc->OnSaveDocument((files.path() / s.file).c_str()));
+    }
+    Click(ID_FILE_CLOSE, 100);
+    ASSERT_EQ(GetActiveKelDoc(), nullptr);
+
+    const std::string refused = "Stored data value is outside valid range.\nOperation Cancelled\n\n";
+    const std::string upTo = "; a mass range runs up from 1 to 300 at most.";
+    const struct
+    {
+        const char* what;
+        const char* file;
+        int32_t from, to; // the range stored
+        int32_t start, stop;
+        std::string told;
+    } cases[] = {
+        {"analog, reversed", "analog.kel", 13, 97, 97, 13,
+         "The Analog settings hold the mass range 97 to 13" + upTo},
+        {"analog, past every head", "analog.kel", 13, 97, 1, INT32_MAX,
+         "The Analog settings hold the mass range 1 to 2147483647" + upTo},
+        {"analog, negative", "analog.kel", 13, 97, -5, 50,
+         "The Analog settings hold the mass range -5 to 50" + upTo},
+        {"histogram, reversed", "histogram.kel", 17, 89, 89, 17,
+         "The Histogram settings hold the mass range 89 to 17" + upTo},
+        {"histogram, from mass 0", "histogram.kel", 17, 89, 0, 300,
+         "The Histogram settings hold the mass range 0 to 300" + upTo},
+        {"histogram, past every head", "histogram.kel", 17, 89, 2, 301,
+         "The Histogram settings hold the mass range 2 to 301" + upTo},
+        {"histogram behind the analog display, reversed", "analog.kel", hiddenStart, hiddenStop, 83, 19,
+         "The Histogram settings hold the mass range 83 to 19" + upTo},
+    };
+    const std::filesystem::path damaged = files.path() / "damaged.kel";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<char> bytes =
+            WithMassRange(kel::e2e::ReadBytes(files.path() / c.file), c.from, c.to, c.start, c.stop);
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileOpen).ReplyPath(damaged.string());
+        prompts->Expect(damaged.string() + "\n" + refused + c.told, kel::PromptKind::MessageBox).Reply(IDOK);
+        Click(ID_FILE_OPEN, 200);
+        EXPECT_EQ(GetActiveKelDoc(), nullptr) << "the open failed";
+        prompts.reset(); // every prompt came, and no other
+        EXPECT_EQ(kel::e2e::ReadBytes(damaged), bytes);
+    }
+
+    // The sound documents open and close without a question; a change of the user's is offered
+    // for saving, and the program ends without a question when nothing was changed.
+    const std::vector<char> analog = kel::e2e::ReadBytes(files.path() / "analog.kel");
+    const std::vector<char> histogram = kel::e2e::ReadBytes(files.path() / "histogram.kel");
+    for (const auto& s : stored)
+    {
+        SCOPED_TRACE(s.file);
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileOpen).ReplyPath((files.path() / s.file).string());
+        Click(ID_FILE_OPEN, 200);
+        ASSERT_NE(GetActiveKelDoc(), nullptr);
+        EXPECT_EQ(GetActiveKelDoc()->GetAnalogSettings(s.record)->m_stopMass, s.stop);
+        Click(ID_VIEW_ZOOM_IN, 100);
+        prompts->Expect("Save changes", kel::PromptKind::MessageBox).Reply(IDNO);
+        Click(ID_FILE_CLOSE, 100);
+        prompts.reset();
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileOpen).ReplyPath((files.path() / s.file).string());
+        Click(ID_FILE_OPEN, 200);
+        ASSERT_NE(GetActiveKelDoc(), nullptr);
+        Click(ID_FILE_CLOSE, 100);
+        prompts.reset();
+    }
+    prompts.emplace();
+    prompts->Expect("", kel::PromptKind::FileOpen).ReplyPath((files.path() / "histogram.kel").string());
+    Click(ID_FILE_OPEN, 200);
+    ASSERT_NE(GetActiveKelDoc(), nullptr);
+    Frame()->SendMessage(WM_CLOSE);
+    prompts.reset();
+    EXPECT_EQ(kel::e2e::ReadBytes(files.path() / "analog.kel"), analog);
+    EXPECT_EQ(kel::e2e::ReadBytes(files.path() / "histogram.kel"), histogram);
 }
 
 TEST_F(MiscJobTest, ATableRunLogsToATextFileInTheDocumentsFolderAndWritesNoTableLog)

@@ -147,6 +147,7 @@ struct Script
     size_t next = 0;
     DWORD waitStart = 0;
     bool waiting = false;
+    UINT_PTR timer = 0; // the thread timer that plays the steps
     ScriptPrompts prompts;
 };
 
@@ -338,8 +339,7 @@ bool MenuState(UINT id, UINT& state)
 
 void Fail(const Step& step, const std::string& why)
 {
-    std::fprintf(stderr, "ui script: line %d: %s %s %s: %s\n", step.line, step.verb.c_str(), step.a.c_str(),
-                 step.b.c_str(), why.c_str());
+    std::fprintf(stderr, "ui script: line %d: %s: %s\n", step.line, ShownStep(step).c_str(), why.c_str());
     g_script->next = g_script->steps.size();
     g_script->waiting = false;
     PostQuitMessage(kScriptFailureCode);
@@ -404,6 +404,8 @@ bool Set(HWND control, const std::string& text)
     return true;
 }
 
+void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD);
+
 // Runs a step. A step that is done has moved the script on before it acted.
 Outcome RunStep(const Step& step)
 {
@@ -417,10 +419,21 @@ Outcome RunStep(const Step& step)
             s.waiting = true;
             s.waitStart = GetTickCount();
         }
-        if (GetTickCount() - s.waitStart < static_cast<DWORD>(std::atoi(step.a.c_str())))
+        // Pauses in a row are one pause, which sleeps until its end instead of ticking: a program
+        // left idle behind them (a benchmark's) wakes for nothing of the script's.
+        DWORD pause = 0;
+        size_t after = s.next;
+        for (; after < s.steps.size() && s.steps[after].verb == "wait"; ++after)
+            pause += static_cast<DWORD>(std::atoi(s.steps[after].a.c_str()));
+        const DWORD passed = GetTickCount() - s.waitStart;
+        if (passed < pause)
+        {
+            SetTimer(nullptr, s.timer, pause - passed, Tick);
             return Outcome::Again;
+        }
         s.waiting = false;
-        done();
+        SetTimer(nullptr, s.timer, kTickMs, Tick);
+        s.next = after;
         return Outcome::Yield;
     }
     if (step.verb == "answer" || step.verb == "show" || step.verb == "file")
@@ -545,7 +558,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
     {
         const Step step = s.steps[s.next];
         if (!s.waiting)
-            std::fprintf(stderr, "ui script: %s %s %s\n", step.verb.c_str(), step.a.c_str(), step.b.c_str());
+            std::fprintf(stderr, "ui script: %s\n", ShownStep(step).c_str());
         const Outcome outcome = RunStep(step);
         if (outcome != Outcome::Next)
             return;
@@ -574,11 +587,11 @@ bool StartScriptFromEnvironment()
                                                        g_script->steps[g_script->next].verb == "show"))
     {
         const Step step = g_script->steps[g_script->next];
-        std::fprintf(stderr, "ui script: %s %s %s\n", step.verb.c_str(), step.a.c_str(), step.b.c_str());
+        std::fprintf(stderr, "ui script: %s\n", ShownStep(step).c_str());
         RunStep(step);
     }
     SetPromptService(&g_script->prompts);
-    SetTimer(nullptr, 0, kTickMs, Tick);
+    g_script->timer = SetTimer(nullptr, 0, kTickMs, Tick);
     return true;
 }
 

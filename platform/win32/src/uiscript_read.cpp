@@ -18,12 +18,15 @@ namespace
 constexpr unsigned long kMaxId = 65535;
 constexpr unsigned long kMaxWaitMs = 120000;
 
-// A text as a message shows it: control characters (a NUL among them) escaped, never cut.
+// A text as a message shows it: control characters (a NUL among them) escaped, and no more than
+// its first kMaxQuotedBytes bytes, "..." marking the cut.
 std::string Shown(const std::string& text)
 {
     std::string out;
-    for (const char c : text)
+    const size_t shown = std::min(text.size(), kMaxQuotedBytes);
+    for (size_t i = 0; i < shown; ++i)
     {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x20 && u != 0x7F)
             out += c;
@@ -36,7 +39,17 @@ std::string Shown(const std::string& text)
             out += code;
         }
     }
+    if (shown < text.size())
+        out += "...";
     return out;
+}
+
+// A byte no text of a step may hold: the texts are typed, matched and printed, and a tab is the
+// only control character a line may carry as it stands (the others are written as escapes).
+bool IsControlByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7F;
 }
 
 // A decimal number no larger than `max`.
@@ -100,19 +113,42 @@ std::string Fault(const ScriptStep& s)
 
 } // namespace
 
-std::vector<ScriptStep> ParseScript(const std::string& text, std::vector<std::string>& faults)
+std::vector<ScriptStep> ParseScript(const std::string& text, std::vector<std::string>& faults,
+                                    const std::string& name)
 {
-    std::vector<ScriptStep> steps;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line))
+    if (text.size() > kMaxScriptBytes)
     {
-        ++number;
-        // A script written where lines end in CR LF reads as one written here (a CR in a text is
-        // written as the escape \r).
-        while (!line.empty() && line.back() == '\r')
+        faults.push_back(name + " is longer than " + std::to_string(kMaxScriptBytes) +
+                         " bytes, the most a script may be");
+        return {};
+    }
+    size_t count = 0;
+    const auto fault = [&](const std::string& what)
+    {
+        if (++count <= kMaxScriptFaults)
+            faults.push_back(what);
+    };
+    std::vector<ScriptStep> steps;
+    size_t stepLines = 0;
+    uint64_t waitMs = 0;
+    int number = 0;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::string where = "line " + std::to_string(++number) + ": ";
+        // A script written where lines end in CR LF reads as one written here; any other CR would
+        // run lines together (a CR in a text is written as the escape \r).
+        if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.find('\r') != std::string::npos)
+        {
+            fault(where + "a bare CR in \"" + Shown(line) +
+                  "\": lines end in LF or CR LF, and a CR in a text is written \\r");
+            ++stepLines;
+            continue;
+        }
         if (size_t hash = line.find('#'); hash != std::string::npos && line.find_first_not_of(" \t") == hash)
             continue;
         std::istringstream words(line);
@@ -120,13 +156,36 @@ std::vector<ScriptStep> ParseScript(const std::string& text, std::vector<std::st
         step.line = number;
         if (!(words >> step.verb))
             continue;
+        ++stepLines;
         words >> step.a;
         std::getline(words >> std::ws, step.b);
-        if (const std::string fault = Fault(step); !fault.empty())
-            faults.push_back("line " + std::to_string(number) + ": " + fault);
+        if (std::string what = Fault(step); !what.empty())
+            fault(where + what);
+        else if (std::any_of(line.begin(), line.end(), IsControlByte))
+            fault(where + "a control byte in \"" + Shown(line) +
+                  "\": a text holds none (a CR, LF or tab in it is written \\r, \\n or \\t)");
         else
+        {
+            if (step.verb == "wait")
+                waitMs += std::stoul(step.a);
             steps.push_back(step);
+        }
     }
+    if (stepLines == 0)
+        fault(name + " holds no step: a script ends with close, or nobody would end the program");
+    else if (!steps.empty() && steps.back().verb != "close")
+        fault("line " + std::to_string(steps.back().line) + ": the script ends with " + steps.back().verb +
+              ", not close: nobody would end the program");
+    if (stepLines > kMaxScriptSteps)
+        fault(name + " has " + std::to_string(stepLines) + " steps; a script has at most " +
+              std::to_string(kMaxScriptSteps));
+    if (waitMs > kMaxScriptWaitMs)
+        fault(name + " pauses " + std::to_string(waitMs) +
+              " ms in all; a script's pauses add up to at most " + std::to_string(kMaxScriptWaitMs) +
+              " ms (one hour)");
+    if (count > kMaxScriptFaults)
+        faults.push_back(name + " has " + std::to_string(count) + " faults; the first " +
+                         std::to_string(kMaxScriptFaults) + " are listed");
     return steps;
 }
 
@@ -150,9 +209,21 @@ std::vector<ScriptStep> ReadScript(const std::string& path, std::vector<std::str
         faults.push_back("cannot read " + path + ": " + std::strerror(errno));
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), faults);
+    // No more than one byte past the limit is read: a longer file is refused, not held in memory.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+    {
+        faults.push_back("cannot read " + path + ": " + std::strerror(errno));
+        return {};
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ParseScript(text, faults, path);
+}
+
+std::string ShownStep(const ScriptStep& step)
+{
+    return Shown(step.verb + " " + step.a + " " + step.b);
 }
 
 } // namespace kel::ui

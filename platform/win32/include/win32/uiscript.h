@@ -25,13 +25,16 @@
 //                            <text> with <result> (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); from then
 //                            on, before the answers and shows of earlier lines
 //   file <path>              the next file dialog (open or save) is answered with <path> and OK
-//   wait <ms>                a pause
-//   close                    WM_CLOSE to the main window
+//   wait <ms>                a pause (pauses in a row are one, slept without waking the program)
+//   close                    WM_CLOSE to the main window; the last step of every script
 //
 // Ids are numbers from 0 to 65535, a pause is at most 120000 ms, and every text a step matches is
-// given; lines may end in CR LF. The whole script is checked before it starts: each line that is no
-// sound step is printed to stderr as "ui script: line <n>: ...", a file that cannot be read or is a
-// folder as "ui script: ..." naming it, and the program ends at once with exit code 3.
+// given; lines end in LF or CR LF (a CR in a text is \r) and no text holds another control byte but
+// a tab. A script holds at most 1 MiB and 10,000 steps, and its pauses add up to an hour at most.
+// The whole script is checked before it starts: each line that is no sound step is printed to
+// stderr as "ui script: line <n>: ..." (quoting at most 200 bytes of it), a fault of the whole file
+// (one that cannot be read, a folder, an empty or too long script) as "ui script: ..." naming it,
+// the first 20 faults and their count, and the program ends at once with exit code 3.
 // Control ids are looked up in the active window first (a dialog the script shows), then in every
 // other visible top-level window of the thread. Waiting steps wait up to 120 s. A step that fails (a
 // wait running out, a missing control) is printed to stderr as "ui script: line <n>: ..." and ends
