@@ -2,6 +2,7 @@
 // editing on a copy, deletion, showing, redrawing, selection and activation flags.
 #include "PlotkitInternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -196,6 +197,20 @@ bool LaysOutWhileDrawing(const ObjDesc* object)
     return !CoversPlot(object) && object->type != PK_TYPE_DATACURSOR && object->type != PK_TYPE_TEXT;
 }
 } // namespace
+
+void LayOutForScreen(GrDesc* graph)
+{
+    for (int n = 1; n <= graph->capacity; ++n)
+    {
+        ObjDesc* object = ObjectAt(graph, n);
+        if (object == nullptr || !object->visible)
+            continue;
+        if (object->type == PK_TYPE_TEXT)
+            LayOutTextObject(graph, object);
+        else if (LaysOutWhileDrawing(object))
+            LayOutAgain(graph, object);
+    }
+}
 
 void InvalidateObject(GrDesc* graph, ObjDesc* object)
 {

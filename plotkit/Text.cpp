@@ -560,13 +560,13 @@ void RescaleObjectFont(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
     font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
 }
 
-void RedrawTextObject(GrDesc* graph, ObjDesc* object)
+namespace
 {
-    TextDesc* t = AsText(object);
-    if (t == nullptr)
-        return;
-    const RECT before = Ordered(t->head.extent);
-    HDC dc = GetMappedDC(graph);
+
+// A text's extent and origin as the screen shows them: a title placed by its axis, a text moved to
+// its anchor when asked for, then measured on the screen's mapping.
+void LayOutOnScreen(GrDesc* graph, HDC dc, TextDesc* t)
+{
     if (t->head.subKind == 2)
         PlaceAxisTitle(graph, t);
     else if (t->reposition)
@@ -575,6 +575,28 @@ void RedrawTextObject(GrDesc* graph, ObjDesc* object)
         t->reposition = 0;
     }
     LayoutText(graph, dc, t);
+}
+
+} // namespace
+
+void LayOutTextObject(GrDesc* graph, ObjDesc* object)
+{
+    if (TextDesc* t = AsText(object))
+    {
+        HDC dc = GetMappedDC(graph);
+        LayOutOnScreen(graph, dc, t);
+        ReleaseDC(graph->window, dc);
+    }
+}
+
+void RedrawTextObject(GrDesc* graph, ObjDesc* object)
+{
+    TextDesc* t = AsText(object);
+    if (t == nullptr)
+        return;
+    const RECT before = Ordered(t->head.extent);
+    HDC dc = GetMappedDC(graph);
+    LayOutOnScreen(graph, dc, t);
     // A text that grew or moved is painted whole; what it left behind is painted over.
     const RECT after = Ordered(t->head.extent);
     RECT both{std::min(before.left, after.left), std::min(before.top, after.top),
