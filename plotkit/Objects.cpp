@@ -145,10 +145,14 @@ bool InkArea(GrDesc* graph, const ObjDesc* object, RECT& r)
         if (axis->majorGrid || axis->minorGrid)
             r = Joined(r, graph->plot);
     }
-    r.left -= 4 * graph->unitsPerPixelX;
-    r.right += 4 * graph->unitsPerPixelX;
-    r.top -= 4 * graph->unitsPerPixelY;
-    r.bottom += 4 * graph->unitsPerPixelY;
+    // Four pixels round, or more for a pen whose half reaches farther out of the extent (a frame
+    // drawn on its outline).
+    const int ux = std::max(1, graph->unitsPerPixelX), uy = std::max(1, graph->unitsPerPixelY);
+    const int margin = std::max(4, (std::max(0, object->line.widthX) / ux + 1) / 2 + 1);
+    r.left -= margin * ux;
+    r.right += margin * ux;
+    r.top -= margin * uy;
+    r.bottom += margin * uy;
     return true;
 }
 
