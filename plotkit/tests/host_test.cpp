@@ -2,7 +2,7 @@
 // objects on the first paint through the host's own window procedures. A print of the page into a
 // device context of the host's leaves every object as the screen showed it: extents, picks and
 // pixels; a print into no area is refused and changes nothing.
-#include "plotkit.h"
+#include "ReferenceHost.h"
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
@@ -16,79 +16,7 @@ namespace
 {
 
 using kel::testkit::ScriptedPrompts;
-
-// The host's objects of a graph, built on its first paint.
-struct Builder
-{
-    std::function<void(GrDesc*, HDC)> build;
-};
-
-LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message)
-    {
-    case WM_SIZE:
-        ResizePage(window, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        BeginPaint(window, &ps);
-        if (PgDesc* page = WGGetPageDesc(window))
-            page->built = 1;
-        EndPaint(window, &ps);
-        return 0;
-    }
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message)
-    {
-    case WM_CREATE:
-        static_cast<GrDesc*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams)->buildDc =
-            GetDC(window);
-        return 0;
-    case WM_ERASEBKGND:
-        if (GrDesc* graph = WGGetGraphDesc(window))
-            graph->layoutChanged = 1;
-        return 1;
-    case WM_PAINT:
-    {
-        GrDesc* graph = WGGetGraphDesc(window);
-        if (graph == nullptr)
-            break;
-        MapGraph(graph, graph->buildDc);
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        MapGraph(graph, dc);
-        if (!graph->finished)
-        {
-            graph->finished = 1;
-            graph->cursor = 0;
-            if (auto* builder = reinterpret_cast<Builder*>(graph->userValue); builder && builder->build)
-                builder->build(graph, graph->buildDc);
-            graph->cursor = 0;
-            graph->building = 0;
-            ConnectAxes(graph);
-        }
-        if (!graph->building)
-            ObjectInterpreter(graph, dc);
-        graph->layoutChanged = 1;
-        graph->outsidePlotRepaint = 0;
-        EndPaint(window, &ps);
-        return 0;
-    }
-    }
-    if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)
-    {
-        GetDevDesc()->mouseX = LOWORD(lParam);
-        GetDevDesc()->mouseY = HIWORD(lParam);
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
+using plotkit::test::HostGraph;
 
 class HostTest : public kel::testkit::UiTest
 {
@@ -97,7 +25,8 @@ protected:
     {
         UiTest::SetUp();
         top.realType = PK_REAL_TYPE;
-        ASSERT_NE(InitTop(&top, PageProc, GraphProc, CS_DBLCLKS), 0);
+        ASSERT_NE(
+            InitTop(&top, plotkit::test::ChartPageWndProc, plotkit::test::ChartGraphWndProc, CS_DBLCLKS), 0);
     }
     void TearDown() override
     {
@@ -117,7 +46,7 @@ protected:
     // A page of 640 x 480 pixels with one graph over all of it; `build` adds the objects.
     GrDesc* Graph(std::function<void(GrDesc*, HDC)> build)
     {
-        builder.build = std::move(build);
+        builder.build = [build = std::move(build)](GrDesc* graph, HWND) { build(graph, graph->buildDc); };
         page =
             InitPage("host", nullptr, nullptr, nullptr, 15, 0, WS_POPUP | WS_VISIBLE, 2, 0, 0, 640, 480, 0);
         EXPECT_NE(page, nullptr);
@@ -213,7 +142,7 @@ protected:
     }
 
     TopDesc top{};
-    Builder builder;
+    HostGraph builder;
     PgDesc* page = nullptr;
     std::vector<float> x{1, 3, 5, 7, 9}, y{1, 3, 2, 4, 3};
 };
