@@ -86,17 +86,7 @@ void PlotkitTest::SetUp()
 
 void PlotkitTest::TearDown()
 {
-    for (int n = 1; n < PK_MAX_PAGES; ++n)
-        if (PgDesc* page = GetPgDescPtr(n))
-        {
-            HWND window = page->window;
-            KillGraphPage(n);
-            DestroyWindow(window);
-        }
-    Cleanup(&top, TRUE);
-    // The classes live as long as the host; each test is a host of its own.
-    UnregisterClass("PgWin", top.hostInstance);
-    UnregisterClass("GrWin", top.hostInstance);
+    EndHost(&top);
     kel::ui::ResetSystemMetricsForTests();
     UiTest::TearDown();
 }

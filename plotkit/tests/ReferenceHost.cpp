@@ -104,4 +104,18 @@ LRESULT CALLBACK ChartGraphWndProc(HWND window, UINT message, WPARAM wParam, LPA
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+void EndHost(TopDesc* top)
+{
+    for (int n = 1; n < PK_MAX_PAGES; ++n)
+        if (PgDesc* page = GetPgDescPtr(n))
+        {
+            HWND window = page->window;
+            KillGraphPage(n);
+            DestroyWindow(window);
+        }
+    Cleanup(top, TRUE);
+    UnregisterClass("PgWin", top->hostInstance);
+    UnregisterClass("GrWin", top->hostInstance);
+}
+
 } // namespace plotkit::test

@@ -24,4 +24,8 @@ std::function<void(PgDesc*)>& FirstPagePaint();
 LRESULT CALLBACK ChartPageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ChartGraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The host ends: its pages and their windows go, the library lets go of the top block, and the
+// window classes go with the host (each test is a host of its own).
+void EndHost(TopDesc* top);
+
 } // namespace plotkit::test

@@ -30,16 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int n = 1; n < PK_MAX_PAGES; ++n)
-            if (PgDesc* page = GetPgDescPtr(n))
-            {
-                HWND window = page->window;
-                KillGraphPage(n);
-                DestroyWindow(window);
-            }
-        Cleanup(&top, TRUE);
-        UnregisterClass("PgWin", top.hostInstance);
-        UnregisterClass("GrWin", top.hostInstance);
+        plotkit::test::EndHost(&top);
         UiTest::TearDown();
     }
 
@@ -163,11 +154,12 @@ TEST_F(HostTest, APrintIntoAHostsDcLeavesEveryObjectAsTheScreenShowsIt)
     HBITMAP paper = CreateCompatibleBitmap(screen, 1280, 960);
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, paper);
-    const struct
+    struct Target
     {
         const char* what;
-        float left, top, right, bottom;
-    } prints[] = {
+        float left, top, right, bottom; // fractions of the DC's printable area
+    };
+    const Target prints[] = {
         {"the whole area", 0, 0, 1, 1},
         {"its top left quarter", 0, 0, 0.5f, 0.5f},
         {"a strip at the page's aspect", 0.25f, 0.6f, 0, 0.9f},
@@ -180,11 +172,7 @@ TEST_F(HostTest, APrintIntoAHostsDcLeavesEveryObjectAsTheScreenShowsIt)
         ExpectSame(before, Look(graph));
     }
     // A target of no area, or beyond the printable area, is refused: nothing printed, nothing changed.
-    const struct
-    {
-        const char* what;
-        float left, top, right, bottom;
-    } refused[] = {
+    const Target refused[] = {
         {"no height", 0, 0, 0.5f, 0},
         {"no width", 0.3f, 0, 0.3f, 1},
         {"no height at the page's aspect", 0.2f, 0.4f, 0, 0.4f},
