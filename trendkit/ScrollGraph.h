@@ -105,7 +105,7 @@ void XYSampleToPixels(const XYScales& scales, ScrollDesc* s, int slot);
 // points and the first point of the next block, so that the segments near a place are found without
 // looking at every one: XYBoundsInts is the size of its zeroed buffer, in which a block is measured
 // again once one of its points changed (ForgetXYBounds).
-constexpr int kXYBlockSlots = 64;
+constexpr int kXYBlockSlots = 32;
 size_t XYBoundsInts(const ScrollDesc* s);
 void ForgetXYBounds(ScrollDesc* s, int slot);
 void PointsToPixels(GrDesc* graph, ScrollDesc* s);

@@ -173,9 +173,11 @@ std::vector<int> SegmentsMeeting(ScrollDesc* s, int t, const RECT& box, int star
         if (!Meets(BlockBox(s, b, t), box))
             continue;
         const int first = b * kXYBlockSlots, end = std::min(first + kXYBlockSlots, s->points);
-        for (int k = first; k < end; ++k)
+        int p = first >= start ? first - start : first - start + s->points; // the position of slot k
+        for (int k = first; k < end; ++k, ++p)
         {
-            const int p = (k - start + s->points) % s->points;
+            if (p == s->points)
+                p = 0;
             if (p + 1 >= shown)
                 continue;
             const TracePoint a = PointOf(s, k, t), z = PointOf(s, k + 1 == s->points ? 0 : k + 1, t);
