@@ -162,15 +162,13 @@ RECT BlockBox(ScrollDesc* s, int b, int t)
 
 // The positions p (ascending) of trace t's segments on screen, from position p to p + 1 of the
 // `shown` positions from ring slot `start`, that meet `box`: only the blocks whose points come near
-// it are looked at.
+// it are looked at (all of them when the bounds could not be had).
 std::vector<int> SegmentsMeeting(ScrollDesc* s, int t, const RECT& box, int start, int shown)
 {
     std::vector<int> found;
-    if (s->xyBounds == nullptr)
-        return found;
     for (int b = 0, blocks = Blocks(s); b < blocks; ++b)
     {
-        if (!Meets(BlockBox(s, b, t), box))
+        if (s->xyBounds && !Meets(BlockBox(s, b, t), box))
             continue;
         const int first = b * kXYBlockSlots, end = std::min(first + kXYBlockSlots, s->points);
         int p = first >= start ? first - start : first - start + s->points; // the position of slot k
