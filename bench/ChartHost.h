@@ -64,15 +64,24 @@ inline std::vector<double> Rounds(const std::function<void()>& run, int rounds)
 }
 
 // Two measures that time themselves, taken in turns `rounds` times so that both see the machine
-// alike: the median of each.
+// alike, each first in every other round (what one leaves in the caches or the allocator the other
+// finds): the median of each.
 template <class First, class Second>
 std::pair<double, double> MedianInTurns(int rounds, First first, Second second)
 {
     std::vector<double> a, b;
     for (int round = 0; round < rounds; ++round)
     {
-        a.push_back(first());
-        b.push_back(second());
+        if (round % 2 == 0)
+        {
+            a.push_back(first());
+            b.push_back(second());
+        }
+        else
+        {
+            b.push_back(second());
+            a.push_back(first());
+        }
     }
     return {Median(a), Median(b)};
 }

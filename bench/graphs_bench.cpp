@@ -114,15 +114,19 @@ template <class Send> FeedCost Bursts(int total, Send send)
     return {Micros(inBursts - loop) / total, Micros(CpuClock::now() - start) / total};
 }
 
-// Feeds taken in turns kRounds times: the costs of each, round by round.
+// Feeds taken in turns kRounds times, each round beginning with the next feed: the costs of each
+// (in the feeds' order), round by round.
 std::vector<std::vector<FeedCost>> FeedsInTurns(const std::vector<std::function<FeedCost()>>& feeds)
 {
     std::vector<std::vector<FeedCost>> rounds;
     for (int round = 0; round < kRounds; ++round)
     {
-        rounds.emplace_back();
-        for (const auto& feed : feeds)
-            rounds.back().push_back(feed());
+        rounds.emplace_back(feeds.size());
+        for (size_t k = 0; k < feeds.size(); ++k)
+        {
+            const size_t feed = (round + k) % feeds.size();
+            rounds.back()[feed] = feeds[feed]();
+        }
     }
     return rounds;
 }
@@ -276,8 +280,10 @@ std::pair<double, double> JumpAndRepaint(int points, int rounds)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // A count on the command line measures the samples at that many points per screen only.
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!kel::qt::StartUi())
     {
@@ -300,6 +306,8 @@ int main()
     std::vector<double> scrolls, xys;
     for (int points : {2000, 10000, 32700})
     {
+        if (only > 0 && points != only)
+            continue;
         const int set = WRDefineDynDataSet("scroll", 1, nullptr, nullptr, 0);
         GrDesc* graph = Graph(
             [&](GrDesc* g)
@@ -340,6 +348,8 @@ int main()
             std::printf("BENCH graphs/%s/%d %.3f us %.2f ratio<=%s\n", name, points, beyond(feed), ratio(feed), goal);
         }
         std::fflush(stdout);
+        if (only > 0)
+            continue;
         if (points == 10000)
         {
             // Four crossing channels against one, the same length.
@@ -358,6 +368,12 @@ int main()
                         jump / repaint);
             std::printf("BENCH graphs/jump/32700 %.0f us %.2f ratio<=%s\n", jump, jump / repaint, kJumpGoal);
         }
+    }
+    if (only > 0)
+    {
+        EndGraphs();
+        kel::qt::EndQt();
+        return 0;
     }
     // Flat over the length of the screen: 32,700 points per screen cost about what 2,000 do.
     std::printf("BENCH graphs/scroll/flat %.3f us %.2f ratio<=2\n", scrolls.back(),

@@ -477,15 +477,38 @@ int BarGeometry(HDC dc, CurveDesc* c, GrDesc* graph, int* baseline, int* half)
 namespace
 {
 
+// The rectangle of the bar of point `pt`: from the baseline to the value, across the bar as its
+// justification places it (pixel: the logical size of one output pixel across the bar).
+RECT BarRectAt(const CurveDesc* c, POINT pt, int base, int width, int half, int pixel)
+{
+    const bool vertical = Vertical(c);
+    const int along = vertical ? pt.x : pt.y;
+    const int value = vertical ? pt.y : pt.x;
+    int from = along - half, to = along + half + (width > 0 ? 0 : 1);
+    if (c->barPosition == 0 || c->barPosition == 1)
+        from = along - width, to = along;
+    else if (c->barPosition == 2 || c->barPosition == 4)
+        from = along, to = along + width;
+    if (to == from)
+        to = from + pixel;
+    return vertical ? RECT{from, std::min(value, base), to, std::max(value, base)}
+                    : RECT{std::min(value, base), from, std::max(value, base), to};
+}
+
+// The logical size of one output pixel across a curve's bars.
+int BarPixel(GrDesc* graph, const CurveDesc* c)
+{
+    int pxX = 1, pxY = 1;
+    GetAbsPix(graph, &pxX, &pxY);
+    return std::max(1, Vertical(c) ? pxX : pxY);
+}
+
 void DrawBars(GrDesc* graph, HDC dc, const POINT* pts, CurveDesc* c)
 {
     int base = 0, half = 0;
     const int width = BarGeometry(dc, c, graph, &base, &half);
-    const bool vertical = Vertical(c);
     const bool threeD = c->head.subKind == 8 || c->head.subKind == 9;
-    int pxX = 1, pxY = 1;
-    GetAbsPix(graph, &pxX, &pxY);
-    const int px = std::max(1, vertical ? pxX : pxY);
+    const int px = BarPixel(graph, c);
     HPEN madePen = nullptr;
     if (c->markerStyle == 2)
         madePen = CurvePen(graph, dc, c->head.line);
@@ -512,17 +535,7 @@ void DrawBars(GrDesc* graph, HDC dc, const POINT* pts, CurveDesc* c)
     {
         if (marks && !IsGoodPoint(data, i))
             continue;
-        const int along = vertical ? pts[i].x : pts[i].y;
-        const int value = vertical ? pts[i].y : pts[i].x;
-        int from = along - half, to = along + half + (width > 0 ? 0 : 1);
-        if (c->barPosition == 0 || c->barPosition == 1)
-            from = along - width, to = along;
-        else if (c->barPosition == 2 || c->barPosition == 4)
-            from = along, to = along + width;
-        if (to == from)
-            to = from + px;
-        RECT r = vertical ? RECT{from, std::min(value, base), to, std::max(value, base)}
-                          : RECT{std::min(value, base), from, std::max(value, base), to};
+        const RECT r = BarRectAt(c, pts[i], base, width, half, px);
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
         if (threeD && shade)
         {
@@ -917,21 +930,16 @@ BOOL HitCurve(GrDesc* graph, ObjDesc* o, POINT p)
     int hit = -1;
     if (kind >= 6 && kind <= 9)
     {
+        // The bars' rectangles as they are drawn on the screen (a 3-D bar's depth faces are drawn
+        // beside its rectangle, not as part of it).
+        HDC dc = GetMappedDC(graph);
         int base = 0, half = 0;
-        const int barWidth = BarGeometry(nullptr, c, graph, &base, &half);
-        const bool vertical = Vertical(c);
+        const int barWidth = BarGeometry(dc, c, graph, &base, &half);
+        const int px = BarPixel(graph, c);
         for (int i = 0; i < n && hit < 0; ++i)
-        {
-            const int along = vertical ? pts[i].x : pts[i].y, value = vertical ? pts[i].y : pts[i].x;
-            int from = along - half, to = along + half;
-            if (c->barPosition == 0 || c->barPosition == 1)
-                from = along - barWidth, to = along;
-            else if (c->barPosition == 2 || c->barPosition == 4)
-                from = along, to = along + barWidth;
-            const int a = vertical ? p.x : p.y, v = vertical ? p.y : p.x;
-            if (a >= from && a <= to && v >= std::min(value, base) && v <= std::max(value, base))
+            if (PixelInRect(dc, BarRectAt(c, pts[i], base, barWidth, half, px), p))
                 hit = i;
-        }
+        ReleaseDC(graph->window, dc);
     }
     else if (kind == 3)
     {

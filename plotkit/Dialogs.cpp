@@ -970,19 +970,21 @@ LabelsState& LabelsDlg()
 struct PositionButton
 {
     int id;
-    int x, y; // position values for X and Y labels
+    int x, y;   // position values for X and Y labels
+    int yLabel; // the button's text beside a Y axis: the side its position puts the labels on
 };
-const PositionButton kLabelPositions[] = {
-    {IDC_DLG_POS_1040, 0, 1}, {IDC_DLG_POS_1041, 4, 2}, {IDC_DLG_POS_1043, 7, 9}, {IDC_DLG_POS_1044, 6, 8}};
+const PositionButton kLabelPositions[] = {{IDC_DLG_POS_1040, 0, 1, IDS_LABELS_Y_FIRST + 1},
+                                          {IDC_DLG_POS_1041, 4, 2, IDS_LABELS_Y_FIRST},
+                                          {IDC_DLG_POS_1043, 7, 9, IDS_LABELS_Y_FIRST + 2},
+                                          {IDC_DLG_POS_1044, 6, 8, IDS_LABELS_Y_FIRST + 3}};
 
 void InitLabels(HWND dialog)
 {
     LabelsDesc& l = LabelsDlg().working;
     const bool x = l.direction == 1;
     if (!x)
-        for (int i = 0; i < 4; ++i)
-            SetDlgItemText(dialog, kLabelPositions[i].id,
-                           LoadText(static_cast<UINT>(IDS_LABELS_Y_FIRST + i)).c_str());
+        for (const PositionButton& b : kLabelPositions)
+            SetDlgItemText(dialog, b.id, LoadText(static_cast<UINT>(b.yLabel)).c_str());
     for (const PositionButton& b : kLabelPositions)
         if ((x ? b.x : b.y) == l.position)
             CheckDlgButton(dialog, b.id, BST_CHECKED);
@@ -1682,15 +1684,9 @@ INT_PTR CALLBACK LabelsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             Enable(dialog, IDC_LABELS_TEXT, Checked(dialog, IDC_LABELS_LAST_TEXT));
             break;
         case IDC_TEXT_PARAMETERS:
-        {
-            FontDesc font = s.working.font;
-            font.text = nullptr;
-            font.textCapacity = 0;
-            if (DisplayDialogBoxParam(TextDlgProc, "TEXTPAR", dialog, reinterpret_cast<LPARAM>(&font)) == 3)
-                s.working.font = font;
+            EditDialogFont(dialog, s.graph, s.working.font);
             WGSetOKCursor(dialog);
             break;
-        }
         case IDOK:
             result = AcceptLabels(dialog);
             break;

@@ -698,12 +698,6 @@ void DrawGroup(GrDesc* graph, HDC dc)
 
 // ---- Picking ----
 
-// Whether P lies in r (ordered) grown by t.
-bool InRect(const RECT& r, POINT p, LONG t)
-{
-    return p.x >= r.left - t && p.x <= r.right + t && p.y >= r.top - t && p.y <= r.bottom + t;
-}
-
 // Bars: the top-most bar under P. Stacked lines: the line within t of P (stacked areas: the band
 // under P). High-low-close and error bars: the span of a point's ticks and line, grown by t.
 BOOL HitGroup(GrDesc* graph, ObjDesc* o, POINT p)
@@ -720,14 +714,18 @@ BOOL HitGroup(GrDesc* graph, ObjDesc* o, POINT p)
     int member = -1, point = -1;
     if (g->arrangement <= kFloatingBars)
     {
-        const LONG pixel = std::max(1, Horizontal(g) ? graph->unitsPerPixelY : graph->unitsPerPixelX);
+        // The bars' rectangles as they are drawn on the screen (a 3-D bar's depth faces are drawn
+        // beside its rectangle, not as part of it).
+        HDC dc = GetMappedDC(graph);
+        const LONG pixel = Pixel(graph, dc, Horizontal(g));
         for (int m : BarMembers(g, members))
             LayMemberBars(graph, g, xs, ys, n, members, pixel, m,
                           [&](int j, const RECT& r)
                           {
-                              if (InRect(r, p, 0))
+                              if (PixelInRect(dc, r, p))
                                   member = m, point = j;
                           });
+        ReleaseDC(graph->window, dc);
     }
     else if (g->arrangement == kStackedLines)
     {

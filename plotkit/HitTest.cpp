@@ -105,6 +105,14 @@ bool PointNearSegment(POINT a, POINT b, POINT p, int tolerance)
     return std::hypot(beyond, across) <= tolerance;
 }
 
+bool PixelInRect(HDC dc, const RECT& rect, POINT p)
+{
+    POINT q[3] = {{rect.left, rect.top}, {rect.right, rect.bottom}, p};
+    LPtoDP(dc, q, 3);
+    return q[2].x >= std::min(q[0].x, q[1].x) && q[2].x <= std::max(q[0].x, q[1].x) &&
+           q[2].y >= std::min(q[0].y, q[1].y) && q[2].y <= std::max(q[0].y, q[1].y);
+}
+
 } // namespace plotkit
 
 int WINAPI ObjFind(HWND graphWindow)

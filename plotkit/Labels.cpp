@@ -671,9 +671,11 @@ BOOL WINAPI WGChangeLabelsFormat(GrDesc* graph, int number, int format)
     LabelsDesc* l = LabelsFor(graph, number);
     if (l == nullptr)
         return FALSE;
-    if (format < 0 || format > 5)
+    // Clock time (5) is given at creation only; the message names the call as the library's
+    // string table always has.
+    if (format < 0 || format > 4)
     {
-        ErrHdlr(30, 2, "WGChangeLabelsFormat");
+        ErrHdlr(30, 2, "HXChangeLabelsFormat");
         return FALSE;
     }
     l->format = static_cast<SHORT>(format);

@@ -2,6 +2,7 @@
 // editing on a copy, deletion, showing, redrawing, selection and activation flags.
 #include "PlotkitInternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -144,10 +145,14 @@ bool InkArea(GrDesc* graph, const ObjDesc* object, RECT& r)
         if (axis->majorGrid || axis->minorGrid)
             r = Joined(r, graph->plot);
     }
-    r.left -= 4 * graph->unitsPerPixelX;
-    r.right += 4 * graph->unitsPerPixelX;
-    r.top -= 4 * graph->unitsPerPixelY;
-    r.bottom += 4 * graph->unitsPerPixelY;
+    // Four pixels round, or more for a pen whose half reaches farther out of the extent (a frame
+    // drawn on its outline).
+    const int ux = std::max(1, graph->unitsPerPixelX), uy = std::max(1, graph->unitsPerPixelY);
+    const int margin = std::max(4, (std::max(0, object->line.widthX) / ux + 1) / 2 + 1);
+    r.left -= margin * ux;
+    r.right += margin * ux;
+    r.top -= margin * uy;
+    r.bottom += margin * uy;
     return true;
 }
 
@@ -196,6 +201,20 @@ bool LaysOutWhileDrawing(const ObjDesc* object)
     return !CoversPlot(object) && object->type != PK_TYPE_DATACURSOR && object->type != PK_TYPE_TEXT;
 }
 } // namespace
+
+void LayOutForScreen(GrDesc* graph)
+{
+    for (int n = 1; n <= graph->capacity; ++n)
+    {
+        ObjDesc* object = ObjectAt(graph, n);
+        if (object == nullptr || !object->visible)
+            continue;
+        if (object->type == PK_TYPE_TEXT)
+            LayOutTextObject(graph, object);
+        else if (LaysOutWhileDrawing(object))
+            LayOutAgain(graph, object);
+    }
+}
 
 void InvalidateObject(GrDesc* graph, ObjDesc* object)
 {

@@ -568,6 +568,12 @@ void WINAPI ResizePage(HWND window, int width, int height)
         return;
     if ((GetWindowLong(window, GWL_STYLE) & WS_CHILD) && GetParent(window) && IsIconic(GetParent(window)))
         return;
+    // The limit a page is made with: the graphs keep the layout they have.
+    if (width > kMaxWindowSide || height > kMaxWindowSide)
+    {
+        ErrHdlr(50, 2, page->name);
+        return;
+    }
     if (page->keepAspect == 1 && page->createdWidth > 0)
     {
         const int wanted = page->createdHeight * width / page->createdWidth;

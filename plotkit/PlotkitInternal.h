@@ -65,13 +65,20 @@ int ObjectCount(const GrDesc* graph); // table entries in use or not (capacity)
 void FreeObjectTable(GrDesc* graph);
 void RescaleObjects(GrDesc* graph, HDC dc);
 // An object's area: curves and groups the plot, an axis with a grid also the plot, others their
-// extent grown by 4 pixels; together with where the object last drew on the screen.
+// extent grown by 4 pixels (more for a pen of more than 6); together with where the object last
+// drew on the screen.
 void InvalidateObject(GrDesc* graph, ObjDesc* object);
 // Keeps where an object just drew (the interpreter calls it after each object it draws).
 void RememberInk(GrDesc* graph, ObjDesc* object);
+// After a print copy drew into another device: every object lays itself out again as the screen
+// shows it (extent, text origins), so that nothing keeps the paper's measures.
+void LayOutForScreen(GrDesc* graph);
 
 // Picking: whether P lies within `tolerance` of the segment a-b (logical units).
 bool PointNearSegment(POINT a, POINT b, POINT p, int tolerance);
+// Picking: whether the pixel at P (logical units, the corner DPtoLP gives) is one of those a
+// rectangle drawn on `dc` covers: the comparison is made in pixels, as the rectangle is filled.
+bool PixelInRect(HDC dc, const RECT& rect, POINT p);
 // The entry of a legend drawn without a box whose sample lies under P: the number of the object it
 // stands for, whose selected member becomes the entry's series or slice; 0 when there is none.
 int LegendEntryAt(GrDesc* graph, ObjDesc* legend, POINT p);
@@ -295,6 +302,8 @@ void RescaleObjectFont(GrDesc* graph, HDC dc, ObjDesc* object, float factor);
 // A text object's redraw: laid out anew for its string and anchor, and painted again where it was
 // and where it is now.
 void RedrawTextObject(GrDesc* graph, ObjDesc* text);
+// A text object laid out as the screen shows it, nothing painted.
+void LayOutTextObject(GrDesc* graph, ObjDesc* text);
 
 // Opens the text dialog on a text object (owner: the dialog's owner window); on OK its size, height
 // and layout follow the new font. Returns the dialog's result.

@@ -230,6 +230,14 @@ std::map<const GrDesc*, TempGraph>& TempGraphs()
     return temps;
 }
 
+// A graph after it was drawn for the printer: its texts' sizes, extents and origins back to the
+// screen's.
+void BackToScreen(GrDesc* graph)
+{
+    RestoreSize(graph);
+    LayOutForScreen(graph);
+}
+
 // Draws one graph (or its temporary copy) for the printer job.
 void PrintOneGraph(GrDesc* graph, HDC dc)
 {
@@ -432,7 +440,7 @@ BOOL WINAPI WGPrintGraph(GrDesc* graph)
     const bool realTime = HasRealTimeObjects(graph);
     PrintOneGraph(graph, job.dc);
     const bool printed = EndJob(job);
-    RestoreSize(graph);
+    BackToScreen(graph);
     if (pageWindow)
         EnableWindow(pageWindow, TRUE);
     if (realTime)
@@ -460,7 +468,7 @@ BOOL WINAPI WGPrintPage(PgDesc* page)
         if (Printer().cancelled)
             break;
         PrintOneGraph(graph, job.dc);
-        RestoreSize(graph);
+        BackToScreen(graph);
     }
     if (top)
         top->printStyle = style;
@@ -481,9 +489,19 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
         std::swap(top, bottom);
     const int horz = GetDeviceCaps(dc, HORZRES), vert = GetDeviceCaps(dc, VERTRES);
     const int clientW = std::max(1, page->clientWidth), clientH = std::max(1, page->clientHeight);
-    const int height = static_cast<int>(vert * (bottom - top));
-    const int width = right != 0 ? static_cast<int>(horz * (right - left))
-                                 : static_cast<int>(static_cast<long long>(height) * clientW / clientH);
+    // The target lies within the printable area and is at least a pixel each way: a page drawn
+    // into nothing, or beside the area, would be reported printed with nothing to show.
+    auto fraction = [](float f) { return f >= 0 && f <= 1; };
+    const bool inside = fraction(left) && fraction(top) && fraction(right) && fraction(bottom);
+    const int height = inside ? static_cast<int>(vert * (bottom - top)) : 0;
+    const int width = !inside      ? 0
+                      : right != 0 ? static_cast<int>(horz * (right - left))
+                                   : static_cast<int>(static_cast<long long>(height) * clientW / clientH);
+    if (width <= 0 || height <= 0)
+    {
+        ErrHdlr(30, 2, "WGPrintPageDC");
+        return FALSE;
+    }
     const int originX = static_cast<int>(left * horz), originY = static_cast<int>(top * vert);
 
     const int mapMode = GetMapMode(dc);
@@ -565,7 +583,7 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
         graph->cursor = cursor;
         DrawGraphBorder(graph, dc);
         graph->printCopy = nullptr;
-        RestoreSize(graph);
+        BackToScreen(graph);
     }
     CleanGDI(dc);
     EnableWindow(page->window, TRUE);

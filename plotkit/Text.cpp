@@ -166,6 +166,36 @@ void PlaceAxisTitle(GrDesc* graph, TextDesc* t)
     t->worldY = (axis->yMin + axis->yMax) / 2;
 }
 
+// The box a text at an angle puts its glyphs in: its upright box (the advance across, the line's
+// height down from one ascent above the baseline) turned counter-clockwise on the screen about its
+// origin, as the device turns it, and a pixel round for the glyphs' edges; in logical units.
+RECT TurnedTextBox(HDC dc, const TextDesc* t, SIZE size, int ascent)
+{
+    POINT p[3] = {{t->originX, t->originY}, {0, 0}, {size.cx, size.cy}};
+    LPtoDP(dc, p, 3);
+    POINT a[2] = {{0, 0}, {0, ascent}};
+    LPtoDP(dc, a, 2);
+    const double w = std::abs(p[2].x - p[1].x), h = std::abs(p[2].y - p[1].y), up = std::abs(a[1].y - a[0].y);
+    const double r = t->angle * 0.0017453292, c = std::cos(r), s = std::sin(r);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (double u : {0.0, w})
+        for (double v : {-up, h - up})
+        {
+            const double x = u * c + v * s, y = v * c - u * s;
+            minX = first ? x : std::min(minX, x);
+            maxX = first ? x : std::max(maxX, x);
+            minY = first ? y : std::min(minY, y);
+            maxY = first ? y : std::max(maxY, y);
+            first = false;
+        }
+    POINT box[2] = {
+        {p[0].x + static_cast<int>(std::floor(minX)) - 1, p[0].y + static_cast<int>(std::floor(minY)) - 1},
+        {p[0].x + static_cast<int>(std::ceil(maxX)) + 1, p[0].y + static_cast<int>(std::ceil(maxY)) + 1}};
+    DPtoLP(dc, box, 2);
+    return Ordered(RECT{box[0].x, box[0].y, box[1].x, box[1].y});
+}
+
 // The extent rectangle and the baseline origin of a text at its anchor, alignment and angle.
 void LayoutText(GrDesc* graph, HDC dc, TextDesc* t)
 {
@@ -250,6 +280,10 @@ void LayoutText(GrDesc* graph, HDC dc, TextDesc* t)
     else
         bottom += grow;
     e = RECT{left, top, rightEdge, bottom};
+    // A text standing on its end fills that rectangle; at other angles it falls short of the glyphs'
+    // ends, and it must hold them all: the object is redrawn and picked by it.
+    if (t->angle != 900 && t->angle != 2700)
+        e = Joined(Ordered(e), TurnedTextBox(dc, t, size, A));
 }
 
 void InvalidateExtent(GrDesc* graph, HDC dc, const RECT& extent)
@@ -560,13 +594,13 @@ void RescaleObjectFont(GrDesc* graph, HDC dc, ObjDesc* object, float factor)
     font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
 }
 
-void RedrawTextObject(GrDesc* graph, ObjDesc* object)
+namespace
 {
-    TextDesc* t = AsText(object);
-    if (t == nullptr)
-        return;
-    const RECT before = Ordered(t->head.extent);
-    HDC dc = GetMappedDC(graph);
+
+// A text's extent and origin as the screen shows them: a title placed by its axis, a text moved to
+// its anchor when asked for, then measured on the screen's mapping.
+void LayOutOnScreen(GrDesc* graph, HDC dc, TextDesc* t)
+{
     if (t->head.subKind == 2)
         PlaceAxisTitle(graph, t);
     else if (t->reposition)
@@ -575,6 +609,28 @@ void RedrawTextObject(GrDesc* graph, ObjDesc* object)
         t->reposition = 0;
     }
     LayoutText(graph, dc, t);
+}
+
+} // namespace
+
+void LayOutTextObject(GrDesc* graph, ObjDesc* object)
+{
+    if (TextDesc* t = AsText(object))
+    {
+        HDC dc = GetMappedDC(graph);
+        LayOutOnScreen(graph, dc, t);
+        ReleaseDC(graph->window, dc);
+    }
+}
+
+void RedrawTextObject(GrDesc* graph, ObjDesc* object)
+{
+    TextDesc* t = AsText(object);
+    if (t == nullptr)
+        return;
+    const RECT before = Ordered(t->head.extent);
+    HDC dc = GetMappedDC(graph);
+    LayOutOnScreen(graph, dc, t);
     // A text that grew or moved is painted whole; what it left behind is painted over.
     const RECT after = Ordered(t->head.extent);
     RECT both{std::min(before.left, after.left), std::min(before.top, after.top),

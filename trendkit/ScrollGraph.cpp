@@ -57,10 +57,12 @@ void Release(GrDesc*, RtObjDesc* object)
     std::free(s->values);
     std::free(s->pixels);
     std::free(s->xPixels);
+    std::free(s->xyBounds);
     s->coords = nullptr;
     s->values = nullptr;
     s->pixels = nullptr;
     s->xPixels = nullptr;
+    s->xyBounds = nullptr;
 }
 
 template <typename T> bool Duplicate(T*& block, size_t n)
@@ -86,6 +88,7 @@ BOOL Copy(GrDesc*, const RtObjDesc* source, RtObjDesc* object)
     ok = Duplicate(s->values, points * s->valueFloats) && ok;
     ok = Duplicate(s->pixels, (points + 2) * s->channels) && ok;
     ok = Duplicate(s->xPixels, points * s->channels) && ok;
+    ok = Duplicate(s->xyBounds, XYBoundsInts(s)) && ok;
     if (s->frozenCopy)
     {
         // A frozen record shows its own copy of the set; the duplicate gets a copy of that copy.
@@ -410,7 +413,8 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
     s->pixels = ZeroBlock<INT>((points + 2) * channels);
     s->values = ZeroBlock<float>(points * s->valueFloats);
     s->xPixels = xy ? ZeroBlock<INT>(points * channels) : nullptr;
-    if (!s->coords || !s->pixels || !s->values || (xy && !s->xPixels))
+    s->xyBounds = xy ? ZeroBlock<INT>(XYBoundsInts(s)) : nullptr;
+    if (!s->coords || !s->pixels || !s->values || (xy && (!s->xPixels || !s->xyBounds)))
     {
         Release(graph, &s->r.rt);
         RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
@@ -507,6 +511,7 @@ void XYSampleToPixels(const XYScales& scales, ScrollDesc* s, int slot)
         x[i] = scales.x(v[i]);
         y[i] = scales.y(v[n + i]);
     }
+    ForgetXYBounds(s, slot);
 }
 
 void SampleToPixels(GrDesc* graph, ScrollDesc* s, int slot)
@@ -905,7 +910,18 @@ bool ApplyScrollRescale(GrDesc* graph, ScrollDesc* s, int newPoints, float range
             return false;
         }
         s->points = newPoints;
-        if (!IsXY(s))
+        if (IsXY(s))
+        {
+            // Blocks of the new length, all to be measured.
+            std::free(s->xyBounds);
+            s->xyBounds = ZeroBlock<INT>(XYBoundsInts(s));
+            if (s->xyBounds == nullptr)
+            {
+                RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
+                return false;
+            }
+        }
+        else
             ComputeTimePositions(graph, s, graph->buildDc);
     }
     PointsToPixels(graph, s);

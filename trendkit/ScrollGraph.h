@@ -44,8 +44,9 @@ struct ScrollDesc
     POINT* coords; // per position; the time coordinate is fixed, the value one filled while drawing
     float* values; // points x valueFloats (logic graphs: one bit word per sample)
     INT valueFloats;
-    INT* pixels;  // (points + 2) x channels value coordinates, slot by slot
-    INT* xPixels; // XY graphs: points x channels x coordinates
+    INT* pixels;   // (points + 2) x channels value coordinates, slot by slot
+    INT* xPixels;  // XY graphs: points x channels x coordinates
+    INT* xyBounds; // XY graphs: where each block of ring slots has its points (XYBoundsInts)
     INT oldestShown;
     INT positionAtFreeze;
     BYTE frozen;
@@ -100,6 +101,13 @@ struct XYScales
     PixelScale x, y;
 };
 void XYSampleToPixels(const XYScales& scales, ScrollDesc* s, int slot);
+// An XY graph keeps, per block of kXYBlockSlots ring slots and per trace, the box round the block's
+// points and the first point of the next block, so that the segments near a place are found without
+// looking at every one: XYBoundsInts is the size of its zeroed buffer, in which a block is measured
+// again once one of its points changed (ForgetXYBounds).
+constexpr int kXYBlockSlots = 32;
+size_t XYBoundsInts(const ScrollDesc* s);
+void ForgetXYBounds(ScrollDesc* s, int slot);
 void PointsToPixels(GrDesc* graph, ScrollDesc* s);
 // Fills the value ring from the data set's ring: back indexes `to` (oldest) down to `from`, oldest
 // first from slot 0; returns the number of samples copied.

@@ -306,10 +306,7 @@ void LabelsCommand(HWND dialog, WPARAM wParam, LabelsState& s)
         kel::CopyToField(l.lastText, text);
     }
     else if (id == IDC_TL_FONT && Clicked(wParam))
-    {
-        DisplayDialogBoxParam(TextDlgProc, "TEXTPAR", dialog, reinterpret_cast<LPARAM>(&l.font));
-        WGSetOKCursor(dialog);
-    }
+        RunTextPar(dialog, RecordGraph(l.rt), l.font);
 }
 
 } // namespace

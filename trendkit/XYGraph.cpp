@@ -88,61 +88,166 @@ bool Meets(const RECT& box, TracePoint a, TracePoint b)
            std::max(a.y, b.y) >= box.top && std::min(a.y, b.y) <= box.bottom;
 }
 
+bool Meets(const RECT& a, const RECT& b)
+{
+    return a.right >= b.left && a.left <= b.right && a.bottom >= b.top && a.top <= b.bottom;
+}
+
+// Connected segments as few polylines: a run goes on while each segment starts where the one before
+// it ended.
+class Runs
+{
+public:
+    void Add(TracePoint a, TracePoint b)
+    {
+        if (m_points.empty() || m_points.back().x != a.x || m_points.back().y != a.y)
+        {
+            m_starts.push_back(m_points.size());
+            m_points.push_back(POINT{a.x, a.y});
+        }
+        m_points.push_back(POINT{b.x, b.y});
+    }
+    bool Empty() const { return m_points.empty(); }
+    void Draw(HDC dc) const
+    {
+        for (size_t r = 0; r < m_starts.size(); ++r)
+        {
+            const size_t from = m_starts[r], to = r + 1 < m_starts.size() ? m_starts[r + 1] : m_points.size();
+            Polyline(dc, m_points.data() + from, static_cast<int>(to - from));
+        }
+    }
+    POINT Last() const { return m_points.back(); }
+
+private:
+    std::vector<POINT> m_points;
+    std::vector<size_t> m_starts;
+};
+
+// The bounds buffer: a measured flag per block, then a box per block and trace.
+int Blocks(const ScrollDesc* s)
+{
+    return (s->points + kXYBlockSlots - 1) / kXYBlockSlots;
+}
+
+// The box round trace t's points in block b: slots b x kXYBlockSlots up to the first slot of the
+// next block (slot 0 after the last block), measured now when one of them changed.
+RECT BlockBox(ScrollDesc* s, int b, int t)
+{
+    INT* measured = s->xyBounds;
+    INT* boxes =
+        s->xyBounds + Blocks(s) + static_cast<size_t>(b) * s->channels * 4; // left, top, right, bottom
+    if (!measured[b])
+    {
+        const int first = b * kXYBlockSlots, last = std::min(first + kXYBlockSlots, s->points);
+        for (int c = 0; c < s->channels; ++c)
+        {
+            INT* box = boxes + c * 4;
+            const TracePoint p = PointOf(s, first, c);
+            box[0] = box[2] = p.x;
+            box[1] = box[3] = p.y;
+            for (int k = first + 1; k <= last; ++k)
+            {
+                const TracePoint q = PointOf(s, k == s->points ? 0 : k, c);
+                box[0] = std::min(box[0], q.x);
+                box[1] = std::min(box[1], q.y);
+                box[2] = std::max(box[2], q.x);
+                box[3] = std::max(box[3], q.y);
+            }
+        }
+        measured[b] = 1;
+    }
+    const INT* box = boxes + t * 4;
+    return RECT{box[0], box[1], box[2], box[3]};
+}
+
+// The positions p (ascending) of trace t's segments on screen, from position p to p + 1 of the
+// `shown` positions from ring slot `start`, that meet `box`: only the blocks whose points come near
+// it are looked at (all of them when the bounds could not be had).
+std::vector<int> SegmentsMeeting(ScrollDesc* s, int t, const RECT& box, int start, int shown)
+{
+    std::vector<int> found;
+    for (int b = 0, blocks = Blocks(s); b < blocks; ++b)
+    {
+        if (s->xyBounds && !Meets(BlockBox(s, b, t), box))
+            continue;
+        const int first = b * kXYBlockSlots, end = std::min(first + kXYBlockSlots, s->points);
+        int p = first >= start ? first - start : first - start + s->points; // the position of slot k
+        for (int k = first; k < end; ++k, ++p)
+        {
+            if (p == s->points)
+                p = 0;
+            if (p + 1 >= shown)
+                continue;
+            const TracePoint a = PointOf(s, k, t), z = PointOf(s, k + 1 == s->points ? 0 : k + 1, t);
+            if (Joined(s, a, z) && Meets(box, a, z))
+                found.push_back(p);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Draws trace t's segments from the positions `at` (from ring slot `start`) with its pen: a solid
+// pen's as polylines through joined runs, a styled pen's one by one (each segment starts its pattern
+// afresh, as it did when it came).
+void DrawSegmentsAt(GrDesc* graph, ScrollDesc* s, HDC dc, int t, int start, const std::vector<int>& at)
+{
+    if (at.empty())
+        return;
+    HPEN pen = nullptr;
+    SelectTracePen(graph, s, dc, t, &pen);
+    Runs runs;
+    for (int p : at)
+    {
+        const int slot = (start + p) % s->points;
+        const TracePoint a = PointOf(s, slot, t), z = PointOf(s, slot + 1 == s->points ? 0 : slot + 1, t);
+        if (s->pens[t].style == PS_SOLID)
+            runs.Add(a, z);
+        else
+        {
+            MoveToEx(dc, a.x, a.y, nullptr);
+            LineTo(dc, z.x, z.y);
+        }
+    }
+    runs.Draw(dc);
+    DropPen(graph, dc, pen);
+}
+
 // The oldest samples drop off: their segments are painted over in the plot background, and the
 // segments left on screen that the erased area touched are drawn again, so the cost stays with the
 // samples that leave, not with the length of the screen.
 void DropOldest(GrDesc* graph, ScrollDesc* s, HDC dc, int oldStart, int dropped)
 {
     const int px = std::max(graph->unitsPerPixelX, 1), py = std::max(graph->unitsPerPixelY, 1);
+    const int start = (oldStart + dropped) % s->points, shown = s->position - dropped;
     for (int c = 0; c < s->channels; ++c)
     {
         const LineDesc& line = s->pens[c];
         const int width = line.style == 0 ? line.widthX : 2 * line.widthX;
-        LOGPEN background{PS_SOLID, {width, 0}, graph->plotBackground};
-        HPEN erase = CreateSelectPen(dc, &background);
-        SetBkMode(dc, OPAQUE);
         RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        Runs erased;
         for (int i = 0; i < dropped; ++i)
         {
             const TracePoint a = PointOf(s, (oldStart + i) % s->points, c);
             const TracePoint b = PointOf(s, (oldStart + i + 1) % s->points, c);
             if (!Joined(s, a, b))
                 continue;
-            MoveToEx(dc, a.x, a.y, nullptr);
-            LineTo(dc, b.x, b.y);
+            erased.Add(a, b);
             box = RECT{std::min({box.left, a.x, b.x}), std::min({box.top, a.y, b.y}),
                        std::max({box.right, a.x, b.x}), std::max({box.bottom, a.y, b.y})};
         }
-        DropPen(graph, dc, erase);
-        if (box.left > box.right)
+        if (erased.Empty())
             continue;
+        LOGPEN background{PS_SOLID, {width, 0}, graph->plotBackground};
+        HPEN erase = CreateSelectPen(dc, &background);
+        SetBkMode(dc, OPAQUE);
+        erased.Draw(dc);
+        DropPen(graph, dc, erase);
         const int grow = std::max(width, 1) + 1;
         GrowRect(&box, grow * px, grow * py);
         // Every trace may cross the erased area.
         for (int t = 0; t < s->channels; ++t)
-        {
-            HPEN pen = nullptr;
-            bool selected = false;
-            int slot = (oldStart + dropped) % s->points;
-            TracePoint a = PointOf(s, slot, t);
-            for (int i = 0; i + 1 < s->position - dropped; ++i)
-            {
-                slot = slot + 1 == s->points ? 0 : slot + 1;
-                const TracePoint b = PointOf(s, slot, t);
-                if (Joined(s, a, b) && Meets(box, a, b))
-                {
-                    if (!selected)
-                    {
-                        SelectTracePen(graph, s, dc, t, &pen);
-                        selected = true;
-                    }
-                    MoveToEx(dc, a.x, a.y, nullptr);
-                    LineTo(dc, b.x, b.y);
-                }
-                a = b;
-            }
-            DropPen(graph, dc, pen);
-        }
+            DrawSegmentsAt(graph, s, dc, t, start, SegmentsMeeting(s, t, box, start, shown));
     }
 }
 
@@ -209,36 +314,6 @@ void XYGraphUpdate(GrDesc* graph, RtObjDesc* object)
     ++s->position;
     SetGraphClip(graph, dc);
 }
-
-// Connected segments as few polylines: a run goes on while each segment starts where the one before
-// it ended.
-class Runs
-{
-public:
-    void Add(TracePoint a, TracePoint b)
-    {
-        if (m_points.empty() || m_points.back().x != a.x || m_points.back().y != a.y)
-        {
-            m_starts.push_back(m_points.size());
-            m_points.push_back(POINT{a.x, a.y});
-        }
-        m_points.push_back(POINT{b.x, b.y});
-    }
-    bool Empty() const { return m_points.empty(); }
-    void Draw(HDC dc) const
-    {
-        for (size_t r = 0; r < m_starts.size(); ++r)
-        {
-            const size_t from = m_starts[r], to = r + 1 < m_starts.size() ? m_starts[r + 1] : m_points.size();
-            Polyline(dc, m_points.data() + from, static_cast<int>(to - from));
-        }
-    }
-    POINT Last() const { return m_points.back(); }
-
-private:
-    std::vector<POINT> m_points;
-    std::vector<size_t> m_starts;
-};
 
 } // namespace
 
@@ -316,21 +391,16 @@ bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, 
     RECT all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (const RECT& box : boxes)
         all = UnitedRect(all, box);
-    Runs touched;
-    for (int p = 0; p + 1 < s->position - n; ++p)
-    {
-        const TracePoint a = PointOf(s, (s->start + p) % s->points, 0);
-        const TracePoint b = PointOf(s, (s->start + p + 1) % s->points, 0);
-        if (Joined(s, a, b) && Meets(all, a, b) &&
-            std::any_of(boxes.begin(), boxes.end(), [&](const RECT& box) { return Meets(box, a, b); }))
-            touched.Add(a, b);
-    }
-    if (!touched.Empty())
-    {
-        HPEN pen = nullptr;
-        SelectTracePen(graph, s, dc, 0, &pen);
-        touched.Draw(dc);
-    }
+    std::vector<int> touched;
+    if (!boxes.empty())
+        for (int p : SegmentsMeeting(s, 0, all, s->start, s->position - n))
+        {
+            const int slot = (s->start + p) % s->points;
+            const TracePoint a = PointOf(s, slot, 0), b = PointOf(s, (slot + 1) % s->points, 0);
+            if (std::any_of(boxes.begin(), boxes.end(), [&](const RECT& box) { return Meets(box, a, b); }))
+                touched.push_back(p);
+        }
+    DrawSegmentsAt(graph, s, dc, 0, s->start, touched);
     if (!added.Empty())
     {
         SetBkMode(dc, OPAQUE);
@@ -398,6 +468,25 @@ WORD MakeXYGraph(GrDesc* graph, UINT slot, int count, const int* styles, const i
 }
 
 } // namespace
+
+size_t XYBoundsInts(const ScrollDesc* s)
+{
+    if (s->points <= 0)
+        return 0;
+    return static_cast<size_t>(Blocks(s)) * (1 + 4 * static_cast<size_t>(s->channels));
+}
+
+void ForgetXYBounds(ScrollDesc* s, int slot)
+{
+    if (s->xyBounds == nullptr || slot < 0 || slot >= s->points)
+        return;
+    const int b = slot / kXYBlockSlots;
+    s->xyBounds[b] = 0;
+    // The block before ends at this slot.
+    if (slot % kXYBlockSlots == 0)
+        s->xyBounds[b == 0 ? Blocks(s) - 1 : b - 1] = 0;
+}
+
 } // namespace trendkit
 
 using namespace trendkit;

@@ -849,6 +849,7 @@ PKAPI BOOL WINAPI WGChangeLastLabel(GrDesc* graph, int number, int flag, const c
 PKAPI int WINAPI WGGetLabelsPos(GrDesc* graph, int number);
 PKAPI BOOL WINAPI WGChangeLabelsPos(GrDesc* graph, int number, int position);
 PKAPI int WINAPI WGGetLabelsFormat(GrDesc* graph, int number);
+// Formats 0-4; clock time (5) is given when the labels are made. Another format: message 30, 0.
 PKAPI BOOL WINAPI WGChangeLabelsFormat(GrDesc* graph, int number, int format);
 PKAPI int WINAPI WGGetLabelsPrec(GrDesc* graph, int number);
 PKAPI BOOL WINAPI WGChangeLabelsPrec(GrDesc* graph, int number, int precision);

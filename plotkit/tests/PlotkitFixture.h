@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PlotkitInternal.h"
+#include "ReferenceHost.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
 
@@ -13,20 +14,6 @@
 
 namespace plotkit::test
 {
-
-// The host object kept in a page's or a graph's user value: builds the graph's objects on its first
-// paint.
-struct HostGraph
-{
-    std::function<void(GrDesc*, HWND)> build;
-};
-
-// Run by the reference host on a page's first paint (where a host builds the page's graphs).
-std::function<void(PgDesc*)>& FirstPagePaint();
-
-// The reference host's window procedures (what a host passes to InitTop).
-LRESULT CALLBACK ChartPageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ChartGraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Test object types (from 100, as another library would add them). Each object's draw procedure
 // logs "<type>:<number>" and fills its extent with its colour.

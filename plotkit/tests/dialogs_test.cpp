@@ -42,6 +42,7 @@ protected:
     std::vector<float> y3{1, 2, 1.5f, 2, 3, 2.5f, 1, 2.5f, 2, 0.5f, 1, 0.8f};
     int set = 0, groupSet = 0;
     int xAxis = 0, yAxis = 0, line = 0, bars = 0, group = 0, hiLo = 0, labels = 0, arrow = 0, segment = 0;
+    int yLabels = 0;
     GrDesc* graph = nullptr;
 
     void SetUp() override
@@ -60,6 +61,7 @@ protected:
                               xAxis = WGDrawXAxis(g, dc, 1, 0, 0);
                               yAxis = WGDrawYAxis(g, dc, 1, 0, 1);
                               labels = WGLabelAxis(g, dc, xAxis, 0, 0, 1, 0, nullptr);
+                              yLabels = WGLabelAxis(g, dc, yAxis, 1, 0, 1, 0, nullptr);
                               WGSetLineStyle(g, dc, 0, 2, 12);
                               line = WGLinePlot(g, dc, set, FALSE, FALSE);
                               bars = WGBargraph(g, dc, set, 0.5f, 3, 6, RGB(250, 0, 0), 255, 0);
@@ -481,6 +483,66 @@ TEST_F(DialogsTest, TheLabelsDialogEditsPositionFormatAndLastLabel)
                           d.Click(IDC_DLG_POS_1044);
                           d.Click(IDC_LABELS_LAST_OFF);
                       });
+}
+
+// Beside a Y axis the position buttons name the sides of the axis and of the plot, and each puts the
+// labels on the side it names.
+TEST_F(DialogsTest, TheYLabelsPositionButtonsPutTheLabelsWhereTheySay)
+{
+    const struct
+    {
+        const char* button;
+        int position;
+    } cases[] = {{"Right of Axis", 2}, {"Left of Plot", 8}, {"Right of Plot", 9}, {"Left of Axis", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        EXPECT_EQ(
+            Edit(yLabels, "Axis Labels",
+                 [&](DialogDriver& d)
+                 {
+                     int found = 0;
+                     for (int id : {IDC_DLG_POS_1040, IDC_DLG_POS_1041, IDC_DLG_POS_1043, IDC_DLG_POS_1044})
+                         if (d.GetText(id) == c.button)
+                             found = id;
+                     ASSERT_NE(found, 0);
+                     d.Click(found);
+                     d.Click(IDOK);
+                 }),
+            3);
+        EXPECT_EQ(WGGetLabelsPos(graph, yLabels), c.position);
+    }
+}
+
+// A size chosen in the labels' text dialog is the size at the page's present scale: a later rescale
+// of the page keeps it in proportion instead of going back to the size the labels were made with.
+TEST_F(DialogsTest, TheLabelsKeepTheirDialogsTextSizeAcrossARescale)
+{
+    HWND page = graph->page->window;
+    MoveWindow(page, 0, 0, 1280, 960, TRUE);
+    auto* l = reinterpret_cast<LabelsDesc*>(ObjectAt(graph, labels));
+    ASSERT_EQ(l->font.currentSize, 20) << "10 points at twice the size";
+    {
+        WGSelObject(graph, labels);
+        ScriptedPrompts prompts;
+        prompts.Expect("Axis Labels")
+            .Drive(
+                [](DialogDriver& d)
+                {
+                    d.Click(IDC_TEXT_PARAMETERS);
+                    d.Click(IDOK);
+                });
+        prompts.Expect("Text").Drive(
+            [](DialogDriver& d)
+            {
+                d.SetText(IDC_TEXT_SIZE, "14");
+                d.Click(IDOK);
+            });
+        EXPECT_NE(DefEditObject(graph), 2);
+    }
+    EXPECT_EQ(l->font.currentSize, 14);
+    MoveWindow(page, 0, 0, 640, 480, TRUE);
+    EXPECT_EQ(l->font.currentSize, 7) << "half of 14 at half the size";
 }
 
 // The precision field has a label of its own whose mnemonic reaches it.

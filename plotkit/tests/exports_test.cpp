@@ -58,6 +58,9 @@ TEST(PlotkitExports, AHostEndingWithTheLibraryLoadedExitsCleanly)
     top.realType = PK_REAL_TYPE;
     ASSERT_NE(initTop(&top, DefWindowProc, DefWindowProc, 0), 0);
     cleanup(&top, TRUE);
+    // The window classes go with this host; the next test is a host of its own.
+    UnregisterClass("PgWin", top.hostInstance);
+    UnregisterClass("GrWin", top.hostInstance);
 }
 
 TEST(PlotkitExports, TheTableHasUniqueOrdinalsAndNames)

@@ -439,14 +439,15 @@ TEST_F(LabelsTest, AccessorsAndCreatorsCheckWhatTheyAreGiven)
     EXPECT_EQ(notAxis, 0);
 
     kel::testkit::ScriptedPrompts prompts;
-    prompts.Expect("Illegal parameter for WGChangeLabelsFormat").Reply(IDYES).Times(2);
+    prompts.Expect("Illegal parameter for HXChangeLabelsFormat").Reply(IDYES).Times(3);
     prompts.Expect("Bad object handle").Reply(IDYES);
     prompts.Expect("Illegal editing function for AXIS").Reply(IDYES);
-    EXPECT_TRUE(WGChangeLabelsFormat(g, labels, 5)) << "clock time is a format";
-    EXPECT_EQ(WGGetLabelsFormat(g, labels), 5);
+    EXPECT_TRUE(WGChangeLabelsFormat(g, labels, 4));
+    EXPECT_EQ(WGGetLabelsFormat(g, labels), 4);
+    EXPECT_FALSE(WGChangeLabelsFormat(g, labels, 5)) << "clock time is given at creation only";
     EXPECT_FALSE(WGChangeLabelsFormat(g, labels, 6));
     EXPECT_FALSE(WGChangeLabelsFormat(g, labels, -1));
-    EXPECT_EQ(WGGetLabelsFormat(g, labels), 5);
+    EXPECT_EQ(WGGetLabelsFormat(g, labels), 4);
     EXPECT_EQ(WGGetLastError(), 30);
     EXPECT_TRUE(WGChangeLabelsPrec(g, labels, 3));
     EXPECT_EQ(WGGetLabelsPrec(g, labels), 3);

@@ -39,15 +39,17 @@ protected:
         groupSet = WGDefineGroupDataSetPtr("triples", x.data(), triples.data(), 4, 3);
     }
 
-    GrDesc* Graph(std::function<void(GrDesc*, HDC)> build)
+    // With logY, the Y axis is logarithmic from 0.1 to 10.
+    GrDesc* Graph(std::function<void(GrDesc*, HDC)> build, const char* name = "pick", bool logY = false)
     {
-        PgDesc* page = MakePage("pick", 8);
+        PgDesc* page = MakePage(name, 8);
         GrDesc* graph = MakeGraph(page, 0, 0, 1, 1,
-                                  [build](GrDesc* g, HWND)
+                                  [build, logY](GrDesc* g, HWND)
                                   {
                                       HDC dc = g->buildDc;
                                       WGSetPlotArea(g, dc, 0.1f, 0.1f, 0.9f, 0.9f, 15);
-                                      WGScalePlotArea(g, 0, 0, 8, 4);
+                                      WGSetAxesScale(g, FALSE, logY);
+                                      WGScalePlotArea(g, 0, logY ? 0.1f : 0, 8, logY ? 10 : 4);
                                       WGSetXYIntercepts(g, 0, 0);
                                       WGDrawXAxis(g, dc, 1, 0, 0);
                                       WGDrawYAxis(g, dc, 1, 0, 1);
@@ -275,6 +277,122 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
         EXPECT_EQ(missed, 0) << "of " << c.ink.size() << ", the first at " << first.x << ", " << first.y;
     }
     GlobalFree(shares);
+}
+
+// Bars pick on every pixel of their ink, the top row and the far column included, on a linear and a
+// logarithmic axis, grouped and stacked; turned texts pick wherever their glyphs lie. A 3-D bar is
+// the rectangle its drawing fills: the depth faces drawn beside it are not the bar, so its front
+// picks (every pixel within the bar's colour) and the faces beyond it do not (deep bars' faces lie
+// over the bars behind them, which pick). Each object is alone in its graph (the axes hidden), so
+// that nothing else takes its clicks.
+TEST_F(ObjectPickTest, BarsAndTurnedTextsPickOnEveryPixelOfTheirInk)
+{
+    const COLORREF kBar = RGB(200, 0, 0);
+    const COLORREF members[3] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200)};
+    // Values whose bar ends fall between pixels.
+    std::vector<float> bx{1, 3, 5, 7}, by{1.3f, 2.7f, 1.1f, 3.45f};
+    const int bars = WGDefineDataSetPtr("bars", bx.data(), by.data(), 4);
+    // Texts big enough that their glyphs reach well beyond the upright layout.
+    auto text = [](const char* what, float x, float y, int angle)
+    {
+        return [=](GrDesc* g, HDC dc)
+        {
+            WGSetTextParams(0, 32, 24, 0);
+            return WGTextNorm(g, dc, what, x, y, 0, angle);
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<int(GrDesc*, HDC)> make;
+        bool logY = false;
+        bool threeD = false;     // the fronts pick, in the bars' own colours
+        bool facesApart = false; // the depth faces lie beyond every bar and pick nothing
+    };
+    const Case cases[] = {
+        {"vertical bars",
+         [&](GrDesc* g, HDC dc) { return WGBargraph(g, dc, bars, 0.6f, 3, 6, kBar, 255, -1); }},
+        {"horizontal bars",
+         [&](GrDesc* g, HDC dc) { return WGBargraph(g, dc, set, 0.3f, 3, 7, kBar, 255, -1); }},
+        {"bars on a logarithmic axis",
+         [&](GrDesc* g, HDC dc) { return WGBargraph(g, dc, bars, 0.6f, 2, 6, kBar, 255, -1); }, true},
+        {"grouped bars", [&](GrDesc* g, HDC dc)
+         { return WGGroupBargraph(g, dc, groupSet, 0.4f, 3, 6, 0, members, nullptr, nullptr); }},
+        {"stacked bars", [&](GrDesc* g, HDC dc)
+         { return WGGroupBargraph(g, dc, groupSet, 0.6f, 3, 6, 2, members, nullptr, nullptr); }},
+        {"text at 45 degrees", text("Slanted ink", 0.2f, 0.7f, 450)},
+        {"text at 90 degrees", text("Rising ink", 0.5f, 0.8f, 900)},
+        {"text at 180 degrees", text("Upside down", 0.8f, 0.4f, 1800)},
+        {"3-D bars", [&](GrDesc* g, HDC dc) { return WGBargraph(g, dc, bars, 0.6f, 3, 8, kBar, 255, -1); },
+         false, true, true},
+        {"deep bars",
+         [&](GrDesc* g, HDC dc)
+         { return WGGroupBargraph(g, dc, groupSet, 0.5f, 3, 6, 1, members, nullptr, nullptr); },
+         false, true},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int number = 0;
+        const std::string name = "bars" + std::to_string(made++);
+        GrDesc* graph = Graph([&](GrDesc* g, HDC dc) { number = c.make(g, dc); }, name.c_str(), c.logY);
+        ASSERT_NE(number, 0);
+        for (int n = 1; n <= graph->capacity; ++n)
+            if (n != number && ObjectAt(graph, n))
+                WGShowObject(graph, n, FALSE);
+        std::vector<int> owners;
+        int width = 0;
+        const std::vector<POINT> ink = Ink(graph, {number}, owners, width)[0];
+        const kel::testkit::Image shown = kel::testkit::CaptureWindow(graph->window);
+        auto coloured = [&](int x, int y)
+        {
+            return x >= 0 && y >= 0 && x < shown.width && y < shown.height &&
+                   std::find(std::begin(members), std::end(members), shown.Pixel(x, y)) != std::end(members);
+        };
+        // A 3-D bar's front: within its colour (its faces are outlined in that colour too).
+        auto front = [&](int x, int y)
+        {
+            return !c.threeD || (coloured(x, y) && coloured(x - 1, y) && coloured(x + 1, y) &&
+                                 coloured(x, y - 1) && coloured(x, y + 1));
+        };
+        // Two pixels from the front at most: on the rectangle's edge that a depth face covers.
+        auto nearFront = [&](POINT p)
+        {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (coloured(p.x + dx, p.y + dy))
+                        return true;
+            return false;
+        };
+        int fronts = 0, missed = 0, faces = 0, picked = 0;
+        POINT firstMissed{-1, -1}, firstPicked{-1, -1};
+        for (const POINT& p : ink)
+        {
+            const bool hit = Click(graph, p.x, p.y) == number;
+            if (front(p.x, p.y))
+            {
+                ++fronts;
+                if (!hit && missed++ == 0)
+                    firstMissed = p;
+            }
+            else if (!nearFront(p))
+            {
+                ++faces;
+                if (hit && picked++ == 0)
+                    firstPicked = p;
+            }
+        }
+        EXPECT_GT(fronts, 300);
+        EXPECT_EQ(missed, 0) << "of " << fronts << ", the first at " << firstMissed.x << ", "
+                             << firstMissed.y;
+        if (c.facesApart)
+        {
+            EXPECT_GT(faces, 100);
+            EXPECT_EQ(picked, 0) << "of " << faces << ", the first at " << firstPicked.x << ", "
+                                 << firstPicked.y;
+        }
+    }
 }
 
 // A click three pixels or more beside the ink of a marker or a thick line does not pick it; on the

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace plotkit::test
@@ -181,9 +182,19 @@ TEST_F(TextTest, TheExtentFollowsAlignmentAndAngle)
             EXPECT_EQ(t->originX, ax - tm.tmAscent);
             break;
         case 60450:
+        {
             EXPECT_NEAR((e.left + e.right) / 2, ax, tm.tmHeight);
-            EXPECT_LT(e.bottom - e.top, w) << "a slanted text is lower than long";
+            // Turned half way up, it reaches as far up as across: its box's corners are its length
+            // and height turned, 0.707 x (length + height) each way (in pixels: the page's units
+            // differ across and up).
+            const double across = double(e.right - e.left) / g->unitsPerPixelX;
+            const double up = double(e.bottom - e.top) / g->unitsPerPixelY;
+            const double reach = 0.7 * (double(w) / g->unitsPerPixelX + double(h) / g->unitsPerPixelY);
+            EXPECT_GE(across, reach);
+            EXPECT_GE(up, reach);
+            EXPECT_LT(up, 1.2 * reach);
             break;
+        }
         }
     }
 }
@@ -420,6 +431,47 @@ TEST_F(TextTest, ARedrawnTextShowsItsNewStringWholeAndLeavesNothingOfTheOld)
     EXPECT_EQ(redrawn("Log"), 0);
     Text(g, n)->alignment = 6;
     EXPECT_EQ(redrawn("Log"), 0);
+}
+
+// A turned text is redrawn wherever its glyphs lie, before the change and after: turned, shortened
+// and lengthened about its centre, turned over, each time the window shows what a whole repaint
+// shows (the page's units differ across and up, and descenders at both ends reach the corners of the
+// turned box).
+TEST_F(TextTest, ATurnedTextIsRedrawnWhereItsGlyphsLie)
+{
+    WGSetTextParams(4, 32, 12, 0);
+    int n = 0;
+    GrDesc* g =
+        MakeTextGraph([&](GrDesc* g) { n = WGTextNorm(g, g->buildDc, "gas pressure gy", 0.5f, 0.5f, 6, 0); });
+    ASSERT_NE(n, 0);
+    InvalidateRect(g->window, nullptr, TRUE);
+    UpdateWindow(g->window);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"turned to 45 degrees at 24 points", [&] { WGChangeFont(g, n, nullptr, 24, 450, 400, 0, 0); }},
+        {"shortened", [&] { WGChangeString(g, n, "gy", 0); }},
+        {"lengthened", [&] { WGChangeString(g, n, "gas pressure by gauge gy", 0); }},
+        {"turned over", [&] { WGChangeFont(g, n, nullptr, 24, 1800, 400, 0, 0); }},
+        {"turned to 300 degrees", [&] { WGChangeFont(g, n, nullptr, 24, 3000, 400, 0, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        WGRedrawObject(g, n, FALSE);
+        UpdateWindow(g->window);
+        const kel::testkit::Image shown = kel::testkit::CaptureWindow(page->window);
+        InvalidateRect(g->window, nullptr, TRUE);
+        UpdateWindow(g->window);
+        const kel::testkit::Image repainted = kel::testkit::CaptureWindow(page->window);
+        EXPECT_EQ(kel::testkit::CountDifferences(shown, repainted, 0), 0);
+        if (const char* keep = std::getenv("KEL_KEEP_SCREENSHOTS"))
+            kel::testkit::SavePng(shown, std::string(keep) + "/plotkit_turned_text_" +
+                                             std::to_string(&c - cases) + ".png");
+    }
 }
 
 TEST_F(TextTest, TextSizesFollowThePageUnlessItKeepsThem)

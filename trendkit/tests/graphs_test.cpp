@@ -554,7 +554,7 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
     // redraw) draws a trace thinned per pixel column, and lights exactly the pixels its segments lit
     // one by one; where the traces of several channels cross, the later sample (and of one sample the
     // later channel) still lies on top, dense or sparse.
-    const int one = DefineSet(1), pairs = DefineSet(2), three = DefineSet(3);
+    const int one = DefineSet(1), pairs = DefineSet(2), three = DefineSet(3), quads = DefineSet(4);
     struct Case
     {
         const char* name;
@@ -568,7 +568,7 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
         {"dense_scroll_wide", false, 1, 6000, 0, 2},    {"dense_xy", true, 1, 6000, 0, 0},
         {"dense_channels", false, 3, 6000, 0, 0},       {"dense_channels_steps", false, 3, 6000, 1, 0},
         {"dense_channels_wide", false, 3, 6000, 0, 2},  {"sparse_channels", false, 3, 150, 0, 0},
-        {"sparse_channels_holds", false, 3, 150, 2, 0},
+        {"sparse_channels_holds", false, 3, 150, 2, 0}, {"dense_xy_two_traces", true, 2, 6000, 0, 0},
     };
     std::vector<GrDesc*> graphs;
     for (const Case& c : cases)
@@ -579,7 +579,7 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
             [&](GrDesc* g)
             {
                 number =
-                    c.xy ? WRSetXYGraph(g, pairs, c.points, kStyles, widths, kRedIndex)
+                    c.xy ? WRSetXYGraph(g, c.channels == 2 ? quads : pairs, c.points, kStyles, widths, kRedIndex)
                          : WRSetScrollGraph(g, c.channels == 3 ? three : one, 100.0f / (c.points - 1), 0.5f,
                                             1, static_cast<WORD>(c.lineMode), kStyles, widths, kRedIndex);
             }));
@@ -598,6 +598,9 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
             WRUpdateData(one, v, nullptr);
             WRUpdateData(pairs, xy, nullptr);
             WRUpdateData(three, crossing, nullptr);
+            // Two XY traces a band apart, x first: each drops its oldest sweep under its new one.
+            const float two[4] = {v[1], v[1], 0.45f * v[0], 55 + 0.45f * NoisyWave(fed + 1000)};
+            WRUpdateData(quads, two, nullptr);
         }
         for (size_t k = 0; k < graphs.size(); ++k)
             ExpectLikeRepaint(graphs[k], std::string(cases[k].name) + "_" + std::to_string(stage));
@@ -607,7 +610,7 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
     // more where their traces meet.
     for (size_t k = 0; k < graphs.size(); ++k)
     {
-        if (cases[k].points < points || (cases[k].channels > 1 && cases[k].width > 0))
+        if (cases[k].points < points || (cases[k].channels > 1 && (cases[k].width > 0 || cases[k].xy)))
             continue;
         SCOPED_TRACE(cases[k].name);
         kel::testkit::RecordingDevices recording;

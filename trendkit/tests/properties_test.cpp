@@ -29,6 +29,7 @@ protected:
     WORD alarmLines = 0, scroll = 0, scrollBars = 0, bars = 0, dynText = 0, message = 0, meter = 0;
     WORD annunciator = 0;
     WORD arrow = 0, gridAxis = 0, labels = 0, timeLabels = 0; // plotkit's shapes and axes, time labels
+    WORD text = 0, polygon = 0; // a text to turn, a polygon framed 9 pixels wide
     GrDesc* graph = nullptr;
     int slot = 0, one = 0; // the data sets: four values, one value
 
@@ -75,6 +76,9 @@ protected:
                 gridAxis = static_cast<WORD>(WGDrawXAxis(g, dc, 20, 1, 0));
                 WGDrawGrid(g, gridAxis, 2);
                 labels = static_cast<WORD>(WGLabelAxis(g, dc, gridAxis, 7, 0, 3, 0, nullptr));
+                text = static_cast<WORD>(WGTextNorm(g, dc, "gas pressure gy", 0.35f, 0.6f, 6, 0));
+                const float px[4] = {0.55f, 0.7f, 0.68f, 0.5f}, py[4] = {0.35f, 0.4f, 0.6f, 0.55f};
+                polygon = static_cast<WORD>(WGPolygonNorm(g, dc, px, py, 4, 12, 9, FALSE, 0));
                 const int time = WRDrawTimeAxis(g, 20, 1, 0, 1, 0);
                 timeLabels = WRLabelTimeAxis(g, time, 0, 0, 0, 10, 0, 0, 0, 0, nullptr);
                 const WORD before = static_cast<WORD>(g->cursor);
@@ -82,9 +86,9 @@ protected:
                 if (ObjDesc* o = GetObjDesc(g, before + 1, nullptr); o && o->type == RT_TYPE_ANNUNCIATOR)
                     annunciator = static_cast<WORD>(before + 1);
             });
-        for (WORD n : {lineCurve, barCurve,    group,  legend,     pieChart, rect,      pieShape,
-                       line,      alarmLines,  scroll, scrollBars, bars,     dynText,   message,
-                       meter,     annunciator, arrow,  gridAxis,   labels,   timeLabels})
+        for (WORD n : {lineCurve,  barCurve, group,      legend,     pieChart, rect,    pieShape, line,
+                       alarmLines, scroll,   scrollBars, bars,       dynText,  message, meter,    annunciator,
+                       arrow,      gridAxis, labels,     timeLabels, text,     polygon})
             ASSERT_NE(n, 0);
     }
     void TearDown() override
@@ -283,6 +287,13 @@ TEST_F(PropertiesTest, AChangeRedrawnWithTheObjectLooksLikeAFullRepaint)
         {"time labels to hh:mm:ss", timeLabels, [&] { WRChangeTimeLabelsFormat(graph, timeLabels, 1); }},
         {"meter moved, not redrawn", meter,
          [&] { WRChangeMeterCenter(graph, meter, 0.3f, 0.4f, 0.25f, FALSE); }},
+        // A turned text is redrawn where its glyphs lie, before and after (centred: a change moves
+        // both ends; descenders at both ends reach the corners of its turned box).
+        {"text turned to 45 degrees and grown to 24 points", text,
+         [&] { WGChangeFont(graph, text, nullptr, 24, 450, 400, 0, 0); }},
+        {"45-degree text shortened", text, [&] { WGChangeString(graph, text, "gy", 0); }},
+        // A frame drawn on the outline leaves half its pen outside the points.
+        {"polygon frame 9 pixels to 1", polygon, [&] { WGChangeLineWidth(graph, polygon, 1, 0); }},
     };
     // The annunciator's panel (it and the objects after it) covers the whole graph: what lies under
     // it is seen without it.

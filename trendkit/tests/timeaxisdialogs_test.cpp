@@ -304,6 +304,49 @@ TEST_F(TimeAxisDialogsTest, TheTimeDialogsTemplates)
     }
 }
 
+// A size chosen in the labels' text dialog is the size at the page's present scale: a later rescale
+// of the page keeps it in proportion instead of going back to the size the labels were made with.
+TEST_F(TimeAxisDialogsTest, TimeLabelsKeepTheirDialogsTextSizeAcrossARescale)
+{
+    WORD labels = 0;
+    GrDesc* scaled = RangedGraph(
+        [&](GrDesc* g)
+        {
+            const int axis = WRDrawTimeAxis(g, 20, 1, 0, 1, 0);
+            labels = WRLabelTimeAxis(g, axis, 0, 0, -1, 0, 0, 0, 0, 0, nullptr);
+        },
+        8);
+    ASSERT_NE(labels, 0);
+    auto* l = reinterpret_cast<TimeLabelsDesc*>(GetObjDesc(scaled, labels, nullptr));
+    HWND page = scaled->page->window;
+    RECT client{};
+    GetClientRect(page, &client);
+    MoveWindow(page, 0, 0, 2 * client.right, 2 * client.bottom, TRUE);
+    ASSERT_EQ(l->font.currentSize, 20) << "10 points at twice the size";
+    {
+        WGSelObject(scaled, labels);
+        ScriptedPrompts prompts;
+        prompts.Expect("Time Labels")
+            .Drive(
+                [](DialogDriver& d)
+                {
+                    d.Click(IDC_TL_FONT);
+                    d.Click(IDOK);
+                });
+        prompts.Expect("Text").Drive(
+            [](DialogDriver& d)
+            {
+                constexpr int kTextSize = 1101; // of plotkit's text dialog
+                d.SetText(kTextSize, "14");
+                d.Click(IDOK);
+            });
+        EXPECT_EQ(rtDefEditObject(scaled), 1);
+    }
+    EXPECT_EQ(l->font.currentSize, 14);
+    MoveWindow(page, 0, 0, client.right, client.bottom, TRUE);
+    EXPECT_EQ(l->font.currentSize, 7) << "half of 14 at half the size";
+}
+
 TEST_F(TimeAxisDialogsTest, TimeLabelsCancelLeavesTheRecord)
 {
     const std::vector<BYTE> before = Bytes(Labels(yLabels), sizeof(TimeLabelsDesc));
