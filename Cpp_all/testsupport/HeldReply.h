@@ -1,8 +1,9 @@
 // Tests: the head emulator holds the reply to one command back until it is released: by the test
 // (Release), or once the program has asked the head anything more after that command (asked it
 // again, or resynchronised the line before another question), so the held reply comes after that
-// asking whatever the machine's load. Everything the head sends later waits behind it, as on a
-// real head that answers in order.
+// asking whatever the machine's load. A command that asks nothing (the stop, "MR0") can be told
+// not to count. Everything the head sends later waits behind it, as on a real head that answers in
+// order.
 #pragma once
 
 #include "HeadEmulator.h"
@@ -21,8 +22,9 @@ class HeldReply
 {
 public:
     // command is matched as the emulator's faults match it ("MI?" whole, "SC" by its letters).
-    HeldReply(HeadEmulator& emulator, std::string command)
-        : m_emulator(emulator), m_command(std::move(command)), m_before(Count())
+    HeldReply(HeadEmulator& emulator, std::string command, std::string notCounted = {})
+        : m_emulator(emulator), m_command(std::move(command)), m_notCounted(std::move(notCounted)),
+          m_before(Count())
     {
         m_emulator.Delay(m_command, kForeverMs);
         m_watch = std::thread([this] { Watch(); });
@@ -70,12 +72,14 @@ private:
         size_t matched = 0;
         for (size_t i = 0; i < commands.size(); ++i)
             if (Matches(commands[i]) && ++matched == m_before + 1)
-                return i + 1 < commands.size();
+                return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(i) + 1, commands.end(),
+                                   [&](const std::string& c) { return c != m_notCounted; });
         return false;
     }
 
     HeadEmulator& m_emulator;
     const std::string m_command;
+    const std::string m_notCounted;
     const size_t m_before;
     std::atomic<bool> m_stop{false};
     std::thread m_watch;

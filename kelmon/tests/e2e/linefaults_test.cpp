@@ -615,6 +615,10 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
 {
     const HeldReading& reading = *GetParam().reading;
     const UserAct act = GetParam().act;
+    // A single reading answers as fast as the line takes it, so the next command does not end it
+    // first: held back, it comes however late, as on a head that answers in order.
+    if (std::string(reading.command).starts_with("MR"))
+        Head().SetPointTiming(false);
     StartIn(*reading.mode);
     if (HasFatalFailure())
         return;
@@ -631,10 +635,13 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
     };
     const auto before = asked();
     const int logged = LoggedWhileRunning();
+    // It comes once the program asks the head something after it: not on the stop, which asks
+    // nothing, but on the next question, a new run's included.
+    std::optional<kel::testkit::HeldReply> held;
     {
         // The waits for the held reply pass quickly.
         kel::testkit::TimeoutScale fast(0.05);
-        kel::testkit::HeldReply held(Head(), reading.command);
+        held.emplace(Head(), reading.command, "MR0");
         ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
         switch (act)
         {
@@ -669,6 +676,7 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
         Click(ID_SCAN_STOPNOW);
         ASSERT_TRUE(Stopped(m_doc));
     }
+    held.reset();
     // Stop Now while a sweep or a sample waits on the head lets that wait end first: its box then.
     EXPECT_EQ(timeout.Calls() == 1 || act == UserAct::StopNowThenStart, true);
     EXPECT_LE(timeout.Calls(), 1);
