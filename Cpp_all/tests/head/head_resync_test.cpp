@@ -45,6 +45,21 @@ std::string Points(CHead& head, int count)
     return text;
 }
 
+// A single mass read as a table channel or a pressure-versus-time sample reads it: the reading
+// asked for (a noise floor of -1 keeps the head's), a wait for its point with the port free, the
+// point.
+std::function<bool(CHead&, std::string&)> Reading(int mass, int noiseFloor)
+{
+    return [=](CHead& h, std::string& got)
+    {
+        if (!h.StartSingleMass(mass, noiseFloor))
+            return false;
+        h.WaitForBytes(4, 2000);
+        got = Points(h, 1);
+        return got.find("no point") == std::string::npos;
+    };
+}
+
 const LatePath kPaths[] = {
     {"Connect", "ID?", nullptr,
      [](CHead& h, std::string& got)
@@ -81,16 +96,8 @@ const LatePath kPaths[] = {
          got = Points(h, 6);
          return got.find("no point") == std::string::npos;
      }},
-    {"SingleMassReading", "MR28", kDataTimeout,
-     [](CHead& h, std::string& got)
-     {
-         // A table channel's reading and a pressure-versus-time sample alike.
-         if (!h.StartSingleMass(28, -1))
-             return false;
-         h.WaitForBytes(4, 3000);
-         got = Points(h, 1);
-         return got.find("no point") == std::string::npos;
-     }},
+    // A table channel's reading and a pressure-versus-time sample alike.
+    {"SingleMassReading", "MR28", kDataTimeout, Reading(28, -1)},
 };
 
 // When the user answers the time-out box.
@@ -262,26 +269,9 @@ const AskingPath kAskingPaths[] = {
     {"VerifiedSetter", "MI?", 10000, kStatusTimeout, kPaths[1].run},
     {"StatusQuery", "NF?", 10000, kStatusTimeout, kPaths[2].run},
     {"AnalogSweep", "SC", 3000, kDataTimeout, kPaths[3].run},
-    {"TableReading", "MR28", 3000, kDataTimeout,
-     [](CHead& h, std::string& got)
-     {
-         // As a table channel's step asks: the reading, a wait with the port free, the point.
-         if (!h.StartSingleMass(28, -1))
-             return false;
-         h.WaitForBytes(4, 2000);
-         got = Points(h, 1);
-         return got.find("no point") == std::string::npos;
-     }},
-    {"PvsTReading", "MR18", 3000, kDataTimeout,
-     [](CHead& h, std::string& got)
-     {
-         // As a pressure-versus-time sample asks: the channel's noise floor set, the reading.
-         if (!h.StartSingleMass(18, 4))
-             return false;
-         h.WaitForBytes(4, 2000);
-         got = Points(h, 1);
-         return got.find("no point") == std::string::npos;
-     }},
+    {"TableReading", "MR28", 3000, kDataTimeout, Reading(28, -1)},
+    // A pressure-versus-time sample sets its channel's noise floor first.
+    {"PvsTReading", "MR18", 3000, kDataTimeout, Reading(18, 4)},
 };
 
 // How late the reply comes after its wait gave up: times its time-out, or ten minutes.

@@ -565,15 +565,16 @@ TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryI
 
 // ---- A reading held back: Retry, Cancel then Start, Stop Now then Start ---------------------------
 
-// A mode and the reading whose reply the head holds back until it is asked something more.
-struct HeldReading
+// A mode and a request whose reply the head fails to send, or holds back.
+struct ModeRequest
 {
     const char* name;
     const ModeRun* mode;
     const char* command;
 };
 
-const HeldReading kHeldReadings[] = {
+// The readings the head holds back until it is asked something more.
+const ModeRequest kHeldReadings[] = {
     {"AnalogSweep", &kModes[0], "SC1"},
     {"TableReading", &kModes[2], "MR18"},
     {"PvsTReading", &kModes[4], "MR18"},
@@ -588,14 +589,14 @@ enum class UserAct
 
 struct HeldCase
 {
-    const HeldReading* reading;
+    const ModeRequest* reading;
     UserAct act;
 };
 
 std::vector<HeldCase> HeldCases()
 {
     std::vector<HeldCase> cases;
-    for (const HeldReading& reading : kHeldReadings)
+    for (const ModeRequest& reading : kHeldReadings)
         for (UserAct act : {UserAct::Retry, UserAct::CancelThenStart, UserAct::StopNowThenStart})
             cases.push_back({&reading, act});
     return cases;
@@ -613,7 +614,7 @@ class ReadingHeldBack : public LineFaultTest, public ::testing::WithParamInterfa
 
 TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows)
 {
-    const HeldReading& reading = *GetParam().reading;
+    const ModeRequest& reading = *GetParam().reading;
     const UserAct act = GetParam().act;
     // A single reading answers as fast as the line takes it, so the next command does not end it
     // first: held back, it comes however late, as on a head that answers in order.
@@ -693,26 +694,19 @@ INSTANTIATE_TEST_SUITE_P(Readings, ReadingHeldBack, ::testing::ValuesIn(HeldCase
 
 // ---- Retry when the points do not come ------------------------------------------------------------
 
-// A mode and the command whose points the head fails to send once.
-struct LostRequest
-{
-    const char* name;
-    const ModeRun* mode;
-    const char* command;
-};
-
-const LostRequest kLostRequests[] = {
+// The requests whose points the head fails to send once.
+const ModeRequest kLostRequests[] = {
     {"AnalogSweep", &kModes[0], "SC1"},
     {"TableReading", &kModes[2], "MR18"},
 };
 
-class PointsLost : public LineFaultTest, public ::testing::WithParamInterface<LostRequest>
+class PointsLost : public LineFaultTest, public ::testing::WithParamInterface<ModeRequest>
 {
 };
 
 TEST_P(PointsLost, RetryOnTheTimeoutAsksTheHeadAgainAndTheRunGoesOn)
 {
-    const LostRequest& lost = GetParam();
+    const ModeRequest& lost = GetParam();
     StartIn(*lost.mode);
     if (HasFatalFailure())
         return;
@@ -743,7 +737,7 @@ TEST_P(PointsLost, RetryOnTheTimeoutAsksTheHeadAgainAndTheRunGoesOn)
     EXPECT_EQ(timeout.Calls(), 1);
 }
 
-std::string LostName(const ::testing::TestParamInfo<LostRequest>& info)
+std::string LostName(const ::testing::TestParamInfo<ModeRequest>& info)
 {
     return info.param.name;
 }
