@@ -38,7 +38,7 @@ void TraceBytes(int port, const char* direction, const void* data, int n)
         else if (c == '\n')
             text += "\\n";
         else if (c == '\\')
-            text += "\\\\"; // so that "\\x" in a trace is always an escape
+            text += "\\\\"; // a backslash in a trace always begins an escape
         else if (c < 32 || c >= 127)
         {
             char hex[8];

@@ -40,8 +40,8 @@ public:
     // Opens the 0-based port at 28800 8N1 with RTS/CTS handshake, its input emptied. 0 when the line is
     // usable, else the library code after a message box (none when quiet and the port did not open).
     int Open(int port, BOOL quiet = FALSE);
-    // Writes command and CR LF in one write. 1 when all of it went out, 0 on a recorded error or a
-    // short write. After an exchange given up or abandoned the line first resynchronises (see
+    // Writes command and CR LF in one write. 1 when all of it went out; 0 on a recorded error, and
+    // without writing anything when the transmit queue has no room for all of it. After an exchange given up or abandoned the line first resynchronises (see
     // Resync): nothing that comes late is ever taken for the answer to this command. When that
     // fails the command is not sent (0) and the next read, which waits for its answer, fails at
     // once.
@@ -122,8 +122,7 @@ private:
     // DSR as the modem lines show it now; the line-error bits are left for GetStatus.
     int DsrOn();
     int Write(const char* command);
-    // A reply line was read: the exchange it answered is complete. An identification is kept to
-    // tell it apart when resynchronising.
+    // A reply line was read: an identification is kept to tell it apart when resynchronising.
     void NoteLine(const char* line, int count);
     // A read gave up: the reply it waited for may still come.
     void NoteGivenUp();
