@@ -640,8 +640,10 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
     // nothing, but on the next question, a new run's included.
     std::optional<kel::testkit::HeldReply> held;
     {
-        // The waits for the held reply pass quickly.
-        kel::testkit::TimeoutScale fast(0.05);
+        // The wait for the held reply passes quickly; what comes after the box runs on the real
+        // clock, however slow the machine is to release the reply.
+        std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
+        PromptHook hook(*prompts, "Data aquisition timeout", [&] { fast.reset(); });
         held.emplace(Head(), reading.command, "MR0");
         ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
         switch (act)
