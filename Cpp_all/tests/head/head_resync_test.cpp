@@ -338,6 +338,8 @@ TEST_P(LateReplyOnTheClockTest, EveryLaterReplyAnswersItsOwnQuestionWithOneBoxPe
     ASSERT_TRUE(path.run(head, onTime)) << "on time";
     ASSERT_TRUE(emu.WaitUntilQuiet());
 
+    // The head's status thread is back in its wait: the one that waits besides the operation.
+    ASSERT_TRUE(kel::testkit::WaitForSettledWaits(1));
     kel::testkit::TraceCapture trace("head");
     const bool connecting = std::string(path.name) == "Connect";
     kel::testkit::FakeClockDriver clock(emu, connecting ? 0 : kel::SettledWaitCount());
