@@ -37,6 +37,8 @@ void TraceBytes(int port, const char* direction, const void* data, int n)
             text += "\\r";
         else if (c == '\n')
             text += "\\n";
+        else if (c == '\\')
+            text += "\\\\"; // a backslash in a trace always begins an escape
         else if (c < 32 || c >= 127)
         {
             char hex[8];
@@ -47,6 +49,20 @@ void TraceBytes(int port, const char* direction, const void* data, int n)
             text += char(c);
     }
     kel::TraceOut(kel::TraceArea::Head, "COM%d %s %s", port + 1, direction, text.c_str());
+}
+
+// The identification reply: "ZOL", the maker and model, firmware and serial number, 17 characters
+// at least. Bytes before it on its line are the rest of something else (a point).
+constexpr size_t kIdMinLength = 17;
+constexpr size_t kLongestLine = 256;
+
+bool EndsWithIdentification(const std::string& line, const std::string& known)
+{
+    if (!known.empty())
+        return line.size() >= known.size() &&
+               line.compare(line.size() - known.size(), known.size(), known) == 0;
+    const size_t at = line.find("ZOL");
+    return at != std::string::npos && line.size() - at >= kIdMinLength;
 }
 
 void StopBox(LPCTSTR text)
@@ -172,14 +188,11 @@ int CComm::Open(int port, BOOL quiet)
     // Whatever the port holds from before (a reply the last user of the port gave up on) is no
     // answer to anything asked on this line.
     m_pStream->PurgeInput();
-    m_owing = false;
-    m_owedLines = 0;
-    m_owedBytes = 0;
-    m_exchange.clear();
-    m_exchangeDone = true;
-    m_replay.clear();
-    m_replayPos = 0;
-    m_replaying = false;
+    m_owedIds = 0;
+    m_owedOther = false;
+    m_lastCommand.clear();
+    m_idReply.clear();
+    m_unasked = false;
     return code;
 }
 
@@ -202,35 +215,16 @@ int CComm::CheckStatus()
 
 int CComm::Send(const char* command)
 {
-    if (!CheckStatus())
+    m_unasked = false;
+    if (!CheckStatus() || !command)
         return 0;
-    if (!command)
+    // While only identifications are owed, asking for one again takes whichever comes first.
+    const bool identify = std::strcmp(command, "ID?") == 0;
+    if (IsOutOfStep() && !(identify && !m_owedOther) && !Resync())
+    {
+        m_unasked = true;
         return 0;
-    if (m_exchangeDone)
-    {
-        m_exchange.clear();
-        m_exchangeDone = false;
-        m_replayPos = 0;
-        m_replaying = m_owing;
     }
-    if (m_owing)
-    {
-        // The same question asked again may go out at once: whichever of its replies comes first
-        // answers it, and the other is dropped before the next different question.
-        if (m_replaying && m_replayPos < m_replay.size() && m_replay[m_replayPos] == command)
-        {
-            // What stays owed is now the reply to this asking: its time runs from here, however
-            // long the user took to ask again.
-            ++m_replayPos;
-            m_owedSince = GetTickCount();
-        }
-        else
-        {
-            m_replaying = false;
-            Settle();
-        }
-    }
-    m_exchange.emplace_back(command);
     return Write(command);
 }
 
@@ -243,10 +237,15 @@ int CComm::SendAtOnce(const char* command)
 
 int CComm::Write(const char* command)
 {
-    const int wanted = int(std::strlen(command)) + 2;
-    const int written = m_pStream->WriteString(command, -3);
-    if (kel::TraceOn(kel::TraceArea::Head))
-        TraceBytes(m_portNumber, ">", (std::string(command) + "\r\n").c_str(), written);
+    // All of it or nothing: half a command would run into the next one at the head.
+    const std::string text = std::string(command) + "\r\n";
+    const int wanted = int(text.size());
+    const bool room = int(kTxQueueSize) - m_pStream->TxBytesWaiting() >= wanted;
+    const int written = room ? m_pStream->WriteBytes(text.data(), wanted) : 0;
+    if (!room)
+        m_pPort->RecordError(COMM_BUFFER_FULL);
+    m_lastCommand = command;
+    TraceBytes(m_portNumber, ">", text.data(), written > 0 ? written : 0);
     if (written < wanted)
     {
         // The head would see half a command: say so now rather than at the next call.
@@ -256,86 +255,129 @@ int CComm::Write(const char* command)
     return 1;
 }
 
-void CComm::NoteGivenUp(int missingBytes)
+void CComm::NoteLine(const char* line, int count)
 {
-    m_exchangeDone = true;
-    m_replaying = false;
-    if (missingBytes > 0)
-        m_owedBytes += missingBytes;
+    std::string text(line, size_t(count));
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    const size_t at = text.find("ZOL");
+    if (m_lastCommand == "ID?" && EndsWithIdentification(text, std::string()))
+        m_idReply = text.substr(at);
+}
+
+void CComm::NoteGivenUp()
+{
+    if (m_lastCommand == "ID?")
+        ++m_owedIds;
     else
-        ++m_owedLines;
-    m_owing = true;
-    m_owedSince = GetTickCount();
-    m_replay = m_exchange;
-    m_replayPos = 0;
+        m_owedOther = true;
 }
 
-void CComm::Pay(const BYTE* bytes, int n)
+void CComm::Abandon()
 {
-    for (int i = 0; i < n; ++i)
-    {
-        if (bytes[i] == '\r' && m_owedLines > 0)
-            --m_owedLines;
-        else if (m_owedBytes > 0)
-            --m_owedBytes;
-    }
+    m_owedOther = true;
 }
 
-void CComm::Settle()
+int CComm::TakeUnasked()
 {
-    // The head answers in order: what it still owes comes before the reply to anything asked now.
-    // It is waited for and dropped, then the line must stay quiet a moment (a sweep's points, the
-    // second reply to a question asked twice). A reply that does not come within kLateReplyMs of
-    // the give-up was lost.
+    // Nothing was asked, so nothing is owed for it; the question that did not come back is
+    // counted already.
+    const bool unasked = m_unasked;
+    m_unasked = false;
+    return unasked ? 1 : 0;
+}
+
+int CComm::Resync()
+{
+    // The head answers in order: everything still owed comes before the answer to the question
+    // asked now, however late. That answer must not look like anything owed: an identification
+    // unless only identifications are owed (then a status byte, which is none). Identifications
+    // still owed come before it and are counted.
+    const bool byId = m_owedOther;
+    const char* question = byId ? "ID?" : "ER?";
+    int idsLeft = m_owedIds + 1;
+    int idsSeen = 0;
     const DWORD start = GetTickCount();
-    DWORD quietFrom = start;
     int dropped = 0;
-    BYTE buffer[257];
-    for (;;)
+    bool found = false;
+    if (Write(question))
     {
-        if (IsCancelled() || m_dropped)
-            break;
-        const int waiting = m_pStream->BytesWaiting();
-        if (waiting > 0)
+        std::string line;
+        BYTE buffer[257]; // a read ends its bytes with a NUL
+        while (!found && !IsCancelled() && !m_dropped)
         {
-            const int n = m_pStream->ReadBytes(buffer, waiting < 256 ? waiting : 256, 0);
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= kResyncWaitMs)
+                break;
+            int n = 0;
+            const int waiting = m_pStream->BytesWaiting();
+            if (waiting > 0)
+                n = m_pStream->ReadBytes(buffer, waiting < 256 ? waiting : 256, 0);
+            else
+            {
+                const int c = m_pStream->ReadChar(kResyncWaitMs - elapsed);
+                if (c == COMM_TIMEOUT)
+                    continue;
+                buffer[0] = BYTE(c);
+                n = c < 0 ? c : 1;
+            }
             if (n < 0)
                 break;
-            Pay(buffer, n);
-            dropped += n;
-            quietFrom = GetTickCount();
-            continue;
+            for (int i = 0; i < n; ++i)
+            {
+                if (found || buffer[i] != '\r')
+                {
+                    // Bytes after the answer answer nothing asked either.
+                    ++dropped;
+                    if (found)
+                        continue;
+                    // Only the end of a long run of points can hold the answer.
+                    if (line.size() >= kLongestLine)
+                        line.erase(0, line.size() - kLongestLine / 2);
+                    line += char(buffer[i]);
+                    continue;
+                }
+                const bool id = EndsWithIdentification(line, m_idReply);
+                if (byId ? id && --idsLeft == 0 : !id)
+                {
+                    // The answer itself is not counted as dropped; bytes before it on its line are.
+                    const size_t answer = !id                 ? line.size()
+                                          : m_idReply.empty() ? line.size() - line.find("ZOL")
+                                                              : m_idReply.size();
+                    dropped -= int(answer);
+                    found = true;
+                }
+                else
+                {
+                    ++dropped;
+                    if (id)
+                        ++idsSeen;
+                }
+                line.clear();
+            }
         }
-        const DWORD now = GetTickCount();
-        const DWORD quiet = now - quietFrom;
-        const DWORD sinceGiveUp = now - m_owedSince;
-        const bool paid = m_owedLines == 0 && m_owedBytes == 0;
-        if ((paid && quiet >= kSettleQuietMs) || sinceGiveUp >= kLateReplyMs)
-            break;
-        const DWORD wait = paid ? kSettleQuietMs - quiet : kLateReplyMs - sinceGiveUp;
-        const int c = m_pStream->ReadChar(wait);
-        if (c >= 0)
-        {
-            buffer[0] = BYTE(c);
-            Pay(buffer, 1);
-            ++dropped;
-            quietFrom = GetTickCount();
-        }
-        else if (c != COMM_TIMEOUT)
-            break;
     }
-    m_pStream->PurgeInput();
     BYTE flags[2];
     m_pStream->GetStatus(flags);
     if (kel::TraceOn(kel::TraceArea::Head))
-        kel::TraceOut(kel::TraceArea::Head, "COM%d dropping %d bytes that came late (%lu ms)", m_portNumber + 1,
-                      dropped, static_cast<unsigned long>(GetTickCount() - start));
-    m_owing = false;
-    m_owedLines = 0;
-    m_owedBytes = 0;
-    m_replay.clear();
-    m_replayPos = 0;
-    m_replaying = false;
+        kel::TraceOut(kel::TraceArea::Head, "COM%d %s: %d bytes dropped before the answer to %s (%lu ms)",
+                      m_portNumber + 1, found ? "in step again" : "still out of step", dropped, question,
+                      static_cast<unsigned long>(GetTickCount() - start));
+    if (found)
+    {
+        m_owedIds = 0;
+        m_owedOther = false;
+        return 1;
+    }
+    // The question's answer is owed now as well.
+    if (byId)
+        m_owedIds = idsLeft;
+    else
+    {
+        m_owedIds = m_owedIds > idsSeen ? m_owedIds - idsSeen : 0;
+        m_owedOther = true;
+    }
+    return 0;
 }
 
 int CComm::ReadLine(char* buffer, DWORD timeoutMs)
@@ -343,16 +385,21 @@ int CComm::ReadLine(char* buffer, DWORD timeoutMs)
     if (!buffer)
         return 0;
     buffer[0] = 0;
-    if (!CheckStatus())
+    if (TakeUnasked())
         return 0;
+    if (!CheckStatus())
+    {
+        NoteGivenUp();
+        return 0;
+    }
     int count = m_pStream->ReadLine(buffer, kMaxLine, 13, timeoutMs);
     if (count > 0)
     {
         TraceBytes(m_portNumber, "<", buffer, count);
-        NoteRead();
+        NoteLine(buffer, count);
         return count;
     }
-    NoteGivenUp(0);
+    NoteGivenUp();
     BYTE flags[2];
     m_pStream->GetStatus(flags);
     return 0;
@@ -368,14 +415,16 @@ int CComm::ReadLineKeepStatus(char* buffer, DWORD timeoutMs)
         StopBox(IDS_COMM_NOT_OPEN);
         return 0;
     }
+    if (TakeUnasked())
+        return 0;
     int count = m_pStream->ReadLine(buffer, kMaxLine, 13, timeoutMs);
     if (count <= 0)
     {
-        NoteGivenUp(0);
+        NoteGivenUp();
         return 0;
     }
     TraceBytes(m_portNumber, "<", buffer, count);
-    NoteRead();
+    NoteLine(buffer, count);
     return count;
 }
 
@@ -383,17 +432,21 @@ int CComm::ReadLong(LONG* value)
 {
     if (value)
         *value = 0;
-    if (!value || !CheckStatus())
+    if (!value || TakeUnasked())
         return 0;
+    if (!CheckStatus())
+    {
+        NoteGivenUp();
+        return 0;
+    }
     BYTE bytes[5];
     const int count = m_pStream->ReadBytes(bytes, 4, kLongTimeoutMs);
     TraceBytes(m_portNumber, "<", bytes, count > 0 ? count : 0);
     if (count < 4)
     {
-        NoteGivenUp(4 - (count > 0 ? count : 0));
+        NoteGivenUp();
         return 0;
     }
-    NoteRead();
     const uint32_t raw =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     *value = LONG(raw);
@@ -433,6 +486,9 @@ int CComm::WaitForBytes(DWORD count, DWORD* available, DWORD timeoutMs)
     DWORD waiting = DWORD(m_pStream->BytesWaiting());
     if (available)
         *available = waiting;
+    // Nothing was asked: nothing is coming.
+    if (m_unasked && waiting < count)
+        return 0;
     const HANDLE waits[2] = {m_hCommEvent, m_hCancel};
     while (waiting < count)
     {
@@ -481,8 +537,8 @@ int CComm::OnCommEvent()
     m_dsrSeen = (bits & kLineChanges) ? dsrNow : known;
     // The device went away under the wait (an adapter pulled out; going round again would only
     // spin), or DSR fell from on: the line is gone.
-    const bool gone = (code != 0 && m_pPort->IsOpen()) ||
-                      ((bits & kLineChanges) && !m_ignoreDsr && !dsrNow && dsrWasOn);
+    const bool gone =
+        (code != 0 && m_pPort->IsOpen()) || ((bits & kLineChanges) && !m_ignoreDsr && !dsrNow && dsrWasOn);
     // Marked before the readers wake: one woken by this wait finds the line gone, and does not
     // take it for a head that stopped answering.
     if (gone)
@@ -537,21 +593,8 @@ LONG CComm::GetBaudRate()
 
 void CComm::Purge()
 {
-    if (!m_pStream)
-        return;
-    // What a late reply leaves here counts as come: the line need not wait for it again.
-    BYTE buffer[257];
-    for (int rounds = 0; m_owing && rounds < 64; ++rounds)
-    {
-        const int waiting = m_pStream->BytesWaiting();
-        if (waiting <= 0)
-            break;
-        const int n = m_pStream->ReadBytes(buffer, waiting < 256 ? waiting : 256, 0);
-        if (n <= 0)
-            break;
-        Pay(buffer, n);
-    }
-    m_pStream->PurgeInput();
+    if (m_pStream)
+        m_pStream->PurgeInput();
 }
 
 int CComm::WaitTransmitDone()

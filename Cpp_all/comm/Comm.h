@@ -8,7 +8,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
 // The port of a head line. The stream's waits block on the line; Idle, run between them, returns
 // at once (ending the wait once the line was cancelled).
@@ -38,13 +37,14 @@ public:
     // Stores and loads nothing.
     void Serialize(CArchive& ar) override;
 
-    // Opens the 0-based port at 28800 8N1 with RTS/CTS handshake, its input emptied. 0 when the line is usable, else
-    // the library code after a message box (none when quiet and the port did not open).
+    // Opens the 0-based port at 28800 8N1 with RTS/CTS handshake, its input emptied. 0 when the line is
+    // usable, else the library code after a message box (none when quiet and the port did not open).
     int Open(int port, BOOL quiet = FALSE);
-    // Writes command and CR LF. 1 when all of it went out, 0 on a recorded error or a short write.
-    // After a read that timed out the line is resynchronised first (see Settle): a late reply is
-    // never taken for the answer to a later command. Asking the same question again (the commands
-    // of the exchange given up on, in order) goes out at once: the late reply answers it as well.
+    // Writes command and CR LF in one write. 1 when all of it went out; 0 on a recorded error, and
+    // without writing anything when the transmit queue has no room for all of it. After an exchange given up or abandoned the line first resynchronises (see
+    // Resync): nothing that comes late is ever taken for the answer to this command. When that
+    // fails the command is not sent (0) and the next read, which waits for its answer, fails at
+    // once.
     int Send(const char* command);
     // Writes command and CR LF without resynchronising: for a command that ends what the head is
     // sending, or one whose reply nobody reads.
@@ -80,12 +80,29 @@ public:
     // 0, or -801 after "Could not Set baud rate! ".
     int SetBaudRate(LONG baud);
     LONG GetBaudRate();
-    // Clears the receive queue (what it drops counts towards the replies still owed).
+    // Clears the receive queue.
     void Purge();
-    // The longest a reply comes after its read timed out, and how long the line must then stay
-    // quiet before it is taken as settled (layer clock).
-    static constexpr DWORD kLateReplyMs = 10000;
-    static constexpr DWORD kSettleQuietMs = 200;
+    // The reply or the points asked for by the exchange under way will not be read (a sweep or a
+    // reading stopped): what the head still sends of them comes late, so the next exchange
+    // resynchronises first.
+    void Abandon();
+    // Whether something given up or abandoned may still come (the next exchange resynchronises).
+    BOOL IsOutOfStep() const { return m_owedIds > 0 || m_owedOther; }
+    // What the head may still send: identifications, and whether anything else.
+    struct Owed
+    {
+        int ids = 0;
+        bool other = false;
+    };
+    Owed GetOwed() const { return {m_owedIds, m_owedOther}; }
+    // A port opened again to the same head: what the head owed on the old line it owes here.
+    void TakeOwed(const Owed& owed)
+    {
+        m_owedIds = owed.ids;
+        m_owedOther = owed.other;
+    }
+    // How long resynchronising waits for the answer that marks the line in step (layer clock).
+    static constexpr DWORD kResyncWaitMs = 10000;
     // Waits until the transmit queue is empty; 0 when it did not drain (a line held by flow
     // control), else 1.
     int WaitTransmitDone();
@@ -105,15 +122,19 @@ private:
     // DSR as the modem lines show it now; the line-error bits are left for GetStatus.
     int DsrOn();
     int Write(const char* command);
-    // A read ended: the exchange it answered is complete.
-    void NoteRead() { m_exchangeDone = true; }
-    // A read gave up with missing bytes (0: a whole line) still to come from the head.
-    void NoteGivenUp(int missingBytes);
-    // Counts dropped bytes towards what the head still owes.
-    void Pay(const BYTE* bytes, int n);
-    // Drops what the head still owes for the exchanges given up on: until it came and the line then
-    // stayed quiet kSettleQuietMs, or kLateReplyMs after the last give-up or the last asking again.
-    void Settle();
+    // A reply line was read: an identification is kept to tell it apart when resynchronising.
+    void NoteLine(const char* line, int count);
+    // A read gave up: the reply it waited for may still come.
+    void NoteGivenUp();
+    // Resynchronises a line out of step: asks a question whose answer can be told apart from
+    // everything still owed and drops what comes before that answer. "ID?" is the question; while
+    // only identification replies are owed, "ER?" is (its answer is no identification). An answer
+    // owed counts towards the identifications to drop. 1 once in step, 0 when the answer did not
+    // come within kResyncWaitMs (it is then owed too) or the line was cancelled.
+    int Resync();
+    // 1, once, when the last command was not sent for want of step: the read after it has nothing
+    // to wait for.
+    int TakeUnasked();
 
     std::unique_ptr<CSerialStream> m_pStream;
     std::unique_ptr<CCommPort> m_pPort;
@@ -125,15 +146,12 @@ private:
     std::atomic<int> m_dsrSeen; // DSR after the status thread's last wait; -1 before the first
     std::atomic<int> m_dropped;
     std::atomic<int> m_told; // "Line is disconnected!" was shown
-    // Resynchronisation after a read that timed out (used by the thread that talks to the head).
-    bool m_owing = false;             // a reply given up on may still come
-    int m_owedLines = 0;              // CR-terminated replies still to come
-    int m_owedBytes = 0;              // bytes of points still to come
-    DWORD m_owedSince = 0;            // the last give-up or asking again (layer clock)
-    std::vector<std::string> m_exchange; // commands of the last exchange
-    bool m_exchangeDone = true;          // a read ended since; the next command starts a new one
-    std::vector<std::string> m_replay;   // the exchange given up on
-    size_t m_replayPos = 0;              // how much of it the current exchange repeated
-    bool m_replaying = false;            // the current exchange repeats it so far
+    // What the head may still send for exchanges given up or abandoned (used by the thread that
+    // talks to the head).
+    int m_owedIds = 0;          // identification replies ("ID?")
+    bool m_owedOther = false;   // other replies or points
+    std::string m_lastCommand;  // the last command sent
+    std::string m_idReply;      // the identification last read on this line, without its CR
+    bool m_unasked = false;     // the last command was not sent (the line did not come in step)
     HANDLE m_hCancel = nullptr; // owned copy of the cancel event, or null
 };

@@ -176,7 +176,7 @@ void CHead::Dump(CDumpContext& dc) const
 
 CComm* CHead::Line()
 {
-    if (m_bCancelled)
+    if (m_bCancelled || m_bInterrupted)
         return nullptr;
     if ((m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()))
     {
@@ -203,6 +203,32 @@ void CHead::Cancel()
     // a thread that is not the head's.
     if (m_hCancel)
         SetEvent(m_hCancel);
+}
+
+void CHead::Interrupt()
+{
+    m_bInterrupted = 1;
+    if (m_hCancel)
+        SetEvent(m_hCancel);
+}
+
+void CHead::Resume()
+{
+    if (!m_bInterrupted.exchange(0) || !m_hCancel)
+        return;
+    ResetEvent(m_hCancel);
+    // A Cancel meanwhile stays: it set its flag before its event.
+    if (m_bCancelled)
+        SetEvent(m_hCancel);
+}
+
+BOOL CHead::AskRetryOrGiveUp(LPCTSTR text)
+{
+    if (Line() && Ask().AskRetry(text))
+        return 1;
+    m_bNoResponse = 1;
+    m_bAbort = 1;
+    return 0;
 }
 
 BOOL CHead::ReadReply(CString& reply, DWORD timeoutMs)
@@ -271,26 +297,29 @@ BOOL CHead::Query(LPCTSTR command, CString& reply)
         if (ReadReply(reply, isId ? kIdTimeoutMs : kReplyTimeoutMs))
             return 1;
         // A head that stopped answering must not hold every later caller for the full time-out.
-        if (isId || !Line() || !Ask().AskRetry(kTextStatusTimeout))
+        if (isId)
         {
             m_bNoResponse = 1;
             return 0;
         }
+        if (!AskRetryOrGiveUp(kTextStatusTimeout))
+            return 0;
     }
 }
 
 BOOL CHead::SendAndQuery(LPCTSTR setCommand, LPCTSTR query, CString& reply)
 {
     reply.Empty();
-    if (!Line() || !setCommand || !query)
+    if (m_bNoResponse || !Line() || !setCommand || !query)
         return 0;
     for (;;)
     {
-        SendCommand(setCommand);
-        SendCommand(query);
+        // A setting that could not be asked is not read back either.
+        if (SendCommand(setCommand))
+            SendCommand(query);
         if (ReadReply(reply, kReplyTimeoutMs))
             return 1;
-        if (!Line() || !Ask().AskRetry(kTextStatusTimeout))
+        if (!AskRetryOrGiveUp(kTextStatusTimeout))
             return 0;
     }
 }
@@ -303,7 +332,7 @@ BOOL CHead::ReadIntReply(int& value)
     CString reply;
     while (!ReadReply(reply, kReplyTimeoutMs))
     {
-        if (!Line() || !Ask().AskRetry(kTextStatusTimeout))
+        if (!AskRetryOrGiveUp(kTextStatusTimeout))
         {
             // The status did not come: the head owes none the next command should wait for.
             m_nStatusOwed = 0;
@@ -1015,12 +1044,16 @@ BOOL CHead::ReadDataPoint(float& value)
         if (!m_strPointRequest.IsEmpty())
         {
             const CString request = m_strPointRequest;
+            const bool sweep = m_bSweepRequest;
             StopScan();
-            if (!SendRaw(request))
+            if (!RequestPoints(request, sweep))
                 return 0;
-            m_bSweepAskedAgain = m_bSweepRequest;
+            m_bSweepAskedAgain = sweep;
         }
     }
+    // A single point is all a reading sends; a sweep's end is its scan's to know.
+    if (!m_bSweepRequest)
+        m_bPointsPending = false;
     m_nLastDataPoint = point;
     value = float(point);
     return 1;
@@ -1038,7 +1071,16 @@ BOOL CHead::RequestPoints(const CString& command, bool sweep)
     m_strPointRequest = command;
     m_bSweepRequest = sweep;
     m_bSweepAskedAgain = false;
-    return SendRaw(command);
+    if (!SendRaw(command))
+    {
+        // Not asked because the line did not come back in step: reading the points reports it,
+        // and its Retry asks again.
+        CComm* comm = Line();
+        if (!comm || !comm->IsOutOfStep())
+            return 0;
+    }
+    m_bPointsPending = true;
+    return 1;
 }
 
 BOOL CHead::MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value)
@@ -1050,7 +1092,9 @@ BOOL CHead::MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value)
         if (!comm)
             return 0;
         LONG point = 0;
-        if (SendCommand(command) && comm->ReadLong(&point))
+        // A command that could not be asked fails its read at once.
+        SendCommand(command);
+        if (comm->ReadLong(&point))
         {
             m_nLastDataPoint = point;
             value = float(point);
@@ -1131,6 +1175,11 @@ BOOL CHead::StopScan()
     CComm* comm = Line();
     if (!comm)
         return 0;
+    // Points asked for and not all read may still come, however late: the line resynchronises
+    // before its next exchange.
+    if (m_bPointsPending)
+        comm->Abandon();
+    m_bPointsPending = false;
     // At once, not after the statuses owed: a degas being cancelled must not wait for its status.
     comm->SendAtOnce("MR0");
     PurgeLine(*comm);

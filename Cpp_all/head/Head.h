@@ -330,6 +330,13 @@ public:
     // Connect too. For a head whose answers nobody wants any more (a port's probe as the program
     // closes).
     void Cancel();
+    // The same until Resume, from any thread: what the head is being waited for now is given up
+    // without asking anybody (it is owed, and the line resynchronises before its next exchange).
+    // For a start the user stops while it waits on the head.
+    void Interrupt();
+    void Resume();
+    // A new run asks the head again: the questions the user gave up on no longer fail at once.
+    void ResetNoResponse() { m_bNoResponse = 0; }
 
     // ---- What the head keeps (no line traffic) ----
     // A quiet head asks nobody, whatever policy is installed: the port list's probes.
@@ -431,6 +438,8 @@ protected:
     void* m_pOwner; // the instrument descriptor that created the head; not owned
     HANDLE m_hStatusThread;
     HANDLE m_hLeavingThread = nullptr; // the status thread of a line that went, still ending
+    // Set when the user gave up on a question (or an identification went unanswered): every later
+    // question fails at once, asking nobody, until a connect or a new run.
     std::atomic<int> m_bNoResponse;
     // Completion statuses the head owes for commands whose status nobody has read yet.
     int m_nStatusOwed = 0;
@@ -438,9 +447,13 @@ protected:
     CString m_strPointRequest;
     bool m_bSweepRequest = false;
     bool m_bSweepAskedAgain = false;
-    // Set by Cancel; every line the head opens ends its waits on it (manual reset, owned).
+    // Set by Cancel and by Interrupt; every line the head opens ends its waits on it (manual
+    // reset, owned).
     HANDLE m_hCancel = nullptr;
     std::atomic<int> m_bCancelled{0};
+    std::atomic<int> m_bInterrupted{0};
+    // Points were asked for and not all read: stopping the head abandons them.
+    bool m_bPointsPending = false;
 
     // The status thread's view of the line: it outlives a head whose thread did not end in time.
     struct StatusShared
@@ -487,6 +500,10 @@ protected:
     void PurgeLine(CComm& comm);
     // The policy this head asks through: the one that asks nobody while quiet or none is installed.
     IHeadAskPolicy& Ask();
+    // Asks the user whether to wait again for a reply that did not come (text). FALSE when the
+    // user gave up, or nobody could be asked: the questions after it then fail at once, and the
+    // abort flag tells the caller to end what it does.
+    BOOL AskRetryOrGiveUp(LPCTSTR text);
     BOOL QueryInt(LPCTSTR command, int& value);
     BOOL QueryFloat(LPCTSTR command, float& value);
     // Sets and verifies an integer; with defaultForm, 32767 is sent as the letters and "*".

@@ -187,6 +187,10 @@ void CHead::ForgetLeavingThread(DWORD waitMs)
 void CHead::DropLine()
 {
     StopStatusThread();
+    // What was sent reaches the head whole before the port closes (closing empties the transmit
+    // queue): a command cut short would run into the next user's first command.
+    if (m_pComm && !m_pComm->IsDropped() && !m_pComm->IsCancelled())
+        m_pComm->WaitTransmitDone();
     m_pComm.reset();
     m_bOnline = 0;
     m_nStatusOwed = 0;
@@ -281,14 +285,20 @@ CComm* CHead::RetryLine()
         return Line();
     // While connecting, Retry opens the port anew: a line that hung up (an adapter pulled out and
     // put back, the far end of a pseudo-terminal gone) never comes back by itself. The old line
-    // lets go of the port first; a port that does not open yet is asked about again.
+    // lets go of the port first; a port that does not open yet is asked about again. The head
+    // behind it still owes what it owed: its late replies must not answer the questions asked on
+    // the new line.
+    const CComm::Owed owed = m_pComm ? m_pComm->GetOwed() : CComm::Owed{};
     m_pComm.reset();
     if (m_bCancelled)
         return nullptr;
     auto comm = std::make_shared<CComm>();
     comm->SetCancelEvent(m_hCancel);
     if (comm->Open(m_nPort, TRUE) == 0)
+    {
+        comm->TakeOwed(owed);
         m_pComm = std::move(comm);
+    }
     return m_pComm.get();
 }
 
@@ -425,6 +435,9 @@ BOOL CHead::Disconnect()
 
 BOOL CHead::Reconnect()
 {
+    // A stopped wait is no line that went: the head keeps its line.
+    if (m_bInterrupted)
+        return 0;
     Disconnect();
     return Connect(m_nPort);
 }
@@ -507,6 +520,12 @@ BOOL CHead::CheckErrors()
     m_bStatusTimedOut = 0;
     if (!Line())
         return 0;
+    // The user gave up on the head: nothing more is asked, and the caller ends what it does.
+    if (m_bNoResponse)
+    {
+        m_bAbort = 1;
+        return 0;
+    }
 
     int status = 0;
     for (;;)

@@ -1,7 +1,9 @@
 // Tests: the head emulator holds the reply to one command back until it is released: by the test
-// (Release), or once the program has asked the head that command again, so the held reply comes
-// after the second asking whatever the machine's load. Everything the head sends later waits
-// behind it, as on a real head that answers in order.
+// (Release), or once the program has asked the head anything more after that command (asked it
+// again, or resynchronised the line before another question), so the held reply comes after that
+// asking whatever the machine's load. A command that asks nothing (the stop, "MR0") can be told
+// not to count. Everything the head sends later waits behind it, as on a real head that answers in
+// order.
 #pragma once
 
 #include "HeadEmulator.h"
@@ -11,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace kel::testkit
 {
@@ -19,8 +22,9 @@ class HeldReply
 {
 public:
     // command is matched as the emulator's faults match it ("MI?" whole, "SC" by its letters).
-    HeldReply(HeadEmulator& emulator, std::string command)
-        : m_emulator(emulator), m_command(std::move(command)), m_before(Count())
+    HeldReply(HeadEmulator& emulator, std::string command, std::string notCounted = {})
+        : m_emulator(emulator), m_command(std::move(command)), m_notCounted(std::move(notCounted)),
+          m_before(Count())
     {
         m_emulator.Delay(m_command, kForeverMs);
         m_watch = std::thread([this] { Watch(); });
@@ -40,21 +44,21 @@ public:
 private:
     static constexpr unsigned kForeverMs = 3600000;
 
+    bool Matches(const std::string& c) const
+    {
+        return m_command.size() == 2 ? c.compare(0, 2, m_command) == 0 : c == m_command;
+    }
     size_t Count() const
     {
         const std::vector<std::string> commands = m_emulator.Commands();
         return static_cast<size_t>(std::count_if(commands.begin(), commands.end(),
-                                                 [&](const std::string& c) {
-                                                     return m_command.size() == 2
-                                                                ? c.compare(0, 2, m_command) == 0
-                                                                : c == m_command;
-                                                 }));
+                                                 [&](const std::string& c) { return Matches(c); }));
     }
-    // Wakes on each command the head receives until the held one was asked again.
+    // Wakes on each command the head receives until one came after the held one.
     void Watch()
     {
         size_t seen = m_emulator.Commands().size();
-        while (!m_stop && Count() < m_before + 2)
+        while (!m_stop && !AskedAfterHeld())
         {
             m_emulator.WaitForCommands(seen + 1, 50);
             seen = m_emulator.Commands().size();
@@ -62,9 +66,20 @@ private:
         if (!m_stop)
             Release();
     }
+    bool AskedAfterHeld() const
+    {
+        const std::vector<std::string> commands = m_emulator.Commands();
+        size_t matched = 0;
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (Matches(commands[i]) && ++matched == m_before + 1)
+                return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(i) + 1, commands.end(),
+                                   [&](const std::string& c) { return c != m_notCounted; });
+        return false;
+    }
 
     HeadEmulator& m_emulator;
     const std::string m_command;
+    const std::string m_notCounted;
     const size_t m_before;
     std::atomic<bool> m_stop{false};
     std::thread m_watch;

@@ -1,6 +1,5 @@
 #include "doc/ScanControl.h"
 
-#include "dialogs/HeadPortLock.h"
 #include "displays/Display.h"
 #include "displays/SplitDisplay.h"
 #include "doc/ActiveView.h"
@@ -139,7 +138,7 @@ void CScanControl::WaitForTasks()
 {
     if (m_nLiveTasks == 0)
         return;
-    m_bStopRequested = 1;
+    RequestStop();
     if (m_shown.GetCurrentScan())
         m_shown.GetCurrentScan()->RequestStopNow();
     while (m_nLiveTasks > 0)
@@ -154,14 +153,8 @@ void CScanControl::OnScanStart()
 {
     if (!m_shown.GetCurrentScan())
         return;
-    // The filament question is asked here, on the user-interface thread: the start task on the
-    // worker then finds the filament on (or the question answered) and shows nothing itself.
-    if (m_records.GetHead() != nullptr && m_records.GetHead()->IsOnline())
-    {
-        CHeadPortLock lock(m_records.GetHead());
-        if (!m_records.GetHead()->EnsureFilamentOn())
-            return;
-    }
+    // Nothing here waits on the head: the start task asks it, on the port's worker.
+    m_bStartPending = 1;
     m_shown.GetCurrentScan()->EnableParameterDialog(0);
     m_shown.GetCurrentScan()->EnableScheduleDialog(0);
     m_hViewWnd = OwnViewWindow(m_shown);
@@ -183,9 +176,18 @@ void CScanControl::OnUpdateScanStart(CCmdUI* pCmdUI)
                    !m_shown.GetCurrentScan()->IsRunning() && !m_bRepeatTimer && m_nLiveTasks == 0);
 }
 
+void CScanControl::RequestStop()
+{
+    // A start waiting on the head ends at once: its wait is given up without a word.
+    std::lock_guard lock(m_startLock);
+    m_bStopRequested = 1;
+    if (m_bStartTaskBusy && m_records.GetHead() != nullptr)
+        m_records.GetHead()->Interrupt();
+}
+
 void CScanControl::OnScanStopNow()
 {
-    m_bStopRequested = 1;
+    RequestStop();
     CPortMonitor& monitor = CPortMonitor::Instance();
     monitor.Enqueue(new CTask(this, CTask::kStop, "STOP task"));
     monitor.Enqueue(new CTask(this, CTask::kStep, "LAST service task"));
@@ -196,6 +198,12 @@ void CScanControl::OnUpdateScanStopNow(CCmdUI* pCmdUI)
     if (m_records.GetHead() == nullptr)
     {
         pCmdUI->Enable(FALSE);
+        return;
+    }
+    // A start still waiting on the head can be stopped too.
+    if (m_bStartPending)
+    {
+        pCmdUI->Enable(TRUE);
         return;
     }
     if (m_shown.GetCurrentScan() && m_shown.GetCurrentDisplay() != nullptr && m_records.GetHead()->IsOnline())
@@ -307,20 +315,36 @@ void CScanControl::OnScanFinished()
 
 int CScanControl::RunStartTask()
 {
-    if (m_bStartTaskBusy || !m_shown.GetCurrentScan() || m_shown.GetCurrentScan()->IsRunning())
-        return 0;
-    m_bStartTaskBusy = 1;
-    if (m_records.GetHead() == nullptr)
     {
-        m_bStartTaskBusy = 0;
-        return RunStopTask();
+        std::lock_guard lock(m_startLock);
+        // Stopped before it began: nothing is asked.
+        if (m_bStopRequested || m_bStartTaskBusy || !m_shown.GetCurrentScan() ||
+            m_shown.GetCurrentScan()->IsRunning())
+        {
+            m_bStartPending = 0;
+            return 0;
+        }
+        m_bStartTaskBusy = 1;
     }
-    m_records.GetHead()->StopScan();
-    if (!m_records.GetHead()->EnsureFilamentOn())
-    {
-        m_bStartTaskBusy = 0;
+    const int result = StartRun();
+    std::lock_guard lock(m_startLock);
+    if (m_records.GetHead() != nullptr)
+        m_records.GetHead()->Resume();
+    m_bStartTaskBusy = 0;
+    m_bStartPending = 0;
+    return result;
+}
+
+int CScanControl::StartRun()
+{
+    CHead* head = m_records.GetHead();
+    if (head == nullptr)
         return RunStopTask();
-    }
+    // A question the user gave up on in an earlier run is asked again.
+    head->ResetNoResponse();
+    head->StopScan();
+    if (!head->EnsureFilamentOn() || m_bStopRequested)
+        return RunStopTask();
     m_shown.GetCurrentScan()->CloseBinaryLog();
     const int mode = m_shown.GetCurrentScan()->GetScanMode();
     const DisplayMode* first = ModeTable::ByMode(m_shown.GetModeWords().mode);
@@ -337,10 +361,7 @@ int CScanControl::RunStartTask()
     }
     m_shown.GetCurrentScan()->StampStartTime();
     if (!m_shown.GetCurrentScan()->CheckMassRange())
-    {
-        m_bStartTaskBusy = 0;
         return RunStopTask();
-    }
     m_shown.GetCurrentScan()->OpenScanLog();
     if (m_shown.GetCurrentScan()->HasAnalysis())
         m_shown.GetCurrentScan()->OpenAnalysisLog();
@@ -358,10 +379,7 @@ int CScanControl::RunStartTask()
     case SCAN_MODE_TRIGGERED:
     {
         if (!m_shown.GetCurrentScan()->AttachDocument(&m_shown.GetScanSite()) || m_hViewWnd == NULL)
-        {
-            m_bStartTaskBusy = 0;
             return 0;
-        }
         // The view shows "no timer" itself, on its own thread, when it could not start one.
         const UINT period = RepeatPeriodMs(m_shown.GetCurrentScan()->GetTriggerPeriod());
         m_bRepeatTimer = ::SendMessage(m_hViewWnd, WM_KEL_STARTREPEATTIMER, period, 0) != 0 ? 1 : 0;
@@ -378,7 +396,6 @@ int CScanControl::RunStartTask()
         break;
     }
     m_shown.SetModifiedFlag(TRUE);
-    m_bStartTaskBusy = 0;
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class IDocRecords;
 class IDocRoles;
@@ -78,6 +79,7 @@ protected:
     // through kelmon/tests/doc/OpenDoc.h.)
     std::atomic<int32_t> m_bRepeatTimer{0};    // a triggered scan's repeat timer runs
     std::atomic<int32_t> m_bStartTaskBusy{0};  // the start task runs
+    std::atomic<int32_t> m_bStartPending{0};   // Start was given; its task has not ended
     std::atomic<int32_t> m_bStepInProgress{0}; // a scan step runs
     std::atomic<int32_t> m_bStopRequested{0};  // Stop Now was given; steps do not queue again
     std::atomic<int> m_nLiveTasks{0};          // tasks of this document alive on the port monitor
@@ -88,10 +90,16 @@ protected:
 
 private:
     class CTask;
+    // The start task's work, with the start marked busy.
+    int StartRun();
+    // Stops the steps from queueing again and ends a start that waits on the head.
+    void RequestStop();
     // The table's and the leak test's alarm sounds stop with the scan.
     void StopAlarmSounds();
 
     IDocRecords& m_records;
     IDocShown& m_shown;
     IDocRoles& m_roles;
+    // Orders Stop Now's interruption of the start's wait with the start task's end.
+    std::mutex m_startLock;
 };

@@ -169,8 +169,9 @@ BOOL CSpectrumScan::AttachDocument(CScanSite* document)
     m_pHead->SetNoiseFloor(m_pSettings->m_noiseFloor);
     m_pHead->GetFirmwareVersion(m_fFirmwareVersion);
     int points = 0;
-    // A line that went meanwhile has told the user itself: no box about the points as well.
-    if (!QueryHeadPoints(points) && !m_pHead->IsConnected())
+    // A line that went meanwhile has told the user itself, and a user who gave up on a question
+    // has ended the attach: no box about the points as well.
+    if (!QueryHeadPoints(points) && (!m_pHead->IsConnected() || m_pHead->GetAbortFlag()))
         return FALSE;
     if (points != m_pSettings->m_pointCount)
     {

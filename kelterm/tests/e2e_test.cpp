@@ -1,6 +1,7 @@
 // kelterm end to end: the program itself, started offscreen with COM3 mapped to a pseudo-terminal on
-// which the head emulator answers, connects the head's row, sends "ID?" and shows the head's
-// identification in its terminal, then closes (answering Yes to "Disconnect from COM3?").
+// which the head emulator answers, connects the head's row right after the port list's probe let
+// the port go, sends "ID?" and shows the head's identification in its terminal, then closes
+// (answering Yes to "Disconnect from COM3?").
 #include "HeadEmulator.h"
 #include "testkit/Program.h"
 #include "testkit/TempDir.h"
@@ -44,9 +45,13 @@ TEST(KeltermEndToEnd, TheProgramConnectsAHeadAndShowsItsIdentification)
     EXPECT_EQ(output.find("ui script: line"), std::string::npos) << output;
     EXPECT_EQ(output.find("unexpected prompt"), std::string::npos) << output;
     const std::vector<std::string> commands = head.Commands();
-    // The list's probe asked first; the typed "ID?" came through the terminal byte for byte.
+    // The list's probe asked first and let the port go with its wake-up ("ER?") sent whole; the
+    // terminal, connected right after, sent the typed "ID?" byte for byte as a command of its own.
+    ASSERT_GE(commands.size(), 3u) << output;
     EXPECT_GE(std::count(commands.begin(), commands.end(), "ID?"), 2) << output;
-    EXPECT_NE(head.Received().find("ID?\r"), std::string::npos);
+    EXPECT_EQ(commands[commands.size() - 2], "ER?") << output;
+    EXPECT_EQ(commands.back(), "ID?") << output;
+    EXPECT_TRUE(head.Received().ends_with("ER?\r\nID?\r")) << output;
 }
 
 } // namespace

@@ -43,10 +43,11 @@ protected:
     EmulatorTest() : head(modem) { modem.RegisterAs(kCom); }
     void SetUp() override { ASSERT_EQ(comm.Open(kCom - 1), 0); }
 
-    // Sends a command and returns the reply line without its CR ("" on time-out).
-    std::string Ask(const char* command)
+    // Sends a command and returns the reply line without its CR ("" on time-out). At once: without
+    // the line's resynchronising after a reply that did not come.
+    std::string Ask(const char* command, bool atOnce = false)
     {
-        EXPECT_EQ(comm.Send(command), 1);
+        EXPECT_EQ(atOnce ? comm.SendAtOnce(command) : comm.Send(command), 1);
         char line[101] = {};
         int n = comm.ReadLine(line, 2000);
         if (n <= 0 || line[n - 1] != '\r')
@@ -290,33 +291,33 @@ TEST_F(EmulatorTest, AnyCommandEndsAScan)
 
 TEST_F(EmulatorTest, SilenceSwallowsRepliesButTheHeadStillListens)
 {
-    // A reply that should not come: the line's 2 s time-out passes in 20 ms. A reply that came
-    // anyway would also show up as the answer to the next question.
+    // A reply that should not come: the line's 2 s time-out passes in 20 ms. Everything is asked
+    // at once, so a reply that came anyway would show up as the answer to the next question.
     auto unanswered = [&](const char* command)
     {
         TimeoutScale fast(0.01);
-        return Ask(command).empty();
+        return Ask(command, true).empty();
     };
     head.SetSilent(true);
     EXPECT_TRUE(unanswered("MI?"));
-    ASSERT_EQ(comm.Send("MI9"), 1);
+    ASSERT_EQ(comm.SendAtOnce("MI9"), 1);
     ASSERT_TRUE(head.WaitForCommands(2)); // taken while silent, however slow the machine
     head.SetSilent(false);
-    EXPECT_EQ(Ask("MI?"), "9");
+    EXPECT_EQ(Ask("MI?", true), "9");
 
     // One command, once.
     head.Silence("ID?", 1);
     EXPECT_TRUE(unanswered("ID?"));
-    EXPECT_EQ(Ask("ID?"), "ZOLKEL200VER1.02SN12345");
+    EXPECT_EQ(Ask("ID?", true), "ZOLKEL200VER1.02SN12345");
 
     // Two letters silence every command of that name until cleared; others still answer.
     head.Silence("MF");
     EXPECT_TRUE(unanswered("MF?"));
-    EXPECT_EQ(Ask("SA?"), "10");
+    EXPECT_EQ(Ask("SA?", true), "10");
     EXPECT_TRUE(unanswered("MF?"));
     ASSERT_TRUE(head.WaitForCommands(8));
     head.ClearFaults();
-    EXPECT_EQ(Ask("MF?"), "100");
+    EXPECT_EQ(Ask("MF?", true), "100");
     EXPECT_EQ(head.Commands().size(), 9u);
 }
 

@@ -3,6 +3,7 @@
 #include "head_test_fixture.h"
 
 #include "testsupport/ScopedHeadSettings.h"
+#include "win32/kobject.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 using headtest::Commands;
 using headtest::HeadTest;
@@ -204,6 +206,41 @@ TEST_F(HeadConnectTest, ConnectDisconnectAndReconnect)
     EXPECT_TRUE(head.Reconnect());
     EXPECT_TRUE(head.IsOnline());
     EXPECT_TRUE(prompts.Prompts().empty());
+}
+
+// The status thread's wake-up is the last thing a line says before its port closes (a port probe
+// lets its line go this way); closing empties the transmit queue, so the port stays open until the
+// wake-up went out whole: half a command would run into the next user's first one.
+TEST_F(HeadConnectTest, LettingTheLineGoSendsItsLastCommandWholeFirst)
+{
+    ConnectHead();
+    ClearLog();
+    modem.SetRts(false); // the head holds our CTS: what we send waits in the transmit queue
+    ASSERT_TRUE(Eventually([&] { return head.GetComm()->IsCtsOn() == 0; }));
+    kel::testkit::FakeClock clock;
+    std::atomic<bool> gone{false};
+    std::thread leaving(
+        [&]
+        {
+            head.Disconnect();
+            gone = true;
+        });
+    // Time moves in short steps once the threads wait, never as far as the transmit wait gives up
+    // (2 s without progress).
+    const auto step = [&]
+    {
+        Eventually([&] { return gone || kel::SettledWaitCount() >= 1; });
+        clock.Advance(20);
+    };
+    for (int i = 0; i < 50 && modem.IsOpen(); ++i)
+        step();
+    EXPECT_TRUE(modem.IsOpen()) << "the port closed with its last command still queued";
+    modem.SetRts(true);
+    while (!gone)
+        step();
+    leaving.join();
+    EXPECT_FALSE(modem.IsOpen());
+    EXPECT_EQ(Received("ER?\r\n"), "ER?\r\n");
 }
 
 TEST_F(HeadConnectTest, ConnectOnAPortThatDoesNotOpenLeavesNoLine)
@@ -521,7 +558,8 @@ TEST_F(HeadConnectTest, CheckErrorsTimeOutSetsTheFlagAndRetryAsksAgain)
     prompts.Expect("timed out during a status query").Reply(IDIGNORE);
     ClearLog();
     EXPECT_TRUE(head.CheckErrors());
-    EXPECT_EQ(emu.Commands(), Commands{"ER?"});
+    // The status given up on before may still come: the line is put back in step first.
+    EXPECT_EQ(emu.Commands(), (Commands{"ID?", "ER?"}));
 }
 
 TEST_F(HeadConnectTest, CommunicationGroupBitsMarkATimeOut)

@@ -4,8 +4,10 @@
 // every later question gets its own answer.
 #include "head_test_fixture.h"
 
+#include "FakeClockDriver.h"
 #include "HeldReply.h"
 #include "testkit/PromptHook.h"
+#include "testkit/TraceCapture.h"
 
 #include <functional>
 #include <string>
@@ -41,6 +43,21 @@ std::string Points(CHead& head, int count)
         text += std::to_string(int(value)) + " ";
     }
     return text;
+}
+
+// A single mass read as a table channel or a pressure-versus-time sample reads it: the reading
+// asked for (a noise floor of -1 keeps the head's), a wait for its point with the port free, the
+// point.
+std::function<bool(CHead&, std::string&)> Reading(int mass, int noiseFloor)
+{
+    return [=](CHead& h, std::string& got)
+    {
+        if (!h.StartSingleMass(mass, noiseFloor))
+            return false;
+        h.WaitForBytes(4, 2000);
+        got = Points(h, 1);
+        return got.find("no point") == std::string::npos;
+    };
 }
 
 const LatePath kPaths[] = {
@@ -79,16 +96,8 @@ const LatePath kPaths[] = {
          got = Points(h, 6);
          return got.find("no point") == std::string::npos;
      }},
-    {"SingleMassReading", "MR28", kDataTimeout,
-     [](CHead& h, std::string& got)
-     {
-         // A table channel's reading and a pressure-versus-time sample alike.
-         if (!h.StartSingleMass(28, -1))
-             return false;
-         h.WaitForBytes(4, 3000);
-         got = Points(h, 1);
-         return got.find("no point") == std::string::npos;
-     }},
+    // A table channel's reading and a pressure-versus-time sample alike.
+    {"SingleMassReading", "MR28", kDataTimeout, Reading(28, -1)},
 };
 
 // When the user answers the time-out box.
@@ -122,7 +131,7 @@ std::vector<LateCase> AllCases()
     return cases;
 }
 
-class LateReplyTest : public HeadTest, public ::testing::WithParamInterface<LateCase>
+class LateReplyBase : public HeadTest
 {
 protected:
     void SetUp() override
@@ -160,6 +169,10 @@ protected:
             EXPECT_EQ(value, s.value) << s.letters << "?";
         }
     }
+};
+
+class LateReplyTest : public LateReplyBase, public ::testing::WithParamInterface<LateCase>
+{
 };
 
 TEST_P(LateReplyTest, EachReplyAnswersItsOwnQuestionAndOnlyTheTimeOutBoxShows)
@@ -208,10 +221,14 @@ TEST_F(GiveUpTest, ACancelledVerifiedSetterLeavesItsLateReplyToNobody)
     kel::testkit::HeldReply held(emu, "NF?");
     prompts.Expect(kStatusTimeout).Reply(IDCANCEL);
     EXPECT_FALSE(head.SetNoiseFloor(3));
+    // Cancel ended what asked it: the next question fails at once without a box.
+    int value = 0;
+    EXPECT_FALSE(head.QueryInitialMass(value));
     held.Release();
+    // A new run asks again.
+    head.ResetNoResponse();
     emu.SetSetting("MI", "11");
     emu.SetSetting("SA", "9");
-    int value = 0;
     EXPECT_TRUE(head.QueryInitialMass(value));
     EXPECT_EQ(value, 11);
     EXPECT_TRUE(head.QueryStepsPerAmu(value));
@@ -230,5 +247,150 @@ TEST_F(GiveUpTest, ASilentHeadGetsOneBoxPerWait)
     EXPECT_FALSE(head.QueryNoiseFloor(value));
     EXPECT_EQ(box.Calls(), 1);
 }
+
+// ---- However late: the held reply comes at a set time on the fake clock ---------------------------
+
+constexpr const char* kNoHead = "No KEL Head was detected";
+
+// One way of asking the head, the command whose reply is held back, the wait that gives up on it,
+// and the box the user then sees.
+struct AskingPath
+{
+    const char* name;
+    const char* command;
+    DWORD timeoutMs;
+    const char* box;
+    std::function<bool(CHead&, std::string&)> run;
+};
+
+const AskingPath kAskingPaths[] = {
+    // The identification gives up after three tries of 3 s.
+    {"Connect", "ID?", 9000, kNoHead, kPaths[0].run},
+    {"VerifiedSetter", "MI?", 10000, kStatusTimeout, kPaths[1].run},
+    {"StatusQuery", "NF?", 10000, kStatusTimeout, kPaths[2].run},
+    {"AnalogSweep", "SC", 3000, kDataTimeout, kPaths[3].run},
+    {"TableReading", "MR28", 3000, kDataTimeout, Reading(28, -1)},
+    // A pressure-versus-time sample sets its channel's noise floor first.
+    {"PvsTReading", "MR18", 3000, kDataTimeout, Reading(18, 4)},
+};
+
+// How late the reply comes after its wait gave up: times its time-out, or ten minutes.
+struct Lateness
+{
+    const char* name;
+    double timeouts;
+    DWORD ms;
+};
+
+const Lateness kLateness[] = {
+    {"OneAndAHalf", 1.5, 0},
+    {"Three", 3, 0},
+    {"Twelve", 12, 0},
+    {"TenMinutes", 0, 600000},
+};
+
+enum class Then
+{
+    Retry,    // Retry on every box until the reply came
+    NewStart, // Cancel on the first box, then the same asked again at once (a new run)
+};
+
+struct LateClockCase
+{
+    const AskingPath* path;
+    const Lateness* late;
+    Then then;
+};
+
+std::vector<LateClockCase> LateClockCases()
+{
+    std::vector<LateClockCase> cases;
+    for (const AskingPath& path : kAskingPaths)
+        for (const Lateness& late : kLateness)
+            for (Then then : {Then::Retry, Then::NewStart})
+                cases.push_back({&path, &late, then});
+    return cases;
+}
+
+std::string LateClockName(const ::testing::TestParamInfo<LateClockCase>& info)
+{
+    return std::string(info.param.path->name) + "_" + info.param.late->name +
+           (info.param.then == Then::Retry ? "_Retry" : "_CancelThenNewStart");
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class LateReplyOnTheClockTest : public LateReplyBase, public ::testing::WithParamInterface<LateClockCase>
+{
+};
+
+TEST_P(LateReplyOnTheClockTest, EveryLaterReplyAnswersItsOwnQuestionWithOneBoxPerGiveUp)
+{
+    const AskingPath& path = *GetParam().path;
+    const Lateness& late = *GetParam().late;
+    std::string onTime;
+    ASSERT_TRUE(path.run(head, onTime)) << "on time";
+    ASSERT_TRUE(emu.WaitUntilQuiet());
+
+    // The head's status thread is back in its wait: the one that waits besides the operation.
+    ASSERT_TRUE(kel::testkit::WaitForSettledWaits(1));
+    kel::testkit::TraceCapture trace("head");
+    const bool connecting = std::string(path.name) == "Connect";
+    kel::testkit::FakeClockDriver clock(emu, connecting ? 0 : kel::SettledWaitCount());
+    // The reply comes that long after its wait gave up, and never as another wait ends.
+    const uint64_t lateMs = late.ms ? late.ms : uint64_t(late.timeouts * path.timeoutMs);
+    const uint64_t due = clock.Now() + path.timeoutMs + lateMs + 137;
+    emu.Delay(path.command, unsigned(due - clock.Now()));
+    clock.LandOn(due);
+
+    auto& boxes = prompts.Expect(path.box).Reply(GetParam().then == Then::Retry ? IDRETRY : IDCANCEL);
+    if (GetParam().then == Then::Retry)
+        boxes.AnyTimes();
+    std::string got;
+    const bool ok = clock.Run([&] { return path.run(head, got); });
+    if (GetParam().then == Then::Retry)
+    {
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(got, onTime);
+    }
+    else
+    {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(boxes.Calls(), 1) << "Cancel ends it at the first box";
+        // A new run asks again at once; the reply still to come is no answer to it.
+        head.ResetNoResponse();
+        prompts.Expect(path.box).Reply(IDRETRY).AnyTimes();
+        // Its first question may be a setting (a reading's noise floor) rather than the reading.
+        prompts.Expect(kStatusTimeout).Reply(IDRETRY).AnyTimes();
+        ASSERT_TRUE(clock.Run([&] { return path.run(head, got); }));
+        EXPECT_EQ(got, onTime);
+    }
+    // Whatever is still held comes now.
+    clock.RunUntil(due);
+    clock.Run(
+        [&]
+        {
+            ExpectEveryReplyIsItsQuestions();
+            return true;
+        });
+
+    // Each box answers one wait that gave up: the first, or a resynchronising that found no answer
+    // (an identification gives up after three tries).
+    const std::string text = trace.Text();
+    const size_t shown = prompts.Prompts().size();
+    if (!connecting)
+        EXPECT_EQ(shown, 1 + Count(text, "still out of step")) << text;
+    else
+        EXPECT_LE(shown, 1 + lateMs / path.timeoutMs) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LateReplyOnTheClockTest, ::testing::ValuesIn(LateClockCases()),
+                         LateClockName);
 
 } // namespace

@@ -63,4 +63,21 @@ TEST(HeadTrace, AreasPrintTheExchangeOfARealHeadLine)
     }
 }
 
+// A backslash in the bytes is written doubled, so that in a trace a backslash always begins an
+// escape: a data byte 0x5C followed by "x41" cannot pass for the byte 0x41.
+TEST(HeadTrace, EveryBackslashOfTheTraceBeginsAnEscape)
+{
+    TraceCapture capture("head");
+    {
+        ScriptedPrompts prompts;
+        VirtualNullModem modem;
+        modem.RegisterAs(kCom);
+        CComm comm;
+        ASSERT_EQ(comm.Open(kCom - 1), 0);
+        ASSERT_EQ(comm.SendAtOnce("A\\x41\x01\x7F"), 1);
+    }
+    EXPECT_NE(capture.Text().find("[head] COM62 > A\\\\x41\\x01\\x7F\\r\\n\n"), std::string::npos)
+        << capture.Text();
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "dialogs/HeadWaitDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "HeadEmulator.h"
+#include "HeldReply.h"
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
 #include "model/LeakData.h"
@@ -562,28 +563,152 @@ TEST_F(LineFaultTest, AReplyThatComesAfterItsQueryGaveUpIsDroppedBeforeTheQueryI
     ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
 }
 
-// ---- Retry when the points do not come ------------------------------------------------------------
+// ---- A reading held back: Retry, Cancel then Start, Stop Now then Start ---------------------------
 
-// A mode and the command whose points the head fails to send once.
-struct LostRequest
+// A mode and a request whose reply the head fails to send, or holds back.
+struct ModeRequest
 {
     const char* name;
     const ModeRun* mode;
     const char* command;
 };
 
-const LostRequest kLostRequests[] = {
+// The readings the head holds back until it is asked something more.
+const ModeRequest kHeldReadings[] = {
+    {"AnalogSweep", &kModes[0], "SC1"},
+    {"TableReading", &kModes[2], "MR18"},
+    {"PvsTReading", &kModes[4], "MR18"},
+};
+
+enum class UserAct
+{
+    Retry,            // Retry on the time-out box: the run goes on
+    CancelThenStart,  // Cancel on it: the run ends; Start again
+    StopNowThenStart, // Stop Now while the reading is awaited; Start again
+};
+
+struct HeldCase
+{
+    const ModeRequest* reading;
+    UserAct act;
+};
+
+std::vector<HeldCase> HeldCases()
+{
+    std::vector<HeldCase> cases;
+    for (const ModeRequest& reading : kHeldReadings)
+        for (UserAct act : {UserAct::Retry, UserAct::CancelThenStart, UserAct::StopNowThenStart})
+            cases.push_back({&reading, act});
+    return cases;
+}
+
+std::string HeldName(const ::testing::TestParamInfo<HeldCase>& info)
+{
+    static const char* const acts[] = {"Retry", "CancelThenStart", "StopNowThenStart"};
+    return std::string(info.param.reading->name) + "_" + acts[static_cast<int>(info.param.act)];
+}
+
+class ReadingHeldBack : public LineFaultTest, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows)
+{
+    const ModeRequest& reading = *GetParam().reading;
+    const UserAct act = GetParam().act;
+    // A single reading answers as fast as the line takes it, so the next command does not end it
+    // first: held back, it comes however late, as on a head that answers in order.
+    if (std::string(reading.command).starts_with("MR"))
+        Head().SetPointTiming(false);
+    StartIn(*reading.mode);
+    if (HasFatalFailure())
+        return;
+    auto& timeout = prompts->Expect("Data aquisition timeout")
+                        .Reply(act == UserAct::Retry ? IDRETRY : IDCANCEL)
+                        .AnyTimes();
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    const auto asked = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string(reading.command));
+    };
+    const auto before = asked();
+    const int logged = LoggedWhileRunning();
+    // It comes once the program asks the head something after it: not on the stop, which asks
+    // nothing, but on the next question, a new run's included.
+    std::optional<kel::testkit::HeldReply> held;
+    {
+        // The wait for the held reply passes quickly; what comes after the box runs on the real
+        // clock, however slow the machine is to release the reply.
+        std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
+        PromptHook hook(*prompts, "Data aquisition timeout", [&] { fast.reset(); });
+        held.emplace(Head(), reading.command, "MR0");
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
+        switch (act)
+        {
+        case UserAct::Retry:
+            ASSERT_TRUE(
+                UiTest::PumpUntil([&] { return timeout.Calls() == 1 && LoggedWhileRunning() >= logged + 2; },
+                                  kel::e2e::kHangMs))
+                << "the run goes on";
+            Click(ID_SCAN_STOPNOW);
+            break;
+        case UserAct::CancelThenStart:
+            ASSERT_TRUE(UiTest::PumpUntil([&] { return timeout.Calls() == 1; }, kel::e2e::kHangMs));
+            break;
+        case UserAct::StopNowThenStart:
+            Click(ID_SCAN_STOPNOW);
+            break;
+        }
+        ASSERT_TRUE(Stopped(m_doc));
+    }
+    if (act != UserAct::Retry)
+    {
+        // The reply held back came meanwhile, late: the new run takes none of it for its own.
+        const int loggedBefore = Logged();
+        Click(ID_SCAN_START);
+        ASSERT_TRUE(UiTest::PumpUntil(
+            [&] {
+                return Scan()->IsRunning() && LoggedWhileRunning() >= 2 &&
+                       LoggedWhileRunning() != loggedBefore;
+            },
+            kel::e2e::kHangMs))
+            << "the new run logs";
+        Click(ID_SCAN_STOPNOW);
+        ASSERT_TRUE(Stopped(m_doc));
+    }
+    held.reset();
+    // Stop Now while a sweep or a sample waits on the head lets that wait end first: its box then.
+    EXPECT_EQ(timeout.Calls() == 1 || act == UserAct::StopNowThenStart, true);
+    EXPECT_LE(timeout.Calls(), 1);
+    const std::vector<kel::PromptRequest> shown = prompts->Prompts();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const kel::PromptRequest& p) { return p.kind == kel::PromptKind::MessageBox; }),
+              timeout.Calls())
+        << "no other box";
+    ExpectLogOnDisk(Scan());
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, ReadingHeldBack, ::testing::ValuesIn(HeldCases()), HeldName);
+
+// ---- Retry when the points do not come ------------------------------------------------------------
+
+// The requests whose points the head fails to send once.
+const ModeRequest kLostRequests[] = {
     {"AnalogSweep", &kModes[0], "SC1"},
     {"TableReading", &kModes[2], "MR18"},
 };
 
-class PointsLost : public LineFaultTest, public ::testing::WithParamInterface<LostRequest>
+class PointsLost : public LineFaultTest, public ::testing::WithParamInterface<ModeRequest>
 {
 };
 
 TEST_P(PointsLost, RetryOnTheTimeoutAsksTheHeadAgainAndTheRunGoesOn)
 {
-    const LostRequest& lost = GetParam();
+    const ModeRequest& lost = GetParam();
     StartIn(*lost.mode);
     if (HasFatalFailure())
         return;
@@ -614,7 +739,7 @@ TEST_P(PointsLost, RetryOnTheTimeoutAsksTheHeadAgainAndTheRunGoesOn)
     EXPECT_EQ(timeout.Calls(), 1);
 }
 
-std::string LostName(const ::testing::TestParamInfo<LostRequest>& info)
+std::string LostName(const ::testing::TestParamInfo<ModeRequest>& info)
 {
     return info.param.name;
 }
@@ -652,8 +777,8 @@ TEST_P(FilamentOffAtStart, EachFilamentQuestionAnswersItsButtonsAndEscapeAndTheS
     if (HasFatalFailure())
         return;
     const HWND frame = Frame()->GetSafeHwnd();
-    // Start asks first; going on without the filament this time lets the sweep ask again, from
-    // the worker that runs it. Each box is answered at once, as a quick user does.
+    // The start asks first, from the port's worker; going on without the filament this time runs
+    // one sweep, and the next sweep asks again. Each box is answered at once, as a quick user does.
     std::vector<std::string> problems;
     const auto note = [&](bool fine, const std::string& what)
     {
@@ -696,7 +821,7 @@ TEST_P(FilamentOffAtStart, EachFilamentQuestionAnswersItsButtonsAndEscapeAndTheS
     EXPECT_TRUE(::IsWindowEnabled(frame)) << "the main window takes input again";
     if (!answer.runs)
     {
-        EXPECT_EQ(Logged(), 0);
+        EXPECT_EQ(Logged(), 1) << "the sweep run without the filament, and no other";
         EXPECT_EQ(Head().Setting("FL"), "0.00");
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);

@@ -10,6 +10,7 @@
 #include "doc/KelDocCommands.h"
 #include "EmulatedLine.h"
 #include "head/Head.h"
+#include "head/HeadBoxPolicy.h"
 #include "KelMessages.h"
 #include "model/AnalogData.h"
 #include "ports/ConnectorBinding.h"
@@ -30,17 +31,23 @@
 #include "tests/TestCmdUI.h"
 #include "model/Units.h"
 #include "view/KelView.h"
+#include "win32/clock.h"
 #include "OpenScan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 using kel::testkit::Field;
 using kel::testkit::OpenScan;
@@ -594,27 +601,192 @@ constexpr int kCom = 61;
 class KelViewSerialTest : public KelViewTest
 {
 protected:
+    void SetUp() override
+    {
+        KelViewTest::SetUp();
+        CHeadBoxPolicy::Install(); // as the program: a head that does not answer asks the user
+    }
     void TearDown() override
     {
         KelViewTest::TearDown();
+        CHead::SetAskPolicy(nullptr);
         m_line.emulator.SetDsr(true);
+    }
+
+    // The document bound to the head on the line through the connector list's Connect.
+    void ConnectLine()
+    {
+        StartMonitor();
+        const std::string connector = m_line.Connector();
+        CPortList::Instance().Refresh();
+        std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(connector);
+        ASSERT_TRUE(entry) << "no entry " << connector;
+        ASSERT_EQ(ToggleConnector(*entry, m_doc->GetHeadBinding().GetPortDocument(), CPortList::Instance(),
+                                  CPortBindingRegistry::GetInstance()),
+                  ToggleResult::Connected);
+        ASSERT_TRUE(m_doc->GetHead()->IsOnline());
+        EXPECT_EQ(m_doc->GetHeadBinding().GetPortMutex(), entry->GetPortLock());
+    }
+
+    // The commands the head received since the log held before of them.
+    std::vector<std::string> CommandsSince(size_t before) const
+    {
+        const std::vector<std::string> all = m_line.emulator.Commands();
+        return before < all.size()
+                   ? std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end())
+                   : std::vector<std::string>();
+    }
+    bool Asked(size_t before, const std::string& command) const
+    {
+        const std::vector<std::string> since = CommandsSince(before);
+        return std::find(since.begin(), since.end(), command) != since.end();
+    }
+    // What was asked after the last command of all (the stop command, which asks nothing, left out).
+    std::vector<std::string> AskedAfterLast(const std::string& command) const
+    {
+        const std::vector<std::string> all = m_line.emulator.Commands();
+        const auto last = std::find(all.rbegin(), all.rend(), command);
+        std::vector<std::string> after;
+        for (auto it = last.base(); last != all.rend() && it != all.end(); ++it)
+            if (*it != "MR0")
+                after.push_back(*it);
+        return after;
+    }
+
+    // Settings of distinct values asked of the head: a reply one question behind reads as another's.
+    void ExpectRepliesMatchTheirQueries()
+    {
+        const struct
+        {
+            const char* letters;
+            int value;
+            BOOL (CHead::*query)(int&);
+        } settings[] = {{"DI", 77, &CHead::QueryDI},
+                        {"NF", 6, &CHead::QueryNoiseFloor},
+                        {"SA", 9, &CHead::QueryStepsPerAmu}};
+        for (const auto& q : settings)
+            m_line.emulator.SetSetting(q.letters, std::to_string(q.value));
+        for (const auto& q : settings)
+        {
+            int value = 0;
+            EXPECT_TRUE((m_doc->GetHead()->*q.query)(value)) << q.letters;
+            EXPECT_EQ(value, q.value) << q.letters << "?";
+        }
     }
 
     kel::testkit::EmulatedLine m_line{kCom};
 };
 
+// Layer time stands still in these tests, so a wait on the head never ends by itself. Should one
+// ever run on the user-interface thread, the test would hang there: after two minutes of real time
+// this moves layer time an hour on, so the wait gives up and the test fails instead.
+class UnstickAfterMinutes
+{
+public:
+    UnstickAfterMinutes()
+        : m_thread(
+              [this]
+              {
+                  std::unique_lock lock(m_mutex);
+                  if (!m_done.wait_for(lock, std::chrono::minutes(2), [&] { return m_finished; }))
+                      kel::AdvanceFakeClock(3600000);
+              })
+    {
+    }
+    ~UnstickAfterMinutes()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+TEST_F(KelViewSerialTest, WhileTheStartWaitsOnTheHeadTheWindowPaintsAndStopNowEndsTheStartAtOnce)
+{
+    ConnectLine();
+    MakeAnalogScan(SCAN_MODE_SINGLE);
+    std::optional<kel::testkit::FakeClock> clock(std::in_place);
+    std::optional<UnstickAfterMinutes> unstick(std::in_place);
+    // The start's first question is answered only once the test lets it.
+    m_line.emulator.Delay("FL?", 3600000);
+    const auto paints = [&]
+    {
+        m_view->Invalidate();
+        return UiTest::PumpUntil([&] { return !::GetUpdateRect(m_view->GetSafeHwnd(), nullptr, FALSE); });
+    };
+
+    // Start is posted as the menu posts it: the handler returns while the start waits on the head.
+    size_t before = m_line.emulator.Commands().size();
+    m_frame->PostMessage(WM_COMMAND, ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Asked(before, "FL?"); }));
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 0);
+    EXPECT_EQ(Update(ID_SCAN_STOPNOW).enabled, 1) << "a start waiting on the head can be stopped";
+    EXPECT_TRUE(paints()) << "the window paints while the start waits";
+    // Stop Now ends it at once: layer time has not moved, so no wait ran out.
+    m_frame->PostMessage(WM_COMMAND, ID_SCAN_STOPNOW);
+    ASSERT_TRUE(RunEnded());
+    EXPECT_TRUE(m_prompts.Prompts().empty()) << "no box";
+    EXPECT_TRUE(AskedAfterLast("FL?").empty()) << "nothing more of that start was asked";
+    EXPECT_EQ(Points(), 0);
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+
+    // A new start while that reply is still held first puts the line back in step, on the port's
+    // worker: the window paints meanwhile, and the late reply is taken for nothing.
+    before = m_line.emulator.Commands().size();
+    m_frame->PostMessage(WM_COMMAND, ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Asked(before, "ID?"); }));
+    EXPECT_EQ(Update(ID_SCAN_STOPNOW).enabled, 1);
+    EXPECT_TRUE(paints()) << "the window paints while the line is put back in step";
+    unstick.reset();
+    clock.reset();
+    m_line.emulator.ClearFaults();
+    ASSERT_TRUE(RunEnded());
+    EXPECT_EQ(Points(), kPoints);
+    EXPECT_TRUE(Scan()->EndedNormally());
+    EXPECT_TRUE(m_prompts.Prompts().empty()) << "no box";
+    ExpectRepliesMatchTheirQueries();
+}
+
+TEST_F(KelViewSerialTest, CancelOnTheFirstBoxEndsAStartOnAHeadThatStoppedAnsweringWithThatBoxAlone)
+{
+    ConnectLine();
+    MakeAnalogScan(SCAN_MODE_SINGLE);
+    // The head answers nothing from the start's first mass on.
+    m_line.emulator.Silence("MI?");
+    auto& box = m_prompts.Expect("timed out during a status query").Reply(IDCANCEL);
+    const size_t before = m_line.emulator.Commands().size();
+    {
+        kel::testkit::TimeoutScale fast(0.01);
+        Command(ID_SCAN_START);
+        ASSERT_TRUE(RunEnded());
+    }
+    EXPECT_EQ(box.Calls(), 1);
+    EXPECT_EQ(m_prompts.Prompts().size(), 1u) << "one box";
+    EXPECT_TRUE(Asked(before, "MI?"));
+    EXPECT_TRUE(AskedAfterLast("MI?").empty()) << "no question of that start after the one given up";
+    EXPECT_EQ(Points(), 0);
+
+    // The head answers again: the next start runs whole.
+    m_line.emulator.ClearFaults();
+    Command(ID_SCAN_START);
+    ASSERT_TRUE(RunEnded());
+    EXPECT_EQ(Points(), kPoints);
+    EXPECT_EQ(m_prompts.Prompts().size(), 1u);
+    ExpectRepliesMatchTheirQueries();
+}
+
 TEST_F(KelViewSerialTest, ALineDroppedMidSweepStopsTheRunAndKeepsTheLoggedSweeps)
 {
-    StartMonitor();
-    const std::string connector = m_line.Connector();
-    CPortList::Instance().Refresh();
-    std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(connector);
-    ASSERT_TRUE(entry) << "no entry " << connector;
-    ASSERT_EQ(ToggleConnector(*entry, m_doc->GetHeadBinding().GetPortDocument(), CPortList::Instance(),
-                              CPortBindingRegistry::GetInstance()),
-              ToggleResult::Connected);
-    ASSERT_TRUE(m_doc->GetHead()->IsOnline());
-    EXPECT_EQ(m_doc->GetHeadBinding().GetPortMutex(), entry->GetPortLock());
+    ConnectLine();
     // The head's replies to the connection are taken off the line before the scan asks its own.
     UiTest::Pump(100);
     MakeAnalogScan(SCAN_MODE_CONTINUOUS);
