@@ -372,6 +372,10 @@ void CModeSwitcher::ApplyTableCoupling(const SplitLayout& layout)
         {
             table->m_currentPeriod = spectrum->m_sweepTime;
             table->SetDisplayFloat(PvsTWords::kPointTime, spectrum->m_sweepTime);
+            // The split runs on the spectrum's trigger: a sweep, and the trend's sample after it,
+            // every sweep time, the period the trend's logs, exports and file state.
+            spectrum->m_triggerPeriod = spectrum->m_sweepTime;
+            spectrum->m_periodUnits = 0;
         }
     }
     table->m_bAnalogCoupled = 1;
