@@ -240,10 +240,12 @@ int CTrendDisplay::ShowHistory(int points, int /*unused*/)
     if (HistoryWindow(&from, &to) && (lo != from || hi != to))
         ShowTimeWindow(from, to);
     WRMoveHistScroll(graph, TraceObject(), static_cast<float>(m_nHistoryNewest - target) * step, &used);
-    const int moved = static_cast<int>(std::lround(used / step));
-    m_nHistoryNewest -= moved;
+    // The view stands where it was asked to: the trace follows the time axis of that screenful, with
+    // the samples at its whole-second ends that a screen of the trace alone would leave out.
+    const int moved = m_nHistoryNewest - target;
+    m_nHistoryNewest = target;
     ShowHistoryWindow();
-    return HistoryAnswer(used, moved, false);
+    return HistoryAnswer(static_cast<float>(moved) * step, moved, false);
 }
 
 bool CTrendDisplay::HistoryWindow(float* from, float* to) const
