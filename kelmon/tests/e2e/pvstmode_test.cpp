@@ -721,10 +721,22 @@ protected:
         return static_cast<LPCTSTR>(FormatTime(wall, kScanTimeFormat));
     }
 
-    // Logging of every kind a layout with a trend pane runs, into the test's folder.
+    // Mode > P vs T, then a run from the wall-clock moment given until its trend holds count
+    // samples: the mode's scan (null when the mode has none).
+    CPvsTScans* RunPvsTMode(CKelDoc* doc, int64_t wall, int count)
+    {
+        Click(ID_MODE_PVST, 200);
+        auto* scan = dynamic_cast<CPvsTScans*>(doc->GetCurrentScan());
+        if (Display(doc) == nullptr || scan == nullptr)
+            return nullptr;
+        RunTrend(
+            doc, wall, [&] { return scan->GetSampleIndex(); }, count);
+        return scan;
+    }
+    // Logging of the trend mode and of split layouts (every pane's), into the test's folder.
     void LogAllIntoFiles(CKelDoc* doc)
     {
-        for (int kind : {kAnalogKind, kBarKind, kTableKind, kPvsTKind, kSplitKind})
+        for (int kind : {kPvsTKind, kSplitKind})
         {
             doc->GetLogSettings(kind).m_enabled = 1;
             doc->GetLogSettings(kind).m_folder = files.path().string().c_str();
@@ -779,14 +791,9 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     EXPECT_EQ(NamesEndingWith(files.path(), ".txt").size(), 3u);
 
     // Mode > P vs T: samples at the trigger period, 1 s.
-    Click(ID_MODE_PVST, 200);
-    CPvsTDisplay* display = Display(doc);
-    ASSERT_NE(display, nullptr);
-    auto* scan = dynamic_cast<CPvsTScans*>(doc->GetCurrentScan());
-    ASSERT_NE(scan, nullptr);
     const int64_t plainRun = 1709648169;
-    RunTrend(
-        doc, plainRun, [&] { return scan->GetSampleIndex(); }, 12);
+    CPvsTScans* scan = RunPvsTMode(doc, plainRun, 12);
+    ASSERT_NE(scan, nullptr);
     const int taken = scan->GetSampleIndex();
     ASSERT_GE(taken, 12);
     for (int i = 1; i < taken; ++i)
@@ -864,14 +871,9 @@ TEST_F(TrendPeriodTest, APvsTRunAfterASplitStoppedMidSweepReadsTheChamber)
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->GetQueuedPoints(), 0) << "the stopped sweep's points are purged";
 
-    Click(ID_MODE_PVST, 200);
-    CPvsTDisplay* display = Display(doc);
-    ASSERT_NE(display, nullptr);
-    auto* scan = dynamic_cast<CPvsTScans*>(doc->GetCurrentScan());
-    ASSERT_NE(scan, nullptr);
     const int64_t run = 1709648169;
-    RunTrend(
-        doc, run, [&] { return scan->GetSampleIndex(); }, 8);
+    ASSERT_NE(RunPvsTMode(doc, run, 8), nullptr);
+    CPvsTDisplay* display = Display(doc);
     const auto chamber = [](double v) { return v > 6.5e-9 && v < 8.7e-9; };
     ASSERT_EQ(display->ChannelValues().size(), 1u);
     const std::vector<float>& shown = display->ChannelValues().front();
