@@ -996,4 +996,34 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
     }
 }
 
+// The document's own trend, shown again after Split P vs T stood its pane on the same table, stays a
+// whole-view display when its page is built again (a new period): its page fills the view and its
+// log carries no pane in its name.
+TEST_F(TrendPeriodTest, TheTrendShownAgainAfterASplitStaysAWholeViewDisplay)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    LogAllIntoFiles(doc);
+    Click(ID_MODE_PVST, 200);
+    CDisplay* plain = doc->GetCurrentDisplay();
+    ASSERT_NE(plain, nullptr);
+    Click(ID_MODE_TABLE, 200);
+    Click(ID_SPLIT_PVST, 200);
+    ASSERT_NE(doc->GetCurrentDisplay()->GetPane(0), nullptr);
+    Click(ID_MODE_PVST, 200);
+    ASSERT_EQ(doc->GetCurrentDisplay(), plain);
+    prompts.emplace();
+    prompts->Expect(IDD_SCAN_PERIOD).Drive([](kel::testkit::DialogDriver& d) { d.Click(IDOK); });
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_FREQUENCY, 0);
+    EXPECT_EQ(plain->GetPosition(), 0);
+    const int64_t run = 1709648169;
+    ASSERT_NE(RunPvsTMode(doc, run, 3), nullptr);
+    EXPECT_TRUE(fs::exists(files / ("kel1_" + Stamp(run) + ".txt")));
+    EXPECT_EQ(NamesEndingWith(files.path(), ".txt"), std::vector<std::string>{"kel1_" + Stamp(run) + ".txt"});
+    prompts->Expect("").Reply(IDNO).AnyTimes();
+}
+
 } // namespace
