@@ -733,6 +733,19 @@ protected:
             doc, wall, [&] { return scan->GetSampleIndex(); }, count);
         return scan;
     }
+    // The program started, the simulated head connected with its filament on, the trend mode and the
+    // split layouts logging: the document (null when there is none).
+    CKelDoc* StartLogging()
+    {
+        Start();
+        CKelDoc* doc = GetActiveKelDoc();
+        if (doc == nullptr)
+            return nullptr;
+        ConnectSoft0(doc);
+        FilamentOn(doc);
+        LogAllIntoFiles(doc);
+        return doc;
+    }
     // Logging of the trend mode and of split layouts (every pane's), into the test's folder.
     void LogAllIntoFiles(CKelDoc* doc)
     {
@@ -847,12 +860,8 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
 // (7.6e-9 Torr), not the points the stopped sweep still had queued.
 TEST_F(TrendPeriodTest, APvsTRunAfterASplitStoppedMidSweepReadsTheChamber)
 {
-    Start();
-    CKelDoc* doc = GetActiveKelDoc();
+    CKelDoc* doc = StartLogging();
     ASSERT_NE(doc, nullptr);
-    ConnectSoft0(doc);
-    FilamentOn(doc);
-    LogAllIntoFiles(doc);
     Click(ID_MODE_ANALOG, 200);
     Click(ID_SPLIT_PVST, 200);
     auto* split = dynamic_cast<CSplitDisplay*>(doc->GetCurrentDisplay());
@@ -1001,12 +1010,8 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
 // log carries no pane in its name.
 TEST_F(TrendPeriodTest, TheTrendShownAgainAfterASplitStaysAWholeViewDisplay)
 {
-    Start();
-    CKelDoc* doc = GetActiveKelDoc();
+    CKelDoc* doc = StartLogging();
     ASSERT_NE(doc, nullptr);
-    ConnectSoft0(doc);
-    FilamentOn(doc);
-    LogAllIntoFiles(doc);
     Click(ID_MODE_PVST, 200);
     CDisplay* plain = doc->GetCurrentDisplay();
     ASSERT_NE(plain, nullptr);
