@@ -403,6 +403,9 @@ protected:
     CString LogFileBase(const CScanLogSettings& settings);
     // The document's title without its extension.
     CString TitleBase() const;
+    // The pane of a split layout the scan feeds (0 upper, 1 lower; -1 none): a split child's, or
+    // the pane its display stands in (the scan kept above a library pane).
+    int PaneIndex() const;
     // The record's file error as text: the cause's text, or "Error:%d" with the cause number.
     static CString FileErrorMessage(const CFileException& e);
     // "Could not open file "%1"\n%2" with path and text, with the icon given.
