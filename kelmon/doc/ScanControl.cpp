@@ -186,6 +186,8 @@ void CScanControl::OnUpdateScanStart(CCmdUI* pCmdUI)
 void CScanControl::OnScanStopNow()
 {
     m_bStopRequested = 1;
+    if (m_shown.GetCurrentScan())
+        m_shown.GetCurrentScan()->SilenceNow();
     CPortMonitor& monitor = CPortMonitor::Instance();
     monitor.Enqueue(new CTask(this, CTask::kStop, "STOP task"));
     monitor.Enqueue(new CTask(this, CTask::kStep, "LAST service task"));
