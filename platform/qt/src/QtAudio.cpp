@@ -113,7 +113,10 @@ public:
             {
                 if (!m_io)
                     return;
-                m_io->write(Silence(idleNs));
+                // A stream that ran dry although the device had more (this thread came late, on a
+                // busy machine) waits for its whole lead again, as after a long pause.
+                const bool dry = m_sink->state() == QAudio::IdleState;
+                m_io->write(Silence(dry ? kIdleSinceOpen : idleNs));
                 m_io->write(samples);
             });
     }
