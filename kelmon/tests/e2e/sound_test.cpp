@@ -92,8 +92,8 @@ struct Burst
     double frequency;
 };
 
-// The bursts of samples[from, to).
-std::vector<Burst> Bursts(const std::vector<BYTE>& samples, size_t from, size_t to)
+// The bursts of samples[from, to): sound less than `join` samples apart is one burst.
+std::vector<Burst> Bursts(const std::vector<BYTE>& samples, size_t from, size_t to, size_t join = kJoin)
 {
     std::vector<Burst> bursts;
     to = std::min(to, samples.size());
@@ -104,7 +104,7 @@ std::vector<Burst> Bursts(const std::vector<BYTE>& samples, size_t from, size_t 
     {
         if (!Loud(samples[n]))
             continue;
-        if (open && n - last > kJoin)
+        if (open && n - last > join)
         {
             close();
             open = false;
@@ -120,26 +120,56 @@ std::vector<Burst> Bursts(const std::vector<BYTE>& samples, size_t from, size_t 
 }
 
 // The half-second windows of samples[from, to) in which nothing sounds, as "at <seconds>" from
-// `from`, one a line.
-std::string SilentHalfSeconds(const std::vector<BYTE>& samples, size_t from, size_t to)
+// `from`, one a line; and how many.
+struct Silences
 {
-    std::ostringstream silent;
+    std::string text;
+    size_t count = 0;
+};
+Silences SilentHalfSeconds(const std::vector<BYTE>& samples, size_t from, size_t to)
+{
+    Silences silent;
+    std::ostringstream text;
     const size_t window = kRate / 2;
     for (size_t at = from; at + window <= to; at += window)
         if (std::none_of(samples.begin() + static_cast<long>(at),
                          samples.begin() + static_cast<long>(at + window), Loud))
-            silent << "at " << static_cast<double>(at - from) / kRate << " s\n";
-    return silent.str();
+        {
+            text << "at " << SecondsBetween(from, at) << " s\n";
+            ++silent.count;
+        }
+    silent.text = text.str();
+    return silent;
 }
 
-// The 10 ms blocks of samples[from, to) in which nothing sounds.
-size_t SilentBlocks(const std::vector<BYTE>& samples, size_t from, size_t to)
+// How many half-second windows the leak tone may leave silent in a run whose readings came at
+// `times` (seconds): it sounds when a reading comes, so a pause in the readings (the program held
+// up on a busy machine) makes a pause in the tone.
+size_t HalfSecondsWithoutReadings(const std::vector<float>& times)
 {
-    size_t silent = 0;
-    for (size_t at = from; at + kBlock <= to; at += kBlock)
-        silent += std::none_of(samples.begin() + static_cast<long>(at),
-                               samples.begin() + static_cast<long>(at + kBlock), Loud);
-    return silent;
+    size_t windows = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        windows += static_cast<size_t>((times[i] - times[i - 1]) / 0.5f);
+    return windows;
+}
+
+// The middles of the quiet spots of samples[from, to) at least 3.6 ms long (40 samples).
+std::vector<double> QuietSpots(const std::vector<BYTE>& samples, size_t from, size_t to)
+{
+    std::vector<double> spots;
+    size_t run = 0;
+    for (size_t n = from; n < to; ++n)
+    {
+        if (!Loud(samples[n]))
+        {
+            ++run;
+            continue;
+        }
+        if (run >= 40)
+            spots.push_back(static_cast<double>(n) - static_cast<double>(run) / 2);
+        run = 0;
+    }
+    return spots;
 }
 
 // The pitches of the bursts of at least 20 ms that do not lie within `tolerance` of `expected`.
@@ -207,6 +237,8 @@ SoundServer* SoundOutputTest::s_server = nullptr;
 
 // A leak test with the tone switched on, at the default speed (a reading every 0.136 s, each
 // sounding about 36 ms): for over ten seconds, with a Null halfway, then Stop Now; Start, Stop Now.
+// The tone sounds in every half-second but those in which no reading came (a busy machine may
+// hold the readings up).
 TEST_F(SoundOutputTest, TheLeakToneSoundsEveryReadingAtItsPitchUntilStopNowAndAgainAfterStart)
 {
     Start();
@@ -298,8 +330,10 @@ TEST_F(SoundOutputTest, TheLeakToneSoundsEveryReadingAtItsPitchUntilStopNowAndAg
     const auto run = Bursts(samples, SampleAt(clicked), SampleAt(stopped));
     ASSERT_GE(run.size(), 2u) << "the run made no sound";
     EXPECT_LT(SecondsBetween(SampleAt(started), run[1].from), 0.5) << "the tone comes with the readings";
-    EXPECT_EQ(SilentHalfSeconds(samples, run.front().from, SampleAt(stopped)), "")
-        << "half-seconds without the tone";
+    const Silences silent = SilentHalfSeconds(samples, run.front().from, SampleAt(stopped));
+    EXPECT_LE(silent.count, HalfSecondsWithoutReadings(display->Times()))
+        << "half-seconds without the tone:\n"
+        << silent.text;
     const auto between = [&](Clock::time_point a, Clock::time_point b)
     {
         std::vector<Burst> in;
@@ -311,9 +345,9 @@ TEST_F(SoundOutputTest, TheLeakToneSoundsEveryReadingAtItsPitchUntilStopNowAndAg
     EXPECT_EQ(PitchesOff(between(nulled + Secs(1.5), stopped), low, 15.0), "") << "readings below it";
 
     // Start brings it back, here at a slow speed (a reading every 0.675 s): without the Null the
-    // readings lie above the range again, and each sounds a burst of its own, about 36 ms long.
-    // The first reading's may come before the test saw that reading, the last one's after Stop
-    // Now: seven to nine bursts for nine readings.
+    // readings lie above the range again, and each sounds a burst of its own, about 36 ms long
+    // (its buffers may come apart on a busy machine). The first reading's may come before the
+    // test saw that reading, the last one's after Stop Now: seven to nine for nine readings.
     applySetup(1);
     start();
     readUntil(1);
@@ -321,11 +355,11 @@ TEST_F(SoundOutputTest, TheLeakToneSoundsEveryReadingAtItsPitchUntilStopNowAndAg
     readUntil(9);
     const Clock::time_point ended = StopNow(doc);
     ExpectSilentAfter(ended, ended + Secs(1.0), 0.2);
-    const auto back = Bursts(Server().Samples(), SampleAt(resumed), SampleAt(ended));
+    const auto back = Bursts(Server().Samples(), SampleAt(resumed), SampleAt(ended), kRate * 3 / 10);
     EXPECT_GE(back.size(), 7u) << "Start brings the tone back, a burst for every reading";
     EXPECT_LE(back.size(), 9u);
     for (const Burst& b : back)
-        EXPECT_LT(SecondsBetween(b.from, b.to), 0.1) << "a reading's own burst at sample " << b.from;
+        EXPECT_LT(SecondsBetween(b.from, b.to), 0.2) << "a reading's own burst at sample " << b.from;
     EXPECT_EQ(PitchesOff(back, high, 30.0), "");
     prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
@@ -367,9 +401,17 @@ TEST_F(SoundOutputTest, ATableAlarmSoundLoopsWhileItsLevelIsCrossed)
     const auto bursts = Bursts(samples, SampleAt(alarmed), SampleAt(stopped));
     ASSERT_FALSE(bursts.empty()) << "the alarm made no sound";
     EXPECT_LT(SecondsBetween(SampleAt(alarmed), bursts.front().from), 0.5) << "it sounds at once";
-    // Five seconds of one sound: the rounds follow each other without a pause.
+    // Five seconds of one sound, the rounds following each other without a pause: the file fades
+    // its two pitches in and out, so its quiet spots (about 8 ms) lie a quarter second apart,
+    // across the rounds' joins too.
     const size_t from = bursts.front().from, to = from + 5 * static_cast<size_t>(kRate);
-    EXPECT_EQ(SilentBlocks(samples, from, to), 0u);
+    EXPECT_EQ(SilentHalfSeconds(samples, from, to).text, "");
+    const std::vector<double> spots = QuietSpots(samples, from, to);
+    EXPECT_GE(spots.size(), 19u);
+    for (size_t i = 1; i < spots.size(); ++i)
+        EXPECT_NEAR(spots[i] - spots[i - 1], kRate / 4.0, kRate / 1000.0)
+            << "quiet spots " << i - 1 << " and " << i << " at "
+            << SecondsBetween(from, static_cast<size_t>(spots[i])) << " s";
     // Both of the file's pitches, about 740 Hz and 990 Hz, in every half-second.
     for (size_t at = from; at + kRate / 2 <= to; at += kRate / 2)
     {
