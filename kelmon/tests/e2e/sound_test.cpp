@@ -17,7 +17,6 @@
 #include "win32/textfield.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <sstream>
@@ -288,21 +287,7 @@ TEST_F(SoundOutputTest, TheLeakToneSoundsEveryReadingAtItsPitchUntilStopNowAndAg
     ASSERT_GT(level, 0.0f);
 
     // Utilities > Leak Audio: the tone on, medium pitches over a range below the readings.
-    char maximum[32], minimum[32];
-    std::snprintf(maximum, sizeof maximum, "%g", static_cast<double>(level / 2.0f));
-    std::snprintf(minimum, sizeof minimum, "%g", static_cast<double>(level / 4.0f));
-    prompts.emplace();
-    prompts->Expect(IDD_LEAK_AUDIO_SETUP)
-        .Drive(
-            [&](kel::testkit::DialogDriver& d)
-            {
-                d.Check(IDC_AUDIO_ENABLE);
-                d.SetText(IDC_AUDIO_MAX, maximum);
-                d.SetText(IDC_AUDIO_MIN, minimum);
-                d.Click(IDC_AUDIO_MEDIUM);
-                d.Click(IDOK);
-            });
-    Click(ID_UTIL_LEAK_AUDIO, 200);
+    SwitchLeakToneOn(level / 4.0f, level / 2.0f);
     ASSERT_NE(scan->GetTone(), nullptr);
     const double high = scan->GetTone()->GetHighFrequency(), low = scan->GetTone()->GetLowFrequency();
 
