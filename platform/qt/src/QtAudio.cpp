@@ -72,9 +72,10 @@ public:
             return nullptr;
         auto sink = std::make_unique<QtWaveSink>(f);
         QtWaveSink* raw = sink.get();
-        // A quarter second asked for; the server keeps part of it ahead of what it plays, which is
-        // how late the sound comes out.
-        const qsizetype room = static_cast<qsizetype>(f.nAvgBytesPerSec / 4);
+        // Half a second asked for; the server keeps part of it (about a quarter second) ahead of
+        // what it plays: how late the sound comes out, and how long this side may be held up on a
+        // busy machine before the stream runs dry.
+        const qsizetype room = static_cast<qsizetype>(f.nAvgBytesPerSec / 2);
         RunThere(
             [raw, device, format, room]
             {
