@@ -318,6 +318,14 @@ void CLeakScans::RequestStopNow()
     m_bEndedNormally = 0;
 }
 
+void CLeakScans::SilenceNow()
+{
+    // The reading in progress still comes, and its level reaches the tone, which stays silent
+    // until the next Play.
+    if (ToneInUse())
+        m_pTone->Stop();
+}
+
 void CLeakScans::StampAndSend(float value)
 {
     const uint32_t now = GetTickCount();

@@ -249,6 +249,9 @@ public:
     // Writes the attached document into path in the document file's form.
     virtual BOOL SaveDocumentCopy(LPCTSTR path);
     virtual BOOL WriteAsciiFile(LPCTSTR /*path*/) { return 0; }
+    // Stop Now was given (user-interface thread): what the run sounds falls silent at once rather
+    // than when its last step has ended it, a reading later. Only the leak tone sounds so.
+    virtual void SilenceNow() {}
     // The name Save ASCII Data suggests: the document's title without its extension, the pane of a
     // split run ("_split1"), then the run's start ("_" file stamp; none before a run), ".txt".
     CString AsciiExportName() const;

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 
 namespace
@@ -123,22 +122,8 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
         ASSERT_GT(display->Times()[i], display->Times()[i - 1]) << "reading " << i;
 
     // Utilities > Leak Audio: the tone on, its pitches over 0..twice the reading.
-    char maximum[32], minimum[32];
-    std::snprintf(maximum, sizeof maximum, "%g", static_cast<double>(2.0f * level));
-    std::snprintf(minimum, sizeof minimum, "%g", static_cast<double>(level / 100.0f));
-    prompts.emplace();
     doc->SetModifiedFlag(FALSE);
-    prompts->Expect(IDD_LEAK_AUDIO_SETUP)
-        .Drive(
-            [&](kel::testkit::DialogDriver& d)
-            {
-                d.Check(IDC_AUDIO_ENABLE);
-                d.SetText(IDC_AUDIO_MAX, maximum);
-                d.SetText(IDC_AUDIO_MIN, minimum);
-                d.Click(IDC_AUDIO_MEDIUM);
-                d.Click(IDOK);
-            });
-    Click(ID_UTIL_LEAK_AUDIO, 200);
+    SwitchLeakToneOn(level / 100.0f, 2.0f * level);
     ASSERT_EQ(leak->m_bAudioEnabled, 1);
     EXPECT_TRUE(doc->IsModified()) << "the tone's settings are the document's to save";
     auto* scan = dynamic_cast<CLeakScans*>(doc->GetCurrentScan());
