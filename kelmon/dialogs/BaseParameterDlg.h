@@ -41,6 +41,8 @@ public:
 
     // The docked dialog follows the state: shown when expanded, hidden when collapsed.
     void ApplyExpandState() override;
+    // A docked pair keeps together where it was placed.
+    bool CanMoveAside() const override { return m_pSubDlg == nullptr && m_pOwnerDlg == nullptr; }
     // A docked dialog leaves the record to the dialog it is docked to.
     void SavePlacement() override;
     // With a docked dialog the size is left for DockSubDialog to set.

@@ -77,6 +77,43 @@ SysCommandAction ClassifySysCommand(HWND hDlg, UINT nID, LPARAM lParam)
     }
 }
 
+// Where a dialog at rect stands clear of the shown floating dialogs of the other kind (a
+// parameter dialog and a schedule dialog start at the same corner for a new user): to the right
+// of the one it would cover while that stays on the screen, else below it.
+POINT ClearOfOthers(const CCollapsibleDlg* self, const CDlgPlacement& own, CRect rect)
+{
+    struct Search
+    {
+        const CCollapsibleDlg* self;
+        const CDlgPlacement* own;
+        CRect rect;
+        bool moved;
+    } search{self, &own, rect, true};
+    while (search.moved)
+    {
+        search.moved = false;
+        ::EnumWindows(
+            [](HWND window, LPARAM data)
+            {
+                auto* s = reinterpret_cast<Search*>(data);
+                const auto* other = dynamic_cast<const CCollapsibleDlg*>(CWnd::FromHandlePermanent(window));
+                CRect at, overlap;
+                if (other == nullptr || other == s->self || other->SharesPlacement(*s->own) ||
+                    !::IsWindowVisible(window) || !::GetWindowRect(window, &at) ||
+                    !overlap.IntersectRect(&at, &s->rect))
+                    return TRUE;
+                if (at.right + s->rect.Width() <= GetSystemMetrics(SM_CXFULLSCREEN))
+                    s->rect.MoveToX(at.right);
+                else
+                    s->rect.MoveToY(at.bottom);
+                s->moved = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    }
+    return {search.rect.left, search.rect.top};
+}
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CCollapsibleDlg, CDialog)
@@ -86,6 +123,7 @@ ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
 ON_WM_SYSCOMMAND()
 ON_BN_CLICKED(kExpandButtonId, OnExpandButton)
 ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CCollapsibleDlg::CCollapsibleDlg(UINT nIDTemplate, CWnd* pParent, CDlgPlacement& placement,
@@ -250,8 +288,28 @@ void CCollapsibleDlg::RestorePosition()
     CRect rc;
     GetWindowRect(&rc);
     MoveWindow(left, top, rc.Width(), rc.Height(), TRUE);
+    if (IsWindowVisible())
+        MoveAside();
     m_bExpanded = m_placement.expanded ? TRUE : FALSE;
     UpdateStateIcon();
+}
+
+void CCollapsibleDlg::MoveAside()
+{
+    if (!CanMoveAside())
+        return;
+    CRect rc;
+    GetWindowRect(&rc);
+    const POINT clear = ClearOfOthers(this, m_placement, rc);
+    if (clear.x != rc.left || clear.y != rc.top)
+        MoveWindow(clear.x, clear.y, rc.Width(), rc.Height(), TRUE);
+}
+
+void CCollapsibleDlg::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CDialog::OnShowWindow(bShow, nStatus);
+    if (bShow)
+        MoveAside();
 }
 
 void CCollapsibleDlg::RestorePlacement()

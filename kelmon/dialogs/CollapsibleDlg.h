@@ -63,6 +63,14 @@ public:
     // Moves to the recorded offset from the parent (the main window when there is none; each axis
     // falls back to its edge when the result is off the full screen) and takes the recorded state.
     virtual void RestorePlacement();
+    // A parameter dialog and a schedule dialog start at the same corner for a new user: shown, or
+    // placed while shown, a dialog stands clear of the shown dialogs of the other kind, to the
+    // right of the one it would cover while that stays on the screen, else below it. Nothing for a
+    // dialog docked with another (CanMoveAside).
+    void MoveAside();
+    virtual bool CanMoveAside() const { return true; }
+    // Whether the dialog keeps its place in placement (both are dialogs of one kind).
+    bool SharesPlacement(const CDlgPlacement& placement) const { return &m_placement == &placement; }
     // Posts the closed notice to the main window; nothing when the dialog runs modally.
     void NotifyClosed();
 
@@ -87,6 +95,7 @@ protected:
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnExpandButton();
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    void OnShowWindow(BOOL bShow, UINT nStatus);
 
     DECLARE_MESSAGE_MAP()
 

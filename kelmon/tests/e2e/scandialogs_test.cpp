@@ -338,8 +338,9 @@ INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, ScheduleDialog,
 // A new user's settings store keeps no placement of the dialog: Scan > Schedule shows the schedule
 // dialog collapsed to its caption strip (as the parameter dialogs open), with its expand button and
 // caption, at the main window's left edge but below its menu bar and its toolbars, which it used to
-// cover; no other window comes with it. Scan > Scan Parameters shows its dialog clear of them too. In
-// the library view, which has no scan, the command is not offered.
+// cover; no other window comes with it. Scan > Scan Parameters shows its dialog clear of them too,
+// and clear of the schedule dialog. In the library view, which has no scan, the command is not
+// offered.
 class NewUserSchedule : public kel::e2e::KelmonE2eTest
 {
 };
@@ -402,7 +403,11 @@ TEST_F(NewUserSchedule, ScheduleShowsItsDialogClearOfTheMenuBarAndIsOffInTheLibr
     ASSERT_NE(parameters, nullptr);
     ASSERT_TRUE(::IsWindowVisible(parameters));
     EXPECT_GE(WindowRect(parameters).top, windows.top) << "the parameter dialog covers the toolbars";
+    const RECT params = WindowRect(parameters), sched = WindowRect(schedule);
+    CRect overlap;
+    EXPECT_FALSE(overlap.IntersectRect(&params, &sched)) << "the two dialogs cover each other";
     Screenshot("kelmon_parameters_new_user.png", parameters);
+    Screenshot("kelmon_both_dialogs_new_user.png", main);
     Frame()->SendMessage(WM_COMMAND, ID_SCAN_PARAMETERS, 0); // hidden again
     UiTest::Pump(0);
 
