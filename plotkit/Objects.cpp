@@ -262,6 +262,12 @@ bool IsRealTimeTextType(int type)
 }
 } // namespace
 
+void RemoteRecalc(GrDesc* graph, HDC dc, ObjDesc* object, float textFactor)
+{
+    if (Lib().remoteRecalc)
+        Lib().remoteRecalc(graph, dc, object, textFactor);
+}
+
 void RescaleObjects(GrDesc* graph, HDC dc)
 {
     PgDesc* page = graph->page;
@@ -287,8 +293,8 @@ void RescaleObjects(GrDesc* graph, HDC dc)
             kind->rescale(graph, dc, o, textFactor);
         else if (IsRealTimeTextType(o->type))
             RescaleObjectFont(graph, dc, o, textFactor);
-        else if (o->type > 50 && Lib().remoteRecalc)
-            Lib().remoteRecalc(graph, dc, o, textFactor);
+        else if (o->type > 50)
+            RemoteRecalc(graph, dc, o, textFactor);
     }
 }
 

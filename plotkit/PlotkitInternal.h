@@ -64,6 +64,8 @@ ObjDesc* FindObject(GrDesc* graph, int number);
 int ObjectCount(const GrDesc* graph); // table entries in use or not (capacity)
 void FreeObjectTable(GrDesc* graph);
 void RescaleObjects(GrDesc* graph, HDC dc);
+// Hands an object of the real-time library to the re-scale hook it set (SetRemoteRecalc), if any.
+void RemoteRecalc(GrDesc* graph, HDC dc, ObjDesc* object, float textFactor);
 // An object's area: curves and groups the plot, an axis with a grid also the plot, others their
 // extent grown by 4 pixels (more for a pen of more than 6); together with where the object last
 // drew on the screen.

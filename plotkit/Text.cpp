@@ -24,10 +24,17 @@ struct Face
 
 // Never destroyed: the library frees the list when it is unloaded, which may come after the
 // process has begun destroying its statics.
-std::vector<Face>& Faces()
+std::vector<Face>& FaceList()
 {
     static auto* faces = new std::vector<Face>;
     return *faces;
+}
+
+// By name; name, family and character set move together.
+void SortFaceList(std::vector<Face>& faces)
+{
+    std::sort(faces.begin(), faces.end(),
+              [](const Face& a, const Face& b) { return _stricmp(a.name.c_str(), b.name.c_str()) < 0; });
 }
 
 // Face names come from the drawing layer's face list, which lists only names that fit a LOGFONT.
@@ -444,27 +451,26 @@ TextFont::~TextFont()
 
 void BuildFaceList()
 {
-    std::vector<Face>& faces = Faces();
+    std::vector<Face>& faces = FaceList();
     faces.clear();
     HDC screen = GetDC(nullptr);
     EnumFonts(screen, nullptr, FontEnumFunc, reinterpret_cast<LPARAM>(&faces));
     if (screen)
         ReleaseDC(nullptr, screen);
-    std::sort(faces.begin(), faces.end(),
-              [](const Face& a, const Face& b) { return _stricmp(a.name.c_str(), b.name.c_str()) < 0; });
+    SortFaceList(faces);
 }
 
 void FreeFaceList()
 {
-    Faces().clear();
-    Faces().shrink_to_fit();
+    FaceList().clear();
+    FaceList().shrink_to_fit();
 }
 
 int FindFaceByName(const char* name)
 {
     if (name == nullptr)
         return -1;
-    const std::vector<Face>& faces = Faces();
+    const std::vector<Face>& faces = FaceList();
     for (size_t i = 0; i < faces.size(); ++i)
         if (_stricmp(faces[i].name.c_str(), name) == 0)
             return static_cast<int>(i);
@@ -473,19 +479,19 @@ int FindFaceByName(const char* name)
 
 int FaceCount()
 {
-    return static_cast<int>(Faces().size());
+    return static_cast<int>(FaceList().size());
 }
 
 const char* FaceName(int index)
 {
-    return index >= 0 && index < FaceCount() ? Faces()[index].name.c_str() : "";
+    return index >= 0 && index < FaceCount() ? FaceList()[index].name.c_str() : "";
 }
 
 void TakeFace(FontDesc& font, int index)
 {
     if (index < 0 || index >= FaceCount())
         return;
-    const Face& chosen = Faces()[index];
+    const Face& chosen = FaceList()[index];
     CopyFace(font.logFont.lfFaceName, chosen.name);
     font.logFont.lfCharSet = chosen.charSet;
     font.logFont.lfPitchAndFamily = chosen.family;
@@ -513,7 +519,7 @@ void PickDefaultFace(FontDesc& font)
         wanted = "Wingdings";
         break;
     }
-    const std::vector<Face>& faces = Faces();
+    const std::vector<Face>& faces = FaceList();
     int index = FindFaceByName(wanted);
     for (size_t i = 0; index < 0 && i < faces.size(); ++i)
         if ((faces[i].family & 0xF0) == family)

@@ -30,9 +30,9 @@ TextDialogState& State()
     return state;
 }
 
-// Sizes in points that a face offers, measured in twips on the printer or the display; a face that
-// reports a single size (or repeats one) offers 8, 10 and 14.
-std::vector<int> FaceSizes(const char* face)
+// Sizes in points that a face offers, measured in twips on the display; a face that reports a
+// single size (or repeats one) offers 8, 10 and 14.
+std::vector<int> EnumFaceSizes(const char* face)
 {
     std::vector<int> sizes;
     HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
@@ -63,7 +63,7 @@ void FillSizes(HWND dialog, const char* face)
     char typed[16] = {};
     GetDlgItemText(dialog, IDC_TEXT_SIZE, typed, sizeof typed);
     SendDlgItemMessage(dialog, IDC_TEXT_SIZE, CB_RESETCONTENT, 0, 0);
-    for (int size : FaceSizes(face))
+    for (int size : EnumFaceSizes(face))
         SendDlgItemMessage(dialog, IDC_TEXT_SIZE, CB_ADDSTRING, 0,
                            reinterpret_cast<LPARAM>(std::to_string(size).c_str()));
     SetDlgItemText(dialog, IDC_TEXT_SIZE, typed);

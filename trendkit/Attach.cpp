@@ -89,9 +89,8 @@ void AxisChangeThunk(GrDesc* graph, ObjDesc* object, int axisIndex)
 
 void AttachLibrary()
 {
-    Library& lib = Lib();
     Module();
-    for (UpdateEntry& e : lib.updates)
+    for (UpdateEntry& e : ObjUpdateTable())
         e = UpdateEntry{};
     RegisterOwnTypes();
     RegisterControlType();
@@ -215,12 +214,13 @@ void WINAPI RTCleanup(TopDesc* top)
     if (block == nullptr)
         return;
     // The periodic updates of this host end with its block: their objects go with it.
+    const std::span<UpdateEntry, RT_UPDATE_ENTRIES> table = ObjUpdateTable();
     int kept = 0;
-    for (UpdateEntry& e : lib.updates)
+    for (UpdateEntry& e : table)
         if (e.used && e.host != top->hostInstance)
-            lib.updates[kept++] = e;
+            table[kept++] = e;
     for (int i = kept; i < RT_UPDATE_ENTRIES; ++i)
-        lib.updates[i] = UpdateEntry{};
+        table[i] = UpdateEntry{};
     if (kept == 0)
         StopUpdateTimer();
     EndDde();

@@ -338,6 +338,12 @@ void ComputeBarPositions(GrDesc* graph, BarsDesc* b, HDC dc)
         b->edges[i] = y0 - static_cast<int>(std::trunc(i * step));
 }
 
+// The pen and brush of bar i of a dynamic bargraph.
+bool SelectBarTools(GrDesc* graph, BarsDesc* b, int i, BarTools& tools, bool thin)
+{
+    return tools.Select(BorderOf(b, i), b->fills[i], b->hatches[i], thin, graph->plotBackground);
+}
+
 void MapCurrentValues(GrDesc* graph, BarsDesc* b)
 {
     const DynDataSetDesc* set = b->r.rt.dataSet;
@@ -402,8 +408,7 @@ void BargraphPaint(GrDesc* graph, HDC dc)
         for (end = std::max(end, i + 1); i < end; ++i)
         {
             const Bar& bar = bars[i];
-            if (RectVisible(dc, &bar.extent) &&
-                tools.Select(BorderOf(b, i), b->fills[i], b->hatches[i], thin, graph->plotBackground))
+            if (RectVisible(dc, &bar.extent) && SelectBarTools(graph, b, i, tools, thin))
                 DrawBar(dc, direction, thin, bar.catLow, bar.catHigh, bar.valLow, bar.valHigh);
         }
     }
@@ -552,9 +557,15 @@ void TimeSpan(const ScrollDesc* s, int t, int* low, int* high)
     *high = std::max(t, t + s->barWidth);
 }
 
+// The pen and brush of a scroll bargraph's bars.
+bool SelectBarBrush(GrDesc* graph, ScrollDesc* s, BarTools& tools, bool thin)
+{
+    return tools.Select(ScrollBorder(s) ? &s->pens[0] : nullptr, s->barFill, -1, thin, graph->plotBackground);
+}
+
 void DrawScrollBar(GrDesc* graph, ScrollDesc* s, HDC dc, BarTools& tools, bool thin, int position, int slot)
 {
-    if (!tools.Select(ScrollBorder(s) ? &s->pens[0] : nullptr, s->barFill, -1, thin, graph->plotBackground))
+    if (!SelectBarBrush(graph, s, tools, thin))
         return;
     int catLow = 0, catHigh = 0, valLow = 0, valHigh = 0;
     TimeSpan(s, TimeAt(s, position), &catLow, &catHigh);
@@ -601,6 +612,34 @@ bool HitScrollBars(GrDesc* graph, ScrollDesc* s, POINT p, RECT* picked)
 namespace
 {
 
+// The jump of a scroll bargraph: positions 0..kept + 1 show the screen from `newStart` on, the rest
+// go back to the base; each bar whose level changes is invalidated. `oldFirst` is the level the
+// oldest slot had before the new sample took it.
+void InvalidateScrollBars(GrDesc* graph, ScrollDesc* s, int oldStart, int oldFirst, int newStart)
+{
+    const int shown = s->kept + 2;
+    const bool thin = IsThin(graph, s->r.direction, s->barWidth);
+    for (int i = 0; i < s->points; ++i)
+    {
+        const int before = i == 0 ? oldFirst : PixelOf(s, (oldStart + i) % s->points);
+        const int after = i < shown ? PixelOf(s, (newStart + i) % s->points) : s->barBase;
+        if (before == after)
+            continue;
+        int catLow = 0, catHigh = 0;
+        TimeSpan(s, TimeAt(s, i), &catLow, &catHigh);
+        if (static_cast<long long>(before - s->barBase) * (after - s->barBase) >= 0)
+            InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, after, ScrollBorder(s), thin);
+        else
+        {
+            // The bar crosses its base: both sides change.
+            InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, s->barBase, ScrollBorder(s),
+                                thin);
+            InvalidateBarChange(graph, s->r.direction, catLow, catHigh, s->barBase, after, ScrollBorder(s),
+                                thin);
+        }
+    }
+}
+
 void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
@@ -618,30 +657,10 @@ void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
         const int oldFirst = PixelOf(s, oldStart); // the new sample takes the oldest slot
         StoreSample(s, s->ringIndex);
         SampleToPixels(graph, s, s->ringIndex);
-        const int shown = s->kept + 2;
-        for (int i = 0; i < s->points; ++i)
-        {
-            const int before = i == 0 ? oldFirst : PixelOf(s, (oldStart + i) % s->points);
-            const int after = i < shown ? PixelOf(s, (newStart + i) % s->points) : s->barBase;
-            if (before == after)
-                continue;
-            int catLow = 0, catHigh = 0;
-            TimeSpan(s, TimeAt(s, i), &catLow, &catHigh);
-            if (static_cast<long long>(before - s->barBase) * (after - s->barBase) >= 0)
-                InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, after, ScrollBorder(s),
-                                    IsThin(graph, s->r.direction, s->barWidth));
-            else
-            {
-                // The bar crosses its base: both sides change.
-                InvalidateBarChange(graph, s->r.direction, catLow, catHigh, before, s->barBase,
-                                    ScrollBorder(s), IsThin(graph, s->r.direction, s->barWidth));
-                InvalidateBarChange(graph, s->r.direction, catLow, catHigh, s->barBase, after,
-                                    ScrollBorder(s), IsThin(graph, s->r.direction, s->barWidth));
-            }
-        }
+        InvalidateScrollBars(graph, s, oldStart, oldFirst, newStart);
         s->start = newStart;
         ShiftAttachedLabels(graph, s, s->jumpSpan);
-        s->position = shown;
+        s->position = s->kept + 2;
         return;
     }
     StoreSample(s, s->ringIndex);
@@ -671,6 +690,29 @@ void ScrollBargraphPaint(GrDesc* graph, HDC dc)
             DrawScrollBar(graph, s, dc, tools, thin, i, (s->start + i) % s->points);
     }
     SetGraphClip(graph, dc);
+}
+
+// Each bar's fill colour (the plot's background without a table), hatch (-1 without) and border
+// line; the bars beyond the first n keep none.
+void SetBarColours(GrDesc* graph, BarsDesc* b, int n, const COLORREF* colours, const int* hatches,
+                   const int* borders)
+{
+    for (int i = 0; i < RT_MAX_VALUES; ++i)
+    {
+        b->fills[i] = colours && i < n ? colours[i] : graph->plotBackground;
+        b->hatches[i] = hatches && i < n ? static_cast<signed char>(hatches[i] & 0xFF) : -1;
+        LineDesc& line = b->borders[i];
+        line.paletteIndex = -1;
+        if (i < n)
+        {
+            const int border = borders ? borders[i] : -1;
+            line.style = PS_SOLID;
+            line.pixelWidth = 0;
+            line.paletteIndex = static_cast<SHORT>(border >= 0 ? border : -1);
+            line.color = border >= 0 ? WGGetRGBColor(border) : 0;
+            line.window = graph->window;
+        }
+    }
 }
 
 } // namespace
@@ -766,22 +808,7 @@ WORD WINAPI WRSetBargraph(GrDesc* graph, int slot, float baseValue, int orientat
         AbandonRTObject(graph);
         return 0;
     }
-    for (int i = 0; i < RT_MAX_VALUES; ++i)
-    {
-        b->fills[i] = colours && i < n ? colours[i] : graph->plotBackground;
-        b->hatches[i] = hatches && i < n ? static_cast<signed char>(hatches[i] & 0xFF) : -1;
-        LineDesc& line = b->borders[i];
-        line.paletteIndex = -1;
-        if (i < n)
-        {
-            const int border = borders ? borders[i] : -1;
-            line.style = PS_SOLID;
-            line.pixelWidth = 0;
-            line.paletteIndex = static_cast<SHORT>(border >= 0 ? border : -1);
-            line.color = border >= 0 ? WGGetRGBColor(border) : 0;
-            line.window = graph->window;
-        }
-    }
+    SetBarColours(graph, b, n, colours, hatches, borders);
     LinkAxes(graph, &b->r);
     b->r.rt.dataSet = set;
     const WORD number = CommitRTObject(graph);

@@ -816,7 +816,7 @@ void Scroll(GrDesc* graph, ControlDesc* c, WORD number, int code, int thumb)
         SetScrollPos(c->window, SB_CTL, p, TRUE);
 }
 
-void DrawItem(GrDesc* graph, const DRAWITEMSTRUCT* dis)
+void DrawControlItem(GrDesc* graph, const DRAWITEMSTRUCT* dis)
 {
     int button = 0;
     ControlDesc* c = ControlOfId(graph, static_cast<int>(dis->CtlID), &button, "DrawItem");
@@ -1165,7 +1165,7 @@ LRESULT WINAPI HXChildControlProc(HWND window, UINT message, WPARAM wParam, LPAR
     {
     case WM_DRAWITEM:
         if (const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))
-            DrawItem(graph, dis);
+            DrawControlItem(graph, dis);
         return 1;
     case WM_COMMAND:
     {

@@ -41,7 +41,7 @@ struct GridPainter
     HPEN major, minor;
     HPEN selected = nullptr;
 
-    void Line(int at, HPEN pen)
+    void DrawGridLine(int at, HPEN pen)
     {
         if (pen == nullptr)
             return;
@@ -149,13 +149,13 @@ void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
             {
                 const int at = Snap(graph, dc, edgeLow + sign * static_cast<int>(n * size + 0.5), xAxis);
                 if (major && at != axisLine)
-                    painter.Line(at, major);
+                    painter.DrawGridLine(at, major);
                 if (minor && n < decades)
                     for (int k = 2; k <= 9; ++k)
-                        painter.Line(Snap(graph, dc,
-                                          edgeLow + sign * static_cast<int>((n + std::log10(k)) * size + 0.5),
-                                          xAxis),
-                                     minor);
+                        painter.DrawGridLine(
+                            Snap(graph, dc,
+                                 edgeLow + sign * static_cast<int>((n + std::log10(k)) * size + 0.5), xAxis),
+                            minor);
             }
         }
     }
@@ -192,10 +192,10 @@ void DrawDynGrid(GrDesc* graph, HDC dc, AxisDesc* a)
                     if (isMajor)
                     {
                         if (at != axisLine)
-                            painter.Line(at, major ? major : nullptr);
+                            painter.DrawGridLine(at, major ? major : nullptr);
                     }
                     else
-                        painter.Line(at, minor);
+                        painter.DrawGridLine(at, minor);
                 }
             }
         }

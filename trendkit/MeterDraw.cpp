@@ -153,6 +153,21 @@ bool UpperHalf(const MeterDesc* m)
     return mid >= 0 && mid <= 180;
 }
 
+// The meter's outline in the pen and brush selected: the dial's circle without a border, else the
+// rectangle, ellipse or rounded rectangle (corners a tenth of the width) of the object.
+void DrawMeterBorder(HDC dc, const MeterDesc* m)
+{
+    const RECT& e = m->rt.head.extent;
+    const int corner = (e.right - e.left) / 10;
+    switch (m->borderKind)
+    {
+    case 0: Ellipse(dc, m->dial.left, m->dial.top, m->dial.right, m->dial.bottom); break;
+    case 1: Rectangle(dc, e.left, e.top, e.right, e.bottom); break;
+    case 2: Ellipse(dc, e.left, e.top, e.right, e.bottom); break;
+    default: RoundRect(dc, e.left, e.top, e.right, e.bottom, corner, corner); break;
+    }
+}
+
 void DrawMeterFace(GrDesc* graph, HDC dc, MeterDesc* m, bool screen)
 {
     TopDesc* top = graph->page ? graph->page->top : nullptr;
@@ -175,14 +190,7 @@ void DrawMeterFace(GrDesc* graph, HDC dc, MeterDesc* m, bool screen)
         SelectStock(dc, NULL_PEN);
     else
         LinePen(graph, dc, m->borderLine);
-    const int corner = (e.right - e.left) / 10;
-    switch (m->borderKind)
-    {
-    case 0: Ellipse(dc, m->dial.left, m->dial.top, m->dial.right, m->dial.bottom); break;
-    case 1: Rectangle(dc, e.left, e.top, e.right, e.bottom); break;
-    case 2: Ellipse(dc, e.left, e.top, e.right, e.bottom); break;
-    default: RoundRect(dc, e.left, e.top, e.right, e.bottom, corner, corner); break;
-    }
+    DrawMeterBorder(dc, m);
 }
 
 void DrawMeterZones(GrDesc* graph, HDC dc, MeterDesc* m)

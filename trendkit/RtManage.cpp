@@ -10,10 +10,15 @@ namespace trendkit
 namespace
 {
 
-void DeleteRTObjects(GrDesc* graph)
+// The graph of `handle` on the page, its real-time objects first, then the graph itself.
+void DeleteRTGraphSlot(PgDesc* page, int handle)
 {
+    GrDesc* graph = GetGrDescNum(page, (handle - 60) % 16);
+    if (graph == nullptr)
+        return;
     for (int n = 1; n <= graph->capacity; ++n)
         WRDeleteRTObject(graph, static_cast<WORD>(n));
+    WGDeleteGraph(graph);
 }
 
 // Inverted frame around an object's rectangle, drawn twice to flash it. While it shows, messages
@@ -160,8 +165,7 @@ void WINAPI WRDeleteRTGraph(GrDesc* graph)
 {
     if (!LiveGraph(graph))
         return;
-    DeleteRTObjects(graph);
-    WGDeleteGraph(graph);
+    DeleteRTGraphSlot(graph->page, graph->handle);
 }
 
 int WINAPI KillRTPage(SHORT number)
@@ -172,8 +176,7 @@ int WINAPI KillRTPage(SHORT number)
     if (page == nullptr)
         return 0;
     for (int slot = 0; slot < PK_GRAPHS_PER_PAGE; ++slot)
-        if (GrDesc* graph = GetGrDescNum(page, slot))
-            DeleteRTObjects(graph);
+        DeleteRTGraphSlot(page, number * 16 + slot + 60);
     // The graphs and the page descriptor go; the page window stays the host's.
     KillGraphPage(number);
     return 1;

@@ -151,6 +151,13 @@ DynDataSetDesc* GetObjDataSet(RtObjDesc* object)
     }
 }
 
+void GetTimeRange(const RtRangedDesc* object, float& low, float& high)
+{
+    const bool timeAlongX = object->direction == 1;
+    low = timeAlongX ? std::min(object->xLow, object->xHigh) : std::min(object->yLow, object->yHigh);
+    high = timeAlongX ? std::max(object->xLow, object->xHigh) : std::max(object->yLow, object->yHigh);
+}
+
 bool CheckScrollRange(RtObjDesc* object, float range)
 {
     if (object->head.type != RT_TYPE_SCROLL)
@@ -227,9 +234,8 @@ void WINAPI RescaleDynObj(GrDesc* graph, RtObjDesc* object, int axisIndex)
         current = next;
     }
     auto* r = reinterpret_cast<RtRangedDesc*>(object);
-    const bool timeAlongX = r->direction == 1;
-    const float timeLow = timeAlongX ? std::min(r->xLow, r->xHigh) : std::min(r->yLow, r->yHigh);
-    const float timeHigh = timeAlongX ? std::max(r->xLow, r->xHigh) : std::max(r->yLow, r->yHigh);
+    float timeLow = 0, timeHigh = 0;
+    GetTimeRange(r, timeLow, timeHigh);
     const float oldTimeSpan = timeHigh - timeLow;
     bool ok = true;
     if (axis->direction == 0)

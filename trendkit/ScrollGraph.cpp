@@ -145,7 +145,7 @@ bool CheckRange(RtObjDesc* object, float range)
 }
 
 // A new point count for the time range: builds the new value ring and brings the record in line.
-void Resample(GrDesc* graph, ScrollDesc* s, float span)
+void RescaleScrollObj(GrDesc* graph, ScrollDesc* s, float span)
 {
     const int newPoints = static_cast<int>(span / s->interval + 1.5);
     if (newPoints < 2)
@@ -187,7 +187,7 @@ void Rescale(GrDesc* graph, RtObjDesc* object, int axisDirection, float oldSpan,
     else if (s->r.rt.head.subKind == SCROLL_VARIABLE && timeAxis)
         RescaleVarScroll(graph, s, oldSpan, oldHigh);
     else if (timeAxis)
-        Resample(graph, s, TimeRange(s));
+        RescaleScrollObj(graph, s, TimeRange(s));
     else
         PointsToPixels(graph, s);
     InvalidatePlot(graph, graph->buildDc);
@@ -263,7 +263,7 @@ void ScrollGraphPaint(GrDesc* graph, HDC dc)
         return;
     SetPlotClip(graph, dc);
     ComputeTimePositions(graph, s, dc);
-    DrawScrollTraces(graph, s, dc, s->start, s->position, false);
+    DrawScrollTrace(graph, s, dc, s->start, s->position);
     SetGraphClip(graph, dc);
 }
 
@@ -320,6 +320,16 @@ bool HitTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance, RECT* pi
     return false;
 }
 
+bool HitScrollTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance, RECT* picked)
+{
+    return HitTrace(graph, object, p, tolerance, picked);
+}
+
+bool HitXYTrace(GrDesc* graph, RtObjDesc* object, POINT p, int tolerance, RECT* picked)
+{
+    return HitTrace(graph, object, p, tolerance, picked);
+}
+
 } // namespace
 
 TimeLabelHooks& TimeLabels()
@@ -361,7 +371,9 @@ bool IsXY(const ScrollDesc* s)
 
 float TimeRange(const ScrollDesc* s)
 {
-    return std::fabs(s->r.direction == 1 ? s->r.xHigh - s->r.xLow : s->r.yHigh - s->r.yLow);
+    float low = 0, high = 0;
+    GetTimeRange(&s->r, low, high);
+    return high - low;
 }
 
 LOGPEN PenOfLine(const LineDesc& line)
@@ -372,6 +384,22 @@ LOGPEN PenOfLine(const LineDesc& line)
     pen.lopnColor = line.color;
     return pen;
 }
+
+namespace
+{
+
+// Each trace's pen from the arrays (0 for a missing one), drawn in the graph's window.
+void SetTraceLines(GrDesc* graph, ScrollDesc* s, const int* colours, const int* widths, const int* styles)
+{
+    for (int i = 0; i < s->channels; ++i)
+    {
+        SetLine(graph, graph->buildDc, &s->pens[i], styles ? styles[i] : 0,
+                colours ? (colours[i] & 0xFFFF) : 0, 0, widths ? widths[i] : 0);
+        s->pens[i].window = graph->window;
+    }
+}
+
+} // namespace
 
 WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCount, const int* styles,
                    const int* widths, const int* colours, DynDataSetDesc* set)
@@ -412,12 +440,7 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
     s->ringIndex = -1;
     s->previous = -1;
     HDC dc = graph->buildDc;
-    for (int i = 0; i < channels; ++i)
-    {
-        SetLine(graph, dc, &s->pens[i], styles ? styles[i] : 0, colours ? (colours[i] & 0xFFFF) : 0, 0,
-                widths ? widths[i] : 0);
-        s->pens[i].window = graph->window;
-    }
+    SetTraceLines(graph, s, colours, widths, styles);
     s->r.rt.dataSet = set;
     const WORD number = CommitRTObject(graph);
     if (number == 0)
@@ -762,8 +785,18 @@ void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int c
 void RedrawScrollTrace(GrDesc* graph, ScrollDesc* s, HDC dc, int oldStart, int oldCount, int newStart,
                        int newCount)
 {
-    DrawScrollTraces(graph, s, dc, oldStart, oldCount, true);
-    DrawScrollTraces(graph, s, dc, newStart, newCount, false);
+    DrawTraceTail(graph, s, dc, oldStart, oldCount);
+    DrawScrollTrace(graph, s, dc, newStart, newCount);
+}
+
+void DrawScrollTrace(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count)
+{
+    DrawScrollTraces(graph, s, dc, firstSlot, count, false);
+}
+
+void DrawTraceTail(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count)
+{
+    DrawScrollTraces(graph, s, dc, firstSlot, count, true);
 }
 
 int ClassifyRescale(int oldPoints, int newPoints, int position, UINT historyCapacity, int ringFull)
@@ -945,7 +978,7 @@ void RegisterScrollTypes()
         kind.checkRange = CheckRange;
         kind.reconnect = Reconnect;
         kind.boundSet = BoundSet;
-        kind.hitLine = HitTrace;
+        kind.hitLine = type == RT_TYPE_XY ? HitXYTrace : HitScrollTrace;
         kind.edit = EditScrollGraph;
         RegisterRtType(kind);
     }
@@ -1047,7 +1080,7 @@ int WINAPI WRChangeScrollGraph(GrDesc* graph, WORD number, float interval, float
     if (timed && interval != s->interval)
     {
         s->interval = interval;
-        Resample(graph, s, span);
+        RescaleScrollObj(graph, s, span);
     }
     return 1;
 }

@@ -187,6 +187,10 @@ inline void DrawSegmentSteps(const ScrollDesc* s, HDC dc, int t0, int t1, int be
 LOGPEN PenOfLine(const LineDesc& line);
 void DrawScrollSegment(GrDesc* graph, ScrollDesc* s, HDC dc);
 void DrawScrollTraces(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count, bool erase);
+// The traces of `count` positions from ring slot `firstSlot`, each channel in its own pen.
+void DrawScrollTrace(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count);
+// At a jump: the old trace from `firstSlot` painted over in the plot's background.
+void DrawTraceTail(GrDesc* graph, ScrollDesc* s, HDC dc, int firstSlot, int count);
 // The polyline of channel c over positions 0..count - 1 from ring slot firstSlot, with the steps of
 // line modes 1 and 2; returns its number of points (line holds 2 x count).
 size_t TraceLine(const ScrollDesc* s, int c, int firstSlot, int count, POINT* line);

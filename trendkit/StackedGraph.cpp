@@ -15,7 +15,7 @@ namespace trendkit
 namespace
 {
 
-WORD MakeBandGraph(GrDesc* graph, DynDataSetDesc* set, int subtype, float interval, float keptFraction,
+WORD InitBandGraph(GrDesc* graph, DynDataSetDesc* set, int subtype, float interval, float keptFraction,
                    int direction, int lineMode, int bands, float bandFraction, const int* styles,
                    const int* widths, const int* colours, const char* name)
 {
@@ -81,7 +81,7 @@ WORD WINAPI WRSetStackedGraph(GrDesc* graph, UINT slot, float interval, float ke
     DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
     if (set == nullptr)
         return 0;
-    return MakeBandGraph(graph, set, SCROLL_STACKED, interval, keptFraction, direction, lineMode,
+    return InitBandGraph(graph, set, SCROLL_STACKED, interval, keptFraction, direction, lineMode,
                          set->valueCount, bandFraction, styles, widths, colours, " - WRSetStackedGraph");
 }
 
@@ -92,7 +92,7 @@ WORD WINAPI WRSetLogicGraph(GrDesc* graph, UINT slot, float interval, float kept
     DynDataSetDesc* set = GetDynDataSet(static_cast<int>(slot));
     if (set == nullptr)
         return 0;
-    return MakeBandGraph(graph, set, SCROLL_LOGIC, interval, keptFraction, direction, 2,
+    return InitBandGraph(graph, set, SCROLL_LOGIC, interval, keptFraction, direction, 2,
                          std::clamp(bits, 1, 16), bandFraction, styles, widths, colours,
                          " - WRSetLogicGraph");
 }

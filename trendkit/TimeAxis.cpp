@@ -300,6 +300,11 @@ void SetStart(GrDesc* graph, TimeLabelsDesc* labels, float value, bool add)
         labels->historyCopy = labels->historyStart;
 }
 
+void SetTimeLabelsStart(GrDesc* graph, TimeLabelsDesc* labels, float start)
+{
+    SetStart(graph, labels, start, false);
+}
+
 void FreezeLabels(GrDesc* graph, WORD number, bool frozen)
 {
     TimeLabelsDesc* labels = LabelsAt(graph, number);
@@ -471,7 +476,7 @@ void WINAPI WRResetTimeLabels(GrDesc* graph, WORD number, float start)
     TimeLabelsDesc* labels = CheckedLabels(graph, number, " - WRResetTimeLabels");
     if (labels == nullptr)
         return;
-    SetStart(graph, labels, start, false);
+    SetTimeLabelsStart(graph, labels, start);
     WGRedrawObject(graph, number, FALSE);
 }
 

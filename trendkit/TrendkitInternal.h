@@ -5,6 +5,7 @@
 #include "trendkit.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct Library
     std::vector<RTTopBlock*> blocks; // the blocks this library made and has not freed
 };
 Library& Lib();
+// The periodic-update table, packed from the first entry: the first unused entry ends it.
+inline std::span<UpdateEntry, RT_UPDATE_ENTRIES> ObjUpdateTable()
+{
+    return Lib().updates;
+}
 
 // Library load and unload.
 void AttachLibrary();
@@ -171,6 +177,8 @@ RtObjDesc* RtObjectAt(GrDesc* graph, int number);
 void DefPaintProc(GrDesc* graph, HDC dc);
 void DefUpdateProc(GrDesc* graph, RtObjDesc* object);
 bool CheckScrollRange(RtObjDesc* object, float range);
+// The object's time range, low to high: its x range when time runs along x (direction 1), else y.
+void GetTimeRange(const RtRangedDesc* object, float& low, float& high);
 // plotkit's re-scale hook for trendkit's types (SetRemoteRecalc).
 void RTRemoteRecalc(GrDesc* graph, HDC dc, ObjDesc* object, float scale);
 // Links a ranged object to the axes whose ranges match its own.

@@ -41,14 +41,14 @@ GrDesc* GraphOf(UpdateEntry& e, const TopDesc* top)
 int UsedEntries()
 {
     int n = 0;
-    while (n < RT_UPDATE_ENTRIES && Lib().updates[n].used)
+    while (n < RT_UPDATE_ENTRIES && ObjUpdateTable()[n].used)
         ++n;
     return n;
 }
 
 void RemoveEntry(int index)
 {
-    UpdateEntry* table = Lib().updates;
+    const std::span<UpdateEntry, RT_UPDATE_ENTRIES> table = ObjUpdateTable();
     const int used = UsedEntries();
     for (int i = index; i + 1 < used; ++i)
         table[i] = table[i + 1];
@@ -63,7 +63,7 @@ int AddObjTimeUpdate(GrDesc* graph, WORD number)
     HINSTANCE host = lib.top ? lib.top->hostInstance : nullptr;
     for (int i = 0; i < RT_UPDATE_ENTRIES; ++i)
     {
-        UpdateEntry& e = lib.updates[i];
+        UpdateEntry& e = ObjUpdateTable()[i];
         if (e.used)
         {
             if (e.host == host && e.graph == graph->handle && e.object == number)
@@ -80,11 +80,10 @@ int AddObjTimeUpdate(GrDesc* graph, WORD number)
 
 void RemoveObjTimeUpdate(GrDesc* graph, WORD number)
 {
-    Library& lib = Lib();
     const int used = UsedEntries();
     for (int i = 0; i < used; ++i)
     {
-        const UpdateEntry& e = lib.updates[i];
+        const UpdateEntry& e = ObjUpdateTable()[i];
         if (e.graph == graph->handle && e.object == number)
         {
             RemoveEntry(i);
@@ -152,9 +151,9 @@ void CALLBACK UpdateTimerProc(HWND, UINT, UINT_PTR, DWORD time)
 {
     Library& lib = Lib();
     const DWORD now = time / 1000;
-    for (int i = 0; i < RT_UPDATE_ENTRIES && lib.updates[i].used;)
+    for (int i = 0; i < RT_UPDATE_ENTRIES && ObjUpdateTable()[i].used;)
     {
-        UpdateEntry& e = lib.updates[i];
+        UpdateEntry& e = ObjUpdateTable()[i];
         if (lib.top && e.host != lib.top->hostInstance)
         {
             ++i; // another host's object: its graph handle means nothing in this block
@@ -166,7 +165,7 @@ void CALLBACK UpdateTimerProc(HWND, UINT, UINT_PTR, DWORD time)
         {
             // Its graph or object went without a deletion through trendkit: the entry goes too.
             RemoveEntry(i);
-            if (!lib.updates[0].used)
+            if (!ObjUpdateTable()[0].used)
                 StopUpdateTimer();
             continue;
         }

@@ -47,7 +47,7 @@ struct ObjDesc;
 // Re-scale hook of the real-time library (SetRemoteRecalc): graph, dc, object, text scale factor.
 typedef void (*RemoteRecalcProc)(GrDesc* graph, HDC dc, ObjDesc* object, float textFactor);
 // Axis-change hook (TopDesc): graph, object, index of the changed axis (number - 1).
-typedef void (*AxisChangeProc)(GrDesc* graph, ObjDesc* object, int axisIndex);
+typedef void (*DynObjRescaleProc)(GrDesc* graph, ObjDesc* object, int axisIndex);
 // An object's draw procedure.
 typedef void (*ObjDrawProc)(GrDesc* graph, HDC dc);
 
@@ -86,7 +86,7 @@ struct TopDesc
     HINSTANCE hostInstance;
     INT errorBoxesOn;
     INT abortFlag;
-    AxisChangeProc axisChangeHook;
+    DynObjRescaleProc axisChangeHook;
     HCURSOR graphCursor;
     INT gridOrder;
     INT metafileFlag;
