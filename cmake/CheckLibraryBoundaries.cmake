@@ -18,7 +18,8 @@
 # its src folders are its own.
 #
 #   cmake -DMAP=<build>/library-map.cmake -DROOT=<source tree> [-DGRAPH=ON] -P CheckLibraryBoundaries.cmake
-# With GRAPH on it prints each library and what it links, and checks nothing.
+# With GRAPH on it prints each library and what it links, then the layers ("layer N: <libraries>",
+# layer 1 the lowest), and checks nothing.
 cmake_minimum_required(VERSION 3.25)
 include(${MAP})
 # A relative tree (-DROOT=.) is taken from where the check is run.
@@ -28,6 +29,13 @@ if(GRAPH)
     foreach(module ${KEL_MODULES})
         list(JOIN KEL_${module}_LINKS " " links)
         message("${module}: ${links}")
+    endforeach()
+    set(place 0)
+    foreach(layer IN LISTS KEL_LAYERS)
+        math(EXPR place "${place} + 1")
+        string(STRIP "${layer}" layer)
+        string(REGEX REPLACE "[ \t]+" " " layer "${layer}")
+        message("layer ${place}: ${layer}")
     endforeach()
     return()
 endif()

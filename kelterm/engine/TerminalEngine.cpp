@@ -125,7 +125,15 @@ void CTerminalEngine::DestroyInstance()
 
 CTerminalEngine::CTerminalEngine()
 {
-    // Resources. The writer's queue and its events exist before any thread or caller can use them.
+    InitResources();
+    InitSettings();
+    InitStatusMessages();
+}
+
+void CTerminalEngine::InitResources()
+{
+    // The writer's queue and its events exist before any thread or caller can use them, so nothing
+    // queued before the writer starts is lost.
     if (!(m_hStatusMessage = CreateEvent(nullptr, FALSE, FALSE, nullptr)))
         ReportCommError("CreateEvent (Status message event)");
     if (!(m_hThreadExit = CreateEvent(nullptr, TRUE, FALSE, nullptr)))
@@ -141,14 +149,20 @@ CTerminalEngine::CTerminalEngine()
     m_baseUnitHeight = HIWORD(GetDialogBaseUnits());
     m_windowHeight = GetSystemMetrics(SM_CYMENU) + 4 * GetSystemMetrics(SM_CYCAPTION) +
                      10 * m_baseUnitHeight + 2 * GetSystemMetrics(SM_CYFRAME);
+}
 
-    // Settings: the terminal font is described here and made when a window asks for it.
+void CTerminalEngine::InitSettings()
+{
+    // The terminal font is described here and made when a window asks for it.
     m_screen.assign(kScreenBytes, ' ');
     m_terminalFont.lfHeight = 12;
     m_terminalFont.lfCharSet = 255; // OEM
     m_terminalFont.lfPitchAndFamily = 0x31;
     kel::CopyToField(m_terminalFont.lfFaceName, "FixedSys");
+}
 
+void CTerminalEngine::InitStatusMessages()
+{
     UpdateStatus("Status message go here:\r\n");
 }
 
@@ -685,6 +699,11 @@ bool CTerminalEngine::QueueWriteRequest(int type, int size, int ch, const char* 
         request.owned.assign(buffer, buffer + size);
     else
         request.buffer = buffer;
+    return AddWriteRequest(std::move(request));
+}
+
+bool CTerminalEngine::AddWriteRequest(WriteRequest request)
+{
     {
         std::lock_guard lock(m_writeLock);
         m_writes.push_back(std::move(request));

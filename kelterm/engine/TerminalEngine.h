@@ -137,6 +137,10 @@ private:
     };
 
     CTerminalEngine();
+    // The constructor's three steps, in this order.
+    void InitResources();
+    void InitSettings();
+    void InitStatusMessages();
 
     HANDLE OpenPort();
     bool ApplyPortSettings();
@@ -151,6 +155,8 @@ private:
     void ReportCommEvent(DWORD mask);
     // Reader thread, after each modem-status read: DSR falling from on is the line going.
     void WatchLine();
+    // Links the request at the end of the writer's list and wakes the writer.
+    bool AddWriteRequest(WriteRequest request);
     void HandleWriteRequests();
     void WriterGeneric(const char* data, DWORD count);
     void HandOver(const char* data, DWORD count);

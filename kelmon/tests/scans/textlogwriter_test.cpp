@@ -199,4 +199,17 @@ TEST(TextLogWriter, RowsPushedBeforeTheStartAreWrittenByTheFirstCycle)
     EXPECT_EQ(out.str(), "1 1 \n");
 }
 
+// Rows still queued when more are handed over are kept: a hand-over adds to the queue.
+TEST(TextLogWriter, RowsHandedOverTwiceBeforeTheStartAreAllWritten)
+{
+    std::ostringstream out;
+    CDataQueue queue;
+    queue.SetStream(&out);
+    queue.Push({MakeRow(1, {1})});
+    queue.Push({MakeRow(2, {2})});
+    queue.Start();
+    queue.Stop();
+    EXPECT_EQ(out.str(), "1 1 \n2 2 \n");
+}
+
 } // namespace
