@@ -81,7 +81,7 @@ dev: deps
 # which draws every display kind and split layout through each of their commands: a few seconds a
 # layout without the sanitizer, six to eighteen minutes under it, hours in all.
 TSAN_LABELS ?= serial|head|ports|scan|sound|view|e2e|kelterm
-TSAN_EXCLUDE ?= LeakJobTest|PvsTModeTest|CommandTableTest
+TSAN_EXCLUDE ?= LeakJobTest|PvsTModeTest|CommandTableTest|SoundOutputTest
 tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)

@@ -31,11 +31,6 @@ float ViewInterval(const ScrollDesc* s)
     return interval > 0 ? interval : 1.0f;
 }
 
-int HeldSamples(const DynDataSetDesc* set)
-{
-    return static_cast<int>(set->wrapped ? set->capacity : set->writeIndex);
-}
-
 DynDataSetDesc* FrozenCopy(const DynDataSetDesc* live)
 {
     auto* copy = static_cast<DynDataSetDesc*>(std::malloc(sizeof(DynDataSetDesc)));
@@ -74,7 +69,9 @@ int WINAPI WRShowHist(GrDesc* graph, WORD number, float secondsBack, float windo
         return 0;
     }
     if (IsXY(s))
-        s->historyInterval = windowSeconds > 0 ? windowSeconds / s->points : 1.0f;
+        // A window of the screen the host laid out (an ascending graph's screen may be wider now).
+        s->historyInterval =
+            windowSeconds > 0 ? windowSeconds / (s->basePoints > 0 ? s->basePoints : s->points) : 1.0f;
     const float interval = ViewInterval(s);
     s->positionAtFreeze = s->position;
     DynDataSetDesc* copy = FrozenCopy(live);
@@ -226,6 +223,7 @@ int WINAPI WRResetScroll(GrDesc* graph, WORD number)
     s->start = 0;
     s->ringCount = 0;
     s->ringIndex = -1;
+    s->runOnScreen = 0;
     WGRedrawObject(graph, number, FALSE);
     InvalidatePlot(graph, graph->buildDc);
     return 1;

@@ -27,22 +27,6 @@ int ClampPixel(double p)
     return p > 32000.0 ? 32000 : static_cast<int>(p);
 }
 
-template <typename T> T* ZeroBlock(size_t n)
-{
-    return static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
-}
-
-template <typename T> bool Regrow(T*& block, size_t oldN, size_t newN)
-{
-    void* grown = std::realloc(block, (newN ? newN : 1) * sizeof(T));
-    if (grown == nullptr)
-        return false;
-    block = static_cast<T*>(grown);
-    if (newN > oldN)
-        std::memset(block + oldN, 0, (newN - oldN) * sizeof(T));
-    return true;
-}
-
 // The floats one value-ring sample takes.
 int SampleFloats(const ScrollDesc* s, const DynDataSetDesc* set)
 {
@@ -196,7 +180,9 @@ void Rescale(GrDesc* graph, RtObjDesc* object, int axisDirection, float oldSpan,
 {
     auto* s = reinterpret_cast<ScrollDesc*>(object);
     const bool timeAxis = axisDirection == (s->r.direction == 1 ? 1 : 0);
-    if (IsXY(s))
+    if (IsXY(s) && timeAxis)
+        FitXYToAxis(graph, s);
+    else if (IsXY(s))
         PointsToPixels(graph, s);
     else if (s->r.rt.head.subKind == SCROLL_VARIABLE && timeAxis)
         RescaleVarScroll(graph, s, oldSpan, oldHigh);
@@ -925,6 +911,8 @@ bool ApplyScrollRescale(GrDesc* graph, ScrollDesc* s, int newPoints, float range
             ComputeTimePositions(graph, s, graph->buildDc);
     }
     PointsToPixels(graph, s);
+    if (IsXY(s))
+        s->runOnScreen = CountRunOnScreen(s);
     return true;
 }
 

@@ -4,6 +4,9 @@
 
 #include "TrendkitInternal.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace trendkit
 {
 
@@ -60,6 +63,10 @@ struct ScrollDesc
     DynDataSetDesc* frozenCopy;
     // XY graphs: 1 for the ascending kind (a trace breaks where its x falls back).
     INT ascending;
+    // Ascending XY graphs: the point count the host gave, the least the screen keeps; and how many
+    // of the samples on screen, back from the newest, rise in x without falling back (one run).
+    INT basePoints;
+    INT runOnScreen;
     // Scroll bargraph: the bar layout, the fill colour and whether the first pen borders the bars.
     float barWidthFraction;
     INT barWidth;
@@ -77,6 +84,29 @@ struct TimeLabelHooks
     WORD (*find)(GrDesc* graph, WORD axis) = nullptr;
 };
 TimeLabelHooks& TimeLabels();
+
+template <typename T> T* ZeroBlock(size_t n)
+{
+    return static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
+}
+
+// Reallocates a block from oldN to newN elements, zero-filling what it gains.
+template <typename T> bool Regrow(T*& block, size_t oldN, size_t newN)
+{
+    void* grown = std::realloc(block, (newN ? newN : 1) * sizeof(T));
+    if (grown == nullptr)
+        return false;
+    block = static_cast<T*>(grown);
+    if (newN > oldN)
+        std::memset(block + oldN, 0, (newN - oldN) * sizeof(T));
+    return true;
+}
+
+// The samples a data set's ring holds.
+inline int HeldSamples(const DynDataSetDesc* set)
+{
+    return static_cast<int>(set->wrapped ? set->capacity : set->writeIndex);
+}
 
 ScrollDesc* AsScroll(ObjDesc* object);
 // The pen of trace `member` of a scroll or XY object; null for another object or no such trace.
@@ -184,6 +214,13 @@ void InstallScrollCallbacks(ScrollDesc* s);
 void RescaleVarScroll(GrDesc* graph, ScrollDesc* s, float oldSpan, float oldHigh);
 // The variable scroll graph's time and value coordinates after a change of the axes.
 void RecomputeVarScroll(GrDesc* graph, ScrollDesc* s);
+
+// Ascending XY graphs: the samples on screen, back from the newest, that rise in x in one run.
+int CountRunOnScreen(const ScrollDesc* s);
+// An ascending XY graph after its X axis changed: its screen holds every sample of its data set's
+// newest run that lies on the axis (the frozen copy's while the history is shown), and never fewer
+// positions than the host gave it. Other XY graphs only map their samples again.
+void FitXYToAxis(GrDesc* graph, ScrollDesc* s);
 
 // An XY graph's update for a block of n samples (`stride` floats apart, `floats` of each taken as the
 // set's current values, as the fan-out does sample by sample), drawn at once. False when the graph

@@ -251,6 +251,93 @@ void DropOldest(GrDesc* graph, ScrollDesc* s, HDC dc, int oldStart, int dropped)
     }
 }
 
+float SlotX(const ScrollDesc* s, int slot)
+{
+    return s->values[static_cast<size_t>(slot) * s->valueFloats];
+}
+
+// The x of the sample `back` samples before the newest of a data set's ring.
+float HistX(const DynDataSetDesc* set, int back)
+{
+    const size_t at = (static_cast<size_t>(set->writeIndex) + set->capacity - 1 - back) % set->capacity;
+    return set->ring[at * set->valueCount];
+}
+
+// An ascending screen full of one run whose oldest sample still lies on the X axis takes the new
+// sample without letting that one go: the screen doubles, its samples in order from slot 0.
+bool GrowXYScreen(GrDesc* graph, ScrollDesc* s)
+{
+    const int newPoints = std::min(2 * s->points, kMaxXYPoints);
+    if (newPoints <= s->points)
+        return false;
+    const size_t m = static_cast<size_t>(s->valueFloats), oldN = static_cast<size_t>(s->points),
+                 newN = static_cast<size_t>(newPoints);
+    float* fresh = ZeroBlock<float>(newN * m);
+    if (fresh == nullptr || !Regrow(s->coords, oldN, newN) ||
+        !Regrow(s->pixels, (oldN + 2) * s->channels, (newN + 2) * s->channels) ||
+        !Regrow(s->xPixels, oldN * s->channels, newN * s->channels))
+    {
+        std::free(fresh);
+        RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
+        return false;
+    }
+    for (int i = 0; i < s->position; ++i)
+        std::memcpy(fresh + i * m, s->values + static_cast<size_t>((s->start + i) % s->points) * m,
+                    m * sizeof(float));
+    std::free(s->values);
+    s->values = fresh;
+    s->points = newPoints;
+    s->start = 0;
+    s->ringIndex = s->position - 1;
+    s->previous = s->ringIndex - 1;
+    s->ringCount = static_cast<UINT>(s->position);
+    s->kept = static_cast<int>((newPoints - 1) * s->keptFraction + 0.5f);
+    if (s->kept >= newPoints - 1)
+        s->kept = newPoints - 2;
+    PointsToPixels(graph, s);
+    return true;
+}
+
+// Whether the sample the set now holds would push a sample that still lies on the X axis off an
+// ascending screen: the screen is full, one run, and the new sample goes on with it.
+bool KeepsOldestOnAxis(const ScrollDesc* s)
+{
+    if (!s->ascending || s->position < s->points || s->ringIndex < 0 || s->runOnScreen < s->position)
+        return false;
+    const DynDataSetDesc* set = s->r.rt.dataSet;
+    return set->current[0] >= SlotX(s, s->ringIndex) && SlotX(s, s->start) >= std::min(s->r.xLow, s->r.xHigh);
+}
+
+// After the sample in ring slot ringIndex was stored: the run it goes on or starts.
+void NoteRun(ScrollDesc* s)
+{
+    const bool goesOn =
+        s->previous >= 0 && s->position > 0 && SlotX(s, s->ringIndex) >= SlotX(s, s->previous);
+    s->runOnScreen = goesOn ? s->runOnScreen + 1 : 1;
+}
+
+// Fills a screen of `points` positions anew from the set's ring, back indexes `from` (newest) to
+// `to` (oldest).
+void RefillXYScreen(GrDesc* graph, ScrollDesc* s, int points, int from, int to)
+{
+    float* fresh = ZeroBlock<float>(static_cast<size_t>(points) * s->valueFloats);
+    if (fresh == nullptr)
+    {
+        RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
+        return;
+    }
+    std::free(s->values);
+    s->values = fresh;
+    const int copied = CopyHistToGraph(s, from, to, points);
+    s->ringCount = static_cast<UINT>(copied);
+    ApplyScrollRescale(graph, s, points, TimeRange(s), 7);
+    if (copied >= s->basePoints)
+        s->ringFull = 1;
+    if (s->frozen)
+        s->oldestShown = from + copied - 1;
+    InvalidatePlot(graph, graph->buildDc);
+}
+
 const AxisDesc* AxisOf(GrDesc* graph, int number)
 {
     ObjDesc* o = number > 0 ? GetObjDesc(graph, static_cast<WORD>(number), nullptr) : nullptr;
@@ -283,8 +370,11 @@ void XYGraphUpdate(GrDesc* graph, RtObjDesc* object)
         return;
     SetPlotClip(graph, dc);
     FollowAxes(graph, s);
+    if (KeepsOldestOnAxis(s))
+        GrowXYScreen(graph, s);
     AdvanceRing(s);
     StoreSample(s, s->ringIndex);
+    NoteRun(s);
     if (s->position >= s->points)
     {
         s->scrolled = 1;
@@ -293,6 +383,7 @@ void XYGraphUpdate(GrDesc* graph, RtObjDesc* object)
         DropOldest(graph, s, dc, oldStart, dropped);
         s->start = (oldStart + dropped) % s->points;
         s->position = s->kept + 1;
+        s->runOnScreen = std::min(s->runOnScreen, s->position);
     }
     SampleToPixels(graph, s, s->ringIndex);
     if (s->previous >= 0 && s->position > 0)
@@ -331,6 +422,10 @@ bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, 
         s->xPixels == nullptr || IsCopying(graph) || n < 2 || n > s->kept || s->channels != 1 ||
         s->pens[0].style != PS_SOLID || GetROP2(dc) != R2_COPYPEN)
         return false;
+    // A block that may fill an ascending screen of one run goes sample by sample: the screen may
+    // have to grow on the way.
+    if (s->ascending && s->position + n >= s->points && s->runOnScreen + n > s->points)
+        return false;
     DynDataSetDesc* set = object->dataSet;
     const LineDesc& line = s->pens[0];
     const int px = std::max(graph->unitsPerPixelX, 1), py = std::max(graph->unitsPerPixelY, 1);
@@ -345,6 +440,7 @@ bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, 
         std::memcpy(set->current, samples + static_cast<size_t>(i) * stride, floats * sizeof(float));
         AdvanceRing(s);
         StoreSample(s, s->ringIndex);
+        NoteRun(s);
         if (s->position >= s->points)
         {
             s->scrolled = 1;
@@ -368,6 +464,7 @@ bool XYGraphUpdateBlock(GrDesc* graph, RtObjDesc* object, const float* samples, 
             }
             s->start = (oldStart + dropped) % s->points;
             s->position = s->kept + 1;
+            s->runOnScreen = std::min(s->runOnScreen, s->position);
         }
         XYSampleToPixels(scales, s, s->ringIndex);
         if (s->previous >= 0 && s->position > 0)
@@ -461,6 +558,7 @@ WORD MakeXYGraph(GrDesc* graph, UINT slot, int count, const int* styles, const i
     s->ascending = ascending ? 1 : 0;
     s->interval = 1;
     s->points = count;
+    s->basePoints = count;
     const WORD number = InitScrollObj(graph, s, 0.999f, set->valueCount, styles, widths, colours, set);
     if (number == 0)
         AbandonRTObject(graph);
@@ -485,6 +583,70 @@ void ForgetXYBounds(ScrollDesc* s, int slot)
     // The block before ends at this slot.
     if (slot % kXYBlockSlots == 0)
         s->xyBounds[b == 0 ? Blocks(s) - 1 : b - 1] = 0;
+}
+
+int CountRunOnScreen(const ScrollDesc* s)
+{
+    if (s->values == nullptr || s->position <= 0)
+        return 0;
+    int run = 1;
+    for (int i = s->position - 1; i > 0; --i, ++run)
+        if (SlotX(s, (s->start + i - 1) % s->points) > SlotX(s, (s->start + i) % s->points))
+            break;
+    return run;
+}
+
+void FitXYToAxis(GrDesc* graph, ScrollDesc* s)
+{
+    const DynDataSetDesc* set = s->r.rt.dataSet;
+    const int held = set != nullptr && set->ring != nullptr && set->capacity > 0 ? HeldSamples(set) : 0;
+    if (!s->ascending || s->values == nullptr || held == 0)
+    {
+        PointsToPixels(graph, s);
+        return;
+    }
+    const float lo = std::min(s->r.xLow, s->r.xHigh), hi = std::max(s->r.xLow, s->r.xHigh);
+    // The run on the axis, back indexes newest..oldest: a live screen ends at the newest sample; a
+    // frozen one at the newest that the axis reaches.
+    int newest = 0;
+    if (s->frozen)
+        while (newest < held && HistX(set, newest) > hi)
+            ++newest;
+    int oldest = newest - 1;
+    for (int back = newest; back < held; ++back)
+    {
+        const float x = HistX(set, back);
+        if (x < lo || (back > newest && x > HistX(set, back - 1)))
+            break;
+        oldest = back;
+    }
+    const int count = oldest - newest + 1;
+    const int base = std::max(s->basePoints, 2);
+    const int points = std::min(std::max(base, count), kMaxXYPoints);
+    if (s->frozen)
+    {
+        const int shownNewest = s->oldestShown - s->position + 1;
+        if (count <= 0 || (points == s->points && shownNewest <= newest && oldest <= s->oldestShown))
+        {
+            PointsToPixels(graph, s);
+            return;
+        }
+        // At least a screen the host laid out, from the newest sample on the axis back.
+        int to = newest + points - 1;
+        if (to >= held)
+        {
+            to = held - 1;
+            newest = std::max(0, to - points + 1);
+        }
+        RefillXYScreen(graph, s, points, newest, to);
+        return;
+    }
+    if (points == s->points && count <= s->position)
+    {
+        PointsToPixels(graph, s);
+        return;
+    }
+    RefillXYScreen(graph, s, points, 0, points - 1);
 }
 
 } // namespace trendkit

@@ -498,6 +498,8 @@ BOOL CKELDummyHead::StartHistogramScan(int n)
 
 BOOL CKELDummyHead::StopScan()
 {
+    // A head purges what a stopped sweep still had to send: the next reading is a fresh one.
+    m_queue.clear();
     return Put(m_nScanRunning, 0);
 }
 

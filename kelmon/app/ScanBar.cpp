@@ -48,6 +48,16 @@ int CScanBar::PointsBackAt(int pos) const
     return static_cast<int>((fromRight * m_nSpan + range / 2) / range);
 }
 
+int CScanBar::PositionOf(int back) const
+{
+    if (m_nSpan <= 0)
+        return m_nMax;
+    const long long range = m_nMax - m_nMin;
+    const long long fromRight =
+        (static_cast<long long>(std::clamp(back, 0, m_nSpan)) * range + m_nSpan / 2) / m_nSpan;
+    return m_nMax - static_cast<int>(fromRight);
+}
+
 void CScanBar::ShowThumb(HWND bar) const
 {
     if (bar)
@@ -57,7 +67,7 @@ void CScanBar::ShowThumb(HWND bar) const
 void CScanBar::SetupHistoryScroll()
 {
     m_nCurrent = m_nMax;
-    m_nPage = 10;
+    m_nPage = 1;
     m_nSpan = 0;
     m_nBack = 0;
     m_pDisplay = GetHistoryDisplay();
@@ -66,14 +76,8 @@ void CScanBar::SetupHistoryScroll()
         // A direction that is neither shorter nor longer only reports the screen's length.
         int length = 0;
         m_pDisplay->CanChangeHistoryLength(2, &length);
-        const int count = m_pDisplay->GetHistoryCount();
-        m_nSpan = std::max(0, count - std::max(length, 1));
-        if (length > 0)
-            m_nPage =
-                m_nSpan > 0
-                    ? std::clamp(static_cast<int>(static_cast<long long>(m_nMax - m_nMin) * length / m_nSpan),
-                                 1, m_nMax - m_nMin)
-                    : m_nMax - m_nMin;
+        m_nPage = std::max(length, 1);
+        m_nSpan = std::max(0, m_pDisplay->GetHistoryCount() - m_nPage);
     }
     if (HWND bar = ::GetDlgItem(m_hWnd, IDC_SCANBAR_SCROLL))
     {
@@ -91,49 +95,50 @@ LRESULT CScanBar::OnSetupHistoryScroll(WPARAM, LPARAM)
 void CScanBar::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     HWND bar = pScrollBar ? pScrollBar->GetSafeHwnd() : ::GetDlgItem(m_hWnd, IDC_SCANBAR_SCROLL);
-    int pos = m_nCurrent;
+    // Where the step leads, in samples back of the newest held; a drag names a position.
+    int back = m_nBack;
+    int pos = -1;
     switch (nSBCode)
     {
     case SB_LINELEFT:
-        pos -= 1;
+        back += 1;
         break;
     case SB_LINERIGHT:
-        pos += 1;
+        back -= 1;
         break;
     case SB_PAGELEFT:
-        pos -= m_nPage;
+        back += m_nPage;
         break;
     case SB_PAGERIGHT:
-        pos += m_nPage;
+        back -= m_nPage;
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        pos = static_cast<int>(nPos);
+        pos = std::clamp(static_cast<int>(nPos), m_nMin, m_nMax);
+        back = PointsBackAt(pos);
         break;
     case SB_LEFT:
-        pos = m_nMin;
+        back = m_nSpan;
         break;
     case SB_RIGHT:
-        pos = m_nMax;
+        back = 0;
         break;
     default: // SB_ENDSCROLL
         return;
     }
-    pos = std::clamp(pos, m_nMin, m_nMax);
+    back = std::clamp(back, 0, m_nSpan);
     IDisplayHistory* display = GetHistoryDisplay();
     // Only the display whose history the bar was set up for, while it shows that history, is moved;
     // the thumb stays put otherwise.
-    if (!display || display != m_pDisplay || !display->IsHistoryShown() || pos == m_nCurrent)
+    if (!display || display != m_pDisplay || !display->IsHistoryShown())
     {
         ShowThumb(bar);
         return;
     }
-    // The position names the screenful to show; the display moves by the difference, toward older
-    // samples (negative) or newer ones.
-    const int back = PointsBackAt(pos);
+    // The display moves by the difference, toward older samples (negative) or newer ones.
     if (back != m_nBack)
         display->ShowHistory(m_nBack - back, 0);
     m_nBack = back;
-    m_nCurrent = pos;
+    m_nCurrent = pos >= 0 ? pos : PositionOf(back);
     ShowThumb(bar);
 }

@@ -21,9 +21,10 @@ public:
     BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID);
 
     // Once the display shows its history, frozen at its newest samples: the thumb at the right end,
-    // where the newest screenful is; the left end stands for the oldest screenful held and a page
-    // step for one screen. Taken from the display as it is now: samples it takes later are not in
-    // the frozen history.
+    // where the newest screenful is; the left end stands for the oldest screenful held. An arrow
+    // moves by one sample, a page by one screen, whatever the length of the history; the thumb
+    // stands where the screenful shown lies in it. Taken from the display as it is now: samples it
+    // takes later are not in the frozen history.
     void SetupHistoryScroll();
     // The display the scroll bar moves: the active document's current one, or null.
     virtual IDisplayHistory* GetHistoryDisplay();
@@ -32,9 +33,14 @@ public:
     LRESULT OnSetupHistoryScroll(WPARAM, LPARAM);
 
     int GetCurrentPos() const { return m_nCurrent; }
+    // The samples a page moves by: one screen.
     int GetPageStep() const { return m_nPage; }
+    // Where the screenful shown stands: its newest sample's count of samples back of the newest.
+    int GetPointsBack() const { return m_nBack; }
     // How many samples before the newest held the newest sample of the screenful at a position is.
     int PointsBackAt(int pos) const;
+    // The position that stands for the screenful whose newest sample is `back` samples back.
+    int PositionOf(int back) const;
 
     CBitmapButton m_zoomIn;
     CBitmapButton m_zoomOut;
@@ -43,7 +49,7 @@ public:
     int m_nMin = kScrollMin;
     int m_nMax = kScrollMax;
     int m_nCurrent = kScrollMax;
-    int m_nPage = 10;
+    int m_nPage = 1;
 
 protected:
     // Puts the scroll bar's thumb where the current position is.

@@ -232,11 +232,19 @@ void CCollapsibleDlg::RestorePosition()
     if (top < 0 || top > GetSystemMetrics(SM_CYFULLSCREEN))
         top = parent.top;
     // Never over the main window's menu bar, where a window system draws no caption above the
-    // main window's client area (a new user's offset is 0).
+    // main window's client area (a new user's offset is 0), nor over the toolbars and bars that
+    // stand above the instrument windows' area.
     if (hParent != nullptr && hParent == MainWindow())
     {
         POINT client{0, 0};
         ::ClientToScreen(hParent, &client);
+        if (HWND area = ::FindWindowEx(hParent, NULL, "MDICLIENT", nullptr);
+            area != NULL && ::IsWindowVisible(area))
+        {
+            RECT below{};
+            ::GetWindowRect(area, &below);
+            client.y = std::max(client.y, below.top);
+        }
         top = std::max(top, static_cast<int>(client.y));
     }
     CRect rc;

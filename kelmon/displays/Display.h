@@ -184,6 +184,7 @@ public:
 
     int32_t GetKind() const { return m_nKind; }
     int32_t GetPosition() const { return m_nPosition; }
+    int PaneIndex() const override { return m_nPosition == 1 ? 0 : m_nPosition == 2 ? 1 : -1; }
     PgDesc* GetPage() const { return m_pPage; }
     GrDesc* GetGraph() const { return m_pGraph; }
     LPCTSTR GetPageName() const { return m_szPageName; }

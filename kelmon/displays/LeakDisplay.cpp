@@ -403,32 +403,6 @@ void CLeakDisplay::TakeReading(float time, float value)
         AutoScale();
 }
 
-void CLeakDisplay::KeepAxisWithinTrace(size_t index)
-{
-    CLeakData* s = Settings();
-    if (s == nullptr || m_pGraph == nullptr || m_nHistoryShown || index >= m_times.size())
-        return;
-    // The trace keeps its newest screenful of readings, at least one fewer than its points.
-    const size_t kept = static_cast<size_t>(L::TracePoints(*s) - 1);
-    if (index + 1 <= kept)
-        return;
-    float start = 0.0f, end = 0.0f, intercept = 0.0f;
-    WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
-    // At the laid-out pace the trace lets its first reading go just before the axis moves on.
-    const float oldest = m_times[index + 1 - kept], newest = m_times[index];
-    if (oldest <= start + 2.0f * m_fSecondsPerPoint)
-        return;
-    // The head reads faster than the time per reading the axis was laid out for, and the trace
-    // would leave the start of its axis empty: the axis spans somewhat less than the trace holds,
-    // the newest reading at its middle, so that moving on by half a window keeps it filled.
-    const float span = std::max(2.0f, std::floor((newest - oldest) * 0.8f));
-    const float newStart = std::ceil(newest - span * 0.5f);
-    const float newEnd = newStart + span;
-    SetTimeRange(newStart, newEnd);
-    if (newEnd > L::XMaximum(*s))
-        L::SetFloat(*s, L::kXMaximum, newEnd);
-}
-
 int CLeakDisplay::ReadData(float* values, int capacity)
 {
     if (!OnPageThread())

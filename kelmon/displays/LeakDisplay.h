@@ -160,8 +160,6 @@ protected:
     // The scan bar reads a move of the leak history in readings, back from the newest screenful
     // when the view starts.
     int HistoryAnswer(float, int samplesMoved, bool) const override { return samplesMoved; }
-    // Keeps the live time axis within the readings the trace still holds.
-    void KeepAxisWithinTrace(size_t index) override;
 
 private:
     void SelectTimeLabelFont() override;

@@ -103,13 +103,11 @@ int CTrendDisplay::Zoom(float factor)
     const float range = hi - lo;
     if (factor < 1.0f)
     {
+        // Narrower than a second is refused; a second's window rounds back to itself, applied again.
         if (range < 1.0f)
             return 0;
         lo += range / 4.0f;
         hi -= range / 4.0f;
-        // Whole seconds: a window that rounds back to its width is as narrow as it gets.
-        if (WholePart(hi + 0.5f) - WholePart(lo + 0.5f) >= static_cast<int>(std::lround(range)))
-            return 0;
     }
     else if (factor > 1.0f)
     {
@@ -169,7 +167,6 @@ void CTrendDisplay::MoveLiveWindow(size_t index)
     }
     if (time > RunEnd())
         SetRunEnd(time);
-    KeepAxisWithinTrace(index);
 
     if (IsCursorShown() && index >= 1 && times[index - 1] <= m_fCursorTime && m_fCursorTime <= time)
         TrackMouseCursor(graph, 0, 0);
@@ -227,28 +224,47 @@ int CTrendDisplay::ShowHistory(int points, int /*unused*/)
     }
     if (m_bHolding)
         return 0; // one screen holds every sample: nothing lies before or after it
-    // A move past either end stops at the oldest or the newest screenful instead of being refused.
+    // A move past the oldest screenful stops there, and one past the newest stops at the newest as
+    // long as the oldest sample it would show is still one or more back; a move further than that
+    // is refused, nothing changes.
     const int held = static_cast<int>(m_historyTimes.size());
-    const int target = std::clamp(m_nHistoryNewest - points, 0, std::max(held - screen, 0));
+    const long long wanted = static_cast<long long>(m_nHistoryNewest) - points;
+    if (wanted + screen - 1 < 1)
+        return 0;
+    const int target = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(held - screen, 0)));
     if (target == m_nHistoryNewest)
         return 0;
+    // A wider window (Full Scale, a zoom) goes back to the screenful first: the move starts there.
+    float from = 0.0f, to = 0.0f, lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+    WGGetAxisRange(graph, TimeAxis(), &lo, &hi, &intercept);
+    if (HistoryWindow(&from, &to) && (lo != from || hi != to))
+        ShowTimeWindow(from, to);
     WRMoveHistScroll(graph, TraceObject(), static_cast<float>(m_nHistoryNewest - target) * step, &used);
-    const int moved = static_cast<int>(std::lround(used / step));
-    m_nHistoryNewest -= moved;
+    // The view stands where it was asked to: the trace follows the time axis of that screenful, with
+    // the samples at its whole-second ends that a screen of the trace alone would leave out.
+    const int moved = m_nHistoryNewest - target;
+    m_nHistoryNewest = target;
     ShowHistoryWindow();
-    return HistoryAnswer(used, moved, false);
+    return HistoryAnswer(static_cast<float>(moved) * step, moved, false);
+}
+
+bool CTrendDisplay::HistoryWindow(float* from, float* to) const
+{
+    const int held = static_cast<int>(m_historyTimes.size());
+    if (m_nHistoryNewest < 0 || m_nHistoryNewest >= held)
+        return false;
+    const int oldest = std::min(m_nHistoryNewest + ScreenSamples() - 1, held - 1);
+    *from = std::floor(m_historyTimes[static_cast<size_t>(held - 1 - oldest)]);
+    *to = std::max(std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - m_nHistoryNewest)]), *from + 1.0f);
+    return true;
 }
 
 void CTrendDisplay::ShowHistoryWindow()
 {
-    const int held = static_cast<int>(m_historyTimes.size());
-    if (m_nHistoryNewest < 0 || m_nHistoryNewest >= held)
-        return;
-    const int oldest = std::min(m_nHistoryNewest + ScreenSamples() - 1, held - 1);
-    const float from = std::floor(m_historyTimes[static_cast<size_t>(held - 1 - oldest)]);
-    const float to = std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - m_nHistoryNewest)]);
     // The frozen trace is drawn against the time axis: it spans the samples shown, in whole seconds.
-    ShowTimeWindow(from, std::max(to, from + 1.0f));
+    float from = 0.0f, to = 0.0f;
+    if (HistoryWindow(&from, &to))
+        ShowTimeWindow(from, to);
 }
 
 void CTrendDisplay::RestoreLiveWindow()
@@ -290,8 +306,6 @@ int CTrendDisplay::ResumeScrolling()
     if (m_nHistoryShown)
         RestoreLiveWindow();
     m_nHistoryShown = 0;
-    if (!SampleTimes().empty())
-        KeepAxisWithinTrace(SampleTimes().size() - 1);
     return 1;
 }
 

@@ -61,9 +61,6 @@ protected:
     // What ShowHistory answers for a move of samplesMoved samples (secondsUsed on the trace): the
     // kinds' callers read it differently, a number of samples back or the seconds moved.
     virtual int HistoryAnswer(float secondsUsed, int samplesMoved, bool first) const = 0;
-    // After the live window moved with sample index, or came back on resume (index: the newest):
-    // a kind whose trace may hold less than its axis spans keeps the axis within it.
-    virtual void KeepAxisWithinTrace(size_t index) { static_cast<void>(index); }
 
     // ---- For the kinds.
     // Sample index of SampleTimes as the live time axis takes it: half a window on when it reaches
@@ -103,6 +100,8 @@ private:
     virtual void SelectTimeLabelFont() = 0;
     // The time axis panned down (direction < 0) or up, kept inside the run.
     int PanTimeAxis(int direction, float fraction);
+    // The history view's screenful in whole seconds; false when it has none.
+    bool HistoryWindow(float* from, float* to) const;
     // The time axis spans the samples the frozen trace shows.
     void ShowHistoryWindow();
     void RestoreLiveWindow();

@@ -4,6 +4,7 @@
 #include "dialogs/BaseParameterDlg.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
+#include "displays/TableGraphPainter.h"
 #include "doc/ActiveView.h"
 #include "doc/DocRecords.h"
 #include "doc/DocRoles.h"
@@ -346,6 +347,13 @@ void CModeSwitcher::DropSplitDisplay()
     // The panes go before the settings copies they show.
     m_shown.DeleteDisplayOfKind(kSplitKind);
     FreeSplitSettings(modes);
+    // Panes of Split P vs T stood on the document's own table, which keeps the pane a trend or a
+    // table page stands in: the document's own pages, built again, fill the whole view.
+    if (CTable* table = m_records.GetTable())
+    {
+        table->m_displayWords[PvsTWords::kPanePosition] = 0;
+        table->m_displayWords[TableWords::kPanePosition] = 0;
+    }
 }
 
 void CModeSwitcher::LeaveSplitLayout()
@@ -372,6 +380,10 @@ void CModeSwitcher::ApplyTableCoupling(const SplitLayout& layout)
         {
             table->m_currentPeriod = spectrum->m_sweepTime;
             table->SetDisplayFloat(PvsTWords::kPointTime, spectrum->m_sweepTime);
+            // The split runs on the spectrum's trigger: a sweep, and the trend's sample after it,
+            // every sweep time, the period the trend's logs, exports and file state.
+            spectrum->m_triggerPeriod = spectrum->m_sweepTime;
+            spectrum->m_periodUnits = 0;
         }
     }
     table->m_bAnalogCoupled = 1;

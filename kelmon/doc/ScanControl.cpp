@@ -188,6 +188,8 @@ void CScanControl::RequestStop()
 void CScanControl::OnScanStopNow()
 {
     RequestStop();
+    if (m_shown.GetCurrentScan())
+        m_shown.GetCurrentScan()->SilenceNow();
     CPortMonitor& monitor = CPortMonitor::Instance();
     monitor.Enqueue(new CTask(this, CTask::kStop, "STOP task"));
     monitor.Enqueue(new CTask(this, CTask::kStep, "LAST service task"));

@@ -55,6 +55,9 @@ public:
     virtual void ShowLogStatus(int mode, int n, int limit) = 0;
     virtual void ShowLogProgress(int every, int n, int maximum, int on) = 0;
 
+    // The pane of a split display this display stands in (0 upper, 1 lower), -1 for none.
+    virtual int PaneIndex() const { return -1; }
+
     // Readings taken so far, set by the scans that stamp their points with elapsed time before
     // each new point (from the stepping thread; the display reads it on its own).
     std::atomic<int32_t> m_nSampleCounter{0};

@@ -318,6 +318,14 @@ void CLeakScans::RequestStopNow()
     m_bEndedNormally = 0;
 }
 
+void CLeakScans::SilenceNow()
+{
+    // The reading in progress still comes, and its level reaches the tone, which stays silent
+    // until the next Play.
+    if (ToneInUse())
+        m_pTone->Stop();
+}
+
 void CLeakScans::StampAndSend(float value)
 {
     const uint32_t now = GetTickCount();
@@ -487,6 +495,15 @@ BOOL CLeakScans::WriteAsciiFile(LPCTSTR path)
     if (!m_pSettings)
         return 0;
     const CLeakData& s = *m_pSettings;
+    auto* points = dynamic_cast<ILeakPoints*>(m_pDisplay);
+    const int count = points != nullptr ? points->GetValueCount() : 0;
+    // The period the rows were taken at: their mean spacing, which is the head's pace and not the
+    // time per reading estimated for it; before a second reading, the settings' sample period.
+    double period = s.m_fSamplePeriod;
+    if (count >= 2)
+        period = (static_cast<double>(points->GetSecondValueAt(count - 1)) - points->GetSecondValueAt(0)) /
+                 (count - 1);
+    // The file's first line is the moment it is written.
     CString text = CTime::GetCurrentTime().Format("%I:%M:%S %p  %A, %B %d, %Y");
     text.AppendFormat("\n%s \nKEL Software Version, %1.2f\n\n", CSpectrumScan::kProductBanner,
                       CSpectrumScan::kSoftwareVersion);
@@ -496,14 +513,12 @@ BOOL CLeakScans::WriteAsciiFile(LPCTSTR path)
                       "%1.2f \nSample Period, %1.2f, sec\n",
                       static_cast<int>(s.m_nMass), s.m_szGasName, s.m_pUnits ? s.m_pUnits->m_szUnitName : "",
                       static_cast<int>(s.m_nSpeed), cemOn ? "CEM Status, ON" : "CEM Status, OFF",
-                      static_cast<double>(s.m_fScalingFactor), static_cast<double>(s.m_fSamplePeriod));
+                      static_cast<double>(s.m_fScalingFactor), period);
     CString report;
     if (m_pHead)
         m_pHead->FormatSettingsReport(report);
     text += report + "\n\n";
     text += "Time(s)    Data\n";
-    auto* points = dynamic_cast<ILeakPoints*>(m_pDisplay);
-    const int count = points != nullptr ? points->GetValueCount() : 0;
     for (int i = 0; i < count; ++i)
         text.AppendFormat("%4.3f,   %1.2E \n", static_cast<double>(points->GetSecondValueAt(i)),
                           static_cast<double>(points->GetValueAt(i)));

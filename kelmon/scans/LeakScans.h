@@ -38,6 +38,7 @@ public:
     BOOL StartSeries() override;
     BOOL StartContinuous() override;
     void RequestStopNow() override;
+    void SilenceNow() override;
     void RequestStopAtEnd() override { m_bStopAtEnd = 1; }
     BOOL GetReadyFlag() override { return 1; }
     BOOL AttachDocument(CScanSite* document) override;

@@ -439,11 +439,18 @@ CString CScan::TitleBase() const
     return name;
 }
 
+int CScan::PaneIndex() const
+{
+    if (m_bChild)
+        return m_nChildIndex;
+    return m_pDisplay != nullptr ? m_pDisplay->PaneIndex() : -1;
+}
+
 CString CScan::AsciiExportName() const
 {
     CString name = TitleBase();
-    if (m_bChild)
-        name.AppendFormat("_split%d", m_nChildIndex);
+    if (const int pane = PaneIndex(); pane >= 0)
+        name.AppendFormat("_split%d", pane);
     if (!m_strFileStamp.IsEmpty())
         name += "_" + m_strFileStamp;
     return name + ".txt";
@@ -452,8 +459,8 @@ CString CScan::AsciiExportName() const
 CString CScan::LogFileBase(const CScanLogSettings& settings)
 {
     CString name = settings.m_nameRule == CScanLogSettings::kNameUserDefined ? settings.m_fileName : TitleBase();
-    if (m_bChild)
-        name.AppendFormat("_split%d", m_nChildIndex);
+    if (const int pane = PaneIndex(); pane >= 0)
+        name.AppendFormat("_split%d", pane);
     return name + "_" + m_strFileStamp;
 }
 

@@ -249,6 +249,9 @@ public:
     // Writes the attached document into path in the document file's form.
     virtual BOOL SaveDocumentCopy(LPCTSTR path);
     virtual BOOL WriteAsciiFile(LPCTSTR /*path*/) { return 0; }
+    // Stop Now was given (user-interface thread): what the run sounds falls silent at once rather
+    // than when its last step has ended it, a reading later. Only the leak tone sounds so.
+    virtual void SilenceNow() {}
     // The name Save ASCII Data suggests: the document's title without its extension, the pane of a
     // split run ("_split1"), then the run's start ("_" file stamp; none before a run), ".txt".
     CString AsciiExportName() const;
@@ -403,6 +406,9 @@ protected:
     CString LogFileBase(const CScanLogSettings& settings);
     // The document's title without its extension.
     CString TitleBase() const;
+    // The pane of a split layout the scan feeds (0 upper, 1 lower; -1 none): a split child's, or
+    // the pane its display stands in (the scan kept above a library pane).
+    int PaneIndex() const;
     // The record's file error as text: the cause's text, or "Error:%d" with the cause number.
     static CString FileErrorMessage(const CFileException& e);
     // "Could not open file "%1"\n%2" with path and text, with the icon given.

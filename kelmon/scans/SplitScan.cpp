@@ -562,6 +562,11 @@ void CSplitScan::RequestStopNow()
         });
 }
 
+void CSplitScan::SilenceNow()
+{
+    Both([](CScan* c) { c->SilenceNow(); });
+}
+
 void CSplitScan::RequestStopAtEnd()
 {
     m_bStopAtEnd = 1;

@@ -30,6 +30,7 @@ public:
     BOOL StartSeries() override;
     BOOL StartContinuous() override;
     void RequestStopNow() override;
+    void SilenceNow() override;
     void RequestStopAtEnd() override;
     BOOL GetReadyFlag() override { return 1; }
     BOOL IsStepAllowed() override;

@@ -27,6 +27,7 @@
 #include <afxdlgs.h>
 #include <afxwin.h>
 
+#include <cstring>
 #include <vector>
 
 // ---- Messages ----------------------------------------------------------------------------------
@@ -52,6 +53,13 @@ BOOL CScanUserDialogs::ChooseFile(BOOL open, LPCTSTR extension, LPCTSTR fileName
                                   CString& path)
 {
     CFileDialog dialog(open, extension, fileName, flags, filter);
+    // A name without a folder starts where File > Open and Save As do.
+    const CString folder =
+        (fileName == nullptr || std::strchr(fileName, '/') == nullptr) && AfxGetApp() != nullptr
+            ? AfxGetApp()->GetFileDialogFolder()
+            : CString();
+    if (!folder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = folder.GetString();
     if (dialog.DoModal() != IDOK)
         return FALSE;
     path = dialog.GetPathName();

@@ -397,6 +397,80 @@ TEST_F(GraphsTest, AnXYGraphFollowsItsAxesWhenTheyAreRescaled)
     EXPECT_NEAR(trace.top, image.height * 0.5, 3);
 }
 
+// An ascending XY graph keeps every sample of its newest run that its X axis shows: a screen of 60
+// takes the 90 samples of one run its axis spans, growing rather than letting the oldest go; an axis
+// moved on past the first of them gives the screen its 60 positions back; an axis widened over the
+// run again fills the screen from the set's history, live and in the history view (which shows the
+// frozen copy's samples within its axis). A run that falls back (sweeps) still drops its oldest.
+TEST_F(GraphsTest, AnAscendingXYGraphKeepsEverySampleOfItsRunThatItsAxisShows)
+{
+    const int slot = DefineSet(2, 1000);
+    WORD number = 0;
+    GrDesc* graph =
+        WhiteGraph([&](GrDesc* g) { number = WRSetAscendXYGraph(g, slot, 60, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    const auto feed = [&](int from, int to, int run)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            const float v[2] = {static_cast<float>(i % run),
+                                50.0f + 20.0f * std::sin(0.2f * static_cast<float>(i))};
+            WRUpdateData(slot, v, graph);
+        }
+    };
+    // The first sample's x, the number on screen and the trace's extent across the plot.
+    const auto expectScreen = [&](const char* what, float firstX, int count, float axisFrom, float axisTo)
+    {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(s->position, count);
+        EXPECT_FLOAT_EQ(s->values[static_cast<size_t>(s->start) * 2], firstX);
+        const Image image = ExpectLikeRepaint(graph, std::string("xy_run_") + what);
+        const Extent trace = ExtentOf(image, kRed);
+        const double left = 0.1 * image.width, span = 0.8 * image.width;
+        const float shownFrom = std::max(firstX, axisFrom);
+        EXPECT_NEAR(trace.left, left + span * (shownFrom - axisFrom) / (axisTo - axisFrom), 3);
+    };
+    feed(0, 90, 1000);
+    EXPECT_GE(s->points, 90);
+    expectScreen("grown", 0, 90, 0, 100);
+
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 40, 140, TRUE), 1);
+    EXPECT_EQ(s->points, 60);
+    expectScreen("moved_on", 30, 60, 40, 140);
+
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 0, 100, TRUE), 1);
+    EXPECT_EQ(s->points, 90);
+    expectScreen("widened", 0, 90, 0, 100);
+
+    // The history view: its screenful is the 60 the host laid out, then widened over all it holds.
+    float used = 0;
+    ASSERT_EQ(WRShowHist(graph, number, 10, 60, &used), 1);
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 20, 79, TRUE), 1);
+    EXPECT_EQ(s->points, 60);
+    expectScreen("history", 20, 60, 20, 79);
+    feed(90, 100, 1000); // taken meanwhile: not drawn
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 0, 120, TRUE), 1);
+    EXPECT_EQ(s->points, 90);
+    expectScreen("history_widened", 0, 90, 0, 120);
+    ASSERT_EQ(WRResumeScroll(graph, number), 1);
+    ASSERT_EQ(WGChangeAxisRange(graph, 1, 0, 120, TRUE), 1);
+    expectScreen("resumed", 0, 100, 0, 120);
+
+    // Sweeps of 40 fall back: the screen keeps its points and the oldest sweep drops off.
+    const int sweeps = DefineSet(2, 1000);
+    WORD swept = 0;
+    GrDesc* other = WhiteGraph([&](GrDesc* g)
+                               { swept = WRSetAscendXYGraph(g, sweeps, 60, kStyles, kWidths, kRedIndex); });
+    for (int i = 0; i < 200; ++i)
+    {
+        const float v[2] = {static_cast<float>(i % 40), 50.0f};
+        WRUpdateData(sweeps, v, other);
+    }
+    EXPECT_EQ(Record(other, swept)->points, 60);
+    EXPECT_LE(Record(other, swept)->position, 60);
+}
+
 TEST_F(GraphsTest, StackedAndLogicGraphsDrawInTheirBands)
 {
     const int values = DefineSet(3), bits = DefineSet(1);

@@ -530,6 +530,16 @@ TEST_F(DummyHeadTest, NoiselessAnalogSweepOfOneToThreeAmuFollowsTheTable)
     head.StartAnalogScan(1);
     head.StartAnalogScan(3);
     EXPECT_EQ(head.GetQueuedPoints(), 0);
+
+    // A sweep stopped halfway leaves nothing behind: the next single mass reads its own point.
+    head.StartAnalogScan(1);
+    head.MeasureMR(v);
+    ASSERT_GT(head.GetQueuedPoints(), 0);
+    ASSERT_TRUE(head.StopScan());
+    EXPECT_EQ(head.GetQueuedPoints(), 0);
+    ASSERT_TRUE(head.StartSingleMass(28, -1));
+    ASSERT_TRUE(head.MeasureMR(v));
+    EXPECT_EQ(v, 7740.0f);
 }
 
 TEST_F(DummyHeadTest, SweepNoiseHasTheModelsShapeAndScale)

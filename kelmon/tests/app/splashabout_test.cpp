@@ -354,20 +354,19 @@ TEST_F(ScanBarTest, EachPositionShowsItsScreenfulFromTheNewestAtTheRightToTheOld
 {
     bar.SetupHistoryScroll();
     // 5000 points, 500 on the screen: the left end stands for the oldest screenful, whose newest
-    // point is 4500 back, and a page for a screen (500 of 4500 points).
-    EXPECT_EQ(bar.GetPageStep(), 111);
+    // point is 4500 back; an arrow moves one point, a page one screen.
+    EXPECT_EQ(bar.GetPageStep(), 500);
     const struct
     {
         UINT code;
         UINT pos;
-        int thumb;
-        int back; // points back of the newest point shown: 4500 x (1000 - thumb) / 1000, rounded
+        int thumb; // 1000 - 1000 x back / 4500, rounded
+        int back;  // points back of the newest point shown
     } steps[] = {
         {SB_LINERIGHT, 0, 1000, 0}, // already at the latest data
-        {SB_LINELEFT, 0, 999, 5},        {SB_PAGELEFT, 0, 888, 504},
-        {SB_THUMBTRACK, 400, 400, 2700}, {SB_PAGERIGHT, 0, 511, 2201},
-        {SB_LEFT, 0, 0, 4500},           {SB_LINELEFT, 0, 0, 4500},
-        {SB_LINERIGHT, 0, 1, 4496},      {SB_THUMBPOSITION, 2000, 1000, 0},
+        {SB_LINELEFT, 0, 1000, 1},    {SB_PAGELEFT, 0, 889, 501},   {SB_THUMBTRACK, 400, 400, 2700},
+        {SB_PAGERIGHT, 0, 511, 2200}, {SB_LINERIGHT, 0, 511, 2199}, {SB_LEFT, 0, 0, 4500},
+        {SB_LINELEFT, 0, 0, 4500},    {SB_LINERIGHT, 0, 0, 4499},   {SB_THUMBPOSITION, 2000, 1000, 0},
         {SB_ENDSCROLL, 0, 1000, 0},
     };
     int back = 0;
@@ -378,9 +377,9 @@ TEST_F(ScanBarTest, EachPositionShowsItsScreenfulFromTheNewestAtTheRightToTheOld
         Scroll(s.code, s.pos);
         EXPECT_EQ(bar.GetCurrentPos(), s.thumb);
         EXPECT_EQ(ThumbPos(), s.thumb);
-        EXPECT_EQ(bar.PointsBackAt(s.thumb), s.back);
+        EXPECT_EQ(bar.PositionOf(s.back), s.code == SB_THUMBTRACK ? 400 : s.thumb);
         // The display moves by the difference, negative toward older points; not at all when the
-        // position names the screenful it shows.
+        // step leads to the screenful it shows.
         EXPECT_EQ(display.moves, s.back != back ? std::vector<int>{back - s.back} : std::vector<int>{});
         back = s.back;
     }
@@ -404,27 +403,33 @@ TEST_F(ScanBarTest, EachPositionShowsItsScreenfulFromTheNewestAtTheRightToTheOld
     EXPECT_TRUE(other.moves.empty());
 }
 
-TEST_F(ScanBarTest, ShortHistoriesReachTheirOldestPointAndKeepAPageStep)
+// Whatever the length of the history, an arrow moves one point and a page one screen, up to the
+// oldest screenful; a history that fits one screen has nothing to scroll to.
+TEST_F(ScanBarTest, ArrowsMoveOnePointAndPagesOneScreenOnShortAndLongHistories)
 {
-    // 300 points and no screen length: a page of ten positions, the left end 299 points back.
-    display.count = 300;
-    display.screen = 0;
-    bar.SetupHistoryScroll();
-    EXPECT_EQ(bar.GetPageStep(), 10);
-    Scroll(SB_PAGELEFT);
-    EXPECT_EQ(display.moves, std::vector<int>{-3});
-    Scroll(SB_LEFT);
-    EXPECT_EQ(display.moves, (std::vector<int>{-3, -296}));
-
-    // A history that fits one screen has nothing to scroll to.
-    display.count = 200;
-    display.screen = 301;
-    display.moves.clear();
-    bar.SetupHistoryScroll();
-    for (UINT code : {SB_LINELEFT, SB_PAGELEFT, SB_LEFT})
-        Scroll(code);
-    EXPECT_TRUE(display.moves.empty());
-    EXPECT_EQ(bar.GetCurrentPos(), 0);
+    const struct
+    {
+        int count, screen;
+        std::vector<int> moves; // of a left arrow, a page left, then Home
+    } cases[] = {
+        {30, 10, {-1, -10, -9}},
+        {600, 301, {-1, -298}}, // the page stops at the oldest screenful, Home has nowhere to go
+        {28800, 301, {-1, -301, -28197}},
+        {300, 0, {-1, -1, -297}}, // no screen length: a page of one point
+        {200, 301, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        display.count = c.count;
+        display.screen = c.screen;
+        display.moves.clear();
+        bar.SetupHistoryScroll();
+        for (UINT code : {SB_LINELEFT, SB_PAGELEFT, SB_LEFT})
+            Scroll(code);
+        EXPECT_EQ(display.moves, c.moves);
+        EXPECT_EQ(bar.GetCurrentPos(), c.count > c.screen ? 0 : 1000);
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,25 @@ protected:
             Click(ID_HEAD_FILAMENT, 200);
         ASSERT_TRUE(doc->GetHead()->IsFilamentOn(on));
         ASSERT_EQ(on, 1);
+    }
+    // Utilities > Leak Audio through its dialog: the tone on, medium pitches over minimum..maximum.
+    void SwitchLeakToneOn(float minimum, float maximum)
+    {
+        char low[32], high[32];
+        std::snprintf(low, sizeof low, "%g", static_cast<double>(minimum));
+        std::snprintf(high, sizeof high, "%g", static_cast<double>(maximum));
+        prompts.emplace();
+        prompts->Expect(IDD_LEAK_AUDIO_SETUP)
+            .Drive(
+                [&](kel::testkit::DialogDriver& d)
+                {
+                    d.Check(IDC_AUDIO_ENABLE);
+                    d.SetText(IDC_AUDIO_MAX, high);
+                    d.SetText(IDC_AUDIO_MIN, low);
+                    d.Click(IDC_AUDIO_MEDIUM);
+                    d.Click(IDOK);
+                });
+        Click(ID_UTIL_LEAK_AUDIO, 200);
     }
     // The run's last task is gone, the scan has stopped and the head's queue is drained. The tasks
     // are looked at first: they live from Start until the step that ends the scan, so a run whose

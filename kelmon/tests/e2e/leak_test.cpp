@@ -5,6 +5,7 @@
 #include "app/ScanBar.h"
 #include "displays/LeakDisplay.h"
 #include "KelmonE2eTest.h"
+#include "TrendSamples.h"
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 
 namespace
@@ -61,65 +61,21 @@ protected:
         Click(ID_SCAN_START);
         ASSERT_TRUE(UiTest::PumpUntil([&] { return display->GetValueCount() >= count; }, kel::e2e::kHangMs));
     }
+    static kel::e2e::TraceObjects Trace(CLeakDisplay* display)
+    {
+        return {display->GetGraph(), display->Objects().m_xAxis, display->Objects().m_yAxis,
+                display->Objects().m_trace};
+    }
     // The trace passes through readings oldest to newest, on the axes as they are now.
     static void ExpectReadingsDrawn(CLeakDisplay* display, const std::vector<float>& times,
                                     const std::vector<float>& values, int oldest, int newest)
     {
-        GrDesc* graph = display->GetGraph();
-        UpdateWindow(graph->window);
-        const kel::testkit::Image image = kel::testkit::CaptureWindow(graph->window);
-        float left = 0, top = 0, right = 0, bottom = 0, low = 0, high = 0, from = 0, to = 0, unused = 0;
-        WGGetPlotPos(graph, &left, &top, &right, &bottom);
-        WGGetAxisRange(graph, display->Objects().m_xAxis, &from, &to, &unused);
-        WGGetAxisRange(graph, display->Objects().m_yAxis, &low, &high, &unused);
-        const bool log = WGGetAxisScale(graph, display->Objects().m_yAxis) == 1;
-        const auto level = [&](float v) { return log ? std::log10(v) : v; };
-        const DWORD colour = WGGetLineColorRGB(graph, display->Objects().m_trace, 0);
-        int missing = 0, first = -1, checked = 0;
-        for (int i = oldest; i <= newest; ++i)
-        {
-            // A reading beyond the value axis lies past the plot's edge, where the trace is clipped.
-            const float v = values[static_cast<size_t>(i)];
-            if (v < low || v > high)
-                continue;
-            // Nor is one at the time axis' very end (a whole second, as the axis ends on one): it lies
-            // on the plot's right edge, where the trace is clipped and the frame drawn over it.
-            if (times[static_cast<size_t>(i)] > to - (to - from) * 0.01f)
-                continue;
-            ++checked;
-            const float x = (left + (times[static_cast<size_t>(i)] - from) / (to - from) * (right - left)) *
-                            static_cast<float>(image.width);
-            const float y = (bottom - (level(v) - level(low)) / (level(high) - level(low)) * (bottom - top)) *
-                            static_cast<float>(image.height);
-            bool drawn = false;
-            for (int dy = -2; dy <= 2 && !drawn; ++dy)
-                for (int dx = -2; dx <= 2 && !drawn; ++dx)
-                    drawn = image.Pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy) == colour;
-            if (!drawn && missing++ == 0)
-                first = i;
-        }
-        EXPECT_EQ(missing, 0) << "readings the trace misses, the first " << first << " of " << oldest
-                              << " to " << newest;
-        EXPECT_GE(2 * checked, newest - oldest + 1) << "most readings lie within the value axis";
+        kel::e2e::ExpectSamplesDrawn(Trace(display), times, values, oldest, newest);
     }
-    // The readings of the run whose times the time axis spans now (clear of its start, where the
-    // value axis is drawn over the plot's edge): every one on the trace.
+    // Every reading the time axis spans now is on the trace.
     static void ExpectEveryReadingOnTheAxisDrawn(CLeakDisplay* display)
     {
-        const std::vector<float> times = display->Times(), values = display->Values();
-        float from = 0, to = 0, unused = 0;
-        WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
-        int oldest = -1, newest = -1;
-        for (int i = 0; i < static_cast<int>(times.size()); ++i)
-            if (times[static_cast<size_t>(i)] > from + (to - from) * 0.01f &&
-                times[static_cast<size_t>(i)] <= to)
-            {
-                if (oldest < 0)
-                    oldest = i;
-                newest = i;
-            }
-        ASSERT_GE(oldest, 0) << "no reading on the axis";
-        ExpectReadingsDrawn(display, times, values, oldest, newest);
+        kel::e2e::ExpectEverySampleOnTheAxisDrawn(Trace(display), display->Times(), display->Values());
     }
     // The mean of the readings held from index from on.
     static float Mean(CLeakDisplay* display, size_t from = 0)
@@ -166,22 +122,8 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
         ASSERT_GT(display->Times()[i], display->Times()[i - 1]) << "reading " << i;
 
     // Utilities > Leak Audio: the tone on, its pitches over 0..twice the reading.
-    char maximum[32], minimum[32];
-    std::snprintf(maximum, sizeof maximum, "%g", static_cast<double>(2.0f * level));
-    std::snprintf(minimum, sizeof minimum, "%g", static_cast<double>(level / 100.0f));
-    prompts.emplace();
     doc->SetModifiedFlag(FALSE);
-    prompts->Expect(IDD_LEAK_AUDIO_SETUP)
-        .Drive(
-            [&](kel::testkit::DialogDriver& d)
-            {
-                d.Check(IDC_AUDIO_ENABLE);
-                d.SetText(IDC_AUDIO_MAX, maximum);
-                d.SetText(IDC_AUDIO_MIN, minimum);
-                d.Click(IDC_AUDIO_MEDIUM);
-                d.Click(IDOK);
-            });
-    Click(ID_UTIL_LEAK_AUDIO, 200);
+    SwitchLeakToneOn(level / 100.0f, 2.0f * level);
     ASSERT_EQ(leak->m_bAudioEnabled, 1);
     EXPECT_TRUE(doc->IsModified()) << "the tone's settings are the document's to save";
     auto* scan = dynamic_cast<CLeakScans*>(doc->GetCurrentScan());
@@ -314,24 +256,25 @@ TEST_F(LeakJobTest, TheScanBarShowsEachScreenfulOfTheRunItsPositionStandsFor)
         ::SendMessage(scroll, WM_KEYDOWN, vk, 0);
         ::SendMessage(scroll, WM_KEYUP, vk, 0);
     };
-    const int page = 1000 * screen / span;
+    // An arrow moves one reading, a page one screen; each step names the readings back of the newest
+    // that the screenful's newest reading is.
     const struct
     {
         const char* what;
         UINT vk; // 0: none
-        int thumb;
+        int back;
     } steps[] = {
-        {"History: the newest screenful", 0, 1000},        {"a page left", VK_PRIOR, 1000 - page},
-        {"Home: the oldest screenful", VK_HOME, 0},        {"one step right", VK_RIGHT, 1},
-        {"End: the newest screenful again", VK_END, 1000},
+        {"History: the newest screenful", 0, 0},        {"a page left", VK_PRIOR, screen},
+        {"Home: the oldest screenful", VK_HOME, span},  {"one step right", VK_RIGHT, span - 1},
+        {"End: the newest screenful again", VK_END, 0},
     };
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.what);
         if (step.vk != 0)
             key(step.vk);
-        ASSERT_EQ(::GetScrollPos(scroll, SB_CTL), step.thumb);
-        const int newest = count - 1 - bar.PointsBackAt(step.thumb);
+        ASSERT_EQ(::GetScrollPos(scroll, SB_CTL), bar.PositionOf(step.back));
+        const int newest = count - 1 - step.back;
         const int oldest = newest - screen + 1;
         GrDesc* graph = display->GetGraph();
         float from = 0, to = 0, unused = 0;

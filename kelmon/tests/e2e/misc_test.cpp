@@ -472,6 +472,8 @@ TEST_F(MiscJobTest, AnInstrumentWindowFitsTheMainWindowOnA1280By900Screen)
     Screenshot("kelmon_new_window_1280x900.png");
 }
 
+// Save As, and File > Save ASCII Data alike: in the documents folder before a file was opened or
+// saved, then where the last file went (not in the folder the program was started from).
 TEST_F(MiscJobTest, SaveAsStartsInTheDocumentsFolderThenWhereTheLastFileWent)
 {
     kel::testkit::TempDir home("kelmon-home-");
@@ -487,9 +489,23 @@ TEST_F(MiscJobTest, SaveAsStartsInTheDocumentsFolderThenWhereTheLastFileWent)
         const std::vector<kel::PromptRequest> seen = prompts->Prompts();
         return seen.empty() ? std::string("no dialog") : seen.front().initialDir;
     };
+    // The P vs T display's export: its table has a channel, so it asks for a file at once.
+    const auto saveAscii = [&](const std::filesystem::path& path)
+    {
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(path.string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        const std::vector<kel::PromptRequest> seen = prompts->Prompts();
+        return seen.empty() ? std::string("no dialog") : seen.front().initialDir;
+    };
+    Click(ID_MODE_PVST, 200);
     std::filesystem::create_directories(files.path() / "elsewhere");
+    EXPECT_EQ(saveAscii(files.path() / "elsewhere" / "first.txt"), documents.string());
+    ASSERT_TRUE(std::filesystem::exists(files.path() / "elsewhere" / "first.txt"));
     EXPECT_EQ(saveAs(files.path() / "elsewhere" / "first.kel"), documents.string());
     ASSERT_TRUE(std::filesystem::exists(files.path() / "elsewhere" / "first.kel"));
+    EXPECT_EQ(saveAscii(files.path() / "second.txt"), (files.path() / "elsewhere").string());
     // A new window's Save As starts where the last file went.
     Click(ID_FILE_NEW, 200);
     EXPECT_EQ(saveAs(files.path() / "elsewhere" / "second.kel"), (files.path() / "elsewhere").string());

@@ -4,7 +4,10 @@
 // again in the mode. The scan bar shown and hidden by View > Time Axis Bar, and the screenfuls of
 // the trend its scroll bar shows, pixel by pixel.
 #include "app/ScanBar.h"
+#include "displays/AnalogDisplay.h"
 #include "displays/PvsTDisplay.h"
+#include "displays/SplitDisplay.h"
+#include "head/KELDummyHead.h"
 #include "KelMessages.h"
 #include "KelmonE2eTest.h"
 #include "ScanBarSteps.h"
@@ -216,7 +219,9 @@ TEST_F(PvsTModeTest, TheTrendRunsOnSoft0ItsHistoryIsBrowsedAndTheModeComesBackFr
     EXPECT_GT(latest[3 + 1], 0.0f) << "the newest oxygen sample is in the trend's data set";
 
     // History, from the scan bar: frozen at the newest sample by its History button, moved back
-    // by its scroll bar, then live again by its Resume button.
+    // by its scroll bar, then live again by its Resume button. (The start's clear gave the table its
+    // default screen length; the trace keeps the 8 samples it was built with, which the bar pages by.)
+    table.m_timePoints = 8;
     Click(ID_VIEW_TIME_AXIS_BAR);
     ClickBar(IDC_SCANBAR_HISTORY);
     EXPECT_NE(display->IsHistoryShown(), 0);
@@ -562,40 +567,40 @@ TEST_F(ScanBarTest, EachScrollPositionShowsTheTrendsScreenfulItStandsFor)
     ClickBar(IDC_SCANBAR_HISTORY);
     ASSERT_NE(display->IsHistoryShown(), 0);
 
-    // Each step names the newest sample the view should show.
-    const int oldestEnd = screen - 1;
+    // Each step names how many samples back of the newest the newest sample the view shows is: an
+    // arrow moves one sample, a page one screen, and the thumb stands for where that is.
     const int span = kSamples - screen; // samples between the newest and the oldest screenful's end
     const struct
     {
         const char* what;
         std::function<void()> act;
-        int thumb;
-        int newest;
+        int back;
     } steps[] = {
-        {"History: the newest screenful", [] {}, 1000, kSamples - 1},
-        {"Home: the oldest screenful", [&] { KeyOnScrollBar(VK_HOME); }, 0, oldestEnd},
-        {"one step right", [&] { KeyOnScrollBar(VK_RIGHT); }, 1, kSamples - 1 - (999 * span + 500) / 1000},
-        {"a page right", [&] { KeyOnScrollBar(VK_NEXT); }, 1 + 1000 * screen / span,
-         kSamples - 1 - ((999 - 1000 * screen / span) * span + 500) / 1000},
-        {"the thumb in the middle", [&] { DragThumbTo(500); }, 500, kSamples - 1 - (500 * span + 500) / 1000},
-        {"a page left", [&] { KeyOnScrollBar(VK_PRIOR); }, 500 - 1000 * screen / span,
-         kSamples - 1 - ((500 + 1000 * screen / span) * span + 500) / 1000},
-        {"End: the newest screenful again", [&] { KeyOnScrollBar(VK_END); }, 1000, kSamples - 1},
-        {"one step left", [&] { KeyOnScrollBar(VK_LEFT); }, 999, kSamples - 1 - (span + 500) / 1000},
+        {"History: the newest screenful", [] {}, 0},
+        {"Home: the oldest screenful", [&] { KeyOnScrollBar(VK_HOME); }, span},
+        {"one step right", [&] { KeyOnScrollBar(VK_RIGHT); }, span - 1},
+        {"a page right", [&] { KeyOnScrollBar(VK_NEXT); }, span - 1 - screen},
+        {"the thumb in the middle", [&] { DragThumbTo(500); }, (500 * span + 500) / 1000},
+        {"a page left", [&] { KeyOnScrollBar(VK_PRIOR); }, (500 * span + 500) / 1000 + screen},
+        {"End: the newest screenful again", [&] { KeyOnScrollBar(VK_END); }, 0},
+        {"one step left", [&] { KeyOnScrollBar(VK_LEFT); }, 1},
     };
+    int newest = kSamples - 1;
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.what);
         step.act();
         ASSERT_NE(display->IsHistoryShown(), 0);
-        EXPECT_EQ(Thumb(), step.thumb);
-        const int oldest = step.newest - screen + 1;
+        newest = kSamples - 1 - step.back;
+        EXPECT_EQ(Thumb(),
+                  std::string(step.what) == "the thumb in the middle" ? 500 : Bar().PositionOf(step.back));
+        const int oldest = newest - screen + 1;
         float from = 0, to = 0, unused = 0;
         WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
         EXPECT_FLOAT_EQ(from, static_cast<float>(oldest) * kPeriod);
-        EXPECT_FLOAT_EQ(to, static_cast<float>(step.newest) * kPeriod);
+        EXPECT_FLOAT_EQ(to, static_cast<float>(newest) * kPeriod);
         Idle();
-        kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, step.newest);
+        kel::kelmontest::ExpectTraceShowsSamples(display, value, kPeriod, newest);
     }
     UpdateWindow(Frame()->GetSafeHwnd());
     Screenshot("kelmon_pvst_history.png");
@@ -605,7 +610,7 @@ TEST_F(ScanBarTest, EachScrollPositionShowsTheTrendsScreenfulItStandsFor)
     Idle();
     float from = 0, to = 0, unused = 0;
     WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
-    EXPECT_FLOAT_EQ(to, static_cast<float>(steps[std::size(steps) - 1].newest) * kPeriod);
+    EXPECT_FLOAT_EQ(to, static_cast<float>(newest) * kPeriod);
     ClickBar(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
     EXPECT_EQ(Thumb(), CScanBar::kScrollMax);
@@ -716,6 +721,41 @@ protected:
         return static_cast<LPCTSTR>(FormatTime(wall, kScanTimeFormat));
     }
 
+    // Mode > P vs T, then a run from the wall-clock moment given until its trend holds count
+    // samples: the mode's scan (null when the mode has none).
+    CPvsTScans* RunPvsTMode(CKelDoc* doc, int64_t wall, int count)
+    {
+        Click(ID_MODE_PVST, 200);
+        auto* scan = dynamic_cast<CPvsTScans*>(doc->GetCurrentScan());
+        if (Display(doc) == nullptr || scan == nullptr)
+            return nullptr;
+        RunTrend(
+            doc, wall, [&] { return scan->GetSampleIndex(); }, count);
+        return scan;
+    }
+    // The program started, the simulated head connected with its filament on, the trend mode and the
+    // split layouts logging: the document (null when there is none).
+    CKelDoc* StartLogging()
+    {
+        Start();
+        CKelDoc* doc = GetActiveKelDoc();
+        if (doc == nullptr)
+            return nullptr;
+        ConnectSoft0(doc);
+        FilamentOn(doc);
+        LogAllIntoFiles(doc);
+        return doc;
+    }
+    // Logging of the trend mode and of split layouts (every pane's), into the test's folder.
+    void LogAllIntoFiles(CKelDoc* doc)
+    {
+        for (int kind : {kPvsTKind, kSplitKind})
+        {
+            doc->GetLogSettings(kind).m_enabled = 1;
+            doc->GetLogSettings(kind).m_folder = files.path().string().c_str();
+        }
+    }
+
     kel::testkit::FakeClock clock{1000000};
 };
 
@@ -764,14 +804,9 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     EXPECT_EQ(NamesEndingWith(files.path(), ".txt").size(), 3u);
 
     // Mode > P vs T: samples at the trigger period, 1 s.
-    Click(ID_MODE_PVST, 200);
-    CPvsTDisplay* display = Display(doc);
-    ASSERT_NE(display, nullptr);
-    auto* scan = dynamic_cast<CPvsTScans*>(doc->GetCurrentScan());
-    ASSERT_NE(scan, nullptr);
     const int64_t plainRun = 1709648169;
-    RunTrend(
-        doc, plainRun, [&] { return scan->GetSampleIndex(); }, 12);
+    CPvsTScans* scan = RunPvsTMode(doc, plainRun, 12);
+    ASSERT_NE(scan, nullptr);
     const int taken = scan->GetSampleIndex();
     ASSERT_GE(taken, 12);
     for (int i = 1; i < taken; ++i)
@@ -818,6 +853,182 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     WGGetAxisRange(back->GetGraph(), back->Objects().m_xAxis, &from, &to, &unused);
     EXPECT_FLOAT_EQ(from, 0.0f);
     EXPECT_LE(to, 301.0f);
+}
+
+// A split run stopped halfway through a sweep leaves nothing behind in the head: the P vs T run
+// after it reads the chamber, every sample in its log and on its trace the simulated head's nitrogen
+// (7.6e-9 Torr), not the points the stopped sweep still had queued.
+TEST_F(TrendPeriodTest, APvsTRunAfterASplitStoppedMidSweepReadsTheChamber)
+{
+    CKelDoc* doc = StartLogging();
+    ASSERT_NE(doc, nullptr);
+    Click(ID_MODE_ANALOG, 200);
+    Click(ID_SPLIT_PVST, 200);
+    auto* split = dynamic_cast<CSplitDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(split, nullptr);
+    auto* spectrum = dynamic_cast<CAnalogDisplay*>(split->GetPane(0));
+    ASSERT_NE(spectrum, nullptr);
+    const int sweep = static_cast<CAnalogData*>(spectrum->GetSettings())->m_pointCount;
+    clock.SetWall(1709647629);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(RunUntil(doc, [&] { return spectrum->GetPointsReceived() >= sweep / 5; }));
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_STOPNOW, 0);
+    ASSERT_TRUE(RunUntil(doc, [&] { return !doc->GetScanControl().IsRepeating(); }));
+    ASSERT_TRUE(Stopped(doc));
+    ASSERT_LT(spectrum->GetPointsReceived(), sweep) << "stopped in the middle of the sweep";
+    auto* head = dynamic_cast<CKELDummyHead*>(doc->GetHead());
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->GetQueuedPoints(), 0) << "the stopped sweep's points are purged";
+
+    const int64_t run = 1709648169;
+    ASSERT_NE(RunPvsTMode(doc, run, 8), nullptr);
+    CPvsTDisplay* display = Display(doc);
+    const auto chamber = [](double v) { return v > 6.5e-9 && v < 8.7e-9; };
+    ASSERT_EQ(display->ChannelValues().size(), 1u);
+    const std::vector<float>& shown = display->ChannelValues().front();
+    ASSERT_GE(shown.size(), 8u);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(chamber(shown[i])) << "sample " << i << " on the trace: " << shown[i];
+    const auto rows = kel::kelmontest::LogRows((files / ("kel1_" + Stamp(run) + ".txt")).string());
+    ASSERT_EQ(rows.size(), shown.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        ASSERT_EQ(rows[i].size(), 2u);
+        EXPECT_TRUE(chamber(rows[i][1])) << "row " << i << " of the log: " << rows[i][1];
+    }
+}
+
+// Each layout with a trend pane takes the trend's samples at the period that its log, its export and
+// the document file state: the rows stand that period apart, on the layer's fake clock. The trend
+// pane below a spectrum samples after each sweep, every sweep time; the trend over the table and the
+// one over the library every trigger period. Logs are named by the pane their display stands in,
+// the trend over the library's too; the table pane below a trend shows the trend's newest readings
+// and logs none of its own: its log holds its header only, the readings are in the trend's log.
+TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    const struct
+    {
+        const char* name;
+        UINT mode, split;
+        int pane; // of the trend
+    } layouts[] = {
+        {"analog_over_pvst", ID_MODE_ANALOG, ID_SPLIT_PVST, 1},
+        {"histogram_over_pvst", ID_MODE_HISTOGRAM, ID_SPLIT_PVST, 1},
+        {"pvst_over_table", ID_MODE_TABLE, ID_SPLIT_PVST, 0},
+        {"pvst_over_library", ID_MODE_PVST, ID_SPLIT_LIBRARY, 0},
+    };
+    int64_t wall = 1709647629;
+    std::string title = "kel1";
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        prompts.emplace();
+        ConnectSoft0(doc);
+        FilamentOn(doc);
+        LogAllIntoFiles(doc);
+        Click(layout.mode, 200);
+        Click(layout.split, 200);
+        CDisplay* shown = doc->GetCurrentDisplay();
+        ASSERT_NE(shown, nullptr);
+        auto* trendPane = dynamic_cast<CPvsTDisplay*>(shown->GetPane(layout.pane));
+        ASSERT_NE(trendPane, nullptr);
+        auto* splitScan = dynamic_cast<CSplitScan*>(doc->GetCurrentScan());
+        auto* trend = dynamic_cast<CPvsTScans*>(splitScan != nullptr ? splitScan->GetChild(layout.pane)
+                                                                     : doc->GetCurrentScan());
+        ASSERT_NE(trend, nullptr);
+        RunTrend(
+            doc, wall, [&] { return trend->GetSampleIndex(); }, 4);
+        const float period = doc->GetTable()->m_currentPeriod;
+        char stated[64];
+        std::snprintf(stated, sizeof stated, "Sample Period, %1.2f, sec", static_cast<double>(period));
+        const auto expectApart = [&](const std::vector<double>& times, const char* what)
+        {
+            ASSERT_GE(times.size(), 4u) << what;
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_NEAR(times[i] - times[i - 1], period, 0.02) << what << ", row " << i;
+        };
+
+        // The trend's log, named by its pane.
+        const std::string pane = "_split" + std::to_string(layout.pane) + "_";
+        const fs::path log = files / (title + pane + Stamp(wall) + ".txt");
+        ASSERT_TRUE(fs::exists(log)) << log;
+        EXPECT_NE(ReadText(log).find(stated), std::string::npos) << ReadText(log);
+        std::vector<double> logTimes;
+        for (const auto& row : kel::kelmontest::LogRows(log.string()))
+            logTimes.push_back(row[0]);
+        expectApart(logTimes, "log");
+        EXPECT_EQ(static_cast<int>(logTimes.size()), trend->GetSampleIndex());
+        if (layout.split == ID_SPLIT_PVST && layout.pane == 0)
+        {
+            const fs::path table = files / (title + "_split1_" + Stamp(wall) + ".txt");
+            ASSERT_TRUE(fs::exists(table));
+            EXPECT_NE(ReadText(table).find("Table Scan Setup:"), std::string::npos);
+            EXPECT_TRUE(kel::kelmontest::LogRows(table.string()).empty())
+                << "the table pane logs no readings of its own";
+        }
+
+        // File > Save ASCII Data: one file per pane of a split scan.
+        prompts.emplace();
+        const int exports = splitScan != nullptr ? 2 : 1;
+        for (int i = 0; i < exports; ++i)
+            prompts->Expect("", kel::PromptKind::FileSave)
+                .ReplyPath((files / (std::string(layout.name) + std::to_string(i) + ".txt")).string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        const std::string exported =
+            ReadText(files / (std::string(layout.name) +
+                              std::to_string(splitScan != nullptr ? layout.pane : 0) + ".txt"));
+        EXPECT_NE(exported.find(stated), std::string::npos) << exported;
+        expectApart(ExportTimes(exported), "export");
+
+        // Saved, closed, opened: the trend's samples stand the period apart.
+        const fs::path file = files / (std::string(layout.name) + ".kel");
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(file.string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_AS, 100);
+        ASSERT_TRUE(fs::exists(file));
+        doc = CloseAndOpen(file);
+        ASSERT_NE(doc, nullptr);
+        title = layout.name;
+        EXPECT_FLOAT_EQ(doc->GetTable()->m_currentPeriod, period);
+        CDisplay* back = doc->GetCurrentDisplay();
+        ASSERT_NE(back, nullptr);
+        auto* backTrend = dynamic_cast<CPvsTDisplay*>(back->GetPane(layout.pane));
+        ASSERT_NE(backTrend, nullptr);
+        std::vector<double> fileTimes(backTrend->XValues().begin(), backTrend->XValues().end());
+        expectApart(fileTimes, "document file");
+        wall += 3600;
+    }
+}
+
+// The document's own trend, shown again after Split P vs T stood its pane on the same table, stays a
+// whole-view display when its page is built again (a new period): its page fills the view and its
+// log carries no pane in its name.
+TEST_F(TrendPeriodTest, TheTrendShownAgainAfterASplitStaysAWholeViewDisplay)
+{
+    CKelDoc* doc = StartLogging();
+    ASSERT_NE(doc, nullptr);
+    Click(ID_MODE_PVST, 200);
+    CDisplay* plain = doc->GetCurrentDisplay();
+    ASSERT_NE(plain, nullptr);
+    Click(ID_MODE_TABLE, 200);
+    Click(ID_SPLIT_PVST, 200);
+    ASSERT_NE(doc->GetCurrentDisplay()->GetPane(0), nullptr);
+    Click(ID_MODE_PVST, 200);
+    ASSERT_EQ(doc->GetCurrentDisplay(), plain);
+    prompts.emplace();
+    prompts->Expect(IDD_SCAN_PERIOD).Drive([](kel::testkit::DialogDriver& d) { d.Click(IDOK); });
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_FREQUENCY, 0);
+    EXPECT_EQ(plain->GetPosition(), 0);
+    const int64_t run = 1709648169;
+    ASSERT_NE(RunPvsTMode(doc, run, 3), nullptr);
+    EXPECT_TRUE(fs::exists(files / ("kel1_" + Stamp(run) + ".txt")));
+    EXPECT_EQ(NamesEndingWith(files.path(), ".txt"), std::vector<std::string>{"kel1_" + Stamp(run) + ".txt"});
+    prompts->Expect("").Reply(IDNO).AnyTimes();
 }
 
 } // namespace

@@ -337,8 +337,9 @@ INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, ScheduleDialog,
 
 // A new user's settings store keeps no placement of the dialog: Scan > Schedule shows the schedule
 // dialog collapsed to its caption strip (as the parameter dialogs open), with its expand button and
-// caption, at the main window's corner but below its menu bar, where it used to cover the menu; no
-// other window comes with it. In the library view, which has no scan, the command is not offered.
+// caption, at the main window's left edge but below its menu bar and its toolbars, which it used to
+// cover; no other window comes with it. Scan > Scan Parameters shows its dialog clear of them too. In
+// the library view, which has no scan, the command is not offered.
 class NewUserSchedule : public kel::e2e::KelmonE2eTest
 {
 };
@@ -384,12 +385,26 @@ TEST_F(NewUserSchedule, ScheduleShowsItsDialogClearOfTheMenuBarAndIsOffInTheLibr
     EXPECT_EQ(at.bottom - at.top, dialog->m_nCollapsedHeight);
     for (int id : {kel::basedlg::kExpandButtonId, kel::basedlg::kExpandCaptionId})
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(schedule, id))) << id;
-    POINT client{0, 0};
-    ::ClientToScreen(main, &client);
     const RECT frame = WindowRect(main);
     EXPECT_EQ(at.left, frame.left);
-    EXPECT_GE(at.top, client.y) << "the dialog stands over the main window's menu bar";
+    // Below the menu bar, the toolbars and the scan bar: where the instrument windows start.
+    const RECT windows = WindowRect(Frame()->m_hWndMDIClient);
+    RECT tools{};
+    Frame()->GetMainToolBar().GetWindowRect(&tools);
+    ASSERT_LT(tools.bottom, windows.top + 1) << "the toolbars stand above the instrument windows";
+    EXPECT_GE(at.top, windows.top) << "the dialog covers the toolbars";
     Screenshot("kelmon_schedule_new_user.png", schedule);
+
+    // Scan > Scan Parameters: its dialog keeps clear of them as well.
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_PARAMETERS, 0);
+    UiTest::Pump(50);
+    const HWND parameters = Handle(doc->GetCurrentScan()->GetParameterDialog());
+    ASSERT_NE(parameters, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(parameters));
+    EXPECT_GE(WindowRect(parameters).top, windows.top) << "the parameter dialog covers the toolbars";
+    Screenshot("kelmon_parameters_new_user.png", parameters);
+    Frame()->SendMessage(WM_COMMAND, ID_SCAN_PARAMETERS, 0); // hidden again
+    UiTest::Pump(0);
 
     // The library view: no scan, no schedule.
     Frame()->SendMessage(WM_COMMAND, ID_SCAN_SCHEDULE, 0); // hidden again

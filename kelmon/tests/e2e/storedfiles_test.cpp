@@ -121,11 +121,11 @@ protected:
     // its next cycle). Fake time moves by itself only as the simulated head takes its points; while
     // nothing but the repeat timer is left to happen, the test moves it 10 ms at a time and serves
     // what that brings, so every cycle starts at the same fake time in every run. A trend runs until
-    // it is stopped: Stop Now after two minutes of fake time, between samples. The real-time bound only
-    // catches a hang.
-    bool RunToEnd(CKelDoc* doc)
+    // it is stopped: Stop Now two minutes of fake time after `start` (taken before Scan > Start: the
+    // head may take its first points while the command is served), between samples. The real-time
+    // bound only catches a hang.
+    bool RunToEnd(CKelDoc* doc, uint64_t start)
     {
-        const uint64_t start = clock.Now();
         bool stopAsked = false;
         return UiTest::PumpUntil(
             [&]
@@ -226,8 +226,9 @@ TEST_P(StoredFilesTest, WritesTheStoredDocumentLogsAndExports)
         ASSERT_NE(doc->GetCurrentScan(), nullptr);
         // The run's time stamps start from the same moment whatever connecting took.
         clock.SetWall(kWallStart);
+        const uint64_t start = clock.Now();
         Click(ID_SCAN_START);
-        ASSERT_TRUE(RunToEnd(doc));
+        ASSERT_TRUE(RunToEnd(doc, start));
     }
 
     prompts.emplace();

@@ -306,14 +306,12 @@ TEST_F(PvsTTest, ZoomPanAndLogScaleKeepTheWindowInsideTheTrend)
         EXPECT_FLOAT_EQ(lo, c.lo);
         EXPECT_FLOAT_EQ(hi, c.hi);
     }
-    // Zooming in ends at a window too narrow to halve.
-    int steps = 0;
-    while (d->Zoom(0.5f) && steps < 20)
-        ++steps;
-    EXPECT_LT(steps, 20);
+    // Zooming in narrows the window to a second, which a further zoom in applies again as it is.
+    for (int step = 0; step < 20; ++step)
+        EXPECT_EQ(d->Zoom(0.5f), 1) << step;
     float lo = 0.0f, hi = 0.0f;
     XRange(d, &lo, &hi);
-    EXPECT_GE(hi - lo, 1.0f);
+    EXPECT_FLOAT_EQ(hi - lo, 1.0f);
     // The history length: zoom in refused below 6 points, zoom out while fewer samples are held.
     int points = 0;
     EXPECT_EQ(d->CanChangeHistoryLength(0, &points), 1);

@@ -62,8 +62,15 @@ TEST_F(LeakScan, ContinuousRunStoppedByTheUserWritesItsLeakFile)
     EXPECT_NE(text.find("\nKEL Monitor \nKEL Software Version, 3.00\n\nLeak Test Scan Setup:\n\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("Mass, 4 \nName, Helium \nUnits, Torr \nNoise Floor, 3\nCEM Status, OFF\n"
-                        "\t\t\t\t   Calibration Factor, 1.00 \nSample Period, 0.10, sec\n"),
+    // The period stated is the one the rows were taken at: their mean spacing, whatever the time per
+    // reading the settings estimated.
+    char period[64];
+    std::snprintf(period, sizeof period, "Sample Period, %1.2f, sec\n",
+                  static_cast<double>(points.back().seconds - points.front().seconds) /
+                      static_cast<double>(points.size() - 1));
+    EXPECT_NE(text.find(std::string("Mass, 4 \nName, Helium \nUnits, Torr \nNoise Floor, 3\nCEM Status, OFF\n"
+                                    "\t\t\t\t   Calibration Factor, 1.00 \n") +
+                        period),
               std::string::npos)
         << text;
     const size_t table = text.find("Time(s)    Data\n");

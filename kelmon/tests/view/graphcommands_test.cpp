@@ -95,6 +95,7 @@ public:
         return Note("ShowHistory " + std::to_string(a) + std::to_string(b));
     }
     int IsHistoryShown() override { return historyShown; }
+    int GetHistoryCount() override { return 1000; } // samples for the scan bar to page through
     int IsLegendShown() override { return legend; }
     void ArrangeLegend(int) override {}
     void ToggleLegend(int how) override

@@ -610,13 +610,18 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, 
                     lFlags | OFN_HIDEREADONLY | (bOpenFileDialog ? 0 : OFN_OVERWRITEPROMPT), filter.c_str(),
                     m_pMainWnd);
     dlg.m_ofn.lpstrTitle = title.GetString();
-    const std::string startIn = fileName.Find('/') < 0 ? StartFolder(m_pRecentFileList) : std::string();
-    if (!startIn.empty())
-        dlg.m_ofn.lpstrInitialDir = startIn.c_str();
+    const CString startIn = fileName.Find('/') < 0 ? GetFileDialogFolder() : CString();
+    if (!startIn.IsEmpty())
+        dlg.m_ofn.lpstrInitialDir = startIn.GetString();
     if (dlg.DoModal() != IDOK)
         return FALSE;
     fileName = dlg.GetPathName();
     return TRUE;
+}
+
+CString CWinApp::GetFileDialogFolder() const
+{
+    return CString(StartFolder(m_pRecentFileList).c_str());
 }
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)

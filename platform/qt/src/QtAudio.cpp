@@ -70,9 +70,11 @@ public:
         format.setSampleFormat(f.wBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
         if (!device.isFormatSupported(format))
             return nullptr;
-        auto sink = std::make_unique<QtWaveSink>();
+        auto sink = std::make_unique<QtWaveSink>(f);
         QtWaveSink* raw = sink.get();
-        // Half a second of room: the device hands buffers on as they are written, ahead of time.
+        // Half a second asked for; the server keeps part of it (about a quarter second) ahead of
+        // what it plays: how late the sound comes out, and how long this side may be held up on a
+        // busy machine before the stream runs dry.
         const qsizetype room = static_cast<qsizetype>(f.nAvgBytesPerSec / 2);
         RunThere(
             [raw, device, format, room]
@@ -84,6 +86,12 @@ public:
         if (!raw->m_io)
             return nullptr;
         return sink;
+    }
+
+    explicit QtWaveSink(const WAVEFORMATEX& f)
+        : m_bytesPerSecond(f.nAvgBytesPerSec), m_blockAlign(f.nBlockAlign),
+          m_silence(static_cast<char>(f.wBitsPerSample == 8 ? 0x80 : 0))
+    {
     }
 
     ~QtWaveSink() override
@@ -98,14 +106,19 @@ public:
                 });
     }
 
-    void Play(const BYTE* data, size_t bytes) override
+    void Play(const BYTE* data, size_t bytes, int64_t idleNs) override
     {
         QByteArray samples(reinterpret_cast<const char*>(data), static_cast<qsizetype>(bytes));
         QueueThere(
-            [this, samples]
+            [this, samples, idleNs]
             {
-                if (m_io)
-                    m_io->write(samples);
+                if (!m_io)
+                    return;
+                // A stream that ran dry although the device had more (this thread came late, on a
+                // busy machine) waits for its whole lead again, as after a long pause.
+                const bool dry = m_sink->state() == QAudio::IdleState;
+                m_io->write(Silence(dry ? kIdleSinceOpen : idleNs));
+                m_io->write(samples);
             });
     }
 
@@ -120,6 +133,26 @@ public:
     }
 
 private:
+    // What stands for the time the device had nothing to play. The server plays a stream only
+    // while it holds the part it keeps ahead, and once the stream ran dry it waits for that much
+    // again: a short buffer now and then would wait, silent, for later ones to pile up, and sound
+    // late and all at once. So the pause goes to the server as silence, up to the part kept ahead:
+    // a buffer sounds as long after the one before as the device played it, and one after a
+    // longer pause at once.
+    QByteArray Silence(int64_t idleNs) const
+    {
+        const qsizetype ahead = m_sink->bufferSize();
+        const double seconds = static_cast<double>(idleNs) * 1e-9;
+        qsizetype bytes = seconds * m_bytesPerSecond >= static_cast<double>(ahead)
+                              ? ahead
+                              : static_cast<qsizetype>(seconds * m_bytesPerSecond);
+        bytes -= bytes % m_blockAlign;
+        return QByteArray(bytes, m_silence);
+    }
+
+    const double m_bytesPerSecond;
+    const qsizetype m_blockAlign;
+    const char m_silence;
     // Touched on the audio thread only (after Create).
     QAudioSink* m_sink = nullptr;
     QIODevice* m_io = nullptr;

@@ -9,11 +9,11 @@ class RecordingWaveSink::Sink : public kel::WaveSink
 {
 public:
     Sink(std::shared_ptr<Store> store, int device) : m_store(std::move(store)), m_device(device) {}
-    void Play(const BYTE* data, size_t bytes) override
+    void Play(const BYTE* data, size_t bytes, int64_t idleNs) override
     {
         std::lock_guard<std::mutex> guard(m_store->lock);
         m_store->buffers.push_back(
-            Buffer{std::vector<BYTE>(data, data + bytes), kel::ClockNowMs(), m_device});
+            Buffer{std::vector<BYTE>(data, data + bytes), kel::ClockNowMs(), idleNs, m_device});
     }
     void Reset() override
     {

@@ -1,6 +1,6 @@
 // Wave files: the RIFF reader, and the player of PlaySound's one sound slot. The player has a
-// thread per sound that writes the file's samples to a wave-out device, again for a looping sound,
-// and waits for the device's reports or a stop on events.
+// thread per sound that writes the file's samples to a wave-out device, again and again for a
+// looping sound, and waits for the device's reports or a stop on events.
 #include "win32/wavefile.h"
 
 #include "win32/files.h"
@@ -33,11 +33,12 @@ bool Fail(std::string* error, const char* why)
     return false;
 }
 
-// One sound being played: its device, its samples, its thread.
+// One sound being played: its device, its samples, its thread. A looping sound keeps a second copy
+// of its samples queued behind the one playing, so the device never runs dry between two rounds.
 class Player
 {
 public:
-    Player(WaveFile wave, bool loop) : m_wave(std::move(wave)), m_loop(loop) {}
+    Player(WaveFile wave, bool loop) : m_wave(std::move(wave)), m_loop(loop), m_copies(loop ? 2 : 1) {}
     ~Player()
     {
         Stop();
@@ -55,10 +56,13 @@ public:
             waveOutOpen(&m_device, WAVE_MAPPER, &m_wave.format, reinterpret_cast<DWORD_PTR>(m_report), 0,
                         CALLBACK_EVENT) != MMSYSERR_NOERROR)
             return false;
-        m_header.lpData = reinterpret_cast<LPSTR>(m_wave.samples.data());
-        m_header.dwBufferLength = static_cast<DWORD>(m_wave.samples.size());
-        m_header.dwLoops = 1;
-        waveOutPrepareHeader(m_device, &m_header, sizeof m_header);
+        for (int i = 0; i < m_copies; ++i)
+        {
+            m_headers[i].lpData = reinterpret_cast<LPSTR>(m_wave.samples.data());
+            m_headers[i].dwBufferLength = static_cast<DWORD>(m_wave.samples.size());
+            m_headers[i].dwLoops = 1;
+            waveOutPrepareHeader(m_device, &m_headers[i], sizeof(WAVEHDR));
+        }
         m_thread = std::thread([this] { Run(); });
         return true;
     }
@@ -76,34 +80,39 @@ public:
     }
 
 private:
+    // Queues copy i; false when the device refused it.
+    bool Queue(int i) { return waveOutWrite(m_device, &m_headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR; }
+
     void Run()
     {
-        do
+        bool queued[2] = {};
+        for (int i = 0; i < m_copies; ++i)
+            queued[i] = Queue(i);
+        HANDLE waits[2] = {m_stop, m_report};
+        while (queued[0] || queued[1])
         {
-            if (waveOutWrite(m_device, &m_header, sizeof m_header) != MMSYSERR_NOERROR)
-                break;
-            // Reports come for the open, each buffer and the close; the header says which.
-            HANDLE waits[2] = {m_stop, m_report};
-            for (;;)
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0)
             {
-                if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0)
-                {
-                    waveOutReset(m_device);
-                    m_loop = false;
-                    break;
-                }
-                if (waveOutPrepareHeader(m_device, &m_header, sizeof m_header) == MMSYSERR_NOERROR)
-                    break; // no longer queued: played
+                waveOutReset(m_device);
+                break;
             }
-        } while (m_loop);
-        waveOutUnprepareHeader(m_device, &m_header, sizeof m_header);
+            // Reports come for the open, each buffer and the close: a copy that can be prepared is
+            // no longer queued, so it has played.
+            for (int i = 0; i < m_copies; ++i)
+                if (queued[i] &&
+                    waveOutPrepareHeader(m_device, &m_headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR)
+                    queued[i] = m_loop && Queue(i);
+        }
+        for (int i = 0; i < m_copies; ++i)
+            waveOutUnprepareHeader(m_device, &m_headers[i], sizeof(WAVEHDR));
         waveOutClose(m_device);
     }
 
     WaveFile m_wave;
-    bool m_loop;
+    const bool m_loop;
+    const int m_copies;
     HWAVEOUT m_device = nullptr;
-    WAVEHDR m_header{};
+    WAVEHDR m_headers[2] = {};
     HANDLE m_stop = nullptr;
     HANDLE m_report = nullptr;
     std::thread m_thread;

@@ -227,10 +227,11 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
         pwh->dwFlags = (pwh->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
         // A buffer queued behind others starts when they end; one queued to an idle device, now.
         const int64_t start = std::max(kel::ClockNowNs(), device->lastEndNs);
+        const int64_t idle = device->lastEndNs ? start - device->lastEndNs : kel::WaveSink::kIdleSinceOpen;
         device->lastEndNs = start + device->DurationNs(bytes);
         device->queue.push_back({pwh, device->lastEndNs});
         if (device->sink && bytes)
-            device->sink->Play(reinterpret_cast<const BYTE*>(pwh->lpData), bytes);
+            device->sink->Play(reinterpret_cast<const BYTE*>(pwh->lpData), bytes, idle);
     }
     SetEvent(device->wake);
     return MMSYSERR_NOERROR;

@@ -147,24 +147,28 @@ TEST_F(WaveSound, ASoundPlaysOnceOrLoopsUntilStopped)
         samples[i] = static_cast<BYTE>(i);
     EXPECT_EQ(m_sink.Buffers()[0].samples, samples);
 
-    // Looping, on the fake clock: the sound goes out again each time it has played.
+    // Looping, on the fake clock: the sound goes out again each time it has played, with a copy
+    // queued behind the one playing, so the rounds follow each other without a pause.
     m_sink.Clear();
     kel::testkit::FakeClock clock;
     const size_t idle = kel::SettledWaitCount();
     ASSERT_TRUE(kel::PlayWaveSound({beep, nullptr, SND_ASYNC | SND_LOOP}));
-    ASSERT_TRUE(BuffersReach(1));
-    for (size_t played = 2; played <= 3; ++played)
+    ASSERT_TRUE(BuffersReach(2));
+    for (size_t played = 3; played <= 4; ++played)
     {
-        // The player waits for its buffer and the device for the buffer's end: time may move.
+        // The player waits for its buffers and the device for a buffer's end: time may move.
         ASSERT_TRUE(kel::testkit::WaitForSettledWaits(idle + 2));
         clock.Advance(50);
         ASSERT_TRUE(BuffersReach(played)) << "looping";
     }
     ASSERT_TRUE(kel::PlayWaveSound({"", nullptr, 0})); // stop: its player has ended when it returns
-    EXPECT_EQ(m_sink.BufferCount(), 3u);
+    EXPECT_EQ(m_sink.BufferCount(), 4u);
     clock.Advance(500);
-    EXPECT_EQ(m_sink.BufferCount(), 3u) << "stopped";
+    EXPECT_EQ(m_sink.BufferCount(), 4u) << "stopped";
     EXPECT_GE(m_sink.Resets(), 1);
+    const auto rounds = m_sink.Buffers();
+    for (size_t i = 1; i < rounds.size(); ++i)
+        EXPECT_EQ(rounds[i].idleNs, 0) << "round " << i;
 }
 
 TEST_F(WaveSound, OnlyReadableWaveFilesPlay)

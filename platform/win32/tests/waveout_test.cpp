@@ -5,6 +5,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/RecordingWaveSink.h"
 #include "win32/kobject.h"
+#include "win32/wavedevice.h"
 #include "win32/uidriver.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,33 @@ TEST_F(WaveOut, BuffersAreDoneInOrderWhenTheirLastSampleHasPlayed)
         EXPECT_EQ(buffers[i].writtenMs, 1000u);
     }
     EXPECT_EQ(sink.LastFormat().nSamplesPerSec, 11025u);
+}
+
+// A sink whose output runs on while the device waits (a sound server) needs the pauses: none for a
+// buffer queued behind another, the time since the last one ended for a buffer queued to a device
+// that ran dry, and "since open" after an open or a reset.
+TEST_F(WaveOut, ASinkHearsHowLongTheDeviceHadNothingToPlayBeforeEachBuffer)
+{
+    kel::testkit::FakeClock clock(1000);
+    kel::testkit::RecordingWaveSink sink;
+    HWAVEOUT device = Open();
+    ASSERT_EQ(waveOutWrite(device, &m_headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(device, &m_headers[1], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    // Both play out (100.045351 ms each), then 49.909298 ms pass before the third.
+    clock.Advance(250);
+    PumpUntil(3);
+    ASSERT_EQ(waveOutWrite(device, &m_headers[2], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+    PumpUntil(4);
+    ASSERT_EQ(waveOutWrite(device, &m_headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+    PumpUntil(5);
+    std::vector<int64_t> idle;
+    for (const auto& b : sink.Buffers())
+        idle.push_back(b.idleNs);
+    const int64_t open = kel::WaveSink::kIdleSinceOpen;
+    EXPECT_EQ(idle, (std::vector<int64_t>{open, 0, 1250000000 - 1000000000 - 2 * 100045351, open}));
+    Close(device);
 }
 
 TEST_F(WaveOut, ResetReturnsEveryQueuedBufferAndCloseWaitsForIt)

@@ -154,6 +154,9 @@ public:
     // else in the user's documents folder. TRUE with fileName set on OK.
     BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                           CDocTemplate* pTemplate);
+    // The folder those file dialogs start in: that of the newest recent file, else the user's
+    // documents folder ("" when neither is known).
+    CString GetFileDialogFolder() const;
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
     // ---- Help

@@ -1,7 +1,8 @@
 // Tests: wave-out devices opened while this lives record what they play instead of sounding: every
-// buffer's samples, in the order written, with the layer time at which each was written. Devices
-// keep their real timing (buffers are done at the real rate of the layer clock). A device that
-// outlives the recorder goes on recording into a store no one reads.
+// buffer's samples, in the order written, with the layer time at which each was written and the
+// pause the device made before it. Devices keep their real timing (buffers are done at the real
+// rate of the layer clock). A device that outlives the recorder goes on recording into a store no
+// one reads.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +24,7 @@ public:
     {
         std::vector<BYTE> samples;
         uint64_t writtenMs = 0; // layer time of waveOutWrite
+        int64_t idleNs = 0;     // how long the device had had nothing to play (see WaveSink::Play)
         int device = 0;         // devices numbered from 0 in the order they were opened
     };
 

@@ -7,6 +7,7 @@
 #include "win32/waveout.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -16,10 +17,15 @@ namespace kel
 class WaveSink
 {
 public:
+    static constexpr int64_t kIdleSinceOpen = INT64_MAX;
+
     virtual ~WaveSink() = default;
-    // Takes one buffer's samples, to be played after those taken before. Called in queue order
-    // (under the device's lock, so keep it short: hand the bytes on, never wait for playing).
-    virtual void Play(const BYTE* data, size_t bytes) = 0;
+    // Takes one buffer's samples, to be played after those taken before, once the device has had
+    // nothing to play for `idleNs` (layer time: 0 for a buffer that follows the one before at once;
+    // kIdleSinceOpen for the first after the device opened or was reset). A sink whose output
+    // runs on while it waits plays that much silence first. Called in queue order (under the
+    // device's lock, so keep it short: hand the bytes on, never wait for playing).
+    virtual void Play(const BYTE* data, size_t bytes, int64_t idleNs) = 0;
     // Drops what was taken but not yet played (waveOutReset).
     virtual void Reset() = 0;
 };
