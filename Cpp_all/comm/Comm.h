@@ -47,10 +47,10 @@ public:
     // usable, else the library code after a message box (none when quiet and the port did not open).
     int Open(int port, BOOL quiet = FALSE);
     // Writes command and CR LF in one write. 1 when all of it went out; 0 on a recorded error, and
-    // without writing anything when the transmit queue has no room for all of it. After an exchange given up or abandoned the line first resynchronises (see
-    // Resync): nothing that comes late is ever taken for the answer to this command. When that
-    // fails the command is not sent (0) and the next read, which waits for its answer, fails at
-    // once.
+    // without writing anything when the transmit queue has no room for all of it. After an exchange given up
+    // or abandoned the line first resynchronises (see Resync): nothing that comes late is ever taken for the
+    // answer to this command. When that fails the command is not sent (0) and the next read, which waits for
+    // its answer, fails at once.
     int Send(const char* command);
     // Writes command and CR LF without resynchronising: for a command that ends what the head is
     // sending, or one whose reply nobody reads.

@@ -9,7 +9,9 @@
 #include "tests/doc/OpenDoc.h"
 #include "doc/KelDocCommands.h"
 #include "EmulatedLine.h"
+#include "CheckWhenAsked.h"
 #include "HeldReply.h"
+#include "UnstickAfterMinutes.h"
 #include "comm/Comm.h"
 #include "dialogs/HeadLineWait.h"
 #include "head/Head.h"
@@ -682,45 +684,12 @@ protected:
     kel::testkit::EmulatedLine m_line{kCom};
 };
 
-// Layer time stands still in these tests, so a wait on the head never ends by itself. Should one
-// ever run on the user-interface thread, the test would hang there: after two minutes of real time
-// this moves layer time an hour on, so the wait gives up and the test fails instead.
-class UnstickAfterMinutes
-{
-public:
-    UnstickAfterMinutes()
-        : m_thread(
-              [this]
-              {
-                  std::unique_lock lock(m_mutex);
-                  if (!m_done.wait_for(lock, std::chrono::minutes(2), [&] { return m_finished; }))
-                      kel::AdvanceFakeClock(3600000);
-              })
-    {
-    }
-    ~UnstickAfterMinutes()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
 TEST_F(KelViewSerialTest, WhileTheStartWaitsOnTheHeadTheWindowPaintsAndStopNowEndsTheStartAtOnce)
 {
     ConnectLine();
     MakeAnalogScan(SCAN_MODE_SINGLE);
     std::optional<kel::testkit::FakeClock> clock(std::in_place);
-    std::optional<UnstickAfterMinutes> unstick(std::in_place);
+    std::optional<kel::testkit::UnstickAfterMinutes> unstick(std::in_place);
     // The start's first question is answered only once the test lets it.
     m_line.emulator.Delay("FL?", 3600000);
     const auto paints = [&]
@@ -760,78 +729,6 @@ TEST_F(KelViewSerialTest, WhileTheStartWaitsOnTheHeadTheWindowPaintsAndStopNowEn
     EXPECT_TRUE(m_prompts.Prompts().empty()) << "no box";
     ExpectRepliesMatchTheirQueries();
 }
-
-// Runs check on the user-interface thread, from its message queue, once the head has received
-// command (counted from now): while the program waits on the head there, only a wait that
-// dispatches the thread's messages runs it.
-class CheckWhenAsked
-{
-public:
-    CheckWhenAsked(kel::testkit::HeadEmulator& emulator, std::string command, std::function<void()> check)
-        : m_check(std::move(check)), m_window(Window())
-    {
-        ::SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        const size_t before = emulator.Commands().size();
-        m_watch = std::thread(
-            [this, &emulator, command, before]
-            {
-                size_t seen = before;
-                while (!m_stop && !AskedSince(emulator, before, command))
-                {
-                    emulator.WaitForCommands(seen + 1, 50);
-                    seen = emulator.Commands().size();
-                }
-                if (!m_stop)
-                    ::PostMessage(m_window, WM_APP, 0, 0);
-            });
-    }
-    ~CheckWhenAsked()
-    {
-        m_stop = true;
-        m_watch.join();
-        ::DestroyWindow(m_window);
-    }
-    CheckWhenAsked(const CheckWhenAsked&) = delete;
-    CheckWhenAsked& operator=(const CheckWhenAsked&) = delete;
-
-    bool Ran() const { return m_ran; }
-
-private:
-    static bool AskedSince(const kel::testkit::HeadEmulator& emulator, size_t before,
-                           const std::string& command)
-    {
-        const std::vector<std::string> all = emulator.Commands();
-        return std::find(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end(),
-                         command) != all.end();
-    }
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<CheckWhenAsked*>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
-        if (message != WM_APP || self == nullptr || self->m_ran)
-            return ::DefWindowProc(hwnd, message, wParam, lParam);
-        self->m_ran = true;
-        self->m_check();
-        return 0;
-    }
-    static HWND Window()
-    {
-        static const ATOM atom = []
-        {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = &Proc;
-            wc.lpszClassName = "KelViewCheckWhenAsked";
-            return ::RegisterClass(&wc);
-        }();
-        return ::CreateWindowEx(0, MAKEINTATOM(atom), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                nullptr);
-    }
-
-    std::function<void()> m_check;
-    HWND m_window;
-    std::atomic<bool> m_stop{false};
-    bool m_ran = false;
-    std::thread m_watch;
-};
 
 TEST_F(KelViewSerialTest, WhileACommandWaitsOnTheHeadTheWindowPaintsAndTakesNoSecondCommandForThatHead)
 {
@@ -877,6 +774,14 @@ TEST_F(KelViewSerialTest, WhileACommandWaitsOnTheHeadTheWindowPaintsAndTakesNoSe
              m_frame->PostMessage(WM_COMMAND, ID_MODE_TABLE);
          },
          [&] { return Update(ID_MODE_TABLE).checked == 1; }},
+        {"scan parameters applied", "ER?",
+         [&](const std::function<void()>& hold)
+         {
+             // As the main window relays the parameter window's notice: the handler waits here.
+             hold();
+             m_view->OnParamsChanged();
+         },
+         [] { return true; }},
         {"a head dialog's button", "FL?",
          [&](const std::function<void()>& hold)
          {
@@ -924,9 +829,9 @@ TEST_F(KelViewSerialTest, WhileACommandWaitsOnTheHeadTheWindowPaintsAndTakesNoSe
     {
         SCOPED_TRACE(path.name);
         std::optional<kel::testkit::FakeClock> clock;
-        std::optional<UnstickAfterMinutes> unstick;
+        std::optional<kel::testkit::UnstickAfterMinutes> unstick;
         std::optional<kel::testkit::HeldReply> held;
-        std::optional<CheckWhenAsked> check;
+        std::optional<kel::testkit::CheckWhenAsked> check;
         const auto hold = [&]
         {
             // Layer time stands still while the reply is held: no wait can run out meanwhile.
