@@ -674,6 +674,11 @@ TEST_F(KeltermFrameTest, WhilePropertiesWaitOnTheHeadTheWindowPaintsAndTakesNoOt
         *head, "ID?",
         [&]
         {
+            if (!Left().IsAskingHead())
+            {
+                ADD_FAILURE() << "the posted check ran only once Properties were done";
+                return;
+            }
             const size_t asked = head->Commands().size();
             frame->Invalidate();
             EXPECT_TRUE(

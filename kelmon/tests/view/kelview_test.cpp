@@ -843,8 +843,11 @@ TEST_F(KelViewSerialTest, WhileACommandWaitsOnTheHeadTheWindowPaintsAndTakesNoSe
                 [&]
                 {
                     const size_t asked = m_line.emulator.Commands().size();
-                    ASSERT_NE(lineHead(), nullptr);
-                    EXPECT_TRUE(lineHead()->IsBusyOnUiThread());
+                    if (lineHead() == nullptr || !lineHead()->IsBusyOnUiThread())
+                    {
+                        ADD_FAILURE() << "the posted check ran only once the wait was over";
+                        return;
+                    }
                     m_view->Invalidate();
                     EXPECT_TRUE(UiTest::PumpUntil(
                         [&] { return !::GetUpdateRect(m_view->GetSafeHwnd(), nullptr, FALSE); }))
