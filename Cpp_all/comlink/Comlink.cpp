@@ -319,6 +319,15 @@ int CSerialPortBase::ReadWithin(void* buffer, int n, DWORD)
 {
     return Read(buffer, n);
 }
+DWORD CSerialPortBase::Block(DWORD count, const HANDLE* handles, DWORD ms)
+{
+    if (count == 0)
+    {
+        Pause(ms);
+        return WAIT_TIMEOUT;
+    }
+    return WaitForMultipleObjects(count, handles, FALSE, ms);
+}
 int CSerialPortBase::Purge(int, int)
 {
     PureCall(__LINE__);
@@ -810,7 +819,7 @@ DWORD CWin32Port::FinishOverlapped(OVERLAPPED& ov, bool& timedOut, DWORD waitMs)
 {
     DWORD moved = 0;
     const HANDLE waits[2] = {ov.hEvent, m_hAbort};
-    timedOut = WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, waitMs) != WAIT_OBJECT_0;
+    timedOut = Block(waits[1] ? 2 : 1, waits, waitMs) != WAIT_OBJECT_0;
     if (timedOut)
     {
         // Give up on what is still held back; what already went out is counted.
@@ -886,7 +895,7 @@ int CWin32Port::ReadWithin(void* buffer, int n, DWORD waitMs)
     if (!m_readOv || !SetCommTimeouts(m_handle, &firstByte))
     {
         // No line to wait on: let the time pass all the same rather than be polled through.
-        Pause(waitMs);
+        Block(0, nullptr, waitMs);
         return 0;
     }
     const DWORD moved = ReadOverlapped(buffer, DWORD(n), firstByteMs + kTransferWaitMs);
@@ -1383,7 +1392,7 @@ int CSerialStream::Delay(DWORD ms)
 {
     if (!m_port || ms == 0)
         return 0;
-    Pause(ms);
+    m_port->Block(0, nullptr, ms);
     const int idle = m_port->Idle();
     return idle < 0 ? idle : 0;
 }

@@ -128,6 +128,10 @@ public:
     // As Read, but when nothing is queued it first waits up to waitMs (layer clock) for a byte.
     // The base version does not wait (a stream over such a port polls through Idle).
     virtual int ReadWithin(void* buffer, int n, DWORD waitMs);
+    // Every wait of the port and its stream: as WaitForMultipleObjects (any one of count handles,
+    // ms of layer time); with no handle it only lets ms pass and answers WAIT_TIMEOUT. A derived
+    // port may do more while it waits.
+    virtual DWORD Block(DWORD count, const HANDLE* handles, DWORD ms);
     virtual int Purge(int clearTransmit, int rxCount);
     virtual void DumpSettings(const CommLineSink& sink);
     virtual int Unsupported1();

@@ -85,6 +85,11 @@ void PlainBox(LPCTSTR text)
 
 IMPLEMENT_SERIAL(CComm, CObject, 1)
 
+namespace
+{
+std::atomic<ILineWait*> g_lineWait{nullptr};
+} // namespace
+
 // =============================================================================================
 // CCommPort
 
@@ -102,6 +107,21 @@ CCommPort::~CCommPort()
 int CCommPort::Idle()
 {
     return IsAborted() ? COMM_USER_ABORT : 1;
+}
+
+DWORD CCommPort::Block(DWORD count, const HANDLE* handles, DWORD ms)
+{
+    ILineWait* wait = g_lineWait.load();
+    if (!wait || !wait->Dispatches())
+        return CWin32Port::Block(count, handles, ms);
+    if (kel::TraceOn(kel::TraceArea::Head) && m_dispatching == 0)
+        kel::TraceOut(kel::TraceArea::Head,
+                      "COM%u waits %lu ms on the user-interface thread, dispatching its messages",
+                      GetPortNumber() + 1, static_cast<unsigned long>(ms));
+    ++m_dispatching;
+    const DWORD result = wait->Wait(count, handles, ms);
+    --m_dispatching;
+    return result;
 }
 
 // =============================================================================================
@@ -122,6 +142,11 @@ CComm::~CComm()
         CloseHandle(m_hCommEvent);
     if (m_hCancel)
         CloseHandle(m_hCancel);
+}
+
+void CComm::SetLineWait(ILineWait* wait)
+{
+    g_lineWait = wait;
 }
 
 void CComm::SetCancelEvent(HANDLE event)
@@ -492,7 +517,7 @@ int CComm::WaitForBytes(DWORD count, DWORD* available, DWORD timeoutMs)
     const HANDLE waits[2] = {m_hCommEvent, m_hCancel};
     while (waiting < count)
     {
-        if (WaitForMultipleObjects(m_hCancel ? 2 : 1, waits, FALSE, timeoutMs) != WAIT_OBJECT_0)
+        if (m_pPort->Block(m_hCancel ? 2 : 1, waits, timeoutMs) != WAIT_OBJECT_0)
             return 0;
         const DWORD bits = m_lastEventBits;
         if (bits & (EV_ERR | EV_BREAK | EV_RLSD))

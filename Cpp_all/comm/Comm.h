@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comlink/Comlink.h"
+#include "comm/LineWait.h"
 #include "mfc/Object.h"
 
 #include <atomic>
@@ -10,7 +11,8 @@
 #include <string>
 
 // The port of a head line. The stream's waits block on the line; Idle, run between them, returns
-// at once (ending the wait once the line was cancelled).
+// at once (ending the wait once the line was cancelled). On the user-interface thread a wait goes
+// through the installed line wait, which keeps the thread's messages dispatched meanwhile.
 class CCommPort : public CWin32Port
 {
 public:
@@ -18,9 +20,13 @@ public:
     ~CCommPort() override;
 
     int Idle() override;
+    DWORD Block(DWORD count, const HANDLE* handles, DWORD ms) override;
+    // A wait on this line dispatches the user-interface thread's messages now.
+    bool IsDispatching() const { return m_dispatching > 0; }
 
 private:
     HANDLE m_hEvent; // manual-reset, owned
+    std::atomic<int> m_dispatching{0};
 };
 
 class CComm : public CObject
@@ -41,10 +47,10 @@ public:
     // usable, else the library code after a message box (none when quiet and the port did not open).
     int Open(int port, BOOL quiet = FALSE);
     // Writes command and CR LF in one write. 1 when all of it went out; 0 on a recorded error, and
-    // without writing anything when the transmit queue has no room for all of it. After an exchange given up or abandoned the line first resynchronises (see
-    // Resync): nothing that comes late is ever taken for the answer to this command. When that
-    // fails the command is not sent (0) and the next read, which waits for its answer, fails at
-    // once.
+    // without writing anything when the transmit queue has no room for all of it. After an exchange given up
+    // or abandoned the line first resynchronises (see Resync): nothing that comes late is ever taken for the
+    // answer to this command. When that fails the command is not sent (0) and the next read, which waits for
+    // its answer, fails at once.
     int Send(const char* command);
     // Writes command and CR LF without resynchronising: for a command that ends what the head is
     // sending, or one whose reply nobody reads.
@@ -66,6 +72,12 @@ public:
     // One round of the status thread: waits for the next line event. 0, or -1 when the line
     // dropped (after "Line is disconnected!").
     int OnCommEvent();
+    // The wait the lines of the process use on a thread that owns windows (not owned; null: every
+    // wait only blocks).
+    static void SetLineWait(ILineWait* wait);
+    // The user-interface thread waits on this line now, dispatching its messages meanwhile: what
+    // those messages start must not use the line (see CHead::IsBusyOnUiThread).
+    BOOL IsDispatching() const { return m_pPort && m_pPort->IsDispatching(); }
     // Takes a copy of event. Once it is signalled, from any thread, the line gives up: a read or a
     // wait under way ends at once and every later operation fails without a word (nobody waits
     // for its answer any more).

@@ -3,10 +3,12 @@
 #include "dialogs/CemDlg.h"
 #include "dialogs/FilamentWarning.h"
 #include "dialogs/HeadInfoDlg.h"
+#include "dialogs/HeadLineWait.h"
 #include "dialogs/HeadWaitDlg.h"
 #include "dialogs/IonizerDlg.h"
 #include "dialogs/RfCheckDlg.h"
 #include "../../dlgpack/resource.h"
+#include "comm/Comm.h"
 #include "head/HeadBoxPolicy.h"
 
 CHeadDialogs& CHeadDialogs::Instance()
@@ -19,6 +21,7 @@ void CHeadDialogs::Install()
 {
     CHead::SetDialogs(&Instance());
     CHeadBoxPolicy::Install();
+    CComm::SetLineWait(&CHeadLineWait::Instance());
 }
 
 int CHeadDialogs::RunWaitBox(CHead& head, int limit, int mode, UINT textId, const CString& text)

@@ -10,7 +10,8 @@ class CDialog;
 class CHeadDialogs : public IHeadDialogs
 {
 public:
-    // The process-wide instance; Install hands it to CHead with the box-showing ask policy (the
+    // The process-wide instance; Install hands it to CHead with the box-showing ask policy and
+    // gives the head lines the wait that keeps the user-interface thread's messages going (the
     // programs call it at start).
     static CHeadDialogs& Instance();
     static void Install();

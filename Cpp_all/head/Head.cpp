@@ -176,6 +176,11 @@ void CHead::Dump(CDumpContext& dc) const
 
 CComm* CHead::Line()
 {
+    return IsBusyOnUiThread() ? nullptr : OpenLine();
+}
+
+CComm* CHead::OpenLine()
+{
     if (m_bCancelled || m_bInterrupted)
         return nullptr;
     if ((m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()))
@@ -184,6 +189,11 @@ CComm* CHead::Line()
         return nullptr;
     }
     return m_pComm.get();
+}
+
+BOOL CHead::IsBusyOnUiThread()
+{
+    return m_pComm && m_pComm->IsDispatching() ? 1 : 0;
 }
 
 CComm* CHead::GetComm()

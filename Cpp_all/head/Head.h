@@ -337,6 +337,12 @@ public:
     void Resume();
     // A new run asks the head again: the questions the user gave up on no longer fail at once.
     void ResetNoResponse() { m_bNoResponse = 0; }
+    // TRUE while the user-interface thread waits on the head's line and dispatches its messages
+    // meanwhile. Never two exchanges on one line: until the wait ends, every operation that needs
+    // the line fails at once asking nobody, whoever calls it (a command or dialog action those
+    // messages bring, a task on another thread), and Connect, Disconnect and Reconnect do nothing.
+    // The programs disable such commands meanwhile.
+    BOOL IsBusyOnUiThread();
 
     // ---- What the head keeps (no line traffic) ----
     // A quiet head asks nobody, whatever policy is installed: the port list's probes.
@@ -464,8 +470,11 @@ protected:
         std::atomic<int> ended{0};
     };
 
-    // The line when there is one and it has not dropped.
+    // The line to talk on: one that is open (OpenLine) and that no wait on the user-interface
+    // thread uses now.
     CComm* Line();
+    // The line when there is one and it has not dropped, used now or not.
+    CComm* OpenLine();
     // The line to look at again after the user chose Retry while identifying; may be null.
     CComm* RetryLine();
     // Takes comm as the head's line on port and identifies the head; without an answer the line

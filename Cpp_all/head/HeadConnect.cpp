@@ -201,12 +201,12 @@ void CHead::DropLine()
 
 BOOL CHead::IsOnline()
 {
-    return Line() && m_bOnline ? 1 : 0;
+    return OpenLine() && m_bOnline ? 1 : 0;
 }
 
 BOOL CHead::IsConnected()
 {
-    return Line() ? 1 : 0;
+    return OpenLine() ? 1 : 0;
 }
 
 BOOL CHead::CheckHeadPresent()
@@ -369,6 +369,9 @@ BOOL CHead::AttachLine(std::shared_ptr<CComm> comm, int port)
 
 BOOL CHead::Connect(int port)
 {
+    // A line the user-interface thread waits on is never dropped under that wait.
+    if (IsBusyOnUiThread())
+        return 0;
     if (m_pComm)
         DropLine();
     if (m_bCancelled)
@@ -428,6 +431,8 @@ void CHead::BringOnline()
 
 BOOL CHead::Disconnect()
 {
+    if (IsBusyOnUiThread())
+        return 0;
     DropLine();
     m_bNoResponse = 0;
     return 1;
@@ -435,8 +440,8 @@ BOOL CHead::Disconnect()
 
 BOOL CHead::Reconnect()
 {
-    // A stopped wait is no line that went: the head keeps its line.
-    if (m_bInterrupted)
+    // A stopped wait is no line that went: the head keeps its line; so does a line in use.
+    if (m_bInterrupted || IsBusyOnUiThread())
         return 0;
     Disconnect();
     return Connect(m_nPort);

@@ -28,6 +28,10 @@ const UINT kIndicators[] = {ID_SEPARATOR};
 // Where a status thread's notice of a line gone is posted: the main window while it exists.
 std::atomic<HWND> g_lineLostTarget{NULL};
 
+// Looks again for the heads whose line went that a wait on them held back.
+constexpr UINT_PTR kLineLostRetryTimer = 0x4C4C;
+constexpr UINT kLineLostRetryMs = 200;
+
 // An offset of a modeless dialog from the main window: 0 when it lies off the screen.
 int OnScreen(int value, int metric)
 {
@@ -67,6 +71,7 @@ ON_MESSAGE(WM_KEL_SCHEDDLGCLOSED, OnSchedDlgClosed)
 ON_MESSAGE(WM_KEL_SCHEDULECHANGED, OnScheduleChanged)
 ON_MESSAGE(WM_KEL_PARAMSAPPLIED, OnParamsApplied)
 ON_MESSAGE(WM_KEL_HEADLINELOST, OnHeadLineLost)
+ON_WM_TIMER()
 ON_WM_COPYDATA()
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
 ON_WM_ACTIVATEAPP()
@@ -242,6 +247,7 @@ void CMainFrame::NoticeHeadLineLost()
 
 LRESULT CMainFrame::OnHeadLineLost(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
+    bool later = false;
     CWinApp* app = AfxGetApp();
     for (POSITION tpos = app->GetFirstDocTemplatePosition(); tpos != nullptr;)
     {
@@ -249,11 +255,26 @@ LRESULT CMainFrame::OnHeadLineLost(WPARAM /*wParam*/, LPARAM /*lParam*/)
         for (POSITION dpos = docTemplate->GetFirstDocPosition(); dpos != nullptr;)
         {
             CDocument* doc = docTemplate->GetNextDoc(dpos);
-            if (doc && doc->IsKindOf(RUNTIME_CLASS(CKelDoc)))
-                static_cast<CKelDoc*>(doc)->GetHeadBinding().ReleaseLostHead();
+            if (doc && doc->IsKindOf(RUNTIME_CLASS(CKelDoc)) &&
+                !static_cast<CKelDoc*>(doc)->GetHeadBinding().ReleaseLostHead())
+                later = true;
         }
     }
+    // A head the user-interface thread still waits on is let go once that wait has ended.
+    if (later)
+        SetTimer(kLineLostRetryTimer, kLineLostRetryMs, nullptr);
     return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kLineLostRetryTimer)
+    {
+        CMDIFrameWnd::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(kLineLostRetryTimer);
+    OnHeadLineLost(0, 0);
 }
 
 void CMainFrame::OnDestroy()

@@ -67,6 +67,7 @@ public:
     LRESULT OnScheduleChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnParamsApplied(WPARAM wParam, LPARAM lParam);
     LRESULT OnHeadLineLost(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent);
 
     // The head layer's notice of a line gone, from a status thread: posts WM_KEL_HEADLINELOST to
     // the main window while there is one.

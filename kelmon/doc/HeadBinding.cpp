@@ -167,16 +167,19 @@ BOOL CHeadBinding::RebindInstrument()
     return UnbindInstrument();
 }
 
-void CHeadBinding::ReleaseLostHead()
+bool CHeadBinding::ReleaseLostHead()
 {
     CHead* head = m_pHead;
     if (head == nullptr || !head->IsLineLost())
-        return;
+        return true;
+    // A command below this message waits on the head: the head goes once that wait has ended.
+    if (head->IsBusyOnUiThread())
+        return false;
     // A task on the port finishes first: a scan's step that finds the head gone lets it go
     // itself, through the messages this wait still delivers.
     CHeadPortLock lock(head);
     if (m_pHead != head || !head->IsLineLost())
-        return;
+        return true;
     // A triggered series between its runs has no step to find the head gone: it ends here as a
     // failed run ends it (the repeat timer stops, the scan lets the head go and writes what it
     // logged), instead of waiting for a trigger that never comes with Stop and Connect refused.
@@ -189,6 +192,7 @@ void CHeadBinding::ReleaseLostHead()
     }
     if (m_pHead == head)
         RebindInstrument();
+    return true;
 }
 
 int CHeadBinding::UnbindInstrument()
@@ -222,6 +226,13 @@ int CHeadBinding::IsScanning()
 
 int CHeadBinding::WarnIfScanRunning()
 {
+    // The user-interface thread waits on the head now (a command of this document asked it): the
+    // head and its line stay as they are under that wait. A close or another connector is refused.
+    if (m_pHead != nullptr && m_pHead->IsBusyOnUiThread())
+    {
+        m_bReleaseLock = 0;
+        return 1;
+    }
     CScan* scan = m_shown.GetCurrentScan();
     if ((scan != nullptr && scan->IsRunning()) || m_roles.ScanRun().IsRepeating())
     {

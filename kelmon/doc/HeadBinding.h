@@ -58,8 +58,9 @@ public:
     BOOL RebindInstrument();
     // The head's line went (its status thread said so): the document lets the head go as a scan
     // that finds it gone does, once the tasks on its port are done; nothing when that happened
-    // already or the head still has its line. On the user-interface thread.
-    void ReleaseLostHead();
+    // already or the head still has its line. On the user-interface thread. False when the head is
+    // left for later: the user-interface thread waits on it below this call.
+    bool ReleaseLostHead();
     // Disconnects the entry of the document's connector and has the document bound to it take its
     // head again (the document's own, offline); the entry is then bound to nobody. Without an
     // entry the document's descriptor lets go of its line. 0 without a descriptor.
@@ -71,7 +72,8 @@ public:
     IPortDocument* GetPortDocument();
     // A head that is online and a scan that runs on the document's display (or its repeat timer).
     int IsScanning();
-    // When the scan runs (or the repeat timer is on): "Stop the running scan first!", and 1.
+    // When the scan runs (or the repeat timer is on): "Stop the running scan first!", and 1. While
+    // the user-interface thread waits on the head: 1 without a word.
     int WarnIfScanRunning();
     void ShowHeadInfo();
 

@@ -3,6 +3,7 @@
 // the document's template.
 #include "doc/KelDoc.h"
 
+#include "head/Head.h"
 #include "res/resource.h"
 
 #include <afxwin.h>
@@ -11,10 +12,25 @@ BOOL CKelDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 {
     if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // While the user-interface thread waits on the head (and dispatches the messages that bring
+    // these commands), the roles that talk to the head or replace what runs take no command: their
+    // commands show disabled and do nothing. The graph and view commands still run.
+    const bool headBusy = m_headBinding.GetHead() != nullptr && m_headBinding.GetHead()->IsBusyOnUiThread();
     CCmdTarget* const roles[] = {&m_scanControl, &m_modes, &m_headCommands, &m_graph, &m_scanCommands};
     for (CCmdTarget* role : roles)
+    {
+        if (headBusy && role != &m_graph && pHandlerInfo == nullptr)
+        {
+            AFX_CMDHANDLERINFO handler{};
+            if (!role->OnCmdMsg(nID, nCode, pExtra, &handler))
+                continue;
+            if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI) && pExtra != nullptr)
+                static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+            return TRUE;
+        }
         if (role->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
+    }
     CDocTemplate* docTemplate = GetDocTemplate();
     return docTemplate != nullptr && docTemplate->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

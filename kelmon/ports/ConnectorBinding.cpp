@@ -1,5 +1,8 @@
 #include "ports/ConnectorBinding.h"
 
+#include "head/Head.h"
+#include "ports/InstrumentDesc.h"
+
 ConnectorRow DescribeConnector(CPortEntry& entry, CPortBindingRegistry& registry)
 {
     ConnectorRow row;
@@ -26,6 +29,11 @@ void UnbindConnector(CPortEntry& entry, CPortBindingRegistry& registry)
 ToggleResult ToggleConnector(CPortEntry& entry, IPortDocument* document, CPortList& ports,
                              CPortBindingRegistry& registry)
 {
+    // The entry's head is being connected, or asked, while the user-interface thread waits on it:
+    // it is left as it is until that wait ends.
+    if (const std::shared_ptr<CInstrumentDesc> desc = entry.GetDescriptor();
+        desc && desc->GetHead() != nullptr && desc->GetHead()->IsBusyOnUiThread())
+        return ToggleResult::Refused;
     if (entry.GetConnected())
     {
         IPortDocument* bound = registry.Lookup(&entry);

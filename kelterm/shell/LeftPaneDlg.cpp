@@ -287,6 +287,8 @@ void CLeftPaneDlg::ConnectEntry(CPortEntry& entry)
 
 void CLeftPaneDlg::OnConnect()
 {
+    if (m_bAskingHead)
+        return;
     const int i = GetSelectedRow();
     std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry)
@@ -338,10 +340,13 @@ void CLeftPaneDlg::ShowContextMenu(int i, int x, int y)
 
 void CLeftPaneDlg::OnProperties()
 {
+    if (m_bAskingHead)
+        return;
     const int i = GetSelectedRow();
     std::shared_ptr<CPortEntry> entry = GetRowEntry(i);
     if (!entry || !entry->GetConnected())
         return;
+    m_bAskingHead = true;
     const std::string connector = entry->GetConnector();
     CTerminalEngine* engine = CTerminalEngine::GetInstance();
     const bool terminalOwned = entry->GetInstrumentState() == kSerialHead && engine->IsConnected();
@@ -363,12 +368,15 @@ void CLeftPaneDlg::OnProperties()
             entry->SetDsrTest(1, engine->GetPortHandle());
         }
     }
+    m_bAskingHead = false;
     UpdateAllRows();
     UpdateConnectButton(i);
 }
 
 void CLeftPaneDlg::OnUpdateList()
 {
+    if (m_bAskingHead)
+        return;
     FillList();
     // The row the user had (or the first) stays selected, so the button acts on it.
     const int selected = GetSelectedRow();

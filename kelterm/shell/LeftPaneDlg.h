@@ -55,6 +55,9 @@ public:
     // The head information of the selected, connected row.
     void OnProperties();
     void OnUpdateList();
+    // The head layer asks the head for Properties now, and the user-interface thread dispatches
+    // its messages while it waits: the rows and the window stay as they are until it is done.
+    bool IsAskingHead() const { return m_bAskingHead; }
 
     // The selected row, -1 when none.
     int GetSelectedRow() const;
@@ -93,6 +96,7 @@ protected:
     CControlAnchor m_anchor;
     void* m_pReserved = nullptr;
     std::vector<std::shared_ptr<CPortEntry>> m_rows;
+    bool m_bAskingHead = false;
 
     DECLARE_MESSAGE_MAP()
 };

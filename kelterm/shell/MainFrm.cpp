@@ -104,6 +104,9 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 
 void CMainFrame::OnClose()
 {
+    // The pane's Properties wait on the head below this message: the window stays until they end.
+    if (m_wndLeftPane.GetSafeHwnd() != NULL && m_wndLeftPane.IsAskingHead())
+        return;
     if (CTerminalEngine::GetInstance()->CloseWithConfirmation())
         CFrameWnd::OnClose();
 }

@@ -13,7 +13,10 @@
 #include "shell/TerminalApp.h"
 #include "shell/TerminalEdit.h"
 
+#include "CheckWhenAsked.h"
 #include "HeadEmulator.h"
+#include "HeldReply.h"
+#include "UnstickAfterMinutes.h"
 #include "testkit/DialogTexts.h"
 #include "testkit/FakeClock.h"
 #include "testkit/PromptHook.h"
@@ -655,6 +658,53 @@ TEST_F(KeltermFrameTest, PropertiesLendThePortToTheHeadLayerAndTakeItBack)
     head->ClearLog();
     Type("ID?\r");
     EXPECT_TRUE(head->WaitForCommands(1));
+}
+
+TEST_F(KeltermFrameTest, WhilePropertiesWaitOnTheHeadTheWindowPaintsAndTakesNoOtherRowCommand)
+{
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    prompts->Expect(228u).Reply(IDOK); // the head's information dialog, once
+    // Layer time stands still while the head holds its answer to the identification back.
+    clock.emplace();
+    std::optional<kel::testkit::UnstickAfterMinutes> unstick(std::in_place);
+    std::optional<kel::testkit::HeldReply> held(std::in_place, *head, "ID?");
+    kel::testkit::CheckWhenAsked check(
+        *head, "ID?",
+        [&]
+        {
+            if (!Left().IsAskingHead())
+            {
+                ADD_FAILURE() << "the posted check ran only once Properties were done";
+                return;
+            }
+            const size_t asked = head->Commands().size();
+            frame->Invalidate();
+            EXPECT_TRUE(
+                UiTest::PumpUntil([&] { return !::GetUpdateRect(frame->GetSafeHwnd(), nullptr, FALSE); }))
+                << "the window paints while the answer is awaited";
+            // Properties again, the row's Connect and closing the window wait until it is done.
+            Left().PostMessage(WM_COMMAND, ID_LIST_PROPERTIES);
+            Left().PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(Left().GetConnectButton().GetSafeHwnd()));
+            frame->PostMessage(WM_CLOSE);
+            UiTest::Pump(50);
+            EXPECT_TRUE(::IsWindow(frame->GetSafeHwnd()));
+            EXPECT_FALSE(Engine().IsConnected()) << "the port stays lent to the head layer";
+            EXPECT_EQ(head->Commands().size(), asked) << "no second exchange";
+            unstick.reset();
+            clock.reset();
+            held->Release();
+        });
+    Left().PostMessage(WM_COMMAND, ID_LIST_PROPERTIES);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return check.Ran() && !Left().IsAskingHead(); }, 120000));
+    EXPECT_TRUE(Engine().IsConnected());
+    EXPECT_EQ(Image(0), 0);
+    head->ClearLog();
+    Type("ID?\r");
+    EXPECT_TRUE(head->WaitForCommands(1));
+    EXPECT_EQ(head->Commands(), std::vector<std::string>{"ID?"});
 }
 
 TEST_F(KeltermFrameTest, InfoAndAboutBoxesOpenFromTheToolbarCommands)

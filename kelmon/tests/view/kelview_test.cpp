@@ -9,11 +9,17 @@
 #include "tests/doc/OpenDoc.h"
 #include "doc/KelDocCommands.h"
 #include "EmulatedLine.h"
+#include "CheckWhenAsked.h"
+#include "HeldReply.h"
+#include "UnstickAfterMinutes.h"
+#include "comm/Comm.h"
+#include "dialogs/HeadLineWait.h"
 #include "head/Head.h"
 #include "head/HeadBoxPolicy.h"
 #include "KelMessages.h"
 #include "model/AnalogData.h"
 #include "ports/ConnectorBinding.h"
+#include "ports/InstrumentDesc.h"
 #include "ports/PortBindingRegistry.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
@@ -40,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -677,45 +684,12 @@ protected:
     kel::testkit::EmulatedLine m_line{kCom};
 };
 
-// Layer time stands still in these tests, so a wait on the head never ends by itself. Should one
-// ever run on the user-interface thread, the test would hang there: after two minutes of real time
-// this moves layer time an hour on, so the wait gives up and the test fails instead.
-class UnstickAfterMinutes
-{
-public:
-    UnstickAfterMinutes()
-        : m_thread(
-              [this]
-              {
-                  std::unique_lock lock(m_mutex);
-                  if (!m_done.wait_for(lock, std::chrono::minutes(2), [&] { return m_finished; }))
-                      kel::AdvanceFakeClock(3600000);
-              })
-    {
-    }
-    ~UnstickAfterMinutes()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
 TEST_F(KelViewSerialTest, WhileTheStartWaitsOnTheHeadTheWindowPaintsAndStopNowEndsTheStartAtOnce)
 {
     ConnectLine();
     MakeAnalogScan(SCAN_MODE_SINGLE);
     std::optional<kel::testkit::FakeClock> clock(std::in_place);
-    std::optional<UnstickAfterMinutes> unstick(std::in_place);
+    std::optional<kel::testkit::UnstickAfterMinutes> unstick(std::in_place);
     // The start's first question is answered only once the test lets it.
     m_line.emulator.Delay("FL?", 3600000);
     const auto paints = [&]
@@ -754,6 +728,155 @@ TEST_F(KelViewSerialTest, WhileTheStartWaitsOnTheHeadTheWindowPaintsAndStopNowEn
     EXPECT_TRUE(Scan()->EndedNormally());
     EXPECT_TRUE(m_prompts.Prompts().empty()) << "no box";
     ExpectRepliesMatchTheirQueries();
+}
+
+TEST_F(KelViewSerialTest, WhileACommandWaitsOnTheHeadTheWindowPaintsAndTakesNoSecondCommandForThatHead)
+{
+    ConnectLine();
+    MakeAnalogScan(SCAN_MODE_SINGLE);
+    // As the program: the head's waits on the user-interface thread dispatch its messages.
+    CComm::SetLineWait(&CHeadLineWait::Instance());
+    struct Restore
+    {
+        ~Restore() { CComm::SetLineWait(nullptr); }
+    } restore;
+    ASSERT_NE(m_doc->GetHead()->GetFilamentState(), 0);
+
+    // The head on the line (the document's, or the one being connected).
+    const auto lineHead = [&]
+    {
+        const std::shared_ptr<CPortEntry> entry = CPortList::Instance().HoldByName(m_line.Connector());
+        const std::shared_ptr<CInstrumentDesc> desc = entry ? entry->GetDescriptor() : nullptr;
+        return desc ? desc->GetHead() : nullptr;
+    };
+    // A dialog's button that asks the head, pressed again while it waits.
+    HWND dialog = nullptr;
+    int button = 0;
+    const auto pressing = [&](DialogDriver& d, int id)
+    {
+        dialog = d.Dialog();
+        button = id;
+    };
+
+    // Each path asks the head on the user-interface thread; its reply to `held` comes only once the
+    // test has looked at the window meanwhile. `hold` is called before the head is asked it.
+    const struct
+    {
+        const char* name;
+        const char* held;
+        std::function<void(const std::function<void()>& hold)> run;
+        std::function<bool()> done;
+    } paths[] = {
+        {"a mode change's attach", "ER?",
+         [&](const std::function<void()>& hold)
+         {
+             hold();
+             m_frame->PostMessage(WM_COMMAND, ID_MODE_TABLE);
+         },
+         [&] { return Update(ID_MODE_TABLE).checked == 1; }},
+        {"scan parameters applied", "ER?",
+         [&](const std::function<void()>& hold)
+         {
+             // As the main window relays the parameter window's notice: the handler waits here.
+             hold();
+             m_view->OnParamsChanged();
+         },
+         [] { return true; }},
+        {"a head dialog's button", "FL?",
+         [&](const std::function<void()>& hold)
+         {
+             m_prompts.Expect(IDD_LEAK_SENSITIVITY)
+                 .Drive(
+                     [&, hold](DialogDriver& d)
+                     {
+                         hold();
+                         pressing(d, IDC_LEAK_MEASURE);
+                         d.Click(IDC_LEAK_MEASURE);
+                         d.Click(IDCANCEL);
+                     });
+             m_frame->PostMessage(WM_COMMAND, ID_HEAD_LEAKRATE_TUNING);
+         },
+         [&] { return !AskedAfterLast("FL?").empty() && AskedAfterLast("FL?").front().rfind("MR", 0) == 0; }},
+        {"connecting", "SP?",
+         [&](const std::function<void()>& hold)
+         {
+             m_prompts.Expect(IDD_CONNECTOR_LIST)
+                 .Drive(
+                     [&, hold](DialogDriver& d)
+                     {
+                         // Disconnect the document's head, then connect it again on its row.
+                         kel::kelmontest::SelectRow(
+                             d, kel::kelmontest::RowIndex(d.Item(IDC_CONNECTOR_LIST), m_line.Connector()));
+                         d.Click(IDC_CONNECTOR_CONNECT);
+                         hold();
+                         pressing(d, IDC_CONNECTOR_CONNECT);
+                         kel::kelmontest::ClickConnectWhenReady(d);
+                         d.Click(IDOK);
+                     });
+             m_frame->PostMessage(WM_COMMAND, ID_HEAD_CONNECTOR_LIST);
+         },
+         [&] { return m_doc->GetHead() != nullptr && m_doc->GetHead()->IsOnline(); }},
+        {"a Head menu command", "FL?",
+         [&](const std::function<void()>& hold)
+         {
+             hold();
+             m_frame->PostMessage(WM_COMMAND, ID_HEAD_FILAMENT);
+         },
+         [&] { return m_doc->GetHead()->GetFilamentState() == 0; }},
+    };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        std::optional<kel::testkit::FakeClock> clock;
+        std::optional<kel::testkit::UnstickAfterMinutes> unstick;
+        std::optional<kel::testkit::HeldReply> held;
+        std::optional<kel::testkit::CheckWhenAsked> check;
+        const auto hold = [&]
+        {
+            // Layer time stands still while the reply is held: no wait can run out meanwhile.
+            clock.emplace();
+            unstick.emplace();
+            held.emplace(m_line.emulator, path.held);
+            check.emplace(
+                m_line.emulator, path.held,
+                [&]
+                {
+                    const size_t asked = m_line.emulator.Commands().size();
+                    if (lineHead() == nullptr || !lineHead()->IsBusyOnUiThread())
+                    {
+                        ADD_FAILURE() << "the posted check ran only once the wait was over";
+                        return;
+                    }
+                    m_view->Invalidate();
+                    EXPECT_TRUE(UiTest::PumpUntil(
+                        [&] { return !::GetUpdateRect(m_view->GetSafeHwnd(), nullptr, FALSE); }))
+                        << "the window paints while the reply is awaited";
+                    // The menus show what may not run now, and what is posted anyway does not.
+                    for (UINT id : {ID_SCAN_START, ID_SCAN_STOPNOW, ID_HEAD_FILAMENT, ID_MODE_ANALOG})
+                        EXPECT_NE(Update(id).enabled, 1) << id;
+                    m_frame->PostMessage(WM_COMMAND, ID_SCAN_START);
+                    m_frame->PostMessage(WM_COMMAND, ID_HEAD_FILAMENT);
+                    if (dialog != nullptr)
+                        ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(::GetDlgItem(dialog, button)));
+                    UiTest::Pump(50);
+                    EXPECT_FALSE(m_doc->GetScanControl().HasTasks()) << "Start was refused";
+                    EXPECT_EQ(m_line.emulator.Commands().size(), asked) << "no second exchange";
+                    // The reply comes now, late, and is taken for its own question.
+                    unstick.reset();
+                    clock.reset();
+                    held->Release();
+                });
+        };
+        dialog = nullptr;
+        path.run(hold);
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return check && check->Ran() && path.done(); }, 120000));
+        EXPECT_FALSE(lineHead()->IsBusyOnUiThread());
+        for (const kel::PromptRequest& prompt : m_prompts.Prompts())
+            EXPECT_EQ(prompt.kind, kel::PromptKind::Dialog) << "no box: " << prompt.text;
+        ExpectRepliesMatchTheirQueries();
+    }
 }
 
 TEST_F(KelViewSerialTest, CancelOnTheFirstBoxEndsAStartOnAHeadThatStoppedAnsweringWithThatBoxAlone)
