@@ -26,19 +26,13 @@ constexpr float kLogFloor = 1e-12f;
 constexpr float kTinyRange = 1e-20f;
 } // namespace
 
-CBarChartDisplay::CBarChartDisplay(int kind)
-{
-    m_nKind = kind;
-}
+CBarChartDisplay::CBarChartDisplay(int kind) : CSpectrumDisplay(kind) {}
 
 CBarChartDisplay::CBarChartDisplay(int kind, CAnalogData* settings, int position, IDisplayDocument* document)
+    : CSpectrumDisplay(kind, settings, document, position)
 {
-    m_nKind = kind;
-    m_pSettings = settings;
-    m_pDocument = document;
     if (settings != nullptr)
         settings->m_position = position;
-    m_nPosition = position;
 }
 
 CAnalogData* CBarChartDisplay::BeginPage(const char* pageSuffix, const char* rowSuffix)
@@ -51,7 +45,8 @@ CAnalogData* CBarChartDisplay::BeginPage(const char* pageSuffix, const char* row
     m_nPosition = s->m_position;
     m_bHasData = 0;
     MakePageName();
-    kel::AppendToField(m_szPageName, kel::FieldText(pageSuffix)); // the page name is made to hold its kind's word
+    kel::AppendToField(m_szPageName,
+                       kel::FieldText(pageSuffix)); // the page name is made to hold its kind's word
     s->ComputeMassTicks();
     LayoutRows(rowSuffix);
     return s;
@@ -83,7 +78,8 @@ void CBarChartDisplay::LayoutRows(const char* suffix)
     for (int i = 0; i < m_rows.rowCount; ++i)
         // A row set's name holds at most 19 characters; only a page of a document numbered in the
         // thousands comes to more, and keeps what fits.
-        kel::CopyToField(m_rows.names[i], std::string(m_szPageName) + suffix + std::to_string(i), kel::Overlong::Cut);
+        kel::CopyToField(m_rows.names[i], std::string(m_szPageName) + suffix + std::to_string(i),
+                         kel::Overlong::Cut);
     for (COLORREF& colour : m_rows.colours)
         colour = static_cast<COLORREF>(s->m_barColour);
 }
@@ -163,16 +159,6 @@ int CBarChartDisplay::IsLogScale()
 {
     const CAnalogData* s = Settings();
     return s != nullptr ? s->m_logScale : 1;
-}
-
-BOOL CBarChartDisplay::Redraw()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return Redraw(); });
-    if (m_pGraph == nullptr || !WGIsDescValid(m_pGraph))
-        return 0;
-    WGRedrawGraph(m_pGraph, FALSE);
-    return 1;
 }
 
 // ---- Mass axis
@@ -381,10 +367,7 @@ void CBarChartDisplay::EditGraphBackground()
 
 void CBarChartDisplay::SetCursorProperties()
 {
-    if (m_pGraph == nullptr)
-        return;
-    ApplyCursorStyle(m_cursorLine);
-    WGRedrawObject(m_pGraph, m_cursorLine, FALSE);
+    ApplyCursorStyle(m_cursorLine, true);
 }
 
 void CBarChartDisplay::EditTraces()

@@ -38,7 +38,6 @@ public:
 
     int ReadData(float* values, int capacity) override;
     int IsLogScale() override;
-    BOOL Redraw() override;
     BOOL ShowScanData(const float* values) override;
     int EditBarsObject(GrDesc* graph, int object) override;
     void EditWindowBackground() override;
@@ -128,4 +127,3 @@ protected:
     float m_fCursorY = 0.0f;
     float m_plot[4] = {0.09f, 0.94f, 0.9f, 0.13f}; // left, right, bottom, top
 };
-

@@ -4,7 +4,6 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
-#include "model/LatestSample.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanLogHeader.h"
@@ -49,7 +48,8 @@ CString CTableScans::FormatHeader()
 {
     CString text = FormatSetup("Table Scan Setup:\n\n");
     text += "\n\n";
-    text += "Channel,      Mass(amu),          Name,            Cal Factor,    Noise Floor,            CEM Status\n";
+    text += "Channel,      Mass(amu),          Name,            Cal Factor,    Noise Floor,            CEM "
+            "Status\n";
     text += FormatChannelLines("%d,\t\t %d,  \t\t %s,\t%1.2f,\t\t %d,\t\t\t%s\n");
     text += "\n\n";
     return text;
@@ -166,8 +166,8 @@ BOOL CTableScans::StepTimed(CScan* source, int sourceKind)
         const auto* partner = dynamic_cast<const CChannelScan*>(source);
         m_bTotalPressureCem = partner != nullptr && partner->IsTotalPressureOnCem();
         float last[4 * kChannels] = {};
-        if (auto* sample = dynamic_cast<ILatestSample*>(source->GetDisplay()))
-            sample->GetLastData(last);
+        if (CDisplaySink* display = source->GetDisplay())
+            display->GetLastData(last);
         for (int k = 0; k < n; ++k)
             deliver(k, last[n + k]);
         return 1;
