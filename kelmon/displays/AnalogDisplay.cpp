@@ -347,6 +347,7 @@ int CAnalogDisplay::ReadData(float* values, int capacity)
     return m_nPointsReceived;
 }
 
+
 BOOL CAnalogDisplay::ShowScanData(const float* values)
 {
     if (!OnPageThread())

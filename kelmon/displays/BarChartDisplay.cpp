@@ -45,8 +45,7 @@ CAnalogData* CBarChartDisplay::BeginPage(const char* pageSuffix, const char* row
     m_nPosition = s->m_position;
     m_bHasData = 0;
     MakePageName();
-    kel::AppendToField(m_szPageName,
-                       kel::FieldText(pageSuffix)); // the page name is made to hold its kind's word
+    kel::AppendToField(m_szPageName, kel::FieldText(pageSuffix)); // the page name is made to hold its kind's word
     s->ComputeMassTicks();
     LayoutRows(rowSuffix);
     return s;
@@ -78,8 +77,7 @@ void CBarChartDisplay::LayoutRows(const char* suffix)
     for (int i = 0; i < m_rows.rowCount; ++i)
         // A row set's name holds at most 19 characters; only a page of a document numbered in the
         // thousands comes to more, and keeps what fits.
-        kel::CopyToField(m_rows.names[i], std::string(m_szPageName) + suffix + std::to_string(i),
-                         kel::Overlong::Cut);
+        kel::CopyToField(m_rows.names[i], std::string(m_szPageName) + suffix + std::to_string(i), kel::Overlong::Cut);
     for (COLORREF& colour : m_rows.colours)
         colour = static_cast<COLORREF>(s->m_barColour);
 }

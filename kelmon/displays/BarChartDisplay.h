@@ -127,3 +127,4 @@ protected:
     float m_fCursorY = 0.0f;
     float m_plot[4] = {0.09f, 0.94f, 0.9f, 0.13f}; // left, right, bottom, top
 };
+

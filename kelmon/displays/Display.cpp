@@ -25,6 +25,7 @@
 
 int32_t CDisplay::s_bCursorShownGlobal = 1;
 
+
 // Abstract: archives may refer to it as a base class but never create one.
 IMPLEMENT_DYNAMIC(CDisplay, CDisplaySink)
 
@@ -110,6 +111,7 @@ BOOL CDisplay::UpdateAlarmMessage(float* /*value*/, LPCTSTR /*text*/)
 void CDisplay::ShowScanCounter(int /*show*/, int /*index*/, int /*count*/) {}
 void CDisplay::ShowLogStatus(int /*mode*/, int /*n*/, int /*limit*/) {}
 void CDisplay::ShowLogProgress(int /*every*/, int /*n*/, int /*maximum*/, int /*on*/) {}
+
 
 int CDisplay::IsLogScale()
 {
@@ -832,3 +834,4 @@ BOOL CDisplay::EndZoomBox(float* x1, float* y1, float* x2, float* y2)
         std::swap(*y1, *y2);
     return TRUE;
 }
+

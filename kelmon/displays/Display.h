@@ -248,8 +248,8 @@ protected:
     CLegendSettings* m_pLegendLayout = nullptr;
     CLayoutFile* m_pLayoutItems = nullptr;
     IDisplayDocument* m_pDocument = nullptr; // null: made without a document (the active one)
-    int32_t m_bUnitsPending = 0;             // units changed while hidden; Show applies them
-    CObject* m_pSettings = nullptr;          // the kind's settings record in the document (not owned)
+    int32_t m_bUnitsPending = 0;    // units changed while hidden; Show applies them
+    CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 
     CDisplay();
     // A display of kind on its settings record in document, at position (0 the whole view, 1 the

@@ -1,7 +1,7 @@
 // What a display needs of the document it belongs to: marking it changed, the display it shows,
 // its number (the page names), the Units command (a click on a unit's name), the placement of its
-// first page, the data cursor's style, the view its pages go under and a split display's panes. The document
-// class implements it; a display holds it without owning it.
+// first page, the data cursor's style, the view its pages go under and a split display's panes. The document class
+// implements it; a display holds it without owning it.
 #pragma once
 
 #include <windows.h>

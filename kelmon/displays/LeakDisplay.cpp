@@ -594,8 +594,8 @@ int CLeakDisplay::SetLogScale(int log)
     s->SetValueTick(tick);
     if (m_pGraph == nullptr)
         return 1;
-    const std::pair<GrDesc*, uint16_t> axes[3] = {
-        {m_pGraph, m_yAxis}, {m_pGraph, m_rightAxis}, {m_pBarGraph, m_barYAxis}};
+    const std::pair<GrDesc*, uint16_t> axes[3] = {{m_pGraph, m_yAxis}, {m_pGraph, m_rightAxis},
+                                                  {m_pBarGraph, m_barYAxis}};
     for (const auto& [graph, axis] : axes)
         if (graph != nullptr && axis != 0)
         {

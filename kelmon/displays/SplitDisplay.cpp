@@ -194,8 +194,7 @@ BOOL CSplitDisplay::ClearData()
     int sum = 0;
     if (m_pTopDisplay != nullptr)
         sum += m_pTopDisplay->ClearData();
-    const KindRow* lower =
-        m_pBottomDisplay != nullptr ? KindTable::ByKind(m_pBottomDisplay->GetKind()) : nullptr;
+    const KindRow* lower = m_pBottomDisplay != nullptr ? KindTable::ByKind(m_pBottomDisplay->GetKind()) : nullptr;
     if (m_pBottomDisplay != nullptr && (lower == nullptr || lower->HasScan()))
         sum += m_pBottomDisplay->ClearData();
     return sum;

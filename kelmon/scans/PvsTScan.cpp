@@ -426,3 +426,4 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
     }
     return WriteTextFile(path, text);
 }
+

@@ -48,8 +48,7 @@ CString CTableScans::FormatHeader()
 {
     CString text = FormatSetup("Table Scan Setup:\n\n");
     text += "\n\n";
-    text += "Channel,      Mass(amu),          Name,            Cal Factor,    Noise Floor,            CEM "
-            "Status\n";
+    text += "Channel,      Mass(amu),          Name,            Cal Factor,    Noise Floor,            CEM Status\n";
     text += FormatChannelLines("%d,\t\t %d,  \t\t %s,\t%1.2f,\t\t %d,\t\t\t%s\n");
     text += "\n\n";
     return text;
