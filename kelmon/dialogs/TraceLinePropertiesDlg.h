@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/LineParametersDlg.h"
+#include "model/Table.h"
 #include "res/resource.h"
 
 #include <afxwin.h>
@@ -16,7 +17,7 @@ public:
         IDD = IDD_TRACE_LINE_PROPERTIES
     };
     static constexpr UINT kHelpContext = 0x20000 + IDD_TRACE_LINE_PROPERTIES;
-    static constexpr int kChannels = 10;
+    static constexpr int kChannels = CTable::kChannels;
 
     explicit CTraceLinePropertiesDlg(CWnd* pParent = nullptr);
 

@@ -34,19 +34,13 @@ constexpr float kTinyRange = 1e-20f;
 constexpr float kLogFloor = 1e-12f;
 } // namespace
 
-CAnalogDisplay::CAnalogDisplay()
-{
-    m_nKind = kAnalogKind;
-}
+CAnalogDisplay::CAnalogDisplay() : CSpectrumDisplay(kAnalogKind) {}
 
 CAnalogDisplay::CAnalogDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
+    : CSpectrumDisplay(kAnalogKind, settings, document, position)
 {
-    m_nKind = kAnalogKind;
-    m_pSettings = settings;
-    m_pDocument = document;
     if (settings != nullptr)
         settings->m_position = position;
-    m_nPosition = position;
     BuildPage();
 }
 
@@ -482,16 +476,6 @@ void CAnalogDisplay::ResetHistory()
     AutoScale();
 }
 
-BOOL CAnalogDisplay::Redraw()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return Redraw(); });
-    if (m_pGraph == nullptr || !WGIsDescValid(m_pGraph))
-        return 0;
-    WGRedrawGraph(m_pGraph, FALSE);
-    return 1;
-}
-
 // ---- Read-outs the scans write
 
 BOOL CAnalogDisplay::ShowInfoText(int show, LPCTSTR text)
@@ -800,8 +784,7 @@ int CAnalogDisplay::TrackMouseCursor(GrDesc* graph, int fromMouse, int step)
 
 void CAnalogDisplay::SetCursorProperties()
 {
-    if (m_pGraph != nullptr)
-        ApplyCursorStyle(m_dataCursor);
+    ApplyCursorStyle(m_dataCursor);
 }
 
 void CAnalogDisplay::MoveCursor()

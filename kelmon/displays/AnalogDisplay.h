@@ -54,7 +54,6 @@ public:
     int AutoScale() override;
     int FullScale() override;
     BOOL ClearData() override;
-    BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
     int EditMessageObject(GrDesc* graph, int object) override;
     BOOL ShowScanData(const float* values) override;

@@ -26,19 +26,13 @@ constexpr float kLogFloor = 1e-12f;
 constexpr float kTinyRange = 1e-20f;
 } // namespace
 
-CBarChartDisplay::CBarChartDisplay(int kind)
-{
-    m_nKind = kind;
-}
+CBarChartDisplay::CBarChartDisplay(int kind) : CSpectrumDisplay(kind) {}
 
 CBarChartDisplay::CBarChartDisplay(int kind, CAnalogData* settings, int position, IDisplayDocument* document)
+    : CSpectrumDisplay(kind, settings, document, position)
 {
-    m_nKind = kind;
-    m_pSettings = settings;
-    m_pDocument = document;
     if (settings != nullptr)
         settings->m_position = position;
-    m_nPosition = position;
 }
 
 CAnalogData* CBarChartDisplay::BeginPage(const char* pageSuffix, const char* rowSuffix)
@@ -163,16 +157,6 @@ int CBarChartDisplay::IsLogScale()
 {
     const CAnalogData* s = Settings();
     return s != nullptr ? s->m_logScale : 1;
-}
-
-BOOL CBarChartDisplay::Redraw()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return Redraw(); });
-    if (m_pGraph == nullptr || !WGIsDescValid(m_pGraph))
-        return 0;
-    WGRedrawGraph(m_pGraph, FALSE);
-    return 1;
 }
 
 // ---- Mass axis
@@ -381,10 +365,7 @@ void CBarChartDisplay::EditGraphBackground()
 
 void CBarChartDisplay::SetCursorProperties()
 {
-    if (m_pGraph == nullptr)
-        return;
-    ApplyCursorStyle(m_cursorLine);
-    WGRedrawObject(m_pGraph, m_cursorLine, FALSE);
+    ApplyCursorStyle(m_cursorLine, true);
 }
 
 void CBarChartDisplay::EditTraces()

@@ -38,7 +38,6 @@ public:
 
     int ReadData(float* values, int capacity) override;
     int IsLogScale() override;
-    BOOL Redraw() override;
     BOOL ShowScanData(const float* values) override;
     int EditBarsObject(GrDesc* graph, int object) override;
     void EditWindowBackground() override;

@@ -36,10 +36,10 @@ float TwoDigits(float value)
 }
 } // namespace
 
-CBarDisplay::CBarDisplay() : CBarChartDisplay(5) {}
+CBarDisplay::CBarDisplay() : CBarChartDisplay(kBarKind) {}
 
 CBarDisplay::CBarDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
-    : CBarChartDisplay(5, settings, position, document)
+    : CBarChartDisplay(kBarKind, settings, position, document)
 {
     BuildPage();
 }

@@ -29,7 +29,10 @@ int32_t CDisplay::s_bCursorShownGlobal = 1;
 // Abstract: archives may refer to it as a base class but never create one.
 IMPLEMENT_DYNAMIC(CDisplay, CDisplaySink)
 
-CDisplay::CDisplay()
+CDisplay::CDisplay() : CDisplay(kNoKind) {}
+
+CDisplay::CDisplay(int32_t kind, CObject* settings, IDisplayDocument* document, int32_t position)
+    : m_nPosition(position), m_pDocument(document), m_pSettings(settings), m_nKind(kind)
 {
     s_bCursorShownGlobal = 1;
     // Only a window's first page is placed at the default size; every display stores that size
@@ -380,6 +383,11 @@ int CDisplay::ApplyUnitsChange()
     return changed;
 }
 
+int CDisplay::GetPaneCode(int /*pane*/) const
+{
+    return kNoPane;
+}
+
 IDisplayDocument* CDisplay::GetDocument() const
 {
     return m_pDocument != nullptr ? m_pDocument : GetActiveDisplayDocument();
@@ -462,15 +470,13 @@ void CDisplay::HideIndicator(int object)
 
 void CDisplay::MarkDocumentModified()
 {
-    if (IDisplayDocument* doc = GetDocument())
-        doc->MarkModified();
+    MarkActiveDocumentModified(GetDocument());
 }
 
 CursorStyle CDisplay::DocumentCursorStyle() const
 {
     CursorStyle cursor;
-    if (const IDisplayDocument* doc = GetDocument())
-        doc->GetCursorStyle(&cursor.colour, &cursor.width, &cursor.style);
+    GetDocumentCursorStyle(&cursor.colour, &cursor.width, &cursor.style, GetDocument());
     return cursor;
 }
 
@@ -482,8 +488,7 @@ void CDisplay::PostAveragingReset()
 
 void CDisplay::RunUnitsCommand()
 {
-    if (IDisplayDocument* doc = GetDocument())
-        doc->OnGraphUnits();
+    ApplyUnitsToActiveDocument(GetDocument());
 }
 
 void CDisplay::DefaultPageSize(int screenWidth, int32_t& width, int32_t& height)
@@ -795,7 +800,7 @@ const char* CDisplay::RoomOf(int object) const
     return "";
 }
 
-void CDisplay::ApplyCursorStyle(int cursor)
+void CDisplay::ApplyCursorStyle(int cursor, bool redraw)
 {
     if (m_pGraph == nullptr)
         return;
@@ -803,6 +808,8 @@ void CDisplay::ApplyCursorStyle(int cursor)
     WGChangeLineStyle(m_pGraph, cursor, look.style, 0);
     WGChangeLineColor(m_pGraph, cursor, look.colour, 0);
     WGChangeLineWidth(m_pGraph, cursor, look.width, 0);
+    if (redraw)
+        WGRedrawObject(m_pGraph, cursor, FALSE);
 }
 
 void CDisplay::BeginZoomBox(HWND graphWindow, int x, int y, int xAxis, int yAxis)

@@ -146,6 +146,9 @@ public:
     virtual int GetValueBuffer(float** buffer);
     virtual float GetCurrentValue();
     virtual int InvalidatePage();
+    // The mode code of a pane (0 upper, 1 lower): kNoPane for either, but in the split display.
+    static constexpr int32_t kNoPane = 8;
+    virtual int GetPaneCode(int pane) const;
 
     // ---- The display base's own record (stored in the document file)
     // Stores the two pane displays (null for every kind but the split display, which owns them and
@@ -249,13 +252,18 @@ protected:
     CObject* m_pSettings = nullptr; // the kind's settings record in the document (not owned)
 
     CDisplay();
+    // A display of kind on its settings record in document, at position (0 the whole view, 1 the
+    // upper half, 2 the lower half).
+    explicit CDisplay(int32_t kind, CObject* settings = nullptr, IDisplayDocument* document = nullptr,
+                      int32_t position = 0);
 
     // The base rebuild run on the page window's thread (a scan's worker may ask for it).
     BOOL RebuildOnPageThread();
     // Whether this thread may touch the page's chart objects.
     bool OnPageThread() const;
-    // Gives the main graph's data cursor line the document's cursor colour, width and style.
-    void ApplyCursorStyle(int cursor);
+    // Gives the main graph's data cursor line the document's cursor colour, width and style, and
+    // with redraw draws it so at once.
+    void ApplyCursorStyle(int cursor, bool redraw = false);
     // A zoom box dragged from (x, y) over the main graph's axes, with the cross cursor while it is
     // drawn; the end gives the cursor back and the box with x1 <= x2 and y1 <= y2 (FALSE when there
     // is none).

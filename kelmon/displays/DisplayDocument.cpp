@@ -17,3 +17,29 @@ IDisplayDocument* GetActiveDisplayDocument()
         return nullptr;
     return dynamic_cast<IDisplayDocument*>(child->GetActiveDocument());
 }
+
+namespace
+{
+template <class Doc> Doc* OrActive(Doc* doc)
+{
+    return doc != nullptr ? doc : GetActiveDisplayDocument();
+}
+} // namespace
+
+void MarkActiveDocumentModified(IDisplayDocument* doc)
+{
+    if ((doc = OrActive(doc)) != nullptr)
+        doc->MarkModified();
+}
+
+void ApplyUnitsToActiveDocument(IDisplayDocument* doc)
+{
+    if ((doc = OrActive(doc)) != nullptr)
+        doc->OnGraphUnits();
+}
+
+void GetDocumentCursorStyle(int* colour, int* width, int* style, const IDisplayDocument* doc)
+{
+    if ((doc = OrActive(doc)) != nullptr)
+        doc->GetCursorStyle(colour, width, style);
+}

@@ -44,3 +44,11 @@ CFrameWnd* ActiveChildFrame();
 
 // The document of the active view, when it is one displays belong to; null otherwise.
 IDisplayDocument* GetActiveDisplayDocument();
+
+// The display dialogs' bookkeeping on a document: doc, or the active document when doc is null (a
+// display passes its own, so one in a window behind the active one changes its own document).
+// Marks it modified; runs its Units command; reads its data cursor's colour, width and line style
+// (all left as they are without a document).
+void MarkActiveDocumentModified(IDisplayDocument* doc = nullptr);
+void ApplyUnitsToActiveDocument(IDisplayDocument* doc = nullptr);
+void GetDocumentCursorStyle(int* colour, int* width, int* style, const IDisplayDocument* doc = nullptr);

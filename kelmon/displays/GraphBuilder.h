@@ -135,6 +135,23 @@ private:
 
 class CTable;
 
+// The total-pressure read-out of a graph of the table's channels, hidden: the value, a message on
+// dataSet ("  ---  ", with the unit's name in the user's relative unit) at value, and its caption
+// ("Total Pressure" or "Ref Pressure") in titleColour at caption.
+struct PressureReadout
+{
+    uint16_t value = 0, caption = 0;
+};
+struct GraphPoint
+{
+    float x, y;
+};
+PressureReadout MakePressureReadout(GrDesc* graph, HDC dc, const CTable& table, int dataSet, GraphPoint value,
+                                    GraphPoint caption, int titleColour);
+// The graph's two state lamps, hidden. They need the graph's device size, which a graph being
+// built may not have yet, and are then left out (0).
+void MakeStateLamps(GrDesc* graph, uint16_t (&leds)[2]);
+
 // What the P-vs-T graph's painter made: the numbers of its objects and data set.
 struct PvsTGraphObjects
 {

@@ -105,6 +105,40 @@ void PaintCommonPlot(GrDesc* graph, HDC dc, const CAnalogData& s, CommonPlotObje
     o.title = static_cast<uint16_t>(WGTitleGraph(graph, dc, s.m_graphTitle));
 }
 
+PressureReadout MakePressureReadout(GrDesc* graph, HDC dc, const CTable& table, int dataSet, GraphPoint value,
+                                    GraphPoint caption, int titleColour)
+{
+    const bool relative = RelativeUnits(table);
+    WGSetTextByName(0, "Arial", 8, 1);
+    char texts[2][42] = {};
+    for (auto& text : texts)
+    {
+        if (relative)
+            std::snprintf(text, sizeof text, "  ---  %s", table.m_pUnits->m_szUnitName);
+        else
+            std::snprintf(text, sizeof text, "  ---  ");
+    }
+    const int colours[2] = {0, 0};
+    PressureReadout readout;
+    readout.value = static_cast<uint16_t>(
+        WRSetMessage(graph, dataSet, 0, value.x, value.y, 16, 1, 7, 2, &texts[0][0], colours));
+    WGSetTextByName(titleColour, "Arial", 8, 1);
+    readout.caption =
+        GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", caption.x, caption.y);
+    WGShowObject(graph, readout.value, FALSE);
+    WGShowObject(graph, readout.caption, FALSE);
+    return readout;
+}
+
+void MakeStateLamps(GrDesc* graph, uint16_t (&leds)[2])
+{
+    leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
+    leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
+    for (uint16_t led : leds)
+        if (led != 0)
+            WGShowObject(graph, led, FALSE);
+}
+
 uint16_t GraphText(GrDesc* graph, HDC dc, const char* text, float x, float y, int placement)
 {
     return static_cast<uint16_t>(WGTextNorm(graph, dc, text, x, y, placement, 0));
@@ -262,31 +296,11 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     o.m_nDataSet =
         WRDefineDynDataSet(m_szName, std::max(2, 2 * n), unitLabel, nullptr, W::HistoryCapacity(t));
 
-    const bool relative = t.m_pUnits != nullptr && t.m_pUnits->IsUserUnit();
-    WGSetTextByName(0, "Arial", 8, 1);
-    char texts[2][42] = {};
-    for (auto& text : texts)
-    {
-        if (relative)
-            std::snprintf(text, sizeof text, "  ---  %s", t.m_pUnits->m_szUnitName);
-        else
-            std::snprintf(text, sizeof text, "  ---  ");
-    }
-    const int colours[2] = {0, 0};
-    o.m_alarmMessage =
-        WRSetMessage(graph, o.m_nDataSet, 0, 0.23f, 0.035f, 16, 1, 7, 2, &texts[0][0], colours);
-    WGSetTextByName(titleColour, "Arial", 8, 1);
-    o.m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.11f, 0.04f);
-    WGShowObject(graph, o.m_alarmMessage, FALSE);
-    WGShowObject(graph, o.m_pressureCaption, FALSE);
-
-    // The two state lamps (hidden); they need the graph's device size, which a graph being built
-    // may not have yet, and are then left out.
-    o.m_leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
-    o.m_leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
-    for (uint16_t led : o.m_leds)
-        if (led != 0)
-            WGShowObject(graph, led, FALSE);
+    const PressureReadout readout =
+        MakePressureReadout(graph, dc, t, o.m_nDataSet, {0.23f, 0.035f}, {0.11f, 0.04f}, titleColour);
+    o.m_alarmMessage = readout.value;
+    o.m_pressureCaption = readout.caption;
+    MakeStateLamps(graph, o.m_leds);
 
     // One trace per active channel: pair k is (value k, value n + k).
     int colourTable[CTable::kChannels] = {}, styleTable[CTable::kChannels] = {},

@@ -195,8 +195,16 @@ CLegendLayout::CLegendLayout(CLayoutFile* owner, const std::string& name, uint16
                              CLegendSettings* settings)
     : CLayoutItem(owner, name, object), m_pSettings(settings)
 {
-    if (m_pSettings)
-        m_bVisible = m_pSettings->Look().m_bVisible;
+    Refresh();
+}
+
+void CLegendLayout::Refresh()
+{
+    if (m_pSettings == nullptr)
+        return;
+    if (m_pDisplay != nullptr && !m_pSettings->IsPending())
+        m_pSettings->Recapture(m_pDisplay->GetGraph());
+    m_bVisible = m_pSettings->Look().m_bVisible;
 }
 
 void CLegendLayout::SetVisible(BOOL visible)
@@ -209,6 +217,7 @@ void CLegendLayout::SetVisible(BOOL visible)
         m_pSettings->ShowPlaced();
         if (auto* legend = dynamic_cast<IDisplayLegend*>(m_pDisplay))
             legend->ArrangeLegend(0);
+        Refresh();
     }
     else
     {

@@ -185,6 +185,10 @@ public:
     int Read(std::istream& in) override;
     int Write(std::ostream& out) override;
     void Apply() override;
+    // Brings the record up to what the legend shows (values still waiting for Apply are the
+    // record's and stay; so does whether it is shown), then takes its visibility from it. The
+    // file is written from the record, so the item keeps no copies of the rest.
+    void Refresh();
 
 private:
     CLegendSettings* m_pSettings; // the display's; not owned

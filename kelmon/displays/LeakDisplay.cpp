@@ -133,16 +133,11 @@ void KeepAxisLines(CLeakData& s, const AxisLineWords& words, const CAxisLines& d
 // =============================================================================================
 // Construction
 
-CLeakDisplay::CLeakDisplay()
-{
-    m_nKind = kLeakKind;
-}
+CLeakDisplay::CLeakDisplay() : CTrendDisplay(kLeakKind) {}
 
 CLeakDisplay::CLeakDisplay(CLeakData* settings, IDisplayDocument* document)
+    : CTrendDisplay(kLeakKind, settings, document)
 {
-    m_nKind = kLeakKind;
-    m_pSettings = settings;
-    m_pDocument = document;
     BuildPage();
 }
 
@@ -271,9 +266,8 @@ BOOL CLeakDisplay::Redraw()
 {
     if (!OnPageThread())
         return OnPageThreadOf(m_pPage, [this] { return Redraw(); });
-    if (m_pPage == nullptr || !WGIsDescValid(m_pPage) || m_pGraph == nullptr)
+    if (m_pPage == nullptr || !WGIsDescValid(m_pPage) || !CPageDisplay::Redraw())
         return 0;
-    WGRedrawGraph(m_pGraph, FALSE);
     if (m_pBarGraph != nullptr)
         WGRedrawGraph(m_pBarGraph, FALSE);
     return 1;
@@ -927,10 +921,7 @@ void CLeakDisplay::ToggleCursor()
 
 void CLeakDisplay::SetCursorProperties()
 {
-    if (m_pGraph == nullptr)
-        return;
-    ApplyCursorStyle(m_dataCursor);
-    WGRedrawObject(m_pGraph, m_dataCursor, FALSE);
+    ApplyCursorStyle(m_dataCursor, true);
 }
 
 // =============================================================================================
@@ -1038,10 +1029,7 @@ int CLeakDisplay::EditTextObject(GrDesc* graph, int object)
     else if (object == m_xTitle)
         EditTitleText();
     else if (object == m_yTitle)
-    {
-        if (IDisplayDocument* doc = GetDocument())
-            doc->OnGraphUnits();
-    }
+        RunUnitsCommand();
     else if (object != m_caption)
         return 0;
     return 1;

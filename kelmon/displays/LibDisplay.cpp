@@ -23,10 +23,10 @@
 
 IMPLEMENT_SERIAL(CLibDisplay, CPageDisplay, 1)
 
-CLibDisplay::CLibDisplay() : CBarChartDisplay(8) {}
+CLibDisplay::CLibDisplay() : CBarChartDisplay(kLibraryKind) {}
 
 CLibDisplay::CLibDisplay(CAnalogData* settings, int position, IDisplayDocument* document)
-    : CBarChartDisplay(8, settings, position, document)
+    : CBarChartDisplay(kLibraryKind, settings, position, document)
 {
     BuildPage();
 }

@@ -2,6 +2,7 @@
 
 #include "displays/ChartHost.h"
 #include "displays/DisplayDocument.h"
+#include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
 #include "settings/AppSettings.h"
@@ -31,6 +32,16 @@ int32_t CPageDisplay::s_bPlacementValid = 0;
 RECT CPageDisplay::s_placementRect = {0, 0, 0, 0};
 
 void CPageDisplay::ArrangeLabels() {}
+
+BOOL CPageDisplay::Redraw()
+{
+    if (!OnPageThread())
+        return OnPageThreadOf(m_pPage, [this] { return CPageDisplay::Redraw(); });
+    if (m_pGraph == nullptr || !WGIsDescValid(m_pGraph))
+        return 0;
+    WGRedrawGraph(m_pGraph, FALSE);
+    return 1;
+}
 
 int CPageDisplay::ResizePage(int width, int height)
 {

@@ -29,12 +29,15 @@ public:
     int PrintPage() override;
     int CopyPage() override;
     int SavePageMetafile() override;
+    // ---- CDisplaySink: the main graph painted again, on the page's thread; 0 without one.
+    BOOL Redraw() override;
 
     // No frame placement kept, as in a program just started.
     static void ForgetPlacement() { s_bPlacementValid = 0; }
 
 protected:
     CPageDisplay() = default;
+    using CDisplay::CDisplay;
 
     // Places the MDI child frame of the active view: at the rectangle saved in the settings when
     // useSavedRectangle is set and that rectangle is usable, else at the default page size; without

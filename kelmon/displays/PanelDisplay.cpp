@@ -33,16 +33,11 @@ constexpr char kWidestValue[] = "-0.0E-00";
 constexpr float kMostValueWidth = 0.85f;
 } // namespace
 
-CPanelDisplay::CPanelDisplay()
-{
-    m_nKind = kPanelKind;
-}
+CPanelDisplay::CPanelDisplay() : CPageDisplay(kPanelKind) {}
 
 CPanelDisplay::CPanelDisplay(CTable* table, IDisplayDocument* document)
+    : CPageDisplay(kPanelKind, table, document)
 {
-    m_nKind = kPanelKind;
-    m_pSettings = table;
-    m_pDocument = document;
     BuildPage();
 }
 
@@ -333,8 +328,7 @@ int CPanelDisplay::EditDynamicText(GrDesc* graph, int /*object*/)
     if (dialog.DoModal() != IDOK)
         return 1;
 
-    if (IDisplayDocument* doc = GetDocument())
-        doc->MarkModified();
+    MarkDocumentModified();
     for (int c = 0; c < CTableAlarmDlg::kColorSlots; ++c)
         t->m_alarmColors[c] = dialog.m_colors[c];
     // The configured channel the active one was taken from; a number out of range names none.

@@ -18,7 +18,7 @@
 // channel graphs and their data sets, the graphs, and the object numbers of the channel's cells.
 struct PanelDisplayObjects
 {
-    static constexpr int kChannels = 10;
+    static constexpr int kChannels = CTable::kChannels;
     char m_graphNames[kChannels][48] = {};
     int m_dataSets[kChannels] = {};
     uint16_t m_valueCells[kChannels] = {};

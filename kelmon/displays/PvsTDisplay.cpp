@@ -44,19 +44,13 @@ int WholePart(float v)
 }
 } // namespace
 
-CPvsTDisplay::CPvsTDisplay()
-{
-    m_nKind = kPvsTKind;
-}
+CPvsTDisplay::CPvsTDisplay() : CTrendDisplay(kPvsTKind) {}
 
 CPvsTDisplay::CPvsTDisplay(CTable* table, int position, IDisplayDocument* document)
+    : CTrendDisplay(kPvsTKind, table, document, position)
 {
-    m_nKind = kPvsTKind;
-    m_pSettings = table;
-    m_pDocument = document;
     if (table != nullptr)
         table->m_displayWords[PvsTWords::kPanePosition] = static_cast<uint32_t>(position);
-    m_nPosition = position;
     BuildPage();
 }
 
@@ -502,16 +496,6 @@ BOOL CPvsTDisplay::ClearData()
     return 1;
 }
 
-BOOL CPvsTDisplay::Redraw()
-{
-    if (!OnPageThread())
-        return OnPageThreadOf(m_pPage, [this] { return Redraw(); });
-    if (m_pGraph == nullptr || !WGIsDescValid(m_pGraph))
-        return 0;
-    WGRedrawGraph(m_pGraph, FALSE);
-    return 1;
-}
-
 void CPvsTDisplay::Replay(const float* const* channels, int count)
 {
     const int n = ActiveCount();
@@ -601,10 +585,7 @@ int CPvsTDisplay::EditTextObject(GrDesc* graph, int object)
     else if (object == m_titleText)
         EditTitleText();
     else if (object == m_unitsText)
-    {
-        if (IDisplayDocument* document = GetDocument())
-            document->OnGraphUnits();
-    }
+        RunUnitsCommand();
     else
         return 0;
     return 1;
@@ -636,10 +617,7 @@ void CPvsTDisplay::EditWindowBackground()
 
 void CPvsTDisplay::SetCursorProperties()
 {
-    if (m_pGraph == nullptr)
-        return;
-    ApplyCursorStyle(m_dataCursor);
-    WGRedrawObject(m_pGraph, m_dataCursor, FALSE);
+    ApplyCursorStyle(m_dataCursor, true);
 }
 
 // ---- Scales

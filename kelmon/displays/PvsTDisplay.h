@@ -59,7 +59,6 @@ public:
     int SetLogScale(int log) override;
     int AutoScale() override;
     BOOL ClearData() override;
-    BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
     int EditObject(GrDesc* graph) override;
     int EditMessageObject(GrDesc* graph, int object) override;
@@ -79,7 +78,7 @@ public:
     void EditTraces() override { EditScrollObject(m_pGraph, m_trace); }
     void SetCursorProperties() override;
     BOOL ShowScanData(const float* values) override;
-    // ILatestSample
+    // CDisplaySink and ILatestSample
     BOOL GetLastData(float* values) override;
     BOOL ShowInfoText(int show, LPCTSTR text) override;
     BOOL UpdateAlarmMessage(float* value, LPCTSTR text) override;

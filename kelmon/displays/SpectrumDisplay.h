@@ -31,9 +31,12 @@ public:
     int PanRight(float fraction) override;
 
     CAnalogData* Settings() const;
+    // The page's main graph painted again, for the scans and the plot editor alike.
+    BOOL Redraw() override { return CPageDisplay::Redraw(); }
 
 protected:
     CSpectrumDisplay() = default;
+    using CPageDisplay::CPageDisplay;
 
     // The plot's objects the dialogs edit.
     virtual CSpectrumPlotEditor::Objects PlotObjects() const = 0;

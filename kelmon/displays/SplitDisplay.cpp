@@ -20,15 +20,11 @@ bool PaneOffers(const CDisplay* pane, Offer what)
 }
 } // namespace
 
-CSplitDisplay::CSplitDisplay()
-{
-    m_nKind = kSplitKind;
-}
+CSplitDisplay::CSplitDisplay() : CDisplay(kSplitKind) {}
 
 CSplitDisplay::CSplitDisplay(CObject* settings[2], const int32_t codes[2], IDisplayDocument* document)
+    : CDisplay(kSplitKind, nullptr, document)
 {
-    m_nKind = kSplitKind;
-    m_pDocument = document;
     m_paneCodes[0] = codes[0];
     m_paneCodes[1] = codes[1];
     // The document makes the panes from its modes.
@@ -72,8 +68,7 @@ void CSplitDisplay::SetPaneCode(int pane, int32_t code)
 
 int CSplitDisplay::PaneCodeOf(const CDisplay* display, int pane)
 {
-    const auto* split = dynamic_cast<const CSplitDisplay*>(display);
-    return split != nullptr ? split->GetPaneCode(pane) : kNoPane;
+    return display != nullptr ? display->GetPaneCode(pane) : kNoPane;
 }
 
 template <class Op> void CSplitDisplay::Both(Op op)

@@ -12,15 +12,14 @@ class CSplitDisplay : public CDisplay
     DECLARE_SERIAL(CSplitDisplay)
 public:
     // Pane codes (the document's mode codes): 0 analog, 1 histogram, 2 table, 3 P vs T, 7 library;
-    // 4, 5 and 6 make no pane, 8 means no pane at all.
+    // 4, 5 and 6 make no pane, kNoPane (8) means no pane at all.
     enum : int32_t
     {
         kPaneAnalog = 0,
         kPaneHistogram = 1,
         kPaneTable = 2,
         kPanePvsT = 3,
-        kPaneLibrary = 7,
-        kNoPane = 8
+        kPaneLibrary = 7
     };
 
     // No panes, both codes 8 (a display read from a document file takes its panes from there).
@@ -36,10 +35,10 @@ public:
     void Serialize(CArchive& ar) override;
 
     // The mode code kept for a pane (0 upper, 1 lower): the document file's code of its kind.
-    int GetPaneCode(int pane) const;
+    int GetPaneCode(int pane) const override;
     // The document that takes a loaded display over names its panes' codes.
     void SetPaneCode(int pane, int32_t code);
-    // The same for any display: kNoPane for every kind but the split display.
+    // The same for any display (kNoPane for none).
     static int PaneCodeOf(const CDisplay* display, int pane);
 
     int RefreshReadout() override;

@@ -40,25 +40,13 @@ constexpr char kValueTemplate[] = " 0.0E-00 ";
 
 } // namespace
 
-void CTableDisplay::MarkModified()
-{
-    if (IDisplayDocument* doc = GetDocument())
-        doc->MarkModified();
-}
-
-CTableDisplay::CTableDisplay()
-{
-    m_nKind = kTableKind;
-}
+CTableDisplay::CTableDisplay() : CPageDisplay(kTableKind) {}
 
 CTableDisplay::CTableDisplay(CTable* table, int position, IDisplayDocument* document)
+    : CPageDisplay(kTableKind, table, document, position)
 {
-    m_nKind = kTableKind;
-    m_pSettings = table;
-    m_pDocument = document;
     if (table != nullptr)
         table->m_displayWords[TableWords::kPanePosition] = static_cast<uint32_t>(position);
-    m_nPosition = position;
     BuildPage();
 }
 
@@ -154,14 +142,6 @@ int CTableDisplay::ClosePage()
     m_nPressureSet = 0;
     m_nChannelsAtBuild = 0;
     return closed ? 1 : 0;
-}
-
-BOOL CTableDisplay::Redraw()
-{
-    if (m_pGraph == nullptr || !WGIsDescValid(m_pGraph))
-        return 0;
-    WGRedrawGraph(m_pGraph, FALSE);
-    return 1;
 }
 
 void CTableDisplay::ArrangeLabels()
@@ -514,7 +494,7 @@ BOOL CTableDisplay::EditTraceColour(int row)
     dialog.m_nTrace = row;
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    MarkModified();
+    MarkDocumentModified();
     return TRUE;
 }
 
@@ -611,7 +591,7 @@ int CTableDisplay::EditDynamicText(GrDesc* graph, int object)
         dialog.m_colors[c] = t.m_alarmColors[c];
     if (dialog.DoModal() != IDOK)
         return 1;
-    MarkModified();
+    MarkDocumentModified();
     for (int c = 0; c < CTableAlarmDlg::kColorSlots; ++c)
         t.m_alarmColors[c] = dialog.m_colors[c];
     // The configured channel the active one was collected from keeps the edit.
@@ -668,7 +648,7 @@ void CTableDisplay::EditGraphTitle()
     dialog.m_font.crColour = WGGetRGBColor(f.words[2]);
     if (dialog.DoModal() != IDOK)
         return;
-    MarkModified();
+    MarkDocumentModified();
     kel::CopyToField(t.m_szTableTitle, kel::FieldText(dialog.m_strText));
     if (!dialog.m_font.strFaceName.IsEmpty()) // the font dialog refuses longer faces
         kel::CopyToField(f.face, kel::FieldText(dialog.m_font.strFaceName));

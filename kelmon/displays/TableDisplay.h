@@ -52,7 +52,6 @@ public:
     int ReadData(float* values, int capacity) override;
     int OnUnitsChanged(int flag) override;
     BOOL ClearData() override;
-    BOOL Redraw() override;
     int EditTextObject(GrDesc* graph, int object) override;
     int EditObject(GrDesc* graph) override;
     int EditMessageObject(GrDesc* graph, int object) override;
@@ -114,8 +113,6 @@ private:
     void FitCells(const CChartTextLayout& layout);
     // The largest size up to points at which the object's text is at most height high.
     int RowFontLimit(const CChartTextLayout& layout, uint16_t object, float height, int points) const;
-    // Marks the display's document (the active one when it has none) modified.
-    void MarkModified();
 
     float m_values[kChannels] = {};
     int32_t m_cellStates[kChannels] = {};

@@ -150,29 +150,11 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 
     // The total-pressure read-out (the value, with the absolute unit in a relative unit mode).
     o.m_nPressureSet = WRDefineDynDataSet(m_szPressureName, 1, unitLabel, nullptr, 0);
-    const bool relative = t.m_pUnits != nullptr && t.m_pUnits->IsUserUnit();
-    WGSetTextByName(0, "Arial", 8, 1);
-    char texts[2][42] = {};
-    for (auto& text : texts)
-    {
-        if (relative)
-            std::snprintf(text, sizeof text, "  ---  %s", t.m_pUnits->m_szUnitName);
-        else
-            std::snprintf(text, sizeof text, "  ---  ");
-    }
-    const int colours[2] = {0, 0};
-    o.m_pressureValue =
-        WRSetMessage(graph, o.m_nPressureSet, 0, 0.43f, 0.025f, 16, 1, 7, 2, &texts[0][0], colours);
-    WGSetTextByName(titleColour, "Arial", 8, 1);
-    o.m_pressureCaption = GraphText(graph, dc, relative ? "Ref Pressure" : "Total Pressure", 0.3f, 0.033f);
-    WGShowObject(graph, o.m_pressureValue, FALSE);
-    WGShowObject(graph, o.m_pressureCaption, FALSE);
-
-    o.m_leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
-    o.m_leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
-    for (uint16_t led : o.m_leds)
-        if (led != 0)
-            WGShowObject(graph, led, FALSE);
+    const PressureReadout readout =
+        MakePressureReadout(graph, dc, t, o.m_nPressureSet, {0.43f, 0.025f}, {0.3f, 0.033f}, titleColour);
+    o.m_pressureValue = readout.value;
+    o.m_pressureCaption = readout.caption;
+    MakeStateLamps(graph, o.m_leds);
 
     const bool shown = PvsTWords::TotalShown(t);
     WGShowObject(graph, o.m_pressureValue, shown ? TRUE : FALSE);

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "displays/GraphBuilder.h"
+#include "model/Table.h"
 
 #include <cstdint>
-
-class CTable;
 
 // Where the table display keeps its own settings in the table's display words.
 struct TableWords
@@ -26,7 +25,7 @@ struct TableWords
         kFontHeadings = 1,
         kFontCells = 8
     };
-    static constexpr int kRows = 10;
+    static constexpr int kRows = CTable::kChannels;
     static constexpr int kRowTexts = 8; // the first six are the row's column cells
     static constexpr int kHeadings = 8; // the fourth names the unit
     static constexpr int kUnitsHeading = 3;

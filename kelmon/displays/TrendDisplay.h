@@ -32,6 +32,7 @@ public:
 
 protected:
     CTrendDisplay() = default;
+    using CPageDisplay::CPageDisplay;
 
     // ---- What each kind tells the trend.
     // The run's first and last second on the time axis (its settings' span), and a later end.

@@ -22,6 +22,10 @@ public:
     // Copies the values of the current sweep (one float per point received so far; one per channel
     // for the channel kinds) into values, at most capacity of them; returns how many it holds.
     virtual int ReadData(float* values, int capacity) = 0;
+    // The latest sample of a display of channel samples (n times, then n values, n the table's
+    // active channels), which its own scan takes a reference from and a coupled table scan shows;
+    // the other displays have none and leave values as they are.
+    virtual BOOL GetLastData(float* /*values*/) { return 1; }
     // Clears plotted data and history; FALSE when it could not.
     virtual BOOL ClearData() = 0;
     // Whether the display holds scan data (it scales to them).

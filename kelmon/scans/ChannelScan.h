@@ -10,6 +10,7 @@
 // throw flag.
 #pragma once
 
+#include "model/Table.h"
 #include "scans/DataQueue.h"
 #include "scans/Scan.h"
 #include "scans/ScanLogSettings.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <vector>
 
-class CTable;
 class CTableData;
 
 // The record of one channel reading sent to the view (panel and table).
@@ -34,7 +34,7 @@ class CChannelScan : public CScan
 {
     DECLARE_DYNAMIC(CChannelScan)
 public:
-    static constexpr int kChannels = 10;
+    static constexpr int kChannels = CTable::kChannels;
     // Time-out of a reading's four bytes; a shorter wait is no failure, the next step waits again.
     static constexpr DWORD kReadingWaitMs = 2000;
     // A reading that has not come this long after its start never will (the slowest takes under

@@ -4,7 +4,6 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
-#include "model/LatestSample.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
@@ -127,8 +126,7 @@ BOOL CPvsTScans::AcquireBackground()
     {
         // The display's latest sample: n times, then n values.
         float last[4 * kChannels] = {};
-        if (auto* sample = dynamic_cast<ILatestSample*>(m_pDisplay))
-            sample->GetLastData(last);
+        m_pDisplay->GetLastData(last);
         for (int k = 0; k < n; ++k)
             reference[k] = last[n + k];
     }

@@ -4,7 +4,6 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
-#include "model/LatestSample.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanLogHeader.h"
@@ -166,8 +165,8 @@ BOOL CTableScans::StepTimed(CScan* source, int sourceKind)
         const auto* partner = dynamic_cast<const CChannelScan*>(source);
         m_bTotalPressureCem = partner != nullptr && partner->IsTotalPressureOnCem();
         float last[4 * kChannels] = {};
-        if (auto* sample = dynamic_cast<ILatestSample*>(source->GetDisplay()))
-            sample->GetLastData(last);
+        if (CDisplaySink* display = source->GetDisplay())
+            display->GetLastData(last);
         for (int k = 0; k < n; ++k)
             deliver(k, last[n + k]);
         return 1;

@@ -1,8 +1,10 @@
 // The spectrum's chart editors end to end, on the analog display every new window starts with: the
 // Graph menu's axis, label and title dialogs, the same dialogs from a double-click on the chart
 // object, and the Units command from a click on the unit's name; with two windows open, an edit on
-// the background window's display changes that window's document, not the active one.
+// the background window's display changes that window's document, not the active one, and the
+// display dialogs' document helpers reach the document they are given, or else the active one.
 #include "displays/AnalogDisplay.h"
+#include "displays/DisplayDocument.h"
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -285,6 +288,41 @@ TEST_F(GraphEditorsTest, AnEditOnTheBackgroundWindowsDisplayChangesItsOwnDocumen
     }
     EXPECT_EQ(Text(graph, spectrum->Objects().m_yTitle), "mbar");
     EXPECT_EQ(Text(otherSpectrum->GetGraph(), otherSpectrum->Objects().m_yTitle), "Torr");
+}
+
+TEST_F(GraphEditorsTest, TheDocumentHelpersReachTheDocumentGivenOrElseTheActiveOne)
+{
+    Click(ID_FILE_NEW, 200);
+    other = GetActiveKelDoc();
+    ASSERT_TRUE(other != nullptr && other != doc) << "the new window is the active one";
+
+    MarkActiveDocumentModified();
+    EXPECT_TRUE(other->IsModified());
+    EXPECT_FALSE(doc->IsModified());
+    MarkActiveDocumentModified(doc);
+    EXPECT_TRUE(doc->IsModified());
+
+    int active[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
+    other->GetCursorStyle(&active[0], &active[1], &active[2]);
+    GetDocumentCursorStyle(&got[0], &got[1], &got[2]);
+    EXPECT_EQ(std::vector<int>(got, got + 3), std::vector<int>(active, active + 3));
+
+    {
+        ScriptedPrompts p;
+        p.Expect(IDD_GLOBAL_UNITS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.Check(IDC_UNITS_TORR, false);
+                    x.Check(IDC_UNITS_MBAR);
+                    x.Click(IDOK);
+                });
+        ApplyUnitsToActiveDocument();
+    }
+    auto* otherSpectrum = dynamic_cast<CAnalogDisplay*>(other->GetCurrentDisplay());
+    ASSERT_NE(otherSpectrum, nullptr);
+    EXPECT_EQ(Text(otherSpectrum->GetGraph(), otherSpectrum->Objects().m_yTitle), "mbar");
+    EXPECT_EQ(Text(graph, spectrum->Objects().m_yTitle), "Torr");
 }
 
 } // namespace

@@ -449,6 +449,24 @@ TEST_F(SplitTest, PanesAreBuiltInTheTwoHalvesOfTheView)
     EXPECT_EQ(PaneRect(half.GetPane(0)).bottom, 260);
 }
 
+TEST_F(SplitTest, TheSplitDisplayAloneAnswersAPaneCodeAndEveryOtherAnswersNoPane)
+{
+    CObject* settings[2] = {m_doc->GetAnalogSettings(0), m_doc->GetAnalogSettings(2)};
+    const int32_t codes[2] = {CSplitDisplay::kPaneAnalog, CSplitDisplay::kPaneHistogram};
+    CSplitDisplay split(settings, codes, m_doc);
+    const CDisplay* panes[2] = {split.GetPane(0), split.GetPane(1)};
+    for (int pane : {0, 1})
+    {
+        EXPECT_EQ(static_cast<const CDisplay&>(split).GetPaneCode(pane), codes[pane]);
+        for (const CDisplay* d : panes)
+        {
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->GetPaneCode(pane), CDisplay::kNoPane) << d->GetKind();
+        }
+    }
+    EXPECT_EQ(CSplitDisplay::PaneCodeOf(nullptr, 0), CDisplay::kNoPane);
+}
+
 TEST_F(SplitTest, SplitCommandsMakeTheLayoutOfTheModeInForce)
 {
     struct Case
