@@ -10,7 +10,6 @@
 #include "scans/ScanException.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "settings/AppSettings.h"
 
 #include <afxwin.h>
 
@@ -53,11 +52,6 @@ void CPvsTScans::Serialize(CArchive& ar)
     CChannelScan::Serialize(ar);
     if (ar.IsLoading())
         MakeTicks();
-}
-
-int CPvsTScans::LoggingFolder()
-{
-    return CAppSettings::LOGDIR_PVST;
 }
 
 CString CPvsTScans::FormatHeader()

@@ -10,7 +10,6 @@
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "settings/AppSettings.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
 
@@ -38,11 +37,6 @@ CTableScans::CTableScans(CTable* table, CHead* head, CDisplaySink* display)
     : CChannelScan(table, head, display)
 {
     m_strLogPath = "*.tbl";
-}
-
-int CTableScans::LoggingFolder()
-{
-    return CAppSettings::LOGDIR_TABLE;
 }
 
 CString CTableScans::FormatHeader()
