@@ -22,6 +22,27 @@ BOOL WindowSystemLastInput(DWORD* tick)
     return TRUE;
 }
 
+// IdleTrac's calls (C linkage, no arguments).
+using IdleTracInit = BOOL (*)();
+using IdleTracLastTick = DWORD (*)();
+using IdleTracTerm = void (*)();
+
+// A call of IdleTrac by name; null when it has none.
+template <class Call> Call IdleTracCall(HMODULE module, LPCSTR name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
+// The loaded IdleTrac's last-input call; the source reads it through this, 0 once it is gone.
+std::atomic<IdleTracLastTick> g_idleTracLastTick{nullptr};
+
+BOOL IdleTracLastInput(DWORD* tick)
+{
+    const IdleTracLastTick lastTick = g_idleTracLastTick.load();
+    *tick = lastTick ? lastTick() : 0;
+    return TRUE;
+}
+
 // Switches one descriptor's head off, quietly: a box asked for here would come from the idle
 // thread.
 void SwitchOff(CInstrumentDesc& desc, BOOL filament)
@@ -64,7 +85,7 @@ int CUserIdleTracker::Start()
 {
     if (m_hThread)
         return 1;
-    if (!m_lastInput)
+    if (!m_lastInput && !LoadIdleTrac())
         return 0;
     m_hStopEvent = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
     if (!m_hStopEvent)
@@ -95,6 +116,37 @@ void CUserIdleTracker::Stop()
         ::CloseHandle(m_hStopEvent);
         m_hStopEvent = nullptr;
     }
+    if (m_bIdleTracLoaded)
+    {
+        m_lastInput = nullptr;
+        g_idleTracLastTick = nullptr;
+        if (const auto term = IdleTracCall<IdleTracTerm>(m_hIdleTrac, "IdleTrackerTerm"))
+            term();
+        ::FreeLibrary(m_hIdleTrac);
+        m_hIdleTrac = nullptr;
+        m_bIdleTracLoaded = FALSE;
+    }
+}
+
+BOOL CUserIdleTracker::LoadIdleTrac()
+{
+    m_hIdleTrac = ::LoadLibrary("IdleTrac.dll");
+    if (!m_hIdleTrac)
+        return FALSE;
+    m_bIdleTracLoaded = TRUE;
+    const auto init = IdleTracCall<IdleTracInit>(m_hIdleTrac, "IdleTrackerInit");
+    const auto lastTick = IdleTracCall<IdleTracLastTick>(m_hIdleTrac, "IdleTrackerGetLastTickCount");
+    if (!init || !lastTick)
+    {
+        ::FreeLibrary(m_hIdleTrac);
+        m_hIdleTrac = nullptr;
+        m_bIdleTracLoaded = FALSE;
+        return FALSE;
+    }
+    init();
+    g_idleTracLastTick = lastTick;
+    m_lastInput = IdleTracLastInput;
+    return TRUE;
 }
 
 DWORD WINAPI CUserIdleTracker::ThreadProc(LPVOID param)

@@ -33,14 +33,16 @@ public:
     // runs: the thread picks the new rule up at its next pass.
     void SetCallbacks(int minutes, BusyTestCallback busyTest, IdleCallback idleCallback);
     // Starts the polling thread; 1 when it runs, 0 when there is no source of input times or the
-    // thread cannot be made.
+    // thread cannot be made. Without the window system's source the input times come from the
+    // IdleTrac library ("IdleTrac.dll"), when it can be loaded and has its calls.
     int Start();
     // Ends the thread and waits for it: an idle callback that is switching a head off finishes
-    // first, so nothing it uses goes away under it.
+    // first, so nothing it uses goes away under it. A loaded IdleTrac is ended and freed.
     void Stop();
     BOOL IsRunning() const { return m_hThread != nullptr; }
 
-    // The source of input times (the window system's by default); tests give their own.
+    // The source of input times (the window system's by default); tests give their own, or none
+    // to have Start take IdleTrac's.
     void SetLastInputFunction(LastInputFunction function) { m_lastInput = function; }
     DWORD GetThreshold() const { return m_threshold.load(); }
     IdleCallback GetIdleCallback() const { return m_idleCallback.load(); }
@@ -48,6 +50,8 @@ public:
 private:
     static DWORD WINAPI ThreadProc(LPVOID param);
     void Run();
+    // Loads IdleTrac and takes its input times; FALSE when it or one of its calls is missing.
+    BOOL LoadIdleTrac();
 
     HANDLE m_hStopEvent = nullptr;
     HANDLE m_hThread = nullptr;
@@ -56,6 +60,8 @@ private:
     std::atomic<DWORD> m_threshold{0};
     DWORD m_lastActivity = 0;
     LastInputFunction m_lastInput;
+    BOOL m_bIdleTracLoaded = FALSE;
+    HMODULE m_hIdleTrac = nullptr;
 };
 
 class CIdleWatcher

@@ -191,3 +191,8 @@ void CBaseParameterDlg::OnMove(int x, int y)
         m_pSubDlg->MoveWindow(upper.left, upper.top + m_nFullHeight, lower.Width(), lower.Height(), TRUE);
     }
 }
+
+void SetParameterCaptionSuffix(CBaseParameterDlg& dialog, LPCTSTR text)
+{
+    dialog.m_strCaptionSuffix = text;
+}

@@ -72,3 +72,6 @@ private:
     CBaseParameterDlg* m_pSubDlg = nullptr;
     CBaseParameterDlg* m_pOwnerDlg = nullptr;
 };
+
+// Sets the text (a document's title) the dialog's caption shows after its own, in parentheses.
+void SetParameterCaptionSuffix(CBaseParameterDlg& dialog, LPCTSTR text);

@@ -17,6 +17,13 @@ template <class T> std::string StreamText(T value)
 }
 } // namespace
 
+bool ListItemLess::operator()(const std::pair<int, double>& a, const std::pair<int, double>& b) const
+{
+    if (keyKind == 0)
+        return descending ? a.first > b.first : a.first < b.first;
+    return descending ? a.second > b.second : a.second < b.second;
+}
+
 IMPLEMENT_DYNAMIC(CMyListCtrl, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CMyListCtrl, CListCtrl)
@@ -45,14 +52,7 @@ void CMyListCtrl::SortByColumn(int nColumn)
         pairs.emplace_back(std::atoi(GetItemText(row, 0)), std::atof(GetItemText(row, 1)));
 
     m_bSortFlag = m_bSortFlag ? 0 : 1;
-    const bool decreasing = m_bSortFlag == 1;
-    std::sort(pairs.begin(), pairs.end(),
-              [&](const Pair& a, const Pair& b)
-              {
-                  if (nColumn == 0)
-                      return decreasing ? a.first > b.first : a.first < b.first;
-                  return decreasing ? a.second > b.second : a.second < b.second;
-              });
+    std::sort(pairs.begin(), pairs.end(), ListItemLess{m_bSortFlag, nColumn});
     // ShowPairs reverses the vector: the rows read increasing after the first click.
     DeleteAllItems();
     ShowPairs(pairs);

@@ -7,6 +7,15 @@
 #include <utility>
 #include <vector>
 
+// The sort order of the list's pairs: by the whole number (key kind 0) or the real number (any
+// other), increasing or, with the descending flag, decreasing. Equal keys are never "less".
+struct ListItemLess
+{
+    BYTE descending;
+    int keyKind;
+    bool operator()(const std::pair<int, double>& a, const std::pair<int, double>& b) const;
+};
+
 class CMyListCtrl : public CListCtrl
 {
     DECLARE_DYNAMIC(CMyListCtrl)

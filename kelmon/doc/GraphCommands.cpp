@@ -304,7 +304,7 @@ void CGraphCommands::OnUpdateGraphAutoScale(CCmdUI* pCmdUI)
     pCmdUI->Enable(Offers(m_shown, kOfferAutoScale) && Display()->IsAutoScale());
 }
 
-void CGraphCommands::OnGraphUnits()
+void CGraphCommands::OnUnits()
 {
     if (Display() == nullptr)
         return;
@@ -621,7 +621,7 @@ ON_COMMAND(ID_VIEW_LEGENDS, OnViewLegends)
 ON_UPDATE_COMMAND_UI(ID_VIEW_LEGENDS, OnUpdateViewLegends)
 ON_COMMAND(ID_GRAPH_AUTOSCALE, OnGraphAutoScale)
 ON_UPDATE_COMMAND_UI(ID_GRAPH_AUTOSCALE, OnUpdateGraphAutoScale)
-ON_COMMAND(ID_GRAPH_UNITS, OnGraphUnits)
+ON_COMMAND(ID_GRAPH_UNITS, OnUnits)
 ON_UPDATE_COMMAND_UI(ID_GRAPH_UNITS, OnUpdateGraphUnits)
 ON_COMMAND(ID_GRAPH_LINEAR, OnGraphLinear)
 ON_UPDATE_COMMAND_UI(ID_GRAPH_LINEAR, OnUpdateGraphLinear)

@@ -52,7 +52,7 @@ public:
     void OnUpdateViewLegends(CCmdUI* pCmdUI);
     void OnGraphAutoScale();
     void OnUpdateGraphAutoScale(CCmdUI* pCmdUI);
-    void OnGraphUnits();
+    void OnUnits();
     void OnUpdateGraphUnits(CCmdUI* pCmdUI);
     void OnGraphLinear();
     void OnUpdateGraphLinear(CCmdUI* pCmdUI);

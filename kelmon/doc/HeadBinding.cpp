@@ -263,9 +263,15 @@ bool CHeadBinding::RunConnectorList()
     if (m_bReleaseLock)
         return false;
     m_bReleaseLock = 1;
+    RunConnectorDialog();
+    m_bReleaseLock = 0;
+    return true;
+}
+
+int CHeadBinding::RunConnectorDialog()
+{
     CConnectorDlg dlg;
     dlg.m_pDocument = GetPortDocument();
     dlg.DoModal();
-    m_bReleaseLock = 0;
-    return true;
+    return 1;
 }

@@ -79,6 +79,8 @@ public:
 
     // The connector list runs (a release of the instrument waits).
     bool IsConnectorListOpen() const { return m_bReleaseLock != 0; }
+    // The connector list, modal, on this document (the caller holds the release lock); 1.
+    int RunConnectorDialog();
 
     // ---- IHeadPort
     HANDLE GetPortMutex() override;

@@ -343,18 +343,23 @@ CKelDoc::CKelDoc() : m_displays(KindRows()), m_logSettings(static_cast<size_t>(k
 CKelDoc::~CKelDoc()
 {
     m_headBinding.ReleaseBorrowedDescriptor();
+    DropParts();
+    // The descriptors may still hold the head a file brought: they go before it.
+    m_headBinding.ReleaseHead(false);
+    if (m_bCounted)
+        --g_openDocuments;
+}
+
+void CKelDoc::DropParts()
+{
     DeleteDisplays();
-    // The library's dialog may hang below the scan's (a split layout with the library below);
-    // the scan refers to the displays, settings and head: both go first.
+    // The library's dialog may hang below the scan's (a split layout with the library below); the
+    // scan refers to the displays, settings and head: both go first.
     if (m_pLibrary)
         m_pLibrary->DestroyParameterDlg();
     m_pScan.reset();
     DeleteModels();
     m_pLibrary.reset();
-    // The descriptors may still hold the head a file brought: they go before it.
-    m_headBinding.ReleaseHead(false);
-    if (m_bCounted)
-        --g_openDocuments;
 }
 
 void CKelDoc::DeleteModels()
@@ -501,6 +506,11 @@ BOOL CKelDoc::OnOpenDocument(LPCTSTR lpszPathName)
     return ok;
 }
 
+void CKelDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    CDocument::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);
+}
+
 void CKelDoc::OnCloseDocument()
 {
     // Queued tasks refer to the document: they end first.
@@ -512,13 +522,7 @@ void CKelDoc::OnCloseDocument()
         AfxGetApp()->WriteProfileString(kPressureSection, kPressureEntry, text);
     }
     m_headBinding.ReleaseInstrument();
-    DeleteDisplays();
-    // The library's dialog may hang below the scan's (a split layout with the library below).
-    if (m_pLibrary)
-        m_pLibrary->DestroyParameterDlg();
-    m_pScan.reset();
-    DeleteModels();
-    m_pLibrary.reset();
+    DropParts();
     m_headBinding.ReleaseHead(true);
     if (m_bCounted)
     {
@@ -608,19 +612,29 @@ void CKelDoc::BindLoadedDisplay(CDisplay* display)
 
 void CKelDoc::DeleteDisplays()
 {
-    // The displays of one kind first, then a display made of panes: its panes go before the settings
+    // A fixed order of kinds, the display made of panes last: its panes go before the settings
     // copies they show.
-    for (auto& display : m_displays)
-        if (display && !KindTable::HasPanes(display->GetKind()))
-            display.reset();
-    for (auto& display : m_displays)
-        if (display && KindTable::HasPanes(display->GetKind()))
+    static constexpr KindCode kDeletionOrder[] = {kAnalogKind, kLeakKind,    kPvsTKind, kTableKind,
+                                                  kPanelKind,  kLibraryKind, kBarKind,  kSplitKind};
+    for (const KindCode kind : kDeletionOrder)
+    {
+        const int slot = SlotOf(kind);
+        if (slot < 0 || !m_displays[slot])
+            continue;
+        std::unique_ptr<CDisplay>& display = m_displays[slot];
+        if (!KindTable::HasPanes(kind))
         {
-            const int modes[2] = {CSplitDisplay::PaneCodeOf(display.get(), 0),
-                                  CSplitDisplay::PaneCodeOf(display.get(), 1)};
             display.reset();
-            m_modes.FreeSplitSettings(modes);
+            continue;
         }
+        const int modes[2] = {CSplitDisplay::PaneCodeOf(display.get(), 0),
+                              CSplitDisplay::PaneCodeOf(display.get(), 1)};
+        display.reset();
+        m_modes.FreeSplitSettings(modes);
+    }
+    // A kind the order does not name still goes.
+    for (auto& display : m_displays)
+        display.reset();
     m_pCurrentDisplay = nullptr;
     if (m_pScan)
         m_pScan->SetDisplay(nullptr);
@@ -867,13 +881,7 @@ void CKelDoc::Serialize(CArchive& ar)
 
 void CKelDoc::TakeRecords(StagedDocument& s)
 {
-    DeleteDisplays();
-    // The library's dialog may hang below the scan's (a split layout with the library below).
-    if (m_pLibrary)
-        m_pLibrary->DestroyParameterDlg();
-    m_pScan.reset();
-    DeleteModels();
-    m_pLibrary.reset();
+    DropParts();
 
     const int setting = s.head->GetSettingWord();
     m_nHeadSetting = setting >= 1 && setting <= 100 ? setting : 0;

@@ -78,6 +78,9 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     void OnCloseDocument() override;
+    // The base's report of a failed load or store.
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving,
+                                 UINT nIDPDefault) override;
     // Refuses ("Stop the running scan first!") while a scan runs.
     BOOL SaveModified() override;
     // Open documents of the process (New and Open count up, close counts down).
@@ -206,6 +209,8 @@ private:
     // Folders of the logging records from the application settings (each kind's logFolder), user
     // "User".
     void InitLogSettings();
+    // The displays, the scan, the settings records and the library, in the order they may go.
+    void DropParts();
     void DeleteModels();
     // The sections of the document file (Serialize) the document takes over from a file read aside.
     void StoreRecords(CArchive& ar) const;

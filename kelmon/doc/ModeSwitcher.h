@@ -7,6 +7,7 @@
 #pragma once
 
 #include "doc/LayoutServices.h"
+#include "res/resource.h"
 
 #include <afxwin.h>
 
@@ -38,6 +39,31 @@ public:
     void OnUpdateModeCommand(CCmdUI* pCmdUI);
     void OnSplitCommand(UINT command);
     void OnUpdateSplitCommand(CCmdUI* pCmdUI);
+    // Each command by its name; the ones above serve them all.
+    void OnModeAnalog() { OnModeCommand(ID_MODE_ANALOG); }
+    void OnModeHistogram() { OnModeCommand(ID_MODE_HISTOGRAM); }
+    void OnModeTable() { OnModeCommand(ID_MODE_TABLE); }
+    void OnModePvsT() { OnModeCommand(ID_MODE_PVST); }
+    void OnModeLeakTest() { OnModeCommand(ID_MODE_LEAKTEST); }
+    void OnModeAnnunciator() { OnModeCommand(ID_MODE_ANNUNCIATOR); }
+    void OnModeLibrary() { OnModeCommand(ID_MODE_LIBRARY); }
+    void OnUpdateModeAnalog(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnUpdateModeHistogram(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnUpdateModeTable(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnUpdateModePvsT(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnUpdateModeLeakTest(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnUpdateModeAnnunciator(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnUpdateModeLibrary(CCmdUI* pCmdUI) { OnUpdateModeCommand(pCmdUI); }
+    void OnSplitAnalog() { OnSplitCommand(ID_SPLIT_ANALOG); }
+    void OnSplitHistogram() { OnSplitCommand(ID_SPLIT_HISTOGRAM); }
+    void OnSplitTable() { OnSplitCommand(ID_SPLIT_TABLE); }
+    void OnSplitPvsT() { OnSplitCommand(ID_SPLIT_PVST); }
+    void OnSplitLibrary() { OnSplitCommand(ID_SPLIT_LIBRARY); }
+    void OnUpdateSplitAnalog(CCmdUI* pCmdUI) { OnUpdateSplitCommand(pCmdUI); }
+    void OnUpdateSplitHistogram(CCmdUI* pCmdUI) { OnUpdateSplitCommand(pCmdUI); }
+    void OnUpdateSplitTable(CCmdUI* pCmdUI) { OnUpdateSplitCommand(pCmdUI); }
+    void OnUpdateSplitPvsT(CCmdUI* pCmdUI) { OnUpdateSplitCommand(pCmdUI); }
+    void OnUpdateSplitLibrary(CCmdUI* pCmdUI) { OnUpdateSplitCommand(pCmdUI); }
 
     // ---- Modes
     // Replaces the current display and scan by those of the mode (nothing while the lock is set,

@@ -251,8 +251,16 @@ void CScanCommands::EditSpectrumParameters(KindRow::Parameters editor)
         Scan()->SetIoBoardSignal(m_records.GetIoBoard());
         if (!rebuilt())
             return;
-        Scan()->StopLogging();
-        Scan()->DropBackground();
+        if (kind->editDropsBackgroundFirst)
+        {
+            Scan()->DropBackground();
+            Scan()->StopLogging();
+        }
+        else
+        {
+            Scan()->StopLogging();
+            Scan()->DropBackground();
+        }
         m_shown.SetModifiedFlag(TRUE);
         return;
     }
@@ -347,7 +355,7 @@ void CScanCommands::OnUpdateTableParameters(CCmdUI* pCmdUI)
                    Edits(m_shown, KindRow::kChannelParameters));
 }
 
-void CScanCommands::OnLeakParameters()
+void CScanCommands::OnEditLeakScanParams()
 {
     if (!Scan() || !Display() || !m_records.GetLeakData())
         return;
@@ -618,7 +626,7 @@ void CScanCommands::OnUpdateLeakAudio(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_records.GetLeakData() && m_records.GetLeakData()->m_bAudioEnabled ? 1 : 0);
 }
 
-void CScanCommands::OnAudibleAlarm()
+void CScanCommands::OnAudibleAlarmSetup()
 {
     CAudibleAlarmDlg dlg;
     if (m_records.GetTable())
@@ -705,7 +713,7 @@ void CScanCommands::OnUpdateOutputCard(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_records.GetIoBoard() && m_records.GetIoBoard()->IsEnabled() ? 1 : 0);
 }
 
-void CScanCommands::OnOutputChannels()
+void CScanCommands::OnTableOutputChannels()
 {
     if (!BoardLocated(m_records.GetIoBoard()))
         return;
@@ -721,7 +729,7 @@ void CScanCommands::OnUpdateOutputChannels(CCmdUI* pCmdUI)
     pCmdUI->Enable(BoardLocated(m_records.GetIoBoard()));
 }
 
-void CScanCommands::OnManualOutput()
+void CScanCommands::OnManualOutputChannels()
 {
     if (!BoardLocated(m_records.GetIoBoard()))
         return;
@@ -754,7 +762,7 @@ ON_COMMAND(ID_SCAN_HIST_PARAMS, OnHistogramParameters)
 ON_UPDATE_COMMAND_UI(ID_SCAN_HIST_PARAMS, OnUpdateHistogramParameters)
 ON_COMMAND(ID_SCAN_TABLE_PARAMS, OnTableParameters)
 ON_UPDATE_COMMAND_UI(ID_SCAN_TABLE_PARAMS, OnUpdateTableParameters)
-ON_COMMAND(ID_SCAN_LEAK_PARAMS, OnLeakParameters)
+ON_COMMAND(ID_SCAN_LEAK_PARAMS, OnEditLeakScanParams)
 ON_UPDATE_COMMAND_UI(ID_SCAN_LEAK_PARAMS, OnUpdateLeakParameters)
 ON_COMMAND(ID_SCAN_LIB_PARAMS, OnLibraryParameters)
 ON_UPDATE_COMMAND_UI(ID_SCAN_LIB_PARAMS, OnUpdateLibraryParameters)
@@ -784,7 +792,7 @@ ON_COMMAND(ID_UTIL_LIBRARY_SEARCH, OnLibrarySearch)
 ON_UPDATE_COMMAND_UI(ID_UTIL_LIBRARY_SEARCH, OnUpdateLibrarySearch)
 ON_COMMAND(ID_UTIL_LEAK_AUDIO, OnLeakAudio)
 ON_UPDATE_COMMAND_UI(ID_UTIL_LEAK_AUDIO, OnUpdateLeakAudio)
-ON_COMMAND(ID_UTIL_AUDIBLE_ALARM, OnAudibleAlarm)
+ON_COMMAND(ID_UTIL_AUDIBLE_ALARM, OnAudibleAlarmSetup)
 ON_UPDATE_COMMAND_UI(ID_UTIL_AUDIBLE_ALARM, OnUpdateAudibleAlarm)
 ON_COMMAND(ID_UTIL_TOTAL_PRESSURE, OnTotalPressure)
 ON_UPDATE_COMMAND_UI(ID_UTIL_TOTAL_PRESSURE, OnUpdateTotalPressure)
@@ -792,9 +800,9 @@ ON_COMMAND(ID_UTIL_PRESSURE_REDUCTION, OnPressureReduction)
 ON_UPDATE_COMMAND_UI(ID_UTIL_PRESSURE_REDUCTION, OnUpdatePressureReduction)
 ON_COMMAND(ID_UTIL_OUTPUT_CARD, OnOutputCard)
 ON_UPDATE_COMMAND_UI(ID_UTIL_OUTPUT_CARD, OnUpdateOutputCard)
-ON_COMMAND(ID_UTIL_OUTPUT_CHANNELS, OnOutputChannels)
+ON_COMMAND(ID_UTIL_OUTPUT_CHANNELS, OnTableOutputChannels)
 ON_UPDATE_COMMAND_UI(ID_UTIL_OUTPUT_CHANNELS, OnUpdateOutputChannels)
-ON_COMMAND(ID_UTIL_MANUAL_OUTPUT, OnManualOutput)
+ON_COMMAND(ID_UTIL_MANUAL_OUTPUT, OnManualOutputChannels)
 ON_UPDATE_COMMAND_UI(ID_UTIL_MANUAL_OUTPUT, OnUpdateManualOutput)
 ON_COMMAND(ID_SCAN_PRESENT, OnNoAction)
 ON_UPDATE_COMMAND_UI(ID_SCAN_PRESENT, OnUpdateScanPresent)

@@ -35,7 +35,7 @@ public:
     void OnUpdateHistogramParameters(CCmdUI* pCmdUI);
     void OnTableParameters();
     void OnUpdateTableParameters(CCmdUI* pCmdUI);
-    void OnLeakParameters();
+    void OnEditLeakScanParams();
     void OnUpdateLeakParameters(CCmdUI* pCmdUI);
     void OnLibraryParameters();
     void OnUpdateLibraryParameters(CCmdUI* pCmdUI);
@@ -65,7 +65,7 @@ public:
     void OnUpdateLibrarySearch(CCmdUI* pCmdUI);
     void OnLeakAudio();
     void OnUpdateLeakAudio(CCmdUI* pCmdUI);
-    void OnAudibleAlarm();
+    void OnAudibleAlarmSetup();
     void OnUpdateAudibleAlarm(CCmdUI* pCmdUI);
     void OnTotalPressure();
     void OnUpdateTotalPressure(CCmdUI* pCmdUI);
@@ -73,9 +73,9 @@ public:
     void OnUpdatePressureReduction(CCmdUI* pCmdUI);
     void OnOutputCard();
     void OnUpdateOutputCard(CCmdUI* pCmdUI);
-    void OnOutputChannels();
+    void OnTableOutputChannels();
     void OnUpdateOutputChannels(CCmdUI* pCmdUI);
-    void OnManualOutput();
+    void OnManualOutputChannels();
     void OnUpdateManualOutput(CCmdUI* pCmdUI);
     void OnUpdateScanPresent(CCmdUI* pCmdUI);
     void OnNoAction();

@@ -19,14 +19,13 @@
 #include "ports/PortMonitor.h"
 #include "res/resource.h"
 #include "scans/Scan.h"
-#include "scanui/LeakTestScheduleDlg.h"
-#include "scanui/ScanPeriodDlg.h"
-#include "scanui/ScanScheduleDlg.h"
+#include "scanui/ScanUserDialogs.h"
 
 #include <cmath>
+#include <memory>
 
 // The tasks of one document: each runs one of the scan control's task bodies while its worker holds
-// the document's port mutex.
+// the document's port mutex. Made only as one of the three below.
 class CScanControl::CTask : public CDocTask
 {
 public:
@@ -36,11 +35,6 @@ public:
         kStep,
         kStop
     };
-    CTask(CScanControl* control, Kind kind, std::string name = {})
-        : CDocTask(std::move(name)), m_pControl(control), m_kind(kind)
-    {
-        ++m_pControl->m_nLiveTasks;
-    }
     ~CTask() override { --m_pControl->m_nLiveTasks; }
 
     int Run() override
@@ -59,17 +53,47 @@ public:
         return 0;
     }
     HANDLE GetLock() override { return m_pControl->m_roles.HeadPort().GetPortMutex(); }
-    CDocTask* Clone() override { return new CTask(*this); }
     int GetKind() override { return m_kind; }
 
-private:
+protected:
+    CTask(CScanControl* control, Kind kind, std::string name = {})
+        : CDocTask(std::move(name)), m_pControl(control), m_kind(kind)
+    {
+        ++m_pControl->m_nLiveTasks;
+    }
     CTask(const CTask& other) : CDocTask(other), m_pControl(other.m_pControl), m_kind(other.m_kind)
     {
         ++m_pControl->m_nLiveTasks;
     }
 
+private:
     CScanControl* m_pControl;
     Kind m_kind;
+};
+
+// The three tasks by name; CTask's body runs each.
+class CScanControl::CStartScanTask : public CTask
+{
+public:
+    explicit CStartScanTask(CScanControl* control) : CTask(control, kStart) {}
+    CDocTask* Clone() override { return new CStartScanTask(*this); }
+};
+
+class CScanControl::CScanStepTask : public CTask
+{
+public:
+    explicit CScanStepTask(CScanControl* control, std::string name = {})
+        : CTask(control, kStep, std::move(name))
+    {
+    }
+    CDocTask* Clone() override { return new CScanStepTask(*this); }
+};
+
+class CScanControl::CStopScanTask : public CTask
+{
+public:
+    explicit CStopScanTask(CScanControl* control) : CTask(control, kStop, "STOP task") {}
+    CDocTask* Clone() override { return new CStopScanTask(*this); }
 };
 
 namespace
@@ -164,8 +188,8 @@ void CScanControl::OnScanStart()
         ::ResetEvent(m_hScanEvent);
     m_bStopRequested = 0;
     CPortMonitor& monitor = CPortMonitor::Instance();
-    monitor.Enqueue(new CTask(this, CTask::kStart));
-    monitor.Enqueue(new CTask(this, CTask::kStep));
+    monitor.Enqueue(new CStartScanTask(this));
+    monitor.Enqueue(new CScanStepTask(this));
 }
 
 void CScanControl::OnUpdateScanStart(CCmdUI* pCmdUI)
@@ -191,8 +215,8 @@ void CScanControl::OnScanStopNow()
     if (m_shown.GetCurrentScan())
         m_shown.GetCurrentScan()->SilenceNow();
     CPortMonitor& monitor = CPortMonitor::Instance();
-    monitor.Enqueue(new CTask(this, CTask::kStop, "STOP task"));
-    monitor.Enqueue(new CTask(this, CTask::kStep, "LAST service task"));
+    monitor.Enqueue(new CStopScanTask(this));
+    monitor.Enqueue(new CScanStepTask(this, "LAST service task"));
 }
 
 void CScanControl::OnUpdateScanStopNow(CCmdUI* pCmdUI)
@@ -264,7 +288,7 @@ void CScanControl::QueueScanSteps(int n)
 {
     for (int i = 0; i < n; ++i)
     {
-        auto* task = new CTask(this, CTask::kStep);
+        auto* task = new CScanStepTask(this);
         if (m_shown.GetCurrentScan())
             m_shown.GetCurrentScan()->SetAcquiring(1);
         CPortMonitor::Instance().Enqueue(task);
@@ -448,29 +472,12 @@ void CScanControl::OnAcquisitionFrequency()
         if (const DisplayMode* pane = ModeTable::ByMode(CSplitDisplay::PaneCodeOf(display, i));
             pane != nullptr && pane->schedule == DisplayMode::kPeriodSchedule)
             schedule = DisplayMode::kPeriodSchedule;
-    INT_PTR result = IDCANCEL;
-    if (schedule == DisplayMode::kNoSchedule)
+    // The dialog's kind word from the mode (a split layout's has no n-scans choice).
+    const std::unique_ptr<CScanScheduleDlgBase> dlg(PrepareScheduleDialogOf(
+        schedule, nullptr, m_shown.GetCurrentScan(), row != nullptr ? row->scheduleWord : 0));
+    if (!dlg)
         return;
-    if (schedule == DisplayMode::kPeriodSchedule)
-    {
-        CScanPeriodDlg dlg;
-        dlg.m_pScan = m_shown.GetCurrentScan();
-        result = dlg.DoModal();
-    }
-    else if (schedule == DisplayMode::kLeakSchedule)
-    {
-        CLeakTestScheduleDlg dlg;
-        dlg.m_pScan = m_shown.GetCurrentScan();
-        result = dlg.DoModal();
-    }
-    else
-    {
-        CScanScheduleDlg dlg;
-        dlg.m_pScan = m_shown.GetCurrentScan();
-        // The dialog's kind word from the mode (a split layout's has no n-scans choice).
-        dlg.m_nKindValue = row != nullptr ? row->scheduleWord : 0;
-        result = dlg.DoModal();
-    }
+    const INT_PTR result = dlg->DoModal();
     if (result != IDOK)
         return;
     m_shown.GetCurrentScan()->AttachDocument(&m_shown.GetScanSite());

@@ -90,6 +90,9 @@ protected:
 
 private:
     class CTask;
+    class CStartScanTask;
+    class CScanStepTask;
+    class CStopScanTask;
     // The start task's work, with the start marked busy.
     int StartRun();
     // Stops the steps from queueing again and ends a start that waits on the head.

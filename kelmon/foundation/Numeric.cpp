@@ -8,60 +8,6 @@ namespace
 {
 constexpr double kLargestFloat = std::numeric_limits<float>::max(); // 3.4028235e38
 
-template <class T> T Max(const T* v, int n)
-{
-    T m = static_cast<T>(-kLargestFloat);
-    for (int i = 0; i < n; ++i)
-        m = std::max(m, v[i]);
-    return m;
-}
-
-template <class T> T Min(const T* v, int n)
-{
-    T m = static_cast<T>(kLargestFloat);
-    for (int i = 0; i < n; ++i)
-        m = std::min(m, v[i]);
-    return m;
-}
-
-template <class T> T MaxAbs(const T* v, int n)
-{
-    T m = static_cast<T>(-kLargestFloat);
-    for (int i = 0; i < n; ++i)
-        m = std::max(m, static_cast<T>(std::fabs(v[i])));
-    return m;
-}
-
-template <class T> T Mean(const T* v, int n)
-{
-    if (n < 1)
-        return 0;
-    T sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += v[i];
-    return sum / n;
-}
-
-template <class T> T MeanAbs(const T* v, int n)
-{
-    if (n < 1)
-        return 0;
-    T sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += std::fabs(v[i]);
-    return sum / n;
-}
-
-template <class T> T Norm(const T* v, int n)
-{
-    if (n < 1)
-        return 0;
-    T sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += v[i] * v[i];
-    return std::sqrt(sum);
-}
-
 template <class T> void Split(T value, T& mantissa, int& exponent)
 {
     exponent = 0;
@@ -119,53 +65,120 @@ template <class T> void Locate(const T* table, int n, T x, int& j)
 }
 } // namespace
 
+template <class T> T ArrayMax(const T* v, int n)
+{
+    T m = static_cast<T>(-kLargestFloat);
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, v[i]);
+    return m;
+}
+
+template <class T> T ArrayMin(const T* v, int n)
+{
+    T m = static_cast<T>(kLargestFloat);
+    for (int i = 0; i < n; ++i)
+        m = std::min(m, v[i]);
+    return m;
+}
+
+template <class T> T ArrayMaxAbs(const T* v, int n)
+{
+    T m = static_cast<T>(-kLargestFloat);
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, static_cast<T>(std::fabs(v[i])));
+    return m;
+}
+
+template <class T> T ArrayMean(const T* v, int n)
+{
+    if (n < 1)
+        return 0;
+    T sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += v[i];
+    return sum / n;
+}
+
+template <class T> T ArrayMeanAbs(const T* v, int n)
+{
+    if (n < 1)
+        return 0;
+    T sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += std::fabs(v[i]);
+    return sum / n;
+}
+
+template <class T> T ArrayNorm(const T* v, int n)
+{
+    if (n < 1)
+        return 0;
+    T sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += v[i] * v[i];
+    return std::sqrt(sum);
+}
+
+template double ArrayMax(const double*, int);
+template float ArrayMax(const float*, int);
+template double ArrayMin(const double*, int);
+template float ArrayMin(const float*, int);
+template double ArrayMaxAbs(const double*, int);
+template float ArrayMaxAbs(const float*, int);
+template double ArrayMean(const double*, int);
+template float ArrayMean(const float*, int);
+template double ArrayMeanAbs(const double*, int);
+template float ArrayMeanAbs(const float*, int);
+template double ArrayNorm(const double*, int);
+template float ArrayNorm(const float*, int);
+
 double ArrayMaxD(const double* v, int n)
 {
-    return Max(v, n);
+    return ArrayMax(v, n);
 }
 float ArrayMaxF(const float* v, int n)
 {
-    return Max(v, n);
+    return ArrayMax(v, n);
 }
 double ArrayMinD(const double* v, int n)
 {
-    return Min(v, n);
+    return ArrayMin(v, n);
 }
 float ArrayMinF(const float* v, int n)
 {
-    return Min(v, n);
+    return ArrayMin(v, n);
 }
 double ArrayMaxAbsD(const double* v, int n)
 {
-    return MaxAbs(v, n);
+    return ArrayMaxAbs(v, n);
 }
 float ArrayMaxAbsF(const float* v, int n)
 {
-    return MaxAbs(v, n);
+    return ArrayMaxAbs(v, n);
 }
 double ArrayMeanD(const double* v, int n)
 {
-    return Mean(v, n);
+    return ArrayMean(v, n);
 }
 float ArrayMeanF(const float* v, int n)
 {
-    return Mean(v, n);
+    return ArrayMean(v, n);
 }
 double ArrayMeanAbsD(const double* v, int n)
 {
-    return MeanAbs(v, n);
+    return ArrayMeanAbs(v, n);
 }
 float ArrayMeanAbsF(const float* v, int n)
 {
-    return MeanAbs(v, n);
+    return ArrayMeanAbs(v, n);
 }
 double ArrayNormD(const double* v, int n)
 {
-    return Norm(v, n);
+    return ArrayNorm(v, n);
 }
 float ArrayNormF(const float* v, int n)
 {
-    return Norm(v, n);
+    return ArrayNorm(v, n);
 }
 
 void SplitDecade(double value, double& mantissa, int& exponent)

@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <memory>
 
+// The routines over any element type (instantiated for double and float); the D and F names
+// below are the same routines.
+template <class T> T ArrayMax(const T* values, int n);
+template <class T> T ArrayMin(const T* values, int n);
+template <class T> T ArrayMaxAbs(const T* values, int n);
+template <class T> T ArrayMean(const T* values, int n);
+template <class T> T ArrayMeanAbs(const T* values, int n);
+template <class T> T ArrayNorm(const T* values, int n);
+
 // Largest value; starts from minus the largest float, so an empty array gives -3.4028235e38.
 double ArrayMaxD(const double* values, int n);
 float ArrayMaxF(const float* values, int n);

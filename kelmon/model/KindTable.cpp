@@ -23,48 +23,48 @@ const KindRow kKinds[] = {
 //   kind          mode              settings          record second log schedule            word parameters
 //   pane   library coupling clears   offers
 //   spectrum: per amu, points per amu, JOV's, stop mass, alarm, title, bar colour, cursor, option 4, name
-//   log folder                     peak   clears board
+//   log folder                     peak   clears board  background first
     {kAnalogKind,  kModeAnalog,      K::kAnalogRecord, 0,      1,    0,  K::kScanSchedule,   0,   K::kAnalogParameters,
      true,  true,   false,   false,   kSpectrum,
      {true,  10, 350, 0,   0.0f,   "Analog Scan",   0,        14, 0, "Analog"},
-     CAppSettings::LOGDIR_ANALOG,   true,  false, false},
+     CAppSettings::LOGDIR_ANALOG,   true,  false, false, false},
     {kBarKind,     kModeHistogram,   K::kAnalogRecord, 2,      3,    5,  K::kScanSchedule,   1,   K::kHistogramParameters,
      true,  false,  false,   false,   kSpectrum,
      {false, 1,  1,   0,   0.0f,   "Bargraph Scan", 0xFF0000, 0,  9, "Histogram"},
-     CAppSettings::LOGDIR_HISTOGRAM, false, true,  true },
+     CAppSettings::LOGDIR_HISTOGRAM, false, true,  true,  true },
     {kTableKind,   kModeTable,       K::kTableRecord,  0,     -1,    3,  K::kScanSchedule,   0,   K::kChannelParameters,
      true,  true,   true,    false,   kOfferTitle | kOfferWindowBackground | kOfferTimeStamp | kOfferScanLogs |
                                       kOfferBackground | kOfferTotalPressure | kOfferStopAtEnd | kOfferChannels |
                                       kOfferDetectorState,
      {},
-     CAppSettings::LOGDIR_TABLE,    false, false, false},
+     CAppSettings::LOGDIR_TABLE,    false, false, false, false},
     {kPvsTKind,    kModePvsT,        K::kTableRecord,  0,     -1,    2,  K::kPeriodSchedule, 0,   K::kChannelParameters,
      true,  false,  true,    true,    kChart | kOfferAutoScale | kOfferLegend | kOfferTimeStamp | kOfferHistory |
                                       kOfferBackground | kOfferTotalPressure | kOfferHeadWhileRunning |
                                       kOfferChannels,
      {},
-     CAppSettings::LOGDIR_PVST,     false, false, false},
+     CAppSettings::LOGDIR_PVST,     false, false, false, false},
     {kLeakKind,    kModeLeakTest,    K::kLeakRecord,   0,     -1,    1,  K::kLeakSchedule,   0,   K::kLeakParameters,
      false, false,  false,   true,    kChart | kOfferAutoScale | kOfferAlarmLines | kOfferHistory | kOfferLeakAudio |
                                       kOfferHeadWhileRunning,
      {},
-     CAppSettings::LOGDIR_LEAK,     false, false, false},
+     CAppSettings::LOGDIR_LEAK,     false, false, false, false},
     {kPanelKind,   kModeAnnunciator, K::kTableRecord,  0,     -1,    4,  K::kScanSchedule,   5,   K::kChannelParameters,
      false, false,  true,    false,   kOfferUnits | kOfferStopAtEnd | kOfferChannels,
      {},
-     CAppSettings::LOGDIR_PANEL,    false, false, false},
+     CAppSettings::LOGDIR_PANEL,    false, false, false, false},
     // The gas library's view: its display shows the library's current gas and no scan runs.
     {kLibraryKind, kModeLibrary,     K::kAnalogRecord, 4,     -1,   -1,  K::kNoSchedule,     0,   K::kLibraryParameters,
      true,  false,  false,   false,   kChart | kOfferLibraryItems,
      {false, 1,  1,   150, 9e-6f,  "Library",       0x0000FF, 0,  0, "Library"},
-     -1,                            false, false, false},
+     -1,                            false, false, false, false},
     // The split display: the document builds it from a split layout, its panes from their rows.
     {kSplitKind,   -1,               K::kNoSettings,   0,     -1,    6,  K::kScanSchedule,   6,   K::kNoParameters,
      false, false,  false,   false,   kOfferZoom | kOfferAutoScale | kOfferLogScale | kOfferWindowBackground |
                                       kOfferGraphBackground | kOfferTimeStamp | kOfferScanLogs | kOfferBackground |
                                       kOfferTotalPressure | kOfferStopAtEnd | kOfferPanes,
      {},
-     CAppSettings::LOGDIR_SPLIT,    false, false, false},
+     CAppSettings::LOGDIR_SPLIT,    false, false, false, false},
 };
 // clang-format on
 
@@ -149,6 +149,12 @@ bool KindTable::HasPanes(int kind)
 {
     const KindRow* row = ByKind(kind);
     return row != nullptr && row->Offers(kOfferPanes);
+}
+
+int KindTable::LogFolderOf(int kind)
+{
+    const KindRow* row = ByKind(kind);
+    return row != nullptr ? row->logFolder : -1;
 }
 
 const KindRow* KindTable::PaneRow(const ShownKinds& shown, int pane)

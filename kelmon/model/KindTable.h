@@ -116,6 +116,9 @@ struct KindRow
     // The single-pane spectrum editor hands the scan the output board again (the two-pane one
     // always does).
     bool editRebindsBoard;
+    // The two-pane spectrum editor drops the background before it stops logging (otherwise it
+    // stops logging first).
+    bool editDropsBackgroundFirst;
 
     bool Offers(Offer what) const { return (offers & what) != 0; }
     // The kind runs a scan of its own.
@@ -161,6 +164,9 @@ public:
     static const KindRow* PaneRow(const ShownKinds& shown, int pane);
     // The kind is made of panes (the split display).
     static bool HasPanes(int kind);
+    // The application settings' folder the kind's logging record starts in (CAppSettings::LOGDIR_*);
+    // -1 for a kind without a logging record.
+    static int LogFolderOf(int kind);
     // The kind (of a display or a scan) offers what.
     static bool KindOffers(int kind, Offer what);
     // The mode of the kind whose display shows the document's analog settings record of index (as

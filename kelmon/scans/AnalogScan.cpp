@@ -5,7 +5,6 @@
 #include "model/DisplaySink.h"
 #include "model/Units.h"
 #include "res/resource.h"
-#include "settings/AppSettings.h"
 
 #include <afxwin.h>
 
@@ -89,11 +88,6 @@ int CAnalogScan::SweepPointsPerAmu() const
 CScanLogHeader::Kind CAnalogScan::LogKind() const
 {
     return CScanLogHeader::kAnalog;
-}
-
-int CAnalogScan::LogFolderSlot() const
-{
-    return CAppSettings::LOGDIR_ANALOG;
 }
 
 UINT CAnalogScan::WrongLogText() const

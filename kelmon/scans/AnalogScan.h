@@ -39,7 +39,6 @@ protected:
     int SweepPointsPerAmu() const override;
     CScanLogHeader::Kind LogKind() const override;
     const char* LogExtension() const override { return "ana"; }
-    int LogFolderSlot() const override;
     const char* LoggingCaption() const override { return "Analog scan logging settings"; }
     UINT WrongLogText() const override;
     UINT LogOpenFailureIcon() const override;

@@ -12,6 +12,7 @@
 #include "scans/ScanSite.h"
 #include "scans/SpectrumScan.h"
 #include "scans/ScanUser.h"
+#include "model/KindTable.h"
 #include "settings/AppSettings.h"
 #include "model/Units.h"
 
@@ -653,9 +654,9 @@ void CChannelScan::EditLoggingSettings(CWnd* parent)
     CScanSite* site = GetDocument();
     if (!site)
         return;
-    User().EditTextLogging(
-        parent, 0, site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind()), LoggingCaption(),
-        CAppSettings::GetInstance()->m_logDir[m_bChild ? CAppSettings::LOGDIR_SPLIT : LoggingFolder()]);
+    const int kind = m_bChild ? kSplitKind : GetScanKind();
+    User().EditTextLogging(parent, 0, site->GetLogSettings(kind), LoggingCaption(),
+                           CAppSettings::GetInstance()->m_logDir[KindTable::LogFolderOf(kind)]);
 }
 
 void CChannelScan::StopLogging()

@@ -137,9 +137,8 @@ protected:
     // The restore of the detector after the head stopped (the table switches back to the
     // total-pressure detector).
     virtual void OnHeadStopped(BOOL /*stopRequested*/) {}
-    // The caption of the logging dialog and the logging folder slot.
+    // The caption of the logging dialog.
     virtual const char* LoggingCaption() = 0;
-    virtual int LoggingFolder() = 0;
 
     // ---- Shared steps ----
     // The head's CEM state (on: non-zero) becomes the table's common CEM state; while an analog or

@@ -60,7 +60,7 @@ void CDataQueue::Finish(Batch& pending)
     Stop();
 }
 
-void CDataQueue::DoWork()
+void CDataQueue::Drain()
 {
     try
     {

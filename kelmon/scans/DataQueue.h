@@ -41,7 +41,8 @@ public:
     // blank, then each value and a blank, then the stream's line end; an empty row gives an empty
     // line. Floats in the stream's default format. Each line goes to the file as it ends; a write
     // that fails drops the cycle's rows from there on.
-    void DoWork() override;
+    void Drain();
+    void DoWork() override { Drain(); }
     // TRUE once a cycle found the stream failing (a full disk): rows are being lost, and the
     // owner tells the user and closes the log.
     BOOL HasFailed() const { return m_bFailed.load() ? TRUE : FALSE; }

@@ -4,7 +4,6 @@
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
 #include "res/resource.h"
-#include "settings/AppSettings.h"
 
 #include <afxwin.h>
 
@@ -78,11 +77,6 @@ int CHistogramScan::SweepPointsPerAmu() const
 CScanLogHeader::Kind CHistogramScan::LogKind() const
 {
     return CScanLogHeader::kHistogram;
-}
-
-int CHistogramScan::LogFolderSlot() const
-{
-    return CAppSettings::LOGDIR_HISTOGRAM;
 }
 
 UINT CHistogramScan::WrongLogText() const

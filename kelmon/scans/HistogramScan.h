@@ -35,7 +35,6 @@ protected:
     int SweepPointsPerAmu() const override;
     CScanLogHeader::Kind LogKind() const override;
     const char* LogExtension() const override { return "hst"; }
-    int LogFolderSlot() const override;
     const char* LoggingCaption() const override { return "Histogram scan logging settings"; }
     UINT WrongLogText() const override;
     UINT LogOpenFailureIcon() const override;

@@ -10,6 +10,7 @@
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
 #include "scans/SpectrumScan.h"
+#include "model/KindTable.h"
 #include "settings/AppSettings.h"
 #include "sound/Audio.h"
 #include "model/Units.h"
@@ -165,7 +166,7 @@ void CLeakScans::EditLoggingSettings(CWnd* parent)
     if (!site)
         return;
     User().EditTextLogging(parent, 1, site->GetLogSettings(kLeakKind), "Leak scan logging settings",
-                           CAppSettings::GetInstance()->m_logDir[CAppSettings::LOGDIR_LEAK]);
+                           CAppSettings::GetInstance()->m_logDir[KindTable::LogFolderOf(kLeakKind)]);
 }
 
 // =============================================================================================

@@ -2,14 +2,8 @@
 
 #include "head/Head.h"
 #include "model/Table.h"
-#include "settings/AppSettings.h"
 
 IMPLEMENT_SERIAL(CPanelScans, CChannelScan, 1)
-
-int CPanelScans::LoggingFolder()
-{
-    return CAppSettings::LOGDIR_PANEL;
-}
 
 CString CPanelScans::FormatHeader()
 {

@@ -18,5 +18,4 @@ protected:
     CString FormatHeader() override;
     CString FormatExport(const float* values, int count) override;
     const char* LoggingCaption() override { return "Panel scan logging settings"; }
-    int LoggingFolder() override;
 };

@@ -9,7 +9,6 @@
 #include "scans/ScanException.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "settings/AppSettings.h"
 
 #include <afxwin.h>
 
@@ -52,11 +51,6 @@ void CPvsTScans::Serialize(CArchive& ar)
     CChannelScan::Serialize(ar);
     if (ar.IsLoading())
         MakeTicks();
-}
-
-int CPvsTScans::LoggingFolder()
-{
-    return CAppSettings::LOGDIR_PVST;
 }
 
 CString CPvsTScans::FormatHeader()

@@ -92,7 +92,6 @@ protected:
     // Every trigger after the first extends the trend its attach began.
     bool ContinuesRun() const override { return GetSampleIndex() > 0; }
     const char* LoggingCaption() override { return "Pvst logging settings"; }
-    int LoggingFolder() override;
 
 private:
     void MakeTicks();

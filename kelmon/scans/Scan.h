@@ -171,6 +171,8 @@ public:
     virtual BOOL CreateBinaryLog(int /*maximum*/, int /*every*/, int /*everySweep*/) { return 1; }
     virtual void StopLogging() { m_bLoggingOn = 0; }
     virtual BOOL AppendBinaryLog() { return 1; }
+    // Appends the sweep to the binary log when it is due; the kinds without one do nothing.
+    virtual void AppendLogIfDue() {}
     virtual void CloseBinaryLog() {}
     virtual BOOL OpenLogForView() { return 1; }
     virtual void ViewLogScan(int /*direction*/) {}

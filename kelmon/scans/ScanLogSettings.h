@@ -8,6 +8,11 @@
 
 struct CScanLogSettings
 {
+    CScanLogSettings() = default;
+    CScanLogSettings(const CScanLogSettings&) = default;
+    CScanLogSettings& operator=(const CScanLogSettings&) = default;
+    virtual ~CScanLogSettings() = default;
+
     // How log names are made.
     enum : int32_t
     {

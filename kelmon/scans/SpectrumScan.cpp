@@ -15,6 +15,7 @@
 #include "scans/ScanDialog.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
+#include "model/KindTable.h"
 #include "settings/AppSettings.h"
 #include "model/Units.h"
 
@@ -643,8 +644,9 @@ void CSpectrumScan::EditLoggingSettings(CWnd* parent)
     if (!site)
         return;
     CAppSettings* app = CAppSettings::GetInstance();
-    const int slot = m_bChild ? CAppSettings::LOGDIR_SPLIT : LogFolderSlot();
-    CScanLogSettings& settings = site->GetLogSettings(m_bChild ? kSplitKind : GetScanKind());
+    const int kind = m_bChild ? kSplitKind : GetScanKind();
+    const int slot = KindTable::LogFolderOf(kind);
+    CScanLogSettings& settings = site->GetLogSettings(kind);
     if (User().EditScanLogging(parent, settings, LoggingCaption(), app->m_logDir[slot]) == IDOK)
         m_nLogEvery = LogEvery(settings);
 }

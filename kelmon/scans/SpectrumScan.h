@@ -107,7 +107,7 @@ public:
 
     // ---- Own operations after the base slots ----
     // While logging: counts the sweep and appends it when it is due.
-    virtual void AppendLogIfDue();
+    void AppendLogIfDue() override;
     virtual void RememberViewPosition() { m_nSavedViewIndex = m_nLogRecordIndex; }
 
     CAnalogData* GetAnalogData() const { return m_pSettings; }
@@ -174,7 +174,6 @@ protected:
     // open.
     virtual CScanLogHeader::Kind LogKind() const = 0;
     virtual const char* LogExtension() const = 0;
-    virtual int LogFolderSlot() const = 0;
     virtual const char* LoggingCaption() const = 0;
     virtual UINT WrongLogText() const = 0;
     virtual UINT LogOpenFailureIcon() const = 0;

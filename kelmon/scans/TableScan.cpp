@@ -9,7 +9,6 @@
 #include "scans/ScanLogHeader.h"
 #include "scans/ScanSite.h"
 #include "scans/ScanUser.h"
-#include "settings/AppSettings.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
 
@@ -37,11 +36,6 @@ CTableScans::CTableScans(CTable* table, CHead* head, CDisplaySink* display)
     : CChannelScan(table, head, display)
 {
     m_strLogPath = "*.tbl";
-}
-
-int CTableScans::LoggingFolder()
-{
-    return CAppSettings::LOGDIR_TABLE;
 }
 
 CString CTableScans::FormatHeader()

@@ -52,7 +52,6 @@ protected:
     void OnCycleEnd() override;
     void OnHeadStopped(BOOL stopRequested) override;
     const char* LoggingCaption() override { return "Table scan logging settings"; }
-    int LoggingFolder() override;
 
 private:
     CTableLogHeader MakeLogHeader() const;

@@ -89,7 +89,7 @@ void PrepareSpectrumParameters(CSpectrumScan& scan, int32_t mode)
         scan.SetParameterDialog(new CScanParameterDlg());
     auto* dlg = static_cast<CScanParameterDlg*>(scan.GetParameterDialog());
     if (CScanSite* site = scan.GetDocument())
-        dlg->m_strCaptionSuffix = site->GetTitle();
+        SetParameterCaptionSuffix(*dlg, site->GetTitle());
     if (CHead* head = scan.GetHead())
         dlg->SetHeadLimits(*head);
     dlg->SetScan(&scan, scan.GetAnalogData(), mode);
@@ -126,7 +126,7 @@ void PrepareLeakParameters(CLeakScans& scan)
     {
         auto* dialog = new CLeakTestSetupDlg();
         if (CScanSite* site = scan.GetDocument())
-            dialog->m_strCaptionSuffix = site->GetTitle();
+            SetParameterCaptionSuffix(*dialog, site->GetTitle());
         scan.SetParameterDialog(dialog);
     }
     auto* dialog = static_cast<CLeakTestSetupDlg*>(scan.GetParameterDialog());
@@ -136,14 +136,12 @@ void PrepareLeakParameters(CLeakScans& scan)
     dialog->m_pDisplay = scan.GetDisplay();
 }
 
-// The schedule dialog of the class Dialog in the scan's slot, working on owner (or the scan).
-template <class Dialog> Dialog* PrepareSchedule(CScan& scan, CScan* owner)
+// The dialog given as a Dialog, or a new one, working on scan.
+template <class Dialog> Dialog* PrepareSchedule(CScanScheduleDlgBase* dialog, CScan* scan)
 {
-    if (!scan.GetScheduleDialog())
-        scan.SetScheduleDialog(new Dialog());
-    auto* dialog = static_cast<Dialog*>(scan.GetScheduleDialog());
-    dialog->m_pScan = owner ? owner : &scan;
-    return dialog;
+    auto* prepared = dialog ? static_cast<Dialog*>(dialog) : new Dialog();
+    prepared->m_pScan = scan;
+    return prepared;
 }
 
 } // namespace
@@ -175,27 +173,36 @@ void CScanUserDialogs::PrepareParameterDialog(CScan& scan)
 void CScanUserDialogs::PrepareScheduleDialog(CScan& scan, CScan* owner)
 {
     const KindRow* row = KindTable::ByKind(scan.GetScanKind());
-    switch (row != nullptr ? row->schedule : KindRow::kNoSchedule)
+    if (row == nullptr)
+        return;
+    // A split layout passes itself as the owner: its rounds take no count of sweeps.
+    const int32_t word = owner && owner != &scan ? CScanScheduleDlg::kKindWithoutNScans : row->scheduleWord;
+    auto* held = static_cast<CScanScheduleDlgBase*>(scan.GetScheduleDialog());
+    CScanScheduleDlgBase* dialog = PrepareScheduleDialogOf(row->schedule, held, owner ? owner : &scan, word);
+    if (dialog != held)
+        scan.SetScheduleDialog(dialog);
+}
+
+CScanScheduleDlgBase* PrepareScheduleDialogOf(KindRow::Schedule schedule, CScanScheduleDlgBase* dialog,
+                                              CScan* scan, int32_t kindWord)
+{
+    switch (schedule)
     {
     case KindRow::kPeriodSchedule:
-        PrepareSchedule<CScanPeriodDlg>(scan, owner);
-        break;
+        return PrepareSchedule<CScanPeriodDlg>(dialog, scan);
     case KindRow::kLeakSchedule:
-        PrepareSchedule<CLeakTestScheduleDlg>(scan, owner);
-        break;
+        return PrepareSchedule<CLeakTestScheduleDlg>(dialog, scan);
     case KindRow::kScanSchedule:
-        if (!scan.GetScheduleDialog())
-        {
-            // A split layout passes itself as the owner: its rounds take no count of sweeps.
-            PrepareSchedule<CScanScheduleDlg>(scan, owner)->m_nKindValue =
-                owner && owner != &scan ? CScanScheduleDlg::kKindWithoutNScans : row->scheduleWord;
-        }
-        else
-            PrepareSchedule<CScanScheduleDlg>(scan, owner);
-        break;
+    {
+        CScanScheduleDlg* prepared = PrepareSchedule<CScanScheduleDlg>(dialog, scan);
+        if (dialog == nullptr)
+            prepared->m_nKindValue = kindWord;
+        return prepared;
+    }
     case KindRow::kNoSchedule:
         break;
     }
+    return nullptr;
 }
 
 // ---- Modal dialogs -----------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // scans' own dialogs. The document owns one and hands it to its scans.
 #pragma once
 
+#include "model/KindTable.h"
 #include "scans/ScanUser.h"
+#include "scanui/ScanDialogOf.h"
 
 class CScanUserDialogs : public IScanUser
 {
@@ -22,3 +24,9 @@ public:
     BOOL EditTone(int& enabled, int& pitchMode, float& minimum, float& maximum) override;
     void SelectAnalysisGases(CWnd* parent, CLibrary* library, CScanLogSettings& logSettings) override;
 };
+
+// The schedule dialog of a kind's schedule, working on scan: the dialog given (one made for that
+// schedule) or, without one, a new one, whose kind word is kindWord for the scan schedule. Null
+// for a kind that runs no scan.
+CScanScheduleDlgBase* PrepareScheduleDialogOf(KindRow::Schedule schedule, CScanScheduleDlgBase* dialog,
+                                              CScan* scan, int32_t kindWord);

@@ -125,6 +125,42 @@ TEST_F(IdleTrackerTest, InputAndBusyPortsKeepResettingTheIdleTime)
     EXPECT_EQ(Fired().size(), 2u);
 }
 
+// A call of the loaded library by name.
+template <class Call> Call LibraryCall(HMODULE module, LPCSTR name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
+// Without the window system's input times the tracker takes IdleTrac's: started at Start, read at
+// each poll, ended and freed at Stop.
+TEST_F(IdleTrackerTest, WithoutTheWindowSystemsInputTimesIdleTracGivesThem)
+{
+    const HMODULE idleTrac = ::LoadLibrary("IdleTrac"); // held here too, to be read after Stop
+    ASSERT_NE(idleTrac, nullptr);
+    const auto setLastTick = LibraryCall<void (*)(uint32_t)>(idleTrac, "IdleTracSetLastTick");
+    const auto inits = LibraryCall<int (*)()>(idleTrac, "IdleTracInits");
+    const auto terms = LibraryCall<int (*)()>(idleTrac, "IdleTracTerms");
+    ASSERT_TRUE(setLastTick && inits && terms);
+    setLastTick(0);
+
+    tracker.SetLastInputFunction(nullptr);
+    tracker.SetCallbacks(1, BusyTest, RecordingIdle); // 60,000 ms
+    ASSERT_EQ(tracker.Start(), 1);
+    EXPECT_EQ(inits(), 1);
+    Run(40000);
+    const DWORD input = static_cast<DWORD>(clock.Now());
+    setLastTick(input); // the user did something, as IdleTrac saw it
+    Run(70000);
+    const std::vector<DWORD> fired = Fired();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_GT(fired[0] - input, 60000u);
+    EXPECT_LE(fired[0] - input, 60000u + kSlack);
+
+    tracker.Stop();
+    EXPECT_EQ(terms(), 1);
+    ::FreeLibrary(idleTrac);
+}
+
 TEST(IdleWatcher, DelaysAndArming)
 {
     const int minutes[] = {0, 1, 5, 10, 20, 30, 45, 60};

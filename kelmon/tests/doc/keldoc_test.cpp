@@ -196,6 +196,30 @@ TEST_F(KelDocTest, TheStoredDisplayIsFiledByItsKindAndSetsTheMode)
     }
 }
 
+// The displays go in a fixed order of kinds, the split display last.
+TEST_F(KelDocTest, TheDisplaysAreDeletedInTheirOrderOfKinds)
+{
+    class CNotingDisplay : public CTestDisplay
+    {
+    public:
+        CNotingDisplay(int kind, std::vector<int>& gone) : CTestDisplay(kind), m_gone(gone) {}
+        ~CNotingDisplay() override { m_gone.push_back(GetKind()); }
+
+    private:
+        std::vector<int>& m_gone;
+    };
+    std::vector<int> gone;
+    CKelDoc* doc = NewDoc();
+    for (int kind = 1; kind <= 8; ++kind)
+        doc->SetDisplayOfKind(new CNotingDisplay(kind, gone));
+    doc->DeleteDisplays();
+    // Analog, leak, P-vs-T, table, annunciator, library, histogram, split.
+    EXPECT_EQ(gone, (std::vector<int>{1, 2, 4, 3, 6, 8, 5, 7}));
+    for (int kind = 1; kind <= 8; ++kind)
+        EXPECT_EQ(doc->GetDisplayOfKind(kind), nullptr);
+    Close(doc);
+}
+
 TEST_F(KelDocTest, ADocumentWithItsDisplayAndScanComesBackBoundToItsOwnObjects)
 {
     CKelDoc* doc = NewDoc();

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <string>
 #include <memory>
+#include <vector>
 
 using kel::testkit::DialogDriver;
 using kel::testkit::ScriptedPrompts;
@@ -64,11 +65,13 @@ public:
     {
         m_background = 0;
         ++m_dropped;
+        m_calls.push_back("DropBackground");
     }
     void StopLogging() override
     {
         CAnalogScan::StopLogging();
         ++m_stopped;
+        m_calls.push_back("StopLogging");
     }
     BOOL AcquireBackground() override
     {
@@ -90,6 +93,7 @@ public:
     int m_dropped = 0;
     int m_stopped = 0;
     int m_backgroundMode = -1;
+    std::vector<std::string> m_calls; // DropBackground and StopLogging, in order
 };
 
 // A recording display of any kind.
@@ -407,6 +411,33 @@ TEST_F(ScanCommandsTest, EachSpectrumEditorWaitsAndClearsAsItsKindDoes)
         EXPECT_EQ(m_scan->m_background, c.clearsAndGoesOn ? 0 : 1);
         EXPECT_EQ(m_doc->IsModified() != FALSE, c.clearsAndGoesOn);
         m_display->m_sink.m_bFailRebuild = FALSE;
+    }
+}
+
+// Over two panes of its kind each spectrum editor ends in its kind's order: the analog's stops
+// logging, then drops the background; the histogram's drops the background first.
+TEST_F(ScanCommandsTest, TheTwoPaneEditorsDropTheBackgroundAndStopLoggingInTheirKindsOrder)
+{
+    const struct
+    {
+        const char* name;
+        UINT command;
+        int mode;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"analog", ID_SCAN_ANALOG_PARAMS, 0, {"StopLogging", "DropBackground"}},
+        {"histogram", ID_SCAN_HIST_PARAMS, 1, {"DropBackground", "StopLogging"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Show(7, c.mode, c.mode);
+        m_doc->SetModifiedFlag(FALSE);
+        m_scan->m_calls.clear();
+        m_prompts.Expect(IDD_DUAL_SCAN_PARAMETERS).Drive([](DialogDriver& d) { d.Click(IDOK); });
+        Command(c.command);
+        EXPECT_EQ(m_scan->m_calls, c.calls);
+        EXPECT_TRUE(m_doc->IsModified());
     }
 }
 
