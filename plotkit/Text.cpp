@@ -887,6 +887,7 @@ BOOL WINAPI WGChangeFont(GrDesc* graph, int number, const char* face, int points
         if (const PlotObjectType* kind = FindObjectType(o->type); kind && kind->recompute)
             kind->recompute(graph, o); // the real-time library measures its own texts again
     ReleaseDC(graph->window, dc);
+    InvalidateObject(graph, o); // the new extent too: a larger font reaches past the old one
     return found;
 }
 

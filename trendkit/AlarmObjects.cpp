@@ -482,6 +482,18 @@ int AlarmTextWidth(GrDesc* graph, DynDataSetDesc* set)
     return 0;
 }
 
+void FitAlarmText(GrDesc* graph, DynTextDesc* object)
+{
+    if (!IsDynDataSetValid(object->rt.dataSet))
+        return;
+    object->widest = MeasureAlarmTexts(graph, object, object->rt.dataSet);
+    // One cell per text, each the widest text and a text height of margin.
+    const int cells = object->shown >= 0 || object->layout != 1 ? 1 : std::max<int>(object->valueCount, 1);
+    object->cellWidth = object->widest + object->textHeight;
+    RECT& r = object->rt.head.extent;
+    r.right = r.left + cells * object->cellWidth;
+}
+
 void CalcAlarmLines(GrDesc* graph, RtObjDesc* rt)
 {
     auto* object = reinterpret_cast<AlarmLinesDesc*>(rt);
@@ -689,16 +701,12 @@ WORD WINAPI WRSetAlarmText(GrDesc* graph, int slot, int index, float left, float
     RECT& r = object->rt.head.extent;
     r.left = static_cast<int>(graph->logWidth * left);
     r.top = static_cast<int>(graph->logHeight * top);
-    object->widest = MeasureAlarmTexts(graph, object, set);
     const int cells = object->shown >= 0 ? 1 : std::max<int>(object->valueCount, 1);
     if (right == 0)
-    {
-        // Fitted: one cell per text, each the widest text and a text height of margin.
-        object->cellWidth = object->widest + object->textHeight;
-        r.right = r.left + (object->layout == 1 ? cells : 1) * object->cellWidth;
-    }
+        FitAlarmText(graph, object);
     else
     {
+        object->widest = MeasureAlarmTexts(graph, object, set);
         r.right = static_cast<int>(graph->logWidth * right);
         object->cellWidth = object->layout == 1 ? (r.right - r.left - object->textHeight) / cells
                                                 : object->widest + object->textHeight;

@@ -373,6 +373,27 @@ void UpdateDynText(GrDesc* graph, RtObjDesc* rt)
 }
 
 } // namespace
+
+void LayoutDynamicText(GrDesc* graph, RtObjDesc* rt)
+{
+    auto* object = reinterpret_cast<DynTextDesc*>(rt);
+    RECT& r = rt->head.extent;
+    const RECT old = r;
+    object->textHeight = -object->font.logFont.lfHeight;
+    if (rt->head.subKind == 6)
+        FitAlarmText(graph, object);
+    else
+        DynTextAutoWidth(graph, object);
+    const int width = r.right - r.left;
+    if ((object->align & TA_CENTER) == TA_CENTER)
+        r.left = (old.left + old.right - width) / 2;
+    else if (object->align & TA_RIGHT)
+        r.left = old.right - width;
+    else
+        r.left = old.left;
+    r.right = r.left + width;
+}
+
 } // namespace trendkit
 
 using namespace trendkit;

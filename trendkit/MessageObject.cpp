@@ -213,6 +213,17 @@ void FitMessageBox(GrDesc* graph, MessageDesc* object)
     MeasureMessage(graph, object);
 }
 
+void LayoutMessage(GrDesc* graph, RtObjDesc* rt)
+{
+    auto* object = reinterpret_cast<MessageDesc*>(rt);
+    object->textHeight = -object->font.logFont.lfHeight;
+    object->widest = MeasureTexts(graph, object);
+    object->cellWidth = object->widest + TextHeightInX(graph, object->textHeight);
+    RECT& r = rt->head.extent;
+    r.right = r.left + object->cellWidth;
+    r.bottom = r.top + 3 * object->textHeight / 2;
+}
+
 namespace
 {
 

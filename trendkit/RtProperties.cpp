@@ -187,8 +187,8 @@ const TypeProperties kTypes[] = {
     {RT_TYPE_SCROLL, ScrollProperty, Trace, nullptr, nullptr, true},
     {RT_TYPE_XY, nullptr, Trace, nullptr, nullptr, true},
     {RT_TYPE_DYN_BARS, BarsProperty, BarBorder, CurrentBar, nullptr, true},
-    {RT_TYPE_DYN_TEXT, BackgroundProperty<DynTextDesc>, nullptr, nullptr, nullptr, true},
-    {RT_TYPE_MESSAGE, BackgroundProperty<MessageDesc>, nullptr, nullptr, nullptr, true},
+    {RT_TYPE_DYN_TEXT, BackgroundProperty<DynTextDesc>, nullptr, nullptr, LayoutDynamicText, true},
+    {RT_TYPE_MESSAGE, BackgroundProperty<MessageDesc>, nullptr, nullptr, LayoutMessage, true},
     {RT_TYPE_ANNUNCIATOR, AnnunciatorProperty, nullptr, nullptr, nullptr, false},
     {RT_TYPE_METER, MeterProperty, nullptr, nullptr, MeterRegeometry, true},
 };

@@ -195,6 +195,8 @@ void RefreshAlarmObjects(DynDataSetDesc* set);
 void CalcAlarmLines(GrDesc* graph, RtObjDesc* object);
 // Widest alarm or normal message of `set` in the font of the set's alarm text on `graph`.
 int AlarmTextWidth(GrDesc* graph, DynDataSetDesc* set);
+// Measures an alarm text's messages in its font and fits its width to them, left edge kept.
+void FitAlarmText(GrDesc* graph, DynTextDesc* object);
 
 // Periodic updates.
 // 1 added or already there, 0 table full.
@@ -266,6 +268,10 @@ void RegisterTimeAxisTypes();
 void RegisterDynGridType();
 // One text height (logical y units) in logical x units of the graph.
 int TextHeightInX(GrDesc* graph, int height);
+// After a font change: a dynamic or alarm text measured again in its new font, its rectangle kept
+// at the edge (or centre) its alignment names; a message's box fitted to its widest text.
+void LayoutDynamicText(GrDesc* graph, RtObjDesc* object);
+void LayoutMessage(GrDesc* graph, RtObjDesc* object);
 
 } // namespace trendkit
 

@@ -211,12 +211,14 @@ void CTableDisplay::FitCells(const CChartTextLayout& layout)
 
     for (int i = 0; i < ChannelCount(); ++i)
     {
+        // A font change fits an alarm cell to its texts: the cell is put back in its column.
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (m_alarmCells[i] != 0)
+            WGGetObjectCoordNorm(m_pGraph, m_alarmCells[i], &x1, &y1, &x2, &y2);
         for (uint16_t object : {m_valueCells[i], m_alarmCells[i]})
             layout.SetSize(object, size);
         if (m_alarmCells[i] != 0)
         {
-            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            WGGetObjectCoordNorm(m_pGraph, m_alarmCells[i], &x1, &y1, &x2, &y2);
             // One row high, so the cells of neighbouring rows never cover each other.
             WGChangeObjectCoordNorm(m_pGraph, m_alarmCells[i], x1, y1, std::min(x2, right),
                                     std::min(y2, y1 + TableWords::kRowStep - 0.004f));

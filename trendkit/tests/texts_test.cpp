@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -378,6 +381,131 @@ TEST_F(TextsTest, FontAccessorsReachTheFontOfRealTimeTexts)
     }
     const float value = 1.0f;
     WRUpdateData(slot, &value, graph); // runs the objects' update routines
+}
+
+// The columns of a band of the image that hold anything but white: [first, last + 1), or an empty
+// range when the band is blank.
+std::pair<int, int> InkColumns(const Image& image, const RECT& band)
+{
+    int first = band.right, last = band.left - 1;
+    for (int y = std::max<int>(band.top, 0); y < std::min<int>(band.bottom, image.height); ++y)
+        for (int x = std::max<int>(band.left, 0); x < std::min<int>(band.right, image.width); ++x)
+            if (image.Pixel(x, y) != RGB(255, 255, 255))
+            {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last + 1};
+}
+
+// A font change measures a real-time text again: its box gets the width an object made in that
+// font gets, keeps the edge (or centre) its alignment names, and holds all a repaint draws of it.
+TEST_F(TextsTest, AFontChangeMeasuresARealTimeTextAgain)
+{
+    const int numbers = DefineSet(1), alarms = DefineSet(1);
+    WRSetAlarm(alarms, RT_ALARM_HIGH, 50, "HIGH PRESSURE");
+    std::vector<char> rows = Rows({"Pumping down", "Venting"});
+    enum Kept
+    {
+        LEFT,
+        RIGHT,
+        CENTRE
+    };
+    const struct
+    {
+        const char* name;
+        std::function<WORD(GrDesc*, float y)> make;
+        Kept kept;
+    } cases[] = {
+        {"number in a column",
+         [&](GrDesc* g, float y)
+         { return WRSetDynText(g, numbers, 0, 0.45f, y, 0, y + 0.1f, -1, 0, nullptr, 15, 0, 6, 1, 0, 0); },
+         RIGHT},
+        {"number in a row",
+         [&](GrDesc* g, float y)
+         { return WRSetDynText(g, numbers, 0, 0.45f, y, 0, 0, -1, 0, nullptr, 15, 1, 6, 1, 0, 0); },
+         CENTRE},
+        {"alarm text centred",
+         [&](GrDesc* g, float y)
+         { return WRSetAlarmText(g, alarms, 0, 0.45f, y, 0, 0, -1, 0, 15, "NORMAL", nullptr, 6, 0); },
+         CENTRE},
+        {"alarm text to the right",
+         [&](GrDesc* g, float y)
+         { return WRSetAlarmText(g, alarms, 0, 0.45f, y, 0, 0, -1, 0, 15, "NORMAL", nullptr, 2, 0); },
+         RIGHT},
+        {"alarm text to the left",
+         [&](GrDesc* g, float y)
+         { return WRSetAlarmText(g, alarms, 0, 0.45f, y, 0, 0, -1, 0, 15, "NORMAL", nullptr, 0, 0); },
+         LEFT},
+        {"message",
+         [&](GrDesc* g, float y)
+         { return WRSetMessage(g, numbers, 0, 0.45f, y, -1, 0, 15, 2, rows.data(), nullptr); },
+         LEFT},
+    };
+    // The same objects on a graph made in the small font and on one made in the large font.
+    auto build = [&](int points, std::vector<WORD>& made)
+    {
+        WGSetTextByName(0, "Arial", points, 0);
+        return WhiteGraph(
+            [&](GrDesc* g)
+            {
+                float y = 0.12f;
+                for (const auto& c : cases)
+                {
+                    made.push_back(c.make(g, y));
+                    y += 0.13f;
+                }
+            });
+    };
+    std::vector<WORD> changed, reference;
+    GrDesc* graph = build(8, changed);
+    GrDesc* large = build(16, reference);
+    const float number = 12345.5f;
+    for (GrDesc* g : {graph, large})
+    {
+        WRUpdateData(numbers, &number, g);
+        WRUpdateData(alarms, &number, g);
+        WRSetBit(numbers, 0, 1, g);
+        Repainted(g);
+    }
+
+    std::vector<RECT> before;
+    for (WORD n : changed)
+    {
+        before.push_back(GetObjDesc(graph, n, nullptr)->extent);
+        ASSERT_TRUE(WGChangeFont(graph, n, "Arial", 16, 0, FW_NORMAL, 0, 0));
+    }
+    const Image shown = ExpectLikeRepaint(graph, "font_change");
+    const Image wanted = Repainted(large);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const RECT r = GetObjDesc(graph, changed[i], nullptr)->extent;
+        const RECT fresh = GetObjDesc(large, reference[i], nullptr)->extent;
+        EXPECT_EQ(r.right - r.left, fresh.right - fresh.left);
+        const RECT& old = before[i];
+        if (cases[i].kept == LEFT)
+            EXPECT_EQ(r.left, old.left);
+        else if (cases[i].kept == RIGHT)
+            EXPECT_EQ(r.right, old.right);
+        else
+            EXPECT_NEAR(r.left + r.right, old.left + old.right, 1);
+        // All of the text is drawn, and inside the box.
+        const auto ink = [](GrDesc* g, const Image& image, WORD n)
+        {
+            // The middle third of the box and a little to either side, clear of the axes: the
+            // text's own line, beside no other.
+            const RECT box = DeviceRect(g, n);
+            const int third = (box.bottom - box.top) / 3;
+            const RECT band{box.left - 50, box.top + third, box.right + 50, box.bottom - third};
+            const auto [first, end] = InkColumns(image, band);
+            return std::tuple{first - box.left, box.right - end, end - first};
+        };
+        const auto [leftRoom, rightRoom, width] = ink(graph, shown, changed[i]);
+        EXPECT_GE(leftRoom, 0);
+        EXPECT_GE(rightRoom, 0);
+        EXPECT_NEAR(width, std::get<2>(ink(large, wanted, reference[i])), 1);
+    }
 }
 
 } // namespace
