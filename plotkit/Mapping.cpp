@@ -287,6 +287,19 @@ void WINAPI GetAbsPix(GrDesc* graph, int* x, int* y)
         *y = uy;
 }
 
+int plotkit::LinePixelWidth(const GrDesc* graph, HDC dc)
+{
+    if (RecordsMetafile(graph))
+        return graph->unitsPerPixelX;
+    const DevDesc& dev = Lib().dev;
+    const TopDesc* top = graph->page ? graph->page->top : nullptr;
+    int pixels = 1;
+    // A copy scaled to the paper draws each line pixel as wide as the paper is to the screen.
+    if (graph->printCopy && top && top->lineWidthScaling && dev.screenWidth > 0)
+        pixels = std::max(1, dev.printerWidth / dev.screenWidth);
+    return LogicalX(dc, pixels);
+}
+
 void WINAPI WGExactPixel(HDC dc, int* x, int* y)
 {
     POINT p[2] = {{0, 0}, {x ? *x : 0, y ? *y : 0}};

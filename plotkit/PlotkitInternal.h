@@ -103,6 +103,10 @@ HDC GetMappedDC(GrDesc* graph);
 // Logical size of `pixels` device pixels in x and y.
 int LogicalX(HDC dc, int pixels);
 int LogicalY(HDC dc, int pixels);
+// The logical width of one pixel of a line's width: the graph's units per pixel into a metafile;
+// else one device pixel of `dc`, or, on a print copy whose lines scale (the print options' flag),
+// as many as the printer is wider than the screen.
+int LinePixelWidth(const GrDesc* graph, HDC dc);
 
 // Rectangles.
 RECT Ordered(RECT r);

@@ -2,6 +2,7 @@
 // printing a graph, a page or a page into a caller's DC, the print options and their dialog, and
 // the temporary graph copies through which graphs with real-time objects are printed.
 #include "PlotkitInternal.h"
+#include "PrintLineWidths.h"
 #include "Printing.h"
 #include "res/resource.h"
 
@@ -245,7 +246,10 @@ void PrintOneGraph(GrDesc* graph, HDC dc)
     {
         graph->printCopy = dc;
         MapGraph(graph, dc);
-        ObjectInterpreter(graph, dc);
+        {
+            const PrintLineWidths lines(graph, dc);
+            ObjectInterpreter(graph, dc);
+        }
         graph->printCopy = nullptr;
         return;
     }
@@ -257,7 +261,11 @@ void PrintOneGraph(GrDesc* graph, HDC dc)
     copy->printCopy = dc;
     copy->buildDc = dc;
     MapGraph(copy, dc);
-    ObjectInterpreter(copy, dc);
+    {
+        // The copy may share records with the graph: their lines are given back too.
+        const PrintLineWidths lines(copy, dc);
+        ObjectInterpreter(copy, dc);
+    }
     HXDestroyTempGraph(temp, pairs);
 }
 
@@ -564,21 +572,24 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
         }
         const SHORT cursor = graph->cursor;
         SettleAxes(graph);
-        for (int n = 1; n <= graph->capacity; ++n)
         {
-            ObjDesc* o = ObjectAt(graph, n);
-            if (o == nullptr)
-                continue;
-            if (o->visible)
+            const PrintLineWidths lines(graph, dc);
+            for (int n = 1; n <= graph->capacity; ++n)
             {
-                graph->cursor = static_cast<SHORT>(n - 1);
-                graph->currentObject = o;
-                if (o->draw)
-                    o->draw(graph, dc);
+                ObjDesc* o = ObjectAt(graph, n);
+                if (o == nullptr)
+                    continue;
+                if (o->visible)
+                {
+                    graph->cursor = static_cast<SHORT>(n - 1);
+                    graph->currentObject = o;
+                    if (o->draw)
+                        o->draw(graph, dc);
+                }
+                else if (o->type == PK_TYPE_WINDOW_CONTROL)
+                    if (const PlotObjectType* kind = FindObjectType(o->type); kind && kind->hidden)
+                        kind->hidden(graph, o);
             }
-            else if (o->type == PK_TYPE_WINDOW_CONTROL)
-                if (const PlotObjectType* kind = FindObjectType(o->type); kind && kind->hidden)
-                    kind->hidden(graph, o);
         }
         graph->cursor = cursor;
         DrawGraphBorder(graph, dc);

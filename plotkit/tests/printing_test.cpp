@@ -268,6 +268,48 @@ TEST_F(PrintingTest, APageDrawsIntoACallersDc)
     EXPECT_FALSE(WGPrintPageDC(nullptr, nullptr, 0, 0, 1, 1));
 }
 
+// A 3-pixel line printed into a DC (a memory DC prints over 1024 x 768, the 640 x 480 page grows by
+// 1.6): each of its pixels is one pixel of the DC, or, where the print options scale lines, as
+// many as the printer is wider than the screen (2048 / 1024); never the page's growth (5 pixels).
+// The screen's pen width comes back after each print.
+TEST_F(PrintingTest, ALinePrintsAsManyPixelsWideAsThePrintOptionsSay)
+{
+    DevDesc* dev = GetDevDesc();
+    const DevDesc screen = *dev;
+    dev->screenWidth = 1024;
+    dev->printerWidth = 2048;
+    int number = 0;
+    GrDesc* graph = PaintedGraph(
+        [&](GrDesc* g, HWND)
+        {
+            WGSetLineStyle(g, g->buildDc, PS_SOLID, 3, RGB(0, 0, 0));
+            number = WGLineNorm(g, g->buildDc, 0.1f, 0.5f, 0.9f, 0.5f);
+        },
+        "print_line");
+    ObjDesc* line = FindObject(graph, number);
+    ASSERT_NE(line, nullptr);
+    const INT screenWidth = line->line.widthX;
+    ASSERT_GT(screenWidth, 0);
+    struct Case
+    {
+        INT scaling;
+        int pixels;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 6}})
+    {
+        SCOPED_TRACE(c.scaling);
+        top.lineWidthScaling = c.scaling;
+        kel::testkit::Canvas canvas(1024, 768);
+        ASSERT_TRUE(WGPrintPageDC(page, canvas.Dc(), 0, 0, 1, 1));
+        int ink = 0;
+        for (int y = 300; y < 470; ++y)
+            ink += canvas.At(512, y) == RGB(0, 0, 0);
+        EXPECT_EQ(ink, c.pixels);
+        EXPECT_EQ(FindObject(graph, number)->line.widthX, screenWidth);
+    }
+    *dev = screen;
+}
+
 TEST_F(PrintingTest, GraphsWithRealTimeObjectsPrintThroughACopy)
 {
     int live = 0, box = 0;

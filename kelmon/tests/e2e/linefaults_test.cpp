@@ -129,6 +129,11 @@ protected:
             Click(mode.split, 100);
         ASSERT_NE(m_doc->GetCurrentScan(), nullptr);
         ASSERT_EQ(m_doc->GetCurrentScan()->GetScanKind(), mode.scanKind);
+        // The head takes the short settings as a parameter dialog's OK gives them: the document
+        // may already have been in the mode, whose switch applied the ones before. A head left on
+        // the old mass range sends more points than the sweep reads, and the rest lands on the
+        // next question.
+        m_doc->GetCurrentScan()->ApplyParameters();
         CScanLogSettings& log = m_doc->GetLogSettings(mode.scanKind);
         log.m_enabled = 1;
         log.m_folder = files.path().string().c_str();
