@@ -1,7 +1,7 @@
-// PrintLineWidths: while a graph is drawn for the printer, each of its wide lines (the objects' own,
-// the axes' grid lines and the members' lines of groups, traces and bars) is as many line pixels of the printer's DC as
-// it is pixels wide on the screen; the screen's pen widths come back when the drawing is done, so a
-// print leaves the graph as it was.
+// PrintLineWidths: while a graph is drawn for the printer, each of its wide lines (the objects'
+// own, the axes' grid lines and the members' lines of groups, traces and bars) is as many line
+// pixels of the printer's DC as it is pixels wide on the screen; the screen's pen widths come back
+// when the drawing is done, so a print leaves the graph as it was.
 #pragma once
 
 #include "include/plotkit.h"
