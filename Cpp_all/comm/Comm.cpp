@@ -217,6 +217,7 @@ int CComm::Open(int port, BOOL quiet)
     m_owedOther = false;
     m_lastCommand.clear();
     m_idReply.clear();
+    m_resyncLine.clear();
     m_unasked = false;
     return code;
 }
@@ -327,7 +328,10 @@ int CComm::Resync()
     bool found = false;
     if (Write(question))
     {
-        std::string line;
+        // A line the last resynchronising was reading when its wait ended goes on here: its first
+        // bytes are gone from the port, and an identification cut in two would otherwise be
+        // counted as owed for ever.
+        std::string& line = m_resyncLine;
         BYTE buffer[257]; // a read ends its bytes with a NUL
         while (!found && !IsCancelled() && !m_dropped)
         {
@@ -390,6 +394,7 @@ int CComm::Resync()
                       static_cast<unsigned long>(GetTickCount() - start));
     if (found)
     {
+        m_resyncLine.clear();
         m_owedIds = 0;
         m_owedOther = false;
         return 1;
@@ -618,8 +623,32 @@ LONG CComm::GetBaudRate()
 
 void CComm::Purge()
 {
-    if (m_pStream)
-        m_pStream->PurgeInput();
+    if (!m_pStream)
+        return;
+    // Identifications owed may be among what is dropped (a stop drains the line): each one found
+    // is one fewer to wait for, or the next resynchronising would wait for it for ever.
+    BYTE buffer[257]; // a read ends its bytes with a NUL
+    for (int waiting = m_pStream->BytesWaiting(); m_owedIds > 0 && waiting > 0;
+         waiting = m_pStream->BytesWaiting())
+    {
+        const int n = m_pStream->ReadBytes(buffer, waiting < 256 ? waiting : 256, 0);
+        for (int i = 0; i < n && m_owedIds > 0; ++i)
+        {
+            if (buffer[i] != '\r')
+            {
+                if (m_resyncLine.size() >= kLongestLine)
+                    m_resyncLine.erase(0, m_resyncLine.size() - kLongestLine / 2);
+                m_resyncLine += char(buffer[i]);
+                continue;
+            }
+            if (EndsWithIdentification(m_resyncLine, m_idReply))
+                --m_owedIds;
+            m_resyncLine.clear();
+        }
+        if (n <= 0)
+            break;
+    }
+    m_pStream->PurgeInput();
 }
 
 int CComm::WaitTransmitDone()

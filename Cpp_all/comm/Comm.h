@@ -164,6 +164,7 @@ private:
     bool m_owedOther = false;   // other replies or points
     std::string m_lastCommand;  // the last command sent
     std::string m_idReply;      // the identification last read on this line, without its CR
+    std::string m_resyncLine;   // a line a resynchronising read in part when its wait ended
     bool m_unasked = false;     // the last command was not sent (the line did not come in step)
     HANDLE m_hCancel = nullptr; // owned copy of the cancel event, or null
 };

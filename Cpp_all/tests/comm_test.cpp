@@ -259,6 +259,27 @@ TEST_F(HeadLineTest, ReadLineStopsAtTheCarriageReturn)
     EXPECT_EQ(comm.GetStream()->BytesWaiting(), 2); // the rest stays for the next read
 }
 
+// A stop drains the line while identifications asked while out of step are still owed: those it
+// drops are owed no more (one cut across two drains counts once it is whole), or every later
+// resynchronising would wait for an answer that was thrown away.
+TEST_F(HeadLineTest, IdentificationsAStopDrainsAreOwedNoMore)
+{
+    OpenLine(comm);
+    comm.TakeOwed({3, true});
+    const std::string id = "ZOLKEL200VER1.02SN12345\r";
+    modem.Write(std::string("\x1E\x00\x00\x00", 4) + id + id + "ZOL");
+    const int sent = 4 + 2 * int(id.size()) + 3;
+    ASSERT_TRUE(Eventually([&] { return comm.GetStream()->BytesWaiting() == sent; }));
+    comm.Purge();
+    EXPECT_EQ(comm.GetOwed().ids, 1);
+    EXPECT_TRUE(comm.GetOwed().other);
+    modem.Write(id.substr(3));
+    ASSERT_TRUE(Eventually([&] { return comm.GetStream()->BytesWaiting() == int(id.size()) - 3; }));
+    comm.Purge();
+    EXPECT_EQ(comm.GetOwed().ids, 0);
+    EXPECT_EQ(comm.GetStream()->BytesWaiting(), 0);
+}
+
 TEST_F(HeadLineTest, ReadLineTakesAtMostAHundredBytes)
 {
     OpenLine(comm);
