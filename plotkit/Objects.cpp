@@ -125,8 +125,10 @@ bool InkArea(GrDesc* graph, const ObjDesc* object, RECT& r)
 {
     if (CoversPlot(object))
     {
+        // The whole plot, its first column too, and the pixel right and below it that plots clip to.
         r = graph->plot;
-        r.left += graph->unitsPerPixelX;
+        r.right += graph->unitsPerPixelX;
+        r.bottom += graph->unitsPerPixelY;
         return true;
     }
     r = Ordered(object->extent);

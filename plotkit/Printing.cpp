@@ -505,12 +505,13 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
     const int width = !inside      ? 0
                       : right != 0 ? static_cast<int>(horz * (right - left))
                                    : static_cast<int>(static_cast<long long>(height) * clientW / clientH);
-    if (width <= 0 || height <= 0)
+    const int originX = static_cast<int>(left * horz), originY = static_cast<int>(top * vert);
+    // At the page's aspect the width follows the height and may start at the area's right edge.
+    if (width <= 0 || height <= 0 || originX >= horz || originY >= vert)
     {
         ErrHdlr(30, 2, "WGPrintPageDC");
         return FALSE;
     }
-    const int originX = static_cast<int>(left * horz), originY = static_cast<int>(top * vert);
 
     const int mapMode = GetMapMode(dc);
     SIZE windowExt{}, viewportExt{};
@@ -519,6 +520,11 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
     GetViewportExtEx(dc, &viewportExt);
     GetWindowOrgEx(dc, &windowOrg);
     GetViewportOrgEx(dc, &viewportOrg);
+    // The DC is the caller's: its pen, brush and font are set aside while the graphs draw (the
+    // drawing releases what it finds selected) and come back with its colours and modes.
+    const int saved = SaveDC(dc);
+    for (int stock : {BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT})
+        SelectObject(dc, GetStockObject(stock));
     EnableWindow(page->window, FALSE);
 
     TopDesc* topBlock = page->top ? page->top : Lib().top;
@@ -597,6 +603,8 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
         BackToScreen(graph);
     }
     CleanGDI(dc);
+    if (saved > 0)
+        RestoreDC(dc, saved);
     EnableWindow(page->window, TRUE);
     for (int slot = 0; slot < PK_GRAPHS_PER_PAGE; ++slot)
         if (GrDesc* graph = GetGrDescNum(page, slot); graph && HasRealTimeObjects(graph))

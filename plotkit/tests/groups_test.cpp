@@ -5,6 +5,7 @@
 #include "testkit/Image.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace plotkit::test
@@ -19,9 +20,9 @@ class GroupsTest : public PlotkitTest
 protected:
     // A graph over the whole anisotropic page with the plot from 1000 to 11000 across and 1000 to
     // 9000 down (logical), the world 0..10 across and 0..100 up, on a white background.
-    GrDesc* Plot(std::function<void(GrDesc*)> build)
+    GrDesc* Plot(std::function<void(GrDesc*)> build, const char* name = "groups")
     {
-        PgDesc* page = MakePage("groups", 8);
+        PgDesc* page = MakePage(name, 8);
         GrDesc* graph = MakeGraph(page, 0, 0, 1, 1,
                                   [build](GrDesc* g, HWND)
                                   {
@@ -115,6 +116,36 @@ TEST_F(GroupsTest, StackedBarsPileTheMembers)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(At(image, graph, p.x, p.y), p.color) << p.x << ", " << p.y;
+}
+
+// A group whose bars change width is redrawn wherever they lay and lie, the plot's first column
+// too (horizontal bars start there): the window shows what a whole repaint shows.
+TEST_F(GroupsTest, BarsOfAChangedWidthAreRedrawnToThePlotsEdge)
+{
+    const int set = WGDefineGroupDataSetPtr("widths", xs, ys, 3, 2);
+    const INT outlines[2] = {0, 0};
+    for (int subKind : {6, 7, 8, 9})
+    {
+        SCOPED_TRACE(subKind);
+        int group = 0;
+        const std::string name = "widths " + std::to_string(subKind);
+        GrDesc* graph = Plot(
+            [&](GrDesc* g)
+            { group = WGGroupBargraph(g, g->buildDc, set, 0.8f, 3, subKind, 0, colors, nullptr, outlines); },
+            name.c_str());
+        ASSERT_NE(group, 0);
+        Shot(graph, "plotkit_group_widths");
+        for (float width : {0.3f, 1.5f})
+        {
+            SCOPED_TRACE(width);
+            ASSERT_EQ(WGChangeBarWidth(graph, group, width), 1);
+            WGRedrawObject(graph, group, TRUE);
+            UpdateWindow(graph->window);
+            Pump(20);
+            const kel::testkit::Image shown = kel::testkit::CaptureWindow(graph->window);
+            EXPECT_EQ(kel::testkit::CountDifferences(shown, Shot(graph, "plotkit_group_widths"), 0), 0);
+        }
+    }
 }
 
 TEST_F(GroupsTest, ABlinkingGroupDarkensEachChannelOnItsOwn)

@@ -178,6 +178,7 @@ TEST_F(HostTest, APrintIntoAHostsDcLeavesEveryObjectAsTheScreenShowsIt)
         {"no height at the page's aspect", 0.2f, 0.4f, 0, 0.4f},
         {"left of the area", -0.5f, 0, 0.5f, 1},
         {"below the area", 0, 0.5f, 1, 1.5f},
+        {"right of the area at the page's aspect", 1, 0, 0, 1},
     };
     for (const auto& p : refused)
     {
@@ -188,6 +189,54 @@ TEST_F(HostTest, APrintIntoAHostsDcLeavesEveryObjectAsTheScreenShowsIt)
         EXPECT_EQ(WGGetLastError(), 30);
         ExpectSame(before, Look(graph));
     }
+    SelectObject(dc, old);
+    DeleteObject(paper);
+    DeleteDC(dc);
+    GlobalFree(shares);
+}
+
+// The host's pen, brush and font stay selected in its DC and alive, and its colours and modes
+// stay as it set them.
+TEST_F(HostTest, APrintIntoAHostsDcLeavesItsObjectsAndModes)
+{
+    const int set = WGDefineDataSetPtr("argon", x.data(), y.data(), 5);
+    HGLOBAL shares = GlobalAlloc(GHND, 3 * sizeof(float));
+    auto* share = static_cast<float*>(GlobalLock(shares));
+    share[0] = 1, share[1] = 2, share[2] = 3;
+    GlobalUnlock(shares);
+    ASSERT_NE(Scene(set, shares), nullptr);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP paper = CreateCompatibleBitmap(screen, 1280, 960);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, paper);
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(1, 2, 3));
+    HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+    HFONT font = CreateFont(17, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush),
+            oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(7, 8, 9));
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(10, 11, 12));
+    SetTextAlign(dc, TA_BASELINE);
+
+    EXPECT_TRUE(WGPrintPageDC(page, dc, 0, 0, 1, 1));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+    EXPECT_EQ(GetTextColor(dc), RGB(7, 8, 9));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(GetBkColor(dc), RGB(10, 11, 12));
+    EXPECT_EQ(GetTextAlign(dc), static_cast<UINT>(TA_BASELINE));
+    EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(font));
     SelectObject(dc, old);
     DeleteObject(paper);
     DeleteDC(dc);
