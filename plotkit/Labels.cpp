@@ -364,11 +364,14 @@ void LayoutLabels(GrDesc* graph, HDC dc, LabelsDesc* l)
         l->widest = std::max(l->widest, mainWidth + exponentWidth);
         if (isX)
         {
-            // The end labels, centred on the plot's corners, reach past it by half their width.
+            // The end labels, centred on the plot's corners, reach past it by half their width and
+            // their power of ten beyond that, raised above the text.
             RECT& rect = l->head.extent;
-            const int half = (mainWidth + exponentWidth) / 2 + 1;
+            const int half = mainWidth / 2 + 1;
             rect.left = std::min<LONG>(rect.left, item.x - half);
-            rect.right = std::max<LONG>(rect.right, item.x + half);
+            rect.right = std::max<LONG>(rect.right, item.x + half + exponentWidth);
+            if (exponentWidth > 0)
+                rect.top = std::min<LONG>(rect.top, item.y - raise - std::abs(small.lfHeight));
         }
     }
     SetTextAlign(dc, oldAlign);

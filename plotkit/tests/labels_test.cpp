@@ -422,6 +422,53 @@ TEST_F(LabelsTest, LabelsAndTitlesOfRealAxesAreDrawnAtTheirTicks)
     EXPECT_GT(y.bottom - y.top, y.right - y.left);
 }
 
+// Labels changed to a power-of-ten form and back are redrawn wherever they lay and lie, the
+// raised powers too: the window shows what a whole repaint shows.
+TEST_F(LabelsTest, LabelsChangedToPowersOfTenAreRedrawnWhole)
+{
+    PgDesc* page = MakePage("powers", 8);
+    int xLabels = 0, yLabels = 0;
+    GrDesc* g = MakeGraph(page, 0, 0, 1, 1,
+                          [&](GrDesc* g, HWND)
+                          {
+                              HDC dc = g->buildDc;
+                              WGSetPlotArea(g, dc, 0.2f, 0.1f, 0.9f, 0.85f, 15);
+                              WGScalePlotArea(g, 0, 0, 8e-12f, 3e-12f);
+                              WGSetXYIntercepts(g, 0, 0);
+                              const int x = WGDrawXAxis(g, dc, 2e-12f, 1, 0);
+                              const int y = WGDrawYAxis(g, dc, 1e-12f, 1, 1);
+                              xLabels = WGLabelAxis(g, dc, x, 0, 0, 0, 0, nullptr);
+                              yLabels = WGLabelAxis(g, dc, y, 1, 0, 0, 0, nullptr);
+                          });
+    ASSERT_NE(yLabels, 0);
+    const auto wholeRepaint = [&]
+    {
+        InvalidateRect(g->window, nullptr, TRUE);
+        UpdateWindow(g->window);
+        return kel::testkit::CaptureWindow(page->window);
+    };
+    wholeRepaint();
+    const struct
+    {
+        const char* what;
+        int labels, format;
+    } cases[] = {
+        {"X to powers of ten", xLabels, 1},
+        {"X back", xLabels, 0},
+        {"Y to powers of ten", yLabels, 1},
+        {"Y back", yLabels, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WGChangeLabelsFormat(g, c.labels, c.format));
+        WGRedrawObject(g, c.labels, FALSE);
+        UpdateWindow(g->window);
+        const kel::testkit::Image shown = kel::testkit::CaptureWindow(page->window);
+        EXPECT_EQ(kel::testkit::CountDifferences(shown, wholeRepaint(), 0), 0);
+    }
+}
+
 TEST_F(LabelsTest, AccessorsAndCreatorsCheckWhatTheyAreGiven)
 {
     int labels = 0, axis = 0, bad = 0, notAxis = 0;
