@@ -532,7 +532,11 @@ BOOL HitSegment(GrDesc* graph, ObjDesc* object, POINT p)
 {
     const INT* ends = object->type == PK_TYPE_ARROW ? &reinterpret_cast<ArrowObj*>(object)->x1
                                                     : &reinterpret_cast<LineObj*>(object)->x1;
-    const int t = std::max(1, graph->unitsPerPixelX) + object->line.widthX / 2;
+    // Half the pen and a pixel and a half, in the larger of the graph's units (the pen reaches as
+    // many pixels up as across): the ends are drawn snapped to whole pixels, and the clicked pixel's
+    // centre lies half a pixel beyond the corner that is tested.
+    const int across = std::max(1, graph->unitsPerPixelX), u = std::max(across, graph->unitsPerPixelY);
+    const int t = u + u / 2 + object->line.widthX * u / across / 2;
     if (PointNearSegment(POINT{ends[0], ends[1]}, POINT{ends[2], ends[3]}, p, t))
         return TRUE;
     if (object->type != PK_TYPE_ARROW)
@@ -672,7 +676,8 @@ int Commit(GrDesc* graph)
 // A line or an arrow: the record with its two end points, in world values on the axes or in
 // fractions of the graph; null (and no record) when the axes do not take the values.
 template <typename T>
-T* MakeSegment(GrDesc* graph, int type, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
+T* MakeSegment(GrDesc* graph, int type, int xAxis, int yAxis, float x1, float y1, float x2, float y2,
+               bool world)
 {
     auto* o = Make<T>(graph, type, 3);
     if (o == nullptr)

@@ -40,9 +40,10 @@ protected:
     }
 
     // With logY, the Y axis is logarithmic from 0.1 to 10.
-    GrDesc* Graph(std::function<void(GrDesc*, HDC)> build, const char* name = "pick", bool logY = false)
+    GrDesc* Graph(std::function<void(GrDesc*, HDC)> build, const char* name = "pick", bool logY = false,
+                  int kind = 8, int height = 480)
     {
-        PgDesc* page = MakePage(name, 8);
+        PgDesc* page = MakePage(name, kind, 640, height);
         GrDesc* graph = MakeGraph(page, 0, 0, 1, 1,
                                   [build, logY](GrDesc* g, HWND)
                                   {
@@ -277,6 +278,73 @@ TEST_F(ObjectPickTest, EveryPixelOfInkPicksItsObject)
         EXPECT_EQ(missed, 0) << "of " << c.ink.size() << ", the first at " << first.x << ", " << first.y;
     }
     GlobalFree(shares);
+}
+
+// Arrow heads to the edges of their pen and a wide curve around its sharp joins pick on every pixel
+// of their ink, on a page whose units are as wide as high and on one whose are not.
+TEST_F(ObjectPickTest, ArrowHeadsAndWideCurvesPickToTheEdgeOfTheirInk)
+{
+    std::vector<float> zx{3.3f, 3.5f, 3.7f, 3.9f, 4.1f}, zy{0.4f, 2.5f, 0.4f, 2.5f, 0.4f};
+    const int zigzag = WGDefineDataSetPtr("zigzag", zx.data(), zy.data(), 5);
+    std::vector<float> wx{4.6f, 4.8f, 5.0f, 5.2f, 5.4f};
+    const int zigzag2 = WGDefineDataSetPtr("zigzag2", wx.data(), zy.data(), 5);
+    const struct
+    {
+        const char* what;
+        std::function<int(GrDesc*, HDC)> make;
+    } cases[] = {
+        {"thick arrow, a large head at its start",
+         [](GrDesc* g, HDC dc)
+         {
+             WGSetLineStyle(g, dc, 0, 3, 0);
+             return WGArrowNorm(g, dc, 0.15f, 0.2f, 0.45f, 0.3f, 40, 60, 1, 0, 1);
+         }},
+        {"thin steep arrow, an open narrow head at each end",
+         [](GrDesc* g, HDC dc)
+         {
+             WGSetLineStyle(g, dc, 0, 1, 0);
+             return WGArrowNorm(g, dc, 0.8f, 0.15f, 0.88f, 0.8f, 8, 30, 1, 1, 0);
+         }},
+        {"curve three pixels wide, at its joins too",
+         [&](GrDesc* g, HDC dc)
+         {
+             WGSetLineStyle(g, dc, 0, 3, 4);
+             return WGLinePlot(g, dc, zigzag, FALSE, FALSE);
+         }},
+        {"curve with markers three pixels wide, at its joins too",
+         [&](GrDesc* g, HDC dc)
+         {
+             WGSetLineStyle(g, dc, 0, 3, 2);
+             return WGLineMarkerPlot(g, dc, zigzag2, 9, 2, 4, 0);
+         }},
+    };
+    for (int kind : {0, 8})
+    {
+        SCOPED_TRACE(kind);
+        std::vector<int> numbers;
+        GrDesc* graph = Graph(
+            [&](GrDesc* g, HDC dc)
+            {
+                for (const auto& c : cases)
+                    numbers.push_back(c.make(g, dc));
+            },
+            kind == 0 ? "edges square" : "edges wide", false, kind, kind == 0 ? 480 : 360);
+        std::vector<int> owners;
+        int width = 0;
+        const std::vector<std::vector<POINT>> ink = Ink(graph, numbers, owners, width);
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            SCOPED_TRACE(cases[i].what);
+            EXPECT_GT(ink[i].size(), 20u);
+            int missed = 0;
+            POINT first{-1, -1};
+            for (const POINT& p : ink[i])
+                if (owners[static_cast<size_t>(p.y) * width + p.x] == 1 &&
+                    Click(graph, p.x, p.y) != numbers[i] && missed++ == 0)
+                    first = p;
+            EXPECT_EQ(missed, 0) << "of " << ink[i].size() << ", the first at " << first.x << ", " << first.y;
+        }
+    }
 }
 
 // Bars pick on every pixel of their ink, the top row and the far column included, on a linear and a
