@@ -1,6 +1,7 @@
 // Coordinate mapping: a graph's logical space on the screen and on the printer, points, pixels,
 // logical and world units, the mouse position and the object coordinate calls.
 #include "PlotkitInternal.h"
+#include "Shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,8 +223,8 @@ void WINAPI MapGraph(GrDesc* graph, HDC dc)
     if (graph->printCopy && top && !top->maintainAspect && top->printStyle != 2 && graph->devHeight > 0)
     {
         const double factor = std::min(placement.factorX, placement.factorY);
-        const double unitsPerPoint = static_cast<double>(Lib().dev.screenDpiY) / 72 * graph->logHeight /
-                                     graph->devHeight;
+        const double unitsPerPoint =
+            static_cast<double>(Lib().dev.screenDpiY) / 72 * graph->logHeight / graph->devHeight;
         for (int n = 1; n <= graph->capacity; ++n)
             if (ObjDesc* o = ObjectAt(graph, n); o && o->type < 100)
                 if (FontDesc* font = FontBlock(o))
@@ -472,24 +473,14 @@ int WINAPI WGGetObjectCoordNorm(GrDesc* graph, int number, float* x1, float* y1,
 namespace
 {
 
-// Lines and arrows keep their corners unordered for the segment test and grow their extent by their
-// pen (and an arrow by half its head).
+// Lines and arrows draw and pick between their corners, kept unordered; other objects keep them in
+// order.
 void SetPositionalExtent(GrDesc* graph, ObjDesc* o, RECT r)
 {
-    o->extent = r;
-    if (o->type != PK_TYPE_LINE && o->type != PK_TYPE_ARROW)
-    {
+    if (o->type == PK_TYPE_LINE || o->type == PK_TYPE_ARROW)
+        MoveLineEnds(graph, o, r);
+    else
         o->extent = Ordered(r);
-        return;
-    }
-    RECT grown = Ordered(r);
-    const int gx = o->line.pixelWidth > 0 ? o->line.pixelWidth * graph->unitsPerPixelX : 0;
-    const int gy = o->line.pixelWidth > 0 ? o->line.pixelWidth * graph->unitsPerPixelY : 0;
-    grown.left -= gx;
-    grown.right += gx;
-    grown.top -= gy;
-    grown.bottom += gy;
-    o->extent = grown;
 }
 
 } // namespace

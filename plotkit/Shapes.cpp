@@ -922,6 +922,29 @@ bool SetObjCoords(GrDesc* graph, ObjDesc* object, int xAxis, int yAxis, float x1
     return true;
 }
 
+void MoveLineEnds(GrDesc* graph, ObjDesc* object, RECT corners)
+{
+    INT* ends = object->type == PK_TYPE_ARROW ? &reinterpret_cast<ArrowObj*>(object)->x1
+                                              : &reinterpret_cast<LineObj*>(object)->x1;
+    ends[0] = corners.left;
+    ends[1] = corners.top;
+    ends[2] = corners.right;
+    ends[3] = corners.bottom;
+    if (object->type == PK_TYPE_ARROW)
+    {
+        SetLineExtent(graph, object, ends[0], ends[1], ends[2], ends[3],
+                      reinterpret_cast<ArrowObj*>(object)->headWidth);
+        return;
+    }
+    RECT grown = Ordered(corners);
+    const int pen = std::max<int>(0, object->line.pixelWidth);
+    grown.left -= pen * graph->unitsPerPixelX;
+    grown.right += pen * graph->unitsPerPixelX;
+    grown.top -= pen * graph->unitsPerPixelY;
+    grown.bottom += pen * graph->unitsPerPixelY;
+    object->extent = grown;
+}
+
 bool ReadPictureFile(const char* path, std::vector<uint8_t>& bytes, int& error)
 {
     error = 0;

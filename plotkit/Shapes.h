@@ -14,6 +14,11 @@ namespace plotkit
 bool SetObjCoords(GrDesc* graph, ObjDesc* object, int xAxis, int yAxis, float x1, float y1, float x2,
                   float y2);
 
+// A line or an arrow moved to new logical corners (in its own order, start then end): it draws
+// and picks between them from now on; its extent is them in order, grown by its pen (an arrow by half
+// its pen and half its head).
+void MoveLineEnds(GrDesc* graph, ObjDesc* object, RECT corners);
+
 // Reads a whole picture file; false with `error` 7 (cannot open), 23 (short read) or 26 (too big,
 // no memory). Reports nothing.
 bool ReadPictureFile(const char* path, std::vector<uint8_t>& bytes, int& error);

@@ -4,6 +4,7 @@
 
 #include "win32/uidriver.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,63 @@ TEST_F(ActivateTest, DraggingTheBodyMovesTheObjectAndTheFrameShowsItsHandles)
     Paint(graph);
     const POINT handle = At(0.5f, 0.305f);
     EXPECT_EQ(Shot("plotkit_deactivated").Pixel(handle.x, handle.y), kRectFill);
+}
+
+// A line or an arrow moved by a call or by the mouse draws at its new place and nothing at the old.
+TEST_F(ActivateTest, AMovedLineOrArrowDrawsAtItsNewPlace)
+{
+    const auto redIn = [](const Image& image, float x1, float y1, float x2, float y2)
+    {
+        const POINT a = At(x1, y1), b = At(x2, y2);
+        int n = 0;
+        for (int y = a.y; y <= b.y; ++y)
+            for (int x = a.x; x <= b.x; ++x)
+                n += image.Pixel(x, y) == RGB(255, 0, 0);
+        return n;
+    };
+    const struct
+    {
+        const char* what;
+        bool arrow;
+        std::function<void(GrDesc*, int)> move; // from about (0.1..0.3, 0.2) to (0.6..0.8, 0.7)
+    } cases[] = {
+        {"line by its normalised corners", false,
+         [](GrDesc* g, int n) { EXPECT_EQ(WGChangeObjectCoordNorm(g, n, 0.6f, 0.7f, 0.8f, 0.7f), 1); }},
+        {"arrow by its normalised corners", true,
+         [](GrDesc* g, int n) { EXPECT_EQ(WGChangeObjectCoordNorm(g, n, 0.6f, 0.7f, 0.8f, 0.7f), 1); }},
+        {"line dragged with the mouse", false,
+         [](GrDesc* g, int n)
+         {
+             Mouse(g, WM_LBUTTONDOWN, 0.2f, 0.2f, MK_LBUTTON);
+             ASSERT_EQ(WGStartActivateObject(g->window, n, TRUE), 1);
+             for (int i = 1; i <= 10; ++i)
+                 Mouse(g, WM_MOUSEMOVE, 0.2f + 0.05f * i, 0.2f + 0.05f * i, MK_LBUTTON);
+             Mouse(g, WM_LBUTTONUP, 0.7f, 0.7f);
+             WGStopActivateObject(g->window, n);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int n = 0;
+        GrDesc* graph = PaintedGraph(
+            [&](GrDesc* g, HWND)
+            {
+                WGChangeGraphBackgnd(g, kSceneBackground);
+                WGSetLineStyle(g, g->buildDc, 0, 3, RGB(255, 0, 0));
+                n = c.arrow ? WGArrowNorm(g, g->buildDc, 0.1f, 0.2f, 0.3f, 0.2f, 6, 10, 0, 1, 1)
+                            : WGLineNorm(g, g->buildDc, 0.1f, 0.2f, 0.3f, 0.2f);
+            },
+            c.what);
+        ASSERT_NE(n, 0);
+        WGEnableObjActivation(graph, n, TRUE);
+        ASSERT_GT(redIn(Shot("plotkit_moved_before"), 0.05f, 0.15f, 0.35f, 0.25f), 20);
+        c.move(graph, n);
+        Paint(graph);
+        const Image after = Shot("plotkit_moved_after");
+        EXPECT_EQ(redIn(after, 0.05f, 0.15f, 0.35f, 0.25f), 0) << "at the old place";
+        EXPECT_GT(redIn(after, 0.55f, 0.65f, 0.85f, 0.75f), 20) << "at the new place";
+    }
 }
 
 TEST_F(ActivateTest, TheBandStaysInsideTheGraphAndKeepsItsSize)
