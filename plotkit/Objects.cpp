@@ -572,9 +572,14 @@ void WINAPI HighlightObj(GrDesc* graph)
     if (t == PK_TYPE_CURVE || t == PK_TYPE_GROUP || t == PK_TYPE_PIECHART || t == 103 || t == 104 || t == 110)
         return;
     HDC dc = GetMappedDC(graph);
-    // An object's paint procedure draws the graph's current object: the selected one here.
+    // An object's paint procedure draws the graph's current object: the selected one here. An axis
+    // under data is drawn by the data's paint; it flashes by itself here.
     ObjDesc* const drawn = graph->currentObject;
     graph->currentObject = object;
+    auto* axis = t == PK_TYPE_AXIS ? reinterpret_cast<AxisDesc*>(object) : nullptr;
+    const INT held = axis ? axis->drawNow : 0;
+    if (axis)
+        axis->drawNow = 1;
     for (int round = 0; round < 2; ++round)
     {
         object->flash = 1;
@@ -585,6 +590,8 @@ void WINAPI HighlightObj(GrDesc* graph)
         if (round == 0)
             Delay(200, FALSE);
     }
+    if (axis)
+        axis->drawNow = held;
     graph->currentObject = drawn;
     ReleaseDC(graph->window, dc);
 }

@@ -3,6 +3,7 @@
 #include "PlotkitFixture.h"
 
 #include "testkit/Image.h"
+#include "testkit/PaintRecorder.h"
 
 #include <cstdlib>
 
@@ -24,9 +25,9 @@ protected:
     // A graph over the whole 640 x 480 anisotropic page (13000 x 9750 logical units) whose plot runs
     // from pixel 64 to 576 across and 48 to 432 down, scaled x from..to and y from..to.
     GrDesc* Graph(std::function<void(GrDesc*, HDC)> axes, float x0 = 0, float x1 = 8, float y0 = 0,
-                  float y1 = 4, SHORT xScale = 0, SHORT yScale = 0)
+                  float y1 = 4, SHORT xScale = 0, SHORT yScale = 0, const char* name = "axes")
     {
-        PgDesc* page = MakePage("axes", 8);
+        PgDesc* page = MakePage(name, 8);
         return MakeGraph(page, 0, 0, 1, 1,
                          [=](GrDesc* g, HWND)
                          {
@@ -334,6 +335,37 @@ TEST_F(AxesTest, AutoAxesRoundTheDataAndLabelBothAxes)
     WGGetAxisTicks(graph, ya, &step, &minor, &style);
     EXPECT_EQ(style, 1);
     (void)Show(graph);
+}
+
+// A selected axis flashes when highlighted, also once a curve drawn over it has taken over
+// drawing it; afterwards it is left to the curve again.
+TEST_F(AxesTest, ASelectedAxisFlashesUnderDataToo)
+{
+    std::vector<float> x{1, 4, 7}, y{1, 3, 2};
+    const int set = WGDefineDataSetPtr("flash", x.data(), y.data(), 3);
+    for (bool curve : {false, true})
+    {
+        SCOPED_TRACE(curve);
+        kel::testkit::PaintRecorder recorder;
+        int axis = 0;
+        GrDesc* g = Graph(
+            [&](GrDesc* g, HDC dc)
+            {
+                axis = WGDrawXAxis(g, dc, 1, 0, 0);
+                if (curve)
+                    WGLinePlot(g, dc, set, FALSE, FALSE);
+            },
+            0, 8, 0, 4, 0, 0, curve ? "flash over" : "flash");
+        Show(g);
+        auto* a = reinterpret_cast<AxisDesc*>(GetObjDesc(g, axis, nullptr));
+        const INT drawNow = a->drawNow;
+        EXPECT_EQ(drawNow, curve ? 0 : 1);
+        recorder.Clear();
+        g->selectedObject = static_cast<SHORT>(axis);
+        HighlightObj(g);
+        EXPECT_GE(recorder.On(g->window).size(), 4u) << "drawn in the flash and back, twice";
+        EXPECT_EQ(a->drawNow, drawNow);
+    }
 }
 
 TEST_F(AxesTest, CallerErrorsReportAndFail)
