@@ -373,12 +373,9 @@ using namespace plotkit;
 int WINAPI DefineAnyDataSet(const char* name, HGLOBAL xHandle, HGLOBAL yHandle, int count, int yPerX,
                             float* x, float* y)
 {
-    TopDesc* top = Top();
-    if (top == nullptr)
-    {
-        ErrHdlr(6, 0, nullptr);
+    if (ReportNotStarted())
         return 0;
-    }
+    TopDesc* top = Top();
     if (count < 0 || yPerX < 1 || yPerX > 255)
     {
         ErrHdlr(58, 2, name ? name : "");

@@ -83,6 +83,15 @@ void plotkit::FileSaveError(int code, const std::string& path, DWORD error)
     ErrHdlr(code, 2, reason ? ("(" + std::string(reason) + ") " + path).c_str() : path.c_str());
 }
 
+bool plotkit::ReportNotStarted()
+{
+    if (Lib().top)
+        return false;
+    MessageBoxA(nullptr, LoadText(6).c_str(), nullptr, MB_ICONINFORMATION);
+    Lib().lastError = 6;
+    return true;
+}
+
 using namespace plotkit;
 
 int WINAPI ErrHdlr(int code, int mode, const char* text)

@@ -48,6 +48,9 @@ std::string LoadText(UINT id);
 // layer refused it because the path names no file (a folder, a device, a pipe); `error` is the
 // last error of the failed save.
 void FileSaveError(int code, const std::string& path, DWORD error);
+// Without a top block: shows message 6 in a box of its own (no owner, no caption, not through the
+// reporter), makes 6 the last error and returns true; with one, false.
+bool ReportNotStarted();
 
 // Handle tables: the live pages and graphs of the current top block.
 bool IsLivePage(const PgDesc* page);

@@ -291,15 +291,6 @@ float ReadPercent(HWND dialog, int id)
     return static_cast<float>(std::atof(text) / 100.0);
 }
 
-bool ReportNoTop()
-{
-    if (Lib().top)
-        return false;
-    MessageBox(nullptr, LoadText(6).c_str(), LoadText(IDS_CAPTION_INFORMATION).c_str(), MB_ICONINFORMATION);
-    Lib().lastError = 6;
-    return true;
-}
-
 } // namespace
 
 void ResetPrinterSelection()
@@ -621,7 +612,7 @@ BOOL WINAPI WGPrintPageDC(PgDesc* page, HDC dc, float left, float top, float rig
 void WINAPI WGSetPrintOptions(BOOL graphBackground, BOOL plotBackground, BOOL border, BOOL maintainAspect,
                               int style, float left, float top)
 {
-    if (ReportNoTop())
+    if (ReportNotStarted())
         return;
     TopDesc* t = Lib().top;
     t->printGraphBackground = graphBackground;
@@ -635,7 +626,7 @@ void WINAPI WGSetPrintOptions(BOOL graphBackground, BOOL plotBackground, BOOL bo
 
 int WINAPI WGPrintOptionsDlg()
 {
-    if (ReportNoTop())
+    if (ReportNotStarted())
         return 0;
     if (optionsOpen)
         return 2;

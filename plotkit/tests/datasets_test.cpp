@@ -3,6 +3,7 @@
 #include "PlotkitFixture.h"
 
 #include "testkit/Clipboard.h"
+#include "testkit/ScriptedPrompts.h"
 
 #include <cstring>
 #include <string>
@@ -110,6 +111,22 @@ TEST_F(DataSetsTest, NumbersAreReusedAndNamesKept)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(per, 1);
     EXPECT_FALSE(WGGetDataSetArrays(0, nullptr, nullptr, &count, &per)); // silently
+}
+
+// Before start-up a data set is refused with message 6 shown, whatever the reporter's switches.
+TEST_F(DataSetsTest, ADataSetBeforeStartUpShowsMessageSix)
+{
+    float x[2] = {1, 2}, y[2] = {3, 4};
+    TopDesc* started = Lib().top;
+    Lib().top = nullptr;
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("DLL is not initialized.\nCall WGStart.").Reply(IDOK).Times(2);
+        EXPECT_EQ(WGDefineDataSetPtr("early", x, y, 2), 0);
+        EXPECT_EQ(WGDefineGroupDataSetPtr("early", x, y, 1, 2), 0);
+    }
+    EXPECT_EQ(WGGetLastError(), 6);
+    Lib().top = started;
 }
 
 TEST_F(DataSetsTest, TheEighteenHundredthIsRefused)
