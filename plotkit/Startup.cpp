@@ -130,6 +130,7 @@ ATOM WINAPI InitTop(TopDesc* top, WNDPROC pageProc, WNDPROC graphProc, UINT grap
     top->initialised = 1;
     if (top->clipRegion == nullptr)
         top->clipRegion = CreateRectRgn(0, 0, 30000, 30000);
+    SetupDefPrinter();
     SetDefaultTextFont(top);
     if (!top->printBorder && !top->printGraphBackground && !top->printPlotBackground && !top->printStyle &&
         !top->maintainAspect)

@@ -1,5 +1,7 @@
 #include "PlotkitFixture.h"
 
+#include "Printing.h"
+#include "win32/print.h"
 #include "win32/uidriver.h"
 
 #include <cstdlib>
@@ -81,12 +83,18 @@ void PlotkitTest::SetUp()
     releases = 0;
     FirstPagePaint() = nullptr;
     top.realType = PK_REAL_TYPE;
+    // The start selects the default printer: the layer's PDF printer, never the machine's, found
+    // anew by each test.
+    previousPdfOnly = kel::SetPdfPrinterOnly(true);
+    ResetPrinterSelection();
     ASSERT_NE(InitTop(&top, ChartPageWndProc, ChartGraphWndProc, CS_DBLCLKS), 0);
 }
 
 void PlotkitTest::TearDown()
 {
     EndHost(&top);
+    ResetPrinterSelection();
+    kel::SetPdfPrinterOnly(previousPdfOnly);
     kel::ui::ResetSystemMetricsForTests();
     UiTest::TearDown();
 }

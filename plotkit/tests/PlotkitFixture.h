@@ -51,6 +51,7 @@ protected:
     TopDesc top{};
     std::vector<int> exits; // codes the library tried to end the process with
     std::vector<std::unique_ptr<HostGraph>> hosts;
+    bool previousPdfOnly = false;
 };
 
 } // namespace plotkit::test

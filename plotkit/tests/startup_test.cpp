@@ -20,7 +20,11 @@ TEST_F(StartupTest, InitTopFillsTheTopBlockAndRegistersTheClasses)
     EXPECT_NE(top.clipRegion, nullptr);
     EXPECT_EQ(top.defaultFont.currentSize, 10);
     EXPECT_EQ(top.defaultFont.logFont.lfPitchAndFamily, 32);
-    EXPECT_EQ(top.graphCursor, nullptr); // the test host has no "chartcur"
+    EXPECT_EQ(top.graphCursor, nullptr);             // the test host has no "chartcur"
+    EXPECT_EQ(GetDevDesc()->defaultPrinterFound, 1); // the default printer is selected
+    HDC info = CreatePrinterDC(0);
+    EXPECT_NE(info, nullptr);
+    DeleteDC(info);
     EXPECT_EQ(Lib().top, &top);
     WNDCLASS wc{};
     EXPECT_TRUE(GetClassInfo(nullptr, "PgWin", &wc));
