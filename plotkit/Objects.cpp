@@ -1,5 +1,7 @@
 // Objects of a graph: lookup by number (32001 = the edit copy), the object interpreter, axis linking,
 // editing on a copy, deletion, showing, redrawing, selection and activation flags.
+#include "Legend.h"
+#include "Pie.h"
 #include "PlotkitInternal.h"
 
 #include <algorithm>
@@ -528,7 +530,14 @@ UINT WINAPI WGGetObjSize(GrDesc* graph, int number)
         ErrHdlr(56, 0, nullptr);
         return 0;
     }
-    return static_cast<UINT>(GlobalSize(GlobalHandle(object)));
+    // A legend's entries beyond the first two and a pie's slices beyond the first three count as the
+    // object's own, as if its record held them.
+    UINT extra = 0;
+    if (object->type == PK_TYPE_LEGEND)
+        extra = std::max(0, reinterpret_cast<LegendDesc*>(object)->itemCount - 2) * sizeof(LegendItem);
+    else if (object->type == PK_TYPE_PIECHART)
+        extra = std::max(0, reinterpret_cast<PieDesc*>(object)->count - 3) * sizeof(SliceDesc);
+    return static_cast<UINT>(GlobalSize(GlobalHandle(object))) + extra;
 }
 
 int WINAPI DefEditObject(GrDesc* graph)

@@ -2,6 +2,7 @@
 // the title line, long texts cut with "..", rows, the legend's own copies of its texts, legends of
 // pie slices, the string accessors, and the legend dialog.
 #include "Legend.h"
+#include "Pie.h"
 #include "ShapeScene.h"
 #include "res/resource.h"
 
@@ -394,6 +395,37 @@ TEST_F(LegendTest, APieLegendListsTheSlicesInTheirColours)
     GlobalFree(block);
 }
 
+// An object's size counts a legend's entries and a pie's slices: more of them, more bytes.
+TEST_F(LegendTest, ObjectSizesCountLegendEntriesAndPieSlices)
+{
+    float values[5] = {1, 2, 3, 4, 5};
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof values);
+    std::memcpy(GlobalLock(block), values, sizeof values);
+    GlobalUnlock(block);
+    const COLORREF fills[5] = {kRed, kBlue, kRed, kBlue, kRed};
+    int pies[2] = {}, legends[2] = {};
+    GrDesc* g = PaintedGraph(
+        [&](GrDesc* g, HWND)
+        {
+            WGSetPlotArea(g, g->buildDc, 0.1f, 0.1f, 0.6f, 0.9f, 15);
+            for (int i = 0; i < 2; ++i)
+            {
+                pies[i] = WGPieChart(g, g->buildDc, block, i == 0 ? 2 : 5, 0, 0, 1, 0.4f, 0.3f + 0.4f * i,
+                                     0.5f, fills, nullptr, nullptr, nullptr);
+                legends[i] = WGLegendGroupPtr(g, g->buildDc, 0.65f, 0.1f + 0.4f * i, 0.3f, 0.3f, 0, 1, -1, 15,
+                                              0, "", pies[i]);
+            }
+        },
+        "legend_sizes");
+    ASSERT_NE(pies[0], 0);
+    ASSERT_NE(legends[1], 0);
+    EXPECT_EQ(WGGetObjSize(g, pies[0]), WGGetObjTypeSize(PK_TYPE_PIECHART)) << "two slices";
+    EXPECT_EQ(WGGetObjSize(g, pies[1]) - WGGetObjSize(g, pies[0]), 2 * sizeof(SliceDesc));
+    EXPECT_EQ(WGGetObjSize(g, legends[1]) - WGGetObjSize(g, legends[0]), 3 * sizeof(LegendItem))
+        << "six items and three";
+    GlobalFree(block);
+}
+
 TEST_F(LegendTest, TheLegendDialogEditsACopyAndWritesItBackOnOk)
 {
     int legend = 0;
@@ -483,12 +515,13 @@ TEST_F(LegendTest, TheBorderAttributesEditTheLegendsCopyOfItsBorder)
                 d.Click(IDC_BORDER_ATTRIBUTES);
                 d.Click(keep ? IDOK : IDCANCEL);
             });
-        prompts.Expect("Line Parameters").Drive(
-            [](kel::testkit::DialogDriver& d)
-            {
-                d.SetText(IDC_LINEPAR_WIDTH, "3");
-                d.Click(IDOK);
-            });
+        prompts.Expect("Line Parameters")
+            .Drive(
+                [](kel::testkit::DialogDriver& d)
+                {
+                    d.SetText(IDC_LINEPAR_WIDTH, "3");
+                    d.Click(IDOK);
+                });
         DialogBoxParam(Module(), "LEGEND", nullptr, LegendDlgProc, reinterpret_cast<LPARAM>(&request));
         EXPECT_EQ(l->head.line.pixelWidth, keep ? 3 : before.pixelWidth) << (keep ? "OK" : "Cancel");
     }
