@@ -515,13 +515,12 @@ TEST_F(LegendTest, TheBorderAttributesEditTheLegendsCopyOfItsBorder)
                 d.Click(IDC_BORDER_ATTRIBUTES);
                 d.Click(keep ? IDOK : IDCANCEL);
             });
-        prompts.Expect("Line Parameters")
-            .Drive(
-                [](kel::testkit::DialogDriver& d)
-                {
-                    d.SetText(IDC_LINEPAR_WIDTH, "3");
-                    d.Click(IDOK);
-                });
+        prompts.Expect("Line Parameters").Drive(
+            [](kel::testkit::DialogDriver& d)
+            {
+                d.SetText(IDC_LINEPAR_WIDTH, "3");
+                d.Click(IDOK);
+            });
         DialogBoxParam(Module(), "LEGEND", nullptr, LegendDlgProc, reinterpret_cast<LPARAM>(&request));
         EXPECT_EQ(l->head.line.pixelWidth, keep ? 3 : before.pixelWidth) << (keep ? "OK" : "Cancel");
     }
