@@ -223,8 +223,8 @@ void WINAPI MapGraph(GrDesc* graph, HDC dc)
     if (graph->printCopy && top && !top->maintainAspect && top->printStyle != 2 && graph->devHeight > 0)
     {
         const double factor = std::min(placement.factorX, placement.factorY);
-        const double unitsPerPoint =
-            static_cast<double>(Lib().dev.screenDpiY) / 72 * graph->logHeight / graph->devHeight;
+        const double unitsPerPoint = static_cast<double>(Lib().dev.screenDpiY) / 72 * graph->logHeight /
+                                     graph->devHeight;
         for (int n = 1; n <= graph->capacity; ++n)
             if (ObjDesc* o = ObjectAt(graph, n); o && o->type < 100)
                 if (FontDesc* font = FontBlock(o))

@@ -676,8 +676,7 @@ int Commit(GrDesc* graph)
 // A line or an arrow: the record with its two end points, in world values on the axes or in
 // fractions of the graph; null (and no record) when the axes do not take the values.
 template <typename T>
-T* MakeSegment(GrDesc* graph, int type, int xAxis, int yAxis, float x1, float y1, float x2, float y2,
-               bool world)
+T* MakeSegment(GrDesc* graph, int type, int xAxis, int yAxis, float x1, float y1, float x2, float y2, bool world)
 {
     auto* o = Make<T>(graph, type, 3);
     if (o == nullptr)
