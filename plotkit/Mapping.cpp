@@ -57,21 +57,24 @@ Placement PrintPlacement(const GrDesc* graph, const TopDesc* top)
         const double pageRatio = static_cast<double>(areaW / pdx) / std::max(1, areaH / pdy);
         const double ratio = static_cast<double>(page->clientWidth) / std::max(1, page->clientHeight);
         const double dpiRatio = static_cast<double>(pdx) / pdy;
+        // The factors are those of the page's shape on the area, as for style 0.
         int w, h;
-        if (!top->maintainAspect)
-        {
-            w = areaW - 2;
-            h = areaH - 2;
-        }
-        else if (pageRatio < ratio)
+        if (pageRatio < ratio)
         {
             w = areaW - 2;
             h = static_cast<int>(w / ratio / dpiRatio);
+            p.factorY = static_cast<double>(h) / std::max(1, areaH);
         }
         else
         {
             h = areaH - 2;
             w = static_cast<int>(dpiRatio * ratio * h);
+            p.factorX = static_cast<double>(w) / std::max(1, areaW);
+        }
+        if (!top->maintainAspect)
+        {
+            w = areaW - 2;
+            h = areaH - 2;
         }
         const int ox = dev.printOriginX + mx + (areaW - w) / 2;
         const int oy = dev.printOriginY + my + (areaH - h) / 2;
@@ -80,8 +83,6 @@ Placement PrintPlacement(const GrDesc* graph, const TopDesc* top)
         p.height = h * graph->devHeight / ch;
         p.x = ox + graph->devX * w / cw;
         p.y = oy + graph->devY * h / ch;
-        p.factorX = static_cast<double>(w) / std::max(1, W);
-        p.factorY = static_cast<double>(h) / std::max(1, H);
         const_cast<TopDesc*>(top)->lineWidthScaling = 0;
         return p;
     }
@@ -226,7 +227,7 @@ void WINAPI MapGraph(GrDesc* graph, HDC dc)
         const double unitsPerPoint = static_cast<double>(Lib().dev.screenDpiY) / 72 * graph->logHeight /
                                      graph->devHeight;
         for (int n = 1; n <= graph->capacity; ++n)
-            if (ObjDesc* o = ObjectAt(graph, n); o && o->type < 100)
+            if (ObjDesc* o = ObjectAt(graph, n))
                 if (FontDesc* font = FontBlock(o))
                 {
                     font->logFont.lfHeight = -static_cast<LONG>(font->currentSize * unitsPerPoint * factor);
@@ -244,7 +245,7 @@ void WINAPI RestoreSize(GrDesc* graph)
     // Text heights back to the screen's size of their points.
     HDC dc = GetMappedDC(graph);
     for (int n = 1; n <= graph->capacity; ++n)
-        if (ObjDesc* o = ObjectAt(graph, n); o && o->type < 100)
+        if (ObjDesc* o = ObjectAt(graph, n))
             if (FontDesc* font = FontBlock(o))
             {
                 font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);

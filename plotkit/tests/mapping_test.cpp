@@ -133,6 +133,38 @@ TEST_F(MappingTest, PrintPlacementOfAnExactSizeCopy)
     DeleteDC(printer);
 }
 
+// A print copy fitted to the paper without keeping its aspect shrinks its texts by the shape of the
+// graph (style 0) or of the page (style 1) on the paper: a 4:3 graph over the whole page on 8 x 11
+// inch paper keeps 3598 of 6600 rows.
+TEST_F(MappingTest, PrintedTextsShrinkByTheShapeOnThePaper)
+{
+    int text = 0;
+    GrDesc* graph = MakeGraph(MakePage("print text", 8), 0, 0, 1, 1,
+                              [&](GrDesc* g, HWND) { text = WGTextNorm(g, g->buildDc, "Argon", 0.5f, 0.5f, 0, 0); });
+    UpdateWindow(graph->window);
+    ASSERT_NE(text, 0);
+    DevDesc* dev = GetDevDesc();
+    dev->printerWidth = 4800;
+    dev->printerHeight = 6600;
+    dev->printerDpiX = dev->printerDpiY = 600;
+    top.maintainAspect = 0;
+    FontDesc* font = FontBlock(GetObjDesc(graph, text, nullptr));
+    const double screenHeight = font->currentSize * static_cast<double>(dev->screenDpiY) / 72 *
+                                graph->logHeight / graph->devHeight;
+    HDC printer = CreateCompatibleDC(nullptr);
+    for (SHORT style : {0, 1})
+    {
+        SCOPED_TRACE(style);
+        top.printStyle = style;
+        graph->printCopy = printer;
+        MapGraph(graph, printer);
+        EXPECT_EQ(font->logFont.lfHeight, -static_cast<LONG>(screenHeight * 3598 / 6600));
+        graph->printCopy = nullptr;
+        RestoreSize(graph);
+    }
+    DeleteDC(printer);
+}
+
 TEST_F(MappingTest, ObjectCoordinatesThroughTheDefaultAxes)
 {
     // The rectangle type is the library's own; a stand-in only where it is not built.
