@@ -67,9 +67,9 @@ void Line(HDC dc, int x1, int y1, int x2, int y2)
 }
 
 // Runs `draw` with a one-pixel solid pen of the colour selected, then puts the old pen back.
-template <typename F> void WithPen(HDC dc, COLORREF color, F draw)
+template <typename F> void WithPen(HDC dc, COLORREF color, F draw, int width = 0)
 {
-    HPEN pen = CreatePen(PS_SOLID, 0, color);
+    HPEN pen = CreatePen(PS_SOLID, width, color);
     HGDIOBJ old = SelectObject(dc, pen);
     draw();
     SelectObject(dc, old);
@@ -221,14 +221,18 @@ void WINAPI Rect3DBorder(GrDesc* graph, HDC dc, const RECT* rect, int lines, int
         r = RECT{l, t, rr, b};
     }
     const POINT s = PixelStep(graph);
+    // On paper the lines are as wide as a pixel of the screen.
+    const int pen = graph->printCopy ? graph->unitsPerPixelX : 0;
     const COLORREF color = WGGetRGBColor(index);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    WithPen(dc, color,
-            [&]
-            {
-                for (int i = 1; i <= lines; ++i)
-                    Rectangle(dc, r.left + i * s.x, r.top + i * s.y, r.right - i * s.x, r.bottom - i * s.y);
-            });
+    WithPen(
+        dc, color,
+        [&]
+        {
+            for (int i = 1; i <= lines; ++i)
+                Rectangle(dc, r.left + i * s.x, r.top + i * s.y, r.right - i * s.x, r.bottom - i * s.y);
+        },
+        pen);
     SelectObject(dc, oldBrush);
     const RECT in{r.left + (lines + 1) * s.x, r.top + (lines + 1) * s.y, r.right - (lines + 1) * s.x,
                   r.bottom - (lines + 1) * s.y};
@@ -240,15 +244,18 @@ void WINAPI Rect3DBorder(GrDesc* graph, HDC dc, const RECT* rect, int lines, int
                 Line(dc, r.left, r.top, r.right, r.top);
                 Line(dc, in.right, in.top, in.right, in.bottom);
                 Line(dc, in.right, in.bottom, in.left, in.bottom);
-            });
-    WithPen(dc, shade,
-            [&]
-            {
-                Line(dc, r.right, r.top, r.right, r.bottom);
-                Line(dc, r.right, r.bottom, r.left, r.bottom);
-                Line(dc, in.left, in.bottom, in.left, in.top);
-                Line(dc, in.left, in.top, in.right, in.top);
-            });
+            },
+            pen);
+    WithPen(
+        dc, shade,
+        [&]
+        {
+            Line(dc, r.right, r.top, r.right, r.bottom);
+            Line(dc, r.right, r.bottom, r.left, r.bottom);
+            Line(dc, in.left, in.bottom, in.left, in.top);
+            Line(dc, in.left, in.top, in.right, in.top);
+        },
+        pen);
 }
 
 HBRUSH WINAPI CreateBarBrush(HDC dc, int hatch, COLORREF color)

@@ -268,6 +268,25 @@ TEST_F(PrintingTest, APageDrawsIntoACallersDc)
     EXPECT_FALSE(WGPrintPageDC(nullptr, nullptr, 0, 0, 1, 1));
 }
 
+// A 3-D border printed 1.6 times the screen's size draws its lines as wide as a pixel of the
+// screen: its light edges take about 1.6 x 1.6 times the pixels they take on the screen, not 1.6.
+TEST_F(PrintingTest, AThreeDBorderPrintsItsLinesAsWideAsAScreenPixel)
+{
+    GrDesc* graph = PaintedGraph(
+        [](GrDesc* g, HWND)
+        {
+            WGChangeGraphBackgnd(g, kSceneBackground);
+            WGRectangleNormEx(g, g->buildDc, 0.2f, 0.2f, 0.6f, 0.6f, kFrameBlue, 1, FALSE, 0, 5);
+        },
+        "border");
+    const COLORREF light = CreateLighterColor(WGGetRGBColor(kFrameBlue));
+    const int onScreen = Shot("plotkit_border_screen").CountColor(light, 0, 0, 640, 480);
+    ASSERT_GT(onScreen, 100);
+    kel::testkit::Canvas canvas(1024, 768, RGB(128, 128, 128));
+    ASSERT_TRUE(WGPrintPageDC(graph->page, canvas.Dc(), 0, 0, 1, 1));
+    EXPECT_GT(canvas.Count(light), onScreen * 2);
+}
+
 // A 3-pixel line printed into a DC (a memory DC prints over 1024 x 768, the 640 x 480 page grows by
 // 1.6): each of its pixels is one pixel of the DC, or, where the print options scale lines, as
 // many as the printer is wider than the screen (2048 / 1024); never the page's growth (5 pixels).
