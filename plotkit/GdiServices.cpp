@@ -237,15 +237,16 @@ void WINAPI Rect3DBorder(GrDesc* graph, HDC dc, const RECT* rect, int lines, int
     const RECT in{r.left + (lines + 1) * s.x, r.top + (lines + 1) * s.y, r.right - (lines + 1) * s.x,
                   r.bottom - (lines + 1) * s.y};
     const COLORREF light = CreateLighterColor(color), shade = WGCreateShadeColor(color);
-    WithPen(dc, light,
-            [&]
-            {
-                Line(dc, r.left, r.bottom, r.left, r.top);
-                Line(dc, r.left, r.top, r.right, r.top);
-                Line(dc, in.right, in.top, in.right, in.bottom);
-                Line(dc, in.right, in.bottom, in.left, in.bottom);
-            },
-            pen);
+    WithPen(
+        dc, light,
+        [&]
+        {
+            Line(dc, r.left, r.bottom, r.left, r.top);
+            Line(dc, r.left, r.top, r.right, r.top);
+            Line(dc, in.right, in.top, in.right, in.bottom);
+            Line(dc, in.right, in.bottom, in.left, in.bottom);
+        },
+        pen);
     WithPen(
         dc, shade,
         [&]
