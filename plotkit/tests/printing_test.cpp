@@ -287,6 +287,29 @@ TEST_F(PrintingTest, AThreeDBorderPrintsItsLinesAsWideAsAScreenPixel)
     EXPECT_GT(canvas.Count(light), onScreen * 2);
 }
 
+// A hollow marker's centre dot is a pixel on the screen and on paper, where a smaller ellipse would
+// leave nothing.
+TEST_F(PrintingTest, AHollowMarkersCentreDotPrints)
+{
+    float x[1] = {1}, y[1] = {1};
+    const int set = WGDefineDataSetPtr("centre", x, y, 1);
+    GrDesc* graph = PaintedGraph(
+        [set](GrDesc* g, HWND)
+        {
+            HDC dc = g->buildDc;
+            WGSetPlotArea(g, dc, 0.1f, 0.1f, 0.9f, 0.9f, 15);
+            WGScalePlotArea(g, 0, 0, 2, 2);
+            WGSetLineStyle(g, dc, 0, 3, 0);
+            WGScatterPlot(g, dc, set, 4, 9, 20, 2, FALSE);
+        },
+        "centre dot");
+    const COLORREF blue = WGGetRGBColor(9);
+    EXPECT_EQ(Shot("plotkit_centre_dot").CountColor(blue, 316, 236, 325, 245), 1) << "on the screen";
+    kel::testkit::Canvas canvas(1024, 768, RGB(128, 128, 128));
+    ASSERT_TRUE(WGPrintPageDC(graph->page, canvas.Dc(), 0, 0, 1, 1));
+    EXPECT_EQ(canvas.Pixels().CountColor(blue, 506, 378, 519, 391), 1) << "on paper";
+}
+
 // A 3-pixel line printed into a DC (a memory DC prints over 1024 x 768, the 640 x 480 page grows by
 // 1.6): each of its pixels is one pixel of the DC, or, where the print options scale lines, as
 // many as the printer is wider than the screen (2048 / 1024); never the page's growth (5 pixels).
