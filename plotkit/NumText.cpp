@@ -223,10 +223,16 @@ char* WINAPI ftoa(float value, int digits, int style)
     std::string out = v < 0 ? "-" : "";
     if (style == 1 || style == 3)
     {
-        const int d = std::max(0, digits + static_cast<int>(std::floor(std::log10(9.99 / std::fabs(v)))));
-        std::string figures = _fcvt(v, d, &point, &negative);
-        if (figures.size() < static_cast<size_t>(digits) + 1)
-            figures.append(static_cast<size_t>(digits) + 1 - figures.size(), '0');
+        // The mantissa is rounded to its digits, whatever the size of the value: 1.99999e12 with
+        // no decimals reads 2x10^12, not 1x10^12.
+        char scientific[64] = {};
+        std::snprintf(scientific, sizeof scientific, "%.*e", std::max(0, digits), std::fabs(v));
+        std::string figures;
+        const char* c = scientific;
+        for (; *c && *c != 'e'; ++c)
+            if (IsDigit(*c))
+                figures += *c;
+        point = *c == 'e' ? std::atoi(c + 1) + 1 : 1;
         out += figures[0];
         // Appended piece by piece: g++ 12 takes text put in front of a temporary string for an
         // overlap (-Wrestrict).

@@ -66,6 +66,11 @@ TEST_F(NumTextTest, FtoaForms)
         {1.5e-7f, 4, 4, "1.5e-07"},
         {0.25f, 6, 4, "0.25"},
         {2, 1, 3, "2.0e+0"},
+        // The mantissa is rounded, not cut, however large the value.
+        {12355, 2, 3, "1.24e+4"},
+        {1.99999e12f, 0, 1, "2x1012"},
+        {-98765, 1, 3, "-9.9e+4"},
+        {9.996f, 2, 3, "1.00e+1"},
     };
     for (const Case& c : cases)
     {
