@@ -630,8 +630,14 @@ int WINAPI WGCompressData(int number, int method, int factor, int start, int end
         return factor == 0 ? number : 0;
     if (factor == 1)
         method = 0;
-    // The whole set (start = end) and an end beyond it both run to the last point, inclusive.
-    if (start == end || end > set->count)
+    // The whole set (start = end, wherever they lie) and an end beyond it both run to the last
+    // point, inclusive.
+    if (start == end)
+    {
+        start = 0;
+        end = set->count;
+    }
+    if (end > set->count)
         end = set->count;
     if (start < 0 || start >= end)
         return 0;

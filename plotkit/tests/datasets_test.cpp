@@ -245,6 +245,7 @@ TEST_F(DataSetsTest, CompressionByBlocks)
     // 25 points 0..24 with y = x % 7 (0..6, 0..6, 0..6, 0..3).
     const Case cases[] = {
         {0, 10, 0, 0, {0, 10, 20}, {0, 3, 6}}, // the whole set keeps its last block
+        {0, 10, 7, 7, {0, 10, 20}, {0, 3, 6}}, // equal ends anywhere mean the whole set
         {2, 10, 0, 0, {0, 10, 20}, {6, 6, 6}}, // maxima
         {3, 10, 0, 0, {0, 10, 20}, {0, 0, 0}}, // minima
         {1, 10, 20, 99, {22}, {2.4f}},         // an end beyond the set: 20..24
