@@ -409,8 +409,9 @@ void LayMemberBars(GrDesc* graph, GroupDesc* g, const INT* xs, const INT* ys, in
     }
     case kStackedBars:
     {
-        if (base == 0)
-            base = g->stackedBase;
+        // The pile stands on the value 0, wherever it lies: each member adds its own value, also
+        // when 0 is below the plot and the clip shows only the pile's upper part.
+        base = g->stackedBase;
         for (int j = 0; j < n; ++j)
         {
             LONG c1 = xs[j] - w / 2;

@@ -118,6 +118,32 @@ TEST_F(GroupsTest, StackedBarsPileTheMembers)
         EXPECT_EQ(At(image, graph, p.x, p.y), p.color) << p.x << ", " << p.y;
 }
 
+// With 0 below the plot the pile still adds the members' values: only its part above the plot's
+// bottom shows.
+TEST_F(GroupsTest, StackedBarsOverAValueAxisNotFromZeroShowTheMembersSums)
+{
+    const int set = WGDefineGroupDataSetPtr("raised", xs, ys, 3, 2);
+    int group = 0;
+    GrDesc* graph = Plot(
+        [&](GrDesc* g)
+        {
+            g->worldYFrom = 10;
+            g->worldYTo = 110;
+            group = WGGroupBargraph(g, g->buildDc, set, 0.8f, 3, 6, 2, colors, nullptr, nullptr);
+        });
+    ASSERT_NE(group, 0);
+    const kel::testkit::Image image = Shot(graph, "plotkit_group_stacked_raised");
+    // At x = 2 red 0..20, blue 20..50; at x = 5 red 0..10 (below the plot), blue 10..50.
+    const struct
+    {
+        double x, y;
+        COLORREF color;
+    } probes[] = {{2, 15, kRed},  {2, 45, kBlue}, {2, 55, kWhite},
+                  {5, 15, kBlue}, {5, 45, kBlue}, {5, 55, kWhite}};
+    for (const auto& p : probes)
+        EXPECT_EQ(At(image, graph, p.x, p.y - 10), p.color) << p.x << ", " << p.y;
+}
+
 // A group whose bars change width is redrawn wherever they lay and lie, the plot's first column
 // too (horizontal bars start there): the window shows what a whole repaint shows.
 TEST_F(GroupsTest, BarsOfAChangedWidthAreRedrawnToThePlotsEdge)
