@@ -597,7 +597,7 @@ char* PieLabelText(ObjDesc* o, int slice, int* capacity)
     if (pie == nullptr || slice < 0 || slice >= pie->count)
         return nullptr;
     if (capacity)
-        *capacity = kLabelSize - 1;
+        *capacity = kLabelSize;
     return pie->slices[slice].label;
 }
 
@@ -644,13 +644,14 @@ int WINAPI WGLabelPie(GrDesc* graph, int number, HGLOBAL labels)
     for (int i = 0; i < pie->count; ++i)
     {
         char* label = pie->slices[i].label;
-        std::memset(label, 0, kLabelSize);
+        std::memset(label, 0, kLabelSize + 1);
         const SIZE_T offset = static_cast<SIZE_T>(i) * kLabelSize;
         if (offset >= size)
             continue;
-        // An entry's 42nd byte is its terminator's place: at most 41 characters are read.
-        const SIZE_T room = std::min<SIZE_T>(kLabelSize - 1, size - offset);
-        kel::CopyToField(label, kLabelSize, std::string_view(text + offset, strnlen(text + offset, room)));
+        // An entry fills its 42 bytes or ends early in a zero.
+        const SIZE_T room = std::min<SIZE_T>(kLabelSize, size - offset);
+        kel::CopyToField(label, kLabelSize + 1,
+                         std::string_view(text + offset, strnlen(text + offset, room)));
     }
     GlobalUnlock(labels);
     return pie->count;

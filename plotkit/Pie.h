@@ -6,7 +6,7 @@
 namespace plotkit
 {
 
-inline constexpr int kLabelSize = 42;
+inline constexpr int kLabelSize = 42; // characters of a label, kept whole
 inline constexpr int kSubKind3D = 11;
 
 struct SliceDesc
@@ -16,7 +16,7 @@ struct SliceDesc
     LineDesc border;
     INT exploded;
     float explosion; // fraction of the radius, at most 1.0
-    char label[kLabelSize];
+    char label[kLabelSize + 1];
     BYTE hatch; // 0-5, 255 solid
     BYTE ownBorder;
 };

@@ -377,8 +377,10 @@ TEST_F(LegendTest, APieLegendListsTheSlicesInTheirColours)
     EXPECT_EQ(two->shortSamples, 1);
     EXPECT_STREQ(two->items[1].text, "One");
     EXPECT_TRUE(WGChangeString(g, pie, "Nitrogen and everything else that is in it", 1));
-    EXPECT_EQ(std::string(WGGetString(g, pie, 1)), std::string("Nitrogen and everything else that is in i"))
-        << "a label holds 41 characters";
+    EXPECT_EQ(std::string(WGGetString(g, pie, 1)), std::string("Nitrogen and everything else that is in it"))
+        << "a label holds 42 characters";
+    EXPECT_TRUE(WGChangeString(g, pie, "Nitrogen and everything else that is in it, too", 1));
+    EXPECT_EQ(std::string(WGGetString(g, pie, 1)), std::string("Nitrogen and everything else that is in it"));
     EXPECT_EQ(WGGetString(g, pie, 2), nullptr);
     WGChangeString(g, pie, "Air", 1);
     WGChangeString(g, legend, "Air", 1);

@@ -134,6 +134,17 @@ TEST_F(PieTest, ValueTextsAndLabels)
     blocks.push_back(labels);
     EXPECT_EQ(WGLabelPie(graph, pie, labels), 2);
     EXPECT_EQ(Texts(graph), (std::vector<std::string>{"Nitrogen", "25 (25.0%)", "Argon", "75 (75.0%)"}));
+    // A label of all 42 bytes, with no zero before the next, is kept whole.
+    HGLOBAL full = GlobalAlloc(GMEM_MOVEABLE, 42 + 5);
+    char* bytes = static_cast<char*>(GlobalLock(full));
+    std::memset(bytes, 'N', 42);
+    std::memcpy(bytes + 42, "Argon", 5);
+    GlobalUnlock(full);
+    blocks.push_back(full);
+    EXPECT_EQ(WGLabelPie(graph, pie, full), 2);
+    EXPECT_EQ(std::string(WGGetString(graph, pie, 0)), std::string(42, 'N'));
+    EXPECT_EQ(std::string(WGGetString(graph, pie, 1)), "Argon");
+    WGLabelPie(graph, pie, labels);
     // Outside the pie, each text beside its slice: the small one's on the left, the large one's on
     // the right (black on cream somewhere in each half).
     Paint(graph);
