@@ -505,6 +505,12 @@ void WINAPI WGBlowupGraph(GrDesc* graph, BOOL on)
     PgDesc* page = graph->page;
     if (page->selectedGraph == 0)
         return;
+    // Restoring needs a placement saved by a blow-up, and a second blow-up of the same graph would
+    // save the full page over it: neither changes anything.
+    if (!on && !page->blownUp)
+        return;
+    if (on && page->blownUp && page->selectedGraph == graph->handle)
+        return;
     if (page->selectedGraph != graph->handle)
     {
         page->previousGraph = page->selectedGraph;

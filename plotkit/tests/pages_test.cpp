@@ -231,11 +231,19 @@ TEST_F(PagesTest, BlowUpNeedsASelectedGraphAndRestoresThePlacement)
     EXPECT_EQ(b->devWidth, 320);
 
     WGSelectGraph(a);
+    // Restoring with nothing blown up keeps the graph where it is.
+    WGBlowupGraph(a, FALSE);
+    EXPECT_EQ(page->blownUp, 0);
+    EXPECT_EQ(a->devWidth, 320);
+    EXPECT_EQ(page->mapMode, MM_ANISOTROPIC);
+
     WGBlowupGraph(b, TRUE);
     EXPECT_EQ(page->blownUp, 1);
     EXPECT_EQ(page->selectedGraph, b->handle);
     EXPECT_EQ(b->devWidth, 640);
     EXPECT_EQ(b->devHeight, 480);
+    // A second blow-up leaves the saved placement: the restore still finds it.
+    WGBlowupGraph(b, TRUE);
     WGBlowupGraph(b, FALSE);
     EXPECT_EQ(b->devX, 320);
     EXPECT_EQ(b->devWidth, 320);
