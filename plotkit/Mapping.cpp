@@ -148,6 +148,19 @@ void MouseToLogical(GrDesc* graph, POINT* p)
     ReleaseDC(graph->window, dc);
 }
 
+// The font whose height follows a print copy: a text object's, or the label font of the real-time
+// library's alarm marks (101), which its type's font offset reaches though no text accessor does;
+// the marks keep their labels' points in it.
+FontDesc* PrintedFont(ObjDesc* object)
+{
+    if (object->type != 101)
+        return FontBlock(object);
+    const PlotObjectType* kind = FindObjectType(object->type);
+    return kind && kind->fontOffset
+               ? reinterpret_cast<FontDesc*>(reinterpret_cast<BYTE*>(object) + kind->fontOffset)
+               : nullptr;
+}
+
 } // namespace
 
 void WorldToLog(GrDesc* graph, int xAxis, int yAxis, double x, double y, int* lx, int* ly)
@@ -228,7 +241,7 @@ void WINAPI MapGraph(GrDesc* graph, HDC dc)
                                      graph->devHeight;
         for (int n = 1; n <= graph->capacity; ++n)
             if (ObjDesc* o = ObjectAt(graph, n))
-                if (FontDesc* font = FontBlock(o))
+                if (FontDesc* font = PrintedFont(o))
                 {
                     font->logFont.lfHeight = -static_cast<LONG>(font->currentSize * unitsPerPoint * factor);
                     if (o->type == PK_TYPE_TEXT)
@@ -246,7 +259,7 @@ void WINAPI RestoreSize(GrDesc* graph)
     HDC dc = GetMappedDC(graph);
     for (int n = 1; n <= graph->capacity; ++n)
         if (ObjDesc* o = ObjectAt(graph, n))
-            if (FontDesc* font = FontBlock(o))
+            if (FontDesc* font = PrintedFont(o))
             {
                 font->logFont.lfHeight = -PointsToLogSize(graph, dc, font->currentSize);
                 if (o->type == PK_TYPE_TEXT)

@@ -142,8 +142,11 @@ void DrawAlarmMarks(GrDesc* graph, AlarmMarksDesc* object, HDC dc)
     if (onWindow)
         OddPixel(dc, &size, &half, 0);
     const int height = static_cast<int>(size * 0.866);
+    // On paper and in metafiles the label has the font block's height (a print copy's mapping scales
+    // it); on a window the height follows the enlarged size anew.
     FontDesc font = object->font;
-    font.logFont.lfHeight = -PointsToLogSize(graph, dc, object->enlargedSize);
+    if (onWindow)
+        font.logFont.lfHeight = -PointsToLogSize(graph, dc, object->enlargedSize);
     HFONT made = MakeFont(font);
     HGDIOBJ oldFont = made ? SelectObject(dc, made) : nullptr;
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -257,12 +260,20 @@ void PaintAlarmMarks(GrDesc* graph, HDC dc)
     DrawAlarmMarks(graph, object, dc);
 }
 
+// The label font at the enlarged size: its points (which plotkit's print mapping and RestoreSize
+// read from the font block) and its height.
+void SetLabelFont(GrDesc* graph, HDC dc, AlarmMarksDesc* marks)
+{
+    marks->font.currentSize = static_cast<SHORT>(marks->enlargedSize);
+    marks->font.logFont.lfHeight = -PointsToLogSize(graph, dc, marks->enlargedSize);
+}
+
 void RecalcAlarmMarks(GrDesc* graph, HDC dc, RtObjDesc* object, float scale)
 {
     auto* marks = reinterpret_cast<AlarmMarksDesc*>(object);
     marks->enlargedSize =
         static_cast<WORD>(std::max(1, static_cast<int>(marks->enlargedSizeCopy * scale + 0.5f)));
-    marks->font.logFont.lfHeight = -PointsToLogSize(graph, dc, marks->enlargedSize);
+    SetLabelFont(graph, dc, marks);
     marks->pointSize = static_cast<WORD>(std::max(1, static_cast<int>(marks->pointSizeCopy * scale)));
 }
 
@@ -642,7 +653,7 @@ WORD WINAPI WRSetAlarmMarks(GrDesc* graph, int slot, WORD axis, int placement, i
     object->font.text = nullptr;
     object->font.textCapacity = 0;
     object->enlargedSize = object->enlargedSizeCopy = static_cast<WORD>(points * 1.8);
-    object->font.logFont.lfHeight = -PointsToLogSize(graph, dc, object->enlargedSize);
+    SetLabelFont(graph, dc, object);
     CalcAlarmLines(graph, &object->r.rt);
     const int half = std::abs(static_cast<int>(object->font.logFont.lfHeight)) / 2;
     RECT& r = object->r.rt.head.extent;

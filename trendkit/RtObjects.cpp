@@ -70,10 +70,11 @@ void RegisterRtType(const RtObjectType& type)
     plot.copy = CopyThunk;
     plot.release = ReleaseThunk;
     // Every real-time record with text (labels, dynamic text, messages, meters, controls) keeps its
-    // font block right after the real-time head.
+    // font block right after the real-time head; the alarm marks keep their labels' after the marks.
     static_assert(offsetof(MessageDesc, font) == offsetof(DynTextDesc, font) &&
                   offsetof(TimeLabelsDesc, font) == offsetof(DynTextDesc, font));
-    plot.fontOffset = static_cast<UINT>(offsetof(DynTextDesc, font));
+    plot.fontOffset = static_cast<UINT>(type.type == RT_TYPE_ALARM_MARKS ? offsetof(AlarmMarksDesc, font)
+                                                                         : offsetof(DynTextDesc, font));
     if (type.inkArea)
         plot.inkArea = InkAreaThunk;
     plot.laysOutWhileDrawing = type.laysOutWhileDrawing ? 1 : 0;

@@ -57,7 +57,8 @@ struct PlotObjectType
     // The interpreter met the object hidden (a window-bearing object hides its window). May be null.
     void (*hidden)(GrDesc* graph, ObjDesc* object);
     // Bytes from the record's start to its font block, for the types that carry one (the text
-    // accessors reach it there); 0: the block follows the plotkit head directly.
+    // accessors reach it there, and a print copy fitted to the paper scales its height from its
+    // points); 0: the block follows the plotkit head directly.
     UINT fontOffset;
     // The line of member `member` (a trace of a multi-trace object) for the line accessors; null
     // for no such member. May be null: the accessors use the object's own line.

@@ -2,8 +2,10 @@
 // their accessors, and the alarm lines, marks and text that show them.
 #include "TrendkitFixture.h"
 
+#include "testkit/Canvas.h"
 #include "testkit/Image.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace trendkit::test
@@ -202,6 +204,71 @@ TEST_F(AlarmsTest, MarksTakeTheirLabelsAndSitBesideTheirAxis)
     RTRemoteRecalc(graph, graph->buildDc, &marks->r.rt.head, 0.01f);
     EXPECT_EQ(marks->enlargedSize, 1);
     EXPECT_EQ(marks->pointSize, 1);
+}
+
+// A print copy fitted to the paper shrinks the marks' labels with its other texts, and the screen
+// gets them back: proportionate style on 2000 x 2000 pixels at 200 dpi keeps 1498 of 2000 rows of a
+// 4:3 page.
+TEST_F(AlarmsTest, MarksLabelsShrinkOnAFittedPrintCopyAndComeBack)
+{
+    const int slot = DefineSet(1);
+    WRSetAlarm(slot, RT_ALARM_HIGH, 50, "High");
+    const char* label = "HHHHHHHHHHH";
+    WORD number = 0;
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g)
+        { number = WRSetAlarmMarks(g, slot, 1, 0, 8, nullptr, 1, nullptr, "S           HHHHHHHHHHH"); },
+        8); // stretched: the copy fills the paper
+    ASSERT_NE(number, 0);
+    auto* marks = reinterpret_cast<AlarmMarksDesc*>(GetObjDesc(graph, number, nullptr));
+    ASSERT_STREQ(marks->marks[1].label, label);
+    const kel::testkit::Image screen = Repainted(graph);
+    const LONG screenHeight = marks->font.logFont.lfHeight;
+
+    DevDesc* dev = GetDevDesc();
+    dev->printerWidth = dev->printerHeight = 2000;
+    dev->printerDpiX = dev->printerDpiY = 200;
+    top.printStyle = 1;
+    top.maintainAspect = 0;
+    kel::testkit::Canvas paper(2000, 2000);
+    graph->printCopy = paper.Dc();
+    MapGraph(graph, paper.Dc());
+    const double unitsPerPoint =
+        static_cast<double>(dev->screenDpiY) / 72 * graph->logHeight / graph->devHeight;
+    EXPECT_EQ(marks->font.logFont.lfHeight,
+              -static_cast<LONG>(marks->enlargedSize * unitsPerPoint * (1498.0 / 2000)));
+
+    // The High label (red) is printed in that font: as wide as the font makes it on the paper.
+    HFONT font = CreateFontIndirect(&marks->font.logFont);
+    HGDIOBJ old = SelectObject(paper.Dc(), font);
+    SIZE extent{};
+    GetTextExtentPoint32A(paper.Dc(), label, 11, &extent);
+    SelectObject(paper.Dc(), old);
+    DeleteObject(font);
+    POINT ends[2] = {{0, 0}, {extent.cx, 0}};
+    LPtoDP(paper.Dc(), ends, 2);
+    const int labelWidth = ends[1].x - ends[0].x;
+    ObjectInterpreter(graph, paper.Dc());
+    graph->printCopy = nullptr;
+    const kel::testkit::Image printed = paper.Pixels();
+    Keep(printed, "marks_printed");
+    int left = printed.width, right = -1;
+    for (int y = 0; y < printed.height; ++y)
+        for (int x = 0; x < printed.width; ++x)
+        {
+            const DWORD c = printed.Pixel(x, y);
+            if (GetRValue(c) - GetGValue(c) > 80 && GetRValue(c) - GetBValue(c) > 80)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_NEAR(right + 1 - left, labelWidth, labelWidth / 10);
+
+    // After the print the label has its screen height again, in the record and on the screen.
+    RestoreSize(graph);
+    EXPECT_EQ(marks->font.logFont.lfHeight, screenHeight);
+    EXPECT_EQ(kel::testkit::CountDifferences(screen, Repainted(graph), 0), 0);
 }
 
 TEST_F(AlarmsTest, AlarmTextIsCheckedAndNamesTheStandingAlarm)
