@@ -201,6 +201,10 @@ TEST_F(AlarmsTest, MarksTakeTheirLabelsAndSitBesideTheirAxis)
     EXPECT_EQ(marks->enlargedSize, 28);
     EXPECT_EQ(marks->pointSize, 16);
     EXPECT_EQ(marks->font.logFont.lfHeight, -PointsToLogSize(graph, graph->buildDc, 28));
+    top.printStyle = 1;
+    top.maintainAspect = 0;
+    RestoreSize(graph); // as after a print fitted to the paper: the re-scaled size stays
+    EXPECT_EQ(marks->font.logFont.lfHeight, -PointsToLogSize(graph, graph->buildDc, 28));
     RTRemoteRecalc(graph, graph->buildDc, &marks->r.rt.head, 0.01f);
     EXPECT_EQ(marks->enlargedSize, 1);
     EXPECT_EQ(marks->pointSize, 1);
