@@ -659,7 +659,7 @@ void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
         SampleToPixels(graph, s, s->ringIndex);
         InvalidateScrollBars(graph, s, oldStart, oldFirst, newStart);
         s->start = newStart;
-        ShiftAttachedLabels(graph, s, s->jumpSpan);
+        AdvanceTimeLabels(graph, s, s->jumpSpan);
         s->position = s->kept + 2;
         return;
     }

@@ -913,7 +913,8 @@ bool ApplyScrollRescale(GrDesc* graph, ScrollDesc* s, int newPoints, float range
     default:
         break;
     }
-    if (shift != 0 && kase != 7)
+    // A screen pre-filled at its own point count (creation, a new set) keeps its labels.
+    if (shift != 0 && kase != 7 && newPoints != s->points)
         ShiftAttachedLabels(graph, s, shift);
     s->previous = s->ringIndex - 1;
     if (s->ringCount >= static_cast<UINT>(newPoints))
