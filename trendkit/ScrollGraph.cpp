@@ -152,7 +152,11 @@ void RescaleScrollObj(GrDesc* graph, ScrollDesc* s, float span)
         return;
     if (newPoints == s->points)
     {
-        ApplyScrollRescale(graph, s, newPoints, span, 0);
+        const TimeLabelHooks& hooks = TimeLabels();
+        const WORD labels =
+            hooks.find ? hooks.find(graph, s->r.direction == 1 ? s->r.rt.head.xAxis : s->r.rt.head.yAxis) : 0;
+        if (!labels || !hooks.followHistoryStart || !hooks.followHistoryStart(graph, labels, s))
+            ApplyScrollRescale(graph, s, newPoints, span, 0);
         return;
     }
     DynDataSetDesc* set = s->r.rt.dataSet;
