@@ -97,6 +97,8 @@ void DynTextAutoWidth(GrDesc* graph, DynTextDesc* object)
         r.bottom = r.top + rh * rows + rh / 3 + 2 * object->marginY;
 }
 
+} // namespace
+
 void DynTextAutoHeight(DynTextDesc* object)
 {
     RECT& r = object->rt.head.extent;
@@ -108,6 +110,9 @@ void DynTextAutoHeight(DynTextDesc* object)
     else if (r.bottom == 0)
         r.bottom = r.top + (4 * rh) / 3 + 2 * object->marginY;
 }
+
+namespace
+{
 
 int ValuePalette(const DynTextDesc* object, int i)
 {
