@@ -456,9 +456,9 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
     ++graph->realTimeCount;
     if (graph->page)
         graph->page->hasRealTimeObjects = 1;
-    // A set that already holds history fills the screen with its newest samples.
-    if (!IsLogic(s) && s->r.rt.head.subKind != SCROLL_VARIABLE &&
-        !(s->r.rt.head.type == RT_TYPE_SCROLL && s->r.rt.head.subKind == SCROLL_SWEEP) && set->ring &&
+    // A set that already holds history fills the screen with its newest samples. The variable scroll
+    // keeps each sample's place on the screen where the history holds the time since the one before.
+    if (!IsLogic(s) && s->r.rt.head.subKind != SCROLL_VARIABLE && set->ring &&
         (set->wrapped || set->writeIndex > 1))
     {
         if (!xy)

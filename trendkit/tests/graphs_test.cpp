@@ -563,6 +563,34 @@ TEST_F(GraphsTest, SweepGraphRestartsAtTheEdgeLikeARepaint)
     EXPECT_GT(ExtentOf(image, RGB(0, 0, 0)).count, 100);
 }
 
+TEST_F(GraphsTest, SweepGraphOnASetWithHistoryStartsWithItsNewestSamples)
+{
+    const int slot = DefineSet(1, 100);
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, nullptr);
+    }
+    WORD number = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g) { number = WRSetSweepGraph(g, slot, 100.0f / 40, 1, 0, 0, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    EXPECT_EQ(s->position, 10);
+    EXPECT_FLOAT_EQ(s->values[0], Wave(0));
+    EXPECT_FLOAT_EQ(s->values[9], Wave(9));
+    ExpectLikeRepaint(graph, "sweep_history");
+    for (int i = 10; i < 60; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, graph);
+        if (i == 20 || i == 45 || i == 59)
+            ExpectLikeRepaint(graph, "sweep_history_" + std::to_string(i));
+    }
+    EXPECT_EQ(s->position, 60 - 41);
+    EXPECT_FLOAT_EQ(s->values[18], Wave(59));
+}
+
 // Several samples per pixel: 3001 positions over a plot some 500 pixels wide (or 380 high). Each
 // update erases and draws within columns that older samples share, so what it leaves must still
 // equal a repaint, before the first wrap, at it and after it, whatever the line mode, with the sweep
