@@ -271,6 +271,17 @@ TEST_F(DataSetsTest, ABlockFeedsEverySampleAndLeavesTheSetOnItsLast)
     WRUpdateBlockData(slot, block, 0, nullptr);
     WRUpdateBlockData(slot, block, -4, nullptr);
     EXPECT_EQ(GetDynDataSet(slot)->writeIndex, 3u);
+
+    // A set that no object shows ends on the block's last sample too, and is judged on it.
+    const int unbound = DefineSet(1, 8);
+    WRSetAlarm(unbound, RT_ALARM_HIGH, 10, "High");
+    AlarmCalls().clear();
+    const float alone[] = {12, 3, 14};
+    WRUpdateBlockData(unbound, alone, 3, nullptr);
+    WRGetLastData(unbound, &current, &previous);
+    EXPECT_EQ(current, 14);
+    EXPECT_EQ(previous, 3);
+    EXPECT_EQ(AlarmCalls(), (std::vector<AlarmCall>{{unbound, 0, RT_ALARM_HIGH, 14, 1}}));
 }
 
 TEST_F(DataSetsTest, BlocksOfPairsNeverRunPastTheSetsValues)
