@@ -268,6 +268,12 @@ bool BarChangeRect(GrDesc* graph, int direction, int catLow, int catHigh, int be
         GrowRect(&r, 1, 1);
     if (bordered)
         GrowRect(&r, 1, 1);
+    // The plot's left column is the value axis's: a repaint of the strip leaves it to the axis.
+    POINT inner{plot.left + px, plot.top};
+    LPtoDP(graph->buildDc, &inner, 1);
+    r.left = std::max(r.left, inner.x);
+    if (r.right <= r.left)
+        return false;
     *out = r;
     return true;
 }
