@@ -155,6 +155,8 @@ TEST_F(TimeAxisTest, LabelsMoveOnlyWithTheJumpsOfTheObjectsAttachedToThem)
     feedToJumps(b, 2);
     EXPECT_FLOAT_EQ(l->liveStart, 100) << "nothing attached";
     ASSERT_EQ(WRStartTimeLabelsUpdate(graph, labels, bars), 1);
+    EXPECT_EQ(WRStartTimeLabelsUpdate(graph, labels, bars), 1) << "attached once all the same";
+    EXPECT_EQ(b->timeLabels[1], 0);
     feedToJumps(b, 2);
     EXPECT_FLOAT_EQ(l->liveStart, 100 + 2 * b->jumpSpan);
 
