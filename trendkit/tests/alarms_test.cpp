@@ -258,8 +258,8 @@ TEST_F(AlarmsTest, AlarmTextWithoutABottomIsAsHighAsItsRowsOfText)
         GrDesc* graph = RangedGraph(
             [&](GrDesc* g)
             {
-                number = WRSetAlarmText(g, c.slot, c.index, 0.1f, 0.1f, 0.9f, 0, -1, 0, -1, nullptr, nullptr, 0,
-                                        c.layout);
+                number = WRSetAlarmText(g, c.slot, c.index, 0.1f, 0.1f, 0.9f, 0, -1, 0, -1, nullptr, nullptr,
+                                        0, c.layout);
             });
         ASSERT_NE(number, 0);
         auto* text = reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, number, nullptr));

@@ -572,8 +572,9 @@ TEST_F(GraphsTest, SweepGraphOnASetWithHistoryStartsWithItsNewestSamples)
         WRUpdateData(slot, &v, nullptr);
     }
     WORD number = 0;
-    GrDesc* graph = WhiteGraph(
-        [&](GrDesc* g) { number = WRSetSweepGraph(g, slot, 100.0f / 40, 1, 0, 0, kStyles, kWidths, kRedIndex); });
+    GrDesc* graph =
+        WhiteGraph([&](GrDesc* g)
+                   { number = WRSetSweepGraph(g, slot, 100.0f / 40, 1, 0, 0, kStyles, kWidths, kRedIndex); });
     ASSERT_NE(number, 0);
     ScrollDesc* s = Record(graph, number);
     EXPECT_EQ(s->position, 10);

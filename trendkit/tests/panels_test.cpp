@@ -235,7 +235,8 @@ TEST_F(PanelsTest, AnnunciatorCellsKeepTheirTextsInsideInEveryFrameStyle)
                     << cell.top << ".." << cell.bottom;
             }
             // The alarm text's box is one row of its text, as any alarm text made without a bottom.
-            auto* alarm = reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, WRGetAnnAlm(graph, ann, i), nullptr));
+            auto* alarm =
+                reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, WRGetAnnAlm(graph, ann, i), nullptr));
             EXPECT_EQ(alarm->rt.head.extent.bottom - alarm->rt.head.extent.top, 4 * alarm->textHeight / 3);
         }
         WRUpdateData(slot, quiet, graph);
