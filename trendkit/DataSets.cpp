@@ -531,6 +531,10 @@ void WINAPI WRReconnectDynDataSet(GrDesc* graph, WORD number, int slot)
         ErrHdlr(PK_MSG_ILLEGAL_EDIT, 2, kName);
         return;
     }
+    // A graph that shows history goes back to live drawing first, its labels moved on as a resume does.
+    if (ScrollDesc* s = type == RT_TYPE_SCROLL || type == RT_TYPE_XY ? AsScroll(head) : nullptr;
+        s && s->frozen)
+        WRResumeScroll(graph, number);
     auto* object = reinterpret_cast<RtObjDesc*>(head);
     if (object->dataSet == set)
         return;

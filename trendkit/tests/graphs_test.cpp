@@ -1028,16 +1028,24 @@ TEST_F(GraphsTest, DeletingAFrozenGraphReleasesTheLiveSet)
 
 TEST_F(GraphsTest, ReconnectingAFrozenGraphReturnsItToLiveDrawing)
 {
+    const TimeLabelHooks hooks = TimeLabels();
     const int first = DefineSet(1, 300), second = DefineSet(1, 300);
     WORD number = 0;
     GrDesc* graph = WhiteGraph(
         [&](GrDesc* g) { number = WRSetScrollGraph(g, first, 2, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); });
+    ScrollDesc* s = Record(graph, number);
+    s->timeLabels[0] = 7; // as the time axis attaches its labels
     Feed(first, graph, 0, 120, Index);
     Feed(second, nullptr, 0, 80, Quarter);
     float used = 0;
     ASSERT_EQ(WRShowHist(graph, number, 20, 0, &used), 1);
+    // Live samples missed while history was shown: the labels move on by them, as a resume has it.
+    Feed(first, graph, 120, 130, Index);
+    const int missed = 10 - (s->points - s->positionAtFreeze);
+    RecordLabelShifts();
     WRReconnectDynDataSet(graph, number, second);
-    ScrollDesc* s = Record(graph, number);
+    EXPECT_EQ(labelCalls, (std::vector<std::string>{"freeze 7 0", "shift 7 " + std::to_string(missed * 2)}));
+    TimeLabels() = hooks;
     EXPECT_EQ(s->frozen, 0);
     EXPECT_EQ(s->r.rt.dataSet, GetDynDataSet(second));
     EXPECT_EQ(GetDynDataSet(first)->useCount, 0);
