@@ -563,7 +563,7 @@ TEST_F(GraphsTest, SweepGraphRestartsAtTheEdgeLikeARepaint)
     EXPECT_GT(ExtentOf(image, RGB(0, 0, 0)).count, 100);
 }
 
-TEST_F(GraphsTest, SweepGraphOnASetWithHistoryStartsWithItsNewestSamples)
+TEST_F(GraphsTest, ASweepGraphOnASetWithHistoryStartsWithItsNewestSamplesAVariableOneEmpty)
 {
     const int slot = DefineSet(1, 100);
     for (int i = 0; i < 10; ++i)
@@ -590,6 +590,19 @@ TEST_F(GraphsTest, SweepGraphOnASetWithHistoryStartsWithItsNewestSamples)
     }
     EXPECT_EQ(s->position, 60 - 41);
     EXPECT_FLOAT_EQ(s->values[18], Wave(59));
+
+    // A variable scroll graph places each sample by its own time step: it starts empty.
+    const int timed = DefineSet(2, 100);
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v[2] = {Wave(i), 1};
+        WRUpdateData(timed, v, nullptr);
+    }
+    WORD variable = 0;
+    GrDesc* other = WhiteGraph(
+        [&](GrDesc* g) { variable = WRSetVarScroll(g, timed, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(variable, 0);
+    EXPECT_EQ(Record(other, variable)->position, 0);
 }
 
 // Several samples per pixel: 3001 positions over a plot some 500 pixels wide (or 380 high). Each
