@@ -4,6 +4,7 @@
 #include "Meters.h"
 #include "TrendkitFixture.h"
 #include "testkit/Image.h"
+#include "testkit/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,9 @@ protected:
         return false;
     }
 
-    static WORD Needle(GrDesc* g, int slot, int index, int start, int end, float minimum = 0, float maximum = 100,
-                       int style = 0, const int* colours = nullptr, float step = 20, int tickPosition = 0)
+    static WORD Needle(GrDesc* g, int slot, int index, int start, int end, float minimum = 0,
+                       float maximum = 100, int style = 0, const int* colours = nullptr, float step = 20,
+                       int tickPosition = 0)
     {
         static const int kRed[5] = {12, 9, 10, 11, 13};
         return WRSetMeter(g, slot, index, minimum, maximum, 0.5f, 0.5f, 0.6f, start, end, style,
@@ -94,7 +96,8 @@ TEST_F(MetersTest, ValuesMapToAnglesFromTheMaximumAtTheStart)
         [&](GrDesc* g)
         {
             for (size_t i = 0; i < std::size(cases); ++i)
-                numbers[i] = Needle(g, slot, 0, cases[i].start, cases[i].end, cases[i].minimum, cases[i].maximum);
+                numbers[i] =
+                    Needle(g, slot, 0, cases[i].start, cases[i].end, cases[i].minimum, cases[i].maximum);
         });
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -191,6 +194,29 @@ TEST_F(MetersTest, SoundValuesOnlyAndAStepOfZeroStillEndsTheScale)
     Repainted(graph);
 }
 
+TEST_F(MetersTest, AMissingMeterIsReportedByTheGettersOfTicksCentreAndAnglesAndTheirChangersOnly)
+{
+    const int slot = DefineSet(1);
+    WORD number = 0;
+    GrDesc* graph = MeterGraph([&](GrDesc* g) { number = Needle(g, slot, 0, 0, 180); });
+    ASSERT_NE(number, 0);
+    const WORD none = static_cast<WORD>(number + 40);
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("Bad object handle").Reply(IDYES).Times(5);
+    float f = 0;
+    int i = 0, j = 0;
+    EXPECT_EQ(WRGetMeterTicks(graph, none, &f, &f, &i, &j), 0);
+    EXPECT_EQ(WRGetMeterCenter(graph, none, &f, &f, &f), 0);
+    EXPECT_EQ(WRChangeMeterCenter(graph, none, 0.5f, 0.5f, 0.5f, 0), 0);
+    EXPECT_EQ(WRGetMeterAngles(graph, none, &i, &j), 0);
+    EXPECT_EQ(WRChangeMeterAngles(graph, none, 0, 90, 0), 0);
+    // These give 0, or nothing, without a word.
+    EXPECT_EQ(WRChangeMeterRange(graph, none, 0, 10, 0, 0), 0);
+    EXPECT_EQ(WRGetMeterRange(graph, none, &f, &f, nullptr), 0);
+    EXPECT_EQ(WRChangeMeterTicks(graph, none, 0.05f, 5, 1, 0, 0), 0);
+    WRSetMeterBorder(graph, none, 0.5f, 0.5f, 0.5f, 0.5f, 0, 1, 0, 1);
+}
+
 TEST_F(MetersTest, NeedlePieAndArcMetersDrawTheirValuesAndUpdatesMatchARepaint)
 {
     const int slot = DefineSet(1);
@@ -200,12 +226,12 @@ TEST_F(MetersTest, NeedlePieAndArcMetersDrawTheirValuesAndUpdatesMatchARepaint)
         [&](GrDesc* g)
         {
             const int colours[1] = {12};
-            needle = WRSetMeter(g, slot, 0, 0, 100, 0.14f, 0.4f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4, 0,
-                                1, 1, 1, 0, 1, 0, zones);
-            pie = WRSetPieMeter(g, slot, 0, 0, 100, 0, 0.5f, 0.4f, 0.2f, 30, 150, 9, 7, 0.05f, 25, 0, 4, 0, 1, 0,
-                                0, nullptr);
-            arc = WRSetArcMeter(g, slot, 0, 0, 100, 0, 0.86f, 0.4f, 0.2f, 225, 315, 10, 8, 0, 0.05f, 50, 1, 0, 0, 1,
-                                1, 1, 0, 0, 0, nullptr);
+            needle = WRSetMeter(g, slot, 0, 0, 100, 0.14f, 0.4f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4,
+                                0, 1, 1, 1, 0, 1, 0, zones);
+            pie = WRSetPieMeter(g, slot, 0, 0, 100, 0, 0.5f, 0.4f, 0.2f, 30, 150, 9, 7, 0.05f, 25, 0, 4, 0, 1,
+                                0, 0, nullptr);
+            arc = WRSetArcMeter(g, slot, 0, 0, 100, 0, 0.86f, 0.4f, 0.2f, 225, 315, 10, 8, 0, 0.05f, 50, 1, 0,
+                                0, 1, 1, 1, 0, 0, 0, nullptr);
         });
     ASSERT_NE(needle, 0);
     ASSERT_NE(pie, 0);
@@ -253,8 +279,8 @@ TEST_F(MetersTest, NeedleUpdatesTouchOnlyTheNeedlesAndEndAsARepaint)
             GrDesc* graph = MeterGraph(
                 [&](GrDesc* g)
                 {
-                    number = WRSetMeter(g, slot, index, 0, 100, 0.5f, 0.5f, 0.6f, 20, 160, style, colours, 0.05f,
-                                        20, 1, 0, 4, 0, 1, 2, 1, 0, 0, 0, nullptr);
+                    number = WRSetMeter(g, slot, index, 0, 100, 0.5f, 0.5f, 0.6f, 20, 160, style, colours,
+                                        0.05f, 20, 1, 0, 4, 0, 1, 2, 1, 0, 0, 0, nullptr);
                 });
             ASSERT_NE(number, 0);
             MeterDesc* m = Meter(graph, number);
@@ -300,8 +326,8 @@ TEST_F(MetersTest, ARoundBlackFaceLeavesTheGraphAroundItAndABlackBorderShows)
         [&](GrDesc* g)
         {
             const int colours[1] = {15};
-            number = WRSetMeter(g, slot, 0, 0, 100, 0.5f, 0.5f, 0.5f, 0, 180, 0, colours, 0.05f, 20, 1, 0, 0, 0, 0,
-                                0, 1, 0, 0, 0, nullptr);
+            number = WRSetMeter(g, slot, 0, 0, 100, 0.5f, 0.5f, 0.5f, 0, 180, 0, colours, 0.05f, 20, 1, 0, 0,
+                                0, 0, 0, 1, 0, 0, 0, nullptr);
             WRSetMeterBorder(g, number, 0.5f, 0.5f, 0.6f, 0.6f, kBlack, 3, 0, 3);
         });
     ASSERT_NE(number, 0);
