@@ -62,9 +62,8 @@ protected:
         return false;
     }
 
-    static WORD Needle(GrDesc* g, int slot, int index, int start, int end, float minimum = 0,
-                       float maximum = 100, int style = 0, const int* colours = nullptr, float step = 20,
-                       int tickPosition = 0)
+    static WORD Needle(GrDesc* g, int slot, int index, int start, int end, float minimum = 0, float maximum = 100,
+                       int style = 0, const int* colours = nullptr, float step = 20, int tickPosition = 0)
     {
         static const int kRed[5] = {12, 9, 10, 11, 13};
         return WRSetMeter(g, slot, index, minimum, maximum, 0.5f, 0.5f, 0.6f, start, end, style,
@@ -96,8 +95,7 @@ TEST_F(MetersTest, ValuesMapToAnglesFromTheMaximumAtTheStart)
         [&](GrDesc* g)
         {
             for (size_t i = 0; i < std::size(cases); ++i)
-                numbers[i] =
-                    Needle(g, slot, 0, cases[i].start, cases[i].end, cases[i].minimum, cases[i].maximum);
+                numbers[i] = Needle(g, slot, 0, cases[i].start, cases[i].end, cases[i].minimum, cases[i].maximum);
         });
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -226,12 +224,12 @@ TEST_F(MetersTest, NeedlePieAndArcMetersDrawTheirValuesAndUpdatesMatchARepaint)
         [&](GrDesc* g)
         {
             const int colours[1] = {12};
-            needle = WRSetMeter(g, slot, 0, 0, 100, 0.14f, 0.4f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4,
-                                0, 1, 1, 1, 0, 1, 0, zones);
-            pie = WRSetPieMeter(g, slot, 0, 0, 100, 0, 0.5f, 0.4f, 0.2f, 30, 150, 9, 7, 0.05f, 25, 0, 4, 0, 1,
-                                0, 0, nullptr);
-            arc = WRSetArcMeter(g, slot, 0, 0, 100, 0, 0.86f, 0.4f, 0.2f, 225, 315, 10, 8, 0, 0.05f, 50, 1, 0,
-                                0, 1, 1, 1, 0, 0, 0, nullptr);
+            needle = WRSetMeter(g, slot, 0, 0, 100, 0.14f, 0.4f, 0.2f, 0, 180, 2, colours, 0.06f, 20, 1, 0, 4, 0,
+                                1, 1, 1, 0, 1, 0, zones);
+            pie = WRSetPieMeter(g, slot, 0, 0, 100, 0, 0.5f, 0.4f, 0.2f, 30, 150, 9, 7, 0.05f, 25, 0, 4, 0, 1, 0,
+                                0, nullptr);
+            arc = WRSetArcMeter(g, slot, 0, 0, 100, 0, 0.86f, 0.4f, 0.2f, 225, 315, 10, 8, 0, 0.05f, 50, 1, 0, 0, 1,
+                                1, 1, 0, 0, 0, nullptr);
         });
     ASSERT_NE(needle, 0);
     ASSERT_NE(pie, 0);
@@ -279,8 +277,8 @@ TEST_F(MetersTest, NeedleUpdatesTouchOnlyTheNeedlesAndEndAsARepaint)
             GrDesc* graph = MeterGraph(
                 [&](GrDesc* g)
                 {
-                    number = WRSetMeter(g, slot, index, 0, 100, 0.5f, 0.5f, 0.6f, 20, 160, style, colours,
-                                        0.05f, 20, 1, 0, 4, 0, 1, 2, 1, 0, 0, 0, nullptr);
+                    number = WRSetMeter(g, slot, index, 0, 100, 0.5f, 0.5f, 0.6f, 20, 160, style, colours, 0.05f,
+                                        20, 1, 0, 4, 0, 1, 2, 1, 0, 0, 0, nullptr);
                 });
             ASSERT_NE(number, 0);
             MeterDesc* m = Meter(graph, number);
@@ -326,8 +324,8 @@ TEST_F(MetersTest, ARoundBlackFaceLeavesTheGraphAroundItAndABlackBorderShows)
         [&](GrDesc* g)
         {
             const int colours[1] = {15};
-            number = WRSetMeter(g, slot, 0, 0, 100, 0.5f, 0.5f, 0.5f, 0, 180, 0, colours, 0.05f, 20, 1, 0, 0,
-                                0, 0, 0, 1, 0, 0, 0, nullptr);
+            number = WRSetMeter(g, slot, 0, 0, 100, 0.5f, 0.5f, 0.5f, 0, 180, 0, colours, 0.05f, 20, 1, 0, 0, 0, 0,
+                                0, 1, 0, 0, 0, nullptr);
             WRSetMeterBorder(g, number, 0.5f, 0.5f, 0.6f, 0.6f, kBlack, 3, 0, 3);
         });
     ASSERT_NE(number, 0);
