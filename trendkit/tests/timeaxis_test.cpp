@@ -466,6 +466,7 @@ TEST_F(TimeAxisTest, DynamicGridSurvivesDegenerateSteps)
             EXPECT_EQ(WRDynGrid(g, 0, 0, 0), 0);
         });
     ASSERT_TRUE(grid && zero);
+    EXPECT_EQ(graph->realTimeCount, 0) << "grids are not among the objects that follow samples";
     // A step far below a logical unit: major lines two device pixels apart.
     const Image image = Repainted(graph);
     RECT plot = graph->plot;
