@@ -4,6 +4,8 @@
 #include "AutoGraph.h"
 #include "Bargraphs.h"
 #include "TrendkitFixture.h"
+
+#include "PlotkitExtension.h"
 #include "testkit/Image.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,13 @@ TEST_F(BuildersTest, AutoBargraphHorizontalAndWithoutAlarms)
     EXPECT_EQ(ObjectType(graph, out[1]), PK_TYPE_AXIS);
     EXPECT_EQ(ObjectType(graph, out[8]), RT_TYPE_DYN_TEXT);
     EXPECT_EQ(ObjectType(graph, out[7]), PK_TYPE_LEGEND);
+    // The legend right of the plot holds each label whole behind its sample and gaps.
+    ObjDesc* legend = GetObjDesc(graph, out[7], nullptr);
+    PlotLegendLayout layout{};
+    ASSERT_TRUE(PlotGetLegendLayout(legend, &layout));
+    ASSERT_GT(layout.longestWidth, 0);
+    EXPECT_GE(legend->extent.right - legend->extent.left, layout.fx * 9 / 2 + layout.longestWidth);
+    EXPECT_LE(legend->extent.right, graph->logWidth);
     BarsDesc* bars = AsBars(GetObjDesc(graph, number, nullptr));
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->r.direction, 0);
