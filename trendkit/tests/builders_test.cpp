@@ -211,6 +211,22 @@ TEST_F(BuildersTest, AutoBargraphBuildsVerticalBarsWithAlarms)
     EXPECT_EQ(image.Pixel(plot.right - 3, y), fills[3]);
 }
 
+TEST_F(BuildersTest, AutoBargraphWithoutLabelsKeepsRoomForItsValuesBelowThePlot)
+{
+    const int slot = WRDefineDynDataSet("Unlabelled", 3, "mbar", nullptr, 10);
+    WORD out[11];
+    GrDesc* graph =
+        Built([&](GrDesc* g)
+              { WRSetAutoBargraph(g, slot, 0, 10, 0, 0, 1, 0, 0, 0, nullptr, nullptr, nullptr, out); });
+    EXPECT_EQ(out[7], 0) << "no labels, no legend";
+    ObjDesc* values = GetObjDesc(graph, out[8], nullptr);
+    ASSERT_NE(values, nullptr);
+    // A row of text under the plot, its numbers on the graph.
+    const RECT& box = values->extent;
+    EXPECT_GT(box.top, graph->plot.bottom);
+    EXPECT_LE((box.top + box.bottom) / 2, graph->logHeight);
+}
+
 TEST_F(BuildersTest, AutoBargraphHorizontalAndWithoutAlarms)
 {
     const int slot = Labelled(3, nullptr, "A");
