@@ -5,6 +5,7 @@
 #include "TrendkitFixture.h"
 #include "testkit/Image.h"
 #include "testkit/RecordingDevice.h"
+#include "testkit/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -752,6 +753,41 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
         EXPECT_LT(drawn, 4u * 640 + 100);
         EXPECT_LT(all, cases[k].channels * (4u * 640 + 100));
     }
+}
+
+TEST_F(GraphsTest, ATimeRangeTooLargeForTheScreenIsTakenBackAndTheGraphGoesOn)
+{
+    const int slot = DefineSet(1);
+    WORD number = 0;
+    GrDesc* graph =
+        WhiteGraph([&](GrDesc* g)
+                   { number = WRSetScrollGraph(g, slot, 0.01f, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    const int points = s->points;
+    for (int i = 0; i < 50; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, graph);
+    }
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("Range is too large").Reply(IDYES);
+        WGChangeAxisRange(graph, 1, 0, 400, TRUE);
+    }
+    float low = 0, high = 0;
+    WGGetAxisRange(graph, 1, &low, &high, nullptr);
+    EXPECT_FLOAT_EQ(low, 0);
+    EXPECT_FLOAT_EQ(high, 100);
+    EXPECT_EQ(s->points, points);
+    EXPECT_FLOAT_EQ(s->r.xHigh, 100);
+    for (int i = 50; i < 100; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, graph);
+    }
+    EXPECT_EQ(s->position, 100);
+    ExpectLikeRepaint(graph, "scroll_range_refused");
 }
 
 TEST_F(GraphsTest, VariableScrollGraphTakesItsTimeStepsFromTheData)
