@@ -723,7 +723,7 @@ WORD WINAPI WRSetAlarmText(GrDesc* graph, int slot, int index, float left, float
                                                 : object->widest + object->textHeight;
     }
     if (bottom == 0)
-        r.bottom = r.top + (object->layout == 1 ? 1 : cells) * object->textHeight * 2;
+        DynTextAutoHeight(object);
     else
         r.bottom = static_cast<int>(graph->logHeight * bottom);
     object->align = TA_BASELINE;

@@ -323,7 +323,6 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
     ov -= 0.11f * ch;
     oa -= 0.11f * ch;
 
-    const float textNorm = PointsToLogSize(graph, dc, p) / lh; // the texts' height
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
         {
@@ -364,15 +363,11 @@ void WINAPI WRSetAnnun(GrDesc* graph, int slot, int digits, int decimals, const 
                 a->units[i] = static_cast<SHORT>(WGTextNorm(graph, dc, set->units, (x1 + x2) / 2, top + ou, 6, 0));
             if (alarm)
             {
-                // The alarm text's box, two text heights round its text, ends inside the cell: it is
-                // cut to the cell's inner edge evenly about the text, which keeps its place.
-                const float centre = top + oa + textNorm, bottom = std::min(top + oa + 2 * textNorm, y2 - my);
-                const float half = std::max(bottom - centre, 0.0f);
+                // Its box is fitted to one row of text, which the cell's fit leaves room for.
                 const int colours[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
-                a->alarms[i] = static_cast<SHORT>(
-                    WRSetAlarmText(graph, slot, i, (x1 + x2 - alarmNorm - cw / 2) / 2, centre - half,
-                                   (x1 + x2 + alarmNorm + cw / 2) / 2, centre + half, -1, 1, background,
-                                   nullptr, colours, 6, 0));
+                a->alarms[i] = static_cast<SHORT>(WRSetAlarmText(
+                    graph, slot, i, (x1 + x2 - alarmNorm - cw / 2) / 2, top + oa,
+                    (x1 + x2 + alarmNorm + cw / 2) / 2, 0, -1, 1, background, nullptr, colours, 6, 0));
             }
         }
     WGSetTextByName(T, style.face, style.points, style.flags);

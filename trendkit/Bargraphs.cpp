@@ -268,6 +268,12 @@ bool BarChangeRect(GrDesc* graph, int direction, int catLow, int catHigh, int be
         GrowRect(&r, 1, 1);
     if (bordered)
         GrowRect(&r, 1, 1);
+    // The plot's left column is the value axis's: a repaint of the strip leaves it to the axis.
+    POINT inner{plot.left + px, plot.top};
+    LPtoDP(graph->buildDc, &inner, 1);
+    r.left = std::max(r.left, inner.x);
+    if (r.right <= r.left)
+        return false;
     *out = r;
     return true;
 }
@@ -659,7 +665,7 @@ void ScrollBargraphUpdate(GrDesc* graph, RtObjDesc* object)
         SampleToPixels(graph, s, s->ringIndex);
         InvalidateScrollBars(graph, s, oldStart, oldFirst, newStart);
         s->start = newStart;
-        ShiftAttachedLabels(graph, s, s->jumpSpan);
+        AdvanceTimeLabels(graph, s, s->jumpSpan);
         s->position = s->kept + 2;
         return;
     }

@@ -446,6 +446,8 @@ void WINAPI WRUpdateBinaryData(int slot, WORD bits, GrDesc* graph)
     UpdateBits(slot, bits, graph);
 }
 
+// Both take the 16-bit path of WRUpdateBinaryData: bits 16..31 never reach the word, as no message
+// object can show them.
 void WINAPI WRSetBit(int slot, int bit, int on, GrDesc* graph)
 {
     if (bit < 0 || bit >= 32 || GetDynDataSet(slot) == nullptr)
@@ -455,14 +457,14 @@ void WINAPI WRSetBit(int slot, int bit, int on, GrDesc* graph)
         word |= 1u << bit;
     else
         word &= ~(1u << bit);
-    UpdateBits(slot, word, graph);
+    WRUpdateBinaryData(slot, static_cast<WORD>(word), graph);
 }
 
 void WINAPI WRSetBitExclusive(int slot, int bit, GrDesc* graph)
 {
     if (bit < 0 || bit >= 32)
         return;
-    UpdateBits(slot, 1u << bit, graph);
+    WRUpdateBinaryData(slot, static_cast<WORD>(1u << bit), graph);
 }
 
 int WINAPI WRGetMinMaxValues(int slot, int index, float* min, float* max)
@@ -529,6 +531,10 @@ void WINAPI WRReconnectDynDataSet(GrDesc* graph, WORD number, int slot)
         ErrHdlr(PK_MSG_ILLEGAL_EDIT, 2, kName);
         return;
     }
+    // A graph that shows history goes back to live drawing first, its labels moved on as a resume does.
+    if (ScrollDesc* s = type == RT_TYPE_SCROLL || type == RT_TYPE_XY ? AsScroll(head) : nullptr;
+        s && s->frozen)
+        WRResumeScroll(graph, number);
     auto* object = reinterpret_cast<RtObjDesc*>(head);
     if (object->dataSet == set)
         return;

@@ -351,9 +351,7 @@ WORD WINAPI WRDynGrid(GrDesc* graph, int axisNumber, int kind, int period)
     const WORD number = CommitRTObject(graph);
     if (number == 0)
         return 0;
-    ++graph->realTimeCount;
-    if (graph->page)
-        graph->page->hasRealTimeObjects = 1;
+    // The grid follows paints and its period, not samples: the data-set fan-out need not look for it.
     if (period > 0)
         SetObjTimeUpdate(graph, number, static_cast<WORD>(std::min(period, 0xFFFF)));
     return number;

@@ -1,5 +1,6 @@
 // Dynamic legend: a plotkit legend bound to a real-time object whose entries take their sample and
 // text colours from that object each time they are drawn, so the legend follows the live object.
+#include "Bargraphs.h"
 #include "ScrollGraph.h"
 
 #include "PlotkitExtension.h"
@@ -236,11 +237,26 @@ void DynLegendPaint(GrDesc* graph, HDC dc)
             }
             else if (bars)
             {
-                HBRUSH brush = CreateSolidBrush(colour);
-                HGDIOBJ old = SelectObject(dc, brush);
+                // As the bar is drawn: its border pen (else a pen of its colour) and its hatch.
+                const BarsDesc* b = AsBars(bound);
+                const int bar = i - 1;
+                const bool bordered = b && b->borders && b->borders[bar].paletteIndex >= 0;
+                const LOGPEN border =
+                    bordered ? PenOfLine(b->borders[bar]) : LOGPEN{PS_SOLID, {0, 0}, colour};
+                HPEN outline = CreatePenIndirect(&border);
+                HBRUSH brush = CreateBarBrush(dc, b ? b->hatches[bar] : -1, colour);
+                HGDIOBJ oldPen =
+                    SelectObject(dc, outline ? static_cast<HGDIOBJ>(outline) : GetStockObject(BLACK_PEN));
+                HGDIOBJ oldBrush =
+                    SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
                 Rectangle(dc, x, y + 8 * h / 15 - h, x + s, y + 8 * h / 15);
-                SelectObject(dc, old);
-                DeleteObject(brush);
+                SelectObject(dc, oldBrush);
+                SelectObject(dc, oldPen);
+                if (brush)
+                    DeleteObject(brush);
+                if (outline)
+                    DeleteObject(outline);
+                SetBkMode(dc, TRANSPARENT);
             }
         }
         if (legendFont->colorIndex >= 0)

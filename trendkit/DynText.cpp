@@ -97,6 +97,8 @@ void DynTextAutoWidth(GrDesc* graph, DynTextDesc* object)
         r.bottom = r.top + rh * rows + rh / 3 + 2 * object->marginY;
 }
 
+} // namespace
+
 void DynTextAutoHeight(DynTextDesc* object)
 {
     RECT& r = object->rt.head.extent;
@@ -108,6 +110,9 @@ void DynTextAutoHeight(DynTextDesc* object)
     else if (r.bottom == 0)
         r.bottom = r.top + (4 * rh) / 3 + 2 * object->marginY;
 }
+
+namespace
+{
 
 int ValuePalette(const DynTextDesc* object, int i)
 {
@@ -406,8 +411,8 @@ WORD WINAPI WRSetDynText(GrDesc* graph, int slot, int index, float x, float y, f
     DynDataSetDesc* set = EntrySet(slot, kName);
     if (set == nullptr)
         return 0;
-    // A one-value set shows its value whatever index was given.
-    if (set->valueCount > 1 && (index >= set->valueCount || index < -1))
+    // -1 (all values) or one of the set's values; a one-value set then shows its value either way.
+    if (index >= set->valueCount || index < -1)
     {
         ErrHdlr(PK_MSG_ILLEGAL_PARAMETER, 2, kName);
         return 0;

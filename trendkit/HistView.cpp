@@ -120,8 +120,15 @@ int WINAPI WRMoveHistScroll(GrDesc* graph, WORD number, float seconds, float* se
     if (secondsMoved)
         *secondsMoved = 0;
     ScrollDesc* s = GetScrollObj(graph, number, " - WRMoveHistScroll");
-    if (s == nullptr || (!IsXY(s) && s->r.rt.head.subKind == SCROLL_VARIABLE) || !s->frozen ||
-        !std::isfinite(seconds))
+    return s ? MoveHistory(graph, s, seconds, secondsMoved) : 0;
+}
+
+namespace trendkit
+{
+
+int MoveHistory(GrDesc* graph, ScrollDesc* s, float seconds, float* secondsMoved)
+{
+    if ((!IsXY(s) && s->r.rt.head.subKind == SCROLL_VARIABLE) || !s->frozen || !std::isfinite(seconds))
         return 0;
     const float interval = ViewInterval(s);
     const double step = seconds / interval;
@@ -175,6 +182,8 @@ int WINAPI WRMoveHistScroll(GrDesc* graph, WORD number, float seconds, float* se
         *secondsMoved = moved;
     return 1;
 }
+
+} // namespace trendkit
 
 int WINAPI WRResumeScroll(GrDesc* graph, WORD number)
 {

@@ -556,7 +556,7 @@ WORD WINAPI WRSetPieMeter(GrDesc* graph, int slot, int valueIndex, float minimum
 void WINAPI WRSetMeterBorder(GrDesc* graph, WORD number, float cx, float cy, float width, float height,
                              COLORREF face, int kind, int colourIndex, int borderWidth)
 {
-    MeterDesc* m = MeterObject(graph, number, true);
+    MeterDesc* m = MeterObject(graph, number, false);
     if (m == nullptr)
         return;
     m->face = face;

@@ -298,7 +298,7 @@ WORD WINAPI WRSetPIDBargraph(GrDesc* graph, int slot, float pvBase, float outBas
         const int setSlot = pv ? loop->pvSlot : loop->outSlot;
         const WORD bars = pv ? numbers[4] : numbers[8];
         const float textLeft = 0.4f - half, textRight = 0.4f + half;
-        const float rowBottom = row + 1.15f * hu;
+        const float rowBottom = row + 2.7f * hu;
         WORD* three = numbers + (pv ? 10 : 13);
         three[0] = WRSetDynText(graph, setSlot, 0, textLeft, row, textRight, rowBottom, -1, 0, textColours,
                                 -1, 1, digits, pv ? pvPrecision : outPrecision, 0, 0);

@@ -248,12 +248,6 @@ void WINAPI RescaleDynObj(GrDesc* graph, RtObjDesc* object, int axisIndex)
             r->yLow = axis->yMin;
             r->yHigh = axis->yMax;
         }
-        else
-        {
-            // The axis goes back to the range the object can show.
-            axis->yMin = r->yLow;
-            axis->yMax = r->yHigh;
-        }
     }
     else
     {
@@ -264,14 +258,15 @@ void WINAPI RescaleDynObj(GrDesc* graph, RtObjDesc* object, int axisIndex)
             r->xLow = axis->xMin;
             r->xHigh = axis->xMax;
         }
-        else
-        {
-            axis->xMin = r->xLow;
-            axis->xMax = r->xHigh;
-        }
     }
     if (!ok)
     {
+        // The changed axis goes back to the range the object can show, through plotkit, so that its
+        // ticks and the objects that already took the refused range follow it back.
+        if (axis->direction == 0)
+            WGChangeAxisRange(graph, changed, r->yLow, r->yHigh, FALSE);
+        else
+            WGChangeAxisRange(graph, changed, r->xLow, r->xHigh, FALSE);
         RTErrHdlr(kRtRangeTooLarge, 0, nullptr);
         return;
     }

@@ -152,7 +152,11 @@ void RescaleScrollObj(GrDesc* graph, ScrollDesc* s, float span)
         return;
     if (newPoints == s->points)
     {
-        ApplyScrollRescale(graph, s, newPoints, span, 0);
+        const TimeLabelHooks& hooks = TimeLabels();
+        const WORD labels =
+            hooks.find ? hooks.find(graph, s->r.direction == 1 ? s->r.rt.head.xAxis : s->r.rt.head.yAxis) : 0;
+        if (!labels || !hooks.followHistoryStart || !hooks.followHistoryStart(graph, labels, s))
+            ApplyScrollRescale(graph, s, newPoints, span, 0);
         return;
     }
     DynDataSetDesc* set = s->r.rt.dataSet;
@@ -452,9 +456,9 @@ WORD InitScrollObj(GrDesc* graph, ScrollDesc* s, float keptFraction, int valueCo
     ++graph->realTimeCount;
     if (graph->page)
         graph->page->hasRealTimeObjects = 1;
-    // A set that already holds history fills the screen with its newest samples.
-    if (!IsLogic(s) && s->r.rt.head.subKind != SCROLL_VARIABLE &&
-        !(s->r.rt.head.type == RT_TYPE_SCROLL && s->r.rt.head.subKind == SCROLL_SWEEP) && set->ring &&
+    // A set that already holds history fills the screen with its newest samples. The variable scroll
+    // keeps each sample's place on the screen where the history holds the time since the one before.
+    if (!IsLogic(s) && s->r.rt.head.subKind != SCROLL_VARIABLE && set->ring &&
         (set->wrapped || set->writeIndex > 1))
     {
         if (!xy)
@@ -913,7 +917,8 @@ bool ApplyScrollRescale(GrDesc* graph, ScrollDesc* s, int newPoints, float range
     default:
         break;
     }
-    if (shift != 0 && kase != 7)
+    // A screen pre-filled at its own point count (creation, a new set) keeps its labels.
+    if (shift != 0 && kase != 7 && newPoints != s->points)
         ShiftAttachedLabels(graph, s, shift);
     s->previous = s->ringIndex - 1;
     if (s->ringCount >= static_cast<UINT>(newPoints))

@@ -82,6 +82,8 @@ struct TimeLabelHooks
     void (*freeze)(GrDesc* graph, WORD labels, bool frozen) = nullptr;
     // The labels object of an axis, 0 for none.
     WORD (*find)(GrDesc* graph, WORD axis) = nullptr;
+    // Moves the history shown by `s` to the history start typed for the labels; true when one was.
+    bool (*followHistoryStart)(GrDesc* graph, WORD labels, ScrollDesc* s) = nullptr;
 };
 TimeLabelHooks& TimeLabels();
 
@@ -147,6 +149,8 @@ void AdvanceTimeLabels(GrDesc* graph, ScrollDesc* s, float delta);
 // Shifts the attached time labels (or the time axis's labels) by `delta` time-axis units.
 void ShiftAttachedLabels(GrDesc* graph, ScrollDesc* s, float delta);
 void FreezeAttachedLabels(GrDesc* graph, ScrollDesc* s, bool frozen);
+// Moves the shown history by `seconds` (positive: toward newer samples); 1 when it moved.
+int MoveHistory(GrDesc* graph, ScrollDesc* s, float seconds, float* secondsMoved);
 
 // Whether traces drawn whole on `dc` may be thinned per pixel column (ColumnThinning.h): on the
 // screen, not into a print or a metafile.

@@ -260,12 +260,6 @@ WORD WINAPI WRSetSweepGraph(GrDesc* graph, UINT slot, float interval, int direct
         AbandonRTObject(graph);
         return 0;
     }
-    // A sweep starts at the left edge; history does not pre-fill it.
-    s->position = 0;
-    s->start = 0;
-    s->ringCount = 0;
-    s->ringIndex = s->previous = -1;
-    s->ringFull = 0;
     ComputeTimePositions(graph, s, graph->buildDc);
     return number;
 }

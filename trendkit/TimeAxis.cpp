@@ -315,6 +315,21 @@ void FreezeLabels(GrDesc* graph, WORD number, bool frozen)
     labels->frozen = frozen ? 1 : 0;
 }
 
+bool FollowHistoryStart(GrDesc* graph, WORD number, ScrollDesc* s)
+{
+    TimeLabelsDesc* labels = LabelsAt(graph, number);
+    if (labels == nullptr || labels->historyStart == labels->historyCopy)
+        return false;
+    // The copy holds seconds for the clock formats, the move takes axis units.
+    const float typed = labels->historyCopy;
+    const float scale = labels->format == 0 ? 1 : UnitSeconds(graph, labels);
+    MoveHistory(graph, s, (typed - labels->historyStart) / scale, nullptr);
+    const float old = labels->historyStart;
+    labels->historyStart = labels->historyCopy = typed;
+    RefreshTimeLabels(graph, labels, typed, old);
+    return true;
+}
+
 WORD FindTimeLabels(GrDesc* graph, WORD axis)
 {
     for (int n = 1; graph && n <= graph->capacity; ++n)
@@ -380,6 +395,7 @@ void RegisterTimeAxisTypes()
     hooks.shift = ShiftTimeLabels;
     hooks.freeze = FreezeLabels;
     hooks.find = FindTimeLabels;
+    hooks.followHistoryStart = FollowHistoryStart;
 }
 
 } // namespace trendkit

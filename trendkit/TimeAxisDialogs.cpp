@@ -181,11 +181,9 @@ void AcceptAxis(AxisState& s)
     GrDesc* g = s.graph;
     if (TimeLabelsDesc* labels = s.labels)
     {
+        // The start typed is the history's: the live start goes on where it was.
         if (labels->format == 0)
-        {
-            labels->liveStart = s.start;
             labels->historyCopy = s.start;
-        }
         else
         {
             // The clock starts are kept in seconds whatever the axis unit, so the copy is the

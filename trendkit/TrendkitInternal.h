@@ -197,6 +197,8 @@ void CalcAlarmLines(GrDesc* graph, RtObjDesc* object);
 int AlarmTextWidth(GrDesc* graph, DynDataSetDesc* set);
 // Measures an alarm text's messages in its font and fits its width to them, left edge kept.
 void FitAlarmText(GrDesc* graph, DynTextDesc* object);
+// The bottom edge of a dynamic or alarm text created without one: its rows of text.
+void DynTextAutoHeight(DynTextDesc* object);
 
 // Periodic updates.
 // 1 added or already there, 0 table full.

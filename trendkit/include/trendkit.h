@@ -265,6 +265,7 @@ TKAPI void WINAPI WRGetLastData(int slot, float* current, float* previous);
 TKAPI int WINAPI WRGetHistData(int slot, int index, float* out, UINT back, int count);
 TKAPI UINT WINAPI WRGetBinData(int slot);
 TKAPI void WINAPI WRUpdateBinaryData(int slot, WORD bits, GrDesc* graph);
+// One bit set or cleared, or one bit alone; the word keeps 16 bits, so bits 16..31 never reach it.
 TKAPI void WINAPI WRSetBit(int slot, int bit, int on, GrDesc* graph);
 TKAPI void WINAPI WRSetBitExclusive(int slot, int bit, GrDesc* graph);
 // Smallest and largest held value of `index` (below 0: all values); 1, or 0 on error.
@@ -347,6 +348,7 @@ TKAPI int WINAPI WRChangeDynTextColor(GrDesc* graph, WORD number, int colour, in
 TKAPI WORD WINAPI WRSetScrollGraph(GrDesc* graph, UINT slot, float interval, float keptFraction, int direction,
                                    WORD lineMode, const int* styles, const int* widths, const int* colours);
 // Oscilloscope-like trace that restarts at the edge; a sweep-line colour index below 0 hides the line.
+// A set that already holds history starts the screen with its newest samples.
 TKAPI WORD WINAPI WRSetSweepGraph(GrDesc* graph, UINT slot, float interval, int direction, WORD lineMode,
                                   int sweepColour, const int* styles, const int* widths, const int* colours);
 // Samples at uneven times: the set's last value is the time since the previous sample (time-axis

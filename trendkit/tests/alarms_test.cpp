@@ -307,6 +307,38 @@ TEST_F(AlarmsTest, AlarmTextIsCheckedAndNamesTheStandingAlarm)
     EXPECT_EQ(GetDynDataSet(slot)->useCount, 1);
 }
 
+TEST_F(AlarmsTest, AlarmTextWithoutABottomIsAsHighAsItsRowsOfText)
+{
+    const int one = DefineSet(1), three = DefineSet(3);
+    // Heights by the row height rh, 4/3 of the text height.
+    const struct
+    {
+        const char* name;
+        int slot, index, layout;
+        int (*height)(int rh);
+    } cases[] = {
+        {"one value", one, 0, 0, [](int rh) { return rh; }},
+        {"one value of three", three, 1, 0, [](int rh) { return rh; }},
+        {"three in a column", three, -1, 0, [](int rh) { return 4 * rh - rh / 4; }},
+        {"three in a row", three, -1, 1, [](int rh) { return 4 * rh / 3; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WORD number = 0;
+        GrDesc* graph = RangedGraph(
+            [&](GrDesc* g)
+            {
+                number = WRSetAlarmText(g, c.slot, c.index, 0.1f, 0.1f, 0.9f, 0, -1, 0, -1, nullptr, nullptr,
+                                        0, c.layout);
+            });
+        ASSERT_NE(number, 0);
+        auto* text = reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, number, nullptr));
+        const RECT& r = text->rt.head.extent;
+        EXPECT_EQ(r.bottom - r.top, c.height(4 * text->textHeight / 3));
+    }
+}
+
 TEST_F(AlarmsTest, AChartWithLinesMarksAndText)
 {
     const int slot = DefineSet(2);

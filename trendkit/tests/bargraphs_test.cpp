@@ -210,6 +210,23 @@ TEST_F(BargraphsTest, UpdatesRepaintOnlyTheChangedStripAndMatchAFullRepaint)
     EXPECT_GT(ExtentOf(image, kRed).count, 0);
 }
 
+// A bar standing on the plot's left edge: its updates leave the value axis's column to the axis, as a
+// full repaint does.
+TEST_F(BargraphsTest, ABarAtThePlotsLeftEdgeLeavesTheAxisColumnAlone)
+{
+    const int slot = DefineSet(2);
+    GrDesc* graph =
+        BarGraph(0, 100, 0, 100,
+                 [&](GrDesc* g) { WRSetBargraph(g, slot, 0, 0, 0, 100, 0, kFills, nullptr, nullptr); });
+    for (int i = 1; i <= 120; ++i)
+    {
+        const float v[2] = {static_cast<float>((i * 13) % 97), 50};
+        WRUpdateData(slot, v, graph);
+        if (i % 30 == 0)
+            ExpectLikeRepaint(graph, "bars_left_edge_" + std::to_string(i));
+    }
+}
+
 // A filled bar without a border covers nothing beyond its width: its change repaints none of the
 // bars standing right beside it, up and down, in either orientation.
 TEST_F(BargraphsTest, AChangedBarLeavesTheBarsBesideItAlone)

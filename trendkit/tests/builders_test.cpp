@@ -4,6 +4,8 @@
 #include "AutoGraph.h"
 #include "Bargraphs.h"
 #include "TrendkitFixture.h"
+
+#include "PlotkitExtension.h"
 #include "testkit/Image.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,22 @@ TEST_F(BuildersTest, AutoBargraphBuildsVerticalBarsWithAlarms)
     EXPECT_EQ(image.Pixel(plot.right - 3, y), fills[3]);
 }
 
+TEST_F(BuildersTest, AutoBargraphWithoutLabelsKeepsRoomForItsValuesBelowThePlot)
+{
+    const int slot = WRDefineDynDataSet("Unlabelled", 3, "mbar", nullptr, 10);
+    WORD out[11];
+    GrDesc* graph =
+        Built([&](GrDesc* g)
+              { WRSetAutoBargraph(g, slot, 0, 10, 0, 0, 1, 0, 0, 0, nullptr, nullptr, nullptr, out); });
+    EXPECT_EQ(out[7], 0) << "no labels, no legend";
+    ObjDesc* values = GetObjDesc(graph, out[8], nullptr);
+    ASSERT_NE(values, nullptr);
+    // A row of text under the plot, its numbers on the graph.
+    const RECT& box = values->extent;
+    EXPECT_GT(box.top, graph->plot.bottom);
+    EXPECT_LE((box.top + box.bottom) / 2, graph->logHeight);
+}
+
 TEST_F(BuildersTest, AutoBargraphHorizontalAndWithoutAlarms)
 {
     const int slot = Labelled(3, nullptr, "A");
@@ -236,6 +254,13 @@ TEST_F(BuildersTest, AutoBargraphHorizontalAndWithoutAlarms)
     EXPECT_EQ(ObjectType(graph, out[1]), PK_TYPE_AXIS);
     EXPECT_EQ(ObjectType(graph, out[8]), RT_TYPE_DYN_TEXT);
     EXPECT_EQ(ObjectType(graph, out[7]), PK_TYPE_LEGEND);
+    // The legend right of the plot holds each label whole behind its sample and gaps.
+    ObjDesc* legend = GetObjDesc(graph, out[7], nullptr);
+    PlotLegendLayout layout{};
+    ASSERT_TRUE(PlotGetLegendLayout(legend, &layout));
+    ASSERT_GT(layout.longestWidth, 0);
+    EXPECT_GE(legend->extent.right - legend->extent.left, layout.fx * 9 / 2 + layout.longestWidth);
+    EXPECT_LE(legend->extent.right, graph->logWidth);
     BarsDesc* bars = AsBars(GetObjDesc(graph, number, nullptr));
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->r.direction, 0);

@@ -179,22 +179,26 @@ TEST_F(DataSetsTest, MinimumAndMaximumOverOneOrAllValues)
     EXPECT_EQ(hi, 5);
 }
 
-TEST_F(DataSetsTest, TheBitWordTakesEveryBitOfItsArgument)
+TEST_F(DataSetsTest, TheBitWordKeepsSixteenBits)
 {
     const int slot = DefineSet(1);
-    WRSetBit(slot, 20, 1, nullptr);
     WRSetBit(slot, 3, 1, nullptr);
-    EXPECT_EQ(WRGetBinData(slot), (1u << 20) | (1u << 3));
-    WRSetBit(slot, 20, 0, nullptr);
+    WRSetBit(slot, 15, 1, nullptr);
+    EXPECT_EQ(WRGetBinData(slot), (1u << 15) | (1u << 3));
+    WRSetBit(slot, 20, 1, nullptr);
+    EXPECT_EQ(WRGetBinData(slot), (1u << 15) | (1u << 3)) << "bit 20 lies beyond the word";
+    WRSetBit(slot, 15, 0, nullptr);
     EXPECT_EQ(WRGetBinData(slot), 1u << 3);
-    WRSetBitExclusive(slot, 31, nullptr);
-    EXPECT_EQ(WRGetBinData(slot), 1u << 31);
+    WRSetBitExclusive(slot, 9, nullptr);
+    EXPECT_EQ(WRGetBinData(slot), 1u << 9);
     EXPECT_EQ(GetDynDataSet(slot)->previousBits, 1u << 3);
+    WRSetBitExclusive(slot, 31, nullptr);
+    EXPECT_EQ(WRGetBinData(slot), 0u) << "no bit of the word chosen";
+    WRSetBitExclusive(slot, 9, nullptr);
     WRSetBit(slot, 32, 1, nullptr);
     WRSetBit(slot, -1, 1, nullptr);
     WRSetBitExclusive(slot, 40, nullptr);
-    EXPECT_EQ(WRGetBinData(slot), 1u << 31);
-    // The 16-bit update takes 16 bits.
+    EXPECT_EQ(WRGetBinData(slot), 1u << 9) << "bits outside 0..31 are ignored";
     WRUpdateBinaryData(slot, 0xFFFF, nullptr);
     EXPECT_EQ(WRGetBinData(slot), 0xFFFFu);
     EXPECT_EQ(WRGetBinData(77), 0u);
@@ -267,6 +271,17 @@ TEST_F(DataSetsTest, ABlockFeedsEverySampleAndLeavesTheSetOnItsLast)
     WRUpdateBlockData(slot, block, 0, nullptr);
     WRUpdateBlockData(slot, block, -4, nullptr);
     EXPECT_EQ(GetDynDataSet(slot)->writeIndex, 3u);
+
+    // A set that no object shows ends on the block's last sample too, and is judged on it.
+    const int unbound = DefineSet(1, 8);
+    WRSetAlarm(unbound, RT_ALARM_HIGH, 10, "High");
+    AlarmCalls().clear();
+    const float alone[] = {12, 3, 14};
+    WRUpdateBlockData(unbound, alone, 3, nullptr);
+    WRGetLastData(unbound, &current, &previous);
+    EXPECT_EQ(current, 14);
+    EXPECT_EQ(previous, 3);
+    EXPECT_EQ(AlarmCalls(), (std::vector<AlarmCall>{{unbound, 0, RT_ALARM_HIGH, 14, 1}}));
 }
 
 TEST_F(DataSetsTest, BlocksOfPairsNeverRunPastTheSetsValues)

@@ -104,6 +104,46 @@ TEST_F(DynLegendTest, EntriesFollowTheColoursOfTheirScrollGraph)
     EXPECT_EQ(ny, -7);
 }
 
+TEST_F(DynLegendTest, BarSamplesTakeTheirBarsHatchAndOutline)
+{
+    const int slot = DefineSet(2, 0, "Bars");
+    std::strcpy(GetDynDataSet(slot)->labels[0], "Hatched");
+    std::strcpy(GetDynDataSet(slot)->labels[1], "Plain");
+    const COLORREF fills[2] = {RGB(255, 0, 0), RGB(0, 160, 0)};
+    const int hatches[2] = {HS_DIAGCROSS, -1};
+    WORD bars = 0, legend = 0;
+    GrDesc* graph = RangedGraph(
+        [&](GrDesc* g)
+        {
+            bars = WRSetBargraph(g, slot, 0, 0, 25, 75, 0, fills, hatches, nullptr);
+            legend = WRDynLegendPtr(g, 0.05f, 0.55f, 0.45f, 0.95f, -1, 0, -1, 15, 0, nullptr, bars, 0);
+        });
+    ASSERT_NE(bars, 0);
+    ASSERT_NE(legend, 0);
+    const Image image = Repainted(graph, "dynlegend_bars");
+    ObjDesc* l = GetObjDesc(graph, legend, nullptr);
+    const PlotLegendLayout layout = LayoutOf(graph, legend);
+    ASSERT_EQ(layout.itemCount, 3);
+    // The inside of the sample of the k-th item shown (a pixel in from its edges), in window pixels.
+    auto sample = [&](int k)
+    {
+        int x = 0, y = 0;
+        TextItemCoords(graph, l, k, 0, &x, &y);
+        const int h = layout.fontHeight;
+        POINT corners[2] = {{x, y + 8 * h / 15 - h}, {x + 2 * layout.fx, y + 8 * h / 15}};
+        LPtoDP(graph->buildDc, corners, 2);
+        return RECT{corners[0].x + 1, corners[0].y + 1, corners[1].x - 1, corners[1].y - 1};
+    };
+    const RECT hatched = sample(0), plain = sample(1);
+    ASSERT_GT(hatched.right - hatched.left, 4);
+    EXPECT_GT(CountColour(image, RGB(0, 0, 0), hatched), 0) << "the hatch lines of the first bar";
+    EXPECT_GT(CountColour(image, fills[0], hatched), 0);
+    // A bar without a border is outlined in its own colour, as on the plot.
+    const RECT around = {plain.left - 2, plain.top - 2, plain.right + 2, plain.bottom + 2};
+    EXPECT_EQ(CountColour(image, RGB(0, 0, 0), around), 0);
+    EXPECT_GT(CountColour(image, fills[1], plain), 0);
+}
+
 TEST_F(DynLegendTest, BindingAndTextsAreChecked)
 {
     const int slot = DefineSet(4);

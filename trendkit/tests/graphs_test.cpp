@@ -5,6 +5,7 @@
 #include "TrendkitFixture.h"
 #include "testkit/Image.h"
 #include "testkit/RecordingDevice.h"
+#include "testkit/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -563,6 +564,48 @@ TEST_F(GraphsTest, SweepGraphRestartsAtTheEdgeLikeARepaint)
     EXPECT_GT(ExtentOf(image, RGB(0, 0, 0)).count, 100);
 }
 
+TEST_F(GraphsTest, ASweepGraphOnASetWithHistoryStartsWithItsNewestSamplesAVariableOneEmpty)
+{
+    const int slot = DefineSet(1, 100);
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, nullptr);
+    }
+    WORD number = 0;
+    GrDesc* graph =
+        WhiteGraph([&](GrDesc* g)
+                   { number = WRSetSweepGraph(g, slot, 100.0f / 40, 1, 0, 0, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    EXPECT_EQ(s->position, 10);
+    EXPECT_FLOAT_EQ(s->values[0], Wave(0));
+    EXPECT_FLOAT_EQ(s->values[9], Wave(9));
+    ExpectLikeRepaint(graph, "sweep_history");
+    for (int i = 10; i < 60; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, graph);
+        if (i == 20 || i == 45 || i == 59)
+            ExpectLikeRepaint(graph, "sweep_history_" + std::to_string(i));
+    }
+    EXPECT_EQ(s->position, 60 - 41);
+    EXPECT_FLOAT_EQ(s->values[18], Wave(59));
+
+    // A variable scroll graph places each sample by its own time step: it starts empty.
+    const int timed = DefineSet(2, 100);
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v[2] = {Wave(i), 1};
+        WRUpdateData(timed, v, nullptr);
+    }
+    WORD variable = 0;
+    GrDesc* other = WhiteGraph(
+        [&](GrDesc* g) { variable = WRSetVarScroll(g, timed, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(variable, 0);
+    EXPECT_EQ(Record(other, variable)->position, 0);
+}
+
 // Several samples per pixel: 3001 positions over a plot some 500 pixels wide (or 380 high). Each
 // update erases and draws within columns that older samples share, so what it leaves must still
 // equal a repaint, before the first wrap, at it and after it, whatever the line mode, with the sweep
@@ -710,6 +753,41 @@ TEST_F(GraphsTest, DenseTracesRepaintAndJumpLikeTheirSegmentsWithFewPointsAColum
         EXPECT_LT(drawn, 4u * 640 + 100);
         EXPECT_LT(all, cases[k].channels * (4u * 640 + 100));
     }
+}
+
+TEST_F(GraphsTest, ATimeRangeTooLargeForTheScreenIsTakenBackAndTheGraphGoesOn)
+{
+    const int slot = DefineSet(1);
+    WORD number = 0;
+    GrDesc* graph =
+        WhiteGraph([&](GrDesc* g)
+                   { number = WRSetScrollGraph(g, slot, 0.01f, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    const int points = s->points;
+    for (int i = 0; i < 50; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, graph);
+    }
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("Range is too large").Reply(IDYES);
+        WGChangeAxisRange(graph, 1, 0, 400, TRUE);
+    }
+    float low = 0, high = 0;
+    WGGetAxisRange(graph, 1, &low, &high, nullptr);
+    EXPECT_FLOAT_EQ(low, 0);
+    EXPECT_FLOAT_EQ(high, 100);
+    EXPECT_EQ(s->points, points);
+    EXPECT_FLOAT_EQ(s->r.xHigh, 100);
+    for (int i = 50; i < 100; ++i)
+    {
+        const float v = Wave(i);
+        WRUpdateData(slot, &v, graph);
+    }
+    EXPECT_EQ(s->position, 100);
+    ExpectLikeRepaint(graph, "scroll_range_refused");
 }
 
 TEST_F(GraphsTest, VariableScrollGraphTakesItsTimeStepsFromTheData)
@@ -999,16 +1077,24 @@ TEST_F(GraphsTest, DeletingAFrozenGraphReleasesTheLiveSet)
 
 TEST_F(GraphsTest, ReconnectingAFrozenGraphReturnsItToLiveDrawing)
 {
+    const TimeLabelHooks hooks = TimeLabels();
     const int first = DefineSet(1, 300), second = DefineSet(1, 300);
     WORD number = 0;
     GrDesc* graph = WhiteGraph(
         [&](GrDesc* g) { number = WRSetScrollGraph(g, first, 2, 0.5f, 1, 0, kStyles, kWidths, kRedIndex); });
+    ScrollDesc* s = Record(graph, number);
+    s->timeLabels[0] = 7; // as the time axis attaches its labels
     Feed(first, graph, 0, 120, Index);
     Feed(second, nullptr, 0, 80, Quarter);
     float used = 0;
     ASSERT_EQ(WRShowHist(graph, number, 20, 0, &used), 1);
+    // Live samples missed while history was shown: the labels move on by them, as a resume has it.
+    Feed(first, graph, 120, 130, Index);
+    const int missed = 10 - (s->points - s->positionAtFreeze);
+    RecordLabelShifts();
     WRReconnectDynDataSet(graph, number, second);
-    ScrollDesc* s = Record(graph, number);
+    EXPECT_EQ(labelCalls, (std::vector<std::string>{"freeze 7 0", "shift 7 " + std::to_string(missed * 2)}));
+    TimeLabels() = hooks;
     EXPECT_EQ(s->frozen, 0);
     EXPECT_EQ(s->r.rt.dataSet, GetDynDataSet(second));
     EXPECT_EQ(GetDynDataSet(first)->useCount, 0);

@@ -4,6 +4,7 @@
 #include "Meters.h"
 #include "TrendkitFixture.h"
 #include "testkit/Image.h"
+#include "testkit/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,29 @@ TEST_F(MetersTest, SoundValuesOnlyAndAStepOfZeroStillEndsTheScale)
     // Not a meter, or no object at all.
     EXPECT_EQ(WRGetMeterRange(graph, 999, &minimum, &maximum, nullptr), 0);
     Repainted(graph);
+}
+
+TEST_F(MetersTest, AMissingMeterIsReportedByTheGettersOfTicksCentreAndAnglesAndTheirChangersOnly)
+{
+    const int slot = DefineSet(1);
+    WORD number = 0;
+    GrDesc* graph = MeterGraph([&](GrDesc* g) { number = Needle(g, slot, 0, 0, 180); });
+    ASSERT_NE(number, 0);
+    const WORD none = static_cast<WORD>(number + 40);
+    kel::testkit::ScriptedPrompts prompts;
+    prompts.Expect("Bad object handle").Reply(IDYES).Times(5);
+    float f = 0;
+    int i = 0, j = 0;
+    EXPECT_EQ(WRGetMeterTicks(graph, none, &f, &f, &i, &j), 0);
+    EXPECT_EQ(WRGetMeterCenter(graph, none, &f, &f, &f), 0);
+    EXPECT_EQ(WRChangeMeterCenter(graph, none, 0.5f, 0.5f, 0.5f, 0), 0);
+    EXPECT_EQ(WRGetMeterAngles(graph, none, &i, &j), 0);
+    EXPECT_EQ(WRChangeMeterAngles(graph, none, 0, 90, 0), 0);
+    // These give 0, or nothing, without a word.
+    EXPECT_EQ(WRChangeMeterRange(graph, none, 0, 10, 0, 0), 0);
+    EXPECT_EQ(WRGetMeterRange(graph, none, &f, &f, nullptr), 0);
+    EXPECT_EQ(WRChangeMeterTicks(graph, none, 0.05f, 5, 1, 0, 0), 0);
+    WRSetMeterBorder(graph, none, 0.5f, 0.5f, 0.5f, 0.5f, 0, 1, 0, 1);
 }
 
 TEST_F(MetersTest, NeedlePieAndArcMetersDrawTheirValuesAndUpdatesMatchARepaint)

@@ -99,12 +99,14 @@ TEST_F(ObjectsTest, LinesFollowTheirAxisAndARangeTooLargeIsTakenBack)
     RegisterRtType(scroll);
     const int slot = DefineSet(1);
     WRSetAlarm(slot, RT_ALARM_HIGH, 50, "H");
-    WORD lines = 0, chart = 0;
+    WORD lines = 0, across = 0, chart = 0;
     GrDesc* graph = RangedGraph(
         [&](GrDesc* g)
         {
             g->worldXTo = 40; // the chart shows 40 s of time along X
             EXPECT_EQ(AddAxis(g, 1), 3);
+            // Lines across the time axis, met before the chart when the axis changes.
+            across = WRSetAlarmLines(g, slot, 0, 0, nullptr, nullptr, nullptr, nullptr);
             g->worldXTo = 100;
             lines = WRSetAlarmLines(g, slot, 0, 1, nullptr, nullptr, nullptr, nullptr);
             g->worldXTo = 40;
@@ -131,6 +133,9 @@ TEST_F(ObjectsTest, LinesFollowTheirAxisAndARangeTooLargeIsTakenBack)
     ForceLinesUpdate(graph, 2);
     EXPECT_EQ(time->xMax, 40);
     EXPECT_EQ(r->xHigh, 40);
+    auto* acrossLines = reinterpret_cast<AlarmLinesDesc*>(GetObjDesc(graph, across, nullptr));
+    ASSERT_EQ(acrossLines->r.rt.head.xAxis, 3);
+    EXPECT_EQ(acrossLines->r.xHigh, 40) << "the lines that took the refused range follow the axis back";
     time->xMax = 45;
     ForceLinesUpdate(graph, 2);
     EXPECT_EQ(r->xHigh, 45);

@@ -78,6 +78,7 @@ TEST_F(PanelsTest, ColumnsNotShownAreNotMadeAndAnEmptySlotIsRefused)
     std::memcpy(descriptors, "Chamber", 7);
     std::memcpy(descriptors + 42, "Foreline", 8);
     std::memcpy(descriptors + 84, "Load lock", 9);
+    const std::string given(descriptors, sizeof descriptors);
     WORD out[4] = {9, 9, 9, 9}, none[4] = {9, 9, 9, 9};
     GrDesc* graph = PanelGraph(
         [&](GrDesc* g)
@@ -86,6 +87,7 @@ TEST_F(PanelsTest, ColumnsNotShownAreNotMadeAndAnEmptySlotIsRefused)
             WRSetAutoText(g, 150, 5, 1, nullptr, nullptr, nullptr, none);
             EXPECT_EQ(WGGetLastError(), 55);
         });
+    EXPECT_EQ(std::string(descriptors, sizeof descriptors), given) << "the caller's text is not cut";
     EXPECT_NE(out[0], 0);
     EXPECT_EQ(out[1], 0);
     EXPECT_NE(out[2], 0);
@@ -232,6 +234,10 @@ TEST_F(PanelsTest, AnnunciatorCellsKeepTheirTextsInsideInEveryFrameStyle)
                     << r.top << ".." << r.bottom << " in " << cell.left << ".." << cell.right << " x "
                     << cell.top << ".." << cell.bottom;
             }
+            // The alarm text's box is one row of its text, as any alarm text made without a bottom.
+            auto* alarm =
+                reinterpret_cast<DynTextDesc*>(GetObjDesc(graph, WRGetAnnAlm(graph, ann, i), nullptr));
+            EXPECT_EQ(alarm->rt.head.extent.bottom - alarm->rt.head.extent.top, 4 * alarm->textHeight / 3);
         }
         WRUpdateData(slot, quiet, graph);
         ExpectLikeRepaint(graph, "annunciator_style" + std::to_string(style));

@@ -138,6 +138,16 @@ TEST_F(PidTest, ManualHoldsTheOutputAndTheReturnToAutomaticDoesNotJump)
     WRCalcPID(loop, 40, &u);
     // Same error as the manual step: only this step's integral action moves the output.
     EXPECT_NEAR(u, 35.0f + 2.0f * 0.1f * 0.5f * 10.0f, 1e-4);
+
+    // A manual output beyond the limit: automatic goes on from the limit the loop gave, not from
+    // the output typed (nothing of the excess is left in the integral to unwind first).
+    WRChangePIDAutoState(loop, 0);
+    ASSERT_EQ(WRChangePIDOut(loop, 95), 1);
+    WRCalcPID(loop, 60, &u);
+    EXPECT_FLOAT_EQ(u, 80.0f);
+    WRChangePIDAutoState(loop, 1);
+    WRCalcPID(loop, 60, &u);
+    EXPECT_NEAR(u, 80.0f - 2.0f * 0.1f * 0.5f * 10.0f, 1e-4);
 }
 
 TEST_F(PidTest, WithoutIntegralActionNothingDividesByZero)

@@ -103,6 +103,25 @@ TEST_F(PidDialogTest, FaceplateIsBoundToTheLoopsSets)
     EXPECT_GT(red, green) << "output at 90 of 100";
 }
 
+TEST_F(PidDialogTest, FaceplateValueRowsAreTallerThanTheirPitch)
+{
+    WORD out[16];
+    GrDesc* graph = Faceplate("AUTO", out);
+    auto box = [&](int entry) { return GetObjDesc(graph, out[entry], nullptr)->extent; };
+    // Each value text's box is 2.7 text heights, its row 1.25 below the one before; the alarm text
+    // shares the value text's box, so both are centred on the same line.
+    const double pitch = box(13).top - box(10).top;
+    ASSERT_GT(pitch, 0);
+    for (int entry : {10, 13})
+    {
+        SCOPED_TRACE(entry);
+        EXPECT_NEAR((box(entry).bottom - box(entry).top) / pitch, 2.7 / 1.25, 0.02);
+        EXPECT_EQ(box(entry + 2).top, box(entry).top);
+        EXPECT_EQ(box(entry + 2).bottom, box(entry).bottom);
+    }
+    EXPECT_LE(box(13).bottom, graph->logHeight);
+}
+
 TEST_F(PidDialogTest, FaceplateWithoutIndicatorOrLoop)
 {
     WORD out[16];

@@ -59,13 +59,15 @@ TEST_F(TextsTest, DynTextRefusesBadArgumentsAndSizesItself)
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("Bad data set handle - WRSetDynText").Reply(IDYES);
-        prompts.Expect("Illegal parameter for  - WRSetDynText").Reply(IDYES);
+        prompts.Expect("Illegal parameter for  - WRSetDynText").Reply(IDYES).Times(2);
         prompts.Expect("Bad object handle - WRSetDynText").Reply(IDYES);
         RangedGraph(
             [&](GrDesc* g)
             {
                 EXPECT_EQ(WRSetDynText(g, 77, 0, 0, 0, 0, 0, -1, 0, nullptr, 15, 0, 4, 1, 0, 0), 0);
                 EXPECT_EQ(WRSetDynText(g, slot, 3, 0, 0, 0, 0, -1, 0, nullptr, 15, 0, 4, 1, 0, 0), 0);
+                EXPECT_EQ(WRSetDynText(g, single, 1, 0, 0, 0, 0, -1, 0, nullptr, 15, 0, 4, 1, 0, 0), 0)
+                    << "a one-value set has no value 1";
                 EXPECT_EQ(WRSetDynText(g, slot, 0, 0, 0, 0, 0, -1, 0, nullptr, 15, 0, 4, 1, 9, 0), 0);
                 EXPECT_EQ(g->cursor, 2) << "nothing added";
             });
@@ -79,12 +81,12 @@ TEST_F(TextsTest, DynTextRefusesBadArgumentsAndSizesItself)
         {
             narrow = WRSetDynText(g, slot, 0, 0.1f, 0.1f, 0, 0, 0, 1, nullptr, 15, 0, 2, 1, 0, 0);
             wide = WRSetDynText(g, slot, 0, 0.1f, 0.3f, 0, 0, 0, 1, nullptr, 15, 0, 5, 1, 0, 0);
-            one = WRSetDynText(g, single, 2, 0.1f, 0.5f, 0, 0, 0, 1, nullptr, 15, 1, 4, 1, 0, 0);
+            one = WRSetDynText(g, single, -1, 0.1f, 0.5f, 0, 0, 0, 1, nullptr, 15, 1, 4, 1, 0, 0);
             column = WRSetDynText(g, slot, -1, 0.5f, 0.1f, 0, 0, 0, 1, nullptr, 15, 0, 4, 1, 0, 0);
             row = WRSetDynText(g, slot, -1, 0.5f, 0.6f, 0, 0, 0, 1, nullptr, 15, 1, 4, 1, 0, 0);
         });
     ASSERT_TRUE(narrow && wide && one && column && row);
-    EXPECT_EQ(Text(graph, one)->shown, 0) << "a one-value set shows its value whatever was asked";
+    EXPECT_EQ(Text(graph, one)->shown, 0) << "a one-value set shows its value, asked for all";
     // Digits 5 measure "-.0000", digits 2 "-.0".
     SIZE five{}, two{};
     HFONT font = ConfigureText(graph, graph->buildDc, &Text(graph, wide)->font, 0);

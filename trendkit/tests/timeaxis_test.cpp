@@ -113,6 +113,61 @@ TEST_F(TimeAxisTest, LabelsMoveOnWithTheScrollGraphLikeARepaint)
     ExpectLikeRepaint(graph, "timelabels_resumed");
 }
 
+TEST_F(TimeAxisTest, LabelsMoveOnlyWithTheJumpsOfTheObjectsAttachedToThem)
+{
+    // Sets that already hold ten samples: the new screens are filled from them.
+    const int slot = DefineSet(1, 100), other = DefineSet(1, 100);
+    for (int i = 0; i < 10; ++i)
+    {
+        const float v = static_cast<float>(i);
+        WRUpdateData(slot, &v, nullptr);
+        WRUpdateData(other, &v, nullptr);
+    }
+    WORD axis = 0, labels = 0, scroll = 0, bars = 0;
+    GrDesc* graph = WhiteGraph(
+        [&](GrDesc* g)
+        {
+            axis = 1; // the X axis the scroll objects are bound to
+            labels = WRLabelTimeAxis(g, axis, 3, 0, 0, 0, 0, 0, 100, 0, nullptr);
+            scroll = WRSetScrollGraph(g, slot, 2, 0.5f, 1, 0, nullptr, nullptr, nullptr);
+            bars = WRSetScrollBargraph(g, slot, 0, 2, 0.5f, 1, 1, RGB(0, 0, 255), -1);
+        });
+    ASSERT_TRUE(axis && labels && scroll && bars);
+    TimeLabelsDesc* l = Labels(graph, labels);
+    ScrollDesc* s = AsScroll(GetObjDesc(graph, scroll, nullptr));
+    ScrollDesc* b = AsScroll(GetObjDesc(graph, bars, nullptr));
+    EXPECT_EQ(s->position, 10) << "filled from the set";
+    EXPECT_EQ(b->position, 10);
+    EXPECT_EQ(s->r.rt.head.xAxis, axis);
+    EXPECT_FLOAT_EQ(l->liveStart, 100) << "a filled screen keeps the labels";
+
+    // Jumps count, one span each, for the labels' own object only.
+    auto feedToJumps = [&](ScrollDesc* watched, int jumps)
+    {
+        for (int fed = 0, seen = 0; seen < jumps && fed < 1000; ++fed)
+        {
+            const int before = watched->position;
+            const float v = 5;
+            WRUpdateData(slot, &v, graph);
+            seen += watched->position < before ? 1 : 0;
+        }
+    };
+    feedToJumps(b, 2);
+    EXPECT_FLOAT_EQ(l->liveStart, 100) << "nothing attached";
+    ASSERT_EQ(WRStartTimeLabelsUpdate(graph, labels, bars), 1);
+    EXPECT_EQ(WRStartTimeLabelsUpdate(graph, labels, bars), 1) << "attached once all the same";
+    EXPECT_EQ(b->timeLabels[1], 0);
+    feedToJumps(b, 2);
+    EXPECT_FLOAT_EQ(l->liveStart, 100 + 2 * b->jumpSpan);
+
+    // A scroll graph moved to another set with samples refills its screen and keeps the labels.
+    ASSERT_EQ(WRStartTimeLabelsUpdate(graph, labels, scroll), 1);
+    const float before = l->liveStart;
+    WRReconnectDynDataSet(graph, scroll, other);
+    EXPECT_EQ(s->position, 10);
+    EXPECT_FLOAT_EQ(l->liveStart, before);
+}
+
 TEST_F(TimeAxisTest, LabelsRepaintOnlyWhenTheirTextChanges)
 {
     WORD axis = 0, labels = 0, seconds = 0;
@@ -411,6 +466,7 @@ TEST_F(TimeAxisTest, DynamicGridSurvivesDegenerateSteps)
             EXPECT_EQ(WRDynGrid(g, 0, 0, 0), 0);
         });
     ASSERT_TRUE(grid && zero);
+    EXPECT_EQ(graph->realTimeCount, 0) << "grids are not among the objects that follow samples";
     // A step far below a logical unit: major lines two device pixels apart.
     const Image image = Repainted(graph);
     RECT plot = graph->plot;

@@ -253,8 +253,58 @@ TEST_F(TimeAxisDialogsTest, TimeAxisFrozenLabelsTakeTheStart)
                        d.Click(IDOK);
                    }),
               1);
-    EXPECT_FLOAT_EQ(Labels(yLabels)->liveStart, 12.5f);
+    EXPECT_FLOAT_EQ(Labels(yLabels)->liveStart, 0.5f) << "the start typed is the history's";
     EXPECT_FLOAT_EQ(Labels(yLabels)->historyCopy, 12.5f);
+}
+
+TEST_F(TimeAxisDialogsTest, AStartTypedWhileHistoryIsShownMovesTheHistoryWindow)
+{
+    const int slot = DefineSet(1, 300);
+    WORD axis = 0, labels = 0, scroll = 0;
+    // The scroll graph binds to the time axis: the first X axis over its range.
+    GrDesc* g = RangedGraph(
+        [&](GrDesc* b)
+        {
+            WGChangeAxisRange(b, 1, 0, 50, FALSE);
+            axis = static_cast<WORD>(WRDrawTimeAxis(b, 20, 0, 0, 1, 0));
+            labels = WRLabelTimeAxis(b, axis, 3, 0, 0, 0, 0, 0, 0, 0, nullptr);
+            scroll = WRSetScrollGraph(b, slot, 1, 0.5f, 1, 0, nullptr, nullptr, nullptr);
+        });
+    ASSERT_TRUE(axis && labels && scroll);
+    auto* s = AsScroll(GetObjDesc(g, scroll, nullptr));
+    ASSERT_EQ(s->r.rt.head.xAxis, axis);
+    for (int i = 0; i < 280; ++i)
+    {
+        const float v = static_cast<float>(i);
+        WRUpdateData(slot, &v, g);
+    }
+    float used = 0;
+    ASSERT_EQ(WRShowHist(g, scroll, 60, 0, &used), 1);
+    auto* l = reinterpret_cast<TimeLabelsDesc*>(GetObjDesc(g, labels, nullptr));
+    ASSERT_EQ(l->frozen, 1);
+    const float live = l->liveStart, shown = l->historyStart;
+    const int oldest = s->oldestShown;
+    const float newestShown = s->values[s->position - 1];
+
+    graph = g;
+    EXPECT_EQ(Edit(axis, "Time Axis",
+                   [&](DialogDriver& d)
+                   {
+                       ASSERT_TRUE(Enabled(d, IDC_TA_START));
+                       d.SetText(IDC_TA_START, std::to_string(static_cast<int>(shown) + 20).c_str());
+                       d.Click(IDOK);
+                   }),
+              1);
+    EXPECT_FLOAT_EQ(l->historyStart, shown + 20);
+    EXPECT_FLOAT_EQ(l->historyCopy, shown + 20);
+    EXPECT_EQ(s->oldestShown, oldest - 20) << "20 samples newer";
+    EXPECT_FLOAT_EQ(s->values[s->position - 1], newestShown + 20);
+    EXPECT_FLOAT_EQ(l->liveStart, live) << "the live start is not the history's";
+
+    // OK without a new start leaves the window where it is.
+    EXPECT_EQ(Edit(axis, "Time Axis", [&](DialogDriver& d) { d.Click(IDOK); }), 1);
+    EXPECT_EQ(s->oldestShown, oldest - 20);
+    ASSERT_EQ(WRResumeScroll(g, scroll), 1);
 }
 
 TEST_F(TimeAxisDialogsTest, TimeLabelsOkWritesTheWorkingCopy)
