@@ -284,17 +284,30 @@ template <class Change> LONG Modify(Change change)
         }
     }
 
-    std::string text;
-    FileId id;
-    if (const int err = ReadWhole(path, text, id))
-    {
-        Complain("cannot read the settings file", path, err);
-        return ERROR_CANTREAD;
-    }
+    // The file as this process last read or wrote it is not read again: every writer replaces it
+    // whole, so an unchanged identity means an unchanged content, and a write costs no parse.
+    State& s = S();
+    struct stat now;
+    FileId id = ::stat(path.c_str(), &now) == 0 ? FileId::Of(now) : FileId();
     std::vector<kel::reg::ParseError> errors;
-    Tree tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
-    if (!errors.empty() && !SetAside(path, errors))
-        return ERROR_CANTWRITE;
+    Tree tree;
+    if (s.cacheValid && s.cachePath == path && s.cacheId == id)
+    {
+        tree = std::move(s.cache);
+        s.cacheValid = false;
+    }
+    else
+    {
+        std::string text;
+        if (const int err = ReadWhole(path, text, id))
+        {
+            Complain("cannot read the settings file", path, err);
+            return ERROR_CANTREAD;
+        }
+        tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
+        if (!errors.empty() && !SetAside(path, errors))
+            return ERROR_CANTWRITE;
+    }
 
     bool changed = false;
     const LONG result = change(tree, changed);
@@ -302,7 +315,7 @@ template <class Change> LONG Modify(Change change)
     {
         if (const LONG w = WriteLocked(path, tree))
         {
-            S().cacheValid = false;
+            s.cacheValid = false;
             return w;
         }
         struct stat st;
@@ -382,6 +395,8 @@ LONG JoinPath(const std::string& base, LPCSTR subKey, std::string& out)
     if (HasLineBreak(sub))
         return ERROR_INVALID_PARAMETER;
     out = base + '\\' + std::string(sub);
+    if (kel::reg::KeyDepth(out) > kel::reg::kMaxKeyDepth)
+        return ERROR_BAD_PATHNAME;
     return ERROR_SUCCESS;
 }
 

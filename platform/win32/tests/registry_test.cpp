@@ -675,6 +675,44 @@ TEST_F(RegistryTest, NamesHoldingANulAreRefusedWithTheirLine)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, AKeyDeeperThanAnyWriterMakesIsRefusedWithItsLineAndNeverSpelledOut)
+{
+    // 5,000 levels in one line of 12 KB: read as it stands, each level above would be written as a
+    // key of its own, 25 MB in all.
+    std::string deep = "HKEY_CURRENT_USER";
+    for (int i = 0; i < 5000; ++i)
+        deep += "\\k";
+    const std::string text = "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Kept]\n"
+                             "\"Value\"=dword:00000007\n\n[" +
+                             deep + "]\n\"Deep\"=dword:00000001\n";
+    WriteStore(text);
+    ::testing::internal::CaptureStderr();
+    HKEY key = Open("Software\\Kept", KEY_ALL_ACCESS);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("at line 6: the key lies 5000 levels deep; a key lies at most 512 levels below "
+                           "its root"),
+              std::string::npos)
+        << message.substr(0, 400);
+    EXPECT_EQ(ReadText(StorePath() + ".bad"), text) << "the original is kept byte for byte";
+    EXPECT_EQ(QueryDword(key, "Value"), 7u);
+    EXPECT_LT(fs::file_size(StorePath()), 200u) << "the deep key was written back";
+    RegCloseKey(key);
+
+    // The deepest key Windows allows is made; one level more is refused.
+    std::string path = "Software";
+    for (int i = 1; i < 512; ++i)
+        path += "\\k";
+    HKEY made = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                             nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (path + "\\k").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &made, nullptr),
+              ERROR_BAD_PATHNAME);
+}
+
 TEST_F(RegistryTest, ProfileEntries)
 {
     const char* app = "Software\\Maker\\Prog";

@@ -54,8 +54,9 @@ typedef LONG LSTATUS;
 // All functions return ERROR_SUCCESS or an error code: ERROR_INVALID_HANDLE for a handle that is not
 // open, ERROR_FILE_NOT_FOUND for a missing key or value, ERROR_KEY_DELETED when the handle's key was
 // deleted, ERROR_ACCESS_DENIED for an operation the handle's access does not allow,
-// ERROR_BAD_PATHNAME for a malformed key path, ERROR_INVALID_PARAMETER for bad arguments,
-// ERROR_CANTWRITE/ERROR_CANTREAD when the settings file cannot be written or read.
+// ERROR_BAD_PATHNAME for a malformed key path or one more than 512 levels below its root,
+// ERROR_INVALID_PARAMETER for bad arguments, ERROR_CANTWRITE/ERROR_CANTREAD when the settings file
+// cannot be written or read.
 
 // Opens subKey below hKey, creating it and any missing keys on the way; *phkResult gets a new handle
 // with samDesired access, *lpdwDisposition (optional) REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
