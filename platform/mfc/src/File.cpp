@@ -53,7 +53,11 @@ CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bClo
 {
     CFileException error;
     if (!Open(lpszFileName, nOpenFlags, &error))
-        AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+    {
+        auto* thrown = new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+        thrown->m_bReading = error.m_bReading;
+        throw thrown;
+    }
 }
 
 CFile::~CFile()
@@ -78,6 +82,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             if (pError->m_cause == CFileException::none)
                 pError->m_cause = CFileException::genericException;
             pError->m_strFileName = lpszFileName != NULL ? lpszFileName : "";
+            pError->m_bReading = (nOpenFlags & 3) == modeRead && (nOpenFlags & modeCreate) == 0;
         }
         return FALSE;
     };

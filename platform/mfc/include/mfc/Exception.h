@@ -118,6 +118,7 @@ public:
         m_cause = none;
         m_lOsError = -1;
         m_strFileName.Empty();
+        m_bReading = FALSE;
     }
 
     // The cause for a Win32 error code (ERROR_*); genericException for codes without one.
@@ -131,6 +132,9 @@ public:
     int m_cause;
     LONG m_lOsError; // -1 when no system error code applies
     CString m_strFileName;
+    // Set by an open for reading alone: a path that names no plain file is then told as one that
+    // cannot be opened, else as one that cannot be saved.
+    BOOL m_bReading = FALSE;
 
 protected:
     CString MessageText() const override;
