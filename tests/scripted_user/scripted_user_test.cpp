@@ -1,7 +1,9 @@
 // kelmon and kelterm with a scripted user whose script is wrong or missing, or would leave them
 // running with nobody to end them: each says what is wrong and ends at once with the script's
-// failure code, instead of running on for a person who never comes; and a script written with CR LF
-// line ends plays as one with LF.
+// failure code, instead of running on for a person who never comes, and so does a program whose last
+// close was declined; a script written with CR LF line ends or a byte-order mark plays as one
+// without.
+#include "HeadEmulator.h"
 #include "testkit/Program.h"
 #include "testkit/TempDir.h"
 
@@ -25,7 +27,8 @@ const struct
 
 // Runs a program offscreen, its user played by `script`, with settings, home and runtime folder of
 // its own and no serial ports; only a hang reaches the bound.
-ProgramRun RunWithScript(const char* program, const kel::testkit::TempDir& dir, const std::string& script)
+ProgramRun RunWithScript(const char* program, const kel::testkit::TempDir& dir, const std::string& script,
+                         const std::string& comMap = "")
 {
     for (const char* folder : {"config", "home", "runtime", "no-ports"})
         std::filesystem::create_directories(dir / folder);
@@ -34,7 +37,8 @@ ProgramRun RunWithScript(const char* program, const kel::testkit::TempDir& dir, 
         {program},
         {"QT_QPA_PLATFORM=offscreen", "KEL_UI_SCRIPT=" + script,
          "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
-         "HOME=" + (dir / "home").string(), "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string()},
+         "HOME=" + (dir / "home").string(), "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(),
+         comMap.empty() ? "KEL_COM_MAP" : "KEL_COM_MAP=" + comMap},
         dir / "stderr.txt", 240000);
 }
 
@@ -103,17 +107,66 @@ TEST(ScriptedUser, AScriptOfBareCrLinesAnEmptyOneAndOneWithoutCloseEndEachProgra
         }
 }
 
-TEST(ScriptedUser, AScriptWithCrLfLineEndsAnswersItsPromptAndPlaysToTheEnd)
+TEST(ScriptedUser, AScriptWithCrLfLineEndsOrAByteOrderMarkAnswersItsPromptAndPlaysToTheEnd)
 {
-    const kel::testkit::TempDir dir("scripted-user-crlf-");
-    const std::filesystem::path script = dir / "session.txt";
-    std::ofstream(script, std::ios::binary)
-        << "# written elsewhere\r\nanswer 1 KEL start-up\r\nwindow kel1\r\nclose\r\n";
-    const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
-    EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_NE(run.log.find("answered 1\n"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("ui script: line"), std::string::npos) << run.log;
+    const struct
+    {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"CR LF", "# written elsewhere\r\nanswer 1 KEL start-up\r\nwindow kel1\r\nclose\r\n"},
+        // A UTF-8 editor's byte-order mark before the first step.
+        {"byte-order mark", "\xEF\xBB\xBF"
+                            "answer 1 KEL start-up\nwindow kel1\nclose\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const kel::testkit::TempDir dir("scripted-user-ends-");
+        const std::filesystem::path script = dir / "session.txt";
+        std::ofstream(script, std::ios::binary) << c.script;
+        const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("answered 1\n"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("ui script: line"), std::string::npos) << run.log;
+    }
+}
+
+TEST(ScriptedUser, AProgramThatStillRunsAfterTheLastCloseEndsWithCode3AndSaysSo)
+{
+    kel::testkit::HeadEmulator head; // on a pseudo-terminal
+    ASSERT_TRUE(head.IsRunning());
+    const struct
+    {
+        const char* name;
+        const char* path;
+        std::string comMap;
+        const char* script;
+        int closeLine;
+    } cases[] = {
+        // A changed document: the save question takes its default Yes, the Save As dialog its
+        // default Cancel, and the close is abandoned.
+        {"kelmon", KELMON_PATH, "", "answer 1 KEL start-up\nwait 500\ncommand 32780\nwait 300\nclose\n", 5},
+        // Connected to a head, the user declines to disconnect.
+        {"kelterm", KELTERM_PATH, "COM3=" + head.DevicePath(),
+         "answer 7 Disconnect from COM3?\nexpect 1004 ZOLKEL200\nselect 1004 0\nclick 1002\nexpect 1002 "
+         "Disconnect\nclose\n",
+         6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const kel::testkit::TempDir dir("scripted-user-declined-");
+        const std::filesystem::path script = dir / "session.txt";
+        std::ofstream(script, std::ios::binary) << c.script;
+        const ProgramRun run = RunWithScript(c.path, dir, script.string(), c.comMap);
+        EXPECT_EQ(run.status, 3) << run.log;
+        EXPECT_NE(run.log.find("ui script: line " + std::to_string(c.closeLine) +
+                               ": close: the program still runs after the last step\n"),
+                  std::string::npos)
+            << run.log;
+    }
 }
 
 } // namespace
