@@ -452,6 +452,23 @@ TEST_F(KelAppTest, AStoredFrameRectangleIsTakenOnlyWhenItLiesOnTheScreenAndIsLar
         else
             EXPECT_EQ(cs.cx, static_cast<int>(CW_USEDEFAULT));
     }
+    // A size beyond the screens, as a hand-edited settings file may hold, is cut to them.
+    const int vx = std::max(sx, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const int vy = std::max(sy, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    for (const int big : {100000, 0x7fffffff})
+    {
+        SCOPED_TRACE(big);
+        CAppSettings* s = CAppSettings::GetInstance();
+        s->m_windowX = 10;
+        s->m_windowY = 20;
+        s->m_windowCx = big;
+        s->m_windowCy = big;
+        CMainFrame frame;
+        CREATESTRUCT cs{};
+        cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+        ASSERT_TRUE(frame.PreCreateWindow(cs));
+        EXPECT_EQ((std::vector<int>{cs.x, cs.y, cs.cx, cs.cy}), (std::vector<int>{10, 20, vx, vy}));
+    }
     CAppSettings::DestroyInstance();
 }
 
@@ -650,9 +667,10 @@ TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
     scripted.push_back("KEL_UI_SCRIPT=" + script.string());
     run = RunKelmon({overlongPath}, scripted, secondSettings / "fourth.txt");
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_NE(run.log.find("prompt \"The path is too long (at most 260 characters) to hand to the running KEL:\n" +
-                           overlongPath + "\" answered 1"),
-              std::string::npos)
+    EXPECT_NE(
+        run.log.find("prompt \"The path is too long (at most 260 characters) to hand to the running KEL:\n" +
+                     overlongPath + "\" answered 1"),
+        std::string::npos)
         << run.log;
 
     UiTest::Pump(50);
