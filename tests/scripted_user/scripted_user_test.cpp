@@ -2,7 +2,8 @@
 // running with nobody to end them: each says what is wrong and ends at once with the script's
 // failure code, instead of running on for a person who never comes, and so does a program whose last
 // close was declined; a script written with CR LF line ends or a byte-order mark plays as one
-// without.
+// without. And kelmon started on settings a hand left hostile: a window size beyond the screens, a
+// key too deep, a settings file that cannot be read or written.
 #include "HeadEmulator.h"
 #include "testkit/Program.h"
 #include "testkit/TempDir.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,97 @@ TEST(ScriptedUser, AProgramThatStillRunsAfterTheLastCloseEndsWithCode3AndSaysSo)
                   std::string::npos)
             << run.log;
     }
+}
+
+// The settings file as a hand may have left it, in the folder RunWithScript gives the program.
+void WriteSettings(const kel::testkit::TempDir& dir, const std::string& text)
+{
+    std::filesystem::create_directories(dir / "config" / "kel");
+    std::ofstream(dir / "config" / "kel" / "registry.reg", std::ios::binary) << text;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+const char kStartAndClose[] = "answer 1 KEL start-up\nanswer 1 settings file\nwindow kel1\nclose\n";
+
+TEST(HostileSettings, AStoredWindowSizeBeyondTheScreensStartsKelmonAtTheScreensSize)
+{
+    for (const char* size : {"7fffffff", "000186a0"})
+    {
+        SCOPED_TRACE(size);
+        const kel::testkit::TempDir dir("settings-size-");
+        WriteSettings(dir, std::string("Windows Registry Editor Version 5.00\n\n"
+                                       "[HKEY_CURRENT_USER\\Software\\ZOL\\KEL3_0\\Window]\n"
+                                       "\"x\"=dword:0000000a\n\"y\"=dword:00000014\n\"cx\"=dword:") +
+                               size + "\n\"cy\"=dword:" + size + "\n");
+        const std::filesystem::path script = dir / "session.txt";
+        std::ofstream(script) << kStartAndClose;
+        const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(run.log.find("too large"), std::string::npos) << run.log;
+        // The window's size as it closed, kept for the next start: no wider than the screens.
+        std::ifstream in(dir / "config" / "kel" / "registry.reg");
+        const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = stored.find("\"cx\"=dword:");
+        ASSERT_NE(at, std::string::npos) << stored;
+        EXPECT_LT(std::stoul(stored.substr(at + 11, 8), nullptr, 16), 0x4000u) << stored;
+    }
+}
+
+TEST(HostileSettings, AKeyTooDeepIsSetAsideTellingTheUserOnceAndTheSettingsStaySmall)
+{
+    const kel::testkit::TempDir dir("settings-deep-");
+    std::string deep = "[HKEY_CURRENT_USER\\Software";
+    for (int i = 0; i < 5000; ++i)
+        deep += "\\k";
+    const std::string text = "Windows Registry Editor Version 5.00\n\n" + deep + "]\n\"v\"=dword:00000001\n";
+    WriteSettings(dir, text);
+    const std::filesystem::path script = dir / "session.txt";
+    std::ofstream(script) << kStartAndClose;
+    const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
+    EXPECT_EQ(run.status, 0) << run.log.substr(0, 2000);
+    const std::string file = (dir / "config" / "kel" / "registry.reg").string();
+    const std::string told =
+        "The settings file \"" + file +
+        "\" cannot be read at line 3: the key lies 5001 levels deep; a key lies at most 512 "
+        "levels below its root (and 1 more lines). It was kept as \"" +
+        file + ".bad\"; the readable settings are used.";
+    // Once on standard error, once in a message to the user.
+    EXPECT_EQ(Count(run.log, "kel: " + told + "\n"), 1u) << run.log.substr(0, 2000);
+    EXPECT_EQ(Count(run.log, "ui script: prompt \"" + told), 1u) << run.log.substr(0, 2000);
+    EXPECT_EQ(Count(run.log, told), 2u) << run.log.substr(0, 2000);
+    EXPECT_LT(std::filesystem::file_size(file), 16384u);
+    EXPECT_EQ(std::filesystem::file_size(file + ".bad"), text.size());
+}
+
+TEST(HostileSettings, SettingsThatCannotBeReadOrWrittenAreToldToTheUserOnce)
+{
+    // A folder where the settings file belongs: every read and every write of the settings fails.
+    const kel::testkit::TempDir dir("settings-unwritable-");
+    const std::filesystem::path file = dir / "config" / "kel" / "registry.reg";
+    std::filesystem::create_directories(file);
+    const std::filesystem::path script = dir / "session.txt";
+    std::ofstream(script) << kStartAndClose;
+    const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
+    EXPECT_EQ(run.status, 0) << run.log;
+    // Saving the settings at exit writes every value, and each write fails: each trouble is told once
+    // on standard error, and all of them in one message to the user.
+    for (const char* what : {"read", "write"})
+    {
+        SCOPED_TRACE(what);
+        const std::string told = std::string("Cannot ") + what + " the settings file \"" + file.string() +
+                                 "\": it is a folder, not a file.";
+        EXPECT_EQ(Count(run.log, "kel: " + told + "\n"), 1u) << run.log;
+        EXPECT_EQ(Count(run.log, told), 2u) << run.log;
+    }
+    EXPECT_EQ(Count(run.log, "ui script: prompt \"Cannot read the settings file"), 1u) << run.log;
+    EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "mfc/ModuleState.h"
 #include "mfc/View.h"
 #include "win32/files.h"
+#include "win32/registry.h"
 #include "win32/resources.h"
 #include "win32/shellfolder.h"
 
@@ -339,9 +340,22 @@ BOOL CWinApp::InitInstance()
     return TRUE;
 }
 
+namespace
+{
+// Trouble with the settings file is told to the user, not to a terminal they may not have: once
+// the program is idle, and at exit after the last settings were written.
+void TellSettingsTrouble()
+{
+    const std::string notice = kel::TakeSettingsNotice();
+    if (!notice.empty())
+        AfxMessageBox(notice.c_str(), MB_ICONEXCLAMATION | MB_OK);
+}
+} // namespace
+
 int CWinApp::ExitInstance()
 {
     SaveStdProfileSettings();
+    TellSettingsTrouble();
     return CWinThread::ExitInstance();
 }
 
@@ -349,6 +363,7 @@ BOOL CWinApp::OnIdle(LONG lCount)
 {
     if (lCount <= 0)
     {
+        TellSettingsTrouble();
         CWinThread::OnIdle(lCount);
         return TRUE;
     }

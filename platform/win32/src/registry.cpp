@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -100,6 +103,8 @@ struct State
     std::unordered_map<uintptr_t, OpenKey> handles;
     uintptr_t nextHandle = 0x10000;
     void (*commitHook)() = nullptr;
+    std::set<std::string> told; // troubles already told, on standard error and to the user
+    std::string notice;         // those the user has not been told yet
 };
 
 // Never destroyed: settings may still be written while other statics are torn down at exit.
@@ -140,22 +145,32 @@ std::string DirOf(const std::string& path)
 // ReadWhole's answer for a path that names a folder, a device or a pipe.
 constexpr int kNotAFile = -1;
 
+// A trouble with the settings, on standard error and for the user: once, however often it comes
+// (saving the settings writes every value, and a full disk refuses each).
+void Tell(const std::string& sentence)
+{
+    State& s = S();
+    if (!s.told.insert(sentence).second)
+        return;
+    std::fprintf(stderr, "kel: %s\n", sentence.c_str());
+    s.notice += (s.notice.empty() ? "" : "\n\n") + sentence;
+}
+
 void ComplainWin32(const std::string& what, const std::string& path, DWORD error);
 
-// An errno, or ReadWhole's kNotAFile, on stderr.
+// An errno, or ReadWhole's kNotAFile.
 void Complain(const std::string& what, const std::string& path, int err)
 {
     if (err == kNotAFile)
         ComplainWin32(what, path, kel::WholeFileRefusal(path.c_str()));
     else
-        std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(), std::strerror(err));
+        Tell(what + " \"" + path + "\": " + std::strerror(err) + ".");
 }
 
 // The same for a failure the layer reports by a Win32 code.
 void ComplainWin32(const std::string& what, const std::string& path, DWORD error)
 {
-    std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(),
-                 kel::SaveFailureText(error).c_str());
+    Tell(what + " \"" + path + "\": " + kel::SaveFailureText(error) + ".");
 }
 
 int MakeDirs(const std::string& dir)
@@ -212,18 +227,13 @@ bool SetAside(const std::string& path, const std::vector<kel::reg::ParseError>& 
     std::string more;
     if (errors.size() > 1)
         more = " (and " + std::to_string(errors.size() - 1) + " more lines)";
+    const std::string unread = "The settings file \"" + path + "\" cannot be read at line " +
+                               std::to_string(errors.front().line) + ": " + errors.front().reason + more;
     if (moved)
-        std::fprintf(stderr,
-                     "kel: the settings file \"%s\" cannot be read at line %d: %s%s. It was kept as \"%s\"; "
-                     "the readable settings are used.\n",
-                     path.c_str(), errors.front().line, errors.front().reason.c_str(), more.c_str(),
-                     aside.c_str());
+        Tell(unread + ". It was kept as \"" + aside + "\"; the readable settings are used.");
     else
-        std::fprintf(stderr,
-                     "kel: the settings file \"%s\" cannot be read at line %d: %s%s, and it cannot be moved "
-                     "aside (%s); settings are not saved.\n",
-                     path.c_str(), errors.front().line, errors.front().reason.c_str(), more.c_str(),
-                     std::strerror(errno));
+        Tell(unread + ", and it cannot be moved aside (" + std::strerror(errno) +
+             "); settings are not saved.");
     return moved;
 }
 
@@ -235,14 +245,14 @@ LONG WriteLocked(const std::string& path, const Tree& tree)
     const std::string text = kel::reg::FormatRegText(tree);
     if (!file.Open(path.c_str(), 0600) || !file.Write(text.data(), text.size()))
     {
-        ComplainWin32("cannot write the settings file", path, ::GetLastError());
+        ComplainWin32("Cannot write the settings file", path, ::GetLastError());
         return ERROR_CANTWRITE;
     }
     if (S().commitHook != nullptr)
         S().commitHook();
     if (!file.Commit())
     {
-        ComplainWin32("cannot replace the settings file", path, ::GetLastError());
+        ComplainWin32("Cannot replace the settings file", path, ::GetLastError());
         return ERROR_CANTWRITE;
     }
     // The folder is not synced: a power cut may lose the last change, never the file's consistency.
@@ -266,20 +276,20 @@ template <class Change> LONG Modify(Change change)
     const std::string path = kel::RegistryStorePath();
     if (const int err = MakeDirs(DirOf(path)))
     {
-        Complain("cannot create the settings folder", DirOf(path), err);
+        Complain("Cannot create the settings folder", DirOf(path), err);
         return ERROR_CANTWRITE;
     }
     Fd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
     {
-        Complain("cannot open the settings lock", path + ".lock", errno);
+        Complain("Cannot open the settings lock", path + ".lock", errno);
         return ERROR_CANTWRITE;
     }
     while (::flock(lock.get(), LOCK_EX) != 0)
     {
         if (errno != EINTR)
         {
-            Complain("cannot lock the settings file", path + ".lock", errno);
+            Complain("Cannot lock the settings file", path + ".lock", errno);
             return ERROR_CANTWRITE;
         }
     }
@@ -301,7 +311,7 @@ template <class Change> LONG Modify(Change change)
         std::string text;
         if (const int err = ReadWhole(path, text, id))
         {
-            Complain("cannot read the settings file", path, err);
+            Complain("Cannot read the settings file", path, err);
             return ERROR_CANTREAD;
         }
         tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
@@ -339,7 +349,7 @@ const Tree& Current()
     FileId readId;
     if (const int err = ReadWhole(path, text, readId))
     {
-        Complain("cannot read the settings file", path, err);
+        Complain("Cannot read the settings file", path, err);
         SetCache(path, id, Tree());
         return s.cache;
     }
@@ -885,6 +895,12 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
     return WriteEntry(appKey, section, entry, REG_BINARY, data, bytes);
 }
 
+std::string TakeSettingsNotice()
+{
+    std::lock_guard guard(S().mutex);
+    return std::exchange(S().notice, std::string());
+}
+
 std::string RegistryStorePath()
 {
     return ConfigHome() + "/kel/registry.reg";
@@ -896,6 +912,8 @@ void ResetRegistryStoreForTests()
     S().handles.clear();
     S().cacheValid = false;
     S().cache = reg::Tree();
+    S().told.clear();
+    S().notice.clear();
 }
 
 void SetRegistryCommitHookForTests(void (*hook)())

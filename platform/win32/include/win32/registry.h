@@ -160,6 +160,11 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
 // The settings file the store uses now (follows XDG_CONFIG_HOME at every call).
 std::string RegistryStorePath();
 
+// What went wrong with the settings file since the last call, as sentences for the user (a file set
+// aside, settings that could not be read or written); empty when nothing did. Each trouble is told
+// once in a process, however often it happens; standard error has each line once as well.
+std::string TakeSettingsNotice();
+
 // Test support: closes every open key handle and forgets the cached file, as a new process would.
 void ResetRegistryStoreForTests();
 
