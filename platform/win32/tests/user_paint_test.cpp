@@ -266,6 +266,24 @@ TEST_F(UpdateRegions, PaintGetsTheRegionAndItsBoundingBoxAndDrawsOnlyInside)
     EXPECT_EQ(g_paint.after, NULLREGION);
 }
 
+TEST_F(UpdateRegions, AWindowTooLargeToBackGetsNoDcSaysSoOnceAndIsBackedAgainWhenSmaller)
+{
+    // A size a hand-edited setting may give: its backing image would take gigabytes.
+    ASSERT_TRUE(MoveWindow(window, 0, 0, 100000, 100000, FALSE));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDC(window), nullptr);
+    EXPECT_EQ(GetDC(window), nullptr);
+    UpdateWindow(window);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "kel: a window of class \"KelTestUpdate\" of 100000 x 100000 pixels is too large to draw; it "
+              "stays blank\n");
+    ASSERT_TRUE(MoveWindow(window, 0, 0, 200, 100, FALSE));
+    HDC dc = GetDC(window);
+    EXPECT_NE(dc, nullptr);
+    ReleaseDC(window, dc);
+}
+
 TEST_F(UpdateRegions, PaintOfManyStripsTellsExactlyWhichRectanglesMeetThem)
 {
     // Eight strips 4 wide at staggered heights, as a sweep over a bar chart leaves them: 20 apart
