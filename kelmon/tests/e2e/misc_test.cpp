@@ -300,7 +300,7 @@ TEST_F(MiscJobTest, OpeningAFolderAPipeADeviceOrALinkLoopIsRefusedAtOnceSayingWh
         const char* reason;
         const char* cause; // as the scan log viewer tells it
     } cases[] = {
-        {"folder.kel", "it is a folder, not a file", "All or part of the path is invalid"},
+        {"folder.kel", "it is a folder, not a file", "The file could not be accessed"},
         {"pipe.kel", "it is a pipe or a socket, not a file", "The file could not be accessed"},
         {"device.kel", "it is a device, not a file", "The file could not be accessed"},
         {"loop-a.kel", "its symbolic links go round in a loop", "All or part of the path is invalid"},

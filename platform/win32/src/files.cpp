@@ -66,7 +66,7 @@ DWORD NotAFileError(const struct stat& st)
     if (S_ISREG(st.st_mode))
         return 0;
     if (S_ISDIR(st.st_mode))
-        return ERROR_DIRECTORY;
+        return ERROR_ACCESS_DENIED; // as Windows opens a folder
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
         return ERROR_BAD_DEVICE;
     return ERROR_BAD_PIPE; // a pipe or a socket

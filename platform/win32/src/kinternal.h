@@ -57,8 +57,8 @@ bool TranslatePath(const char* path, std::string& out);
 
 // The error for a failed access to `path`: ENOENT is told apart into file and path not found.
 DWORD ErrorForPath(int err, const std::string& path);
-// Why a path that names no plain file cannot be opened as one (ERROR_DIRECTORY, ERROR_BAD_DEVICE,
-// ERROR_BAD_PIPE); 0 for a plain file or a path that cannot be looked at.
+// Why a path that names no plain file cannot be opened as one (ERROR_ACCESS_DENIED for a folder, as
+// on Windows, ERROR_BAD_DEVICE, ERROR_BAD_PIPE); 0 for a plain file or a path that cannot be looked at.
 DWORD NotAFileError(const std::string& path);
 DWORD NotAFileError(const struct stat& st);
 

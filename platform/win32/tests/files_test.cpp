@@ -147,7 +147,7 @@ TEST_F(FilesTest, ErrorCodesOfFailedOpens)
         {Path("missing.txt"), ERROR_FILE_NOT_FOUND},
         {Path("nofolder/missing.txt"), ERROR_PATH_NOT_FOUND},
         {Path("plain/below.txt"), ERROR_PATH_NOT_FOUND},
-        {m_dir, ERROR_DIRECTORY},
+        {m_dir, ERROR_ACCESS_DENIED},
         {Path("pipe"), ERROR_BAD_PIPE},
         {Path("device"), ERROR_BAD_DEVICE},
         {Path("loop-a"), ERROR_CANT_RESOLVE_FILENAME},
