@@ -507,8 +507,14 @@ TEST(ShellFolders, TheDocumentsFolderIsTheXdgOneMadeOnRequest)
         EXPECT_EQ(path, c.expected);
         EXPECT_TRUE(std::filesystem::is_directory(c.expected));
     }
-    // Other folders are not known; a folder that cannot be made, or named in MAX_PATH, fails.
+    // A pipe in the file's place is not waited on: the default.
+    std::filesystem::remove_all(home / "conf");
+    std::filesystem::create_directories(home / "conf");
+    ASSERT_TRUE(kel::testkit::MakeFifo(home / "conf" / "user-dirs.dirs"));
     char path[MAX_PATH] = "";
+    EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(path, h + "/Documents");
+    // Other folders are not known; a folder that cannot be made, or named in MAX_PATH, fails.
     EXPECT_EQ(SHGetFolderPath(nullptr, 0x001a, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
     std::filesystem::remove_all(home / "conf");
     std::filesystem::remove_all(home / "Documents");
