@@ -218,6 +218,13 @@ void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName)
     throw new CFileException(cause, -1, lpszFileName);
 }
 
+void CFileException::ThrowCopy() const
+{
+    auto* copy = new CFileException(m_cause, m_lOsError, m_strFileName);
+    copy->m_bReading = m_bReading;
+    throw copy;
+}
+
 CString CFileException::MessageText() const
 {
     const CString file = Subject("the file", m_strFileName);

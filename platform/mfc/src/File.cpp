@@ -53,11 +53,7 @@ CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bClo
 {
     CFileException error;
     if (!Open(lpszFileName, nOpenFlags, &error))
-    {
-        auto* thrown = new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
-        thrown->m_bReading = error.m_bReading;
-        throw thrown;
-    }
+        error.ThrowCopy();
 }
 
 CFile::~CFile()

@@ -128,6 +128,8 @@ public:
     // Throw a CFileException for the error; always throws (a zero code gives genericException).
     [[noreturn]] static void ThrowOsError(LONG lOsError, LPCTSTR lpszFileName = NULL);
     [[noreturn]] static void ThrowErrno(int nErrno, LPCTSTR lpszFileName = NULL);
+    // Throws a copy of this report (an Open's), as the constructors that open a file do.
+    [[noreturn]] void ThrowCopy() const;
 
     int m_cause;
     LONG m_lOsError; // -1 when no system error code applies
