@@ -98,13 +98,14 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
                          y > screenY - 5 || cx <= screenX / 12 || cy <= screenY / 12;
     if (!refused)
     {
-        cs.x = static_cast<int>(x);
-        cs.y = static_cast<int>(y);
-        // No larger than the screens: a size beyond them only costs memory and time to draw.
-        cs.cx = static_cast<int>(
-            std::min<int64_t>(cx, std::max(screenX, ::GetSystemMetrics(SM_CXVIRTUALSCREEN))));
-        cs.cy = static_cast<int>(
-            std::min<int64_t>(cy, std::max(screenY, ::GetSystemMetrics(SM_CYVIRTUALSCREEN))));
+        // No larger than the screens (a size beyond them only costs memory and time to draw), and
+        // moved onto them so that the whole window shows.
+        const int64_t screensX = std::max(screenX, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        const int64_t screensY = std::max(screenY, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        cs.cx = static_cast<int>(std::min(cx, screensX));
+        cs.cy = static_cast<int>(std::min(cy, screensY));
+        cs.x = static_cast<int>(std::clamp<int64_t>(x, 0, screensX - cs.cx));
+        cs.y = static_cast<int>(std::clamp<int64_t>(y, 0, screensY - cs.cy));
     }
     return TRUE;
 }

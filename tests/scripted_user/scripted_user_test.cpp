@@ -28,20 +28,23 @@ const struct
 } kPrograms[] = {{"kelmon", KELMON_PATH}, {"kelterm", KELTERM_PATH}};
 
 // Runs a program offscreen, its user played by `script`, with settings, home and runtime folder of
-// its own and no serial ports; only a hang reaches the bound.
+// its own and no serial ports, and the further environment changes `more`; only a hang reaches the
+// bound.
 ProgramRun RunWithScript(const char* program, const kel::testkit::TempDir& dir, const std::string& script,
-                         const std::string& comMap = "")
+                         const std::string& comMap = "", const std::vector<std::string>& more = {})
 {
     for (const char* folder : {"config", "home", "runtime", "no-ports"})
         std::filesystem::create_directories(dir / folder);
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-    return kel::testkit::RunProgram(
-        {program},
-        {"QT_QPA_PLATFORM=offscreen", "KEL_UI_SCRIPT=" + script,
-         "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
-         "HOME=" + (dir / "home").string(), "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(),
-         comMap.empty() ? "KEL_COM_MAP" : "KEL_COM_MAP=" + comMap},
-        dir / "stderr.txt", 240000);
+    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
+                                            "KEL_UI_SCRIPT=" + script,
+                                            "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                            "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
+                                            "HOME=" + (dir / "home").string(),
+                                            "KEL_SERIAL_CLASS_DIR=" + (dir / "no-ports").string(),
+                                            comMap.empty() ? "KEL_COM_MAP" : "KEL_COM_MAP=" + comMap};
+    environment.insert(environment.end(), more.begin(), more.end());
+    return kel::testkit::RunProgram({program}, environment, dir / "stderr.txt", 240000);
 }
 
 TEST(ScriptedUser, AMissingFolderOrWrongScriptEndsEachProgramAtOnceWithCode3AndSaysWhy)
@@ -210,6 +213,83 @@ TEST(HostileSettings, AStoredWindowSizeBeyondTheScreensStartsKelmonAtTheScreensS
         ASSERT_NE(at, std::string::npos) << stored;
         EXPECT_LT(std::stoul(stored.substr(at + 11, 8), nullptr, 16), 0x4000u) << stored;
     }
+}
+
+// The platform that gives the program one screen of the size given.
+std::string OneScreen(const kel::testkit::TempDir& dir, int width, int height)
+{
+    const std::filesystem::path screens = dir / "screens.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": )" << width
+                           << R"(, "height": )" << height
+                           << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return "QT_QPA_PLATFORM=offscreen:configfile=" + screens.string();
+}
+
+// The main window's first client rectangle, as its first WM_SIZE and WM_MOVE tell it (before it
+// shows maximized): left, top, right, bottom.
+std::vector<int> FirstClientRect(const std::string& log)
+{
+    const auto lParam = [&](const std::string& message)
+    {
+        const size_t at = log.find(message + " hwnd ");
+        const size_t line = log.find("\n", at);
+        const size_t value = log.rfind("lParam ", line);
+        EXPECT_NE(at, std::string::npos) << message;
+        const unsigned long bits =
+            at == std::string::npos ? 0 : std::stoul(log.substr(value + 7), nullptr, 16);
+        return std::pair<int, int>{static_cast<int16_t>(bits & 0xffff), static_cast<int16_t>(bits >> 16)};
+    };
+    const auto [width, height] = lParam("WM_SIZE");
+    const auto [left, top] = lParam("WM_MOVE");
+    return {left, top, left + width, top + height};
+}
+
+TEST(HostileSettings, AStoredPlacePastTheScreensEdgesIsMovedSoThatTheWholeWindowShows)
+{
+    // Far past the right edge, partly past it, partly left of the screen; each partly below it.
+    for (const char* x : {"7ffffff0", "00000400", "fffffe00"})
+    {
+        SCOPED_TRACE(x);
+        const kel::testkit::TempDir dir("settings-place-");
+        WriteSettings(dir, std::string("Windows Registry Editor Version 5.00\n\n"
+                                       "[HKEY_CURRENT_USER\\Software\\ZOL\\KEL3_0\\Window]\n"
+                                       "\"x\"=dword:") +
+                               x + "\n\"y\"=dword:00000300\n\"cx\"=dword:00000320\n\"cy\"=dword:00000258\n");
+        const std::filesystem::path script = dir / "session.txt";
+        std::ofstream(script) << kStartAndClose;
+        const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string(), "",
+                                             {OneScreen(dir, 1280, 1024), "KEL_TRACE=messages"});
+        EXPECT_EQ(run.status, 0);
+        std::string frame;
+        for (size_t at = 0; (at = run.log.find("class \"ZolKel3_0Class\"", at)) != std::string::npos; ++at)
+            frame +=
+                run.log.substr(run.log.rfind('\n', at) + 1, run.log.find('\n', at) - run.log.rfind('\n', at));
+        const std::vector<int> client = FirstClientRect(frame);
+        EXPECT_GE(client[0], 0);
+        EXPECT_GE(client[1], 0);
+        EXPECT_LE(client[2], 1280);
+        EXPECT_LE(client[3], 1024);
+    }
+}
+
+TEST(HostileSettings, AWindowTooLargeToDrawIsToldToTheUserOnceAndKelmonRunsOn)
+{
+    // Screens so large that a main window cut to them still holds more pixels than a window may.
+    const kel::testkit::TempDir dir("settings-undrawable-");
+    WriteSettings(
+        dir, "Windows Registry Editor Version 5.00\n\n"
+             "[HKEY_CURRENT_USER\\Software\\ZOL\\KEL3_0\\Window]\n"
+             "\"x\"=dword:00000000\n\"y\"=dword:00000000\n\"cx\"=dword:7fffffff\n\"cy\"=dword:7fffffff\n");
+    const std::filesystem::path script = dir / "session.txt";
+    std::ofstream(script) << "answer 1 KEL start-up\nanswer 1 not enough memory\nwindow kel1\nclose\n";
+    const ProgramRun run =
+        RunWithScript(KELMON_PATH, dir, script.string(), "", {OneScreen(dir, 20000, 20000)});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Count(run.log, "ui script: prompt \"There is not enough memory to draw a window of "), 1u)
+        << run.log;
+    EXPECT_NE(run.log.find(" pixels; it stays blank. Make it smaller or close it.\" answered 1"),
+              std::string::npos)
+        << run.log;
 }
 
 TEST(HostileSettings, AKeyTooDeepIsSetAsideTellingTheUserOnceAndTheSettingsStaySmall)

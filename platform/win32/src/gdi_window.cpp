@@ -5,10 +5,11 @@
 #include "win32/user.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <new>
-#include <atomic>
 #include <utility>
 
 namespace kel::gdi
@@ -22,6 +23,25 @@ std::atomic<DeviceFactory*> g_factory{nullptr};
 // The most pixels a window's backing image holds (1 GiB): far beyond any set of screens, and what
 // a window stretched further would cost in memory and in time to fill.
 constexpr int64_t kMaxBackedPixels = int64_t(1) << 28;
+
+// The first window refused a backing image, for the user (TakeBackingNotice); told once a process.
+std::mutex g_noticeMutex;
+std::string g_notice;
+bool g_noticeGiven = false;
+
+void TellRefused(HWND hwnd, int width, int height)
+{
+    char windowClass[128] = "";
+    GetClassName(hwnd, windowClass, sizeof windowClass);
+    std::fprintf(stderr,
+                 "kel: a window of class \"%s\" of %d x %d pixels is too large to draw; it stays blank\n",
+                 windowClass, width, height);
+    std::lock_guard guard(g_noticeMutex);
+    if (std::exchange(g_noticeGiven, true))
+        return;
+    g_notice = "There is not enough memory to draw a window of " + std::to_string(width) + " x " +
+               std::to_string(height) + " pixels; it stays blank. Make it smaller or close it.";
+}
 
 // The window manager's seam: DCs on windows' backing images.
 HDC SeamGetDC(HWND hwnd, kel::ui::DcKind kind, const Region* clip)
@@ -199,12 +219,7 @@ BackingStore* BackingFor(HWND hwnd)
         catch (const std::bad_alloc&)
         {
             store->refused = SIZE{width, height};
-            char windowClass[128] = "";
-            GetClassName(hwnd, windowClass, sizeof windowClass);
-            std::fprintf(
-                stderr,
-                "kel: a window of class \"%s\" of %d x %d pixels is too large to draw; it stays blank\n",
-                windowClass, width, height);
+            TellRefused(hwnd, width, height);
             return nullptr;
         }
         store->refused = SIZE{};
@@ -220,6 +235,12 @@ BackingStore* BackingFor(HWND hwnd)
         store->drawn = Intersected(store->drawn, inside);
     }
     return store;
+}
+
+std::string TakeBackingNotice()
+{
+    std::lock_guard guard(g_noticeMutex);
+    return std::exchange(g_notice, std::string());
 }
 
 bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use)
