@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -93,6 +94,15 @@ struct OpenKey
     REGSAM access = 0;
 };
 
+// A value set and not yet in the file.
+struct PendingValue
+{
+    std::string path;
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
 struct State
 {
     std::mutex mutex;
@@ -105,6 +115,11 @@ struct State
     void (*commitHook)() = nullptr;
     std::set<std::string> told; // troubles already told, on standard error and to the user
     std::string notice;         // those the user has not been told yet
+    // Values set since the file was last written, by folded key path and name (the last one set
+    // wins): written with the next change of keys, when the last open handle closes, on
+    // RegFlushKey and at exit. The cache holds them too.
+    std::map<std::string, PendingValue> pending;
+    bool flushAtExit = false;
 };
 
 // Never destroyed: settings may still be written while other statics are torn down at exit.
@@ -259,6 +274,28 @@ LONG WriteLocked(const std::string& path, const Tree& tree)
     return ERROR_SUCCESS;
 }
 
+// Sets a value in the tree: false when its key is gone.
+bool SetValue(Tree& tree, const PendingValue& value)
+{
+    Key* key = tree.Find(value.path);
+    if (key == nullptr)
+        return false;
+    Value* v = key->FindValue(value.name);
+    if (v == nullptr)
+        v = &key->values.emplace_back(Value{value.name, value.type, {}});
+    v->type = value.type;
+    v->data = value.data;
+    return true;
+}
+
+// The values set and not yet written, on a tree read from the file (one whose key another process
+// deleted meanwhile goes with its key).
+void ApplyPending(Tree& tree)
+{
+    for (const auto& [id, value] : S().pending)
+        SetValue(tree, value);
+}
+
 void SetCache(const std::string& path, const FileId& id, Tree tree)
 {
     State& s = S();
@@ -317,17 +354,19 @@ template <class Change> LONG Modify(Change change)
         tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
         if (!errors.empty() && !SetAside(path, errors))
             return ERROR_CANTWRITE;
+        ApplyPending(tree);
     }
 
     bool changed = false;
     const LONG result = change(tree, changed);
-    if (changed || !errors.empty())
+    if (changed || !errors.empty() || !s.pending.empty())
     {
         if (const LONG w = WriteLocked(path, tree))
         {
             s.cacheValid = false;
             return w;
         }
+        s.pending.clear();
         struct stat st;
         id = ::stat(path.c_str(), &st) == 0 ? FileId::Of(st) : FileId();
     }
@@ -355,9 +394,23 @@ const Tree& Current()
     }
     std::vector<kel::reg::ParseError> errors;
     Tree tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
+    ApplyPending(tree);
     if (errors.empty() || Modify([](Tree&, bool&) { return ERROR_SUCCESS; }) != ERROR_SUCCESS)
         SetCache(path, readId, std::move(tree));
     return s.cache;
+}
+
+// Writes the values set and not yet written. The caller holds the process mutex.
+LONG Flush()
+{
+    if (S().pending.empty())
+        return ERROR_SUCCESS;
+    return Modify([](Tree&, bool&) { return ERROR_SUCCESS; });
+}
+
+void FlushAtExit()
+{
+    kel::FlushSettings();
 }
 
 bool Resolve(HKEY key, OpenKey& out)
@@ -548,7 +601,12 @@ LONG RegCloseKey(HKEY hKey)
     std::lock_guard guard(S().mutex);
     if (kel::reg::RootName(hKey) != nullptr)
         return ERROR_SUCCESS;
-    return S().handles.erase(reinterpret_cast<uintptr_t>(hKey)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (S().handles.erase(reinterpret_cast<uintptr_t>(hKey)) == 0)
+        return ERROR_INVALID_HANDLE;
+    // The last writer is done: what it set goes to the file (a failure is told as any other).
+    if (S().handles.empty())
+        Flush();
+    return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
@@ -591,20 +649,15 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
     if (const Value* v = seen->FindValue(name); v != nullptr && v->type == dwType && v->data == data)
         return ERROR_SUCCESS;
 
-    return Modify(
-        [&](Tree& t, bool& changed)
-        {
-            Key* key = t.Find(open.path);
-            if (key == nullptr)
-                return ERROR_KEY_DELETED;
-            Value* v = key->FindValue(name);
-            changed = v == nullptr || v->type != dwType || v->data != data;
-            if (v == nullptr)
-                v = &key->values.emplace_back(Value{name, dwType, {}});
-            v->type = dwType;
-            v->data = data;
-            return ERROR_SUCCESS;
-        });
+    // Into the cache now and into the file later, once for all the values set meanwhile: a write
+    // costs no whole file, however large the file.
+    State& s = S();
+    PendingValue value{open.path, name, dwType, std::move(data)};
+    SetValue(s.cache, value);
+    s.pending[kel::reg::Fold(open.path) + '\n' + kel::reg::Fold(name)] = std::move(value);
+    if (!std::exchange(s.flushAtExit, true))
+        std::atexit(FlushAtExit);
+    return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
@@ -752,7 +805,9 @@ LONG RegFlushKey(HKEY hKey)
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    return OpenedKey(hKey, 0, open);
+    if (const LONG r = OpenedKey(hKey, 0, open))
+        return r;
+    return Flush();
 }
 
 namespace kel
@@ -895,6 +950,14 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
     return WriteEntry(appKey, section, entry, REG_BINARY, data, bytes);
 }
 
+void FlushSettings()
+{
+    // Not waiting: a thread ended where it stood may hold the store, and the program must still end.
+    std::unique_lock guard(S().mutex, std::try_to_lock);
+    if (guard.owns_lock())
+        Flush();
+}
+
 std::string TakeSettingsNotice()
 {
     std::lock_guard guard(S().mutex);
@@ -914,6 +977,7 @@ void ResetRegistryStoreForTests()
     S().cache = reg::Tree();
     S().told.clear();
     S().notice.clear();
+    S().pending.clear();
 }
 
 void SetRegistryCommitHookForTests(void (*hook)())
