@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -88,18 +89,23 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     if (!CMDIFrameWnd::PreCreateWindow(cs))
         return FALSE;
     const CAppSettings* settings = CAppSettings::GetInstance();
-    const int x = settings->m_windowX, y = settings->m_windowY;
-    const int cx = settings->m_windowCx, cy = settings->m_windowCy;
+    // 64 bits: the stored values are anything a hand-edited settings file holds.
+    const int64_t x = settings->m_windowX, y = settings->m_windowY;
+    const int64_t cx = settings->m_windowCx, cy = settings->m_windowCy;
     const int screenX = ::GetSystemMetrics(SM_CXSCREEN);
     const int screenY = ::GetSystemMetrics(SM_CYSCREEN);
     const bool refused = (x < 0 && x + cx < 0) || x > screenX - 5 || (y < 0 && y + cy < 0) ||
                          y > screenY - 5 || cx <= screenX / 12 || cy <= screenY / 12;
     if (!refused)
     {
-        cs.x = x;
-        cs.y = y;
-        cs.cx = cx;
-        cs.cy = cy;
+        // No larger than the screens (a size beyond them only costs memory and time to draw), and
+        // moved onto them so that the whole window shows.
+        const int64_t screensX = std::max(screenX, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        const int64_t screensY = std::max(screenY, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        cs.cx = static_cast<int>(std::min(cx, screensX));
+        cs.cy = static_cast<int>(std::min(cy, screensY));
+        cs.x = static_cast<int>(std::clamp<int64_t>(x, 0, screensX - cs.cx));
+        cs.y = static_cast<int>(std::clamp<int64_t>(y, 0, screensY - cs.cy));
     }
     return TRUE;
 }

@@ -287,6 +287,11 @@ void CCollapsibleDlg::RestorePosition()
     }
     CRect rc;
     GetWindowRect(&rc);
+    // Wholly on the screens where it fits: the stored offset from the main window may take it past an edge.
+    const int screensX = std::max(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const int screensY = std::max(GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    left = std::clamp(left, 0, std::max(0, screensX - rc.Width()));
+    top = std::clamp(top, 0, std::max(0, screensY - rc.Height()));
     MoveWindow(left, top, rc.Width(), rc.Height(), TRUE);
     if (IsWindowVisible())
         MoveAside();

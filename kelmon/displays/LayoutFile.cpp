@@ -9,7 +9,6 @@
 #include <mfc/ModuleState.h>
 #include <windows.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace
@@ -461,12 +460,34 @@ int CLayoutFile::ReadFrom(std::istream& in)
 
 int CLayoutFile::Read(LPCTSTR path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Read through the layer, which refuses a folder, a pipe or a device at once: a pipe opened as a
+    // stream would wait for a writer that never comes.
+    std::string text;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
     {
         Message("Failed to open file \n %s", path);
         return 0;
     }
+    // A layout is a few kilobytes of text; anything far larger is no layout.
+    constexpr ULONGLONG kMaxLayoutBytes = 16u << 20;
+    if (file.GetLength() > kMaxLayoutBytes)
+    {
+        Message("%s \nis not in Layout format!", path);
+        return 0;
+    }
+    try
+    {
+        text.resize(static_cast<size_t>(file.GetLength()));
+        text.resize(file.Read(text.data(), static_cast<UINT>(text.size())));
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        Message("Failed to open file \n %s", path);
+        return 0;
+    }
+    std::istringstream in(text);
     const int result = ReadFrom(in);
     if (result == 2)
     {

@@ -143,8 +143,23 @@ int CAppSettings::Load()
 
 int CAppSettings::Save()
 {
+    // A key held open until every value is saved: the settings file is written once, when it closes,
+    // instead of once a value.
+    HKEY held = nullptr;
+    const auto hold = [&](const CRegistryKey& key)
+    {
+        if (held == nullptr &&
+            RegOpenKeyEx(key.GetRoot(), key.GetPath().c_str(), 0, KEY_READ, &held) != ERROR_SUCCESS)
+            held = nullptr;
+    };
     for (const auto& key : m_keys)
+    {
+        hold(*key);
         key->SaveAll();
+        hold(*key);
+    }
+    if (held != nullptr)
+        RegCloseKey(held);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/SinkStub.h"
 #include "model/Units.h"
 
+#include "testkit/SaveTargets.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
 
@@ -265,6 +266,26 @@ TEST_F(GasLibTest, MissingFileOffersAnotherOnce)
         prompts.Expect("", kel::PromptKind::FileOpen).ReplyPath((m_dir / "gone.dat").string());
         CLibrary library;
         EXPECT_FALSE(library.ReadLibraryFile(missingDir.c_str()));
+    }
+}
+
+TEST_F(GasLibTest, APipeOrFolderInTheLibrarysPlaceIsRefusedAtOnceAndAnotherOffered)
+{
+    const std::string other = Write(std::string("1\n") + kNitrogen, "other.dat");
+    const std::filesystem::path pipeDir = m_dir / "pipe", folderDir = m_dir / "folder";
+    std::filesystem::create_directories(pipeDir);
+    std::filesystem::create_directories(folderDir / "gaslib.dat");
+    ASSERT_TRUE(kel::testkit::MakeFifo(pipeDir / "gaslib.dat"));
+    for (const std::filesystem::path& dir : {pipeDir, folderDir})
+    {
+        SCOPED_TRACE(dir.string());
+        // Opened as a file, the pipe would wait here for a writer that never comes.
+        ScriptedPrompts prompts;
+        prompts.Expect("Could not open file \"" + (dir / "gaslib.dat").string() + "\"\n").Reply(IDOK);
+        prompts.Expect("", kel::PromptKind::FileOpen).ReplyPath(other);
+        CLibrary library;
+        EXPECT_TRUE(library.ReadLibraryFile(dir.c_str()));
+        EXPECT_EQ(library.GetSize(), 1);
     }
 }
 

@@ -166,6 +166,30 @@ TEST_F(SettingsTest, EveryVariableSurvivesSaveAndLoad)
     EXPECT_EQ(Describe(*s), saved);
 }
 
+int g_commits = 0;
+
+TEST_F(SettingsTest, SavingEveryValueWritesTheFileOnce)
+{
+    CAppSettings* s = CAppSettings::GetInstance();
+    Fill(*s, 1);
+    s->Save();
+    Fill(*s, 2); // every value changed
+    s->m_logDir[7] = "not stored";
+    g_commits = 0;
+    kel::SetRegistryCommitHookForTests([] { ++g_commits; });
+    s->Save();
+    kel::SetRegistryCommitHookForTests(nullptr);
+    EXPECT_EQ(g_commits, 1);
+    const std::string saved = Describe(*s);
+    CAppSettings::DestroyInstance();
+    kel::ResetRegistryStoreForTests(); // as the next run of the program
+    s = CAppSettings::GetInstance();
+    Fill(*s, 3);
+    s->m_logDir[7] = "not stored";
+    s->Load();
+    EXPECT_EQ(Describe(*s), saved);
+}
+
 TEST_F(SettingsTest, ValuesSitUnderTheirNamesAndTypes)
 {
     CAppSettings& s = *CAppSettings::GetInstance();

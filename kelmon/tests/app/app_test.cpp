@@ -417,21 +417,29 @@ TEST_F(KelAppTest, AnExitCancelledAtTheSavePromptLeavesTheChartsWorkingAndTheRea
 TEST_F(KelAppTest, AStoredFrameRectangleIsTakenOnlyWhenItLiesOnTheScreenAndIsLargeEnough)
 {
     const int sx = ::GetSystemMetrics(SM_CXSCREEN), sy = ::GetSystemMetrics(SM_CYSCREEN);
+    // The screens' size: a rectangle taken is cut to it and moved so that the whole window shows.
+    const int vx = std::max(sx, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const int vy = std::max(sy, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
     struct Case
     {
         int x, y, cx, cy;
         bool taken;
+        int wantX = 0, wantY = 0, wantCx = 0, wantCy = 0;
     } cases[] = {
-        {10, 20, 400, 300, true},
-        {10, 20, sx / 12, 300, false},    // exactly a twelfth of the width:
-                                          // too small
-        {10, 20, sx / 12 + 1, 300, true}, // one pixel more
+        {10, 20, 400, 300, true, 10, 20, 400, 300},
+        {10, 20, sx / 12, 300, false}, // exactly a twelfth of the width: too small
+        {10, 20, sx / 12 + 1, 300, true, 10, 20, sx / 12 + 1, 300}, // one pixel more
         {10, 20, 400, sy / 12, false},
-        {-500, 20, 400, 300, false}, // wholly left of the screen
-        {-100, 20, 400, 300, true},  // partly on it
+        {-500, 20, 400, 300, false},                 // wholly left of the screen
+        {-100, 20, 400, 300, true, 0, 20, 400, 300}, // partly on it: moved onto it
         {sx - 4, 20, 400, 300, false},
-        {sx - 5, 20, 400, 300, true},
+        {sx - 5, 20, 400, 300, true, vx - 400, 20, 400, 300}, // partly off the right edge
         {10, sy - 4, 400, 300, false},
+        {10, sy - 100, 400, 300, true, 10, vy - 300, 400, 300}, // partly off the bottom
+        {0x7ffffff0, 20, 400, 300, false},
+        // A size beyond the screens, as a hand-edited settings file may hold, is cut to them.
+        {10, 20, 100000, 100000, true, 0, 0, vx, vy},
+        {10, 20, 0x7fffffff, 0x7fffffff, true, 0, 0, vx, vy},
     };
     for (const Case& c : cases)
     {
@@ -448,7 +456,8 @@ TEST_F(KelAppTest, AStoredFrameRectangleIsTakenOnlyWhenItLiesOnTheScreenAndIsLar
         ASSERT_TRUE(frame.PreCreateWindow(cs));
         EXPECT_STREQ(cs.lpszClass, "ZolKel3_0Class");
         if (c.taken)
-            EXPECT_EQ((std::vector<int>{cs.x, cs.y, cs.cx, cs.cy}), (std::vector<int>{c.x, c.y, c.cx, c.cy}));
+            EXPECT_EQ((std::vector<int>{cs.x, cs.y, cs.cx, cs.cy}),
+                      (std::vector<int>{c.wantX, c.wantY, c.wantCx, c.wantCy}));
         else
             EXPECT_EQ(cs.cx, static_cast<int>(CW_USEDEFAULT));
     }
@@ -650,9 +659,10 @@ TEST_F(KelAppTest, ASecondStartHandsItsDocumentToTheRunningOneAndEnds)
     scripted.push_back("KEL_UI_SCRIPT=" + script.string());
     run = RunKelmon({overlongPath}, scripted, secondSettings / "fourth.txt");
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_NE(run.log.find("prompt \"The path is too long (at most 260 characters) to hand to the running KEL:\n" +
-                           overlongPath + "\" answered 1"),
-              std::string::npos)
+    EXPECT_NE(
+        run.log.find("prompt \"The path is too long (at most 260 characters) to hand to the running KEL:\n" +
+                     overlongPath + "\" answered 1"),
+        std::string::npos)
         << run.log;
 
     UiTest::Pump(50);

@@ -284,6 +284,55 @@ TEST_F(MiscJobTest, TheExportsOfTheFileMenuGoWhereALinkLeadsAndRefuseAFolderAPip
                                                           { return SaveBy(ID_FILE_SAVE_METAFILE, path); });
 }
 
+TEST_F(MiscJobTest, OpeningAFolderAPipeADeviceOrALinkLoopIsRefusedAtOnceSayingWhich)
+{
+    Start();
+    ASSERT_NE(GetActiveKelDoc(), nullptr);
+    const std::filesystem::path odd = files / "odd";
+    std::filesystem::create_directories(odd / "folder.kel");
+    ASSERT_TRUE(kel::testkit::MakeFifo(odd / "pipe.kel"));
+    ASSERT_TRUE(kel::testkit::MakeDevice(odd / "device.kel"));
+    std::filesystem::create_symlink("loop-b.kel", odd / "loop-a.kel");
+    std::filesystem::create_symlink("loop-a.kel", odd / "loop-b.kel");
+    const struct
+    {
+        const char* name;
+        const char* reason;
+        const char* cause; // as the scan log viewer tells it
+    } cases[] = {
+        {"folder.kel", "it is a folder, not a file", "The file could not be accessed"},
+        {"pipe.kel", "it is a pipe or a socket, not a file", "The file could not be accessed"},
+        {"device.kel", "it is a device, not a file", "The file could not be accessed"},
+        {"loop-a.kel", "its symbolic links go round in a loop", "All or part of the path is invalid"},
+    };
+    // The boxes each open showed; a pipe opened for reading would wait for a writer and never get here.
+    const auto shownBy = [&](UINT command, const std::string& path)
+    {
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileOpen).ReplyPath(path).AnyTimes();
+        prompts->Expect("", kel::PromptKind::MessageBox).Reply(IDOK).AnyTimes();
+        Click(command, 100);
+        std::string shown;
+        for (const kel::PromptRequest& box : prompts->Prompts())
+            if (box.kind == kel::PromptKind::MessageBox)
+                shown += box.text + "\n";
+        return shown;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = (odd / c.name).string();
+        const std::string refused = "Cannot open \"" + path + "\": " + c.reason + ".\n";
+        EXPECT_EQ(shownBy(ID_FILE_OPEN, path), refused);
+        // The recent-file list's entry is opened the same way.
+        AfxGetApp()->AddToRecentFileList(path.c_str());
+        EXPECT_EQ(shownBy(ID_FILE_MRU_FILE1, path), refused);
+        EXPECT_EQ(shownBy(ID_FILE_OPEN_SCAN_LOGS, path),
+                  "Could not open file \"" + path + "\"\n" + c.cause + "\n");
+    }
+    EXPECT_EQ(AfxGetApp()->GetOpenDocumentCount(), 1);
+}
+
 TEST_F(MiscJobTest, ScanLogsGoToTheDocumentsFolderUnlessTheUserChoseAnother)
 {
     kel::testkit::TempDir home("kelmon-home-");

@@ -360,7 +360,9 @@ TEST_F(GraphLayoutTest, AWriteThatFailsIsReportedAndLeavesTheOldFileWhole)
     std::ifstream again(kept, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), before)
         << "the layout written before is still there, whole";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
         << "no temporary file is left behind";
 }
 
@@ -381,6 +383,25 @@ TEST_F(GraphLayoutTest, ALayoutIsWrittenWhereALinkLeadsAndAFolderPipeOrDeviceIsR
             EXPECT_EQ(written == 1, shown.empty()) << shown;
             return shown;
         });
+}
+
+TEST_F(GraphLayoutTest, AFolderPipeOrDeviceIsRefusedAtOnceWhenALayoutIsRead)
+{
+    ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    const std::filesystem::path folder = m_dir / "odd.lay", pipe = m_dir / "pipe.lay",
+                                device = m_dir / "device.lay";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(kel::testkit::MakeFifo(pipe));
+    ASSERT_TRUE(kel::testkit::MakeDevice(device));
+    for (const std::filesystem::path& path : {folder, pipe, device})
+    {
+        SCOPED_TRACE(path.string());
+        // A pipe opened as a stream would wait here for a writer.
+        ScriptedPrompts prompts;
+        prompts.Expect("Failed to open file \n " + path.string()).Reply(IDOK);
+        EXPECT_EQ(Layout(d).Read(path.c_str()), 0);
+    }
 }
 
 TEST_F(GraphLayoutTest, TheLegendKeepsThePlaceItWasGivenWhenThePageIsBuiltAgain)

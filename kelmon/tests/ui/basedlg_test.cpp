@@ -201,6 +201,22 @@ TEST_F(BaseDlgTest, RestorePlacementFallsBackToTheParentEdgePerAxis)
     }
 }
 
+TEST_F(BaseDlgTest, RestorePlacementKeepsTheWholeDialogOnTheScreens)
+{
+    // Screens of 1024 x 768: an offset within the full screen may still take the dialog past an edge.
+    for (const int metric : {SM_CXSCREEN, SM_CXVIRTUALSCREEN})
+        kel::ui::SetSystemMetricForTests(metric, 1024);
+    for (const int metric : {SM_CYSCREEN, SM_CYVIRTUALSCREEN})
+        kel::ui::SetSystemMetricForTests(metric, 768);
+    CTestParamDlg dlg;
+    Open(dlg);
+    CBaseParameterDlg::s_placement = {880, 580, 1};
+    dlg.RestorePlacement();
+    const CRect rc = WindowRect(dlg);
+    EXPECT_EQ(rc.left, 1024 - rc.Width());
+    EXPECT_EQ(rc.bottom, 768);
+}
+
 TEST_F(BaseDlgTest, SavePlacementRecordsOffsetAndStatePerKind)
 {
     CTestParamDlg dlg;

@@ -113,6 +113,7 @@ int CFileException::OsErrorToException(LONG lOsError)
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
     case ERROR_DEV_NOT_EXIST:
+    case ERROR_CANT_RESOLVE_FILENAME:
         return badPath;
     case ERROR_TOO_MANY_OPEN_FILES:
         return tooManyOpenFiles;
@@ -122,6 +123,8 @@ int CFileException::OsErrorToException(LONG lOsError)
     case ERROR_ALREADY_EXISTS:
     case ERROR_NOACCESS:
     case ERROR_NOT_OWNER:
+    case ERROR_BAD_PIPE:   // a pipe or a socket where a file was named
+    case ERROR_BAD_DEVICE: // a device where a file was named
         return accessDenied;
     case ERROR_INVALID_HANDLE:
     case ERROR_FILE_INVALID:
@@ -215,12 +218,19 @@ void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName)
     throw new CFileException(cause, -1, lpszFileName);
 }
 
+void CFileException::ThrowCopy() const
+{
+    auto* copy = new CFileException(m_cause, m_lOsError, m_strFileName);
+    copy->m_bReading = m_bReading;
+    throw copy;
+}
+
 CString CFileException::MessageText() const
 {
     const CString file = Subject("the file", m_strFileName);
-    // A save refused because its path names a folder, a device or a pipe says which.
+    // An open or a save refused because its path names a folder, a device or a pipe says which.
     if (const char* reason = kel::NotAFileReason(static_cast<DWORD>(m_lOsError)))
-        return Sentence("Cannot save ",
+        return Sentence(m_bReading ? "Cannot open " : "Cannot save ",
                         m_strFileName.IsEmpty() ? CString("the file") : "\"" + m_strFileName + "\"",
                         (CString(": ") + reason + ".").GetString());
     switch (m_cause)

@@ -53,7 +53,7 @@ CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bClo
 {
     CFileException error;
     if (!Open(lpszFileName, nOpenFlags, &error))
-        AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+        error.ThrowCopy();
 }
 
 CFile::~CFile()
@@ -77,7 +77,14 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             pError->m_cause = CFileException::OsErrorToException(lOsError);
             if (pError->m_cause == CFileException::none)
                 pError->m_cause = CFileException::genericException;
+            // A folder is refused as on Windows; the message says it is one.
+            const DWORD attributes =
+                lpszFileName != NULL ? ::GetFileAttributes(lpszFileName) : INVALID_FILE_ATTRIBUTES;
+            if (lOsError == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                pError->m_lOsError = ERROR_DIRECTORY;
             pError->m_strFileName = lpszFileName != NULL ? lpszFileName : "";
+            pError->m_bReading = (nOpenFlags & 3) == modeRead && (nOpenFlags & modeCreate) == 0;
         }
         return FALSE;
     };

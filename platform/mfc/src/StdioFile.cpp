@@ -18,7 +18,7 @@ CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags)
 {
     CFileException error;
     if (!Open(lpszFileName, nOpenFlags, &error))
-        AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+        error.ThrowCopy();
 }
 
 BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)

@@ -9,6 +9,8 @@
 #include "mfc/ModuleState.h"
 #include "mfc/View.h"
 #include "win32/files.h"
+#include "win32/gdibackend.h"
+#include "win32/registry.h"
 #include "win32/resources.h"
 #include "win32/shellfolder.h"
 
@@ -339,9 +341,23 @@ BOOL CWinApp::InitInstance()
     return TRUE;
 }
 
+namespace
+{
+// Trouble with the settings file or a window too large to draw is told to the user, not to a
+// terminal they may not have: once the program is idle (never inside a paint), and at exit after
+// the last settings were written.
+void TellTrouble()
+{
+    for (const std::string& notice : {kel::TakeSettingsNotice(), kel::gdi::TakeBackingNotice()})
+        if (!notice.empty())
+            AfxMessageBox(notice.c_str(), MB_ICONEXCLAMATION | MB_OK);
+}
+} // namespace
+
 int CWinApp::ExitInstance()
 {
     SaveStdProfileSettings();
+    TellTrouble();
     return CWinThread::ExitInstance();
 }
 
@@ -349,6 +365,7 @@ BOOL CWinApp::OnIdle(LONG lCount)
 {
     if (lCount <= 0)
     {
+        TellTrouble();
         CWinThread::OnIdle(lCount);
         return TRUE;
     }

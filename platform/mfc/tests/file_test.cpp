@@ -125,6 +125,29 @@ TEST_F(FileTest, OpenFailuresGiveTheirCause)
         EXPECT_STREQ(e->m_strFileName, Path("missing.txt").c_str());
         e->Delete();
     }
+
+    // A folder opened for reading is told as one that cannot be opened, by both opening constructors.
+    const std::string folder = m_dir.path().string();
+    const std::string told = "Cannot open \"" + folder + "\": it is a folder, not a file.";
+    for (const bool stdio : {false, true})
+    {
+        SCOPED_TRACE(stdio ? "CStdioFile" : "CFile");
+        try
+        {
+            if (stdio)
+                CStdioFile file(folder.c_str(), CFile::modeRead);
+            else
+                CFile file(folder.c_str(), CFile::modeRead);
+            ADD_FAILURE() << "opened a folder";
+        }
+        catch (CFileException* e)
+        {
+            char text[512] = "";
+            EXPECT_TRUE(e->GetErrorMessage(text, sizeof text));
+            EXPECT_EQ(std::string(text), told);
+            e->Delete();
+        }
+    }
 }
 
 TEST_F(FileTest, CreateModesTruncateOrKeep)

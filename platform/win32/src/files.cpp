@@ -61,6 +61,23 @@ DWORD ErrorForPath(int err, const std::string& path)
     return ErrorFromErrno(err);
 }
 
+DWORD NotAFileError(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode))
+        return 0;
+    if (S_ISDIR(st.st_mode))
+        return ERROR_ACCESS_DENIED; // as Windows opens a folder
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return ERROR_BAD_DEVICE;
+    return ERROR_BAD_PIPE; // a pipe or a socket
+}
+
+DWORD NotAFileError(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? NotAFileError(st) : 0;
+}
+
 namespace
 {
 BOOL FailPath(int err, const std::string& path)
@@ -296,7 +313,14 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
     if (!kel::TranslatePath(lpFileName, path))
         return INVALID_HANDLE_VALUE;
 
-    int flags = O_CLOEXEC;
+    // Only a plain file is opened: a folder, a pipe or a device is refused before it is opened, as
+    // opening a pipe waits for its other end. O_NONBLOCK covers one put in the path's place meanwhile.
+    if (const DWORD refusal = kel::NotAFileError(path))
+    {
+        SetLastError(refusal);
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = O_CLOEXEC | O_NONBLOCK;
     const bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
     const bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
     flags |= read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
@@ -335,16 +359,22 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
     }
     if (fd < 0)
     {
-        kel::FailPath(errno, path);
+        // A pipe without a reader refuses a writer that will not wait.
+        const DWORD refusal = errno == ENXIO ? kel::NotAFileError(path) : 0;
+        if (refusal)
+            SetLastError(refusal);
+        else
+            kel::FailPath(errno, path);
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    if (const DWORD refusal = fstat(fd, &st) == 0 ? kel::NotAFileError(st) : kel::ErrorFromErrno(errno))
     {
         close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(refusal);
         return INVALID_HANDLE_VALUE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_shared<kel::FileObject>(
         fd, (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? path : std::string());
     HANDLE h = kel::AddHandle(std::move(file));
@@ -553,7 +583,9 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
     std::string from, to;
     if (!kel::TranslatePath(lpExistingFileName, from) || !kel::TranslatePath(lpNewFileName, to))
         return FALSE;
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (const DWORD refusal = kel::NotAFileError(from))
+        return Fail(refusal);
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return kel::FailPath(errno, from);
     struct Closer
@@ -568,8 +600,9 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
     struct stat source, target;
     if (fstat(in, &source) != 0)
         return kel::FailErrno(errno);
-    if (S_ISDIR(source.st_mode))
-        return Fail(ERROR_ACCESS_DENIED);
+    if (const DWORD refusal = kel::NotAFileError(source))
+        return Fail(refusal);
+    fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
     if (stat(to.c_str(), &target) == 0)
     {
         if (bFailIfExists)

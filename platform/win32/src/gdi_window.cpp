@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <new>
 #include <utility>
 
 namespace kel::gdi
@@ -15,6 +19,29 @@ namespace
 {
 
 std::atomic<DeviceFactory*> g_factory{nullptr};
+
+// The most pixels a window's backing image holds (1 GiB): far beyond any set of screens, and what
+// a window stretched further would cost in memory and in time to fill.
+constexpr int64_t kMaxBackedPixels = int64_t(1) << 28;
+
+// The first window refused a backing image, for the user (TakeBackingNotice); told once a process.
+std::mutex g_noticeMutex;
+std::string g_notice;
+bool g_noticeGiven = false;
+
+void TellRefused(HWND hwnd, int width, int height)
+{
+    char windowClass[128] = "";
+    GetClassName(hwnd, windowClass, sizeof windowClass);
+    std::fprintf(stderr,
+                 "kel: a window of class \"%s\" of %d x %d pixels is too large to draw; it stays blank\n",
+                 windowClass, width, height);
+    std::lock_guard guard(g_noticeMutex);
+    if (std::exchange(g_noticeGiven, true))
+        return;
+    g_notice = "There is not enough memory to draw a window of " + std::to_string(width) + " x " +
+               std::to_string(height) + " pixels; it stays blank. Make it smaller or close it.";
+}
 
 // The window manager's seam: DCs on windows' backing images.
 HDC SeamGetDC(HWND hwnd, kel::ui::DcKind kind, const Region* clip)
@@ -108,8 +135,8 @@ void BackingStore::AddDirty(const Region& painted)
     // over all of it (a full repaint) takes its place.
     const auto covers = [](const RECT& outer, const RECT& inner)
     {
-        return IsEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-                                  outer.bottom >= inner.bottom);
+        return IsEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top &&
+                                  outer.right >= inner.right && outer.bottom >= inner.bottom);
     };
     const RECT box = painted.Bounds();
     if (dirty_.RectCount() == 1 && covers(dirty_.Bounds(), box))
@@ -179,9 +206,24 @@ BackingStore* BackingFor(HWND hwnd)
     const int height = std::max(0, int(client.bottom - client.top));
     if (store->pixels.Width() != width || store->pixels.Height() != height)
     {
+        if (store->refused.cx == width && store->refused.cy == height)
+            return nullptr;
+        Pixmap pixels;
+        try
+        {
+            if (int64_t(width) * height > kMaxBackedPixels)
+                throw std::bad_alloc();
+            // Keep what was drawn; a grown part starts in the window colour until the window repaints it.
+            pixels = Pixmap(width, height, PixelFormat::Rgb32, ArgbOf(GetSysColor(COLOR_WINDOW)));
+        }
+        catch (const std::bad_alloc&)
+        {
+            store->refused = SIZE{width, height};
+            TellRefused(hwnd, width, height);
+            return nullptr;
+        }
+        store->refused = SIZE{};
         ReleasePixmap(&store->pixels);
-        // Keep what was drawn; a grown part starts in the window colour until the window repaints it.
-        Pixmap pixels(width, height, PixelFormat::Rgb32, ArgbOf(GetSysColor(COLOR_WINDOW)));
         const int keepWidth = std::min(width, store->pixels.Width());
         for (int y = 0; y < std::min(height, store->pixels.Height()); ++y)
             std::copy(store->pixels.Row(y), store->pixels.Row(y) + keepWidth, pixels.Row(y));
@@ -193,6 +235,12 @@ BackingStore* BackingFor(HWND hwnd)
         store->drawn = Intersected(store->drawn, inside);
     }
     return store;
+}
+
+std::string TakeBackingNotice()
+{
+    std::lock_guard guard(g_noticeMutex);
+    return std::exchange(g_notice, std::string());
 }
 
 bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use)

@@ -1,5 +1,6 @@
 // Threads: CreateThread over detached std::threads; the handle is signalled when the thread ends.
 #include "kthread.h"
+#include "win32/registry.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -223,7 +224,8 @@ void ExitProcess(UINT uExitCode)
 {
     // As on Windows, the other threads end where they stand: the program's static objects are not
     // torn down under threads that may still use them. What was written to the standard streams
-    // goes out first.
+    // goes out first, and so do the settings set and not yet written.
+    kel::FlushSettings();
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(uExitCode));
 }

@@ -3,6 +3,8 @@
 
 #include "win32/kobject.h"
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <string>
@@ -55,6 +57,10 @@ bool TranslatePath(const char* path, std::string& out);
 
 // The error for a failed access to `path`: ENOENT is told apart into file and path not found.
 DWORD ErrorForPath(int err, const std::string& path);
+// Why a path that names no plain file cannot be opened as one (ERROR_ACCESS_DENIED for a folder, as
+// on Windows, ERROR_BAD_DEVICE, ERROR_BAD_PIPE); 0 for a plain file or a path that cannot be looked at.
+DWORD NotAFileError(const std::string& path);
+DWORD NotAFileError(const struct stat& st);
 
 // A handle for an open file descriptor, which the handle then owns (closed with it).
 HANDLE AdoptFileDescriptor(int fd);

@@ -18,8 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -90,6 +94,15 @@ struct OpenKey
     REGSAM access = 0;
 };
 
+// A value set and not yet in the file.
+struct PendingValue
+{
+    std::string path;
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
 struct State
 {
     std::mutex mutex;
@@ -100,6 +113,13 @@ struct State
     std::unordered_map<uintptr_t, OpenKey> handles;
     uintptr_t nextHandle = 0x10000;
     void (*commitHook)() = nullptr;
+    std::set<std::string> told; // troubles already told, on standard error and to the user
+    std::string notice;         // those the user has not been told yet
+    // Values set since the file was last written, by folded key path and name (the last one set
+    // wins): written with the next change of keys, when the last open handle closes, on
+    // RegFlushKey and at exit. The cache holds them too.
+    std::map<std::string, PendingValue> pending;
+    bool flushAtExit = false;
 };
 
 // Never destroyed: settings may still be written while other statics are torn down at exit.
@@ -140,22 +160,32 @@ std::string DirOf(const std::string& path)
 // ReadWhole's answer for a path that names a folder, a device or a pipe.
 constexpr int kNotAFile = -1;
 
+// A trouble with the settings, on standard error and for the user: once, however often it comes
+// (saving the settings writes every value, and a full disk refuses each).
+void Tell(const std::string& sentence)
+{
+    State& s = S();
+    if (!s.told.insert(sentence).second)
+        return;
+    std::fprintf(stderr, "kel: %s\n", sentence.c_str());
+    s.notice += (s.notice.empty() ? "" : "\n\n") + sentence;
+}
+
 void ComplainWin32(const std::string& what, const std::string& path, DWORD error);
 
-// An errno, or ReadWhole's kNotAFile, on stderr.
+// An errno, or ReadWhole's kNotAFile.
 void Complain(const std::string& what, const std::string& path, int err)
 {
     if (err == kNotAFile)
         ComplainWin32(what, path, kel::WholeFileRefusal(path.c_str()));
     else
-        std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(), std::strerror(err));
+        Tell(what + " \"" + path + "\": " + std::strerror(err) + ".");
 }
 
 // The same for a failure the layer reports by a Win32 code.
 void ComplainWin32(const std::string& what, const std::string& path, DWORD error)
 {
-    std::fprintf(stderr, "kel: %s \"%s\": %s\n", what.c_str(), path.c_str(),
-                 kel::SaveFailureText(error).c_str());
+    Tell(what + " \"" + path + "\": " + kel::SaveFailureText(error) + ".");
 }
 
 int MakeDirs(const std::string& dir)
@@ -212,18 +242,13 @@ bool SetAside(const std::string& path, const std::vector<kel::reg::ParseError>& 
     std::string more;
     if (errors.size() > 1)
         more = " (and " + std::to_string(errors.size() - 1) + " more lines)";
+    const std::string unread = "The settings file \"" + path + "\" cannot be read at line " +
+                               std::to_string(errors.front().line) + ": " + errors.front().reason + more;
     if (moved)
-        std::fprintf(stderr,
-                     "kel: the settings file \"%s\" cannot be read at line %d: %s%s. It was kept as \"%s\"; "
-                     "the readable settings are used.\n",
-                     path.c_str(), errors.front().line, errors.front().reason.c_str(), more.c_str(),
-                     aside.c_str());
+        Tell(unread + ". It was kept as \"" + aside + "\"; the readable settings are used.");
     else
-        std::fprintf(stderr,
-                     "kel: the settings file \"%s\" cannot be read at line %d: %s%s, and it cannot be moved "
-                     "aside (%s); settings are not saved.\n",
-                     path.c_str(), errors.front().line, errors.front().reason.c_str(), more.c_str(),
-                     std::strerror(errno));
+        Tell(unread + ", and it cannot be moved aside (" + std::strerror(errno) +
+             "); settings are not saved.");
     return moved;
 }
 
@@ -235,18 +260,40 @@ LONG WriteLocked(const std::string& path, const Tree& tree)
     const std::string text = kel::reg::FormatRegText(tree);
     if (!file.Open(path.c_str(), 0600) || !file.Write(text.data(), text.size()))
     {
-        ComplainWin32("cannot write the settings file", path, ::GetLastError());
+        ComplainWin32("Cannot write the settings file", path, ::GetLastError());
         return ERROR_CANTWRITE;
     }
     if (S().commitHook != nullptr)
         S().commitHook();
     if (!file.Commit())
     {
-        ComplainWin32("cannot replace the settings file", path, ::GetLastError());
+        ComplainWin32("Cannot replace the settings file", path, ::GetLastError());
         return ERROR_CANTWRITE;
     }
     // The folder is not synced: a power cut may lose the last change, never the file's consistency.
     return ERROR_SUCCESS;
+}
+
+// Sets a value in the tree: false when its key is gone.
+bool SetValue(Tree& tree, const PendingValue& value)
+{
+    Key* key = tree.Find(value.path);
+    if (key == nullptr)
+        return false;
+    Value* v = key->FindValue(value.name);
+    if (v == nullptr)
+        v = &key->values.emplace_back(Value{value.name, value.type, {}});
+    v->type = value.type;
+    v->data = value.data;
+    return true;
+}
+
+// The values set and not yet written, on a tree read from the file (one whose key another process
+// deleted meanwhile goes with its key).
+void ApplyPending(Tree& tree)
+{
+    for (const auto& [id, value] : S().pending)
+        SetValue(tree, value);
 }
 
 void SetCache(const std::string& path, const FileId& id, Tree tree)
@@ -266,45 +313,60 @@ template <class Change> LONG Modify(Change change)
     const std::string path = kel::RegistryStorePath();
     if (const int err = MakeDirs(DirOf(path)))
     {
-        Complain("cannot create the settings folder", DirOf(path), err);
+        Complain("Cannot create the settings folder", DirOf(path), err);
         return ERROR_CANTWRITE;
     }
     Fd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
     {
-        Complain("cannot open the settings lock", path + ".lock", errno);
+        Complain("Cannot open the settings lock", path + ".lock", errno);
         return ERROR_CANTWRITE;
     }
     while (::flock(lock.get(), LOCK_EX) != 0)
     {
         if (errno != EINTR)
         {
-            Complain("cannot lock the settings file", path + ".lock", errno);
+            Complain("Cannot lock the settings file", path + ".lock", errno);
             return ERROR_CANTWRITE;
         }
     }
 
-    std::string text;
-    FileId id;
-    if (const int err = ReadWhole(path, text, id))
-    {
-        Complain("cannot read the settings file", path, err);
-        return ERROR_CANTREAD;
-    }
+    // The file as this process last read or wrote it is not read again: every writer replaces it
+    // whole, so an unchanged identity means an unchanged content, and a write costs no parse.
+    State& s = S();
+    struct stat now;
+    FileId id = ::stat(path.c_str(), &now) == 0 ? FileId::Of(now) : FileId();
     std::vector<kel::reg::ParseError> errors;
-    Tree tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
-    if (!errors.empty() && !SetAside(path, errors))
-        return ERROR_CANTWRITE;
+    Tree tree;
+    if (s.cacheValid && s.cachePath == path && s.cacheId == id)
+    {
+        tree = std::move(s.cache);
+        s.cacheValid = false;
+    }
+    else
+    {
+        std::string text;
+        if (const int err = ReadWhole(path, text, id))
+        {
+            Complain("Cannot read the settings file", path, err);
+            return ERROR_CANTREAD;
+        }
+        tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
+        if (!errors.empty() && !SetAside(path, errors))
+            return ERROR_CANTWRITE;
+        ApplyPending(tree);
+    }
 
     bool changed = false;
     const LONG result = change(tree, changed);
-    if (changed || !errors.empty())
+    if (changed || !errors.empty() || !s.pending.empty())
     {
         if (const LONG w = WriteLocked(path, tree))
         {
-            S().cacheValid = false;
+            s.cacheValid = false;
             return w;
         }
+        s.pending.clear();
         struct stat st;
         id = ::stat(path.c_str(), &st) == 0 ? FileId::Of(st) : FileId();
     }
@@ -326,15 +388,29 @@ const Tree& Current()
     FileId readId;
     if (const int err = ReadWhole(path, text, readId))
     {
-        Complain("cannot read the settings file", path, err);
+        Complain("Cannot read the settings file", path, err);
         SetCache(path, id, Tree());
         return s.cache;
     }
     std::vector<kel::reg::ParseError> errors;
     Tree tree = kel::reg::ParseRegText(kel::reg::DecodeFileText(text), errors);
+    ApplyPending(tree);
     if (errors.empty() || Modify([](Tree&, bool&) { return ERROR_SUCCESS; }) != ERROR_SUCCESS)
         SetCache(path, readId, std::move(tree));
     return s.cache;
+}
+
+// Writes the values set and not yet written. The caller holds the process mutex.
+LONG Flush()
+{
+    if (S().pending.empty())
+        return ERROR_SUCCESS;
+    return Modify([](Tree&, bool&) { return ERROR_SUCCESS; });
+}
+
+void FlushAtExit()
+{
+    kel::FlushSettings();
 }
 
 bool Resolve(HKEY key, OpenKey& out)
@@ -382,6 +458,8 @@ LONG JoinPath(const std::string& base, LPCSTR subKey, std::string& out)
     if (HasLineBreak(sub))
         return ERROR_INVALID_PARAMETER;
     out = base + '\\' + std::string(sub);
+    if (kel::reg::KeyDepth(out) > kel::reg::kMaxKeyDepth)
+        return ERROR_BAD_PATHNAME;
     return ERROR_SUCCESS;
 }
 
@@ -523,7 +601,12 @@ LONG RegCloseKey(HKEY hKey)
     std::lock_guard guard(S().mutex);
     if (kel::reg::RootName(hKey) != nullptr)
         return ERROR_SUCCESS;
-    return S().handles.erase(reinterpret_cast<uintptr_t>(hKey)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (S().handles.erase(reinterpret_cast<uintptr_t>(hKey)) == 0)
+        return ERROR_INVALID_HANDLE;
+    // The last writer is done: what it set goes to the file (a failure is told as any other).
+    if (S().handles.empty())
+        Flush();
+    return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
@@ -566,20 +649,15 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
     if (const Value* v = seen->FindValue(name); v != nullptr && v->type == dwType && v->data == data)
         return ERROR_SUCCESS;
 
-    return Modify(
-        [&](Tree& t, bool& changed)
-        {
-            Key* key = t.Find(open.path);
-            if (key == nullptr)
-                return ERROR_KEY_DELETED;
-            Value* v = key->FindValue(name);
-            changed = v == nullptr || v->type != dwType || v->data != data;
-            if (v == nullptr)
-                v = &key->values.emplace_back(Value{name, dwType, {}});
-            v->type = dwType;
-            v->data = data;
-            return ERROR_SUCCESS;
-        });
+    // Into the cache now and into the file later, once for all the values set meanwhile: a write
+    // costs no whole file, however large the file.
+    State& s = S();
+    PendingValue value{open.path, name, dwType, std::move(data)};
+    SetValue(s.cache, value);
+    s.pending[kel::reg::Fold(open.path) + '\n' + kel::reg::Fold(name)] = std::move(value);
+    if (!std::exchange(s.flushAtExit, true))
+        std::atexit(FlushAtExit);
+    return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
@@ -727,7 +805,9 @@ LONG RegFlushKey(HKEY hKey)
 {
     std::lock_guard guard(S().mutex);
     OpenKey open;
-    return OpenedKey(hKey, 0, open);
+    if (const LONG r = OpenedKey(hKey, 0, open))
+        return r;
+    return Flush();
 }
 
 namespace kel
@@ -870,6 +950,20 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
     return WriteEntry(appKey, section, entry, REG_BINARY, data, bytes);
 }
 
+void FlushSettings()
+{
+    // Not waiting: a thread ended where it stood may hold the store, and the program must still end.
+    std::unique_lock guard(S().mutex, std::try_to_lock);
+    if (guard.owns_lock())
+        Flush();
+}
+
+std::string TakeSettingsNotice()
+{
+    std::lock_guard guard(S().mutex);
+    return std::exchange(S().notice, std::string());
+}
+
 std::string RegistryStorePath()
 {
     return ConfigHome() + "/kel/registry.reg";
@@ -881,6 +975,9 @@ void ResetRegistryStoreForTests()
     S().handles.clear();
     S().cacheValid = false;
     S().cache = reg::Tree();
+    S().told.clear();
+    S().notice.clear();
+    S().pending.clear();
 }
 
 void SetRegistryCommitHookForTests(void (*hook)())

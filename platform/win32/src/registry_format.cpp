@@ -3,6 +3,7 @@
 #include "win32/codepage.h"
 #include "win32/registry.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -271,6 +272,12 @@ bool ReadSection(std::string_view line, std::string& path, std::string& reason)
         reason = "empty key name in the path";
         return false;
     }
+    if (KeyDepth(path) > kMaxKeyDepth)
+    {
+        reason = "the key lies " + std::to_string(KeyDepth(path)) + " levels deep; a key lies at most " +
+                 std::to_string(kMaxKeyDepth) + " levels below its root";
+        return false;
+    }
     path = found->name + (slash == std::string::npos ? std::string() : path.substr(slash));
     return true;
 }
@@ -351,6 +358,11 @@ Value* Key::FindValue(std::string_view name)
 const Value* Key::FindValue(std::string_view name) const
 {
     return const_cast<Key*>(this)->FindValue(name);
+}
+
+size_t KeyDepth(std::string_view path)
+{
+    return static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
 }
 
 std::string Fold(std::string_view name)

@@ -47,6 +47,12 @@ public:
     std::map<std::string, Key> keys;
 };
 
+// The deepest a key may lie below its root, as on Windows: no settings writer goes deeper, and a
+// deeper key in a file is refused rather than spelled out once for every level above it.
+constexpr size_t kMaxKeyDepth = 512;
+// How many levels below its root a full path lies.
+size_t KeyDepth(std::string_view path);
+
 // Root names as the file spells them; IsRootName tells a root key's path.
 const char* RootName(HKEY root);
 bool IsRootName(std::string_view path);

@@ -16,7 +16,12 @@ namespace
 // "$HOME/..." nor absolute). The file is shell text: the last assignment holds.
 std::string DocumentsFromUserDirs()
 {
-    std::ifstream in(kel::ConfigHome() + "/user-dirs.dirs");
+    // Only a plain file is read: a pipe in its place would hold the program up.
+    const std::string path = kel::ConfigHome() + "/user-dirs.dirs";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return "";
+    std::ifstream in(path);
     const std::string key = "XDG_DOCUMENTS_DIR=";
     std::string found, line;
     while (std::getline(in, line))

@@ -454,6 +454,20 @@ Outcome RunStep(const Step& step)
         if (o != Outcome::Next || main == nullptr)
             return o;
         done();
+        if (step.verb == "close" && g_script->next == g_script->steps.size())
+        {
+            // The last step: nothing follows that could answer what the close asks, so the close is
+            // played to its end here, and a program it leaves running is ended, not left for nobody.
+            SendMessage(main, WM_CLOSE, 0, 0);
+            if (IsWindow(main) && IsWindowVisible(main))
+            {
+                std::fprintf(stderr,
+                             "ui script: line %d: close: the program still runs after the last step\n",
+                             step.line);
+                PostQuitMessage(kScriptFailureCode);
+            }
+            return Outcome::Next;
+        }
         PostMessage(main, step.verb == "close" ? WM_CLOSE : WM_COMMAND,
                     step.verb == "close" ? 0 : MAKEWPARAM(id, 0), 0);
         return Outcome::Yield;

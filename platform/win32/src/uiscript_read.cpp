@@ -132,7 +132,9 @@ std::vector<ScriptStep> ParseScript(const std::string& text, std::vector<std::st
     size_t stepLines = 0;
     uint64_t waitMs = 0;
     int number = 0;
-    for (size_t at = 0; at < text.size();)
+    // An editor that saves UTF-8 may put a byte-order mark in front: it is no part of the first line.
+    const size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    for (size_t at = start; at < text.size();)
     {
         const size_t end = std::min(text.find('\n', at), text.size());
         std::string line = text.substr(at, end - at);

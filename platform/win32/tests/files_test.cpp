@@ -133,26 +133,43 @@ TEST_F(FilesTest, CreationDispositionsReportWhetherTheFileExisted)
 TEST_F(FilesTest, ErrorCodesOfFailedOpens)
 {
     WriteText("plain", "x");
+    ASSERT_TRUE(kel::testkit::MakeFifo(Path("pipe")));
+    ASSERT_TRUE(kel::testkit::MakeDevice(Path("device")));
+    std::filesystem::create_symlink("loop-b", Path("loop-a"));
+    std::filesystem::create_symlink("loop-a", Path("loop-b"));
     struct Case
     {
         std::string path;
         DWORD error;
     };
+    // A pipe is refused at once for reading and for writing: opening it would wait for its other end.
     const Case cases[] = {
         {Path("missing.txt"), ERROR_FILE_NOT_FOUND},
         {Path("nofolder/missing.txt"), ERROR_PATH_NOT_FOUND},
         {Path("plain/below.txt"), ERROR_PATH_NOT_FOUND},
         {m_dir, ERROR_ACCESS_DENIED},
+        {Path("pipe"), ERROR_BAD_PIPE},
+        {Path("device"), ERROR_BAD_DEVICE},
+        {Path("loop-a"), ERROR_CANT_RESOLVE_FILENAME},
         {Path(std::string(300, 'n')), ERROR_FILENAME_EXCED_RANGE},
         {"", ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases)
-    {
-        EXPECT_EQ(CreateFile(c.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
-                  INVALID_HANDLE_VALUE)
-            << c.path;
-        EXPECT_EQ(GetLastError(), c.error) << c.path;
-    }
+        for (const DWORD creation : {DWORD(OPEN_EXISTING), DWORD(OPEN_ALWAYS), DWORD(CREATE_ALWAYS)})
+        {
+            // A missing file would be made by the writing opens.
+            std::error_code error;
+            if (creation != OPEN_EXISTING &&
+                !std::filesystem::exists(std::filesystem::symlink_status(c.path, error)))
+                continue;
+            const DWORD access = creation == OPEN_EXISTING ? GENERIC_READ : GENERIC_WRITE;
+            EXPECT_EQ(CreateFile(c.path.c_str(), access, 0, nullptr, creation, 0, nullptr),
+                      INVALID_HANDLE_VALUE)
+                << c.path << ", disposition " << creation;
+            EXPECT_EQ(GetLastError(), c.error) << c.path << ", disposition " << creation;
+        }
+    EXPECT_FALSE(CopyFile(Path("pipe").c_str(), Path("copy").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_PIPE));
 }
 
 TEST_F(FilesTest, PathOfMaxPathCharactersIsRefusedNotCut)
@@ -490,8 +507,14 @@ TEST(ShellFolders, TheDocumentsFolderIsTheXdgOneMadeOnRequest)
         EXPECT_EQ(path, c.expected);
         EXPECT_TRUE(std::filesystem::is_directory(c.expected));
     }
-    // Other folders are not known; a folder that cannot be made, or named in MAX_PATH, fails.
+    // A pipe in the file's place is not waited on: the default.
+    std::filesystem::remove_all(home / "conf");
+    std::filesystem::create_directories(home / "conf");
+    ASSERT_TRUE(kel::testkit::MakeFifo(home / "conf" / "user-dirs.dirs"));
     char path[MAX_PATH] = "";
+    EXPECT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(path, h + "/Documents");
+    // Other folders are not known; a folder that cannot be made, or named in MAX_PATH, fails.
     EXPECT_EQ(SHGetFolderPath(nullptr, 0x001a, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
     std::filesystem::remove_all(home / "conf");
     std::filesystem::remove_all(home / "Documents");

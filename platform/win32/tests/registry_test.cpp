@@ -1,3 +1,4 @@
+#include "win32/kernel.h"
 #include "win32/registry.h"
 
 #include "testkit/Faults.h"
@@ -163,6 +164,7 @@ TEST_F(RegistryTest, ValuesSurviveTheFileWithTheirTypesAndBytes)
         ASSERT_EQ(RegSetValueEx(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
                   ERROR_SUCCESS)
             << c.name;
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS); // the values go to the file with the key's close
 
     const std::string text = ReadText(StorePath());
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u) << text;
@@ -290,6 +292,7 @@ TEST_F(RegistryTest, TextSavedByACp1252EditorKeepsItsCharacters)
                                         "A");
     EXPECT_EQ(QueryString(key, "Operator"), "M\xFCller \x80");
     ASSERT_EQ(SetDword(key, "Count", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     EXPECT_NE(ReadText(StorePath()).find("\"Operator\"=\"M\xC3\xBCller \xE2\x82\xAC\""), std::string::npos)
         << "written back as UTF-8 with nothing lost";
     kel::ResetRegistryStoreForTests();
@@ -449,6 +452,7 @@ TEST_F(RegistryTest, SeesChangesMadeByAnotherProcess)
     HKEY key = Create("Software\\Shared");
     ASSERT_EQ(SetString(key, "Who", "me"), ERROR_SUCCESS);
     EXPECT_EQ(QueryString(key, "Who"), "me");
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS); // in the file before the other process writes
     WriteStore("Windows Registry Editor Version 5.00\n\n"
                "[HKEY_CURRENT_USER\\Software\\Shared]\n"
                "\"Who\"=\"somebody else\"\n");
@@ -475,6 +479,7 @@ TEST_F(RegistryTest, ThreadsWritingTheirOwnValuesLoseNone)
     }
     for (std::thread& t : threads)
         t.join();
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     kel::ResetRegistryStoreForTests();
     key = Open("Software\\Threads");
     for (int t = 0; t < kThreads; ++t)
@@ -504,6 +509,7 @@ TEST_F(RegistryTest, ProcessesWritingTheirOwnValuesLoseNone)
                 const std::string name = "p" + std::to_string(p) + "_" + std::to_string(i);
                 failures += SetDword(key, name.c_str(), static_cast<DWORD>(p * 1000 + i)) != ERROR_SUCCESS;
             }
+            failures += RegCloseKey(key) != ERROR_SUCCESS;
             ::_exit(failures == 0 ? 0 : 1);
         }
         children.push_back(pid);
@@ -528,10 +534,82 @@ TEST_F(RegistryTest, ProcessesWritingTheirOwnValuesLoseNone)
     }
 }
 
+int g_commits = 0;
+
+TEST_F(RegistryTest, ValuesSetUnderOneOpenKeyCostOneWriteOfTheFile)
+{
+    // A large file: a write that replaced it at every value would cost its size every time.
+    std::string big = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Big]\n";
+    for (int i = 0; i < 2000; ++i)
+        big += "\"v" + std::to_string(i) + "\"=\"" + std::string(100, 'x') + "\"\n";
+    WriteStore(big);
+    g_commits = 0;
+    kel::SetRegistryCommitHookForTests([] { ++g_commits; });
+    HKEY key = Create("Software\\Many");
+    const int created = g_commits;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(SetDword(key, ("n" + std::to_string(i)).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+    EXPECT_EQ(QueryDword(key, "n99"), 99u) << "this process reads what it set at once";
+    EXPECT_EQ(g_commits, created);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(g_commits, created + 1);
+    kel::SetRegistryCommitHookForTests(nullptr);
+    kel::ResetRegistryStoreForTests();
+    key = Open("Software\\Many");
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(QueryDword(key, ("n" + std::to_string(i)).c_str()), static_cast<DWORD>(i));
+    EXPECT_EQ(QueryString(Open("Software\\Big"), "v1999"), std::string(100, 'x'));
+}
+
+TEST_F(RegistryTest, AValueSetReachesTheFileWhenItsKeyClosesOrItsProgramEnds)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(HKEY)> end;
+    } endings[] = {
+        {"key closed, then killed",
+         [](HKEY key)
+         {
+             RegCloseKey(key);
+             ::_exit(0);
+         }},
+        {"key flushed, then killed",
+         [](HKEY key)
+         {
+             RegFlushKey(key);
+             ::_exit(0);
+         }},
+        {"exit with the key open", [](HKEY) { std::exit(0); }},
+        {"ExitProcess with the key open", [](HKEY) { ExitProcess(0); }},
+    };
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE(ending.how);
+        const std::string name = std::string(ending.how);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            HKEY key = nullptr;
+            RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Ends", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                           nullptr);
+            SetString(key, name.c_str(), "kept");
+            ending.end(key);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        kel::ResetRegistryStoreForTests(); // read from the file, as the next run would
+        EXPECT_EQ(QueryString(Open("Software\\Ends"), name.c_str()), "kept");
+    }
+}
+
 TEST_F(RegistryTest, CrashWhileWritingLeavesTheOldFile)
 {
     HKEY key = Create("Software\\Crash");
     ASSERT_EQ(SetString(key, "Old", "kept"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     const std::string before = ReadText(StorePath());
 
     // The child dies after writing the new file but before it replaces the old one.
@@ -539,12 +617,14 @@ TEST_F(RegistryTest, CrashWhileWritingLeavesTheOldFile)
         {
             kel::SetRegistryCommitHookForTests([] { ::_exit(7); });
             SetString(key, "New", "lost");
+            RegFlushKey(key);
         },
         ::testing::ExitedWithCode(7), "");
 
     EXPECT_EQ(ReadText(StorePath()), before);
     EXPECT_EQ(QueryString(key, "New"), "<missing>");
-    ASSERT_EQ(SetString(key, "Later", "written"), ERROR_SUCCESS) << "the dead writer's lock is gone";
+    ASSERT_EQ(SetString(key, "Later", "written"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS) << "the dead writer's lock is gone";
     kel::ResetRegistryStoreForTests();
     key = Open("Software\\Crash");
     EXPECT_EQ(QueryString(key, "Old"), "kept");
@@ -673,6 +753,44 @@ TEST_F(RegistryTest, NamesHoldingANulAreRefusedWithTheirLine)
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 0u);
     RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AKeyDeeperThanAnyWriterMakesIsRefusedWithItsLineAndNeverSpelledOut)
+{
+    // 5,000 levels in one line of 12 KB: read as it stands, each level above would be written as a
+    // key of its own, 25 MB in all.
+    std::string deep = "HKEY_CURRENT_USER";
+    for (int i = 0; i < 5000; ++i)
+        deep += "\\k";
+    const std::string text = "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Kept]\n"
+                             "\"Value\"=dword:00000007\n\n[" +
+                             deep + "]\n\"Deep\"=dword:00000001\n";
+    WriteStore(text);
+    ::testing::internal::CaptureStderr();
+    HKEY key = Open("Software\\Kept", KEY_ALL_ACCESS);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("at line 6: the key lies 5000 levels deep; a key lies at most 512 levels below "
+                           "its root"),
+              std::string::npos)
+        << message.substr(0, 400);
+    EXPECT_EQ(ReadText(StorePath() + ".bad"), text) << "the original is kept byte for byte";
+    EXPECT_EQ(QueryDword(key, "Value"), 7u);
+    EXPECT_LT(fs::file_size(StorePath()), 200u) << "the deep key was written back";
+    RegCloseKey(key);
+
+    // The deepest key Windows allows is made; one level more is refused.
+    std::string path = "Software";
+    for (int i = 1; i < 512; ++i)
+        path += "\\k";
+    HKEY made = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                             nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (path + "\\k").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &made, nullptr),
+              ERROR_BAD_PATHNAME);
 }
 
 TEST_F(RegistryTest, ProfileEntries)

@@ -2,6 +2,7 @@
 // rectangles and regions leaves, what GetUpdateRgn and GetUpdateRect report, and what WM_PAINT's
 // BeginPaint gives the window (the bounding box in rcPaint, a DC clipped to the real region).
 #include <windows.h>
+#include "win32/gdibackend.h"
 #include "win32/gdidevice.h"
 #include "win32/uidriver.h"
 
@@ -264,6 +265,31 @@ TEST_F(UpdateRegions, PaintGetsTheRegionAndItsBoundingBoxAndDrawsOnlyInside)
     EXPECT_EQ(Text(g_paint.rcPaint), "10,10,70,60");
     EXPECT_EQ(g_paint.visible, (std::vector<BOOL>{TRUE, TRUE, FALSE, FALSE, FALSE}));
     EXPECT_EQ(g_paint.after, NULLREGION);
+}
+
+TEST_F(UpdateRegions, AWindowTooLargeToBackGetsNoDcSaysSoOnceAndIsBackedAgainWhenSmaller)
+{
+    // A size a hand-edited setting may give: its backing image would take gigabytes.
+    ASSERT_TRUE(MoveWindow(window, 0, 0, 100000, 100000, FALSE));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDC(window), nullptr);
+    EXPECT_EQ(GetDC(window), nullptr);
+    UpdateWindow(window);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "kel: a window of class \"KelTestUpdate\" of 100000 x 100000 pixels is too large to draw; it "
+              "stays blank\n");
+    // The user is told once a process, by the program when it is idle.
+    EXPECT_EQ(kel::gdi::TakeBackingNotice(), "There is not enough memory to draw a window of 100000 x 100000 "
+                                             "pixels; it stays blank. Make it smaller or close it.");
+    EXPECT_EQ(kel::gdi::TakeBackingNotice(), "");
+    ASSERT_TRUE(MoveWindow(window, 0, 0, 100001, 100000, FALSE));
+    EXPECT_EQ(GetDC(window), nullptr);
+    EXPECT_EQ(kel::gdi::TakeBackingNotice(), "");
+    ASSERT_TRUE(MoveWindow(window, 0, 0, 200, 100, FALSE));
+    HDC dc = GetDC(window);
+    EXPECT_NE(dc, nullptr);
+    ReleaseDC(window, dc);
 }
 
 TEST_F(UpdateRegions, PaintOfManyStripsTellsExactlyWhichRectanglesMeetThem)

@@ -118,6 +118,7 @@ public:
         m_cause = none;
         m_lOsError = -1;
         m_strFileName.Empty();
+        m_bReading = FALSE;
     }
 
     // The cause for a Win32 error code (ERROR_*); genericException for codes without one.
@@ -127,10 +128,15 @@ public:
     // Throw a CFileException for the error; always throws (a zero code gives genericException).
     [[noreturn]] static void ThrowOsError(LONG lOsError, LPCTSTR lpszFileName = NULL);
     [[noreturn]] static void ThrowErrno(int nErrno, LPCTSTR lpszFileName = NULL);
+    // Throws a copy of this report (an Open's), as the constructors that open a file do.
+    [[noreturn]] void ThrowCopy() const;
 
     int m_cause;
     LONG m_lOsError; // -1 when no system error code applies
     CString m_strFileName;
+    // Set by an open for reading alone: a path that names no plain file is then told as one that
+    // cannot be opened, else as one that cannot be saved.
+    BOOL m_bReading = FALSE;
 
 protected:
     CString MessageText() const override;

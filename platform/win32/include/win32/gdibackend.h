@@ -25,6 +25,7 @@ class BackingStore : public kel::ui::WindowSurfaceData
 public:
     ~BackingStore() override;
     Pixmap pixels;  // client-area sized, Rgb32
+    SIZE refused{}; // a client area too large to back, told once
     Region painted; // the part holding what the window drew (the rest is asked for again)
     RECT drawn{};   // bounding box of what DCs drew outside paints since the screen last took the image
     // Moves on, to a number no store had before, whenever the pixels may have changed: a DC drew on
@@ -50,8 +51,13 @@ private:
 };
 
 // The window's backing store, created or resized to its client area (a grown part starts in the
-// window colour); nullptr for a bad window.
+// window colour); nullptr for a bad window, and for one whose client area is too large to back or
+// whose image cannot be allocated (told on standard error and by TakeBackingNotice; the window stays
+// blank until it is made smaller).
 BackingStore* BackingFor(HWND hwnd);
+// The sentence for the user about the first window refused a backing image, once a process (empty
+// before and after): shown by the program when it is idle, never from inside a paint.
+std::string TakeBackingNotice();
 // Runs `use` on the window's backing image with the drawing core's lock held, so no other thread
 // draws on it meanwhile; false for a window without one.
 bool WithBackingImage(HWND hwnd, const std::function<void(const Pixmap&)>& use);

@@ -2,6 +2,8 @@
 // Keys and values live in one text file in the .reg export format, $XDG_CONFIG_HOME/kel/registry.reg
 // (XDG_CONFIG_HOME defaults to ~/.config). Every change re-reads the file under a lock and replaces it
 // atomically, so several threads and processes may write at once and a crash leaves the old file.
+// Values set are written together, when the last open key handle closes, on RegFlushKey, with the
+// next change of keys or at the program's end: a crash before may lose them, never the file.
 // Key and value names are compared case-insensitively and keep the spelling they were created with.
 #pragma once
 
@@ -54,8 +56,9 @@ typedef LONG LSTATUS;
 // All functions return ERROR_SUCCESS or an error code: ERROR_INVALID_HANDLE for a handle that is not
 // open, ERROR_FILE_NOT_FOUND for a missing key or value, ERROR_KEY_DELETED when the handle's key was
 // deleted, ERROR_ACCESS_DENIED for an operation the handle's access does not allow,
-// ERROR_BAD_PATHNAME for a malformed key path, ERROR_INVALID_PARAMETER for bad arguments,
-// ERROR_CANTWRITE/ERROR_CANTREAD when the settings file cannot be written or read.
+// ERROR_BAD_PATHNAME for a malformed key path or one more than 512 levels below its root,
+// ERROR_INVALID_PARAMETER for bad arguments, ERROR_CANTWRITE/ERROR_CANTREAD when the settings file
+// cannot be written or read.
 
 // Opens subKey below hKey, creating it and any missing keys on the way; *phkResult gets a new handle
 // with samDesired access, *lpdwDisposition (optional) REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
@@ -73,7 +76,8 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired
 // RegOpenKeyEx with full access.
 LONG RegOpenKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
 
-// Closes a handle. Closing a predefined root key succeeds and does nothing.
+// Closes a handle; closing the last one open writes the values set. Closing a predefined root key
+// succeeds and does nothing.
 LONG RegCloseKey(HKEY hKey);
 
 // Reads a value (lpValueName NULL or "": the key's default value); needs KEY_QUERY_VALUE.
@@ -114,7 +118,7 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
                      LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                      PFILETIME lpftLastWriteTime);
 
-// Every change is on disk when its call returns; this only checks the handle.
+// Writes the values set and not yet in the file; ERROR_CANTWRITE/ERROR_CANTREAD when it cannot.
 LONG RegFlushKey(HKEY hKey);
 
 #define RegCreateKeyExA RegCreateKeyEx
@@ -159,7 +163,17 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
 // The settings file the store uses now (follows XDG_CONFIG_HOME at every call).
 std::string RegistryStorePath();
 
-// Test support: closes every open key handle and forgets the cached file, as a new process would.
+// What went wrong with the settings file since the last call, as sentences for the user (a file set
+// aside, settings that could not be read or written); empty when nothing did. Each trouble is told
+// once in a process, however often it happens; standard error has each line once as well.
+std::string TakeSettingsNotice();
+
+// Writes the values set and not yet in the settings file (RegSetValueEx keeps them until the last open
+// key handle closes, RegFlushKey or the program's end); called at exit, also by ExitProcess.
+void FlushSettings();
+
+// Test support: closes every open key handle and forgets the cached file and the values not yet
+// written, as a new process would.
 void ResetRegistryStoreForTests();
 
 // Test support: called after the new file is written and synced, before it replaces the old one,

@@ -26,11 +26,14 @@
 //                            on, before the answers and shows of earlier lines
 //   file <path>              the next file dialog (open or save) is answered with <path> and OK
 //   wait <ms>                a pause (pauses in a row are one, slept without waking the program)
-//   close                    WM_CLOSE to the main window; the last step of every script
+//   close                    WM_CLOSE to the main window; the last step of every script. The last
+//                            close is played to its end: a program still running after it (its
+//                            close abandoned at a prompt) prints "ui script: line <n>: close: the
+//                            program still runs after the last step" and ends with exit code 3
 //
 // Ids are numbers from 0 to 65535, a pause is at most 120000 ms, and every text a step matches is
 // given; lines end in LF or CR LF (a CR in a text is \r) and no text holds another control byte but
-// a tab. A script holds at most 1 MiB and 10,000 steps, and its pauses add up to an hour at most.
+// a tab. A UTF-8 byte-order mark before the first line is skipped. A script holds at most 1 MiB and 10,000 steps, and its pauses add up to an hour at most.
 // The whole script is checked before it starts: each line that is no sound step is printed to
 // stderr as "ui script: line <n>: ..." (quoting at most 200 bytes of it), a fault of the whole file
 // (one that cannot be read, a folder, an empty or too long script) as "ui script: ..." naming it,
