@@ -1,13 +1,11 @@
 // The reference program of kelmon_bench: a program of the layer and nothing else. It shows one
-// window as kelmon shows its frame (maximized, painted) and prints a line once it has painted, with
-// the moment as kelmon does; then it stays, asleep as kelmon's start-up picture, until it is ended.
-// With --tick it runs a one-second timer that does nothing meanwhile: the least an idle program of
-// the layer that wakes on a timer costs.
+// window as kelmon shows its frame (maximized, painted) and prints a line once it has painted; with
+// --tick it then stays, running a one-second timer that does nothing, until it is ended: the least
+// an idle program of the layer that wakes on a timer costs.
 #include "win32qt/QtBackend.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -45,15 +43,15 @@ int main(int argc, char** argv)
                                nullptr, wc.hInstance, nullptr);
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);
     UpdateWindow(hwnd);
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("bare: first paint %lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::printf("bare: first paint\n");
     std::fflush(stdout);
     if (tick)
+    {
         SetTimer(hwnd, 1, 1000, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0)
-        DispatchMessage(&msg);
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0) > 0)
+            DispatchMessage(&msg);
+    }
     DestroyWindow(hwnd);
     kel::qt::StopUi();
     kel::qt::EndQt();

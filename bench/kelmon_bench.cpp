@@ -101,10 +101,8 @@ SchedTimes ReadSchedTimes(const std::filesystem::path& schedstat)
 
 // Seconds from exec of args until the child prints each of lines, less the time its main thread
 // waited for a processor until then (negative for a line it did not print within timeoutMs): the
-// program's own work and its own waits, whatever else the machine runs. The time ends at the moment
-// the child wrote with the line, not when this process, woken late on a busy machine, read it (the
-// children sleep after their lines, so what they waited for a processor is read then). The child
-// is ended once every line came or the time is up.
+// program's own work and its own waits, whatever else the machine runs. The child is ended once
+// every line came or the time is up.
 std::vector<double> TimeToLines(const std::vector<std::string>& args,
                                 const std::vector<std::string>& extraEnv,
                                 const std::vector<const char*>& lines, int timeoutMs = 30000)
@@ -127,20 +125,13 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
+        const double now = Seconds(Clock::now() - start);
         for (size_t i = 0; i < lines.size(); ++i)
-        {
-            const size_t at = seconds[i] < 0 ? text.find(lines[i]) : std::string::npos;
-            const size_t end = at == std::string::npos ? at : text.find('\n', at);
-            if (end == std::string::npos)
-                continue;
-            const long long written = std::atoll(text.c_str() + at + std::strlen(lines[i]));
-            const double until = written > 0
-                                     ? Seconds(Clock::time_point(std::chrono::nanoseconds(written)) - start)
-                                     : Seconds(Clock::now() - start);
-            const std::string schedstat = "/proc/" + std::to_string(child.Pid()) + "/schedstat";
-            seconds[i] = until - ReadSchedTimes(schedstat).queued / 1e9;
-            ++seen;
-        }
+            if (seconds[i] < 0 && text.find(lines[i]) != std::string::npos)
+            {
+                seconds[i] = now - ReadSchedTimes("/proc/" + std::to_string(child.Pid()) + "/schedstat").queued / 1e9;
+                ++seen;
+            }
     }
     return seconds;
 }

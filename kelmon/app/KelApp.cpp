@@ -26,7 +26,6 @@
 #include "view/KelView.h"
 #include "win32/textfield.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -271,11 +270,8 @@ void CKelApp::AnnounceFirstPaint(const char* line)
     char announce[8];
     if (::GetEnvironmentVariable("KEL_ANNOUNCE_FIRST_PAINT", announce, sizeof announce) > 0)
     {
-        // The moment goes with the line: on a busy machine its reader may be woken well after it.
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf(
-            "%s %lld\n", line,
-            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
         std::fflush(stdout);
     }
 }

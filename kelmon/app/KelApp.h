@@ -71,8 +71,7 @@ public:
     // The start-up picture, shown modally until it closes itself.
     virtual void ShowSplash();
     // Start-time measurements (KEL_ANNOUNCE_FIRST_PAINT set) wait for `line` on standard output,
-    // written when a window of the start has painted for the first time and followed by the
-    // moment it was written (nanoseconds of std::chrono::steady_clock).
+    // written when a window of the start has painted for the first time.
     static void AnnounceFirstPaint(const char* line);
 
 private:
