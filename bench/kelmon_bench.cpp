@@ -3,7 +3,8 @@
 //    (KEL_ANNOUNCE_FIRST_PAINT) once its start-up picture and once its main window have painted,
 //    the main window both after the picture's own 3.5 s and with the picture answered at once by a
 //    scripted user, against bare_window started the same way in turns (a program of the layer
-//    alone that shows one painted window): the figures are what the user waits beyond it;
+//    alone that shows one painted window), the picture in many short pairs of one start each: the
+//    figures are what the user waits beyond it;
 //  - live analog display: a document bound to SOFT0 with the simulated head's per-point wait at
 //    zero, a real view in a frame, the analog scan running through the port monitor and the analog
 //    display drawing every point; points per second against the serial line's 720 points/s;
@@ -61,6 +62,9 @@ constexpr char kSplashCaption[] = "KEL start-up";
 // bare window, its main window at most twice as late.
 constexpr double kSplashGoal = 1.2;
 constexpr double kStartGoal = 2.0;
+// Starts timed only until the picture, each paired with a bare window's start, per round: a start
+// to the picture is short, and a median of a few pairs moves with what a single start meets.
+constexpr int kSplashPairsPerRound = 4;
 
 double Seconds(Clock::duration d)
 {
@@ -135,13 +139,15 @@ std::vector<double> TimeToLines(const std::vector<std::string>& args,
 struct StartTimes
 {
     double splash = -1.0;        // the start-up picture painted
+    double splashBare = -1.0;    // the bare windows paired with those starts
     double throughSplash = -1.0; // the main window painted after the picture closed itself
     double kelmon = -1.0;        // the main window painted, the picture answered at once
     double bare = -1.0;
-    // Medians of each round's ratio to the bare window of the same round: the three starts of a
-    // round follow each other, so a load that comes and goes weighs on both sides of a ratio alike.
+    // Medians of each round's ratio to the bare window of the same round (the picture: of each
+    // pair's): the starts of a round follow each other, so a load that comes and goes weighs on
+    // both sides of a ratio alike.
     double splashRatio = -1.0, kelmonRatio = -1.0, throughRatio = -1.0;
-    int runs = 0;
+    int runs = 0, splashPairs = 0;
 };
 
 // The median of values when each of runs runs gave one; negative otherwise.
@@ -172,10 +178,19 @@ StartTimes MeasureStart(int runs)
     // for all alike.
     TimeToLines({KELMON_PATH}, answered, {kKelmonLine});
     TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine});
-    std::vector<double> splash, through, kelmon, bare, splashRatio, throughRatio, kelmonRatio;
+    auto keep = [](double t, double b, std::vector<double>& times, std::vector<double>& ratios)
+    {
+        if (t <= 0)
+            return;
+        times.push_back(t);
+        if (b > 0)
+            ratios.push_back(t / b);
+    };
+    std::vector<double> through, kelmon, bare, throughRatio, kelmonRatio;
+    std::vector<double> splash, splashBare, splashRatio;
     for (int i = 0; i < runs; ++i)
     {
-        const std::vector<double> full = TimeToLines({KELMON_PATH}, env, {kSplashLine, kKelmonLine});
+        const double full = TimeToLines({KELMON_PATH}, env, {kKelmonLine})[0];
         // That start spent its last 3.5 s asleep behind the picture, and a start after a quiet
         // spell reads its code and libraries from cold caches (here up to twice the processor
         // time). The bare window is timed right after kelmon, so kelmon too is timed right after a
@@ -183,27 +198,34 @@ StartTimes MeasureStart(int runs)
         TimeToLines({KELMON_PATH}, answered, {kKelmonLine});
         const double k = TimeToLines({KELMON_PATH}, answered, {kKelmonLine})[0];
         const double b = TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0];
-        auto keep = [b](double t, std::vector<double>& times, std::vector<double>& ratios)
-        {
-            if (t <= 0)
-                return;
-            times.push_back(t);
-            if (b > 0)
-                ratios.push_back(t / b);
-        };
-        keep(full[0], splash, splashRatio);
-        keep(full[1], through, throughRatio);
-        keep(k, kelmon, kelmonRatio);
+        keep(full, b, through, throughRatio);
+        keep(k, b, kelmon, kelmonRatio);
         if (b > 0)
             bare.push_back(b);
+        // The picture against a bare window started right before or right after it, each first
+        // in every other pair, so both are timed right after a start of the other: what one start
+        // leaves in the caches, or a load that comes and goes, weighs on both alike.
+        for (int pair = 0; pair < kSplashPairsPerRound; ++pair)
+        {
+            const bool bareFirst = pair % 2 == 1;
+            double pairBare = bareFirst ? TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0] : 0.0;
+            const double s = TimeToLines({KELMON_PATH}, env, {kSplashLine})[0];
+            if (!bareFirst)
+                pairBare = TimeToLines({BARE_WINDOW_PATH}, env, {kBareLine})[0];
+            keep(s, pairBare, splash, splashRatio);
+            if (s > 0 && pairBare > 0)
+                splashBare.push_back(pairBare);
+        }
     }
     StartTimes times;
     times.runs = runs;
-    times.splash = MedianOfAll(splash, runs);
+    times.splashPairs = runs * kSplashPairsPerRound;
+    times.splash = MedianOfAll(splash, times.splashPairs);
+    times.splashBare = MedianOfAll(splashBare, times.splashPairs);
     times.throughSplash = MedianOfAll(through, runs);
     times.kelmon = MedianOfAll(kelmon, runs);
     times.bare = MedianOfAll(bare, runs);
-    times.splashRatio = MedianOfAll(splashRatio, runs);
+    times.splashRatio = MedianOfAll(splashRatio, times.splashPairs);
     times.throughRatio = MedianOfAll(throughRatio, runs);
     times.kelmonRatio = MedianOfAll(kelmonRatio, runs);
     return times;
@@ -708,7 +730,9 @@ int main(int argc, char** argv)
         std::printf("kelmon_bench: start times, median of %d starts offscreen, each less the time its main thread "
                     "waited for a processor (each ratio to the bare window: the median of the rounds' own)\n",
                     starts);
-        std::printf("  to the painted start-up picture %.3f s\n", start.splash);
+        std::printf(
+            "  to the painted start-up picture %.3f s (median of %d starts; their bare windows %.3f s)\n",
+            start.splash, start.splashPairs, start.splashBare);
         std::printf("  to the painted main window with the picture answered at once %.3f s\n", start.kelmon);
         std::printf("  to the painted main window after the picture's own 3.5 s %.3f s\n",
                     start.throughSplash);
@@ -746,12 +770,13 @@ int main(int argc, char** argv)
         display.probes, display.p95, display.worst, display.idleP95, display.idleWorst);
 
     // Summary lines.
-    const bool startsOk = start.splashRatio > 0 && start.kelmonRatio > 0 && start.throughRatio > 0;
+    const bool startsOk =
+        start.splashRatio > 0 && start.splashBare > 0 && start.kelmonRatio > 0 && start.throughRatio > 0;
     if (startsOk)
     {
         // What the user waits beyond a bare window of the layer (the figure; negative: sooner).
         std::printf("BENCH kelmon_start_to_splash %.3f s_beyond %.2f ratio<=%.1f\n",
-                    start.splash - start.bare, start.splashRatio, kSplashGoal);
+                    start.splash - start.splashBare, start.splashRatio, kSplashGoal);
         std::printf("BENCH kelmon_start_splash_answered %.3f s_beyond %.2f ratio<=%.1f\n",
                     start.kelmon - start.bare, start.kelmonRatio, kStartGoal);
         // The picture stays its 3.5 s by design: no goal on this one.
