@@ -389,7 +389,10 @@ const Tree& Current()
     if (const int err = ReadWhole(path, text, readId))
     {
         Complain("Cannot read the settings file", path, err);
-        SetCache(path, id, Tree());
+        // Read as empty for now, but matching no file: the next read or write tries the file
+        // again, and a write never takes this emptiness for the file's content.
+        s.cacheValid = false;
+        s.cache = Tree();
         return s.cache;
     }
     std::vector<kel::reg::ParseError> errors;
