@@ -13,6 +13,7 @@
 #include "win32/wholefile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -105,7 +106,7 @@ struct PendingValue
 
 struct State
 {
-    std::mutex mutex;
+    std::timed_mutex mutex;
     bool cacheValid = false;
     std::string cachePath;
     FileId cacheId;
@@ -955,8 +956,9 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
 
 void FlushSettings()
 {
-    // Not waiting: a thread ended where it stood may hold the store, and the program must still end.
-    std::unique_lock guard(S().mutex, std::try_to_lock);
+    // Waiting a while for another thread's read or write to end, not for ever: a thread ended where
+    // it stood may hold the store, and the program must still end.
+    std::unique_lock guard(S().mutex, std::chrono::seconds(5));
     if (guard.owns_lock())
         Flush();
 }

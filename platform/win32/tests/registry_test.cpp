@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -563,6 +565,31 @@ TEST_F(RegistryTest, ValuesSetUnderOneOpenKeyCostOneWriteOfTheFile)
     EXPECT_EQ(QueryString(Open("Software\\Big"), "v1999"), std::string(100, 'x'));
 }
 
+// A thread holding the store while the program ends: it stays inside a write of its own until
+// the ending thread waits for the store, so an exit that does not wait goes first.
+std::atomic<bool> g_holding{false};
+std::atomic<bool> g_ending{false};
+
+bool MainThreadWaitsOnALock()
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(::getpid()) + "/syscall");
+    long call = -1;
+    return in >> call && call == SYS_futex;
+}
+
+void HoldTheStoreUntilTheEndWaits()
+{
+    if (g_holding.exchange(true))
+        return;
+    while (!g_ending || !MainThreadWaitsOnALock())
+        std::this_thread::yield();
+}
+
+void EndingStarts()
+{
+    g_ending = true;
+}
+
 TEST_F(RegistryTest, AValueSetReachesTheFileWhenItsKeyClosesOrItsProgramEnds)
 {
     const struct
@@ -584,6 +611,23 @@ TEST_F(RegistryTest, AValueSetReachesTheFileWhenItsKeyClosesOrItsProgramEnds)
          }},
         {"exit with the key open", [](HKEY) { std::exit(0); }},
         {"ExitProcess with the key open", [](HKEY) { ExitProcess(0); }},
+        {"exit while another thread writes",
+         [](HKEY)
+         {
+             kel::SetRegistryCommitHookForTests(HoldTheStoreUntilTheEndWaits);
+             std::thread(
+                 []
+                 {
+                     HKEY other = nullptr;
+                     RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &other, nullptr);
+                 })
+                 .detach();
+             while (!g_holding)
+                 std::this_thread::yield();
+             std::atexit(EndingStarts); // runs before the settings' own handler
+             std::exit(0);
+         }},
     };
     for (const auto& ending : endings)
     {
