@@ -320,7 +320,8 @@ TEST(HostileSettings, AKeyTooDeepIsSetAsideTellingTheUserOnceAndTheSettingsStayS
 
 TEST(HostileSettings, SettingsThatCannotBeReadOrWrittenAreToldToTheUserOnce)
 {
-    // A folder where the settings file belongs: every read and every write of the settings fails.
+    // A folder where the settings file belongs: every read of the settings fails, and so no write
+    // is tried (one would replace what could not be read).
     const kel::testkit::TempDir dir("settings-unwritable-");
     const std::filesystem::path file = dir / "config" / "kel" / "registry.reg";
     std::filesystem::create_directories(file);
@@ -328,16 +329,12 @@ TEST(HostileSettings, SettingsThatCannotBeReadOrWrittenAreToldToTheUserOnce)
     std::ofstream(script) << kStartAndClose;
     const ProgramRun run = RunWithScript(KELMON_PATH, dir, script.string());
     EXPECT_EQ(run.status, 0) << run.log;
-    // Saving the settings at exit writes every value, and each write fails: each trouble is told once
-    // on standard error, and all of them in one message to the user.
-    for (const char* what : {"read", "write"})
-    {
-        SCOPED_TRACE(what);
-        const std::string told = std::string("Cannot ") + what + " the settings file \"" + file.string() +
-                                 "\": it is a folder, not a file.";
-        EXPECT_EQ(Count(run.log, "kel: " + told + "\n"), 1u) << run.log;
-        EXPECT_EQ(Count(run.log, told), 2u) << run.log;
-    }
+    // Each read of the settings fails again: told once on standard error, once to the user.
+    const std::string told =
+        "Cannot read the settings file \"" + file.string() + "\": it is a folder, not a file.";
+    EXPECT_EQ(Count(run.log, "kel: " + told + "\n"), 1u) << run.log;
+    EXPECT_EQ(Count(run.log, told), 2u) << run.log;
+    EXPECT_EQ(Count(run.log, "Cannot write the settings file"), 0u) << run.log;
     EXPECT_EQ(Count(run.log, "ui script: prompt \"Cannot read the settings file"), 1u) << run.log;
     EXPECT_EQ(run.log.find("unexpected prompt"), std::string::npos) << run.log;
 }

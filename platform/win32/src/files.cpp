@@ -609,14 +609,26 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
             return Fail(ERROR_FILE_EXISTS);
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
             return Fail(ERROR_SHARING_VIOLATION); // copying a file onto itself would empty it
-        if (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && kel::ReadOnly(target)))
+        if (const DWORD refusal = kel::NotAFileError(target))
+            return Fail(refusal);
+        if (kel::ReadOnly(target))
             return Fail(ERROR_ACCESS_DENIED);
     }
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (bFailIfExists ? O_EXCL : 0),
-                         (source.st_mode & 0777) | S_IWUSR);
+    // Not blocking, and checked again once open: a pipe or device put in its place meanwhile must
+    // neither hold the program up nor receive the copy.
+    const int out =
+        open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | (bFailIfExists ? O_EXCL : 0),
+             (source.st_mode & 0777) | S_IWUSR);
     if (out < 0)
-        return kel::FailPath(errno, to);
+    {
+        const DWORD refusal = errno == ENXIO ? kel::NotAFileError(to) : 0;
+        return refusal ? Fail(refusal) : kel::FailPath(errno, to);
+    }
     Closer outCloser{out};
+    if (const DWORD refusal =
+            fstat(out, &target) == 0 ? kel::NotAFileError(target) : kel::ErrorFromErrno(errno))
+        return Fail(refusal);
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
     char buffer[65536];
     for (;;)
     {

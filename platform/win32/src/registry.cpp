@@ -13,6 +13,7 @@
 #include "win32/wholefile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -105,7 +106,7 @@ struct PendingValue
 
 struct State
 {
-    std::mutex mutex;
+    std::timed_mutex mutex;
     bool cacheValid = false;
     std::string cachePath;
     FileId cacheId;
@@ -389,7 +390,10 @@ const Tree& Current()
     if (const int err = ReadWhole(path, text, readId))
     {
         Complain("Cannot read the settings file", path, err);
-        SetCache(path, id, Tree());
+        // Read as empty for now, but matching no file: the next read or write tries the file
+        // again, and a write never takes this emptiness for the file's content.
+        s.cacheValid = false;
+        s.cache = Tree();
         return s.cache;
     }
     std::vector<kel::reg::ParseError> errors;
@@ -952,8 +956,9 @@ BOOL ProfileWriteBinary(const char* appKey, const char* section, const char* ent
 
 void FlushSettings()
 {
-    // Not waiting: a thread ended where it stood may hold the store, and the program must still end.
-    std::unique_lock guard(S().mutex, std::try_to_lock);
+    // Waiting a while for another thread's read or write to end, not for ever: a thread ended where
+    // it stood may hold the store, and the program must still end.
+    std::unique_lock guard(S().mutex, std::chrono::seconds(5));
     if (guard.owns_lock())
         Flush();
 }

@@ -3,25 +3,52 @@
 
 #include "kinternal.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
+
+// The file's text; "" when it cannot be read or is not a plain file. Opened without waiting and
+// checked once open: a pipe in its place would hold the program up.
+std::string ReadPlainFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    std::string text;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;)
+        {
+            if (n > 0)
+                text.append(buf, static_cast<size_t>(n));
+            else if (errno != EINTR)
+            {
+                text.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return text;
+}
 
 // The value of XDG_DOCUMENTS_DIR in user-dirs.dirs ("" when it is not set there or is neither
 // "$HOME/..." nor absolute). The file is shell text: the last assignment holds.
 std::string DocumentsFromUserDirs()
 {
-    // Only a plain file is read: a pipe in its place would hold the program up.
-    const std::string path = kel::ConfigHome() + "/user-dirs.dirs";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return "";
-    std::ifstream in(path);
+    std::istringstream in(ReadPlainFile(kel::ConfigHome() + "/user-dirs.dirs"));
     const std::string key = "XDG_DOCUMENTS_DIR=";
     std::string found, line;
     while (std::getline(in, line))

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +171,19 @@ TEST_F(FilesTest, ErrorCodesOfFailedOpens)
         }
     EXPECT_FALSE(CopyFile(Path("pipe").c_str(), Path("copy").c_str(), FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_PIPE));
+
+    // Nor is a copy made into one. A reader held open lets a blocking writer through at once.
+    const int reader = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const Case& c : {Case{Path("pipe"), ERROR_BAD_PIPE}, Case{Path("device"), ERROR_BAD_DEVICE}})
+    {
+        EXPECT_FALSE(CopyFile(Path("plain").c_str(), c.path.c_str(), FALSE)) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    char got = 0;
+    EXPECT_LE(::read(reader, &got, 1), 0) << "the copy went into the pipe";
+    ::close(reader);
+    EXPECT_EQ(ReadText("plain"), "x");
 }
 
 TEST_F(FilesTest, PathOfMaxPathCharactersIsRefusedNotCut)

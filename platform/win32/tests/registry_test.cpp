@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -561,6 +565,31 @@ TEST_F(RegistryTest, ValuesSetUnderOneOpenKeyCostOneWriteOfTheFile)
     EXPECT_EQ(QueryString(Open("Software\\Big"), "v1999"), std::string(100, 'x'));
 }
 
+// A thread holding the store while the program ends: it stays inside a write of its own until
+// the ending thread waits for the store, so an exit that does not wait goes first.
+std::atomic<bool> g_holding{false};
+std::atomic<bool> g_ending{false};
+
+bool MainThreadWaitsOnALock()
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(::getpid()) + "/syscall");
+    long call = -1;
+    return in >> call && call == SYS_futex;
+}
+
+void HoldTheStoreUntilTheEndWaits()
+{
+    if (g_holding.exchange(true))
+        return;
+    while (!g_ending || !MainThreadWaitsOnALock())
+        std::this_thread::yield();
+}
+
+void EndingStarts()
+{
+    g_ending = true;
+}
+
 TEST_F(RegistryTest, AValueSetReachesTheFileWhenItsKeyClosesOrItsProgramEnds)
 {
     const struct
@@ -582,6 +611,23 @@ TEST_F(RegistryTest, AValueSetReachesTheFileWhenItsKeyClosesOrItsProgramEnds)
          }},
         {"exit with the key open", [](HKEY) { std::exit(0); }},
         {"ExitProcess with the key open", [](HKEY) { ExitProcess(0); }},
+        {"exit while another thread writes",
+         [](HKEY)
+         {
+             kel::SetRegistryCommitHookForTests(HoldTheStoreUntilTheEndWaits);
+             std::thread(
+                 []
+                 {
+                     HKEY other = nullptr;
+                     RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &other, nullptr);
+                 })
+                 .detach();
+             while (!g_holding)
+                 std::this_thread::yield();
+             std::atexit(EndingStarts); // runs before the settings' own handler
+             std::exit(0);
+         }},
     };
     for (const auto& ending : endings)
     {
@@ -602,6 +648,85 @@ TEST_F(RegistryTest, AValueSetReachesTheFileWhenItsKeyClosesOrItsProgramEnds)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         kel::ResetRegistryStoreForTests(); // read from the file, as the next run would
         EXPECT_EQ(QueryString(Open("Software\\Ends"), name.c_str()), "kept");
+    }
+}
+
+TEST_F(RegistryTest, AFailedReadOfTheFileNeverReplacesItWithTheEmptinessItRead)
+{
+    const std::string kept = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Kept]\n"
+                             "\"Value\"=dword:00000007\n\"Gone\"=dword:00000001\n";
+    std::vector<int> spare;
+    rlimit limit{};
+    // start() makes the next read of the file fail; stop() lets it succeed again, either before
+    // the write that follows (readable) or after it (not).
+    const struct
+    {
+        const char* how;
+        bool asRoot;
+        std::function<void()> start, stop;
+        bool readableForTheWrite;
+    } failures[] = {
+        {"out of descriptors", true,
+         [&]
+         {
+             ::getrlimit(RLIMIT_NOFILE, &limit);
+             rlimit low = limit;
+             low.rlim_cur = 256;
+             ::setrlimit(RLIMIT_NOFILE, &low);
+             for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+                 spare.push_back(fd);
+         },
+         [&]
+         {
+             for (int fd : spare)
+                 ::close(fd);
+             spare.clear();
+             ::setrlimit(RLIMIT_NOFILE, &limit);
+         },
+         true},
+        {"no permission to read", false, [&] { ::chmod(StorePath().c_str(), 0); },
+         [&] { ::chmod(StorePath().c_str(), 0600); }, false},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(HKEY)> write;
+    } writes[] = {
+        {"another key created", [&](HKEY) { RegCloseKey(Create("Software\\New")); }},
+        {"a value deleted", [](HKEY key) { RegDeleteValue(key, "Gone"); }},
+        {"the key with a value pending closed", [](HKEY key) { RegCloseKey(key); }},
+    };
+    for (const auto& failure : failures)
+    {
+        if (!failure.asRoot && ::geteuid() == 0)
+            continue;
+        for (const auto& write : writes)
+        {
+            SCOPED_TRACE(std::string(failure.how) + ", then " + write.what);
+            WriteStore(kept);
+            kel::ResetRegistryStoreForTests();
+            HKEY key = Open("Software\\Kept", KEY_ALL_ACCESS);
+            ASSERT_EQ(SetString(key, "Pending", "set"), ERROR_SUCCESS);
+            WriteStore(kept + "\n[HKEY_CURRENT_USER\\Software\\Other]\n"); // another process wrote it
+
+            failure.start();
+            DWORD type = 0;
+            const LONG read = RegQueryValueEx(key, "Value", nullptr, &type, nullptr, nullptr);
+            if (failure.readableForTheWrite)
+                failure.stop();
+            write.write(key);
+            if (!failure.readableForTheWrite)
+                failure.stop();
+            EXPECT_NE(read, ERROR_SUCCESS) << "the read did not fail";
+
+            // Once readable again, the next write brings the pending value in too.
+            RegCloseKey(Create("Software\\Later"));
+            RegCloseKey(key);
+            const std::string text = ReadText(StorePath());
+            EXPECT_NE(text.find("\"Value\"=dword:00000007"), std::string::npos) << text;
+            EXPECT_NE(text.find("\"Pending\"=\"set\""), std::string::npos) << text;
+            EXPECT_NE(text.find("Software\\Other]"), std::string::npos) << text;
+        }
     }
 }
 
