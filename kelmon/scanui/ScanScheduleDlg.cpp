@@ -46,7 +46,7 @@ void CScanScheduleDlg::LoadFromScan()
     else
     {
         m_nPeriodLower = m_nMinMinutes;
-        m_nTriggerPeriod = kel::period::ShownMinutes(m_nTriggerPeriod);
+        m_nTriggerPeriod = kel::period::MinutesUp(m_nTriggerPeriod);
         if (m_nTriggerPeriod < m_nMinMinutes)
             m_nTriggerPeriod = m_nMinMinutes;
     }
@@ -150,7 +150,8 @@ void CScanScheduleDlg::OnOK()
                                                                                : 0;
     m_pScan->SetPeriodUnits(m_nPeriodUnits);
     const int seconds = m_nPeriodUnits == 1
-                            ? kel::period::MinutesToSeconds(m_nTriggerPeriod, m_nLoadedSeconds)
+                            ? kel::period::MinutesToSeconds(m_nTriggerPeriod, kel::period::MinutesUp(m_nLoadedSeconds),
+                                                            m_nLoadedSeconds)
                             : m_nTriggerPeriod;
     m_pScan->SetTriggerPeriod(static_cast<float>(seconds));
     m_nLoadedSeconds = seconds;
