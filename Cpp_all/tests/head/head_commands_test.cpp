@@ -659,6 +659,7 @@ TEST(HeadArchive, LoadingRepairsFieldsAndRefusesImpossiblePorts)
     } cases[] = {
         {0, 4, 0, 4, 0, false},  {12, 2, 1, 2, 1, false}, {9999, 0, 2, 0, 2, false}, {3, -1, 7, 4, 0, false},
         {3, 5, -2, 4, 0, false}, {-1, 0, 0, 0, 0, true},  {10001, 0, 0, 0, 0, true},
+        {3, 0, 3, 0, 3, false}, // a head never identified stays so
     };
     for (const Case& c : cases)
     {
