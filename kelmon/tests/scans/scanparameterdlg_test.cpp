@@ -216,6 +216,7 @@ TEST_F(ScanParameterDlgTest, ApplyWritesTheRecordPublishesAndReachesTheScan)
     EXPECT_EQ(m_settings.m_stopMass, 60);
     EXPECT_EQ(m_settings.m_pointsPerAmu, 5);
     EXPECT_EQ(m_settings.m_pointCount, 251) << "(60 - 10) x 5 + 1";
+    EXPECT_EQ(m_settings.m_traceCount, 251) << "the graph's trace holds the new sweep";
     EXPECT_FLOAT_EQ(m_settings.m_scaleFactor, 0.5f);
     EXPECT_EQ(m_settings.m_noiseFloor, 6);
     EXPECT_FLOAT_EQ(m_settings.m_triggerPeriod, 12.0f) << "raised to the sweep time";
