@@ -116,8 +116,9 @@ void CScanPeriodDlg::OnOK()
         return;
     m_nUnits = IsDlgButtonChecked(IDC_PERIOD_SECONDS) == BST_CHECKED ? 0 : 1;
     const int seconds =
-        m_nUnits == 0 ? m_nPeriod : kel::period::MinutesToSeconds(m_nPeriod, kel::period::MinutesDown(m_nLoadedSeconds),
-                                                                     m_nLoadedSeconds);
+        m_nUnits == 0 ? m_nPeriod
+                      : kel::period::MinutesToSeconds(m_nPeriod, kel::period::MinutesDown(m_nLoadedSeconds),
+                                                      m_nLoadedSeconds);
     m_pScan->SetPeriodUnits(m_nUnits);
     m_pScan->SetTriggerPeriod(static_cast<float>(seconds));
     m_pScan->SetKindValue(seconds);

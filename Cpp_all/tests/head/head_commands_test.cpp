@@ -657,9 +657,9 @@ TEST(HeadArchive, LoadingRepairsFieldsAndRefusesImpossiblePorts)
         int wantPreset, wantFamily;
         bool throws;
     } cases[] = {
+        // The last: a head never identified (family 3) stays so.
         {0, 4, 0, 4, 0, false},  {12, 2, 1, 2, 1, false}, {9999, 0, 2, 0, 2, false}, {3, -1, 7, 4, 0, false},
-        {3, 5, -2, 4, 0, false}, {-1, 0, 0, 0, 0, true},  {10001, 0, 0, 0, 0, true},
-        {3, 0, 3, 0, 3, false}, // a head never identified stays so
+        {3, 5, -2, 4, 0, false}, {-1, 0, 0, 0, 0, true},  {10001, 0, 0, 0, 0, true}, {3, 0, 3, 0, 3, false},
     };
     for (const Case& c : cases)
     {

@@ -462,7 +462,8 @@ TEST_F(ScanPeriodDlgTest, MinimaFollowTheSweepTime)
     const struct
     {
         int sweep, seconds, minutes;
-    } cases[] = {{0, 1, 1}, {1, 1, 1}, {59, 59, 1}, {61, 61, 1}, {89, 89, 1}, {90, 90, 2}, {95, 95, 2}, {600, 600, 10}};
+    } cases[] = {{0, 1, 1},   {1, 1, 1},   {59, 59, 1}, {61, 61, 1},
+                 {89, 89, 1}, {90, 90, 2}, {95, 95, 2}, {600, 600, 10}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.sweep);
