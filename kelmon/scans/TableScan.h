@@ -52,6 +52,8 @@ protected:
     void OnCycleEnd() override;
     void OnHeadStopped(BOOL stopRequested) override;
     const char* LoggingCaption() override { return "Table scan logging settings"; }
+    bool TakesDetectorAtStart() const override { return false; }
+    bool NamesEveryMassOutOfRange() const override { return true; }
 
 private:
     CTableLogHeader MakeLogHeader() const;

@@ -52,6 +52,37 @@ TEST_F(TableScanTest, MultiplierChannelsAreReadFirst)
     }
 }
 
+TEST_F(TableScanTest, TheRangeCheckNamesEveryChannelTheHeadCannotReach)
+{
+    // The table names each channel beyond the head's 200 amu; the panel stops at the first.
+    for (int kind : {kTableKind, kPanelKind})
+    {
+        SCOPED_TRACE(kind);
+        Build(kind, {{2}, {250}, {260}});
+        m_prompts.Expect("The value of mass (250) for gas:Gas2 is out of range for this instrument").Reply(IDOK);
+        if (kind == kTableKind)
+            m_prompts.Expect("The value of mass (260) for gas:Gas3 is out of range for this instrument").Reply(IDOK);
+        EXPECT_FALSE(m_scan->CheckMassRange());
+        TearDown();
+    }
+}
+
+TEST_F(TableScanTest, ATriggerKeepsTheTotalPressureDetectorOfTheRunsStart)
+{
+    // The run starts on the Faraday detector; its one channel leaves the multiplier on, as a
+    // triggered run ended by count does. The next trigger (the repeat timer: a series, one step)
+    // does not take that for the total-pressure detector, so a stop goes back to the Faraday.
+    Build(kTableKind, {{2, 1}});
+    Run(SCAN_MODE_TRIGGERED);
+    ASSERT_TRUE(m_head.GetHighVoltageState()) << "the channel's detector stays between triggers";
+    ASSERT_TRUE(m_scan->StartSeries());
+    m_document->QueueStep();
+    ASSERT_TRUE(m_document->WaitForRunEnd());
+    m_document->StopNow();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_FALSE(m_head.GetHighVoltageState()) << "back on the detector the run started with";
+}
+
 TEST_F(TableScanTest, ASweepReadsEveryChannelInOrderWithItsFactors)
 {
     Build(kTableKind, {{2, 0, 2.0f}, {4, 1}, {16, 0}});
