@@ -797,6 +797,11 @@ CString CChannelScan::FormatExport(const float* values, int count)
     return text;
 }
 
+CString CChannelScan::ExportTimeLine() const
+{
+    return CTime::GetCurrentTime().Format("%I:%M:%S %p  %A, %B %d, %Y");
+}
+
 BOOL CChannelScan::ExportAscii()
 {
     if (ActiveCount() < 1)
@@ -818,7 +823,7 @@ BOOL CChannelScan::WriteAsciiFile(LPCTSTR path)
     const int count = std::clamp(ReadDisplayData(values.data(), kChannels), 0, kChannels);
     for (int k = count; k < kChannels; ++k)
         values[k] = 0.0f;
-    CString text = CTime::GetCurrentTime().Format("%I:%M:%S %p  %A, %B %d, %Y");
+    CString text = ExportTimeLine();
     text += FormatExport(values.data(), n);
     return WriteTextFile(path, text);
 }

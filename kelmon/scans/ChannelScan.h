@@ -127,6 +127,8 @@ protected:
     // The export's text after its time line, with the display's current value of each active
     // channel (count of them): the set-up block, then one value line per channel.
     virtual CString FormatExport(const float* values, int count);
+    // The export's first line: the moment it is written (the table's is its run's start).
+    virtual CString ExportTimeLine() const;
     // Whether a cycle starts with the total pressure (with a user unit it always shows the unit).
     virtual BOOL MeasuresTotalPressure() { return 1; }
     // A start that goes on with the run already under way (a trend's next trigger) keeps the

@@ -53,6 +53,8 @@ protected:
     void OnHeadStopped(BOOL stopRequested) override;
     const char* LoggingCaption() override { return "Table scan logging settings"; }
     bool TakesDetectorAtStart() const override { return false; }
+    // The table's report opens with its run's start, as its text log does.
+    CString ExportTimeLine() const override { return GetCaption(); }
     bool NamesEveryMassOutOfRange() const override { return true; }
 
 private:
