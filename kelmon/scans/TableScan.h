@@ -62,6 +62,7 @@ private:
     // Checks the viewed file's header; FALSE closes it.
     BOOL ReadViewedHeader(const CString& path);
     void CloseViewedLog();
+    void ReportReadFault(const CFileException& e, const CString& path);
 
     int m_bBinaryLogOn = 0;
     CTableLogHeader m_viewHeader;
