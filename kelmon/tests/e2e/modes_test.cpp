@@ -207,6 +207,9 @@ TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
     ASSERT_NE(bars, nullptr);
     const int beyond = doc->GetHead()->GetMassRange() + 10;
     doc->GetAnalogSettings(2)->m_stopMass = beyond;
+    // A refused start is no run: the shown start time stays the last run's.
+    doc->GetCurrentScan()->StampStartTimeAt(0);
+    const CString before = doc->GetCurrentScan()->GetCaption();
     prompts.emplace();
     auto& told = prompts
                      ->Expect("The value of stop mass (" + std::to_string(beyond) +
@@ -216,6 +219,7 @@ TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
     ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, kel::e2e::kHangMs));
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(bars->HasData());
+    EXPECT_EQ(doc->GetCurrentScan()->GetCaption(), before);
 }
 
 TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUntilTheScanStopped)
