@@ -249,7 +249,7 @@ TEST_F(KelDocTest, ADocumentWithItsDisplayAndScanComesBackBoundToItsOwnObjects)
     EXPECT_EQ(ReadBytes(first), ReadBytes(second));
 }
 
-// A triggered series that fails with no view left to tell (the window already gone) still ends:
+// A triggered series that ends with no view left to tell (the window already gone) still ends:
 // no repeat counts as running and no alarm keeps sounding.
 TEST_F(KelDocTest, ATriggeredRunEndedWithoutAViewStopsItsRepeatAndItsAlarms)
 {
@@ -259,16 +259,24 @@ TEST_F(KelDocTest, ATriggeredRunEndedWithoutAViewStopsItsRepeatAndItsAlarms)
     doc->SetCurrentDisplay(display);
     doc->SetCurrentScan(new CAnalogScan(doc->GetAnalogSettings(0), doc->GetHead(), display));
     doc->GetCurrentScan()->SetScanMode(SCAN_MODE_TRIGGERED);
-    kel::testkit::RepeatTimer(*doc) = 1;
-    doc->GetTable()->m_bAlarmPlaying = 1;
-    doc->GetTable()->m_alarmState[2] = 1;
-    doc->GetLeakData()->m_bAlarmPlaying = 1;
-
-    doc->OnScanFinished();
-    EXPECT_FALSE(doc->IsRepeating());
-    EXPECT_EQ(doc->GetTable()->m_bAlarmPlaying, 0);
-    EXPECT_EQ(doc->GetTable()->m_alarmState[2], 0);
-    EXPECT_FALSE(doc->GetLeakData()->IsAlarmPlaying());
+    // Ended by a failure, or stopped by the stop task between two series: a scan that is not
+    // running has no finish of its own to silence what its last series set off.
+    for (const char* end : {"failure", "stop between series"})
+    {
+        SCOPED_TRACE(end);
+        kel::testkit::RepeatTimer(*doc) = 1;
+        doc->GetTable()->m_bAlarmPlaying = 1;
+        doc->GetTable()->m_alarmState[2] = 1;
+        doc->GetLeakData()->m_bAlarmPlaying = 1;
+        if (std::string(end) == "failure")
+            doc->OnScanFinished();
+        else
+            doc->GetScanControl().RunStopTask();
+        EXPECT_FALSE(doc->IsRepeating());
+        EXPECT_EQ(doc->GetTable()->m_bAlarmPlaying, 0);
+        EXPECT_EQ(doc->GetTable()->m_alarmState[2], 0);
+        EXPECT_FALSE(doc->GetLeakData()->IsAlarmPlaying());
+    }
     Close(doc);
 }
 
