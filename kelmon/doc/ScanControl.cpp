@@ -327,9 +327,8 @@ void CScanControl::OnScanFinished()
     if (m_shown.GetCurrentScan() && m_shown.GetCurrentScan()->GetScanMode() == SCAN_MODE_TRIGGERED)
     {
         HWND view = m_hViewWnd != NULL ? m_hViewWnd : ActiveKelViewWindow();
-        if (view == NULL)
-            return;
-        ::SendMessage(view, WM_KEL_STOPREPEATTIMER, 0, 0);
+        if (view != NULL)
+            ::SendMessage(view, WM_KEL_STOPREPEATTIMER, 0, 0);
         m_bRepeatTimer = 0;
     }
     StopAlarmSounds();
@@ -385,9 +384,9 @@ int CScanControl::StartRun()
         else
             m_shown.GetCurrentDisplay()->ClearData();
     }
-    m_shown.GetCurrentScan()->StampStartTime();
     if (!m_shown.GetCurrentScan()->CheckMassRange())
         return RunStopTask();
+    m_shown.GetCurrentScan()->StampStartTime();
     m_shown.GetCurrentScan()->OpenScanLog();
     if (m_shown.GetCurrentScan()->HasAnalysis())
         m_shown.GetCurrentScan()->OpenAnalysisLog();

@@ -186,7 +186,8 @@ BOOL CChannelScan::CheckMassRange()
 {
     if (!m_pTable || !m_pHead)
         return 1;
-    for (int k = 0; k < ActiveCount(); ++k)
+    BOOL inRange = 1;
+    for (int k = 0; k < ActiveCount() && (inRange || NamesEveryMassOutOfRange()); ++k)
     {
         const CTableData& c = m_pTable->m_active[k];
         if (c.m_enabled && c.m_mass > m_pHead->GetMassRange())
@@ -194,10 +195,10 @@ BOOL CChannelScan::CheckMassRange()
             CString text;
             text.Format(IDS_CHANNEL_MASS_RANGE, c.m_mass, c.m_szGasName);
             User().Tell(text, MB_OK);
-            return 0;
+            inRange = 0;
         }
     }
-    return 1;
+    return inRange;
 }
 
 // =============================================================================================
@@ -272,7 +273,7 @@ BOOL CChannelScan::PrepareRun()
     m_bWaitingForData = 0;
     m_bCycleStarted = 0;
     int on = 0;
-    if (m_pHead->IsHighVoltageOn(on))
+    if (TakesDetectorAtStart() && m_pHead->IsHighVoltageOn(on))
         m_bTotalPressureCem = on ? 1 : 0;
     if (m_pTable->m_pUnits)
         m_pTable->m_pUnits->SetScanRange(1, m_bTotalPressureCem, m_pTable->MinNoiseFloor());
@@ -796,13 +797,18 @@ CString CChannelScan::FormatExport(const float* values, int count)
     return text;
 }
 
+CString CChannelScan::ExportTimeLine() const
+{
+    return CTime::GetCurrentTime().Format("%I:%M:%S %p  %A, %B %d, %Y");
+}
+
 BOOL CChannelScan::ExportAscii()
 {
     if (ActiveCount() < 1)
         return 0;
     CString path;
     if (!User().ChooseFile(FALSE, "txt", AsciiExportName(),
-                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
                            "Ascii Files (*.txt) |*.txt||", path))
         return 0;
     return WriteAsciiFile(path);
@@ -817,7 +823,7 @@ BOOL CChannelScan::WriteAsciiFile(LPCTSTR path)
     const int count = std::clamp(ReadDisplayData(values.data(), kChannels), 0, kChannels);
     for (int k = count; k < kChannels; ++k)
         values[k] = 0.0f;
-    CString text = CTime::GetCurrentTime().Format("%I:%M:%S %p  %A, %B %d, %Y");
+    CString text = ExportTimeLine();
     text += FormatExport(values.data(), n);
     return WriteTextFile(path, text);
 }

@@ -127,11 +127,18 @@ protected:
     // The export's text after its time line, with the display's current value of each active
     // channel (count of them): the set-up block, then one value line per channel.
     virtual CString FormatExport(const float* values, int count);
+    // The export's first line: the moment it is written (the table's is its run's start).
+    virtual CString ExportTimeLine() const;
     // Whether a cycle starts with the total pressure (with a user unit it always shows the unit).
     virtual BOOL MeasuresTotalPressure() { return 1; }
     // A start that goes on with the run already under way (a trend's next trigger) keeps the
     // run's start time.
     virtual bool ContinuesRun() const { return false; }
+    // Whether each start takes the head's detector as the total-pressure detector (the table takes
+    // it at its range check only, so a trigger that finds a channel's detector left on keeps it).
+    virtual bool TakesDetectorAtStart() const { return true; }
+    // Whether the range check names every channel out of range, or stops at the first.
+    virtual bool NamesEveryMassOutOfRange() const { return false; }
     // The end of every complete cycle, after the text-log hand-off.
     virtual void OnCycleEnd() {}
     // The restore of the detector after the head stopped (the table switches back to the

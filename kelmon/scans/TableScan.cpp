@@ -299,8 +299,9 @@ BOOL CTableScans::ReadViewedHeader(const CString& path)
     }
     catch (CFileException* e)
     {
+        ReportReadFault(*e, path);
         e->Delete();
-        return refuse(IDS_UNEXPECTED_EOF, MB_ICONEXCLAMATION);
+        return FALSE;
     }
     switch (result)
     {
@@ -328,6 +329,15 @@ BOOL CTableScans::ReadViewedHeader(const CString& path)
     if (result == CTableLogHeader::kShortChannels)
         return refuse(IDS_UNEXPECTED_EOF, MB_ICONEXCLAMATION);
     return TRUE;
+}
+
+// A read that fails names the file and the fault's cause; the file is closed and viewing ends.
+void CTableScans::ReportReadFault(const CFileException& e, const CString& path)
+{
+    CString cause;
+    FileErrorText(e.m_cause, cause);
+    ShowFileError(IDS_LOG_READ_ERROR, path, cause, MB_ICONEXCLAMATION);
+    CloseViewedLog();
 }
 
 BOOL CTableScans::OpenLogAt(LPCTSTR path)
@@ -394,7 +404,9 @@ BOOL CTableScans::OpenLogAt(LPCTSTR path)
     }
     catch (CFileException* e)
     {
+        ReportReadFault(*e, filePath);
         e->Delete();
+        return FALSE;
     }
     const ULONGLONG count = tablelog::RecordCount(length, n);
     if (count == 0)
@@ -439,7 +451,9 @@ void CTableScans::ViewLogScan(int direction)
     }
     catch (CFileException* e)
     {
+        ReportReadFault(*e, m_strLogPath);
         e->Delete();
+        return;
     }
     if (!read)
     {

@@ -52,12 +52,17 @@ protected:
     void OnCycleEnd() override;
     void OnHeadStopped(BOOL stopRequested) override;
     const char* LoggingCaption() override { return "Table scan logging settings"; }
+    bool TakesDetectorAtStart() const override { return false; }
+    // The table's report opens with its run's start, as its text log does.
+    CString ExportTimeLine() const override { return GetCaption(); }
+    bool NamesEveryMassOutOfRange() const override { return true; }
 
 private:
     CTableLogHeader MakeLogHeader() const;
     // Checks the viewed file's header; FALSE closes it.
     BOOL ReadViewedHeader(const CString& path);
     void CloseViewedLog();
+    void ReportReadFault(const CFileException& e, const CString& path);
 
     int m_bBinaryLogOn = 0;
     CTableLogHeader m_viewHeader;

@@ -352,9 +352,8 @@ void CChannelParameterDlg::OnOK()
             channel.m_calFactor = row.scale;
             kel::CopyToField(channel.m_szGasName, kel::FieldText(row.name)); // limited by the exchange above
         }
-        m_pTable->m_bCommonCem = m_bAllCem;
-        if (m_nAllSpeed >= 0)
-            m_pTable->m_nCommonSpeed = m_nAllSpeed;
+        // The all-channels choices are a tool for Set All: the table's common speed and detector
+        // come only from the scan parameter dialog.
     }
     CAppUiState::GetInstance()->m_nChannelOption = m_bAutoComplete;
     UpdateRowStates();

@@ -11,6 +11,7 @@
 #include "scans/AnalogScan.h"
 #include "settings/AppSettings.h"
 #include "testkit/Faults.h"
+#include "tests/doc/OpenDoc.h"
 #include "testkit/ScopedSettings.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/TempDir.h"
@@ -246,6 +247,37 @@ TEST_F(KelDocTest, ADocumentWithItsDisplayAndScanComesBackBoundToItsOwnObjects)
     delete loaded;
     EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), open - 1);
     EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+}
+
+// A triggered series that ends with no view left to tell (the window already gone) still ends:
+// no repeat counts as running and no alarm keeps sounding.
+TEST_F(KelDocTest, ATriggeredRunEndedWithoutAViewStopsItsRepeatAndItsAlarms)
+{
+    CKelDoc* doc = NewDoc();
+    auto* display = new CTestDisplay(1);
+    doc->SetDisplayOfKind(display);
+    doc->SetCurrentDisplay(display);
+    doc->SetCurrentScan(new CAnalogScan(doc->GetAnalogSettings(0), doc->GetHead(), display));
+    doc->GetCurrentScan()->SetScanMode(SCAN_MODE_TRIGGERED);
+    // Ended by a failure, or stopped by the stop task between two series: a scan that is not
+    // running has no finish of its own to silence what its last series set off.
+    for (const char* end : {"failure", "stop between series"})
+    {
+        SCOPED_TRACE(end);
+        kel::testkit::RepeatTimer(*doc) = 1;
+        doc->GetTable()->m_bAlarmPlaying = 1;
+        doc->GetTable()->m_alarmState[2] = 1;
+        doc->GetLeakData()->m_bAlarmPlaying = 1;
+        if (std::string(end) == "failure")
+            doc->OnScanFinished();
+        else
+            doc->GetScanControl().RunStopTask();
+        EXPECT_FALSE(doc->IsRepeating());
+        EXPECT_EQ(doc->GetTable()->m_bAlarmPlaying, 0);
+        EXPECT_EQ(doc->GetTable()->m_alarmState[2], 0);
+        EXPECT_FALSE(doc->GetLeakData()->IsAlarmPlaying());
+    }
+    Close(doc);
 }
 
 // A document filled again (a new one then opened from a file, a file opened twice) is still one

@@ -207,6 +207,9 @@ TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
     ASSERT_NE(bars, nullptr);
     const int beyond = doc->GetHead()->GetMassRange() + 10;
     doc->GetAnalogSettings(2)->m_stopMass = beyond;
+    // A refused start is no run: the shown start time stays the last run's.
+    doc->GetCurrentScan()->StampStartTimeAt(0);
+    const CString before = doc->GetCurrentScan()->GetCaption();
     prompts.emplace();
     auto& told = prompts
                      ->Expect("The value of stop mass (" + std::to_string(beyond) +
@@ -216,6 +219,35 @@ TEST_F(ModesE2eTest, AStopMassBeyondTheHeadsRangeIsToldAndTheRunTakesNoSweep)
     ASSERT_TRUE(UiTest::PumpUntil([&] { return told.Calls() == 1; }, kel::e2e::kHangMs));
     ASSERT_TRUE(Stopped(doc));
     EXPECT_FALSE(bars->HasData());
+    EXPECT_EQ(doc->GetCurrentScan()->GetCaption(), before);
+}
+
+// A run started while another document's window is the active one (the start of a modeless tool
+// window) is told to its own document's view (sweeps, clearing, the repeat timer), never to the
+// other document's.
+TEST_F(ModesE2eTest, ARunStartedBehindAnotherWindowFillsItsOwnDisplay)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    FilamentOn(doc);
+    Click(ID_MODE_HISTOGRAM, 100);
+    doc->GetAnalogSettings(2)->m_stopMass = 3;
+    doc->GetAnalogSettings(2)->m_noiseFloor = 7; // the fastest sweep
+    doc->GetAnalogSettings(2)->m_scanMode = SCAN_MODE_SINGLE;
+    Click(ID_FILE_NEW, 200);
+    CKelDoc* front = GetActiveKelDoc();
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(front, doc);
+
+    doc->OnCmdMsg(ID_SCAN_START, CN_COMMAND, nullptr, nullptr);
+    ASSERT_TRUE(Stopped(doc));
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* own = doc->GetNextView(pos);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(doc->GetScanControl().GetViewWindow(), own->GetSafeHwnd());
+    front->SetModifiedFlag(FALSE);
 }
 
 TEST_F(ModesE2eTest, AModeOrSplitChosenWhileTheStartWaitsForThePortIsRefusedUntilTheScanStopped)

@@ -213,9 +213,16 @@ TEST_F(ChannelParameterDlgTest, ApplyWritesTheRowsAndTheScanCollectsTheChannels)
     d.Select(Dlg::kSpeedIds[9], 1);
     d.Check(Dlg::kEnableIds[0], false);
     d.Click(IDC_CHAN_AUTOCOMPLETE);
+    // The all-channels choices without their Set All buttons are not the table's common values.
+    const int commonSpeed = m_table.m_nCommonSpeed;
+    const int commonCem = m_table.m_bCommonCem;
+    d.Select(IDC_CHAN_ALL_SPEED, commonSpeed == 6 ? 5 : 6);
+    d.Check(IDC_CHAN_ALL_CEM, !commonCem);
     d.Click(IDOK);
     ASSERT_TRUE(PumpUntil([&] { return Notices(WM_KEL_PARAMSCHANGED) == 1; }));
     EXPECT_EQ(CAppUiState::GetInstance()->m_nChannelOption, 0) << "the auto-complete choice is remembered";
+    EXPECT_EQ(m_table.m_nCommonSpeed, commonSpeed);
+    EXPECT_EQ(m_table.m_bCommonCem, commonCem);
 
     const CTableData& ch10 = m_table.m_configured[9];
     EXPECT_EQ(ch10.m_enabled, 1);

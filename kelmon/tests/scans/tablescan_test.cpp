@@ -8,6 +8,7 @@
 #include "testkit/Faults.h"
 #include "OpenScan.h"
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -50,6 +51,39 @@ TEST_F(TableScanTest, MultiplierChannelsAreReadFirst)
         EXPECT_EQ(Field(*m_scan, &OpenChannelScan::m_nCemSplit), c.split);
         TearDown();
     }
+}
+
+TEST_F(TableScanTest, TheRangeCheckNamesEveryChannelTheHeadCannotReach)
+{
+    // The table names each channel beyond the head's 200 amu; the panel stops at the first.
+    for (int kind : {kTableKind, kPanelKind})
+    {
+        SCOPED_TRACE(kind);
+        Build(kind, {{2}, {250}, {260}});
+        m_prompts.Expect("The value of mass (250) for gas:Gas2 is out of range for this instrument")
+            .Reply(IDOK);
+        if (kind == kTableKind)
+            m_prompts.Expect("The value of mass (260) for gas:Gas3 is out of range for this instrument")
+                .Reply(IDOK);
+        EXPECT_FALSE(m_scan->CheckMassRange());
+        TearDown();
+    }
+}
+
+TEST_F(TableScanTest, ATriggerKeepsTheTotalPressureDetectorOfTheRunsStart)
+{
+    // The run starts on the Faraday detector; its one channel leaves the multiplier on, as a
+    // triggered run ended by count does. The next trigger (the repeat timer: a series, one step)
+    // does not take that for the total-pressure detector, so a stop goes back to the Faraday.
+    Build(kTableKind, {{2, 1}});
+    Run(SCAN_MODE_TRIGGERED);
+    ASSERT_TRUE(m_head.GetHighVoltageState()) << "the channel's detector stays between triggers";
+    ASSERT_TRUE(m_scan->StartSeries());
+    m_document->QueueStep();
+    ASSERT_TRUE(m_document->WaitForRunEnd());
+    m_document->StopNow();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_FALSE(m_head.GetHighVoltageState()) << "back on the detector the run started with";
 }
 
 TEST_F(TableScanTest, ASweepReadsEveryChannelInOrderWithItsFactors)
@@ -198,6 +232,23 @@ TEST_F(TableScanTest, StopNowEndsTheRunAndTheLogKeepsEveryCompleteSweep)
     EXPECT_NE(text.find("Table Scan Setup:\n\nActive channels in Scan, 2 \nUnits, Torr\n"),
               std::string::npos);
     EXPECT_NE(text.find("1,\t\t 2,  \t\t Gas1               ,\t1.00,\t\t 0,\t\t\tOFF\n"), std::string::npos);
+}
+
+TEST_F(TableScanTest, TheReportOpensWithTheRunsStartAsItsLogDoes)
+{
+    Build(kTableKind, {{2}});
+    std::tm start{};
+    start.tm_year = 2024 - 1900;
+    start.tm_mon = 2;
+    start.tm_mday = 5;
+    start.tm_hour = 14;
+    start.tm_min = 7;
+    start.tm_sec = 9;
+    start.tm_isdst = -1;
+    m_scan->StampStartTimeAt(std::mktime(&start));
+    const std::string path = m_folder.Path("table.txt");
+    ASSERT_TRUE(m_scan->WriteAsciiFile(path.c_str()));
+    EXPECT_EQ(ReadText(path).rfind("Mar 05, 2024  02:07:09 PM\r\nKEL Monitor \r\n", 0), 0u) << ReadText(path);
 }
 
 TEST_F(TableScanTest, AFailingHeadEndsTheRunCleanlyWithTheLogWhole)

@@ -200,6 +200,18 @@ TEST_F(TableLogTest, ReaderRefusesWhatIsNotALogOfTheseUnits)
     }
 }
 
+TEST_F(TableLogTest, AReadFaultNamesTheFileAndItsCause)
+{
+    // Reading this file fails with an I/O error at its first byte.
+    const char* faulty = "/proc/self/mem";
+    m_prompts.Expect("Error reading file").Reply(IDOK);
+    EXPECT_FALSE(Scan().OpenLogAt(faulty));
+    EXPECT_FALSE(Scan().IsViewingLog());
+    auto seen = m_prompts.Prompts();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Error reading file \"/proc/self/mem\"\nThere was a hardware error ");
+}
+
 TEST_F(TableLogTest, OtherChannelsAreTakenOnlyWhenTheUserAgrees)
 {
     const std::vector<Channel> stored = {{"Argon", 40, 1.5f, 2, 0}};

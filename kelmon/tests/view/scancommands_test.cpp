@@ -628,6 +628,12 @@ TEST_F(ScanCommandsTest, OutputCardNeedsTheInstallationEvenWhileAScanRuns)
     ASSERT_NE(m_doc->GetIoBoard(), nullptr);
     CCbBoard::SetBoardLocked(FALSE);
 
+    // The two refusals are messages 249 and 245: their help topics follow the ids.
+    auto seen = m_prompts.Prompts();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3].helpId, 249u);
+    EXPECT_EQ(seen.back().helpId, 245u);
+
     m_prompts.Expect(IDD_IO_BOARD_SETUP).Reply(IDCANCEL);
     Command(ID_UTIL_OUTPUT_CARD);
     EXPECT_EQ(Update(ID_UTIL_OUTPUT_CARD).checked, 0);
