@@ -272,6 +272,8 @@ void CIdleWatcher::SwitchOffHeads(CPortList& ports, BOOL filament)
             {
                 SwitchOff(*desc, filament);
                 desc->Disconnect();
+                // Its link was lost before: the row shows it disconnected from now on.
+                entry->SetConnected(0);
             }
         }
         else if (std::shared_ptr<CInstrumentDesc> temporary = CreateInstrumentDesc(state))
