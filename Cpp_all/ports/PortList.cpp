@@ -263,14 +263,9 @@ KEL_ENTRY_FIELD(std::string, GetStatus, SetStatus, m_strStatus)
 KEL_ENTRY_WORD(GetKind, SetKind, m_nKind)
 KEL_ENTRY_WORD(GetAvailable, SetAvailable, m_bAvailable)
 KEL_ENTRY_WORD(GetDescType, SetDescType, m_nDescType)
+KEL_ENTRY_WORD(GetConnected, SetConnected, m_bConnected)
 #undef KEL_ENTRY_FIELD
 #undef KEL_ENTRY_WORD
-
-int CPortEntry::GetConnected() const
-{
-    std::lock_guard guard(m_lock);
-    return m_bConnected;
-}
 
 std::shared_ptr<CInstrumentDesc> CPortEntry::GetDescriptor() const
 {

@@ -94,6 +94,7 @@ public:
     void SetAvailable(int available);
     // The connected flag.
     int GetConnected() const;
+    void SetConnected(int connected);
     int GetDescType() const;
     void SetDescType(int type);
     // The descriptor while connected, else null. Holding it keeps it (and its head) alive.

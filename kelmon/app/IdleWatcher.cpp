@@ -272,9 +272,13 @@ void CIdleWatcher::SwitchOffHeads(CPortList& ports, BOOL filament)
             {
                 SwitchOff(*desc, filament);
                 desc->Disconnect();
+                // Its link was lost before: the row shows it disconnected from now on.
+                entry->SetConnected(0);
             }
         }
-        else if (std::shared_ptr<CInstrumentDesc> temporary = CreateInstrumentDesc(state))
+        // A head nobody connected is reached through a serial descriptor of its own: a simulated
+        // head nobody connected has nothing switched on.
+        else if (std::shared_ptr<CInstrumentDesc> temporary = CreateInstrumentDesc(CPortEntry::KIND_SERIAL))
         {
             if (temporary->Connect(connector))
                 SwitchOff(*temporary, filament);

@@ -14,6 +14,7 @@
 #include "dialogs/HeadLockDlg.h"
 #include "dialogs/HeadLockPassword.h"
 #include "dialogs/HeadPortLock.h"
+#include "dialogs/ParamMessage.h"
 #include "doc/KelDoc.h"
 #include "doc/KelDocTemplate.h"
 #include "foundation/AppUiState.h"
@@ -308,6 +309,7 @@ int CKelApp::ExitInstance()
     CPortMonitor::Destroy();
     CWindowActivationManager::Destroy();
     CPortList::Destroy();
+    CParamMessageHub::Destroy();
     CAppUiState::DestroyInstance();
     if (g_frameClassRegistered)
         CAppSettings::GetInstance()->Save();

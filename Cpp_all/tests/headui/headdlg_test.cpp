@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using headui::ScriptedHead;
@@ -408,6 +410,50 @@ TEST_F(HeadDlgTest, InfoDialogShowsEveryTextAndCutsTooLongOnesSoOkStillCloses)
                 EXPECT_EQ(d.GetText(1031), "7");
                 d.Click(IDOK);
                 EXPECT_FALSE(d.IsOpen());
+            });
+    EXPECT_EQ(CHeadDialogs::Instance().RunInfoDialog(t), IDOK);
+}
+
+TEST_F(HeadDlgTest, InfoDialogShowsEachValueTheHeadGivesInAControlOfItsOwn)
+{
+    // Every value the head fills, the three settings RI, DS and the EC? byte included.
+    const std::pair<int, CString HeadInfoTexts::*> kShown[] = {
+        {1165, &HeadInfoTexts::model},
+        {1167, &HeadInfoTexts::firmware},
+        {1166, &HeadInfoTexts::serialNumber},
+        {1164, &HeadInfoTexts::partialSensitivity},
+        {1279, &HeadInfoTexts::totalSensitivity},
+        {1168, &HeadInfoTexts::cemOption},
+        {1275, &HeadInfoTexts::cemState},
+        {1287, &HeadInfoTexts::cemVoltage},
+        {1273, &HeadInfoTexts::cemGain},
+        {1280, &HeadInfoTexts::highVoltage},
+        {1281, &HeadInfoTexts::statusByte},
+        {1282, &HeadInfoTexts::errorEP},
+        {1283, &HeadInfoTexts::errorED},
+        {1284, &HeadInfoTexts::errorEQ},
+        {1285, &HeadInfoTexts::errorEM},
+        {1278, &HeadInfoTexts::errorEF},
+        {1290, &HeadInfoTexts::errorEC},
+        {1098, &HeadInfoTexts::electronEnergy},
+        {1277, &HeadInfoTexts::emission},
+        {1274, &HeadInfoTexts::focusVoltage},
+        {1286, &HeadInfoTexts::ionEnergy},
+        {1276, &HeadInfoTexts::rs},
+        {1288, &HeadInfoTexts::ri},
+        {1289, &HeadInfoTexts::ds},
+        {1031, &HeadInfoTexts::di},
+    };
+    HeadInfoTexts t;
+    for (size_t i = 0; i < std::size(kShown); ++i)
+        t.*kShown[i].second = CString(std::to_string(i).c_str());
+    prompts.Expect(CHeadInfoDlg::IDD)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                for (size_t i = 0; i < std::size(kShown); ++i)
+                    EXPECT_EQ(d.GetText(kShown[i].first), std::to_string(i)) << "control " << kShown[i].first;
+                d.Click(IDOK);
             });
     EXPECT_EQ(CHeadDialogs::Instance().RunInfoDialog(t), IDOK);
 }

@@ -20,6 +20,7 @@
 #include "head/KELDummyHead.h"
 #include "doc/KelDoc.h"
 #include "tests/doc/OpenDoc.h"
+#include "dialogs/ParamMessage.h"
 #include "foundation/AppUiState.h"
 #include "ports/PortList.h"
 #include "ports/PortMonitor.h"
@@ -225,7 +226,10 @@ TEST_F(KelAppTest, ExitStoresTheSettingsAndBadMaintenanceIndicesBecomeNever)
     EXPECT_EQ(CAppSettings::GetInstance()->m_filamentMaintenance, 0);
     EXPECT_EQ(CAppSettings::GetInstance()->m_cemMaintenance, 0);
     EXPECT_EQ(CIdleWatcher::GetInstance()->GetTracker(), nullptr); // both rules "Never"
+    CParamMessageHub::Instance(); // as a docked pair of parameter dialogs makes it
     EXPECT_EQ(Shutdown(), 0);
+    // The run's shared state ends with it.
+    EXPECT_EQ(CParamMessageHub::Peek(), nullptr);
 
     // The frame's rectangle went to the settings at exit.
     CAppSettings* reloaded = CAppSettings::GetInstance();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 #include <thread>
@@ -225,6 +226,45 @@ protected:
         return on;
     }
 
+    // Runs the filament callback on a thread of its own while a task holds the entry's port; the
+    // task runs whileHeld and lets the port go once both wait: it for its release, the idle
+    // thread for the port.
+    void SwitchOffWhileATaskHoldsThePort(const std::function<void()>& whileHeld)
+    {
+        const size_t otherWaits = kel::SettledWaitCount();
+        HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> locked{false};
+        std::thread task(
+            [&]
+            {
+                ::WaitForSingleObject(entry->GetPortLock(), INFINITE);
+                locked = true;
+                ::WaitForSingleObject(release, INFINITE);
+                whileHeld();
+                ::ReleaseMutex(entry->GetPortLock());
+            });
+        while (!locked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The user-interface thread waits as the layer's waits do: a box the idle thread asked
+        // for would be shown (and fail the test) meanwhile.
+        HANDLE idle = ::CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD
+            {
+                CIdleWatcher::FilamentAndCemOff();
+                return 0;
+            },
+            nullptr, 0, nullptr);
+        ASSERT_NE(idle, nullptr);
+        EXPECT_TRUE(kel::testkit::WaitForSettledWaits(otherWaits + 2))
+            << "the idle thread waits for the port";
+        ::SetEvent(release);
+        EXPECT_EQ(::WaitForSingleObject(idle, 20000), WAIT_OBJECT_0);
+        ::CloseHandle(idle);
+        task.join();
+        ::CloseHandle(release);
+    }
+
     kel::testkit::ScriptedPrompts prompts; // any box fails the test
     std::shared_ptr<CPortEntry> entry;
     CHead* head = nullptr;
@@ -234,43 +274,20 @@ TEST_F(IdleSwitchOffTest, TheFilamentGoesOffQuietlyOnceThePortIsFree)
 {
     ASSERT_TRUE(head->FilamentOn());
     ASSERT_EQ(FilamentOn(), 1);
-
-    // A task holds the port: the idle thread waits for it before it touches the head. The task
-    // lets the port go once both wait: it for its release, the idle thread for the port.
-    const size_t otherWaits = kel::SettledWaitCount();
-    HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> locked{false}, onWhileLocked{false};
-    std::thread task(
-        [&]
-        {
-            ::WaitForSingleObject(entry->GetPortLock(), INFINITE);
-            locked = true;
-            ::WaitForSingleObject(release, INFINITE);
-            onWhileLocked = FilamentOn() == 1;
-            ::ReleaseMutex(entry->GetPortLock());
-        });
-    while (!locked)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // The user-interface thread waits as the layer's waits do: a box the idle thread asked for
-    // would be shown (and fail the test) meanwhile.
-    HANDLE idle = ::CreateThread(
-        nullptr, 0,
-        [](LPVOID) -> DWORD
-        {
-            CIdleWatcher::FilamentAndCemOff();
-            return 0;
-        },
-        nullptr, 0, nullptr);
-    ASSERT_NE(idle, nullptr);
-    EXPECT_TRUE(kel::testkit::WaitForSettledWaits(otherWaits + 2)) << "the idle thread waits for the port";
-    ::SetEvent(release);
-    EXPECT_EQ(::WaitForSingleObject(idle, 20000), WAIT_OBJECT_0);
-    ::CloseHandle(idle);
-    task.join();
-    ::CloseHandle(release);
+    bool onWhileLocked = false;
+    SwitchOffWhileATaskHoldsThePort([&] { onWhileLocked = FilamentOn() == 1; });
     EXPECT_TRUE(onWhileLocked);
     EXPECT_EQ(FilamentOn(), 0);
     EXPECT_EQ(head->IsQuiet(), 0); // the head speaks again afterwards
+}
+TEST_F(IdleSwitchOffTest, AHeadThatLostItsLinkIsConnectedForTheSwitchOffAndItsRowShowsItDisconnected)
+{
+    // The link drops while a task holds the port, after the callback's refresh passed it by.
+    SwitchOffWhileATaskHoldsThePort([&] { entry->GetDescriptor()->Disconnect(); });
+    EXPECT_EQ(entry->GetConnected(), 0);
+    ASSERT_NE(entry->GetDescriptor(), nullptr);
+    EXPECT_EQ(entry->GetDescriptor()->IsConnected(), 0); // connected only for the switch-off
+    EXPECT_EQ(head->IsQuiet(), 0);
 }
 TEST_F(IdleSwitchOffTest, AHeadOnAPortThatCameAfterTheLastRefreshIsSwitchedOffToo)
 {
