@@ -694,12 +694,7 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
     CAnalogData& s = *m_pSettings;
     if (!StoredSetupDiffers(stored))
         return TRUE;
-    CString question;
-    AfxFormatString1(question, IDS_LOG_PARAMETERS_DIFFER, path);
-    if (const CString table = StoredSetupTable(stored); !table.IsEmpty())
-        question += "\n" + table;
-    if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-        return FALSE;
+    // A setup the program cannot take is refused before the user is offered it.
     const bool inRange =
         CheckStoredRange(User(), CAnalogData::kLowestMass, CAnalogData::kHighestMass, stored.m_startMass) &&
         CheckStoredRange(User(), CAnalogData::kLowestMass, CAnalogData::kHighestMass, stored.m_stopMass) &&
@@ -717,6 +712,12 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
         User().Tell(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);
         return FALSE;
     }
+    CString question;
+    AfxFormatString1(question, IDS_LOG_PARAMETERS_DIFFER, path);
+    if (const CString table = StoredSetupTable(stored); !table.IsEmpty())
+        question += "\n" + table;
+    if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+        return FALSE;
     s.m_pointsPerAmu = perAmu;
     s.SetMassRange(stored.m_startMass, stored.m_stopMass);
     s.m_noiseFloor = stored.m_noiseFloor;
