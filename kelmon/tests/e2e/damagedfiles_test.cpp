@@ -4,11 +4,15 @@
 #include "KelmonE2eTest.h"
 
 #include "model/AnalogData.h"
+#include "model/LeakData.h"
+#include "model/LeakLayoutWords.h"
+#include "model/Table.h"
 #include "scans/Scan.h"
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,84 @@ protected:
             .write(bytes.data(), std::streamsize(bytes.size()));
     }
 };
+
+// ---- Document files ----------------------------------------------------------------------------
+
+// A chart attribute damaged in a stored record: three bytes of a line word set to 0xFF, a label
+// format no editor writes, an axis whose ends meet, a colour past the palette.
+struct DamagedAttribute
+{
+    const char* what;
+    std::function<int32_t&(CKelDoc&)> field;
+    int32_t damaged;
+    const char* told;
+};
+
+TEST_F(DamagedFileTest, ADamagedChartAttributeIsToldAndRefusedAndTheOpenDocumentKeepsItsChanges)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    Click(ID_MODE_ANALOG, 200);
+    using W = LeakLayoutWords;
+    const DamagedAttribute cases[] = {
+        {"the shown spectrum's grid line",
+         [](CKelDoc& d) -> int32_t& { return d.GetAnalogSettings(0)->m_yGrid[0].style; }, int32_t(0xFFFFFF02),
+         "The Analog settings hold -254 as the pressure axis major grid line style; it runs from 0 to 6."},
+        {"the shown spectrum's axis line",
+         [](CKelDoc& d) -> int32_t& { return d.GetAnalogSettings(0)->m_xAxisStyle; }, 0x00FFFFFF,
+         "The Analog settings hold 16777215 as the mass axis line style; it runs from 0 to 6."},
+        {"the shown spectrum's trace width",
+         [](CKelDoc& d) -> int32_t& { return d.GetAnalogSettings(0)->m_traceWidths[0]; }, 0x7FFFFFFF,
+         "The Analog settings hold 2147483647 as the trace line width; it runs from 0 to 4."},
+        {"a hidden histogram's label precision",
+         [](CKelDoc& d) -> int32_t& { return d.GetAnalogSettings(2)->m_labelPrecision; }, -1,
+         "The Histogram settings hold -1 as the pressure label precision; it runs from 0 to 10."},
+        {"a table trace's line", [](CKelDoc& d) -> int32_t& { return d.GetTable()->m_channelWords2[1]; },
+         int32_t(0xFFFFFF00),
+         "The Table settings hold -256 as the channel 2 trace line style; it runs from 0 to 6."},
+        {"a table text's colour", [](CKelDoc& d) -> int32_t& { return d.GetTable()->m_fonts[4].words[2]; },
+         20, "The Table settings hold 20 as the text 5 colour; it runs from 0 to 19."},
+        {"the leak display's value axis line",
+         [](CKelDoc& d) -> int32_t& { return d.GetLeakData()->m_layout[W::kYAxisStyle]; }, 0x00FFFFFF,
+         "The Leak settings hold 16777215 as the value axis line style; it runs from 0 to 6."},
+        {"a leak alarm line's colour",
+         [](CKelDoc& d) -> int32_t& { return d.GetLeakData()->m_alarmLineColour[1]; }, 40,
+         "The Leak settings hold 40 as the high alarm line colour; it runs from 0 to 19."},
+    };
+    const std::string refused = "Stored data value is outside valid range.\nOperation Cancelled\n\n";
+    const std::filesystem::path damaged = files.path() / "damaged.kel";
+    for (const DamagedAttribute& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The damaged value is stored as a damaged file holds it; the open document keeps its own
+        // value and a change the user has not saved.
+        int32_t& field = c.field(*doc);
+        const int32_t sound = field;
+        field = c.damaged;
+        ASSERT_TRUE(doc->OnSaveDocument(damaged.c_str()));
+        field = sound;
+        doc->SetModifiedFlag(TRUE);
+        const std::vector<char> bytes = kel::e2e::ReadBytes(damaged);
+
+        prompts.emplace();
+        prompts->Expect("", kel::PromptKind::FileOpen).ReplyPath(damaged.string());
+        auto& told = prompts->Expect(damaged.string() + "\n" + refused + c.told, kel::PromptKind::MessageBox)
+                         .Reply(IDOK);
+        Click(ID_FILE_OPEN, 200);
+        EXPECT_EQ(told.Calls(), 1);
+        prompts.reset(); // every prompt came, and no other: no chart was handed the value
+        EXPECT_EQ(GetActiveKelDoc(), doc) << "the open failed";
+        EXPECT_TRUE(doc->IsModified()) << "the other document's change is still there";
+        EXPECT_EQ(kel::e2e::ReadBytes(damaged), bytes);
+    }
+    // The program still ends through its own close, which offers the change for saving.
+    prompts.emplace();
+    auto& save = prompts->Expect("Save changes", kel::PromptKind::MessageBox).Reply(IDNO);
+    Frame()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(save.Calls(), 1);
+    prompts.reset();
+}
 
 // ---- Scan logs -------------------------------------------------------------------------------
 
