@@ -1,6 +1,9 @@
 // Files damaged or made up, opened through the real application offscreen: whatever they hold that
 // the program cannot take is told before anything is offered or drawn, and nothing of the current
-// set-up, or of the file, changes.
+// set-up, or of the file, changes. Should the charts still be handed a value they refuse, and the
+// user stop them, the program ends through its own close, which offers the changes for saving.
+#include "displays/ChartHost.h"
+#include "displays/Display.h"
 #include "KelmonE2eTest.h"
 
 #include "model/AnalogData.h"
@@ -8,6 +11,8 @@
 #include "model/LeakLayoutWords.h"
 #include "model/Table.h"
 #include "scans/Scan.h"
+
+#include <plotkit.h>
 
 #include <cstdint>
 #include <cstring>
@@ -105,6 +110,33 @@ TEST_F(DamagedFileTest, ADamagedChartAttributeIsToldAndRefusedAndTheOpenDocument
     Frame()->SendMessage(WM_CLOSE);
     EXPECT_EQ(save.Calls(), 1);
     prompts.reset();
+}
+
+TEST_F(DamagedFileTest, ChartsTheUserStopsAfterAnErrorEndTheProgramThroughItsCloseWhichOffersTheChanges)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    Click(ID_MODE_ANALOG, 200);
+    doc->SetModifiedFlag(TRUE);
+    GrDesc* graph = doc->GetCurrentDisplay() != nullptr ? doc->GetCurrentDisplay()->GetGraph() : nullptr;
+    ASSERT_NE(graph, nullptr);
+    const HWND main = Frame()->GetSafeHwnd();
+
+    prompts.emplace();
+    auto& error =
+        prompts->Expect("Illegal parameter for WGSetLineStyle", kel::PromptKind::MessageBox).Reply(IDNO);
+    auto& save = prompts->Expect("Save changes", kel::PromptKind::MessageBox).Reply(IDNO);
+    WGSetLineStyle(graph, nullptr, 99, 1, 0);
+    EXPECT_EQ(error.Calls(), 1);
+    // The graph's next paint finds the charts stopped.
+    ::InvalidateRect(graph->window, nullptr, TRUE);
+    EXPECT_TRUE(UiTest::PumpUntil([&] { return !::IsWindow(main); }, kel::e2e::kHangMs))
+        << "the program ends";
+    EXPECT_EQ(save.Calls(), 1) << "the change is offered for saving first";
+    prompts.reset();
+    // The stop lasts for the process; the next case starts with the charts going.
+    ChartHostTop()->abortFlag = 0;
 }
 
 // ---- Scan logs -------------------------------------------------------------------------------
