@@ -394,6 +394,7 @@ BOOL CSpectrumScan::HandleErrorReport()
         if (!StartHeadScan(-1))
         {
             FailRun();
+            TellEndedOnErrorWord();
             return 0;
         }
         m_bContinuous = 1;
@@ -407,7 +408,17 @@ BOOL CSpectrumScan::HandleErrorReport()
     m_bEndedNormally = 1;
     m_nPointIndex = 0;
     RepaintActiveView();
+    TellEndedOnErrorWord();
     return 0;
+}
+
+void CSpectrumScan::TellEndedOnErrorWord()
+{
+    // The head's own check may find nothing to report (garbage read as the word), and the sweep
+    // shown is gone: the run the program ended is told all the same, unless the line went or the
+    // user stopped a question about it, both of which have told the user.
+    if (m_pHead->IsConnected() && !m_pHead->GetAbortFlag())
+        User().Tell(IDS_SWEEP_ENDED_ON_ERROR_WORD, MB_ICONEXCLAMATION);
 }
 
 BOOL CSpectrumScan::EndSweep()
