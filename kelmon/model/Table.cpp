@@ -159,9 +159,8 @@ void CTable::SetDefaults()
     }
     m_activeCount = 1;
     m_cemCount = 0;
-    static const int32_t kFontWords[kFontBlocks][3] = {{10, 1, 0},  {10, 5, 0},  {10, 3, 1},
-                                                       {10, 3, 1},  {7, 0, 11},  {8, 1, 14},
-                                                       {10, 0, 11}, {10, 1, 14}, {9, 1, 0}};
+    static const int32_t kFontWords[kFontBlocks][3] = {{10, 1, 0}, {10, 5, 0}, {10, 3, 1}, {10, 3, 1}, {7, 0, 11},
+                                                       {8, 1, 14}, {10, 0, 11}, {10, 1, 14}, {9, 1, 0}};
     for (int i = 0; i < kFontBlocks; ++i)
     {
         kel::CopyToField(m_fonts[i].face, "Arial");
