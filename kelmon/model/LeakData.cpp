@@ -117,8 +117,8 @@ void CheckChartAttributes(const CLeakData& s, const CStoredChartCheck& check)
                                          "time caption", "value caption", "title"};
     for (int i = 0; i < 7; ++i)
     {
-        // A size of 0 or less reads as 8 points; the alarm text takes the alarm colours.
-        check.Within(s.m_font[i].size, -1000, 1000, CString(fonts[i]) + " font size");
+        // A size of 0 reads as 8 points; the alarm text takes the alarm colours.
+        check.Within(s.m_font[i].size, 0, 1000, CString(fonts[i]) + " font size");
         if (i != W::kFontAlarm)
             check.PaletteColour(s.m_font[i].colour, fonts[i]);
     }
