@@ -393,8 +393,8 @@ BOOL CSpectrumScan::HandleErrorReport()
     {
         if (!StartHeadScan(-1))
         {
-            FailRun();
             TellEndedOnErrorWord();
+            FailRun();
             return 0;
         }
         m_bContinuous = 1;
@@ -404,11 +404,12 @@ BOOL CSpectrumScan::HandleErrorReport()
         m_nPointIndex = 0;
         return 1;
     }
+    // Told before the run ends: whoever waits for its end finds the user told.
+    TellEndedOnErrorWord();
     FinishScan();
     m_bEndedNormally = 1;
     m_nPointIndex = 0;
     RepaintActiveView();
-    TellEndedOnErrorWord();
     return 0;
 }
 
