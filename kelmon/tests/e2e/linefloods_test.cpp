@@ -4,10 +4,13 @@
 #include "HeadEmulator.h"
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
+#include "model/Table.h"
+#include "scans/ChannelScan.h"
 #include "ports/ConnectorBinding.h"
 #include "ports/PortBindingRegistry.h"
 
 #include "testkit/PromptHook.h"
+#include "tests/TestCmdUI.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +76,13 @@ protected:
     }
 
     CScan* Scan() { return m_doc->GetCurrentScan(); }
+    bool Enabled(UINT id)
+    {
+        CTestCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Frame(), FALSE);
+        return ui.enabled == 1;
+    }
 
     std::unique_ptr<HeadEmulator> m_head;
     std::optional<ScopedEnv> m_map;
@@ -113,6 +123,45 @@ TEST_F(LineFloodTest, GarbageAmidASweepEndsTheRunWithAWordToTheUser)
     ASSERT_TRUE(Stopped(m_doc));
     EXPECT_FALSE(Scan()->IsRunning());
     EXPECT_EQ(Scan()->GetLogRecordIndex(), 0) << "the abandoned sweep is not logged";
+    EXPECT_TRUE(m_doc->GetHead()->IsOnline());
+}
+
+// A table run whose setting is read back as a flood of bytes with no line end, megabytes long:
+// the user gives up on the setting, and the next Start runs, its questions answered by the head
+// and not by what is left of the flood.
+TEST_F(LineFloodTest, AFloodInPlaceOfATableSettingLeavesTheNextStartRunning)
+{
+    StartIn(ID_MODE_TABLE, kTableKind);
+    if (HasFatalFailure())
+        return;
+    CTable& t = *m_doc->GetTable();
+    const int masses[] = {2, 18, 28};
+    for (int k = 0; k < 3; ++k)
+    {
+        CTableData& c = t.m_configured[k];
+        c.m_mass = masses[k];
+        c.m_enabled = 1;
+        c.m_noiseFloor = 7;
+    }
+    t.CollectEnabledChannels();
+    t.m_scanMode = SCAN_MODE_CONTINUOUS;
+    auto& confirm = prompts->Expect("Failed to confirm new parameter setting").Reply(IDCANCEL);
+    m_head->Garble("NF?", std::string(3 << 20, 'A'));
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(
+        UiTest::PumpUntil([&] { return confirm.Calls() == 1 && Enabled(ID_SCAN_START); }, kel::e2e::kHangMs))
+        << "Start comes back once the user gave up";
+    ASSERT_TRUE(m_doc->GetHead()->IsOnline());
+
+    m_head->ClearLog();
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&] { return Scan()->IsRunning() && static_cast<CChannelScan*>(Scan())->GetCycleCount() >= 2; },
+        kel::e2e::kHangMs))
+        << "the run goes on";
+    EXPECT_TRUE(Enabled(ID_SCAN_STOPNOW));
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
     EXPECT_TRUE(m_doc->GetHead()->IsOnline());
 }
 
