@@ -164,6 +164,20 @@ TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingLeavesTheNextStartRun
     Click(ID_SCAN_STOPNOW);
     ASSERT_TRUE(Stopped(m_doc));
     EXPECT_TRUE(m_doc->GetHead()->IsOnline());
+
+    // The same flood answered with Retry, Start pressed twice at once: the setting is asked again
+    // and the run goes on.
+    auto& again = prompts->Expect("Failed to confirm new parameter setting").Reply(IDRETRY);
+    m_head->Garble("NF?", std::string(3 << 20, 'A'));
+    Click(ID_SCAN_START, 0);
+    Click(ID_SCAN_START, 0);
+    ASSERT_TRUE(UiTest::PumpUntil(
+        [&] { return Scan()->IsRunning() && static_cast<CChannelScan*>(Scan())->GetCycleCount() >= 2; },
+        kel::e2e::kHangMs))
+        << "the run goes on after Retry";
+    EXPECT_EQ(again.Calls(), 1);
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
 }
 
 } // namespace
