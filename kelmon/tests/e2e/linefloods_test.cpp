@@ -180,4 +180,40 @@ TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingLeavesTheNextStartRun
     ASSERT_TRUE(Stopped(m_doc));
 }
 
+// The same flood while the table runs: the user gives up on the setting, the run ends, and the
+// head stays on line with Start back, and the next run goes on.
+TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingMidRunLeavesTheHeadOnLine)
+{
+    StartIn(ID_MODE_TABLE, kTableKind);
+    if (HasFatalFailure())
+        return;
+    CTable& t = *m_doc->GetTable();
+    const int masses[] = {2, 18, 28};
+    for (int k = 0; k < 3; ++k)
+    {
+        CTableData& c = t.m_configured[k];
+        c.m_mass = masses[k];
+        c.m_enabled = 1;
+        c.m_noiseFloor = 7;
+    }
+    t.CollectEnabledChannels();
+    t.m_scanMode = SCAN_MODE_CONTINUOUS;
+    const auto cycles = [&] { return static_cast<CChannelScan*>(Scan())->GetCycleCount(); };
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && cycles() >= 2; }, kel::e2e::kHangMs));
+    auto& confirm = prompts->Expect("Failed to confirm new parameter setting").Reply(IDCANCEL);
+    m_head->Garble("NF?", std::string(3 << 20, 'A'));
+    ASSERT_TRUE(
+        UiTest::PumpUntil([&] { return confirm.Calls() == 1 && !Scan()->IsRunning(); }, kel::e2e::kHangMs));
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Enabled(ID_SCAN_START); }, kel::e2e::kHangMs))
+        << "Start comes back; on line " << m_doc->GetHead()->IsOnline();
+    EXPECT_EQ(m_entry->GetConnected(), 1);
+
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && cycles() >= 2; }, kel::e2e::kHangMs))
+        << "the next run goes on";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+}
+
 } // namespace
