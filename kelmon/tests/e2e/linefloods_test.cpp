@@ -181,7 +181,9 @@ TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingLeavesTheNextStartRun
 }
 
 // The same flood while the table runs: the user gives up on the setting, the run ends, and the
-// head stays on line with Start back, and the next run goes on.
+// head stays on line with Start back, and the next run goes on. Off until the head line drops the
+// rest of a reply that is not a number: here the run's stop fails on the flood and the head is let
+// go while the connector list keeps it, or the next Start reads a piece of the flood.
 TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingMidRunLeavesTheHeadOnLine)
 {
     StartIn(ID_MODE_TABLE, kTableKind);
