@@ -55,6 +55,24 @@ void RoomForFollowedLabels(GrDesc* graph)
             MakeLabelRoom(graph, f.labels);
 }
 
+// The user stopped the charts after an error (their abort flag stays set for good): the program
+// ends through its main window's close, which offers every changed document for saving, instead of
+// at once with those changes lost. The close is asked for once; without a main window the program
+// ends at once.
+bool g_closeAsked = false;
+
+void EndAfterChartsStopped()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (main == nullptr || !::IsWindow(main->GetSafeHwnd()))
+        ExitApplication();
+    else if (!g_closeAsked)
+    {
+        g_closeAsked = true;
+        main->PostMessage(WM_CLOSE);
+    }
+}
+
 CDisplay* ActiveDisplay()
 {
     IDisplayDocument* doc = GetActiveDisplayDocument();
@@ -167,7 +185,9 @@ LRESULT PaintGraph(HWND window, GrDesc* graph)
             RoomForFollowedLabels(graph);
         }
         if (g_top.abortFlag)
-            ExitApplication();
+            EndAfterChartsStopped();
+        else
+            g_closeAsked = false;
     }
     if (!g_top.abortFlag)
     {

@@ -5,6 +5,7 @@
 #include "head/Head.h"
 #include "model/KindTable.h"
 #include "model/RecordFields.h"
+#include "model/StoredChartCheck.h"
 #include "model/StoredValueException.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
@@ -28,6 +29,54 @@ int ProfileSize(const char* entry, int fallback)
     const CString text = IHeadSettings::Current().GetString("Default", entry, "");
     const int value = text.IsEmpty() ? 0 : std::atoi(text);
     return value > 0 ? value : fallback;
+}
+
+// What the displays hand to the charts: lines, colours, fonts, label format, the pressure axis and
+// the size of the temporary data set.
+void CheckChartAttributes(const CAnalogDataFields& f, const CStoredChartCheck& check)
+{
+    check.LineStyle(f.m_traceStyles[0], "trace");
+    check.LineWidth(f.m_traceWidths[0], "trace");
+    check.PaletteColour(f.m_traceColours[0], "trace");
+    const struct
+    {
+        const char* name;
+        int32_t style, colour;
+        const CAnalogDataFields::GridLine* grid;
+    } axes[] = {{"pressure axis", f.m_yAxisStyle, f.m_yAxisColour, f.m_yGrid},
+                {"mass axis", f.m_xAxisStyle, f.m_xAxisColour, f.m_xGrid}};
+    for (const auto& axis : axes)
+    {
+        const CString name(axis.name);
+        check.LineStyle(axis.style, name);
+        check.PaletteColour(axis.colour, name);
+        for (int i = 0; i < 2; ++i)
+        {
+            const CString grid = name + (i == 0 ? " major grid" : " minor grid");
+            check.LineStyle(axis.grid[i].style, grid);
+            check.LineWidth(axis.grid[i].width, grid);
+            check.PaletteColour(axis.grid[i].colour, grid);
+        }
+    }
+    check.PaletteColour(f.m_sweepCursorColour, "sweep cursor");
+    static const char* const texts[5] = {"mass label", "pressure label", "mass caption", "pressure caption",
+                                         "graph title"};
+    for (int i = 0; i < 5; ++i)
+    {
+        check.Font(f.m_textStyle[i].size, f.m_textStyle[i].style, texts[i]);
+        check.PaletteColour(f.m_textStyle[i].colour, texts[i]);
+    }
+    check.RgbColour(f.m_plotBackground, "plot background");
+    check.RgbColour(f.m_windowBackground, "window background");
+    check.RgbColour(f.m_barColour, "bar");
+    check.Within(f.m_labelFormat, 0, 4, "pressure label format");
+    check.Within(f.m_labelPrecision, 0, 10, "pressure label precision");
+    check.AxisRange(f.m_pressureBottom, f.m_pressureTop, "pressure axis");
+    check.Finite(f.m_linearTick, "pressure tick step");
+    check.Finite(f.m_massTick, "mass tick step");
+    check.Finite(f.m_barWidth, "bar width");
+    // The temporary data set holds twice this many values a sample; the charts take at most 32.
+    check.Within(f.m_tempSetHalfCount, 1, 16, "half size of the temporary data set");
 }
 
 // What a record of mode starts with and how it sweeps.
@@ -460,6 +509,7 @@ void CAnalogData::SerializeFields(CArchive& ar)
                     kHighestMass);
         CStoredValueException::Throw(what, ar.GetFileName());
     }
+    CheckChartAttributes(*this, CStoredChartCheck(KindTable::SpectrumRow(m_mode).spectrum.modeName, ar));
     if (m_pointsPerAmu < 1 || m_pointsPerAmu > 350)
         m_pointsPerAmu = DefaultsOf(m_mode).pointsPerAmu;
     m_noiseFloor = CheckedSpeed(m_noiseFloor);

@@ -3,7 +3,9 @@
 #include "foundation/AppUiState.h"
 #include "foundation/Paths.h"
 #include "head/Head.h"
+#include "model/LeakLayoutWords.h"
 #include "model/RecordFields.h"
+#include "model/StoredChartCheck.h"
 #include "sound/AlarmSound.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
@@ -75,6 +77,54 @@ void LoadWords(CArchive& ar, int32_t* words, int count)
 {
     for (int i = 0; i < count; ++i)
         ar >> words[i];
+}
+
+// What the leak display hands to the charts: the axes' and grids' lines, the trace, the alarm lines
+// and colours, the fonts, the value labels' format and the value axis.
+void CheckChartAttributes(const CLeakData& s, const CStoredChartCheck& check)
+{
+    using W = LeakLayoutWords;
+    const struct
+    {
+        const char* name;
+        int style, width, colour; // layout words; -1: none
+    } lines[] = {{"value axis", W::kYAxisStyle, -1, W::kYAxisColour},
+                 {"time axis", W::kXAxisStyle, -1, W::kXAxisColour},
+                 {"value major grid", W::kYGridStyle, W::kYGridWidth, W::kYGridColour},
+                 {"time major grid", W::kXGridStyle, W::kXGridWidth, W::kXGridColour},
+                 {"minor grid", W::kMinorGridStyle, W::kMinorGridWidth, W::kMinorGridColour},
+                 {"trace", W::kTraceStyle, -1, -1}};
+    for (const auto& line : lines)
+    {
+        check.LineStyle(s.m_layout[line.style], line.name);
+        if (line.width >= 0)
+            check.LineWidth(s.m_layout[line.width], line.name);
+        if (line.colour >= 0)
+            check.PaletteColour(s.m_layout[line.colour], line.name);
+    }
+    static const char* const lineNames[5] = {"reference line", "high alarm line", "low alarm line",
+                                             "high-high alarm line", "low-low alarm line"};
+    static const char* const textNames[5] = {"normal text", "high alarm text", "low alarm text",
+                                             "high-high alarm text", "low-low alarm text"};
+    for (int i = 0; i < 5; ++i)
+    {
+        check.LineStyle(s.m_alarmLineStyle[i], lineNames[i]);
+        check.LineWidth(s.m_alarmLineWidth[i], lineNames[i]);
+        check.PaletteColour(s.m_alarmLineColour[i], lineNames[i]);
+        check.PaletteColour(s.m_alarmColour[i], textNames[i]);
+    }
+    static const char* const fonts[7] = {"reading",      "alarm text",    "time label", "value label",
+                                         "time caption", "value caption", "title"};
+    for (int i = 0; i < 7; ++i)
+    {
+        // A size of 0 reads as 8 points; the alarm text takes the alarm colours.
+        check.Within(s.m_font[i].size, 0, 1000, CString(fonts[i]) + " font size");
+        if (i != W::kFontAlarm)
+            check.PaletteColour(s.m_font[i].colour, fonts[i]);
+    }
+    check.Within(s.m_font[W::kFontYLabels].flags, 0, 4, "value label format");
+    check.Within(s.m_font[W::kFontYLabels].extra, 0, 10, "value label precision");
+    check.AxisRange(s.m_fScaleBottom, s.m_fScaleTop, "value axis");
 }
 } // namespace
 
@@ -334,6 +384,7 @@ void CLeakData::Load(CArchive& ar)
     fields.Read(m_pUnits, RUNTIME_CLASS(CUnits));
     fields.Read(m_pHead, RUNTIME_CLASS(CHead));
     LoadSettings(ar);
+    CheckChartAttributes(*this, CStoredChartCheck("Leak", ar));
     fields.Commit();
     Repair();
 }
@@ -419,13 +470,7 @@ void CLeakData::Repair()
     m_fScaleBottom = Finite(m_fScaleBottom, 0.0f);
     m_fAudioMaximum = Finite(m_fAudioMaximum, 1e-4f);
     m_fAudioMinimum = Finite(m_fAudioMinimum, 1e-7f);
-    for (int i = 0; i < 5; ++i)
-    {
-        m_alarmLineColour[i] = InRange(m_alarmLineColour[i], 0, 19, 0);
-        m_alarmLineStyle[i] = InRange(m_alarmLineStyle[i], 0, 4, 0);
-        m_alarmLineWidth[i] = InRange(m_alarmLineWidth[i], 0, 4, 0);
-        m_alarmColour[i] = InRange(m_alarmColour[i], 0, 19, 0);
-        // Messages hold at most 12 characters.
-        m_alarmMessage[i][kMessageChars] = '\0';
-    }
+    // Messages hold at most 12 characters.
+    for (auto& message : m_alarmMessage)
+        message[kMessageChars] = '\0';
 }

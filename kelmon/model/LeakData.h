@@ -99,8 +99,9 @@ public:
     void StopAlarmSound();
     BOOL IsAlarmPlaying() const { return m_bAlarmPlaying.load(); }
 
-    // Stores or loads the record, in the document file's order. Loading keeps fields within their
-    // ranges (out-of-range values take their defaults) and then updates the caption.
+    // Stores or loads the record, in the document file's order. Loading refuses a damaged chart
+    // attribute (CStoredValueException), keeps the other fields within their ranges (out-of-range
+    // values take their defaults) and then updates the caption.
     void Serialize(CArchive& ar) override;
     // The units and head a load made for this record go with it (see CLoadedReferences).
     void FreeLoadedReferences(CArchive& ar, DWORD nMark) override;

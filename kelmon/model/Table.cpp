@@ -4,6 +4,7 @@
 #include "foundation/Paths.h"
 #include "head/Head.h"
 #include "model/RecordFields.h"
+#include "model/StoredChartCheck.h"
 #include "sound/AlarmSound.h"
 #include "model/Units.h"
 #include "win32/textfield.h"
@@ -39,6 +40,36 @@ void SerializeString(CArchive& ar, CString& text)
         ar << text;
     else
         ar >> text;
+}
+
+// What the table, P-vs-T and panel displays hand to the charts: the traces' lines, the fonts, the
+// alarm and background colours, the pressure axis and the points of a screen.
+void CheckChartAttributes(const CTable& t, const CStoredChartCheck& check)
+{
+    for (int k = 0; k < CTable::kChannels; ++k)
+    {
+        CString trace;
+        trace.Format("channel %d trace", k + 1);
+        check.PaletteColour(t.m_channelColors[k], trace);
+        check.LineWidth(t.m_channelWords1[k], trace);
+        check.LineStyle(t.m_channelWords2[k], trace);
+    }
+    for (int i = 0; i < CTable::kFontBlocks; ++i)
+    {
+        CString text;
+        text.Format("text %d", i + 1);
+        check.Font(t.m_fonts[i].words[0], t.m_fonts[i].words[1], text);
+        check.PaletteColour(t.m_fonts[i].words[2], text);
+    }
+    static const char* const levels[5] = {"normal", "high alarm", "low alarm", "high-high alarm",
+                                          "low-low alarm"};
+    for (int level = 0; level < 5; ++level)
+        check.PaletteColour(t.m_alarmColors[level], levels[level]);
+    check.RgbColour(t.m_colorB1, "window background");
+    // A palette index or an RGB colour.
+    check.RgbColour(t.m_colorB2, "plot background");
+    check.AxisRange(t.m_axisBottom, t.m_axisTop, "pressure axis");
+    check.Within(t.m_timePoints, 0, kHistoryLength, "points of a screen");
 }
 } // namespace
 
@@ -369,6 +400,7 @@ void CTable::Serialize(CArchive& ar)
     SerializeBody(ar);
     if (ar.IsLoading())
     {
+        CheckChartAttributes(*this, CStoredChartCheck("Table", ar));
         for (int32_t& flag : m_flags)
             flag = 1;
         // A count the lists cannot hold would run the scans past their channels.

@@ -393,6 +393,7 @@ BOOL CSpectrumScan::HandleErrorReport()
     {
         if (!StartHeadScan(-1))
         {
+            TellEndedOnErrorWord();
             FailRun();
             return 0;
         }
@@ -403,11 +404,22 @@ BOOL CSpectrumScan::HandleErrorReport()
         m_nPointIndex = 0;
         return 1;
     }
+    // Told before the run ends: whoever waits for its end finds the user told.
+    TellEndedOnErrorWord();
     FinishScan();
     m_bEndedNormally = 1;
     m_nPointIndex = 0;
     RepaintActiveView();
     return 0;
+}
+
+void CSpectrumScan::TellEndedOnErrorWord()
+{
+    // The head's own check may find nothing to report (garbage read as the word), and the sweep
+    // shown is gone: the run the program ended is told all the same, unless the line went or the
+    // user stopped a question about it, both of which have told the user.
+    if (m_pHead->IsConnected() && !m_pHead->GetAbortFlag())
+        User().Tell(IDS_SWEEP_ENDED_ON_ERROR_WORD, MB_ICONEXCLAMATION);
 }
 
 BOOL CSpectrumScan::EndSweep()
@@ -694,12 +706,7 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
     CAnalogData& s = *m_pSettings;
     if (!StoredSetupDiffers(stored))
         return TRUE;
-    CString question;
-    AfxFormatString1(question, IDS_LOG_PARAMETERS_DIFFER, path);
-    if (const CString table = StoredSetupTable(stored); !table.IsEmpty())
-        question += "\n" + table;
-    if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-        return FALSE;
+    // A setup the program cannot take is refused before the user is offered it.
     const bool inRange =
         CheckStoredRange(User(), CAnalogData::kLowestMass, CAnalogData::kHighestMass, stored.m_startMass) &&
         CheckStoredRange(User(), CAnalogData::kLowestMass, CAnalogData::kHighestMass, stored.m_stopMass) &&
@@ -717,6 +724,12 @@ BOOL CSpectrumScan::AcceptStoredParameters(const CScanLogHeader& stored, LPCTSTR
         User().Tell(IDS_STORED_VALUE_RANGE, MB_ICONEXCLAMATION);
         return FALSE;
     }
+    CString question;
+    AfxFormatString1(question, IDS_LOG_PARAMETERS_DIFFER, path);
+    if (const CString table = StoredSetupTable(stored); !table.IsEmpty())
+        question += "\n" + table;
+    if (User().Tell(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+        return FALSE;
     s.m_pointsPerAmu = perAmu;
     s.SetMassRange(stored.m_startMass, stored.m_stopMass);
     s.m_noiseFloor = stored.m_noiseFloor;

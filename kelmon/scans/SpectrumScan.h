@@ -205,6 +205,8 @@ protected:
     BOOL EndSweep();
     // The end-of-sweep word reported a head error: restart in continuous mode, else finish.
     BOOL HandleErrorReport();
+    // Tells the user that an end-of-sweep error report ended the run.
+    void TellEndedOnErrorWord();
     // An average buffer of the current point count (a new one starts from zero); FALSE when it
     // cannot be had.
     BOOL EnsureAverageBuffer();

@@ -234,6 +234,9 @@ struct EndWordCase
     bool shown; // shown as total pressure; else taken as an error report
 };
 
+constexpr const char* kEndedOnErrorWord =
+    "The KEL Head ended the sweep with an error report.\nThe scan has been stopped.";
+
 class AnalogEndWordTest : public AnalogRunTest, public ::testing::WithParamInterface<EndWordCase>
 {
 };
@@ -244,6 +247,9 @@ TEST_P(AnalogEndWordTest, SingleSweep)
     m_head.m_fFirmware = c.firmware;
     ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
     m_head.endWord = [&](int) { return c.word; };
+    // A run an error report ends is told; the head itself reports nothing here.
+    if (!c.shown)
+        m_prompts.Expect(kEndedOnErrorWord).Reply(IDOK);
     Run(SCAN_MODE_SINGLE);
     EXPECT_EQ(m_display->CallsStartingWith("ShowAlarmMessage").size(), c.shown ? 1u : 0u);
     if (c.shown)
@@ -339,6 +345,7 @@ TEST_P(AnalogFailureTest, EndsTheRun)
         ASSERT_TRUE(m_scan->AttachDocument(m_document.get()));
         m_head.endWord = [](int) { return 0x08; };
         m_head.failStartAt = 2; // the bare restart
+        m_prompts.Expect(kEndedOnErrorWord).Reply(IDOK);
         break;
     case Failure::NextSweepCannotStart:
         m_head.onRead = [this](int read)

@@ -265,7 +265,7 @@ TEST(LeakData, TheDocumentFileKeepsTheRecord)
     std::snprintf(data.m_alarmMessage[CLeakData::kMessageHigh], CLeakData::kMessageSize, "TOO HIGH");
     data.m_alarmColour[2] = 13;
     data.m_alarmLineShown[4] = 1;
-    data.m_font[3].flags = 7;
+    data.m_font[3].flags = 2;
     data.m_strAlarmWave = "/sounds/leak alarm.wav";
     data.m_bAudioEnabled = 1;
     data.m_nPitchMode = 2;
@@ -282,7 +282,7 @@ TEST(LeakData, TheDocumentFileKeepsTheRecord)
     EXPECT_STREQ(loaded->m_alarmMessage[CLeakData::kMessageNormal], "NORMAL");
     EXPECT_EQ(loaded->m_alarmColour[2], 13);
     EXPECT_EQ(loaded->m_alarmLineShown[4], 1);
-    EXPECT_EQ(loaded->m_font[3].flags, 7);
+    EXPECT_EQ(loaded->m_font[3].flags, 2);
     EXPECT_STREQ(loaded->m_font[6].face, "Arial");
     EXPECT_EQ(loaded->m_paletteColour, data.m_paletteColour);
     EXPECT_EQ(loaded->m_strAlarmWave, "/sounds/leak alarm.wav");
@@ -313,7 +313,6 @@ TEST(LeakData, ADamagedRecordIsRepairedNotTrusted)
     data.m_fSamplePeriod = std::numeric_limits<float>::quiet_NaN();
     data.m_fTriggerPeriod = -1.0f;
     data.m_fScalingFactor = 0.0f;
-    data.m_alarmLineColour[1] = 40;
     // A message longer than its 12 characters.
     std::snprintf(data.m_alarmMessage[0], CLeakData::kMessageSize, "ABCDEFGHIJKLMNOPQRS");
 
@@ -328,7 +327,6 @@ TEST(LeakData, ADamagedRecordIsRepairedNotTrusted)
     EXPECT_FLOAT_EQ(loaded->m_fSamplePeriod, 0.1f);
     EXPECT_FLOAT_EQ(loaded->m_fTriggerPeriod, 1.0f);
     EXPECT_FLOAT_EQ(loaded->m_fScalingFactor, 1.0f);
-    EXPECT_EQ(loaded->m_alarmLineColour[1], 0);
     EXPECT_STREQ(loaded->m_alarmMessage[0], "ABCDEFGHIJKL");
     EXPECT_STREQ(loaded->m_szCaption, "Helium (4)");
 

@@ -380,8 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                       h.start = 0;
                       return WithRecords(AnalogHeader(h), 1);
                   },
-                  {{"Would you like KEL to modify", IDOK},
-                   {"Stored data value is outside valid range.\nOperation Cancelled", IDOK}}},
+                  {{"Stored data value is outside valid range.\nOperation Cancelled", IDOK}}},
         Rejection{
             "HeaderOnly", [] { return AnalogHeader(kAnalog); }, {{"\"\n No Scan Data Present ", IDOK}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -400,7 +399,6 @@ TEST_F(HistogramLogTest, StoredPointsBeyondTheHistogramsRangeAreRefused)
     h.points = 301; // an analog log may hold that many, a histogram log not
     const std::string path = m_folder.Path("wide.hst");
     WriteFile(path, HistogramHeader(h));
-    m_prompts.Expect("Would you like KEL to modify").Reply(IDOK);
     m_prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK);
     EXPECT_FALSE(View(path));
     EXPECT_EQ(m_settings->m_pointCount, kHistogram.points);
@@ -416,7 +414,7 @@ TEST_F(HistogramLogTest, HeaderOnlyHoldsNoRecord)
 }
 
 // A stored mass range the head cannot sweep, or one whose sweep is not the stored point count, is
-// refused once the user agrees to take the stored set-up: nothing of the current set-up changes.
+// refused without offering the user the stored set-up: nothing of the current set-up changes.
 struct BadRange
 {
     const char* name;
@@ -441,7 +439,7 @@ TEST_P(BadStoredRangeTest, IsRefusedAndTheSettingsStay)
     WriteFile(path, bytes);
     const int start = m_settings->m_startMass, stop = m_settings->m_stopMass;
     const int perAmu = m_settings->m_pointsPerAmu, points = m_settings->m_pointCount;
-    m_prompts.Expect("Would you like KEL to modify").Reply(IDOK);
+    // Refused before the user is offered the stored set-up.
     m_prompts.Expect("Stored data value is outside valid range.\nOperation Cancelled").Reply(IDOK);
     EXPECT_FALSE(View(path));
     EXPECT_FALSE(m_scan->IsViewingLog());
