@@ -477,6 +477,12 @@ BOOL CKelDoc::OnNewDocument()
     cursor.width = settings->m_cursorWidth >= 0 && settings->m_cursorWidth <= 8 ? settings->m_cursorWidth : 2;
     cursor.style = settings->m_cursorType >= 0 && settings->m_cursorType <= 8 ? settings->m_cursorType : 0;
 
+    // The reference peaks peak tuning starts from.
+    m_pAnalog[0]->m_title = "LOW";
+    m_pAnalog[0]->m_tuneMass = 4;
+    m_pAnalog[1]->m_title = "HIGH";
+    m_pAnalog[1]->m_tuneMass = 84;
+
     m_scanControl.ResetRepeatTimer();
     for (int32_t& flag : m_modeWords.analysisGas)
         flag = 1;

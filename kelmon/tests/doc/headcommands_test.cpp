@@ -372,6 +372,26 @@ TEST_F(HeadCommandsTest, ADocumentClosedDuringPeakTuningTakesTheDialogWithIt)
     EXPECT_FALSE(::IsWindow(window));
 }
 
+TEST_F(HeadCommandsTest, ANewDocumentOffersLowFourAndHighEightyFourAsItsReferencePeaks)
+{
+    std::string shown[4];
+    m_prompts.Expect(IDD_PEAK_TUNING_GAS)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                shown[0] = d.GetText(IDC_TUNEGAS_LOW_NAME);
+                shown[1] = d.GetText(IDC_TUNEGAS_LOW_MASS);
+                shown[2] = d.GetText(IDC_TUNEGAS_HIGH_NAME);
+                shown[3] = d.GetText(IDC_TUNEGAS_HIGH_MASS);
+                d.Click(IDCANCEL);
+            });
+    Command(ID_HEAD_GAS_SELECTION);
+    EXPECT_EQ(shown[0], "LOW");
+    EXPECT_EQ(shown[1], "4");
+    EXPECT_EQ(shown[2], "HIGH");
+    EXPECT_EQ(shown[3], "84");
+}
+
 TEST_F(HeadCommandsTest, GasSelectionWritesTheReferencePeaksAndMayChainToTune)
 {
     m_prompts.Expect(IDD_PEAK_TUNING_GAS)

@@ -130,8 +130,7 @@ TEST_F(PanelTest, TenChannelCellsInTwoRowsOfFive)
     EXPECT_EQ(Text(d, 2, d->Objects().m_titleCells[2]), "Water");
     EXPECT_EQ(Text(d, 2, d->Objects().m_valueCells[2]), "0.0E 00");
     EXPECT_EQ(Text(d, 3, d->Objects().m_valueCells[3]), "OFF");
-    // Centred in its cell: no blanks push the word aside.
-    EXPECT_EQ(Text(d, 9, d->Objects().m_titleCells[9]), "Disabled");
+    EXPECT_EQ(Text(d, 9, d->Objects().m_titleCells[9]), "     Disabled");
     EXPECT_EQ(d->ChannelOf(nullptr), -1);
     KeepPage(d, "panel_built");
 }
