@@ -1455,7 +1455,10 @@ void CLeakDisplay::Serialize(CArchive& ar)
         times.resize(static_cast<size_t>(count));
         for (float& t : times)
             ar >> t;
-        if (!L::TimesStored(*settings))
+        // Every run is stored with the times its readings were taken at, which a head's own pace
+        // sets; only times out of order (a damaged file) are counted by the time per reading.
+        if (!std::is_sorted(times.begin(), times.end()) ||
+            !std::all_of(times.begin(), times.end(), [](float t) { return std::isfinite(t); }))
         {
             const float step = L::TimePerReading(*settings);
             for (size_t i = 0; i < times.size(); ++i)

@@ -19,6 +19,7 @@
 #include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
 #include "model/Units.h"
+#include "res/resource.h"
 
 #include <windows.h>
 
@@ -447,7 +448,7 @@ BOOL CKelDoc::OnNewDocument()
     CountOpen();
     if (g_openDocuments > kMaxDocuments)
     {
-        AfxMessageBox("Maximum number of KEL windows reached", MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_MAX_WINDOWS, MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_bOpenedFromFile = 0;
@@ -502,7 +503,7 @@ BOOL CKelDoc::OnOpenDocument(LPCTSTR lpszPathName)
     CountOpen();
     if (g_openDocuments > kMaxDocuments)
     {
-        AfxMessageBox("Maximum number of KEL windows reached", MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_MAX_WINDOWS, MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_nDocumentNumber = ++g_documentSequence;

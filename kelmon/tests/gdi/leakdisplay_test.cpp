@@ -576,10 +576,10 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     EXPECT_EQ(back->Settings(), loaded->GetLeakData());
     EXPECT_EQ(loaded->GetModeWords().mode, kModeLeakTest);
     ASSERT_EQ(back->GetValueCount(), 100);
-    // The newest 100 readings; a continuous run's times are counted by the time per reading.
+    // The newest 100 readings, each at the time it was taken, a continuous run's too.
     EXPECT_FLOAT_EQ(back->GetValueAt(0), Value(50));
     EXPECT_FLOAT_EQ(back->GetValueAt(99), Value(149));
-    EXPECT_FLOAT_EQ(back->GetSecondValueAt(7), 7.0f);
+    EXPECT_FLOAT_EQ(back->GetSecondValueAt(7), 57.0f);
     const auto second = dir / "second.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
     // Shown in a view, the run is drawn again.
@@ -624,6 +624,20 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
         WriteBytes(path, damaged);
         SCOPED_TRACE(bad);
         ExpectRefused(path);
+    }
+    // Times out of order are no record of the run: they are counted by the time per reading.
+    {
+        auto damaged = bytes;
+        const float late = 1e6f;
+        std::memcpy(&damaged[count + 4 + 100 * 4 + 3 * 4], &late, 4);
+        const auto path = dir / "unordered.kel";
+        WriteBytes(path, damaged);
+        CKelDoc* counted = OpenCopy(path);
+        ASSERT_NE(counted, nullptr);
+        auto* d2 = dynamic_cast<CLeakDisplay*>(counted->GetCurrentDisplay());
+        ASSERT_NE(d2, nullptr);
+        EXPECT_FLOAT_EQ(d2->GetSecondValueAt(7), 7.0f * LeakLayout::TimePerReading(*counted->GetLeakData()));
+        CloseDocument(counted);
     }
 }
 
