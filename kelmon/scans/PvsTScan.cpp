@@ -50,7 +50,10 @@ void CPvsTScans::Serialize(CArchive& ar)
 {
     CChannelScan::Serialize(ar);
     if (ar.IsLoading())
+    {
         MakeTicks();
+        m_bLoadedRun = true;
+    }
 }
 
 CString CPvsTScans::FormatHeader()
@@ -78,6 +81,9 @@ BOOL CPvsTScans::AttachDocument(CScanSite* document)
 {
     if (!CChannelScan::AttachDocument(document))
         return 0;
+    // Connecting a reopened document leaves the run it shows as it was stored.
+    if (m_bLoadedRun)
+        return 1;
     {
         std::lock_guard<std::mutex> lock(m_samplesLock);
         m_nSampleIndex = 0;
@@ -181,6 +187,7 @@ void CPvsTScans::RecordSample()
 {
     const DWORD now = GetTickCount();
     const ULONGLONG now64 = GetTickCount64();
+    m_bLoadedRun = false;
     if (m_nSampleIndex == 0)
         m_originTick64 = now64;
     else if (now64 - m_originTick64 > 0xFFFFFFFFull)
@@ -400,7 +407,8 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
     std::vector<uint32_t> ticks;
     {
         std::lock_guard<std::mutex> lock(m_samplesLock);
-        ticks.assign(m_pTicks.get(), m_pTicks.get() + std::clamp(m_nSampleIndex, 0, kBufferLength));
+        const int recorded = m_bLoadedRun ? kBufferLength : std::clamp(m_nSampleIndex, 0, kBufferLength);
+        ticks.assign(m_pTicks.get(), m_pTicks.get() + recorded);
     }
     const int samples = std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
                                    std::min(static_cast<int>(perChannel), static_cast<int>(ticks.size())));

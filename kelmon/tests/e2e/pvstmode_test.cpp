@@ -853,6 +853,27 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     WGGetAxisRange(back->GetGraph(), back->Objects().m_xAxis, &from, &to, &unused);
     EXPECT_FLOAT_EQ(from, 0.0f);
     EXPECT_LE(to, 301.0f);
+
+    // File > Save ASCII Data of the opened run, before its head is connected and after: the rows
+    // drawn, at the stored period, under the run's own start.
+    for (const char* when : {"before_connect", "after_connect"})
+    {
+        SCOPED_TRACE(when);
+        prompts.emplace();
+        if (std::string(when) == "after_connect")
+            ConnectSoft0(opened);
+        const fs::path file = files / (std::string("reopened_") + when + ".txt");
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(file.string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        ASSERT_TRUE(fs::exists(file)) << "the file dialog was offered and the file written";
+        const std::string text = ReadText(file);
+        EXPECT_NE(text.find("Start time, " + Caption(plainRun)), std::string::npos) << text;
+        const std::vector<double> rows = ExportTimes(text);
+        ASSERT_EQ(static_cast<int>(rows.size()), taken) << text;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i], static_cast<double>(i), 0.05 * static_cast<double>(i + 1)) << i;
+    }
 }
 
 // A split run stopped halfway through a sweep leaves nothing behind in the head: the P vs T run
