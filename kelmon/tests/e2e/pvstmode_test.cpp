@@ -4,7 +4,9 @@
 // again in the mode. The scan bar shown and hidden by View > Time Axis Bar, and the screenfuls of
 // the trend its scroll bar shows, pixel by pixel.
 #include "app/ScanBar.h"
+#include "dialogs/CollapsibleDlg.h"
 #include "displays/AnalogDisplay.h"
+#include "foundation/AppUiState.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
 #include "head/KELDummyHead.h"
@@ -424,6 +426,48 @@ TEST_F(ScanBarTest, TimeAxisBarShowsAndHidesTheScanBarBelowTheToolbarsWithItsChe
     EXPECT_FALSE(MenuChecks(ID_VIEW_TIME_AXIS_BAR));
     EXPECT_EQ(frame->IsTimeAxisBarShown(), 0);
     EXPECT_EQ(ScreenRect(frame->m_hWndMDIClient), mdiHidden) << "the bar's strip is given back";
+}
+
+// The Time Axis Bar shown after a mode's Scan Parameters and Schedule dialogs were placed, in the
+// start-up Analog mode and after a switch to P vs T: no shown dialog covers it.
+TEST_F(ScanBarTest, TheTimeAxisBarShownLaterIsNotCoveredByTheScanDialogs)
+{
+    Start();
+    // Scan > Parameters and Scan > Schedule on.
+    if (!CAppUiState::GetInstance()->m_bParamDlgShown)
+        Click(ID_SCAN_PARAMETERS, 100);
+    if (!CAppUiState::GetInstance()->m_bScheduleDlgShown)
+        Click(ID_SCAN_SCHEDULE, 100);
+    for (UINT mode : {0u, static_cast<UINT>(ID_MODE_PVST)})
+    {
+        SCOPED_TRACE(mode);
+        if (Bar().IsWindowVisible())
+            Click(ID_VIEW_TIME_AXIS_BAR);
+        if (mode != 0)
+            Click(mode, 200);
+        Click(ID_VIEW_TIME_AXIS_BAR);
+        ASSERT_TRUE(Bar().IsWindowVisible());
+        const CRect bar = ScreenRect(Bar().GetSafeHwnd());
+        std::vector<HWND> shown;
+        ::EnumWindows(
+            [](HWND window, LPARAM data)
+            {
+                if (dynamic_cast<CCollapsibleDlg*>(CWnd::FromHandlePermanent(window)) != nullptr &&
+                    ::IsWindowVisible(window))
+                    reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&shown));
+        ASSERT_FALSE(shown.empty()) << "the mode's dialogs are shown";
+        for (HWND dialog : shown)
+        {
+            CRect overlap;
+            EXPECT_FALSE(overlap.IntersectRect(ScreenRect(dialog), bar));
+        }
+        UpdateWindow(Frame()->GetSafeHwnd());
+        Screenshot(mode == 0 ? "kelmon_scan_bar_analog_dialogs.png" : "kelmon_scan_bar_pvst_dialogs.png");
+    }
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
 
 // A maximised instrument window fills the room the bars leave it, whichever bars are shown: its
