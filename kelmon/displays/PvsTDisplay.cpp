@@ -727,14 +727,14 @@ int CPvsTDisplay::ApplyXRange(float from, float to)
         return 0;
     const float span = hi - lo;
     // The P-vs-T display's rule: the tick that divides the range best among those whose labels
-    // still fit the plot width, a label eight characters wide.
+    // still fit half the plot width, a label eight characters wide; the room left keeps them apart.
     const float labelWidth = TimeDigitsWidth() * 0.8f;
     const float plotWidth = m_plotArea[1] - m_plotArea[0];
     float tick = span, best = -FLT_MAX;
     for (int d = 1; d <= 50; ++d)
     {
         const float candidate = static_cast<float>(WholePart(span / static_cast<float>(d)));
-        if (candidate < 1.0f || labelWidth * static_cast<float>(d + 1) > plotWidth)
+        if (candidate < 1.0f || labelWidth * static_cast<float>(d + 1) > 0.5f * plotWidth)
             break;
         const float leftOver = static_cast<float>(d) - 2.0f * (span - candidate * static_cast<float>(d));
         if (leftOver >= best)
