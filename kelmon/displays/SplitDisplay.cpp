@@ -395,6 +395,12 @@ int CSplitDisplay::GetHistoryCount()
     return pane != nullptr ? pane->GetHistoryCount() : 0;
 }
 
+int CSplitDisplay::GetHistoryPointsBack()
+{
+    CDisplay* pane = PvsTPane();
+    return pane != nullptr ? pane->GetHistoryPointsBack() : -1;
+}
+
 int CSplitDisplay::ShowHistory(int first, int second)
 {
     CDisplay* pane = PvsTPane();

@@ -232,7 +232,8 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
         "while an analog scan runs", [&] { Field(*SetScan(kAnalogKind), &OpenScan::m_bRunning) = 1; },
         &EnableRow::busyAnalog);
     state(
-        "while a table scan runs", [&] { Field(*SetScan(kTableKind), &OpenScan::m_bRunning) = 1; }, &EnableRow::busyTable);
+        "while a table scan runs", [&] { Field(*SetScan(kTableKind), &OpenScan::m_bRunning) = 1; },
+        &EnableRow::busyTable);
     state(
         "while locked", [] { CHeadLockDlg::SetLockState(1, "abc"); }, &EnableRow::locked);
     state(

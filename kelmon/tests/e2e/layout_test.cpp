@@ -388,7 +388,8 @@ TEST_F(DisplayLayoutTest, TheTrendsTimeLabelsStayApartAtFullScaleInAWideWindow)
             record[k] = static_cast<float>(i);
             record[n + k] = 1e-7f * (1.0f + 0.5f * std::sin(0.01f * i + k));
         }
-        ::SendMessage(view, WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record.data()), reinterpret_cast<LPARAM>(d));
+        ::SendMessage(view, WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record.data()),
+                      reinterpret_cast<LPARAM>(d));
     }
     kel::testkit::PaintRecorder recorder;
     for (bool history : {false, true})
