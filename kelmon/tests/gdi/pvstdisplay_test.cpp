@@ -263,7 +263,18 @@ TEST_F(PvsTTest, ASaveThatCannotStoreTheSamplesIsReportedAsFailed)
 TEST_F(PvsTTest, TheWindowColourIsChosenAndKeptInTheTable)
 {
     CTable& t = ThreeChannels();
+    t.m_colorB1 = static_cast<int32_t>(RGB(90, 140, 100));
     CPvsTDisplay* d = NewDisplay();
+    // The page's two lamps are made in the window colour.
+    const auto lampFaces = [&]
+    {
+        std::vector<COLORREF> faces;
+        for (int object = 1; object < 200; ++object)
+            if (WGGetObjectType(d->GetGraph(), object) == 111)
+                faces.push_back(WRGetButtonColor(d->GetGraph(), static_cast<WORD>(object), 0));
+        return faces;
+    };
+    EXPECT_EQ(lampFaces(), std::vector<COLORREF>(2, RGB(90, 140, 100)));
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("").ReplyColor(RGB(10, 20, 30));
