@@ -245,7 +245,8 @@ int CTrendDisplay::ShowHistory(int points, int /*unused*/)
     {
         const int way = target > m_nHistoryNewest ? 1 : -1;
         const int last = way > 0 ? std::max(held - screen, 0) : 0;
-        while (target != last && HistoryWindowAt(target, &nextFrom, &nextTo) && nextFrom == from && nextTo == to)
+        while (target != last && HistoryWindowAt(target, &nextFrom, &nextTo) && nextFrom == from &&
+               nextTo == to)
             target += way;
     }
     // A wider window (Full Scale, a zoom) goes back to the screenful first: the move starts there.
