@@ -8,6 +8,7 @@
 #include "displays/LeakGraphPainters.h"
 #include "doc/KelDoc.h"
 #include "model/LeakData.h"
+#include "model/Units.h"
 #include "res/resource.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
@@ -477,6 +478,29 @@ TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
     ASSERT_EQ(d->SetLogScale(0), 1);
     EXPECT_EQ(d->IsLogScale(), 0);
     EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_rightAxis), 0);
+}
+
+// The readings come in the unit in force (the scan converts them): on a log axis, Auto Scale rounds
+// them to whole decades of that unit as they are, in mbar as in Torr.
+TEST_F(LeakDisplayTest, AutoScaleOnALogAxisRoundsTheReadingsInTheUnitInForce)
+{
+    for (float factor : {1.0f, 1.3332f})
+    {
+        SCOPED_TRACE(factor);
+        ASSERT_NE(Leak().m_pUnits, nullptr);
+        Leak().m_pUnits->m_fUnitFactor = factor;
+        CLeakDisplay* d = NewDisplay();
+        ASSERT_EQ(d->SetLogScale(1), 1);
+        for (int i = 0; i < 10; ++i)
+        {
+            d->m_nSampleCounter = i;
+            LeakPointRecord r{static_cast<float>(i), i % 2 ? 3e-7f : 8e-7f};
+            d->UpdateData(&r, 0);
+        }
+        ASSERT_EQ(d->AutoScale(), 1);
+        EXPECT_FLOAT_EQ(Leak().m_fScaleTop, 1e-6f * 1.05f * 10.0f);
+        EXPECT_FLOAT_EQ(Leak().m_fScaleBottom, 1e-7f * 0.98f * 0.1f);
+    }
 }
 
 // The level bar beside the trend reads on the trend's scale, its ticks on its own side, whichever
