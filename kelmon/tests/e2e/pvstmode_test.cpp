@@ -1066,6 +1066,18 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
         ASSERT_NE(backTrend, nullptr);
         std::vector<double> fileTimes(backTrend->XValues().begin(), backTrend->XValues().end());
         expectApart(fileTimes, "document file");
+
+        // File > Save ASCII Data of the opened document before its head is connected: the trend
+        // pane's file holds the rows it shows.
+        prompts.emplace();
+        const auto reopened = [&](int i)
+        { return files / (std::string(layout.name) + "_reopened" + std::to_string(i) + ".txt"); };
+        for (int i = 0; i < exports; ++i)
+            prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(reopened(i).string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        const std::string again = ReadText(reopened(exports == 2 ? layout.pane : 0));
+        EXPECT_EQ(ExportTimes(again).size(), fileTimes.size()) << again;
         wall += 3600;
     }
 }
