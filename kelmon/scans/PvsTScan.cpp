@@ -4,6 +4,7 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
+#include "model/SampleTimes.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
@@ -410,13 +411,21 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
         const int recorded = m_bLoadedRun ? kBufferLength : std::clamp(m_nSampleIndex, 0, kBufferLength);
         ticks.assign(m_pTicks.get(), m_pTicks.get() + recorded);
     }
+    // A reopened run has no ticks of its own: its rows stand at the times the document kept.
+    std::vector<float> kept;
+    auto* times = dynamic_cast<ISampleTimes*>(m_pDisplay);
+    if (m_bLoadedRun && times != nullptr)
+        kept = times->HeldSampleTimes();
+    const int rows = kept.empty() ? static_cast<int>(ticks.size()) : static_cast<int>(kept.size());
     const int samples = std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
-                                   std::min(static_cast<int>(perChannel), static_cast<int>(ticks.size())));
+                                   std::min(static_cast<int>(perChannel), rows));
     CString text = m_strCaption + FormatHeader();
     for (int i = 0; i < samples; ++i)
     {
         if (oldAscii)
             text.AppendFormat("%d,  ", i);
+        else if (!kept.empty())
+            text.AppendFormat("%2.3f,  ", static_cast<double>(kept[static_cast<size_t>(i)]));
         else if (ticks[i] == 0 && i > 0)
             continue;
         else

@@ -920,6 +920,52 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     }
 }
 
+// Samples 1.5 s apart are drawn at the whole seconds they were taken at (0, 2, 3, 5, ...): saved,
+// closed and opened, they come back at those times (not counted by the period), the trace ends at
+// the newest of them, and File > Save ASCII Data, before the head is connected and after, writes
+// its rows at those times.
+TEST_F(TrendPeriodTest, AReopenedRunKeepsTheTimesItsSamplesWereDrawnAt)
+{
+    CKelDoc* doc = StartLogging();
+    ASSERT_NE(doc, nullptr);
+    doc->GetTable()->m_triggerPeriod = 1.5f;
+    CPvsTScans* scan = RunPvsTMode(doc, 1709648169, 8);
+    ASSERT_NE(scan, nullptr);
+    const std::vector<float> drawnAt = Display(doc)->XValues();
+    ASSERT_GE(drawnAt.size(), 8u);
+    const float period = doc->GetTable()->m_currentPeriod;
+    ASSERT_FLOAT_EQ(period, 1.5f);
+    ASSERT_NE(drawnAt[1], period) << "the times are whole seconds, not counted by the period";
+
+    const auto path = files / "went_on.kel";
+    SaveAs(doc, path);
+    CKelDoc* opened = CloseAndOpen(path);
+    ASSERT_NE(opened, nullptr);
+    CPvsTDisplay* back = Display(opened);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->XValues(), drawnAt);
+    float last[2 * CTable::kChannels] = {};
+    back->GetLastData(last);
+    EXPECT_FLOAT_EQ(last[0], drawnAt.back()) << "the trace is drawn to the newest sample's time";
+
+    for (const char* when : {"before_connect", "after_connect"})
+    {
+        SCOPED_TRACE(when);
+        prompts.emplace();
+        if (std::string(when) == "after_connect")
+            ConnectSoft0(opened);
+        const fs::path file = files / (std::string("went_on_") + when + ".txt");
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(file.string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        const std::string text = ReadText(file);
+        const std::vector<double> rows = ExportTimes(text);
+        ASSERT_EQ(rows.size(), drawnAt.size()) << text;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i], drawnAt[i], 0.0005) << "row " << i << "\n" << text;
+    }
+}
+
 // A split run stopped halfway through a sweep leaves nothing behind in the head: the P vs T run
 // after it reads the chamber, every sample in its log and on its trace the simulated head's nitrogen
 // (7.6e-9 Torr), not the points the stopped sweep still had queued.
@@ -1007,6 +1053,7 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
         RunTrend(
             doc, wall, [&] { return trend->GetSampleIndex(); }, 4);
         const float period = doc->GetTable()->m_currentPeriod;
+        const std::vector<float> drawnAt = trendPane->XValues();
         char stated[64];
         std::snprintf(stated, sizeof stated, "Sample Period, %1.2f, sec", static_cast<double>(period));
         const auto expectApart = [&](const std::vector<double>& times, const char* what)
@@ -1064,8 +1111,8 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
         ASSERT_NE(back, nullptr);
         auto* backTrend = dynamic_cast<CPvsTDisplay*>(back->GetPane(layout.pane));
         ASSERT_NE(backTrend, nullptr);
+        EXPECT_EQ(backTrend->XValues(), drawnAt) << "the samples come back at the times they were drawn at";
         std::vector<double> fileTimes(backTrend->XValues().begin(), backTrend->XValues().end());
-        expectApart(fileTimes, "document file");
 
         // File > Save ASCII Data of the opened document before its head is connected: the trend
         // pane's file holds the rows it shows.
@@ -1077,7 +1124,10 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
         prompts->Expect("").Reply(IDOK).AnyTimes();
         Click(ID_FILE_SAVE_ASCII, 100);
         const std::string again = ReadText(reopened(exports == 2 ? layout.pane : 0));
-        EXPECT_EQ(ExportTimes(again).size(), fileTimes.size()) << again;
+        const std::vector<double> againTimes = ExportTimes(again);
+        ASSERT_EQ(againTimes.size(), fileTimes.size()) << again;
+        for (size_t i = 0; i < againTimes.size(); ++i)
+            EXPECT_NEAR(againTimes[i], fileTimes[i], 0.0005) << "row " << i << "\n" << again;
         wall += 3600;
     }
 }
