@@ -658,6 +658,7 @@
 #define IDS_STOP_SCAN_FIRST 237
 // The P-vs-T display
 #define IDS_TOGGLE_TOTAL_PRESSURE 213
+#define IDS_MASS_INDEX_FIXED 231
 // The head commands' questions and notices
 #define IDS_CEM_OFF_FIRST 238
 #define IDS_FILAMENT_ON_FIRST 241
