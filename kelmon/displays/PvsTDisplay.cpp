@@ -1026,9 +1026,11 @@ void CPvsTDisplay::Serialize(CArchive& ar)
         table->SetDisplayFloat(PvsTWords::kHistoryStart, 0.0f);
         table->SetDisplayFloat(PvsTWords::kHistoryEnd, static_cast<float>(stored) * interval);
         // The samples keep the times they were taken at (a split pane's whole seconds, a run that
-        // went on after a stop); only times out of order (a damaged file) are counted by the interval.
+        // went on after a stop). Times out of order or outside the span the tick count can measure
+        // (a damaged file) are counted by the interval.
+        constexpr float kLongestRun = 4294967.0f; // seconds of a 32-bit millisecond count
         if (!std::is_sorted(xs.begin(), xs.end()) ||
-            !std::all_of(xs.begin(), xs.end(), [](float x) { return std::isfinite(x); }))
+            !std::all_of(xs.begin(), xs.end(), [](float x) { return x >= 0.0f && x <= kLongestRun; }))
             for (LONG i = 0; i < stored; ++i)
                 xs[static_cast<size_t>(i)] = static_cast<float>(i) * interval;
     }
