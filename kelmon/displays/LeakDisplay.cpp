@@ -1456,9 +1456,8 @@ void CLeakDisplay::Serialize(CArchive& ar)
         for (float& t : times)
             ar >> t;
         // Every run is stored with the times its readings were taken at, which a head's own pace
-        // sets; only times out of order (a damaged file) are counted by the time per reading.
-        if (!std::is_sorted(times.begin(), times.end()) ||
-            !std::all_of(times.begin(), times.end(), [](float t) { return std::isfinite(t); }))
+        // sets; only times no run takes (a damaged file) are counted by the time per reading.
+        if (!TimesOfARun(times))
         {
             const float step = L::TimePerReading(*settings);
             for (size_t i = 0; i < times.size(); ++i)

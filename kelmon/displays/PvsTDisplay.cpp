@@ -1028,9 +1028,7 @@ void CPvsTDisplay::Serialize(CArchive& ar)
         // The samples keep the times they were taken at (a split pane's whole seconds, a run that
         // went on after a stop). Times out of order or outside the span the tick count can measure
         // (a damaged file) are counted by the interval.
-        constexpr float kLongestRun = 4294967.0f; // seconds of a 32-bit millisecond count
-        if (!std::is_sorted(xs.begin(), xs.end()) ||
-            !std::all_of(xs.begin(), xs.end(), [](float x) { return x >= 0.0f && x <= kLongestRun; }))
+        if (!TimesOfARun(xs))
             for (LONG i = 0; i < stored; ++i)
                 xs[static_cast<size_t>(i)] = static_cast<float>(i) * interval;
     }

@@ -649,11 +649,18 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
         SCOPED_TRACE(bad);
         ExpectRefused(path);
     }
-    // Times out of order are no record of the run: they are counted by the time per reading.
+    // Times out of order, not a number or beyond what the run's tick count measures are no record of
+    // the run: they are counted by the time per reading.
+    const struct
     {
+        int index;
+        float time;
+    } wrongTimes[] = {{3, 1e6f}, {3, std::nanf("")}, {99, 1e30f}, {0, -5.0f}};
+    for (const auto& c : wrongTimes)
+    {
+        SCOPED_TRACE(c.time);
         auto damaged = bytes;
-        const float late = 1e6f;
-        std::memcpy(&damaged[count + 4 + 100 * 4 + 3 * 4], &late, 4);
+        std::memcpy(&damaged[count + 4 + 100 * 4 + c.index * 4], &c.time, 4);
         const auto path = dir / "unordered.kel";
         WriteBytes(path, damaged);
         CKelDoc* counted = OpenCopy(path);
