@@ -296,10 +296,16 @@ void CMainFrame::OnDestroy()
 void CMainFrame::RecalcLayout(BOOL bNotify)
 {
     HWND client = m_hWndMDIClient;
-    RECT before{};
+    RECT before{}, beforeOnScreen{};
     if (client != NULL)
+    {
         ::GetClientRect(client, &before);
+        ::GetWindowRect(client, &beforeOnScreen);
+    }
     CMDIFrameWnd::RecalcLayout(bNotify);
+    RECT afterOnScreen{};
+    if (client != NULL && ::IsWindowVisible(client) && ::GetWindowRect(client, &afterOnScreen))
+        CCollapsibleDlg::MoveOffNewBar(beforeOnScreen.top, afterOnScreen.top);
     RECT area{};
     if (client == NULL || !::GetClientRect(client, &area) || area.right <= 0 || area.bottom <= 0 ||
         std::memcmp(&before, &area, sizeof area) == 0)

@@ -135,10 +135,14 @@ void CScanBar::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         ShowThumb(bar);
         return;
     }
-    // The display moves by the difference, toward older samples (negative) or newer ones.
+    // The display moves by the difference, toward older samples (negative) or newer ones. The bar
+    // then stands where the display went, which may be further (a step too small to be seen) or
+    // not as far (the oldest or newest screenful) as asked.
     if (back != m_nBack)
         display->ShowHistory(m_nBack - back, 0);
-    m_nBack = back;
-    m_nCurrent = pos >= 0 ? pos : PositionOf(back);
+    const int taken = display->GetHistoryPointsBack();
+    const int wanted = back;
+    m_nBack = taken >= 0 ? std::clamp(taken, 0, m_nSpan) : back;
+    m_nCurrent = pos >= 0 && m_nBack == wanted ? pos : PositionOf(m_nBack);
     ShowThumb(bar);
 }

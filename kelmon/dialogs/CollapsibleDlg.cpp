@@ -1,6 +1,7 @@
 #include "dialogs/CollapsibleDlg.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kel::basedlg
 {
@@ -308,6 +309,30 @@ void CCollapsibleDlg::MoveAside()
     const POINT clear = ClearOfOthers(this, m_placement, rc);
     if (clear.x != rc.left || clear.y != rc.top)
         MoveWindow(clear.x, clear.y, rc.Width(), rc.Height(), TRUE);
+}
+
+void CCollapsibleDlg::MoveOffNewBar(int oldTop, int newTop)
+{
+    if (newTop <= oldTop)
+        return;
+    std::vector<CCollapsibleDlg*> covering;
+    ::EnumWindows(
+        [](HWND window, LPARAM data)
+        {
+            auto* dialog = dynamic_cast<CCollapsibleDlg*>(CWnd::FromHandlePermanent(window));
+            if (dialog != nullptr && ::IsWindowVisible(window))
+                reinterpret_cast<std::vector<CCollapsibleDlg*>*>(data)->push_back(dialog);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&covering));
+    for (CCollapsibleDlg* dialog : covering)
+    {
+        CRect rc;
+        dialog->GetWindowRect(&rc);
+        // A dialog docked below another (it has no caption) moves with that one.
+        if (rc.top >= oldTop && rc.top < newTop && (dialog->GetStyle() & WS_CAPTION) == WS_CAPTION)
+            dialog->MoveWindow(rc.left, rc.top + (newTop - oldTop), rc.Width(), rc.Height(), TRUE);
+    }
 }
 
 void CCollapsibleDlg::OnShowWindow(BOOL bShow, UINT nStatus)

@@ -69,6 +69,10 @@ public:
     // dialog docked with another (CanMoveAside).
     void MoveAside();
     virtual bool CanMoveAside() const { return true; }
+    // A bar shown above the instrument windows' area took the strip from `oldTop` down to `newTop`
+    // (screen rows): the shown dialogs that stand in it move down by its height, so that none
+    // covers the bar.
+    static void MoveOffNewBar(int oldTop, int newTop);
     // Whether the dialog keeps its place in placement (both are dialogs of one kind).
     bool SharesPlacement(const CDlgPlacement& placement) const { return &m_placement == &placement; }
     // Posts the closed notice to the main window; nothing when the dialog runs modally.

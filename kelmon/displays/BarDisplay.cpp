@@ -430,8 +430,7 @@ void CBarDisplay::EditTotalPressure()
     CAnalogData* s = Settings();
     if (s == nullptr)
         return;
-    if (AfxMessageBox("Toggle Total Pressure visibility?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-        IDYES)
+    if (AfxMessageBox(IDS_TOGGLE_TOTAL_PRESSURE, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     s->m_alarmMessageShown = s->m_alarmMessageShown ? 0 : 1;
     ShowPressure(s->m_alarmMessageShown);
@@ -441,9 +440,7 @@ int CBarDisplay::EditDynamicText(GrDesc* graph, int object)
 {
     if (graph == nullptr || graph != m_pGraph || object == 0 || object != m_massIndexText)
         return 0;
-    AfxMessageBox("The X-Axis mass index displays the mass\nthat is being updated during a scan.\nThe text "
-                  "parameters are fixed.",
-                  MB_ICONINFORMATION);
+    AfxMessageBox(IDS_MASS_INDEX_FIXED, MB_ICONINFORMATION);
     return 1;
 }
 

@@ -630,6 +630,13 @@ bool LiveWindowBack(const float (&live)[2], const float* newest, float& lo, floa
     return true;
 }
 
+bool TimesOfARun(const std::vector<float>& times)
+{
+    constexpr float kLongestRun = 4294967.0f; // seconds of a 32-bit millisecond count
+    return std::is_sorted(times.begin(), times.end()) &&
+           std::all_of(times.begin(), times.end(), [](float t) { return t >= 0.0f && t <= kLongestRun; });
+}
+
 void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, float lowest, float highest,
                      float* from, float* to)
 {

@@ -96,6 +96,7 @@ public:
     int ResumeScrolling() override;
     int CanChangeHistoryLength(int direction, int* current) override;
     int GetHistoryCount() override;
+    int GetHistoryPointsBack() override { return -1; }
     void ResetHistory() override;
 
     // ---- IDisplayEditors. Base: no editor, 0 (EditObject and OnTraceEdited 1).

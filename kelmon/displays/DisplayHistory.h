@@ -31,6 +31,9 @@ public:
     virtual int CanChangeHistoryLength(int direction, int* current) = 0;
     // Values held in the history buffer.
     virtual int GetHistoryCount() = 0;
+    // While the history is shown: how many points back of the newest held the newest point shown
+    // lies, as the moves left it; -1 when the display keeps no such position.
+    virtual int GetHistoryPointsBack() = 0;
     // Brings the values kept and their trace up to date (the pressure unit changed).
     virtual void ResetHistory() = 0;
 

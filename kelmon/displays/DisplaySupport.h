@@ -5,6 +5,7 @@
 #include "displays/ChartHost.h"
 
 #include <type_traits>
+#include <vector>
 
 class IDisplayDocument;
 class CView;
@@ -41,6 +42,9 @@ void PannedAxisRange(GrDesc* graph, int axis, int direction, float fraction, flo
 // live[1] moved on by half windows past the newest reading taken meanwhile (null: none), as it
 // would have moved live, into lo and hi. FALSE when the window kept is empty.
 bool LiveWindowBack(const float (&live)[2], const float* newest, float& lo, float& hi);
+// Stored times of a run's samples as a run takes them: in order, and seconds from the run's start
+// that a 32-bit millisecond tick count can measure. Others (a damaged file) are no record of it.
+bool TimesOfARun(const std::vector<float>& times);
 
 // Runs f on the thread of the page's window and returns its result (a scan's worker calls the
 // displays; the chart objects are only touched on the user-interface thread).

@@ -148,9 +148,9 @@ struct GraphPoint
 };
 PressureReadout MakePressureReadout(GrDesc* graph, HDC dc, const CTable& table, int dataSet, GraphPoint value,
                                     GraphPoint caption, int titleColour);
-// The graph's two state lamps, hidden. They need the graph's device size, which a graph being
-// built may not have yet, and are then left out (0).
-void MakeStateLamps(GrDesc* graph, uint16_t (&leds)[2]);
+// The graph's two state lamps, hidden, their face in the colour given. They need the graph's
+// device size, which a graph being built may not have yet, and are then left out (0).
+void MakeStateLamps(GrDesc* graph, uint16_t (&leds)[2], COLORREF face);
 
 // What the P-vs-T graph's painter made: the numbers of its objects and data set.
 struct PvsTGraphObjects

@@ -130,10 +130,10 @@ PressureReadout MakePressureReadout(GrDesc* graph, HDC dc, const CTable& table, 
     return readout;
 }
 
-void MakeStateLamps(GrDesc* graph, uint16_t (&leds)[2])
+void MakeStateLamps(GrDesc* graph, uint16_t (&leds)[2], COLORREF face)
 {
-    leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, 0, 10, 12);
-    leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, 0, 14, 8);
+    leds[0] = WRSetLEDControl(graph, 0.98f, 0.97f, 0.015f, face, 10, 12);
+    leds[1] = WRSetLEDControl(graph, 0.96f, 0.97f, 0.015f, face, 14, 8);
     for (uint16_t led : leds)
         if (led != 0)
             WGShowObject(graph, led, FALSE);
@@ -300,7 +300,8 @@ void CPvsTGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         MakePressureReadout(graph, dc, t, o.m_nDataSet, {0.23f, 0.035f}, {0.11f, 0.04f}, titleColour);
     o.m_alarmMessage = readout.value;
     o.m_pressureCaption = readout.caption;
-    MakeStateLamps(graph, o.m_leds);
+    // The lamps sit on the window background, as a new window colour leaves them.
+    MakeStateLamps(graph, o.m_leds, static_cast<COLORREF>(t.m_colorB1));
 
     // One trace per active channel: pair k is (value k, value n + k).
     int colourTable[CTable::kChannels] = {}, styleTable[CTable::kChannels] = {},

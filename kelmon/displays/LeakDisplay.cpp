@@ -1455,7 +1455,9 @@ void CLeakDisplay::Serialize(CArchive& ar)
         times.resize(static_cast<size_t>(count));
         for (float& t : times)
             ar >> t;
-        if (!L::TimesStored(*settings))
+        // Every run is stored with the times its readings were taken at, which a head's own pace
+        // sets; only times no run takes (a damaged file) are counted by the time per reading.
+        if (!TimesOfARun(times))
         {
             const float step = L::TimePerReading(*settings);
             for (size_t i = 0; i < times.size(); ++i)

@@ -117,11 +117,6 @@ bool LeakLayout::RawPressure(const CLeakData& s)
     return s.m_nLastValueUnits == 1;
 }
 
-bool LeakLayout::TimesStored(const CLeakData& s)
-{
-    return s.m_nScanMode == 2 || s.m_nScanMode == 3;
-}
-
 COLORREF LeakLayout::WindowBackground(const CLeakData& s)
 {
     return s.m_lineColour;

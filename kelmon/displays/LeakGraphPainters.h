@@ -34,8 +34,6 @@ struct LeakLayout : LeakLayoutWords
     static int TraceStyle(const CLeakData& s);
     // Readings shown as they come (no leak factor, no "L/s").
     static bool RawPressure(const CLeakData& s);
-    // Reading times are irregular and kept in the document (triggered and counted runs).
-    static bool TimesStored(const CLeakData& s);
     // Window and plot backgrounds (RGB).
     static COLORREF WindowBackground(const CLeakData& s);
     static COLORREF GraphBackground(const CLeakData& s);

@@ -26,9 +26,8 @@ IMPLEMENT_SERIAL(CPanelDisplay, CPageDisplay, 1)
 
 namespace
 {
-// The widest value a cell must hold (sign, digits, exponent sign), measured in the value cells'
-// font.
-constexpr char kWidestValue[] = "-0.0E-00";
+// The value a cell is fitted on, measured in the value cells' font.
+constexpr char kWidestValue[] = "0.0E 00";
 // The share of a channel graph's width a value may take.
 constexpr float kMostValueWidth = 0.85f;
 } // namespace

@@ -119,7 +119,7 @@ const char* CPanelGraphPainter::TitleOf(const CTable& t, int index)
         return " ";
     const CTableData& c = t.m_active[index];
     if (index >= count || c.m_enabled == 0)
-        return "Disabled";
+        return "     Disabled";
     return c.m_szGasName[0] != '\0' ? c.m_szGasName : " ";
 }
 

@@ -496,16 +496,15 @@ BOOL CPvsTDisplay::ClearData()
     return 1;
 }
 
-void CPvsTDisplay::Replay(const float* const* channels, int count)
+void CPvsTDisplay::Replay(const float* times, const float* const* channels, int count)
 {
     const int n = ActiveCount();
     std::vector<float> record(static_cast<size_t>(std::max(2, 2 * n)), 0.0f);
-    const float interval = SampleInterval();
     for (int i = 0; i < count; ++i)
     {
         for (int k = 0; k < n; ++k)
         {
-            record[static_cast<size_t>(k)] = static_cast<float>(i) * interval;
+            record[static_cast<size_t>(k)] = times[i];
             record[static_cast<size_t>(n + k)] = channels[k][i];
         }
         if (m_nDataSet != 0)
@@ -536,7 +535,9 @@ BOOL CPvsTDisplay::ShowScanData(const float* values)
         std::vector<const float*> channels;
         for (int k = 0; k < n; ++k)
             channels.push_back(m_loadBuffers[static_cast<size_t>(k)].get());
-        Replay(channels.data(), m_nStoredCount);
+        // The stored times came back with the values (the lists hold as many of each).
+        if (m_xValues.size() >= static_cast<size_t>(m_nStoredCount))
+            Replay(m_xValues.data() + (m_xValues.size() - m_nStoredCount), channels.data(), m_nStoredCount);
         m_nSampleCount = m_nStoredCount;
         m_bHasData = 1;
     }
@@ -727,14 +728,14 @@ int CPvsTDisplay::ApplyXRange(float from, float to)
         return 0;
     const float span = hi - lo;
     // The P-vs-T display's rule: the tick that divides the range best among those whose labels
-    // still fit the plot width, a label eight characters wide.
+    // still fit half the plot width, a label eight characters wide; the room left keeps them apart.
     const float labelWidth = TimeDigitsWidth() * 0.8f;
     const float plotWidth = m_plotArea[1] - m_plotArea[0];
     float tick = span, best = -FLT_MAX;
     for (int d = 1; d <= 50; ++d)
     {
         const float candidate = static_cast<float>(WholePart(span / static_cast<float>(d)));
-        if (candidate < 1.0f || labelWidth * static_cast<float>(d + 1) > plotWidth)
+        if (candidate < 1.0f || labelWidth * static_cast<float>(d + 1) > 0.5f * plotWidth)
             break;
         const float leftOver = static_cast<float>(d) - 2.0f * (span - candidate * static_cast<float>(d));
         if (leftOver >= best)
@@ -850,7 +851,7 @@ void CPvsTDisplay::ResetHistory()
         channels.push_back(values.data());
     }
     if (n > 0)
-        Replay(channels.data(), static_cast<int>(count));
+        Replay(m_xValues.data(), channels.data(), static_cast<int>(count));
 }
 
 // ---- Cursor
@@ -1024,7 +1025,10 @@ void CPvsTDisplay::Serialize(CArchive& ar)
         table->m_timeSpan = static_cast<float>(table->m_timePoints) * interval;
         table->SetDisplayFloat(PvsTWords::kHistoryStart, 0.0f);
         table->SetDisplayFloat(PvsTWords::kHistoryEnd, static_cast<float>(stored) * interval);
-        if (table->m_displayWords[CTable::kWordTimeMode] != 3)
+        // The samples keep the times they were taken at (a split pane's whole seconds, a run that
+        // went on after a stop). Times out of order or outside the span the tick count can measure
+        // (a damaged file) are counted by the interval.
+        if (!TimesOfARun(xs))
             for (LONG i = 0; i < stored; ++i)
                 xs[static_cast<size_t>(i)] = static_cast<float>(i) * interval;
     }

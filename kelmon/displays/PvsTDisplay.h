@@ -13,6 +13,7 @@
 #include "displays/DisplayTotalPressure.h"
 #include "displays/PvsTWords.h"
 #include "model/LatestSample.h"
+#include "model/SampleTimes.h"
 #include "model/Table.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@ class CPvsTDisplay : public CTrendDisplay,
                      public IDisplayLegend,
                      public IDisplayTotalPressure,
                      public ILatestSample,
+                     public ISampleTimes,
                      private PvsTDisplayObjects
 {
     DECLARE_SERIAL(CPvsTDisplay)
@@ -110,6 +112,7 @@ public:
     void ToggleTotalPressure();
 
     const std::vector<float>& XValues() const { return m_xValues; }
+    std::vector<float> HeldSampleTimes() override { return HistoryTimes(); }
     const std::vector<std::vector<float>>& ChannelValues() const { return m_channelValues; }
     float GetCursorX() const { return m_fCursorTime; }
     // Where the cursor reads next (a key press or a new sample re-reads it there).
@@ -152,7 +155,7 @@ private:
     bool ChannelEnabled(int k) const;
     bool TraceShown(int k) const;
     float SampleInterval() const;
-    void Replay(const float* const* channels, int count);
+    void Replay(const float* times, const float* const* channels, int count);
     void FreeLoadBuffers();
     // The title or graph-title dialog on the table's text and font block.
     void EditTableText(int object, char* text, size_t size, int fontBlock, bool graphTitle);

@@ -110,7 +110,7 @@ void CSplitDisplay::UpdateData(void* /*record*/, int /*arg*/) {}
 int CSplitDisplay::ReadData(float* /*values*/, int /*capacity*/)
 {
     // The split holds no values of its own; its panes are read directly.
-    return 0;
+    return 1;
 }
 
 int CSplitDisplay::OnUnitsChanged(int flag)
@@ -393,6 +393,12 @@ int CSplitDisplay::GetHistoryCount()
 {
     CDisplay* pane = PvsTPane();
     return pane != nullptr ? pane->GetHistoryCount() : 0;
+}
+
+int CSplitDisplay::GetHistoryPointsBack()
+{
+    CDisplay* pane = PvsTPane();
+    return pane != nullptr ? pane->GetHistoryPointsBack() : -1;
 }
 
 int CSplitDisplay::ShowHistory(int first, int second)

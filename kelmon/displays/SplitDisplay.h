@@ -69,6 +69,7 @@ public:
     int EditDynamicText(GrDesc* graph, int object) override;
     BOOL ShowScanData(const float* values) override;
     int GetHistoryCount() override;
+    int GetHistoryPointsBack() override;
     // Both panes are asked; the lower one's answer counts.
     int IsAvailable() override;
     int BuildPage() override;

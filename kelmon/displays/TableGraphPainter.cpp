@@ -154,7 +154,7 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
         MakePressureReadout(graph, dc, t, o.m_nPressureSet, {0.43f, 0.025f}, {0.3f, 0.033f}, titleColour);
     o.m_pressureValue = readout.value;
     o.m_pressureCaption = readout.caption;
-    MakeStateLamps(graph, o.m_leds);
+    MakeStateLamps(graph, o.m_leds, TableWords::WindowColour(t));
 
     const bool shown = PvsTWords::TotalShown(t);
     WGShowObject(graph, o.m_pressureValue, shown ? TRUE : FALSE);

@@ -158,7 +158,11 @@ void CTrendDisplay::MoveLiveWindow(size_t index)
     WGGetAxisRange(graph, TimeAxis(), &start, &end, &intercept);
     if (!m_nHistoryShown && index >= 1 && time >= end && times[index - 1] < end)
     {
-        const float newStart = static_cast<float>(WholePart(start + end) / 2);
+        // A window that shows the run from its start and is wider than a screen (Full Scale) goes
+        // on showing the whole run: it keeps its start and grows by half its width.
+        const float screen = SecondsPerSample() * static_cast<float>(ScreenSamples());
+        const bool wholeRun = start <= RunStart() && end - start > screen + 1.0f;
+        const float newStart = wholeRun ? start : static_cast<float>(WholePart(start + end) / 2);
         const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
         WGChangeAxisRange(graph, TimeAxis(), newStart, newEnd, TRUE);
         CrossValueAxes(newStart, newEnd);
@@ -231,11 +235,22 @@ int CTrendDisplay::ShowHistory(int points, int /*unused*/)
     const long long wanted = static_cast<long long>(m_nHistoryNewest) - points;
     if (wanted + screen - 1 < 1)
         return 0;
-    const int target = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(held - screen, 0)));
+    int target = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(held - screen, 0)));
     if (target == m_nHistoryNewest)
         return 0;
+    // The window spans whole seconds: where samples come faster than that, a move goes on in its
+    // direction until the window it shows changes, so that every step is seen.
+    float from = 0.0f, to = 0.0f, nextFrom = 0.0f, nextTo = 0.0f;
+    if (HistoryWindowAt(m_nHistoryNewest, &from, &to))
+    {
+        const int way = target > m_nHistoryNewest ? 1 : -1;
+        const int last = way > 0 ? std::max(held - screen, 0) : 0;
+        while (target != last && HistoryWindowAt(target, &nextFrom, &nextTo) && nextFrom == from &&
+               nextTo == to)
+            target += way;
+    }
     // A wider window (Full Scale, a zoom) goes back to the screenful first: the move starts there.
-    float from = 0.0f, to = 0.0f, lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+    float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(graph, TimeAxis(), &lo, &hi, &intercept);
     if (HistoryWindow(&from, &to) && (lo != from || hi != to))
         ShowTimeWindow(from, to);
@@ -250,12 +265,17 @@ int CTrendDisplay::ShowHistory(int points, int /*unused*/)
 
 bool CTrendDisplay::HistoryWindow(float* from, float* to) const
 {
+    return HistoryWindowAt(m_nHistoryNewest, from, to);
+}
+
+bool CTrendDisplay::HistoryWindowAt(int newest, float* from, float* to) const
+{
     const int held = static_cast<int>(m_historyTimes.size());
-    if (m_nHistoryNewest < 0 || m_nHistoryNewest >= held)
+    if (newest < 0 || newest >= held)
         return false;
-    const int oldest = std::min(m_nHistoryNewest + ScreenSamples() - 1, held - 1);
+    const int oldest = std::min(newest + ScreenSamples() - 1, held - 1);
     *from = std::floor(m_historyTimes[static_cast<size_t>(held - 1 - oldest)]);
-    *to = std::max(std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - m_nHistoryNewest)]), *from + 1.0f);
+    *to = std::max(std::ceil(m_historyTimes[static_cast<size_t>(held - 1 - newest)]), *from + 1.0f);
     return true;
 }
 

@@ -25,6 +25,7 @@ public:
     // Moves by points samples (negative: back); the first call freezes the newest screenful.
     int ShowHistory(int points, int unused) override;
     int IsHistoryShown() override { return m_nHistoryShown; }
+    int GetHistoryPointsBack() override { return m_nHistoryShown && !m_bHolding ? m_nHistoryNewest : -1; }
     int ResumeScrolling() override;
     int CanChangeHistoryLength(int direction, int* current) override;
     // The cursor read again where it stands (after the axes changed).
@@ -103,6 +104,8 @@ private:
     int PanTimeAxis(int direction, float fraction);
     // The history view's screenful in whole seconds; false when it has none.
     bool HistoryWindow(float* from, float* to) const;
+    // The same for the screenful whose newest sample lies newest back of the newest held.
+    bool HistoryWindowAt(int newest, float* from, float* to) const;
     // The time axis spans the samples the frozen trace shows.
     void ShowHistoryWindow();
     void RestoreLiveWindow();

@@ -135,7 +135,7 @@ bool CDocHeadCommands::RefuseWhilePeakTuning()
 {
     if (!m_bPeakTuning)
         return false;
-    AfxMessageBox("You must exit the Peak Tuning \nprocedure before proceeding", MB_ICONINFORMATION);
+    AfxMessageBox(IDS_EXIT_PEAK_TUNING, MB_ICONINFORMATION);
     return true;
 }
 

@@ -93,6 +93,7 @@ void CGraphCommands::OnFileSaveAscii()
 {
     if (Display() == nullptr || !Scan())
         return;
+    Scan()->KnowDocument(&m_shown.GetScanSite());
     Scan()->ExportAscii();
 }
 

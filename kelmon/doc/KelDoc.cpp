@@ -19,6 +19,7 @@
 #include "scans/SplitScan.h"
 #include "settings/AppSettings.h"
 #include "model/Units.h"
+#include "res/resource.h"
 
 #include <windows.h>
 
@@ -447,7 +448,7 @@ BOOL CKelDoc::OnNewDocument()
     CountOpen();
     if (g_openDocuments > kMaxDocuments)
     {
-        AfxMessageBox("Maximum number of KEL windows reached", MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_MAX_WINDOWS, MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_bOpenedFromFile = 0;
@@ -477,6 +478,12 @@ BOOL CKelDoc::OnNewDocument()
     cursor.width = settings->m_cursorWidth >= 0 && settings->m_cursorWidth <= 8 ? settings->m_cursorWidth : 2;
     cursor.style = settings->m_cursorType >= 0 && settings->m_cursorType <= 8 ? settings->m_cursorType : 0;
 
+    // The reference peaks peak tuning starts from.
+    m_pAnalog[0]->m_title = "LOW";
+    m_pAnalog[0]->m_tuneMass = 4;
+    m_pAnalog[1]->m_title = "HIGH";
+    m_pAnalog[1]->m_tuneMass = 84;
+
     m_scanControl.ResetRepeatTimer();
     for (int32_t& flag : m_modeWords.analysisGas)
         flag = 1;
@@ -496,7 +503,7 @@ BOOL CKelDoc::OnOpenDocument(LPCTSTR lpszPathName)
     CountOpen();
     if (g_openDocuments > kMaxDocuments)
     {
-        AfxMessageBox("Maximum number of KEL windows reached", MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_MAX_WINDOWS, MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_nDocumentNumber = ++g_documentSequence;

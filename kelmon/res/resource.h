@@ -482,6 +482,7 @@
 #define IDS_HEAD_LOCK_CORRUPTED 224
 #define IDS_MAX_WINDOWS 33
 #define IDS_NO_SYSTEM_TIMER 34
+#define IDS_EXIT_PEAK_TUNING 229
 // Mode and split layouts
 #define ID_MODE_ANALOG 32771
 #define ID_MODE_HISTOGRAM 32773
@@ -658,6 +659,7 @@
 #define IDS_STOP_SCAN_FIRST 237
 // The P-vs-T display
 #define IDS_TOGGLE_TOTAL_PRESSURE 213
+#define IDS_MASS_INDEX_FIXED 231
 // The head commands' questions and notices
 #define IDS_CEM_OFF_FIRST 238
 #define IDS_FILAMENT_ON_FIRST 241

@@ -4,6 +4,7 @@
 #include "io/CbBoard.h"
 #include "model/AnalogData.h"
 #include "model/DisplaySink.h"
+#include "model/SampleTimes.h"
 #include "model/Table.h"
 #include "res/resource.h"
 #include "scans/ScanException.h"
@@ -50,7 +51,10 @@ void CPvsTScans::Serialize(CArchive& ar)
 {
     CChannelScan::Serialize(ar);
     if (ar.IsLoading())
+    {
         MakeTicks();
+        m_bLoadedRun = true;
+    }
 }
 
 CString CPvsTScans::FormatHeader()
@@ -78,6 +82,9 @@ BOOL CPvsTScans::AttachDocument(CScanSite* document)
 {
     if (!CChannelScan::AttachDocument(document))
         return 0;
+    // Connecting a reopened document leaves the run it shows as it was stored.
+    if (m_bLoadedRun)
+        return 1;
     {
         std::lock_guard<std::mutex> lock(m_samplesLock);
         m_nSampleIndex = 0;
@@ -175,6 +182,7 @@ void CPvsTScans::RecordSample()
 {
     const DWORD now = GetTickCount();
     const ULONGLONG now64 = GetTickCount64();
+    m_bLoadedRun = false;
     if (m_nSampleIndex == 0)
         m_originTick64 = now64;
     else if (now64 - m_originTick64 > 0xFFFFFFFFull)
@@ -389,15 +397,24 @@ BOOL CPvsTScans::WriteAsciiFile(LPCTSTR path)
     std::vector<uint32_t> ticks;
     {
         std::lock_guard<std::mutex> lock(m_samplesLock);
-        ticks.assign(m_pTicks.get(), m_pTicks.get() + std::clamp(m_nSampleIndex, 0, kBufferLength));
+        const int recorded = m_bLoadedRun ? kBufferLength : std::clamp(m_nSampleIndex, 0, kBufferLength);
+        ticks.assign(m_pTicks.get(), m_pTicks.get() + recorded);
     }
+    // A reopened run has no ticks of its own: its rows stand at the times the document kept.
+    std::vector<float> kept;
+    auto* times = dynamic_cast<ISampleTimes*>(m_pDisplay);
+    if (m_bLoadedRun && times != nullptr)
+        kept = times->HeldSampleTimes();
+    const int rows = kept.empty() ? static_cast<int>(ticks.size()) : static_cast<int>(kept.size());
     const int samples = std::clamp(ReadDisplayData(history.get(), static_cast<int>(perChannel) * n), 0,
-                                   std::min(static_cast<int>(perChannel), static_cast<int>(ticks.size())));
+                                   std::min(static_cast<int>(perChannel), rows));
     CString text = m_strCaption + FormatHeader();
     for (int i = 0; i < samples; ++i)
     {
         if (oldAscii)
             text.AppendFormat("%d,  ", i);
+        else if (!kept.empty())
+            text.AppendFormat("%2.3f,  ", static_cast<double>(kept[static_cast<size_t>(i)]));
         else if (ticks[i] == 0 && i > 0)
             continue;
         else

@@ -72,6 +72,9 @@ protected:
     // holding m_samplesLock; another thread (an export while the trend runs) reads the count and
     // the ticks below it holding the lock.
     int m_nSampleIndex = 0;
+    // The run read from the document: its samples are the display's, at the ticks of the stored
+    // period, and its start time is the stored one, until this scan records a sample.
+    std::atomic<bool> m_bLoadedRun{false};
     DWORD m_splitSourceTick = 0;
     // The 64-bit tick of sample 0: the sample ticks are 32-bit, so a trend ends before they wrap.
     ULONGLONG m_originTick64 = 0;

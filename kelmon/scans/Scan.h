@@ -104,6 +104,13 @@ public:
     virtual BOOL IsStepAllowed() { return 1; }
     // Keeps the document (null: the one kept) and brings the head in line with the settings.
     virtual BOOL AttachDocument(CScanSite* document) = 0;
+    // Keeps the document when none is kept yet, and nothing more: a scan read from a file has its
+    // document only from the attach its head needs, and may ask its user things before that.
+    virtual void KnowDocument(CScanSite* document)
+    {
+        if (m_pDocument == nullptr)
+            m_pDocument = document;
+    }
     // Asks for a text file and writes the scan into it (WriteAsciiFile).
     virtual BOOL ExportAscii() = 0;
     virtual float GetTriggerPeriod() = 0;

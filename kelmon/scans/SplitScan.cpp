@@ -590,6 +590,12 @@ BOOL CSplitScan::AttachDocument(CScanSite* document)
     return attached && m_pFirst && m_pSecond;
 }
 
+void CSplitScan::KnowDocument(CScanSite* document)
+{
+    CScan::KnowDocument(document);
+    Both([&](CScan* c) { c->KnowDocument(document); });
+}
+
 // =============================================================================================
 // Runs
 

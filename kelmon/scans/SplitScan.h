@@ -35,6 +35,7 @@ public:
     BOOL GetReadyFlag() override { return 1; }
     BOOL IsStepAllowed() override;
     BOOL AttachDocument(CScanSite* document) override;
+    void KnowDocument(CScanSite* document) override;
     BOOL ExportAscii() override;
     float GetTriggerPeriod() override;
     void SetTriggerPeriod(float seconds) override;

@@ -232,7 +232,8 @@ TEST_F(HeadCommandsTest, EachCommandIsEnabledByTheHeadTheScanAndTheLock)
         "while an analog scan runs", [&] { Field(*SetScan(kAnalogKind), &OpenScan::m_bRunning) = 1; },
         &EnableRow::busyAnalog);
     state(
-        "while a table scan runs", [&] { Field(*SetScan(kTableKind), &OpenScan::m_bRunning) = 1; }, &EnableRow::busyTable);
+        "while a table scan runs", [&] { Field(*SetScan(kTableKind), &OpenScan::m_bRunning) = 1; },
+        &EnableRow::busyTable);
     state(
         "while locked", [] { CHeadLockDlg::SetLockState(1, "abc"); }, &EnableRow::locked);
     state(
@@ -370,6 +371,26 @@ TEST_F(HeadCommandsTest, ADocumentClosedDuringPeakTuningTakesTheDialogWithIt)
     const HWND window = m_doc->GetHeadCommands().GetPeakTuningDlg()->GetSafeHwnd();
     CloseDoc();
     EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(HeadCommandsTest, ANewDocumentOffersLowFourAndHighEightyFourAsItsReferencePeaks)
+{
+    std::string shown[4];
+    m_prompts.Expect(IDD_PEAK_TUNING_GAS)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                shown[0] = d.GetText(IDC_TUNEGAS_LOW_NAME);
+                shown[1] = d.GetText(IDC_TUNEGAS_LOW_MASS);
+                shown[2] = d.GetText(IDC_TUNEGAS_HIGH_NAME);
+                shown[3] = d.GetText(IDC_TUNEGAS_HIGH_MASS);
+                d.Click(IDCANCEL);
+            });
+    Command(ID_HEAD_GAS_SELECTION);
+    EXPECT_EQ(shown[0], "LOW");
+    EXPECT_EQ(shown[1], "4");
+    EXPECT_EQ(shown[2], "HIGH");
+    EXPECT_EQ(shown[3], "84");
 }
 
 TEST_F(HeadCommandsTest, GasSelectionWritesTheReferencePeaksAndMayChainToTune)

@@ -44,6 +44,17 @@ public:
         Idle();
     }
     int Thumb() const { return ::GetScrollPos(Item(IDC_SCANBAR_SCROLL), SB_CTL); }
+    // The thumb dragged to a position and let go.
+    void Drag(int pos)
+    {
+        Idle();
+        HWND scroll = Item(IDC_SCANBAR_SCROLL);
+        ASSERT_TRUE(::IsWindowEnabled(scroll));
+        for (WPARAM step :
+             {MAKEWPARAM(SB_THUMBTRACK, pos), MAKEWPARAM(SB_THUMBPOSITION, pos), MAKEWPARAM(SB_ENDSCROLL, 0)})
+            ::SendMessage(m_bar.GetSafeHwnd(), WM_HSCROLL, step, reinterpret_cast<LPARAM>(scroll));
+        Idle();
+    }
 
 private:
     CWinApp& m_app;

@@ -369,6 +369,41 @@ TEST_F(DisplayLayoutTest, AFreshTrendPaneKeepsItsPressureLabelsReadable)
     }
 }
 
+// A long trend in a wide window: Full Scale and the History's Full Scale put their time labels on
+// ticks far enough apart that none runs into the next.
+TEST_F(DisplayLayoutTest, TheTrendsTimeLabelsStayApartAtFullScaleInAWideWindow)
+{
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    Click(ID_MODE_PVST, 100);
+    auto* d = dynamic_cast<CPvsTDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(d, nullptr);
+    Resize(1600, 1000);
+    const int n = doc->GetTable()->m_activeCount;
+    std::vector<float> record(static_cast<size_t>(2 * n));
+    for (int i = 0; i < 3000; ++i)
+    {
+        d->m_nSampleCounter = i;
+        for (int k = 0; k < n; ++k)
+        {
+            record[k] = static_cast<float>(i);
+            record[n + k] = 1e-7f * (1.0f + 0.5f * std::sin(0.01f * i + k));
+        }
+        ::SendMessage(view, WM_KEL_SCANDATA, reinterpret_cast<WPARAM>(record.data()),
+                      reinterpret_cast<LPARAM>(d));
+    }
+    kel::testkit::PaintRecorder recorder;
+    for (bool history : {false, true})
+    {
+        SCOPED_TRACE(history ? "history" : "live");
+        if (history)
+            Click(ID_HISTORY_SHOW, 100);
+        Click(ID_VIEW_FULL_SCALE, 100);
+        const kel::e2e::TextLayout texts = kel::e2e::CheckTextLayout(view, recorder);
+        EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
+        Keep(history ? "wide_trend_history_full_scale" : "wide_trend_full_scale");
+    }
+}
+
 } // namespace
 
 namespace
@@ -490,8 +525,8 @@ TEST_F(DisplayLayoutTest, ThePanelsTitlesStandInTheMiddleOfTheirCells)
             RECT client{};
             ::GetClientRect(cell, &client);
             ::MapWindowPoints(cell, view, reinterpret_cast<POINT*>(&client), 2);
-            // The title is the cell's top text: written as it is, without blanks around it, and
-            // centred across the cell.
+            // The title is the cell's top text: written as it is, a gas name without blanks around
+            // it and an unused channel's mark with its five leading ones, and centred across the cell.
             const kel::e2e::DrawnText* title = nullptr;
             for (const kel::e2e::DrawnText& text : texts.texts)
                 if (text.window == cell && (title == nullptr || text.box.top < title->box.top))
@@ -499,8 +534,11 @@ TEST_F(DisplayLayoutTest, ThePanelsTitlesStandInTheMiddleOfTheirCells)
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text,
                       WGGetString(panel->Objects().m_graphs[i], panel->Objects().m_titleCells[i], 0));
-            EXPECT_NE(title->text.front(), ' ') << title->text;
-            EXPECT_NE(title->text.back(), ' ') << title->text;
+            if (title->text != "     Disabled")
+            {
+                EXPECT_NE(title->text.front(), ' ') << title->text;
+                EXPECT_NE(title->text.back(), ' ') << title->text;
+            }
             EXPECT_NEAR((title->box.left + title->box.right) / 2.0, (client.left + client.right) / 2.0, 2.0);
         }
     }

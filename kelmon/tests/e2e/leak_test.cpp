@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace
 {
@@ -157,6 +158,7 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
 
     // Save, close, open: the leak test mode with its run and settings.
     const int count = display->GetValueCount();
+    const std::vector<float> taken = display->Times();
     const auto path = files / "leak.kel";
     SaveAs(doc, path);
     CKelDoc* opened = CloseAndOpen(path);
@@ -171,10 +173,10 @@ TEST_F(LeakJobTest, TheLeakTestRunsWithItsToneAndComesBackFromItsFile)
     EXPECT_EQ(opened->GetLeakData()->m_bAudioEnabled, 1);
     ASSERT_NE(opened->GetCurrentScan(), nullptr);
     EXPECT_EQ(opened->GetCurrentScan()->GetScanKind(), kLeakKind);
-    // Continuous readings come back counted by the time per reading: evenly from 0.
-    EXPECT_FLOAT_EQ(back->GetSecondValueAt(0), 0.0f);
-    EXPECT_GT(back->GetSecondValueAt(1), 0.0f);
-    EXPECT_FLOAT_EQ(back->GetSecondValueAt(5), 5.0f * back->GetSecondValueAt(1));
+    // Continuous readings come back at the times they were taken, at the head's own pace.
+    ASSERT_EQ(back->Times().size(), taken.size());
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_FLOAT_EQ(back->GetSecondValueAt(static_cast<int>(i)), taken[i]) << i;
 }
 
 TEST_F(LeakJobTest, LeakRatesReadTheReadingsBeforeAnyTuningEvenWhenAZeroFactorWasStored)

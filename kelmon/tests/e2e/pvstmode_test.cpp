@@ -4,7 +4,9 @@
 // again in the mode. The scan bar shown and hidden by View > Time Axis Bar, and the screenfuls of
 // the trend its scroll bar shows, pixel by pixel.
 #include "app/ScanBar.h"
+#include "dialogs/CollapsibleDlg.h"
 #include "displays/AnalogDisplay.h"
+#include "foundation/AppUiState.h"
 #include "displays/PvsTDisplay.h"
 #include "displays/SplitDisplay.h"
 #include "head/KELDummyHead.h"
@@ -424,6 +426,48 @@ TEST_F(ScanBarTest, TimeAxisBarShowsAndHidesTheScanBarBelowTheToolbarsWithItsChe
     EXPECT_FALSE(MenuChecks(ID_VIEW_TIME_AXIS_BAR));
     EXPECT_EQ(frame->IsTimeAxisBarShown(), 0);
     EXPECT_EQ(ScreenRect(frame->m_hWndMDIClient), mdiHidden) << "the bar's strip is given back";
+}
+
+// The Time Axis Bar shown after a mode's Scan Parameters and Schedule dialogs were placed, in the
+// start-up Analog mode and after a switch to P vs T: no shown dialog covers it.
+TEST_F(ScanBarTest, TheTimeAxisBarShownLaterIsNotCoveredByTheScanDialogs)
+{
+    Start();
+    // Scan > Parameters and Scan > Schedule on.
+    if (!CAppUiState::GetInstance()->m_bParamDlgShown)
+        Click(ID_SCAN_PARAMETERS, 100);
+    if (!CAppUiState::GetInstance()->m_bScheduleDlgShown)
+        Click(ID_SCAN_SCHEDULE, 100);
+    for (UINT mode : {0u, static_cast<UINT>(ID_MODE_PVST)})
+    {
+        SCOPED_TRACE(mode);
+        if (Bar().IsWindowVisible())
+            Click(ID_VIEW_TIME_AXIS_BAR);
+        if (mode != 0)
+            Click(mode, 200);
+        Click(ID_VIEW_TIME_AXIS_BAR);
+        ASSERT_TRUE(Bar().IsWindowVisible());
+        const CRect bar = ScreenRect(Bar().GetSafeHwnd());
+        std::vector<HWND> shown;
+        ::EnumWindows(
+            [](HWND window, LPARAM data)
+            {
+                if (dynamic_cast<CCollapsibleDlg*>(CWnd::FromHandlePermanent(window)) != nullptr &&
+                    ::IsWindowVisible(window))
+                    reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&shown));
+        ASSERT_FALSE(shown.empty()) << "the mode's dialogs are shown";
+        for (HWND dialog : shown)
+        {
+            CRect overlap;
+            EXPECT_FALSE(overlap.IntersectRect(ScreenRect(dialog), bar));
+        }
+        UpdateWindow(Frame()->GetSafeHwnd());
+        Screenshot(mode == 0 ? "kelmon_scan_bar_analog_dialogs.png" : "kelmon_scan_bar_pvst_dialogs.png");
+    }
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
 }
 
 // A maximised instrument window fills the room the bars leave it, whichever bars are shown: its
@@ -853,6 +897,73 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
     WGGetAxisRange(back->GetGraph(), back->Objects().m_xAxis, &from, &to, &unused);
     EXPECT_FLOAT_EQ(from, 0.0f);
     EXPECT_LE(to, 301.0f);
+
+    // File > Save ASCII Data of the opened run, before its head is connected and after: the rows
+    // drawn, at the stored period, under the run's own start.
+    for (const char* when : {"before_connect", "after_connect"})
+    {
+        SCOPED_TRACE(when);
+        prompts.emplace();
+        if (std::string(when) == "after_connect")
+            ConnectSoft0(opened);
+        const fs::path file = files / (std::string("reopened_") + when + ".txt");
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(file.string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        ASSERT_TRUE(fs::exists(file)) << "the file dialog was offered and the file written";
+        const std::string text = ReadText(file);
+        EXPECT_NE(text.find("Start time, " + Caption(plainRun)), std::string::npos) << text;
+        const std::vector<double> rows = ExportTimes(text);
+        ASSERT_EQ(static_cast<int>(rows.size()), taken) << text;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i], static_cast<double>(i), 0.05 * static_cast<double>(i + 1)) << i;
+    }
+}
+
+// Samples 1.5 s apart are drawn at the whole seconds they were taken at (0, 2, 3, 5, ...): saved,
+// closed and opened, they come back at those times (not counted by the period), the trace ends at
+// the newest of them, and File > Save ASCII Data, before the head is connected and after, writes
+// its rows at those times.
+TEST_F(TrendPeriodTest, AReopenedRunKeepsTheTimesItsSamplesWereDrawnAt)
+{
+    CKelDoc* doc = StartLogging();
+    ASSERT_NE(doc, nullptr);
+    doc->GetTable()->m_triggerPeriod = 1.5f;
+    CPvsTScans* scan = RunPvsTMode(doc, 1709648169, 8);
+    ASSERT_NE(scan, nullptr);
+    const std::vector<float> drawnAt = Display(doc)->XValues();
+    ASSERT_GE(drawnAt.size(), 8u);
+    const float period = doc->GetTable()->m_currentPeriod;
+    ASSERT_FLOAT_EQ(period, 1.5f);
+    ASSERT_NE(drawnAt[1], period) << "the times are whole seconds, not counted by the period";
+
+    const auto path = files / "went_on.kel";
+    SaveAs(doc, path);
+    CKelDoc* opened = CloseAndOpen(path);
+    ASSERT_NE(opened, nullptr);
+    CPvsTDisplay* back = Display(opened);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->XValues(), drawnAt);
+    float last[2 * CTable::kChannels] = {};
+    back->GetLastData(last);
+    EXPECT_FLOAT_EQ(last[0], drawnAt.back()) << "the trace is drawn to the newest sample's time";
+
+    for (const char* when : {"before_connect", "after_connect"})
+    {
+        SCOPED_TRACE(when);
+        prompts.emplace();
+        if (std::string(when) == "after_connect")
+            ConnectSoft0(opened);
+        const fs::path file = files / (std::string("went_on_") + when + ".txt");
+        prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(file.string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        const std::string text = ReadText(file);
+        const std::vector<double> rows = ExportTimes(text);
+        ASSERT_EQ(rows.size(), drawnAt.size()) << text;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i], drawnAt[i], 0.0005) << "row " << i << "\n" << text;
+    }
 }
 
 // A split run stopped halfway through a sweep leaves nothing behind in the head: the P vs T run
@@ -942,6 +1053,7 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
         RunTrend(
             doc, wall, [&] { return trend->GetSampleIndex(); }, 4);
         const float period = doc->GetTable()->m_currentPeriod;
+        const std::vector<float> drawnAt = trendPane->XValues();
         char stated[64];
         std::snprintf(stated, sizeof stated, "Sample Period, %1.2f, sec", static_cast<double>(period));
         const auto expectApart = [&](const std::vector<double>& times, const char* what)
@@ -999,8 +1111,23 @@ TEST_F(TrendPeriodTest, EachSplitLayoutsTrendPaneStatesThePeriodItSamplesAt)
         ASSERT_NE(back, nullptr);
         auto* backTrend = dynamic_cast<CPvsTDisplay*>(back->GetPane(layout.pane));
         ASSERT_NE(backTrend, nullptr);
+        EXPECT_EQ(backTrend->XValues(), drawnAt) << "the samples come back at the times they were drawn at";
         std::vector<double> fileTimes(backTrend->XValues().begin(), backTrend->XValues().end());
-        expectApart(fileTimes, "document file");
+
+        // File > Save ASCII Data of the opened document before its head is connected: the trend
+        // pane's file holds the rows it shows.
+        prompts.emplace();
+        const auto reopened = [&](int i)
+        { return files / (std::string(layout.name) + "_reopened" + std::to_string(i) + ".txt"); };
+        for (int i = 0; i < exports; ++i)
+            prompts->Expect("", kel::PromptKind::FileSave).ReplyPath(reopened(i).string());
+        prompts->Expect("").Reply(IDOK).AnyTimes();
+        Click(ID_FILE_SAVE_ASCII, 100);
+        const std::string again = ReadText(reopened(exports == 2 ? layout.pane : 0));
+        const std::vector<double> againTimes = ExportTimes(again);
+        ASSERT_EQ(againTimes.size(), fileTimes.size()) << again;
+        for (size_t i = 0; i < againTimes.size(); ++i)
+            EXPECT_NEAR(againTimes[i], fileTimes[i], 0.0005) << "row " << i << "\n" << again;
         wall += 3600;
     }
 }

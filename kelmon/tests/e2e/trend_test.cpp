@@ -332,4 +332,87 @@ INSTANTIATE_TEST_SUITE_P(TenMinutesAndEightHours, LongTrendTest,
                          [](const ::testing::TestParamInfo<LongTrend>& info)
                          { return std::string(info.param.kind->name) + std::to_string(info.param.samples); });
 
+// The leak trend at the head's fastest pace, a reading every few milliseconds: Full Scale shows the
+// whole run and goes on showing it as readings come; in History each arrow of the scan bar moves
+// what is shown, and a thumb dragged back and then to the right end shows the newest screenful, from
+// which the arrows move on.
+class FastLeakTrendTest : public kel::e2e::KelmonE2eTest
+{
+protected:
+    kel::e2e::ScanBarSteps BarSteps() { return {app, Frame()->GetScanBar()}; }
+    void TimeRange(float* from, float* to)
+    {
+        float unused = 0;
+        WGGetAxisRange(display->GetGraph(), kKinds[0].trace(display).xAxis, from, to, &unused);
+    }
+    CDisplay* display = nullptr;
+};
+
+TEST_F(FastLeakTrendTest, FullScaleKeepsTheRunAndTheScanBarMovesWhatIsShown)
+{
+    kel::testkit::FakeClock clock(5000000);
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->GetLeakData()->m_nSpeed = 7;
+    Click(ID_MODE_LEAKTEST, 200);
+    display = doc->GetCurrentDisplay();
+    ASSERT_NE(dynamic_cast<CLeakDisplay*>(display), nullptr);
+    const float period = doc->GetLeakData()->m_fSamplePeriod;
+    ASSERT_GT(period, 0.0f);
+    ASSERT_LT(period, 0.05f) << "the fastest pace";
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(pos);
+    ASSERT_NE(view, nullptr);
+    constexpr int kSamples = 50000;
+    Feed(display, view, 0, kSamples, period, SlowValue);
+    ASSERT_EQ(display->GetHistoryCount(), kSamples);
+
+    // Full Scale, live: the whole run, before and after more readings come.
+    Click(ID_VIEW_FULL_SCALE);
+    for (int more : {0, 2000})
+    {
+        SCOPED_TRACE(more);
+        Feed(display, view, kSamples, more, period, SlowValue);
+        const std::vector<float> times = kKinds[0].times(display);
+        float from = 0, to = 0;
+        TimeRange(&from, &to);
+        EXPECT_LE(from, times.front());
+        EXPECT_GE(to, times.back());
+    }
+    Screenshot("kelmon_fast_leak_full_scale.png");
+
+    // History: every arrow moves the screenful shown, and so does a drag back and to the right end.
+    Click(ID_VIEW_TIME_AXIS_BAR);
+    BarSteps().Click(IDC_SCANBAR_HISTORY);
+    ASSERT_NE(display->IsHistoryShown(), 0);
+    float from = 0, to = 0, lastFrom = 0, lastTo = 0;
+    TimeRange(&lastFrom, &lastTo);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        BarSteps().Key(VK_LEFT);
+        TimeRange(&from, &to);
+        EXPECT_TRUE(from != lastFrom || to != lastTo) << "an arrow moves the view";
+        lastFrom = from, lastTo = to;
+    }
+    BarSteps().Drag(400);
+    float draggedFrom = 0, draggedTo = 0;
+    TimeRange(&draggedFrom, &draggedTo);
+    BarSteps().Drag(1000);
+    EXPECT_EQ(BarSteps().Thumb(), 1000);
+    EXPECT_EQ(Frame()->GetScanBar().GetPointsBack(), 0);
+    const std::vector<float> held = kKinds[0].times(display);
+    TimeRange(&from, &to);
+    EXPECT_GT(to, draggedTo) << "the thumb at the right end shows the newest screenful";
+    EXPECT_GE(to, held.back() - period);
+    BarSteps().Key(VK_LEFT);
+    EXPECT_GE(Frame()->GetScanBar().GetPointsBack(), 1);
+    float leftFrom = 0, leftTo = 0;
+    TimeRange(&leftFrom, &leftTo);
+    EXPECT_TRUE(leftFrom != from || leftTo != to) << "the next arrow moves on";
+    Screenshot("kelmon_fast_leak_history.png");
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+}
+
 } // namespace

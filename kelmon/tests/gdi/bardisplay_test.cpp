@@ -9,6 +9,7 @@
 #include "displays/LibDisplay.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
+#include "model/Units.h"
 #include "res/resource.h"
 #include "testkit/DialogDriver.h"
 #include "testkit/Image.h"
@@ -302,6 +303,59 @@ TEST_F(BarDisplayTest, ScalesLeaveZeroAndFlatDataAloneAndALogAxisNeverStartsAtZe
     display->ClearData();
     EXPECT_EQ(display->HasData(), 0);
     EXPECT_FLOAT_EQ(display->Values()[17], 0.0f);
+}
+
+// The bars come in the unit shown (the scan converts them): on a log axis, Auto Scale rounds them to
+// whole decades of that unit, in mbar as in Torr; concentrations are rounded on the decades of the
+// partial pressures they stand for (ppm of a total of 2e-6: 200 .. 400000 ppm on 50 .. 520000).
+TEST_F(BarDisplayTest, LogAutoScaleRoundsTheBarsInTheUnitShown)
+{
+    CAnalogData& s = Histogram(1, 20);
+    ASSERT_NE(s.m_pUnits, nullptr);
+    CBarDisplay* display = NewBar(s);
+    ASSERT_NE(display->GetGraph(), nullptr);
+    ASSERT_EQ(display->SetLogScale(1), 1);
+    const struct
+    {
+        int mode;
+        float unitFactor, reference;
+        float low, high, bottom, top;
+    } cases[] = {
+        {CUnits::kSameAsTotal, 1.0f, 0.0f, 2e-10f, 4e-7f, 1e-10f, 1e-6f},
+        {CUnits::kSameAsTotal, 1.3332f, 0.0f, 2e-10f, 4e-7f, 1e-10f, 1e-6f},
+        {CUnits::kPpmOfTotal, 1.0f, 2e-6f, 200.0f, 4e5f, 50.0f, 5.2e5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.unitFactor);
+        s.m_pUnits->m_nMode = c.mode;
+        s.m_pUnits->m_fUnitFactor = c.unitFactor;
+        s.m_pUnits->m_fReference = c.reference;
+        std::vector<float> values(20, c.low);
+        values[17] = c.high;
+        display->ShowScanData(values.data());
+        ASSERT_EQ(display->AutoScale(), 1);
+        EXPECT_FLOAT_EQ(s.m_pressureBottom, c.bottom);
+        EXPECT_FLOAT_EQ(s.m_pressureTop, c.top);
+    }
+}
+
+// The mass labels take their size from the ticks the axis draws, not from the settings' mass tick
+// word: a word that would ask for a label at every mass leaves them as they were.
+TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
+{
+    CAnalogData& s = Histogram(1, 65);
+    CBarDisplay* display = NewBar(s);
+    ASSERT_NE(display->GetGraph(), nullptr);
+    const auto settled = [&]
+    {
+        for (int i = 0; i < 8; ++i)
+            display->ArrangeLabels();
+        return WGGetFontSize(display->GetGraph(), display->Objects().m_xLabels);
+    };
+    const int size = settled();
+    s.m_massTick = 1.0f;
+    EXPECT_EQ(settled(), size);
 }
 
 TEST_F(BarDisplayTest, TheTotalPressureShowsOnTheUpperPaneAndTogglesOnAsk)

@@ -8,6 +8,7 @@
 #include "displays/LeakGraphPainters.h"
 #include "doc/KelDoc.h"
 #include "model/LeakData.h"
+#include "model/Units.h"
 #include "res/resource.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
@@ -479,6 +480,29 @@ TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
     EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_rightAxis), 0);
 }
 
+// The readings come in the unit in force (the scan converts them): on a log axis, Auto Scale rounds
+// them to whole decades of that unit as they are, in mbar as in Torr.
+TEST_F(LeakDisplayTest, AutoScaleOnALogAxisRoundsTheReadingsInTheUnitInForce)
+{
+    for (float factor : {1.0f, 1.3332f})
+    {
+        SCOPED_TRACE(factor);
+        ASSERT_NE(Leak().m_pUnits, nullptr);
+        Leak().m_pUnits->m_fUnitFactor = factor;
+        CLeakDisplay* d = NewDisplay();
+        ASSERT_EQ(d->SetLogScale(1), 1);
+        for (int i = 0; i < 10; ++i)
+        {
+            d->m_nSampleCounter = i;
+            LeakPointRecord r{static_cast<float>(i), i % 2 ? 3e-7f : 8e-7f};
+            d->UpdateData(&r, 0);
+        }
+        ASSERT_EQ(d->AutoScale(), 1);
+        EXPECT_FLOAT_EQ(Leak().m_fScaleTop, 1e-6f * 1.05f * 10.0f);
+        EXPECT_FLOAT_EQ(Leak().m_fScaleBottom, 1e-7f * 0.98f * 0.1f);
+    }
+}
+
 // The level bar beside the trend reads on the trend's scale, its ticks on its own side, whichever
 // command last set the values shown.
 TEST_F(LeakDisplayTest, TheLevelBarReadsOnTheTrendsScaleWhicheverCommandSetIt)
@@ -576,10 +600,10 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     EXPECT_EQ(back->Settings(), loaded->GetLeakData());
     EXPECT_EQ(loaded->GetModeWords().mode, kModeLeakTest);
     ASSERT_EQ(back->GetValueCount(), 100);
-    // The newest 100 readings; a continuous run's times are counted by the time per reading.
+    // The newest 100 readings, each at the time it was taken, a continuous run's too.
     EXPECT_FLOAT_EQ(back->GetValueAt(0), Value(50));
     EXPECT_FLOAT_EQ(back->GetValueAt(99), Value(149));
-    EXPECT_FLOAT_EQ(back->GetSecondValueAt(7), 7.0f);
+    EXPECT_FLOAT_EQ(back->GetSecondValueAt(7), 57.0f);
     const auto second = dir / "second.kel";
     ASSERT_TRUE(loaded->OnSaveDocument(second.c_str()));
     // Shown in a view, the run is drawn again.
@@ -624,6 +648,27 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
         WriteBytes(path, damaged);
         SCOPED_TRACE(bad);
         ExpectRefused(path);
+    }
+    // Times out of order, not a number or beyond what the run's tick count measures are no record of
+    // the run: they are counted by the time per reading.
+    const struct
+    {
+        int index;
+        float time;
+    } wrongTimes[] = {{3, 1e6f}, {3, std::nanf("")}, {99, 1e30f}, {0, -5.0f}};
+    for (const auto& c : wrongTimes)
+    {
+        SCOPED_TRACE(c.time);
+        auto damaged = bytes;
+        std::memcpy(&damaged[count + 4 + 100 * 4 + c.index * 4], &c.time, 4);
+        const auto path = dir / "unordered.kel";
+        WriteBytes(path, damaged);
+        CKelDoc* counted = OpenCopy(path);
+        ASSERT_NE(counted, nullptr);
+        auto* d2 = dynamic_cast<CLeakDisplay*>(counted->GetCurrentDisplay());
+        ASSERT_NE(d2, nullptr);
+        EXPECT_FLOAT_EQ(d2->GetSecondValueAt(7), 7.0f * LeakLayout::TimePerReading(*counted->GetLeakData()));
+        CloseDocument(counted);
     }
 }
 

@@ -130,8 +130,7 @@ TEST_F(PanelTest, TenChannelCellsInTwoRowsOfFive)
     EXPECT_EQ(Text(d, 2, d->Objects().m_titleCells[2]), "Water");
     EXPECT_EQ(Text(d, 2, d->Objects().m_valueCells[2]), "0.0E 00");
     EXPECT_EQ(Text(d, 3, d->Objects().m_valueCells[3]), "OFF");
-    // Centred in its cell: no blanks push the word aside.
-    EXPECT_EQ(Text(d, 9, d->Objects().m_titleCells[9]), "Disabled");
+    EXPECT_EQ(Text(d, 9, d->Objects().m_titleCells[9]), "     Disabled");
     EXPECT_EQ(d->ChannelOf(nullptr), -1);
     KeepPage(d, "panel_built");
 }
@@ -301,6 +300,37 @@ TEST_F(PanelTest, TheValueFontShrinksToItsCellAndStopsAtTheLeastSize)
     EXPECT_LE(normal, CPanelDisplay::kValuePoints);
     for (int i = 1; i < CPanelDisplay::kChannels; ++i)
         EXPECT_EQ(points(i), normal) << i;
+
+    // Shrunk, the size is the largest at which "0.0E 00" takes less than 0.85 of the cell's width.
+    const auto width = [&](int size)
+    {
+        GrDesc* graph = d->Objects().m_graphs[0];
+        const uint16_t cell = d->Objects().m_valueCells[0];
+        const int weight = WGGetFontWeight(graph, cell);
+        const int flags = (weight >= FW_BOLD ? 1 : 0) | (WGGetFontItal(graph, cell) ? 2 : 0) |
+                          (WGGetFontUnder(graph, cell) ? 4 : 0);
+        HWND window = WGGetGraphWindow(graph);
+        HDC dc = ::GetDC(window);
+        WGSetTextByName(0, WGGetFontName(graph, cell), size, flags);
+        float w = 0.0f, h = 0.0f;
+        WGGetTextSizeNorm(graph, dc, TRUE, "0.0E 00", 0, &w, &h);
+        ::ReleaseDC(window, dc);
+        return w;
+    };
+    int shrunk = 0;
+    for (int viewWidth : {700, 560, 450})
+    {
+        SCOPED_TRACE(viewWidth);
+        m_view->MoveWindow(0, 0, viewWidth, 300);
+        ASSERT_TRUE(d->Rebuild());
+        const int size = points(0);
+        if (size >= CPanelDisplay::kValuePoints || size <= CPanelDisplay::kLeastValuePoints)
+            continue;
+        ++shrunk;
+        EXPECT_LT(width(size), 0.85f);
+        EXPECT_GE(width(size + 1), 0.85f);
+    }
+    EXPECT_GT(shrunk, 0);
 
     // Built again over the open page: the old page and its sets are given back first.
     const int sets = d->Objects().m_dataSets[0];

@@ -231,6 +231,32 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
         });
     ASSERT_GT(a.size(), 120u * 4 * 4);
 
+    // Stored times out of order, not a number or beyond what a run's tick count measures are damaged:
+    // the samples come back at the sample interval.
+    const size_t times = RecordOf(a, "CPvsTDisplay") + 2 + 4 + 3 * 120 * 4;
+    ASSERT_LE(times + 120 * 4, a.size());
+    const struct
+    {
+        size_t index;
+        float time;
+    } wrongTimes[] = {{50, 10.0f}, {50, std::nanf("")}, {119, 1e30f}, {0, -5.0f}};
+    for (const auto& c : wrongTimes)
+    {
+        SCOPED_TRACE(c.time);
+        auto damaged = a;
+        std::memcpy(&damaged[times + 4 * c.index], &c.time, 4);
+        const auto file = dir / "times.kel";
+        WriteBytes(file, damaged);
+        CKelDoc* copy = OpenCopy(file);
+        ASSERT_NE(copy, nullptr);
+        auto* back = dynamic_cast<CPvsTDisplay*>(copy->GetCurrentDisplay());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->XValues().size(), 120u);
+        for (size_t i = 0; i < 120; ++i)
+            EXPECT_FLOAT_EQ(back->XValues()[i], static_cast<float>(i) * t.m_currentPeriod) << i;
+        CloseDocument(copy);
+    }
+
     // A stored count beyond the history is refused.
     auto damaged = a;
     const size_t count = RecordOf(damaged, "CPvsTDisplay") + 2;
@@ -263,7 +289,18 @@ TEST_F(PvsTTest, ASaveThatCannotStoreTheSamplesIsReportedAsFailed)
 TEST_F(PvsTTest, TheWindowColourIsChosenAndKeptInTheTable)
 {
     CTable& t = ThreeChannels();
+    t.m_colorB1 = static_cast<int32_t>(RGB(90, 140, 100));
     CPvsTDisplay* d = NewDisplay();
+    // The page's two lamps are made in the window colour.
+    const auto lampFaces = [&]
+    {
+        std::vector<COLORREF> faces;
+        for (int object = 1; object < 200; ++object)
+            if (WGGetObjectType(d->GetGraph(), object) == 111)
+                faces.push_back(WRGetButtonColor(d->GetGraph(), static_cast<WORD>(object), 0));
+        return faces;
+    };
+    EXPECT_EQ(lampFaces(), std::vector<COLORREF>(2, RGB(90, 140, 100)));
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect("").ReplyColor(RGB(10, 20, 30));

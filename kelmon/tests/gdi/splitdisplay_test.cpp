@@ -274,7 +274,7 @@ TEST_F(SplitTest, OperationsGoToThePanesTheirRuleNames)
              return d.ReadData(point, 2);
          },
          {},
-         0},
+         1},
         {"a rebuild: each pane rebuilt plainly, then the upper redrawn",
          kAnalog,
          1,
