@@ -275,12 +275,15 @@ void CDocHeadCommands::OnCemSettings()
     CTable* table = m_roles.Layout().PaneTable();
     if (table != nullptr)
         table->m_bCommonCem = Head()->GetHighVoltageState() ? 1 : 0;
-    // A table below an analog or histogram pane shows the CEM state in its channels.
+    // A table below an analog or histogram pane shows the CEM state in its channels: that pane is
+    // built again, the spectrum above keeps what it shows.
     const ShownKinds shown = KindsShown(m_shown);
     const KindRow* upper = KindTable::PaneRow(shown, 0);
     const KindRow* lower = KindTable::PaneRow(shown, 1);
-    if (lower != nullptr && lower->Offers(kOfferDetectorState) && upper != nullptr && upper->Offers(kOfferSpectrum))
-        m_shown.GetCurrentDisplay()->Rebuild();
+    if (lower != nullptr && lower->Offers(kOfferDetectorState) && upper != nullptr &&
+        upper->Offers(kOfferSpectrum))
+        if (CDisplay* bottom = m_shown.GetCurrentDisplay()->GetPane(1))
+            bottom->Rebuild();
     m_roles.Layout().RefreshTableEditor(table);
 }
 

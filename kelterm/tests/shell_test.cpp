@@ -760,6 +760,22 @@ TEST_F(KeltermFrameTest, InfoAndAboutBoxesOpenFromTheToolbarCommands)
     frame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
 }
 
+TEST_F(KeltermFrameTest, TheToolbarCommandsTellTheirNamesOnTheStatusBar)
+{
+    const struct
+    {
+        UINT command;
+        const char* shown;
+    } cases[] = {{ID_INFO, "Info"}, {ID_CLEAR_TERMINAL, "Clear terminal "}};
+    for (const auto& c : cases)
+    {
+        frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(c.command, 0), 0);
+        char text[128] = "";
+        ::GetWindowText(::GetDlgItem(frame->GetSafeHwnd(), AFX_IDW_STATUS_BAR), text, sizeof text);
+        EXPECT_STREQ(text, c.shown) << c.command;
+    }
+}
+
 TEST_F(KeltermFrameTest, Screenshot)
 {
     Select(0);

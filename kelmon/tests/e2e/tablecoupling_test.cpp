@@ -5,6 +5,9 @@
 // after Head > CEM settings. In the table and P-vs-T modes, and with the two table panes together,
 // Head > CEM leaves each channel the detector it was given.
 #include "KelmonE2eTest.h"
+#include "displays/AnalogDisplay.h"
+#include "displays/SplitDisplay.h"
+#include "model/AnalogData.h"
 #include "model/Table.h"
 #include "scanui/ChannelParameterDlg.h"
 #include "scans/SplitScan.h"
@@ -259,6 +262,37 @@ TEST_F(TableCouplingTest, HeadCemSettingsShowTheCemStateInTheOpenChannelDialog)
         after.back() = true; // the all-channels check; the rows keep their own
         EXPECT_EQ(CemChecks(dlg), after);
     }
+}
+
+TEST_F(TableCouplingTest, HeadCemSettingsBuildsTheTablePaneAgainAndLeavesTheSpectrumShown)
+{
+    constexpr UINT kCemDialog = 214;
+    StartOnSoft0();
+    Go(kTableLayouts[2]); // analog over table
+    auto* split = dynamic_cast<CSplitDisplay*>(doc->GetCurrentDisplay());
+    ASSERT_NE(split, nullptr);
+    auto* spectrum = static_cast<CAnalogData*>(doc->GetModes().GetSplitSettings(0));
+    spectrum->m_scanMode = SCAN_MODE_CONTINUOUS;
+    spectrum->m_startMass = 1;
+    spectrum->m_stopMass = 20;
+    spectrum->m_pointCount = spectrum->ExpectedPointCount();
+    split->Rebuild();
+    auto* top = dynamic_cast<CAnalogDisplay*>(split->GetPane(0));
+    ASSERT_NE(top, nullptr);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return top->GetPointsReceived() >= spectrum->m_pointCount / 2; },
+                                  kel::e2e::kHangMs));
+    Click(ID_SCAN_STOPATEND);
+    ASSERT_TRUE(Stopped(doc));
+    ASSERT_EQ(top->GetPointsReceived(), spectrum->m_pointCount);
+
+    prompts.emplace();
+    prompts->Expect(kCemDialog).Drive([](DialogDriver& d) { d.Click(IDCANCEL); });
+    Click(ID_HEAD_CEM_SETTINGS, 200);
+    EXPECT_TRUE(top->HasData());
+    EXPECT_EQ(top->GetPointsReceived(), spectrum->m_pointCount);
+    EXPECT_NE(split->GetPane(1)->GetPage(), nullptr);
+    doc->SetModifiedFlag(FALSE); // the sweep's settings are the test's
 }
 
 } // namespace
