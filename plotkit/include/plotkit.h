@@ -77,6 +77,7 @@ enum
 // The top control block: owned by the host, shared with the real-time library.
 struct TopDesc
 {
+    HWND pageOwner; // owns the library's dialogs, as the print options; set by the host
     INT initialised;
     HGLOBAL pages[PK_MAX_PAGES + 1];     // by page number 1-60 (entry 0 unused)
     void* dataSets[PK_MAX_DATASETS + 1]; // by data-set number 1-1799 (entry 0 unused)
