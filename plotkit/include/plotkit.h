@@ -77,7 +77,6 @@ enum
 // The top control block: owned by the host, shared with the real-time library.
 struct TopDesc
 {
-    HWND pageOwner; // owns the library's dialogs, as the print options; set by the host
     INT initialised;
     HGLOBAL pages[PK_MAX_PAGES + 1];     // by page number 1-60 (entry 0 unused)
     void* dataSets[PK_MAX_DATASETS + 1]; // by data-set number 1-1799 (entry 0 unused)
@@ -102,6 +101,7 @@ struct TopDesc
     float printTopOffset;
     BYTE realType;
     void* realTimeBlock; // the real-time library's; plotkit never reads it
+    HWND pageOwner;      // owns the library's dialogs, as the print options; set by the host
 };
 
 // Device descriptor: screen and printer metrics, the host's last mouse position.
