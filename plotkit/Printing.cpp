@@ -631,7 +631,8 @@ int WINAPI WGPrintOptionsDlg()
     if (optionsOpen)
         return 2;
     optionsOpen = true;
-    const INT_PTR result = DialogBoxParam(Module(), "PRINTERPARAM", Lib().formPage, PrintParamDlgProc, 0);
+    const INT_PTR result =
+        DialogBoxParam(Module(), "PRINTERPARAM", Lib().top->pageOwner, PrintParamDlgProc, 0);
     optionsOpen = false;
     return result == 1 ? 1 : 0;
 }

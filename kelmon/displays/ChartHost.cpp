@@ -233,6 +233,7 @@ PgDesc* ChartHostInit(const char* name, HWND parent, HINSTANCE instance, const c
             return nullptr;
         }
         g_device = GetDevDesc();
+        g_top.pageOwner = parent != NULL ? parent : GetActiveWindow();
         g_top.hostInstance = instance;
         g_top.realType = PK_REAL_TYPE;
         if (InitTop(&g_top, ChartPageWndProc, ChartGraphWndProc, kGraphClassStyle) == 0)
@@ -243,7 +244,6 @@ PgDesc* ChartHostInit(const char* name, HWND parent, HINSTANCE instance, const c
         // Trendkit binds itself to a started block.
         InitRTDll(&g_top);
     }
-    (void)parent;
     return InitPage(name, parent, caption, menu, background, kind, style, placement, x, y, width, height,
                     builder);
 }

@@ -101,6 +101,7 @@ struct TopDesc
     float printTopOffset;
     BYTE realType;
     void* realTimeBlock; // the real-time library's; plotkit never reads it
+    HWND pageOwner;      // owns the library's dialogs, as the print options; set by the host
 };
 
 // Device descriptor: screen and printer metrics, the host's last mouse position.

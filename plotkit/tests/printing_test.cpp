@@ -475,5 +475,32 @@ TEST_F(PrintingTest, TheDialogShowsTheLargestOffsetsWhole)
     EXPECT_EQ(WGPrintOptionsDlg(), 0);
 }
 
+TEST_F(PrintingTest, TheOptionsDialogIsOwnedByTheHostsWindowWhileItLives)
+{
+    PgDesc* owner = MakePage("Owner");
+    ASSERT_NE(owner, nullptr);
+    auto ownerOfDialog = []
+    {
+        HWND found = reinterpret_cast<HWND>(-1);
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("", kel::PromptKind::Dialog)
+            .Drive(
+                [&](kel::testkit::DialogDriver& d)
+                {
+                    found = GetWindow(d.Dialog(), GW_OWNER);
+                    d.Click(IDCANCEL);
+                });
+        EXPECT_EQ(WGPrintOptionsDlg(), 0);
+        return found;
+    };
+    top.pageOwner = owner->window;
+    EXPECT_EQ(ownerOfDialog(), owner->window);
+    // A closed owner leaves the dialog without one rather than failing it (the first view may close).
+    HWND closed = owner->window;
+    WGClosePage(owner);
+    ASSERT_FALSE(IsWindow(closed));
+    EXPECT_EQ(ownerOfDialog(), HWND(NULL));
+}
+
 } // namespace
 } // namespace plotkit::test

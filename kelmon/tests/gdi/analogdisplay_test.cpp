@@ -133,6 +133,23 @@ TEST_F(ChartTest, APageBuiltThroughTheHostRunsItsBuilderAndPainterOnceBeforeItRe
     EXPECT_EQ(WGGetObjectType(builder.Graph(), painter.text), PK_TYPE_TEXT);
     EXPECT_EQ(WGGetGraphBackgnd(builder.Graph()), RGB(200, 200, 200));
 
+    // The window the first page was made for owns the library's dialogs (through its frame, as a
+    // dialog is owned by a top-level window).
+    {
+        HWND owner = NULL;
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect("", kel::PromptKind::Dialog)
+            .Drive(
+                [&](kel::testkit::DialogDriver& d)
+                {
+                    owner = GetWindow(d.Dialog(), GW_OWNER);
+                    d.Click(IDCANCEL);
+                });
+        EXPECT_EQ(WGPrintOptionsDlg(), 0);
+        ASSERT_NE(owner, HWND(NULL));
+        EXPECT_EQ(owner, GetAncestor(m_view->GetSafeHwnd(), GA_ROOT));
+    }
+
     // Later paints only draw.
     InvalidateRect(page->window, nullptr, TRUE);
     UpdateWindow(page->window);
