@@ -32,6 +32,19 @@ bool ParseNumber(const CString& reply, double& value)
     return end != begin;
 }
 
+// A reply that is one number and nothing else (blanks around it aside).
+bool ParseWholeNumber(const CString& reply, double& value)
+{
+    const char* begin = reply;
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value))
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == 0;
+}
+
 int ProfileInt(LPCTSTR section, LPCTSTR entry, int def)
 {
     return IHeadSettings::Current().GetInt(section, entry, def);
@@ -201,6 +214,11 @@ CComm* CHead::GetComm()
     return Line();
 }
 
+BOOL CHead::IsLineGone()
+{
+    return !m_pComm || IsLineLost() ? 1 : 0;
+}
+
 BOOL CHead::IsLineLost()
 {
     return (m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()) ? 1 : 0;
@@ -271,9 +289,35 @@ BOOL CHead::SendCommand(LPCTSTR text)
             m_nStatusOwed = 0;
             break;
         }
+        double value = 0;
+        if (!ParseWholeNumber(status, value))
+        {
+            // Something else came first: the statuses come later, and the line resynchronises.
+            MarkOutOfStep();
+            break;
+        }
         --m_nStatusOwed;
     }
     return comm->Send(text);
+}
+
+void CHead::MarkOutOfStep()
+{
+    // The statuses owed may come among what the resynchronising drops.
+    m_nStatusOwed = 0;
+    if (CComm* comm = OpenLine())
+        comm->Abandon();
+}
+
+BOOL CHead::ReadNumber(CString& reply, double& value)
+{
+    if (ParseWholeNumber(reply, value))
+        return 1;
+    // Not what was asked for (a line the head sent unasked, the rest of a reply given up on):
+    // never taken for the answer, and what the head sends next cannot be trusted either.
+    MarkOutOfStep();
+    value = 0;
+    return 0;
 }
 
 BOOL CHead::SendWithStatus(LPCTSTR text)
@@ -286,6 +330,10 @@ BOOL CHead::SendWithStatus(LPCTSTR text)
 
 void CHead::PurgeLine(CComm& comm)
 {
+    // A status still owed may come after the purge, however late: it must not answer the next
+    // question.
+    if (m_nStatusOwed > 0)
+        comm.Abandon();
     comm.Purge();
     m_nStatusOwed = 0;
 }
@@ -351,27 +399,45 @@ BOOL CHead::ReadIntReply(int& value)
     }
     if (m_nStatusOwed > 0)
         --m_nStatusOwed;
+    double number = 0;
+    if (!ReadNumber(reply, number))
+        return 0;
     value = std::atoi(reply);
     return 1;
+}
+
+BOOL CHead::QueryNumber(LPCTSTR command, double& value)
+{
+    value = 0;
+    // A reply that is no number is refused; the question is asked once more, on a line in step.
+    for (int i = 0; i < 2; ++i)
+    {
+        CString reply;
+        if (!Query(command, reply))
+            return 0;
+        if (ReadNumber(reply, value))
+            return 1;
+    }
+    return 0;
 }
 
 BOOL CHead::QueryInt(LPCTSTR command, int& value)
 {
     value = 0;
-    CString reply;
-    if (!Query(command, reply))
+    double number = 0;
+    if (!QueryNumber(command, number))
         return 0;
-    value = std::atoi(reply);
+    value = SaturateToInt(int64_t(std::clamp(std::trunc(number), -9.2e18, 9.2e18)));
     return 1;
 }
 
 BOOL CHead::QueryFloat(LPCTSTR command, float& value)
 {
     value = 0.0f;
-    CString reply;
-    if (!Query(command, reply))
+    double number = 0;
+    if (!QueryNumber(command, number))
         return 0;
-    value = float(std::atof(reply));
+    value = float(number);
     return 1;
 }
 
@@ -391,6 +457,8 @@ BOOL CHead::SetVerifiedInt(LPCTSTR letters, int value, bool defaultForm)
         double echo = 0;
         if (ParseNumber(reply, echo) && std::atoi(reply) == value)
             return 1;
+        // Another setting's echo, or a line the head sent unasked: what comes next is behind.
+        MarkOutOfStep();
         if (!Ask().AskRetry(kTextConfirmFailed))
             return 0;
     }
@@ -574,7 +642,8 @@ BOOL CHead::RefreshCemState(int& present)
         return 0;
     SendCommand("MO?");
     CString reply;
-    if (!ReadReply(reply, kReplyTimeoutMs))
+    double number = 0;
+    if (!ReadReply(reply, kReplyTimeoutMs) || !ReadNumber(reply, number))
         return 0;
     if (std::atoi(reply) != 1)
     {
