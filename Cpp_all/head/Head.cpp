@@ -311,7 +311,17 @@ void CHead::MarkOutOfStep()
 
 BOOL CHead::ReadNumber(CString& reply, double& value)
 {
-    if (ParseWholeNumber(reply, value))
+    // The simulated head has no open line: its replies are its own, an empty one reading as 0.
+    const CComm* comm = OpenLine();
+    if (!comm || !comm->GetStream())
+    {
+        value = std::atof(reply);
+        return 1;
+    }
+    // Bytes behind the reply answer nothing asked: which of the lines answers the question
+    // cannot be told.
+    const bool stray = !m_bPointsPending && m_nStatusOwed == 0 && GetBytesWaiting() > 0;
+    if (!stray && ParseWholeNumber(reply, value))
         return 1;
     // Not what was asked for (a line the head sent unasked, the rest of a reply given up on):
     // never taken for the answer, and what the head sends next cannot be trusted either.

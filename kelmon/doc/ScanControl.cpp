@@ -444,7 +444,8 @@ int CScanControl::RunScanStep()
     // A head that went off line mid-run still gets the step: the scan finds the head gone and ends
     // its run there, instead of staying marked as running with nothing left to step it.
     CHead* head = m_records.GetHead();
-    if (head != nullptr && m_shown.GetCurrentScan() && (head->IsOnline() || m_shown.GetCurrentScan()->IsRunning()))
+    if (head != nullptr && m_shown.GetCurrentScan() &&
+        (head->IsOnline() || m_shown.GetCurrentScan()->IsRunning()))
     {
         {
             std::lock_guard lock(m_startLock);

@@ -187,7 +187,8 @@ TEST_F(HeadCommandTest, RepliesAreScaledAndKept)
     ASSERT_TRUE(head.QueryMultiplierVoltage(n));
     EXPECT_EQ(head.m_nCemVoltage, 1850);
 
-    ASSERT_TRUE(head.QueryNoiseFloor(n));
+    // A reply longer than any value needs is no value: refused, and the line comes back in step.
+    EXPECT_FALSE(head.QueryNoiseFloor(n));
     Sync();
 
     emu.SetTotalPressureWord(-5);
@@ -337,17 +338,20 @@ TEST_F(HeadCommandTest, VerifiedSettersCompareTheEcho)
 {
     ConnectHead();
     const EchoCase cases[] = {
-        // A wrong echo asks; Retry sends again and the right echo then passes.
-        {"int retry", "MI", "7", [](CHead& h) { return h.SetInitialMass(5); }, IDRETRY, 1, 4},
+        // A wrong echo asks; Retry sends again, on a line resynchronised first (the wrong echo may
+        // be a line the head sent unasked, the right one still to come), and the right echo then
+        // passes.
+        {"int retry", "MI", "7", [](CHead& h) { return h.SetInitialMass(5); }, IDRETRY, 1, 5},
         {"int cancel", "NF", "2", [](CHead& h) { return h.SetNoiseFloor(3); }, IDCANCEL, 0, 2},
-        // The echo is read as a number: leading characters alone do not confirm it.
-        {"RS 128.5 for 128.00", "RS", "128.5", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 2},
+        // The echo is read as a number: leading characters alone do not confirm it. (The line
+        // resynchronises first after the wrong echo before.)
+        {"RS 128.5 for 128.00", "RS", "128.5", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 3},
         {"RS 128 for 128.00", "RS", "128", [](CHead& h) { return h.SetRS(1.0f); }, 0, 1, 2},
         {"ST 12.54 for 12.5000", "ST", "12.54", [](CHead& h) { return h.SetST(0.0125f); }, IDCANCEL, 0, 2},
         {"MG 2.0001 for 2.0000", "MG", "2.0001", [](CHead& h) { return h.SetMultiplierGain(2000.0f); },
          IDCANCEL, 0, 2},
         {"MV garbage", "MV", "x1200", [](CHead& h) { return h.SetMultiplierVoltage(1200); }, IDCANCEL, 0, 2},
-        {"SP off by 0.01", "SP", "100.01", [](CHead& h) { return h.SetSP(0.1f); }, IDCANCEL, 0, 2},
+        {"SP off by 0.01", "SP", "100.01", [](CHead& h) { return h.SetSP(0.1f); }, IDCANCEL, 0, 3},
         // The default form is taken whatever the head echoes.
         {"default form", "MI", "99", [](CHead& h) { return h.SetInitialMass(32767); }, 0, 1, 2},
     };
