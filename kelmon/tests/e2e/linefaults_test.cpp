@@ -30,12 +30,16 @@
 #include "tests/TextLogRows.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -750,6 +754,167 @@ std::string LostName(const ::testing::TestParamInfo<ModeRequest>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, PointsLost, ::testing::ValuesIn(kLostRequests), LostName);
+
+// ---- Replies that answer something else, and Stop Now while a reply is awaited ---------------------
+
+// The message boxes shown so far.
+long Boxes(kel::testkit::ScriptedPrompts& prompts)
+{
+    const std::vector<kel::PromptRequest> shown = prompts.Prompts();
+    return std::count_if(shown.begin(), shown.end(),
+                         [](const kel::PromptRequest& p) { return p.kind == kel::PromptKind::MessageBox; });
+}
+
+// A trend triggered every second, one sample's status question answered late: the question waits
+// on the window's thread while the next trigger comes and the trend's worker runs. The trend goes
+// on with the head it has.
+TEST_F(LineFaultTest, ATriggeredTrendWhoseStatusReplyIsLateGoesOnWithItsHead)
+{
+    StartIn(kModes[4]);
+    if (HasFatalFailure())
+        return;
+    m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
+    m_doc->GetTable()->m_triggerPeriod = 1.0f;
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); },
+                                  kel::e2e::kHangMs));
+    const auto askedFl = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string("FL?"));
+    };
+    const auto before = askedFl();
+    Head().Delay("FL?", 1500);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return askedFl() > before; }, kel::e2e::kHangMs));
+    const int logged = Logged();
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= logged + 3; }, kel::e2e::kHangMs))
+        << "the trend goes on";
+    EXPECT_TRUE(m_doc->GetScanControl().IsRepeating());
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !m_doc->GetScanControl().IsRepeating(); }, kel::e2e::kHangMs));
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_TRUE(m_doc->GetHead()->IsOnline());
+    EXPECT_EQ(m_entry->GetConnected(), 1) << "the head stays bound";
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+    EXPECT_EQ(Boxes(*prompts), 0);
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+// A line the head sends unasked during a table run: the echo of a reading's noise floor is not
+// confirmed (the user retries), and no value read behind the stray line reaches the log.
+TEST_F(LineFaultTest, AnUnaskedLineDuringATableRunNeverReachesItsLog)
+{
+    StartIn(kModes[2]);
+    if (HasFatalFailure())
+        return;
+    auto& confirm = prompts->Expect("Failed to confirm new parameter setting").Reply(IDRETRY);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    Head().Garble("NF?", "0\r7\r");
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return confirm.Calls() == 1; }, kel::e2e::kHangMs));
+    const int logged = LoggedWhileRunning();
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return LoggedWhileRunning() >= logged + 3; }, kel::e2e::kHangMs))
+        << "the run goes on";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+    ExpectLogOnDisk(Scan());
+    EXPECT_EQ(confirm.Calls(), 1);
+}
+
+// The line goes while a start waits on a reply that is late: the window lets the head go without
+// waiting for that reply's time-out, on a clock that moves only as the test moves it.
+TEST_F(LineFaultTest, PulledWhileAStartWaitsOnALateReplyLetsTheHeadGoAtOnce)
+{
+    kel::testkit::FakeClock clock(3000000);
+    StartIn(kModes[2]);
+    if (HasFatalFailure())
+        return;
+    auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
+    const auto askedFl = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string("FL?"));
+    };
+    const auto before = askedFl();
+    Head().Delay("FL?", 3600000);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return askedFl() > before; }, kel::e2e::kHangMs));
+    // Should the window wait on the reply, time is moved on well past its time-out after a while,
+    // so the test ends.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock guard(lock);
+            if (!changed.wait_for(guard, std::chrono::seconds(60), [&] { return done; }))
+                clock.Advance(60000);
+        });
+    const uint64_t pulled = clock.Now();
+    Head().Unplug();
+    // The window's timers run as time moves, in small steps, never as far as the reply's time-out.
+    const bool released = UiTest::PumpUntil(
+        [&]
+        {
+            if (clock.Now() - pulled < 5000)
+                clock.Advance(5);
+            return lineGone.Calls() == 1 && m_entry->GetConnected() == 0;
+        },
+        kel::e2e::kHangMs);
+    const uint64_t took = clock.Now() - pulled;
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_TRUE(released);
+    EXPECT_LT(took, 5000u) << "the window waited on the reply";
+    ASSERT_TRUE(Stopped(m_doc));
+}
+
+// Stop Now while a reading is held back ends the run at once: Start comes back before the wait for
+// the reading could have ended, and nothing is said about the reading afterwards.
+class StopNowWhileHeld : public LineFaultTest, public ::testing::WithParamInterface<ModeRequest>
+{
+};
+
+TEST_P(StopNowWhileHeld, EndsTheRunAtOnceAndSaysNothingAboutTheReading)
+{
+    const ModeRequest& reading = GetParam();
+    if (std::string(reading.command).starts_with("MR"))
+        Head().SetPointTiming(false);
+    StartIn(*reading.mode);
+    if (HasFatalFailure())
+        return;
+    auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDCANCEL).AnyTimes();
+    auto& pressure = prompts->Expect("Pressure query").Reply(IDCANCEL).AnyTimes();
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    const auto asked = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string(reading.command));
+    };
+    const auto before = asked();
+    Head().Delay(reading.command, 3600000);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Update(ID_SCAN_START).enabled == 1; }, kel::e2e::kHangMs));
+    EXPECT_FALSE(Scan()->IsRunning());
+    EXPECT_EQ(timeout.Calls(), 0);
+    EXPECT_EQ(pressure.Calls(), 0);
+    EXPECT_EQ(Boxes(*prompts), 0) << "no box";
+    EXPECT_EQ(m_entry->GetConnected(), 1) << "the head stays bound";
+    // The reading comes after all; the next run takes none of it for its own.
+    Head().ClearFaults();
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, StopNowWhileHeld, ::testing::ValuesIn(kHeldReadings), LostName);
 
 // ---- The filament found off by the sweep ---------------------------------------------------------
 
