@@ -254,7 +254,9 @@ BOOL CHead::AskRetryOrGiveUp(LPCTSTR text)
 {
     if (Line() && Ask().AskRetry(text))
         return 1;
-    m_bNoResponse = 1;
+    // A wait stopped (Interrupt) is no head that stopped answering: later questions are asked.
+    if (!m_bInterrupted)
+        m_bNoResponse = 1;
     m_bAbort = 1;
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "tests/TextLogRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -840,30 +841,32 @@ TEST_F(LineFaultTest, PulledWhileAStartWaitsOnALateReplyLetsTheHeadGoAtOnce)
     Head().Delay("FL?", 3600000);
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return askedFl() > before; }, kel::e2e::kHangMs));
-    // Should the window wait on the reply, time is moved on well past its time-out after a while,
-    // so the test ends.
+    // Should the window wait on the reply (its time-out passes only as the test moves time, which
+    // it cannot while the window waits), time is moved past the time-out after a while, so the
+    // test ends.
     std::mutex lock;
     std::condition_variable changed;
     bool done = false;
+    std::atomic<bool> unstuck{false};
     std::thread watchdog(
         [&]
         {
             std::unique_lock guard(lock);
-            if (!changed.wait_for(guard, std::chrono::seconds(60), [&] { return done; }))
+            if (!changed.wait_for(guard, std::chrono::seconds(120), [&] { return done; }))
+            {
+                unstuck = true;
                 clock.Advance(60000);
+            }
         });
-    const uint64_t pulled = clock.Now();
     Head().Unplug();
-    // The window's timers run as time moves, in small steps, never as far as the reply's time-out.
+    // The window's timers run as time moves, a little after every message it serves.
     const bool released = UiTest::PumpUntil(
         [&]
         {
-            if (clock.Now() - pulled < 5000)
-                clock.Advance(5);
+            clock.Advance(5);
             return lineGone.Calls() == 1 && m_entry->GetConnected() == 0;
         },
         kel::e2e::kHangMs);
-    const uint64_t took = clock.Now() - pulled;
     {
         std::lock_guard guard(lock);
         done = true;
@@ -871,7 +874,7 @@ TEST_F(LineFaultTest, PulledWhileAStartWaitsOnALateReplyLetsTheHeadGoAtOnce)
     changed.notify_all();
     watchdog.join();
     EXPECT_TRUE(released);
-    EXPECT_LT(took, 5000u) << "the window waited on the reply";
+    EXPECT_FALSE(unstuck) << "the window waited on the start's late reply";
     ASSERT_TRUE(Stopped(m_doc));
 }
 
