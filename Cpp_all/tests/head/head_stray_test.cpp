@@ -114,13 +114,17 @@ std::string StrayName(const ::testing::TestParamInfo<StrayReply>& info)
 
 INSTANTIATE_TEST_SUITE_P(Replies, StrayReplyTest, ::testing::ValuesIn(kStrayReplies), StrayName);
 
-TEST_F(HeadTest, AStatusByteThatIsNoNumberIsAskedAgainAndNoErrorIsTakenFromIt)
+// A status byte that is no number is not read as "no error": the head is asked again and the error
+// it reports is shown.
+TEST_F(HeadTest, AStatusByteThatIsNoNumberIsAskedAgainAndTheErrorItHidIsShown)
 {
     ConnectHead();
+    emu.SetErrorStatus("EF?", 0x01);
     emu.Garble("ER?", "ABC\r");
+    auto& open = prompts.Expect("Open filament").Reply(IDIGNORE);
     EXPECT_TRUE(head.CheckErrors());
-    EXPECT_FALSE(head.GetAbortFlag());
-    EXPECT_TRUE(prompts.Prompts().empty());
+    EXPECT_EQ(open.Calls(), 1);
+    EXPECT_TRUE(head.GetFilamentErrorFlag());
 }
 
 // An unasked line before a verified setter's echo: the setter is not confirmed, and its Retry
