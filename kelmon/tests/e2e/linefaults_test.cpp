@@ -766,6 +766,62 @@ long Boxes(kel::testkit::ScriptedPrompts& prompts)
                          [](const kel::PromptRequest& p) { return p.kind == kel::PromptKind::MessageBox; });
 }
 
+// A Head menu command whose completion status comes late, its wait box closed by the user at once,
+// then the ionizer dialog: the dialog shows the head's settings and its OK writes them back as they
+// were, the filament staying on.
+struct LateStatusCommand
+{
+    const char* name;
+    UINT command;
+    const char* delayed;  // the command whose status comes late, as the emulator matches it
+    const char* filament; // the filament before the command
+};
+
+const LateStatusCommand kLateStatusCommands[] = {
+    {"FilamentOn", ID_HEAD_FILAMENT, "FL1.00", "0.00"},
+    {"Calibrate", ID_HEAD_CALIBRATE, "CL", "1.00"},
+};
+
+class StatusOwedToAClosedBox : public LineFaultTest, public ::testing::WithParamInterface<LateStatusCommand>
+{
+};
+
+TEST_P(StatusOwedToAClosedBox, TheIonizerDialogAfterItReadsItsOwnReplies)
+{
+    const LateStatusCommand& c = GetParam();
+    Head().SetSetting("FL", c.filament);
+    Head().SetSetting("VF", "90");
+    Head().SetSetting("EE", "70");
+    Head().SetSetting("IE", "1");
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    Head().Delay(c.delayed, 3000);
+    auto& closed =
+        prompts->Expect(CHeadWaitDlg::IDD).Drive([](kel::testkit::DialogDriver& d) { d.Press(VK_ESCAPE); });
+    Click(c.command);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return closed.Calls() == 1; }, kel::e2e::kHangMs));
+    auto& ionizer = prompts->Expect(215).Drive([](kel::testkit::DialogDriver& d) { d.Click(IDOK); });
+    prompts->Expect(CHeadWaitDlg::IDD).Run().AnyTimes(); // each closes once the head is done
+    Click(ID_HEAD_IONIZER);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return ionizer.Calls() == 1; }, kel::e2e::kHangMs));
+    ASSERT_TRUE(Head().WaitUntilQuiet());
+    EXPECT_EQ(Head().Setting("VF"), "90");
+    EXPECT_EQ(Head().Setting("EE"), "70");
+    EXPECT_EQ(Head().Setting("IE"), "1");
+    EXPECT_EQ(Head().Setting("FL"), "1.00") << "the filament stays on";
+    EXPECT_EQ(Boxes(*prompts), 0);
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+std::string LateStatusName(const ::testing::TestParamInfo<LateStatusCommand>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StatusOwedToAClosedBox, ::testing::ValuesIn(kLateStatusCommands),
+                         LateStatusName);
+
 // A trend triggered every second, one sample's status question answered late: the question waits
 // on the window's thread while the next trigger comes and the trend's worker runs. The trend goes
 // on with the head it has.
