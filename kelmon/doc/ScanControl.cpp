@@ -312,19 +312,19 @@ int CScanControl::OnRepeatTimer()
         ++m_nOverrunCount;
         return 1;
     }
+    CHead* head = m_records.GetHead();
     m_bSeriesStarting = 1;
     const BOOL started = m_shown.GetCurrentScan()->StartSeries();
     {
         // Stop Now may have given up the start's wait on the head.
         std::lock_guard lock(m_startLock);
         m_bSeriesStarting = 0;
-        m_records.GetHead()->Resume();
+        head->Resume();
     }
-    if (m_bStopRequested)
-        return 1;
+    // A sample Stop Now came for meanwhile ends in its step, which asks the head nothing more.
     if (started)
         QueueScanSteps(1);
-    else
+    else if (!m_bStopRequested)
         OnScanStopNow();
     return 1;
 }

@@ -857,6 +857,50 @@ TEST_F(LineFaultTest, ATriggeredTrendWhoseStatusReplyIsLateGoesOnWithItsHead)
     ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
 }
 
+// Stop Now while a triggered sample's start waits on the head on the window's thread (the next
+// sample's status question is late): taken at once, the wait given up, the trend ended quietly.
+TEST_F(LineFaultTest, StopNowWhileATriggeredSampleWaitsOnTheWindowsThreadEndsTheTrendAtOnce)
+{
+    StartIn(kModes[4]);
+    if (HasFatalFailure())
+        return;
+    m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
+    m_doc->GetTable()->m_triggerPeriod = 1.0f;
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); },
+                                  kel::e2e::kHangMs));
+    const auto askedFl = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string("FL?"));
+    };
+    const auto before = askedFl();
+    Head().Delay("FL?", 3600000);
+    // The window's thread waits on the reply: the command comes as the user's does, through its
+    // message queue, once the question is out.
+    const HWND frame = Frame()->GetSafeHwnd();
+    std::thread user(
+        [&]
+        {
+            for (size_t n = Head().Commands().size(); askedFl() == before && n < 100000; ++n)
+                Head().WaitForCommands(n + 1, 60000);
+            ::PostMessage(frame, WM_COMMAND, ID_SCAN_STOPNOW, 0);
+        });
+    const bool stopped = UiTest::PumpUntil(
+        [&]
+        {
+            return askedFl() > before && !m_doc->GetScanControl().IsRepeating() && !Scan()->IsRunning() &&
+                   Update(ID_SCAN_START).enabled == 1;
+        },
+        kel::e2e::kHangMs);
+    user.join();
+    Head().ClearFaults();
+    ASSERT_TRUE(stopped) << "Stop Now was refused";
+    EXPECT_EQ(Boxes(*prompts), 0);
+    EXPECT_EQ(m_entry->GetConnected(), 1) << "the head stays bound";
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
 // A line the head sends unasked during a table run: the echo of a reading's noise floor is not
 // confirmed (the user retries), and no value read behind the stray line reaches the log.
 TEST_F(LineFaultTest, AnUnaskedLineDuringATableRunNeverReachesItsLog)
