@@ -311,7 +311,7 @@ void CHead::MarkOutOfStep()
         comm->Abandon();
 }
 
-BOOL CHead::ReadNumber(CString& reply, double& value)
+BOOL CHead::ReadNumber(const CString& reply, double& value)
 {
     // The simulated head has no open line: its replies are its own, an empty one reading as 0.
     const CComm* comm = OpenLine();

@@ -518,7 +518,7 @@ protected:
     BOOL AskRetryOrGiveUp(LPCTSTR text);
     // A reply read that must be a number: anything else is refused (0) and marks the line out
     // of step, so the next exchange resynchronises first.
-    BOOL ReadNumber(CString& reply, double& value);
+    BOOL ReadNumber(const CString& reply, double& value);
     // The line is out of step (a reply that answers something else was read); the statuses owed
     // come among what the resynchronising drops.
     void MarkOutOfStep();
