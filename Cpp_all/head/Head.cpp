@@ -45,6 +45,18 @@ bool ParseWholeNumber(const CString& reply, double& value)
     return *end == 0;
 }
 
+// Digits behind the decimal point of the number a reply starts with.
+int EchoDecimals(const CString& reply)
+{
+    const char* dot = std::strchr(reply, '.');
+    if (!dot)
+        return 0;
+    int digits = 0;
+    while (dot[1 + digits] >= '0' && dot[1 + digits] <= '9')
+        ++digits;
+    return digits;
+}
+
 int ProfileInt(LPCTSTR section, LPCTSTR entry, int def)
 {
     return IHeadSettings::Current().GetInt(section, entry, def);
@@ -476,15 +488,15 @@ BOOL CHead::SetVerifiedInt(LPCTSTR letters, int value, bool defaultForm)
     }
 }
 
-BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, double tolerance, CString* echo)
+BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CString* echo)
 {
     if (!Line())
         return 0;
     const CString query = CString(letters) + "?";
     const CString text = HeadFormat(format, sent);
     const CString command = CString(letters) + text;
-    // The echo must read as the number sent, at the precision it was sent with: comparing the
-    // leading characters alone would take "128.5" for "128.00".
+    // The echo confirms the value when the value sent, rounded to the echo's own decimals, reads
+    // as the echo: a head may answer "1.235" for "1.2346", but "128.5" is not "128.00".
     const double expected = std::atof(text);
     CString reply;
     for (;;)
@@ -492,7 +504,8 @@ BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, doubl
         if (!SendAndQuery(command, query, reply))
             return 0;
         double value = 0;
-        if (ParseNumber(reply, value) && std::fabs(value - expected) <= tolerance)
+        const double halfStep = 0.5 * std::pow(10.0, -EchoDecimals(reply));
+        if (ParseNumber(reply, value) && std::fabs(value - expected) <= halfStep * (1 + 1e-9))
         {
             if (echo)
                 *echo = reply;
@@ -726,7 +739,7 @@ BOOL CHead::QueryMultiplierGain(float& gain)
 
 BOOL CHead::SetMultiplierGain(float gain)
 {
-    if (!SetVerifiedFloat("MG", "%1.4f", double(gain) * 0.001, 0.00005, nullptr))
+    if (!SetVerifiedFloat("MG", "%1.4f", double(gain) * 0.001, nullptr))
         return 0;
     m_fCemGain = gain;
     return 1;
@@ -929,7 +942,7 @@ BOOL CHead::SetRS(float value)
         CString reply;
         return Line() ? SendAndQuery("RS*", "RS?", reply) : 0;
     }
-    return SetVerifiedFloat("RS", "%1.2f", double(value) * 128.0, 0.005, nullptr);
+    return SetVerifiedFloat("RS", "%1.2f", double(value) * 128.0, nullptr);
 }
 
 BOOL CHead::QueryRS(float& value)
@@ -955,7 +968,7 @@ BOOL CHead::SetRI(float value)
         CString reply;
         return Line() ? SendAndQuery("RI*", "RI?", reply) : 0;
     }
-    return SetVerifiedFloat("RI", "%1.2f", NearZeroAsZero(value), 0.005, nullptr);
+    return SetVerifiedFloat("RI", "%1.2f", NearZeroAsZero(value), nullptr);
 }
 
 BOOL CHead::QueryRI(float& value)
@@ -970,7 +983,7 @@ BOOL CHead::SetDS(float value)
         CString reply;
         return Line() ? SendAndQuery("DS*", "DS?", reply) : 0;
     }
-    return SetVerifiedFloat("DS", "%1.2f", NearZeroAsZero(value), 0.005, nullptr);
+    return SetVerifiedFloat("DS", "%1.2f", NearZeroAsZero(value), nullptr);
 }
 
 BOOL CHead::QueryDS(float& value)
@@ -1002,7 +1015,7 @@ BOOL CHead::SetST(float value)
     if (m_nFamily == HEAD_FAMILY_DUX)
         return 1;
     CString echo;
-    if (!SetVerifiedFloat("ST", "%1.4f", double(value) * 1000.0, 0.00005, &echo))
+    if (!SetVerifiedFloat("ST", "%1.4f", double(value) * 1000.0, &echo))
         return 0;
     m_fTotalSensitivity = float(std::atof(echo) * 0.001);
     return 1;

@@ -528,9 +528,9 @@ protected:
     BOOL QueryFloat(LPCTSTR command, float& value);
     // Sets and verifies an integer; with defaultForm, 32767 is sent as the letters and "*".
     BOOL SetVerifiedInt(LPCTSTR letters, int value, bool defaultForm = true);
-    // Sets and verifies a float printed with format; accepts the echo when it reads as the same
-    // number at that precision.
-    BOOL SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, double tolerance, CString* echo);
+    // Sets and verifies a float printed with format; accepts the echo when the value sent, rounded
+    // to the echo's decimals, reads as the echo.
+    BOOL SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CString* echo);
     // Sends command and reads a 4-byte point, asking to retry with timeoutText.
     BOOL MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value);
     // Sends a command that makes the head send points (sweep: a whole sweep of them), and keeps

@@ -55,15 +55,6 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
-
-// Where a connector stands in the list: the serial ports by number, then the simulated entries by
-// index, as the list is first built.
-std::pair<int, int> ConnectorPlace(const std::string& connector)
-{
-    const bool simulated = connector.rfind("SOFT", 0) == 0;
-    const size_t digits = simulated ? 4 : 3;
-    return {simulated ? 1 : 0, connector.size() > digits ? std::atoi(connector.c_str() + digits) : 0};
-}
 } // namespace
 
 // ---- CPortEntry -------------------------------------------------------------------------------
@@ -869,18 +860,14 @@ void CPortList::RefreshWith(const RefreshListener& notify)
     }
     probes.Wait();
 
-    // The list changes once, after every probe: entries dropped, the new ports with a head put in
-    // their places.
+    // The list changes once, after every probe: entries dropped, the new ports with a head appended
+    // at the end.
     std::vector<std::shared_ptr<CPortEntry>> kept;
     std::vector<std::shared_ptr<CPortEntry>> dropped;
     for (size_t i = 0; i < entries.size(); ++i)
         (keep[i] ? kept : dropped).push_back(entries[i]);
     for (const std::shared_ptr<CPortEntry>& entry : appearing)
         (entry->GetInstrumentState() ? kept : dropped).push_back(entry);
-    // A port that went and came back takes its old place: rows stay where the user saw them.
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const std::shared_ptr<CPortEntry>& a, const std::shared_ptr<CPortEntry>& b)
-                     { return ConnectorPlace(a->GetConnector()) < ConnectorPlace(b->GetConnector()); });
     {
         Guard guard(*this);
         m_entries.swap(kept);

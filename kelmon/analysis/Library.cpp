@@ -85,6 +85,13 @@ bool ParseInt(const std::string& field, long& value)
     return end != field.c_str() && *end == '\0' && errno == 0;
 }
 
+bool StartsAsNumber(const std::string& field)
+{
+    char* end = nullptr;
+    std::strtod(field.c_str(), &end);
+    return end != field.c_str();
+}
+
 // One gas block as read from the file, before it becomes a CGas.
 struct GasFields
 {
@@ -142,8 +149,14 @@ std::string ParseMasses(const CString& line, GasFields& gas)
     for (int i = 0; i < CGas::kSlots; ++i)
     {
         long mass = 0;
+        // A field with no number at all reads as 0, an unused slot; one that starts as a number
+        // must be a whole one.
         if (!ParseInt(fields[i], mass))
-            return "mass \"" + fields[i] + "\" is not a whole number";
+        {
+            if (StartsAsNumber(fields[i]))
+                return "mass \"" + fields[i] + "\" is not a whole number";
+            mass = 0;
+        }
         if (mass < 0 || mass > CGas::kMaxMass)
             return "mass " + fields[i] + " is outside 0..300";
         gas.masses[i] = static_cast<int32_t>(mass);

@@ -243,6 +243,8 @@ void CIdleWatcher::CemOff()
 
 void CIdleWatcher::SwitchOffHeads(CPortList& ports, BOOL filament)
 {
+    // Ports that came or went since the last look are found first.
+    ports.Refresh();
     // By index and held: the list may be refreshed meanwhile.
     const int count = ports.GetCount();
     for (int i = 0; i < count; ++i)

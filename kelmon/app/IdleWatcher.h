@@ -84,8 +84,8 @@ public:
     // The idle callbacks: every head of the program's port list, switched off.
     static void FilamentAndCemOff();
     static void CemOff();
-    // What both do, on one list: filament (and multiplier) off, or the multiplier only. Each
-    // head is used with its port's lock held and asks nobody (no box from this thread).
+    // What both do, on one list: refresh it, then filament (and multiplier) off, or the multiplier
+    // only. Each head is used with its port's lock held and asks nobody (no box from this thread).
     static void SwitchOffHeads(CPortList& ports, BOOL filament);
 
     int m_nCemDelay = 0;      // minutes

@@ -206,6 +206,19 @@ void CConnectorDlg::Toggle()
     m_list.SetFocus();
     UpdateAllRows();
     UpdateButton(row);
+    RepaintActiveView();
+}
+
+void CConnectorDlg::RepaintActiveView()
+{
+    // The active view's state lamps show the head's new state.
+    CWnd* main = AfxGetMainWnd();
+    if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        return;
+    CFrameWnd* frame = static_cast<CFrameWnd*>(main)->GetActiveFrame();
+    CView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+    if (view != nullptr && view->GetSafeHwnd() != NULL)
+        view->PostMessage(WM_PAINT, 0, 0);
 }
 
 void CConnectorDlg::OnConnect()

@@ -54,6 +54,8 @@ protected:
     void UpdateButton(int row);
     int SelectedRow() const;
     void Toggle();
+    // Posts a paint to the active view.
+    void RepaintActiveView();
 
     void OnConnect();
     void OnUpdateList();

@@ -167,6 +167,9 @@ void CAnalogData::SetMassRange(int32_t startMass, int32_t stopMass, int32_t scan
     m_startMass = startMass;
     m_stopMass = stopMass;
     m_pointCount = PointCount(scanMode, startMass, stopMass, m_pointsPerAmu);
+    // A trace of the whole sweep: the graph holds as many points as the sweep has.
+    if (DefaultsOf(m_mode).sweepsPerAmu)
+        m_traceCount = m_pointCount;
 }
 
 int32_t CAnalogData::DefaultStartMass(bool notJov)

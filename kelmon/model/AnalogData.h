@@ -169,7 +169,8 @@ public:
     int32_t PointsOver(int32_t startMass, int32_t stopMass, int32_t pointsPerAmu) const;
     // Takes start..stop as the mass range, with the point count of one sweep over it at the
     // record's resolution (set the points per amu first): swept in the record's mode, or in
-    // scanMode where the caller sweeps the record in a mode of its own.
+    // scanMode where the caller sweeps the record in a mode of its own. A record whose own mode
+    // counts points per amu keeps the point count as its trace's too.
     void SetMassRange(int32_t startMass, int32_t stopMass);
     void SetMassRange(int32_t startMass, int32_t stopMass, int32_t scanMode);
     // The default mass range: from mass 1 to 65, or 0 to 6 with a head of the JOV family (notJov

@@ -802,7 +802,7 @@ BOOL CChannelScan::ExportAscii()
         return 0;
     CString path;
     if (!User().ChooseFile(FALSE, "txt", AsciiExportName(),
-                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_SHOWHELP,
                            "Ascii Files (*.txt) |*.txt||", path))
         return 0;
     return WriteAsciiFile(path);

@@ -87,12 +87,6 @@ BOOL CPvsTScans::AttachDocument(CScanSite* document)
     return 1;
 }
 
-BOOL CPvsTScans::OpenScanLog()
-{
-    m_bLogStartPending = true;
-    return CChannelScan::OpenScanLog();
-}
-
 BOOL CPvsTScans::StartSeries()
 {
     m_nRestarts = 0;
@@ -199,15 +193,10 @@ void CPvsTScans::RecordSample()
     SendPoint(record.data());
     if (m_bLoggingOn)
     {
-        // From the log's first sample (0 for it): a trend that goes on over several runs logs
-        // each run from its own start. The tick count may pass 0 on the way, as it does every 49.7
-        // days.
-        if (m_bLogStartPending)
-        {
-            m_logStartTick = now;
-            m_bLogStartPending = false;
-        }
-        const uint32_t elapsed = now - m_logStartTick;
+        // From the trend's first sample, as the display's times: a trend that goes on over several
+        // runs logs each run at its place in the trend. The tick count may pass 0 on the way, as
+        // it does every 49.7 days.
+        const uint32_t elapsed = now - m_pTicks[0];
         const float t = static_cast<float>(elapsed * 0.001);
         CDataQueue::Row row;
         for (int k = 0; k < n; ++k)

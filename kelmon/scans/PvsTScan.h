@@ -41,8 +41,6 @@ public:
     int GetScanMode() override { return SCAN_MODE_TRIGGERED; }
     // The run's start: a new trend (sample index and time origin reset).
     BOOL AttachDocument(CScanSite* document) override;
-    // The log's times count from its first sample.
-    BOOL OpenScanLog() override;
     BOOL StartSeries() override;
     BOOL StartContinuous() override;
     // Takes the reference: the display's latest values when it holds data, else each channel's
@@ -78,8 +76,6 @@ protected:
     // The 64-bit tick of sample 0: the sample ticks are 32-bit, so a trend ends before they wrap.
     ULONGLONG m_originTick64 = 0;
     // The tick of the open text log's first sample; taken by the first sample after the log opens.
-    DWORD m_logStartTick = 0;
-    bool m_bLogStartPending = false;
     int m_nRestarts = 0;
     // The reference sample: taken per channel, and how values relate to it (kRef*); the values
     // are kept in the background buffer.

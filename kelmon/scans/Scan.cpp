@@ -456,12 +456,25 @@ CString CScan::AsciiExportName() const
     return name + ".txt";
 }
 
+CString CScan::LogNamePart(const CScanLogSettings& settings) const
+{
+    return settings.m_nameRule == CScanLogSettings::kNameUserDefined ? settings.m_fileName : TitleBase();
+}
+
 CString CScan::LogFileBase(const CScanLogSettings& settings)
 {
-    CString name = settings.m_nameRule == CScanLogSettings::kNameUserDefined ? settings.m_fileName : TitleBase();
+    CString name = LogNamePart(settings);
     if (const int pane = PaneIndex(); pane >= 0)
         name.AppendFormat("_split%d", pane);
     return name + "_" + m_strFileStamp;
+}
+
+CString CScan::SweepLogFileBase(const CScanLogSettings& settings)
+{
+    CString name;
+    if (const int pane = PaneIndex(); pane >= 0)
+        name.Format("split%d_", pane);
+    return name + LogNamePart(settings) + "_" + m_strFileStamp;
 }
 
 double CScan::ElapsedSeconds(ULONGLONG startTick)

@@ -406,6 +406,11 @@ protected:
     // extension (or the user's file name, by the rule of settings), the pane of a split layout
     // ("_split<n>"), then the run's start ("_" kScanFileStampFormat).
     CString LogFileBase(const CScanLogSettings& settings);
+    // The name of a sweep log (.ana, .hst) without its extension: the pane first ("split<n>_"),
+    // then the name part and the run's start.
+    CString SweepLogFileBase(const CScanLogSettings& settings);
+    // The document's title without its extension, or the user's file name, by the rule of settings.
+    CString LogNamePart(const CScanLogSettings& settings) const;
     // The document's title without its extension.
     CString TitleBase() const;
     // The pane of a split layout the scan feeds (0 upper, 1 lower; -1 none): a split child's, or

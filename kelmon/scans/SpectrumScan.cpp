@@ -632,7 +632,7 @@ BOOL CSpectrumScan::OpenScanLog()
     m_nSweepsSinceLogging = 0;
     m_bLogEverySweep = settings.m_saveMode == CScanLogSettings::kSaveEveryScan ? 1 : 0;
     m_nLogRecordIndex = 0;
-    const CString name = LogFileBase(settings) + "." + LogExtension();
+    const CString name = SweepLogFileBase(settings) + "." + LogExtension();
     // Two runs started in the same second keep both logs.
     m_strLogPath = MakeUniquePath(JoinPath(std::string(settings.m_folder), std::string(name)).c_str());
     return WriteLogHeader();

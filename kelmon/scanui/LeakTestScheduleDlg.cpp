@@ -61,7 +61,7 @@ void CLeakTestScheduleDlg::LoadFromScan()
     {
         m_strUnits = kMinutes;
         m_nMinimum = m_nSmallestMinutes;
-        m_nPeriod = kel::period::ShownMinutes(whole);
+        m_nPeriod = kel::period::MinutesDown(whole);
         if (m_nPeriod < m_nMinimum)
             m_nPeriod = m_nMinimum;
     }

@@ -31,7 +31,7 @@ void CScanPeriodDlg::LoadFromScan()
     int sweep = 0;
     m_pScan->EstimateSweepTime(sweep);
     m_nMinSeconds = sweep < 1 ? 1 : sweep;
-    m_nMinMinutes = kel::period::MinutesCovering(sweep);
+    m_nMinMinutes = kel::period::AtLeastOneMinute(kel::period::MinutesNearest(sweep));
     const float period = m_pScan->GetTriggerPeriod();
     m_nLoadedSeconds = period > 0.0f ? static_cast<int>(period) : 0;
     if (m_nLoadedSeconds < m_nMinSeconds)
@@ -45,7 +45,7 @@ void CScanPeriodDlg::LoadFromScan()
     }
     else
     {
-        m_nPeriod = kel::period::ShownMinutes(m_nLoadedSeconds);
+        m_nPeriod = kel::period::MinutesDown(m_nLoadedSeconds);
         if (m_nPeriod < m_nMinMinutes)
             m_nPeriod = m_nMinMinutes;
         m_strUnits = "Minutes";
@@ -116,7 +116,9 @@ void CScanPeriodDlg::OnOK()
         return;
     m_nUnits = IsDlgButtonChecked(IDC_PERIOD_SECONDS) == BST_CHECKED ? 0 : 1;
     const int seconds =
-        m_nUnits == 0 ? m_nPeriod : kel::period::MinutesToSeconds(m_nPeriod, m_nLoadedSeconds);
+        m_nUnits == 0 ? m_nPeriod
+                      : kel::period::MinutesToSeconds(m_nPeriod, kel::period::MinutesDown(m_nLoadedSeconds),
+                                                      m_nLoadedSeconds);
     m_pScan->SetPeriodUnits(m_nUnits);
     m_pScan->SetTriggerPeriod(static_cast<float>(seconds));
     m_pScan->SetKindValue(seconds);

@@ -46,7 +46,7 @@ void CScanScheduleDlg::LoadFromScan()
     else
     {
         m_nPeriodLower = m_nMinMinutes;
-        m_nTriggerPeriod = kel::period::ShownMinutes(m_nTriggerPeriod);
+        m_nTriggerPeriod = kel::period::MinutesUp(m_nTriggerPeriod);
         if (m_nTriggerPeriod < m_nMinMinutes)
             m_nTriggerPeriod = m_nMinMinutes;
     }
@@ -149,9 +149,11 @@ void CScanScheduleDlg::OnOK()
                      : IsDlgButtonChecked(IDC_SCHEDULE_MINUTES) == BST_CHECKED ? 1
                                                                                : 0;
     m_pScan->SetPeriodUnits(m_nPeriodUnits);
-    const int seconds = m_nPeriodUnits == 1
-                            ? kel::period::MinutesToSeconds(m_nTriggerPeriod, m_nLoadedSeconds)
-                            : m_nTriggerPeriod;
+    const int seconds =
+        m_nPeriodUnits == 1
+            ? kel::period::MinutesToSeconds(m_nTriggerPeriod, kel::period::MinutesUp(m_nLoadedSeconds),
+                                            m_nLoadedSeconds)
+            : m_nTriggerPeriod;
     m_pScan->SetTriggerPeriod(static_cast<float>(seconds));
     m_nLoadedSeconds = seconds;
     m_bSingle = IsDlgButtonChecked(IDC_SCHEDULE_SINGLE) == BST_CHECKED;

@@ -11,12 +11,12 @@ constexpr int kColorIds[CTableAlarmDlg::kColorSlots] = {IDC_TALARM_NORMAL_COLOR,
                                                         IDC_TALARM_LOW_COLOR, IDC_TALARM_HIGHHIGH_COLOR,
                                                         IDC_TALARM_LOWLOW_COLOR};
 
-// A message field: refused when longer than the record keeps, never cut.
+// A message field takes no more than the record keeps; a longer text set from outside is refused,
+// never cut.
 void ExchangeMessage(CDataExchange* pDX, int id, CString& text)
 {
     DDX_Text(pDX, id, text);
-    if (pDX->m_bSaveAndValidate)
-        DDV_MaxChars(pDX, text, CTableData::kMessageLength);
+    DDV_MaxChars(pDX, text, CTableData::kMessageLength);
 }
 } // namespace
 

@@ -179,7 +179,7 @@ TEST_F(GasLibTest, KeepsMassesBehindAZeroAndRescalesIntensities)
     CLibrary library;
     ASSERT_TRUE(library.ReadLibraryPath(
         Write("2\n" + Block("\"Carbon dioxide\" 1.4", "44 28 0 16 0 0 0 0 0 0", "50 25 0 25 0 0 0 0 0 0") +
-              Block("\"Half\" 1", "10 20 0 0 0 0 0 0 0 0", "10 10 0 0 0 0 0 0 0 0"))
+              Block("\"Half\" 1", "10 20 n/a 0 0 0 0 0 0 0", "10 10 0 0 0 0 0 0 0 0"))
             .c_str()));
     CGas* co2 = nullptr;
     ASSERT_TRUE(library.GetGasAt(0, co2));
@@ -203,6 +203,9 @@ TEST_F(GasLibTest, KeepsMassesBehindAZeroAndRescalesIntensities)
 
     CGas* half = nullptr;
     ASSERT_TRUE(library.GetGasAt(1, half));
+    // A mass field that is no number at all reads as 0.
+    EXPECT_EQ(half->GetMass(2), 0);
+    EXPECT_EQ(half->GetPeakCount(), 2);
     EXPECT_FLOAT_EQ(half->GetIntensity(0), 50.0f);
     EXPECT_FLOAT_EQ(half->GetIntensity(1), 50.0f);
     EXPECT_EQ(half->GetIndex(), 1);

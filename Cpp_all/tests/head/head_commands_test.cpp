@@ -347,7 +347,12 @@ TEST_F(HeadCommandTest, VerifiedSettersCompareTheEcho)
         // resynchronises first after the wrong echo before.)
         {"RS 128.5 for 128.00", "RS", "128.5", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 3},
         {"RS 128 for 128.00", "RS", "128", [](CHead& h) { return h.SetRS(1.0f); }, 0, 1, 2},
+        {"RS 129 for 128.00", "RS", "129", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 2},
         {"ST 12.54 for 12.5000", "ST", "12.54", [](CHead& h) { return h.SetST(0.0125f); }, IDCANCEL, 0, 2},
+        {"ST 1.235 for 1.2346", "ST", "1.235", [](CHead& h) { return h.SetST(0.0012346f); }, 0, 1, 2},
+        {"ST 1.234 for 1.2346", "ST", "1.234", [](CHead& h) { return h.SetST(0.0012346f); }, IDCANCEL, 0, 2},
+        {"RI -0.3 for -0.26", "RI", "-0.3", [](CHead& h) { return h.SetRI(-0.26f); }, 0, 1, 2},
+        {"RI -0.2 for -0.26", "RI", "-0.2", [](CHead& h) { return h.SetRI(-0.26f); }, IDCANCEL, 0, 2},
         {"MG 2.0001 for 2.0000", "MG", "2.0001", [](CHead& h) { return h.SetMultiplierGain(2000.0f); },
          IDCANCEL, 0, 2},
         {"MV garbage", "MV", "x1200", [](CHead& h) { return h.SetMultiplierVoltage(1200); }, IDCANCEL, 0, 2},
@@ -655,8 +660,9 @@ TEST(HeadArchive, LoadingRepairsFieldsAndRefusesImpossiblePorts)
         int wantPreset, wantFamily;
         bool throws;
     } cases[] = {
+        // The last: a head never identified (family 3) stays so.
         {0, 4, 0, 4, 0, false},  {12, 2, 1, 2, 1, false}, {9999, 0, 2, 0, 2, false}, {3, -1, 7, 4, 0, false},
-        {3, 5, -2, 4, 0, false}, {-1, 0, 0, 0, 0, true},  {10001, 0, 0, 0, 0, true},
+        {3, 5, -2, 4, 0, false}, {-1, 0, 0, 0, 0, true},  {10001, 0, 0, 0, 0, true}, {3, 0, 3, 0, 3, false},
     };
     for (const Case& c : cases)
     {

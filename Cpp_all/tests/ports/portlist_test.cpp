@@ -225,7 +225,7 @@ TEST_F(PortListTest, AProbeAsksNothingWhenItsHeadStopsAnsweringAfterTheIdentific
     EXPECT_TRUE(prompts.Prompts().empty());
 }
 
-TEST_F(PortListTest, APortThatAppearsLaterIsAddedOnceInItsPlace)
+TEST_F(PortListTest, APortThatAppearsLaterIsAppendedOnceAtTheEnd)
 {
     Port first(56);
     CPortList list;
@@ -233,9 +233,8 @@ TEST_F(PortListTest, APortThatAppearsLaterIsAddedOnceInItsPlace)
     Port later(54);
     list.Refresh();
     auto after = Connectors(list);
-    // The serial ports by number, then the simulated entry: where the port stands on a list built
-    // with it there.
-    EXPECT_EQ(after, (std::vector<std::string>{"COM54", "COM56", "SOFT0"}));
+    // Behind the simulated entry, though its number is lower than the port already there.
+    EXPECT_EQ(after, (std::vector<std::string>{"COM56", "SOFT0", "COM54"}));
     HANDLE lock = list.GetPortLock("COM54");
     EXPECT_NE(lock, nullptr) << "an added entry gets its lock at once";
     list.Refresh();

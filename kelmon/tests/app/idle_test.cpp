@@ -1,5 +1,6 @@
 // The idle watcher: the tracker's rule on the fake clock (idle time, busy ports, input), the
 // watcher's arming, and the switch-off of a head on its port's lock with no box from its thread.
+#include "HeadEmulator.h"
 #include "app/IdleWatcher.h"
 #include "dialogs/HeadDialogs.h"
 #include "head/Head.h"
@@ -10,10 +11,12 @@
 #include "testkit/NoRealPorts.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
+#include "testkit/VirtualSerial.h"
 #include "win32/kobject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -268,5 +271,19 @@ TEST_F(IdleSwitchOffTest, TheFilamentGoesOffQuietlyOnceThePortIsFree)
     EXPECT_TRUE(onWhileLocked);
     EXPECT_EQ(FilamentOn(), 0);
     EXPECT_EQ(head->IsQuiet(), 0); // the head speaks again afterwards
+}
+TEST_F(IdleSwitchOffTest, AHeadOnAPortThatCameAfterTheLastRefreshIsSwitchedOffToo)
+{
+    // The list was refreshed before this port came: the idle callback refreshes it first.
+    kel::testkit::VirtualNullModem modem;
+    modem.RegisterAs(58);
+    kel::testkit::HeadEmulator emu(modem);
+    emu.SetSetting("FL", "1.00");
+    ASSERT_EQ(CPortList::Instance().FindByName("COM58"), nullptr);
+    std::thread idle([] { CIdleWatcher::FilamentAndCemOff(); });
+    idle.join();
+    EXPECT_NE(CPortList::Instance().FindByName("COM58"), nullptr);
+    const auto sent = emu.Commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "FL0.0"), sent.end());
 }
 } // namespace

@@ -1,7 +1,8 @@
 // Which serial ports kelmon talks to, and when, through the real application offscreen: a head on
 // one virtual port, and on another something powered (DSR high) that nobody chose and that never
-// answers. Only the connector list's refresh asks that port anything, once each time it runs; the
-// port monitor's scan, the head's dialogs and the idle watcher's switching off never reach it. The
+// answers. Only the refreshes of the port list (the connector list's and the one the idle watcher
+// runs before it switches heads off) ask that port anything, once each time they run; the port
+// monitor's scan and the head's dialogs never reach it. The
 // program closed while that port is being asked ends at once, without waiting out its tries. A
 // document that is closed, or whose head goes, lets its port go: the connector list shows it free
 // and another document takes it.
@@ -67,7 +68,7 @@ protected:
     std::optional<kel::testkit::HeadEmulator> head;
 };
 
-TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce)
+TEST_F(PortsE2eTest, OnlyTheRefreshesAskAPortNobodyChoseAndOnlyOnceEach)
 {
     Start();
     CKelDoc* doc = GetActiveKelDoc();
@@ -114,7 +115,10 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
     const auto shown = prompts->Prompts();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& p) { return p.templateId == 228; }));
 
-    // The idle watcher's callback, on a thread of its own as the idle tracker runs it.
+    EXPECT_EQ(unchosen.ReadAvailable(), "") << "nothing after the list's refresh";
+
+    // The idle watcher's callback, on a thread of its own as the idle tracker runs it. It
+    // refreshes the list first: the silent port is asked once more.
     std::atomic<bool> switchedOff{false};
     std::thread idle(
         [&]
@@ -128,7 +132,8 @@ TEST_F(PortsE2eTest, OnlyTheConnectorListsRefreshAsksAPortNobodyChoseAndOnlyOnce
     ASSERT_TRUE(doc->GetHead()->IsFilamentOn(on));
     EXPECT_EQ(on, 0) << "the idle watcher reached the chosen head";
 
-    EXPECT_EQ(unchosen.ReadAvailable(), "") << "nothing after the list's refresh";
+    probe = unchosen.ReadAvailable();
+    EXPECT_EQ(Occurrences(probe, "ID?\r\n"), 3) << probe << ": the idle refresh's one identification";
     EXPECT_FALSE(unchosen.IsOpen());
 }
 

@@ -795,8 +795,8 @@ TEST_F(TrendPeriodTest, EachLogExportAndFileStatesThePeriodAndStartOfItsOwnRun)
         SCOPED_TRACE(Stamp(runs[i]));
         const fs::path log = files / ("kel1_split1_" + Stamp(runs[i]) + ".txt");
         ASSERT_TRUE(fs::exists(log)) << "the trend log is named with its run's start";
-        EXPECT_TRUE(fs::exists(files / ("kel1_split0_" + Stamp(runs[i]) + ".ana")))
-            << "so is the spectrum's, by the same rule";
+        EXPECT_TRUE(fs::exists(files / ("split0_kel1_" + Stamp(runs[i]) + ".ana")))
+            << "so is the spectrum's, its pane in front";
         const std::string text = ReadText(log);
         EXPECT_EQ(text.rfind(Caption(runs[i]), 0), 0u) << text;
         EXPECT_NE(text.find("Start time, " + Caption(runs[i]) + " \n"), std::string::npos) << text;

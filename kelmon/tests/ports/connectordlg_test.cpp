@@ -236,7 +236,7 @@ TEST_F(ConnectorDlgTest, OpensAtOnceAndFillsItsRowsWhileASilentPortIsStillAsked)
     doc.head.reset();
 }
 
-TEST_F(ConnectorDlgTest, APortThatGoesAndComesBackKeepsItsPlaceAndTheChoiceFollowsIt)
+TEST_F(ConnectorDlgTest, APortThatGoesAndComesBackIsAppendedAndTheChoiceFollowsIt)
 {
     // A head on COM62 beside the simulated head; its adapter is pulled out and put back while the
     // list is open, each time followed by Update KEL List.
@@ -278,8 +278,8 @@ TEST_F(ConnectorDlgTest, APortThatGoesAndComesBackKeepsItsPlaceAndTheChoiceFollo
 
                 plug();
                 update();
-                EXPECT_EQ(RowIndex(rows, "COM62"), 0) << "the port comes back to its place";
-                EXPECT_EQ(RowIndex(rows, "SOFT0"), 1);
+                EXPECT_EQ(RowIndex(rows, "SOFT0"), 0);
+                EXPECT_EQ(RowIndex(rows, "COM62"), 1) << "the port comes back at the end of the list";
                 EXPECT_EQ(selected(), RowIndex(rows, "COM62")) << "the choice follows the entry";
                 kel::kelmontest::ClickConnectWhenReady(d);
                 EXPECT_EQ(RowOf(rows, "COM62")[3], "connected");

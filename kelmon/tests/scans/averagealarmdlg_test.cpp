@@ -167,6 +167,13 @@ TEST_F(TableAlarmDlgTest, FilledFromTheRecordAndOkWritesItInPlace)
             EXPECT_EQ(Sel(d, IDC_TALARM_HIGHHIGH_COLOR), 12);
             EXPECT_EQ(Sel(d, IDC_TALARM_LOWLOW_COLOR), 9);
             SavePicture(d, "table_alarm.png");
+            // Every message field takes twelve characters and no more.
+            for (int id : {IDC_TALARM_HIGHHIGH_MESSAGE, IDC_TALARM_HIGH_MESSAGE, IDC_TALARM_NORMAL_MESSAGE,
+                           IDC_TALARM_LOW_MESSAGE, IDC_TALARM_LOWLOW_MESSAGE})
+            {
+                d.SetText(id, "THIRTEEN CHRS");
+                EXPECT_EQ(d.GetText(id), "THIRTEEN CHR") << id;
+            }
 
             d.Check(IDC_TALARM_LOW_ENABLE);
             d.Check(IDC_TALARM_HIGHHIGH_ENABLE, false);
@@ -184,11 +191,12 @@ TEST_F(TableAlarmDlgTest, FilledFromTheRecordAndOkWritesItInPlace)
     EXPECT_FLOAT_EQ(m_record.m_lowLowLevel, 1e12f);
     EXPECT_STREQ(m_record.m_szLowMessage, "TWELVE CHARS");
     EXPECT_STREQ(m_record.m_szNormalMessage, "OK");
+    EXPECT_STREQ(m_record.m_szHighMessage, "THIRTEEN CHR");
     EXPECT_EQ(m_dlg->m_colors[CTableAlarmDlg::kHigh], 19);
     EXPECT_EQ(m_dlg->m_colors[CTableAlarmDlg::kNormal], 0);
 }
 
-TEST_F(TableAlarmDlgTest, RefusedValuesAndLongMessagesKeepTheRecord)
+TEST_F(TableAlarmDlgTest, RefusedValuesKeepTheRecord)
 {
     const struct
     {
@@ -197,9 +205,7 @@ TEST_F(TableAlarmDlgTest, RefusedValuesAndLongMessagesKeepTheRecord)
         const char* message;
     } cases[] = {{IDC_TALARM_HIGH_VALUE, "-1e-9", "Please enter a number between 0 and 1e+12."},
                  {IDC_TALARM_HIGHHIGH_VALUE, "2e12", "Please enter a number between 0 and 1e+12."},
-                 {IDC_TALARM_LOW_VALUE, "low", "Please enter a number."},
-                 {IDC_TALARM_HIGH_MESSAGE, "THIRTEEN CHRS", "Enter no more than 12 characters."},
-                 {IDC_TALARM_NORMAL_MESSAGE, "ALL IS WELL HERE", "Enter no more than 12 characters."}};
+                 {IDC_TALARM_LOW_VALUE, "low", "Please enter a number."}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);

@@ -102,6 +102,7 @@ TEST_P(SpectrumLogFullTest, AFullDiskEndsTheLogWithAMessageAtTheLastWholeSweepAn
     EXPECT_FALSE(m_scan->IsRunning());
     const std::string path(m_scan->GetLogPath());
     EXPECT_NE(m_prompts.Prompts().back().text.find(path), std::string::npos) << "the message names the log";
+    EXPECT_TRUE(m_prompts.Prompts().back().text.ends_with(" ")) << "the cause is followed by a space";
     const float factor = ValueFactor();
     ExpectWholeRecords(ReadBytes(path), shape, whole,
                        [&](size_t r, int i)

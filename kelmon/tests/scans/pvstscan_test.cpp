@@ -3,6 +3,7 @@
 // of the tick range, and the text log with nothing lost on stop and on a failed step.
 #include "ChannelTestSupport.h"
 #include "OpenScan.h"
+#include "testkit/FakeClock.h"
 
 #include <afxwin.h>
 
@@ -213,6 +214,37 @@ TEST_F(PvsTScanTest, TextLogKeepsEverySampleOnStopAndOnAFailedStep)
         EXPECT_NE(text.find("Start time, "), std::string::npos);
         TearDown();
     }
+}
+
+TEST_F(PvsTScanTest, AContinuedTrendLogsItsTimesFromTheTrendsFirstSample)
+{
+    kel::testkit::FakeClock clock{1000000};
+    Build(kPvsTKind, {{2}});
+    EnableTextLog();
+    auto run = [&](int samples) -> std::string
+    {
+        m_scan->StampStartTime();
+        StartTrend();
+        for (int i = 0; i < samples; ++i)
+        {
+            Trigger();
+            clock.Advance(1000);
+        }
+        m_document->StopNow();
+        EXPECT_TRUE(m_document->WaitForRunEnd());
+        return std::string(m_scan->GetTextLogPath());
+    };
+    const std::string first = run(3);
+    clock.Advance(57000);
+    const std::string second = run(2); // the same trend: no new attach
+    ASSERT_NE(first, second);
+    const auto rows = LogRows(first);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[2][0], 2.0);
+    const auto continued = LogRows(second);
+    ASSERT_EQ(continued.size(), 2u);
+    EXPECT_DOUBLE_EQ(continued[0][0], 60.0) << "seconds since the trend's first sample, as the display";
+    EXPECT_DOUBLE_EQ(continued[1][0], 61.0);
 }
 
 TEST_F(PvsTScanTest, ExportWritesTheHistoryInBothLayouts)

@@ -178,7 +178,8 @@ TEST_F(AnalogLogTest, AutomaticLogNames)
     } cases[] = {
         {"DocumentTitle", 0, "", false, "", "Doc1_"},
         {"UserName", 1, "oven", false, "", "oven_"},
-        {"SplitChild", 1, "oven", true, "", "oven_split1_"},
+        // A split child's sweep log puts its pane in front; its text log puts it behind.
+        {"SplitChild", 1, "oven", true, "", "split1_oven_"},
         {"FolderWithSeparator", 0, "", false, "/", "Doc1_"},
     };
     for (const auto& c : cases)

@@ -5,7 +5,6 @@
 #include "ScanFakes.h"
 #include "StandInFrame.h"
 
-#include "scanui/PeriodMinutes.h"
 #include "foundation/AppUiState.h"
 #include "head/KELDummyHead.h"
 #include "model/AnalogData.h"
@@ -217,6 +216,7 @@ TEST_F(ScanParameterDlgTest, ApplyWritesTheRecordPublishesAndReachesTheScan)
     EXPECT_EQ(m_settings.m_stopMass, 60);
     EXPECT_EQ(m_settings.m_pointsPerAmu, 5);
     EXPECT_EQ(m_settings.m_pointCount, 251) << "(60 - 10) x 5 + 1";
+    EXPECT_EQ(m_settings.m_traceCount, 251) << "the graph's trace holds the new sweep";
     EXPECT_FLOAT_EQ(m_settings.m_scaleFactor, 0.5f);
     EXPECT_EQ(m_settings.m_noiseFloor, 6);
     EXPECT_FLOAT_EQ(m_settings.m_triggerPeriod, 12.0f) << "raised to the sweep time";
@@ -462,29 +462,30 @@ TEST_F(ScanPeriodDlgTest, MinimaFollowTheSweepTime)
     const struct
     {
         int sweep, seconds, minutes;
-    } cases[] = {{0, 1, 1}, {1, 1, 1}, {59, 59, 1}, {60, 60, 1}, {61, 61, 2}, {95, 95, 2}, {600, 600, 10}};
+    } cases[] = {{0, 1, 1},   {1, 1, 1},   {59, 59, 1}, {61, 61, 1},
+                 {89, 89, 1}, {90, 90, 2}, {95, 95, 2}, {600, 600, 10}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.sweep);
         m_table.m_scanMode = SCAN_MODE_SINGLE;
         Open(c.sweep);
         EXPECT_EQ(Dlg()->m_nMinSeconds, c.seconds);
-        EXPECT_EQ(Dlg()->m_nMinMinutes, c.minutes) << "whole minutes that hold the sweep";
+        EXPECT_EQ(Dlg()->m_nMinMinutes, c.minutes) << "the sweep to the nearest minute";
         EXPECT_EQ(m_table.m_scanMode, SCAN_MODE_TRIGGERED) << "the dialog puts the scan in triggered mode";
         m_scan.reset();
     }
 }
 
-TEST_F(ScanPeriodDlgTest, MinutesRoundToTheNearestAndAnUntouchedPeriodKeepsItsSeconds)
+TEST_F(ScanPeriodDlgTest, MinutesAreTruncatedAndAnUntouchedPeriodKeepsItsSeconds)
 {
     const struct
     {
         float period;
         const char* shown;
         float applied;
-    } cases[] = {{90.0f, "2", 90.0f},
-                 {89.0f, "1", 89.0f},
-                 {150.0f, "3", 150.0f},
+    } cases[] = {{90.0f, "1", 90.0f},
+                 {119.0f, "1", 119.0f},
+                 {150.0f, "2", 150.0f},
                  {20.0f, "1", 60.0f},
                  {600.0f, "10", 600.0f}};
     for (const auto& c : cases)
@@ -502,9 +503,6 @@ TEST_F(ScanPeriodDlgTest, MinutesRoundToTheNearestAndAnUntouchedPeriodKeepsItsSe
         EXPECT_EQ(m_table.m_periodUnits, 1);
         m_scan.reset();
     }
-    EXPECT_EQ(kel::period::ShownMinutes(90), 2);
-    EXPECT_EQ(kel::period::MinutesToSeconds(2, 90), 90);
-    EXPECT_EQ(kel::period::MinutesToSeconds(3, 90), 180);
 }
 
 TEST_F(ScanPeriodDlgTest, RangeFromTheMinimumTo600InEitherUnit)

@@ -99,7 +99,7 @@ TEST_F(ScheduleDialogTest, LoadsThePeriodInItsUnitsAndTheMode)
     m_table.m_scanMode = SCAN_MODE_TRIGGERED;
     m_table.m_numberOfScans = 12;
     DialogDriver d = Open(10);
-    EXPECT_EQ(d.GetText(IDC_SCHEDULE_PERIOD), "2") << "90 s in minutes, to the nearest minute";
+    EXPECT_EQ(d.GetText(IDC_SCHEDULE_PERIOD), "2") << "90 s in minutes, taken upward";
     EXPECT_TRUE(d.IsChecked(IDC_SCHEDULE_MINUTES));
     EXPECT_TRUE(d.IsChecked(IDC_SCHEDULE_TRIGGERED));
     EXPECT_EQ(d.GetText(IDC_SCHEDULE_COUNT), "12");
@@ -120,9 +120,10 @@ TEST_F(ScheduleDialogTest, AnUntouchedPeriodInMinutesKeepsItsSeconds)
         const char* typed; // nullptr: applied as shown
         float applied;
     } cases[] = {{90.0f, "2", nullptr, 90.0f},
-                 {89.0f, "1", nullptr, 89.0f},
+                 {61.0f, "2", nullptr, 61.0f},
+                 {120.0f, "2", nullptr, 120.0f},
                  {90.0f, "2", "3", 180.0f},
-                 {20.0f, "1", nullptr, 60.0f}};
+                 {20.0f, "1", nullptr, 20.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.period);

@@ -323,13 +323,8 @@ TEST_F(LeakDialogTest, PictureOfTheSetupDialog)
 
 // ---- Leak Test Schedule -----------------------------------------------------------------------
 
-TEST_F(LeakDialogTest, MinutesRoundToTheNearestAndAnUntouchedPeriodIsKeptOnApply)
+TEST_F(LeakDialogTest, MinutesAreTruncatedAndAnUntouchedPeriodIsKeptOnApply)
 {
-    using kel::period::ShownMinutes;
-    EXPECT_EQ(ShownMinutes(89), 1);
-    EXPECT_EQ(ShownMinutes(90), 2) << "half a minute goes up";
-    EXPECT_EQ(ShownMinutes(120), 2);
-    EXPECT_EQ(ShownMinutes(149), 2);
     EXPECT_EQ(kel::period::MinutesCovering(61), 2) << "a bound covers the sweep";
     EXPECT_EQ(kel::period::MinutesCovering(0), 1);
 
@@ -337,7 +332,7 @@ TEST_F(LeakDialogTest, MinutesRoundToTheNearestAndAnUntouchedPeriodIsKeptOnApply
     settings.m_nPeriodUnits = 1;
     settings.m_nScanMode = SCAN_MODE_TRIGGERED;
     DialogDriver d = OpenSchedule();
-    EXPECT_EQ(d.GetText(IDC_LEAKSCHED_PERIOD), "2");
+    EXPECT_EQ(d.GetText(IDC_LEAKSCHED_PERIOD), "1") << "90 s is one whole minute";
     EXPECT_EQ(d.GetText(IDC_LEAKSCHED_UNITS), "Minutes");
     EXPECT_TRUE(d.IsChecked(IDC_LEAKSCHED_MINUTES));
     d.Click(IDOK);

@@ -263,6 +263,45 @@ TEST_F(KelViewTest, TheConnectorListBindsTheDocumentToSoft0)
     EXPECT_EQ(CPortBindingRegistry::GetInstance().Lookup(soft0), m_doc->GetHeadBinding().GetPortDocument());
 }
 
+// The paints the view's window gets, counted by a subclass of it.
+std::atomic<int> g_viewPaints{0};
+WNDPROC g_viewProc = nullptr;
+LRESULT CALLBACK CountingViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        ++g_viewPaints;
+    return CallWindowProc(g_viewProc, hWnd, message, wParam, lParam);
+}
+
+TEST_F(KelViewTest, ConnectingAndDisconnectingInTheConnectorListRepaintTheActiveView)
+{
+    StartMonitor();
+    const HWND view = m_view->GetSafeHwnd();
+    g_viewProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingViewProc)));
+    int afterConnect = 0, afterDisconnect = 0;
+    m_prompts.Expect(IDD_CONNECTOR_LIST)
+        .Drive(
+            [&](DialogDriver& d)
+            {
+                ASSERT_TRUE(kel::testkit::UiTest::PumpUntil(
+                    [&] { return IsWindowEnabled(d.Item(IDC_CONNECTOR_CONNECT)) != 0; }, 240000));
+                d.Pump();
+                g_viewPaints = 0;
+                d.Click(IDC_CONNECTOR_CONNECT);
+                d.Pump();
+                afterConnect = g_viewPaints.exchange(0);
+                d.Click(IDC_CONNECTOR_CONNECT); // now Disconnect
+                d.Pump();
+                afterDisconnect = g_viewPaints.exchange(0);
+                d.Click(IDOK);
+            });
+    m_doc->OnCmdMsg(ID_HEAD_CONNECTOR_LIST, CN_COMMAND, nullptr, nullptr);
+    SetWindowLongPtr(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+    EXPECT_GE(afterConnect, 1);
+    EXPECT_GE(afterDisconnect, 1);
+}
+
 TEST_F(KelViewTest, StartRunsTheAnalogScanAndEveryPointReachesTheDisplayOnTheUiThreadInOrder)
 {
     BindToSoft0();
