@@ -473,19 +473,12 @@ BOOL CHead::SetVerifiedInt(LPCTSTR letters, int value, bool defaultForm)
     CString reply;
     if (defaultForm && value == kHeadDefaultValue)
         return SendAndQuery(CString(letters) + "*", query, reply);
-    const CString command = HeadFormat("%s%d", letters, value);
-    for (;;)
-    {
-        if (!SendAndQuery(command, query, reply))
-            return 0;
-        double echo = 0;
-        if (ParseNumber(reply, echo) && std::atoi(reply) == value)
-            return 1;
-        // Another setting's echo, or a line the head sent unasked: what comes next is behind.
-        MarkOutOfStep();
-        if (!Ask().AskRetry(kTextConfirmFailed))
-            return 0;
-    }
+    return SendVerified(HeadFormat("%s%d", letters, value), query, reply,
+                        [value](const CString& echo)
+                        {
+                            double number = 0;
+                            return ParseNumber(echo, number) && std::atoi(echo) == value;
+                        });
 }
 
 BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CString* echo)
@@ -499,18 +492,31 @@ BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CStri
     // as the echo: a head may answer "1.235" for "1.2346", but "128.5" is not "128.00".
     const double expected = std::atof(text);
     CString reply;
+    if (!SendVerified(command, query, reply,
+                      [expected](const CString& answer)
+                      {
+                          double value = 0;
+                          const double halfStep = 0.5 * std::pow(10.0, -EchoDecimals(answer));
+                          return ParseNumber(answer, value) &&
+                                 std::fabs(value - expected) <= halfStep * (1 + 1e-9);
+                      }))
+        return 0;
+    if (echo)
+        *echo = reply;
+    return 1;
+}
+
+BOOL CHead::SendVerified(const CString& command, const CString& query, CString& reply,
+                         const std::function<bool(const CString&)>& confirms)
+{
     for (;;)
     {
         if (!SendAndQuery(command, query, reply))
             return 0;
-        double value = 0;
-        const double halfStep = 0.5 * std::pow(10.0, -EchoDecimals(reply));
-        if (ParseNumber(reply, value) && std::fabs(value - expected) <= halfStep * (1 + 1e-9))
-        {
-            if (echo)
-                *echo = reply;
+        if (confirms(reply))
             return 1;
-        }
+        // Another setting's echo, or a line the head sent unasked: what comes next is behind.
+        MarkOutOfStep();
         if (!Ask().AskRetry(kTextConfirmFailed))
             return 0;
     }
@@ -1074,6 +1080,8 @@ BOOL CHead::SetSP(float value)
             m_fPartialSensitivity = value;
             return 1;
         }
+        // As for the other verified settings: a wrong echo leaves the line out of step.
+        MarkOutOfStep();
         if (!Ask().AskRetry(kTextConfirmFailed))
             return 0;
     }

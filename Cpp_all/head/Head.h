@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CComm;
@@ -531,6 +532,10 @@ protected:
     // Sets and verifies a float printed with format; accepts the echo when the value sent, rounded
     // to the echo's decimals, reads as the echo.
     BOOL SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CString* echo);
+    // Sends command and reads query's answer into reply until confirms takes it; a wrong echo
+    // marks the line out of step and asks whether to retry.
+    BOOL SendVerified(const CString& command, const CString& query, CString& reply,
+                      const std::function<bool(const CString&)>& confirms);
     // Sends command and reads a 4-byte point, asking to retry with timeoutText.
     BOOL MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value);
     // Sends a command that makes the head send points (sweep: a whole sweep of them), and keeps

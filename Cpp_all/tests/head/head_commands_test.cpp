@@ -343,22 +343,22 @@ TEST_F(HeadCommandTest, VerifiedSettersCompareTheEcho)
         // passes.
         {"int retry", "MI", "7", [](CHead& h) { return h.SetInitialMass(5); }, IDRETRY, 1, 5},
         {"int cancel", "NF", "2", [](CHead& h) { return h.SetNoiseFloor(3); }, IDCANCEL, 0, 2},
-        // The echo is read as a number: leading characters alone do not confirm it. (The line
-        // resynchronises first after the wrong echo before.)
+        // The echo is read as a number: leading characters alone do not confirm it. A wrong echo,
+        // integer or not, puts the line out of step: the case after it resynchronises first.
         {"RS 128.5 for 128.00", "RS", "128.5", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 3},
-        {"RS 128 for 128.00", "RS", "128", [](CHead& h) { return h.SetRS(1.0f); }, 0, 1, 2},
+        {"RS 128 for 128.00", "RS", "128", [](CHead& h) { return h.SetRS(1.0f); }, 0, 1, 3},
         {"RS 129 for 128.00", "RS", "129", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 2},
-        {"ST 12.54 for 12.5000", "ST", "12.54", [](CHead& h) { return h.SetST(0.0125f); }, IDCANCEL, 0, 2},
-        {"ST 1.235 for 1.2346", "ST", "1.235", [](CHead& h) { return h.SetST(0.0012346f); }, 0, 1, 2},
+        {"ST 12.54 for 12.5000", "ST", "12.54", [](CHead& h) { return h.SetST(0.0125f); }, IDCANCEL, 0, 3},
+        {"ST 1.235 for 1.2346", "ST", "1.235", [](CHead& h) { return h.SetST(0.0012346f); }, 0, 1, 3},
         {"ST 1.234 for 1.2346", "ST", "1.234", [](CHead& h) { return h.SetST(0.0012346f); }, IDCANCEL, 0, 2},
-        {"RI -0.3 for -0.26", "RI", "-0.3", [](CHead& h) { return h.SetRI(-0.26f); }, 0, 1, 2},
+        {"RI -0.3 for -0.26", "RI", "-0.3", [](CHead& h) { return h.SetRI(-0.26f); }, 0, 1, 3},
         {"RI -0.2 for -0.26", "RI", "-0.2", [](CHead& h) { return h.SetRI(-0.26f); }, IDCANCEL, 0, 2},
         {"MG 2.0001 for 2.0000", "MG", "2.0001", [](CHead& h) { return h.SetMultiplierGain(2000.0f); },
-         IDCANCEL, 0, 2},
-        {"MV garbage", "MV", "x1200", [](CHead& h) { return h.SetMultiplierVoltage(1200); }, IDCANCEL, 0, 2},
+         IDCANCEL, 0, 3},
+        {"MV garbage", "MV", "x1200", [](CHead& h) { return h.SetMultiplierVoltage(1200); }, IDCANCEL, 0, 3},
         {"SP off by 0.01", "SP", "100.01", [](CHead& h) { return h.SetSP(0.1f); }, IDCANCEL, 0, 3},
         // The default form is taken whatever the head echoes.
-        {"default form", "MI", "99", [](CHead& h) { return h.SetInitialMass(32767); }, 0, 1, 2},
+        {"default form", "MI", "99", [](CHead& h) { return h.SetInitialMass(32767); }, 0, 1, 3},
     };
     for (const EchoCase& c : cases)
     {
