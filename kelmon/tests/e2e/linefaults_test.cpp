@@ -639,12 +639,6 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
                                   kel::e2e::kHangMs));
-    const auto asked = [&]
-    {
-        const std::vector<std::string> commands = Head().Commands();
-        return std::count(commands.begin(), commands.end(), std::string(reading.command));
-    };
-    const auto before = asked();
     const int logged = LoggedWhileRunning();
     // It comes once the program asks the head something after it: not on the stop, which asks
     // nothing, but on the next question, a new run's included.
@@ -655,7 +649,7 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
         std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
         PromptHook hook(*prompts, "Data aquisition timeout", [&] { fast.reset(); });
         held.emplace(Head(), reading.command, "MR0");
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return held->Asked(); }, kel::e2e::kHangMs));
         switch (act)
         {
         case UserAct::Retry:
@@ -703,6 +697,33 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ReadingHeldBack, ::testing::ValuesIn(HeldCases()), HeldName);
+
+// Stop Now while a table reading on the multiplier is awaited gives up that wait; the head is still
+// left as a run's end leaves it: back on the total pressure's detector (the Faraday cup here).
+TEST_F(LineFaultTest, StopNowDuringAMultiplierReadingSwitchesTheDetectorBack)
+{
+    Head().SetPointTiming(false);
+    StartIn(kModes[2]);
+    if (HasFatalFailure())
+        return;
+    CTable& table = *m_doc->GetTable();
+    table.m_configured[1].m_cem = 1; // mass 18
+    table.CollectEnabledChannels();
+    Scan()->ApplyParameters();
+    ASSERT_EQ(Head().Setting("HV"), "0");
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    kel::testkit::HeldReply held(Head(), "MR18", "MR0");
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return held.Asked(); }, kel::e2e::kHangMs));
+    EXPECT_NE(Head().Setting("HV"), "0") << "the reading is taken on the multiplier";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_EQ(Head().Setting("HV"), "0");
+    EXPECT_EQ(m_doc->GetHead()->GetHighVoltageState(), 0);
+    for (const kel::PromptRequest& p : prompts->Prompts())
+        EXPECT_NE(p.kind, kel::PromptKind::MessageBox) << "Stop Now says nothing, yet: " << p.text;
+}
 
 // ---- Retry when the points do not come ------------------------------------------------------------
 
