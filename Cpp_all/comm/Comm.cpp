@@ -106,10 +106,32 @@ CCommPort::~CCommPort()
 
 int CCommPort::Idle()
 {
-    return IsAborted() ? COMM_USER_ABORT : 1;
+    return IsAborted() || WaitForSingleObject(m_hEvent, 0) == WAIT_OBJECT_0 ? COMM_USER_ABORT : 1;
+}
+
+void CCommPort::MarkGone()
+{
+    if (m_hEvent)
+        SetEvent(m_hEvent);
 }
 
 DWORD CCommPort::Block(DWORD count, const HANDLE* handles, DWORD ms)
+{
+    // A line that went ends the wait as a cancel does: nobody waits for an answer on it (its reads
+    // then fail at once instead of waiting out their time-outs).
+    HANDLE all[MAXIMUM_WAIT_OBJECTS];
+    if (m_hEvent && count < MAXIMUM_WAIT_OBJECTS)
+    {
+        for (DWORD i = 0; i < count; ++i)
+            all[i] = handles[i];
+        all[count] = m_hEvent;
+        const DWORD result = Wait(count + 1, all, ms);
+        return result == WAIT_OBJECT_0 + count ? WAIT_ABANDONED_0 + count : result;
+    }
+    return Wait(count, handles, ms);
+}
+
+DWORD CCommPort::Wait(DWORD count, const HANDLE* handles, DWORD ms)
 {
     ILineWait* wait = g_lineWait.load();
     if (!wait || !wait->Dispatches())
@@ -572,7 +594,7 @@ int CComm::OnCommEvent()
     // Marked before the readers wake: one woken by this wait finds the line gone, and does not
     // take it for a head that stopped answering.
     if (gone)
-        m_dropped = 1;
+        MarkDropped();
     SetEvent(m_hCommEvent);
     if (!gone)
         return 0;
@@ -580,9 +602,16 @@ int CComm::OnCommEvent()
     return -1;
 }
 
-void CComm::ReportDisconnected()
+void CComm::MarkDropped()
 {
     m_dropped = 1;
+    if (m_pPort)
+        m_pPort->MarkGone();
+}
+
+void CComm::ReportDisconnected()
+{
+    MarkDropped();
     if (!m_told.exchange(1))
         PlainBox("Line is disconnected!");
 }

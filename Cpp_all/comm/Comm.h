@@ -23,9 +23,14 @@ public:
     DWORD Block(DWORD count, const HANDLE* handles, DWORD ms) override;
     // A wait on this line dispatches the user-interface thread's messages now.
     bool IsDispatching() const { return m_dispatching > 0; }
+    // The line is gone: every wait on it ends at once, and the later ones do not begin.
+    void MarkGone();
 
 private:
-    HANDLE m_hEvent; // manual-reset, owned
+    // The wait itself: through the installed line wait on the user-interface thread.
+    DWORD Wait(DWORD count, const HANDLE* handles, DWORD ms);
+
+    HANDLE m_hEvent; // manual-reset, owned: set once the line is gone
     std::atomic<int> m_dispatching{0};
 };
 
@@ -85,6 +90,8 @@ public:
     BOOL IsCancelled() const;
     // The line is gone: marks it dropped and says "Line is disconnected!", once for this line.
     void ReportDisconnected();
+    // Marks the line dropped without a word; every wait on it ends at once.
+    void MarkDropped();
     // The status thread found the line gone (set before it wakes the readers).
     BOOL IsDropped() const { return m_dropped; }
     int IsDsrHigh();

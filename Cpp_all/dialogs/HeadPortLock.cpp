@@ -43,11 +43,20 @@ HANDLE CHeadPortLock::Find(CHead* head)
     return (finder && head) ? finder(head) : nullptr;
 }
 
-CHeadPortLock::CHeadPortLock(CHead* head)
+CHeadPortLock::CHeadPortLock(CHead* head, bool wait)
 {
     HANDLE hLock = Find(head);
     if (!hLock)
         return;
+    if (!wait)
+    {
+        const DWORD r = ::WaitForSingleObject(hLock, 0);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
+            m_hLock = hLock;
+        else
+            m_bRefused = r == WAIT_TIMEOUT;
+        return;
+    }
     for (;;)
     {
         const DWORD r = ::MsgWaitForMultipleObjects(1, &hLock, FALSE, INFINITE, QS_SENDMESSAGE);

@@ -25,8 +25,9 @@ public:
     static HANDLE FindInProgramPortList(CHead* head);
 
     // Waits for the head's port lock; while waiting, messages sent from other threads (a worker's
-    // points for the view) are still delivered, so the worker holding the lock can finish.
-    explicit CHeadPortLock(CHead* head);
+    // points for the view) are still delivered, so the worker holding the lock can finish. Without
+    // wait, takes the lock only when nobody else holds it (IsRefused tells).
+    explicit CHeadPortLock(CHead* head, bool wait = true);
     ~CHeadPortLock();
 
     CHeadPortLock(const CHeadPortLock&) = delete;
@@ -34,7 +35,10 @@ public:
 
     // TRUE when a lock is held (FALSE when there is none to take).
     BOOL IsHeld() const { return m_hLock != nullptr; }
+    // TRUE when a lock that does not wait found another holding the lock.
+    BOOL IsRefused() const { return m_bRefused; }
 
 private:
     HANDLE m_hLock = nullptr;
+    BOOL m_bRefused = FALSE;
 };

@@ -32,6 +32,19 @@ bool ParseNumber(const CString& reply, double& value)
     return end != begin;
 }
 
+// A reply that is one number and nothing else (blanks around it aside).
+bool ParseWholeNumber(const CString& reply, double& value)
+{
+    const char* begin = reply;
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value))
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == 0;
+}
+
 // Digits behind the decimal point of the number a reply starts with.
 int EchoDecimals(const CString& reply)
 {
@@ -213,6 +226,11 @@ CComm* CHead::GetComm()
     return Line();
 }
 
+BOOL CHead::IsLineGone()
+{
+    return !m_pComm || IsLineLost() ? 1 : 0;
+}
+
 BOOL CHead::IsLineLost()
 {
     return (m_pStatus && m_pStatus->lost) || (m_pComm && m_pComm->IsDropped()) ? 1 : 0;
@@ -248,7 +266,9 @@ BOOL CHead::AskRetryOrGiveUp(LPCTSTR text)
 {
     if (Line() && Ask().AskRetry(text))
         return 1;
-    m_bNoResponse = 1;
+    // A wait stopped (Interrupt) is no head that stopped answering: later questions are asked.
+    if (!m_bInterrupted)
+        m_bNoResponse = 1;
     m_bAbort = 1;
     return 0;
 }
@@ -283,9 +303,45 @@ BOOL CHead::SendCommand(LPCTSTR text)
             m_nStatusOwed = 0;
             break;
         }
+        double value = 0;
+        if (!ParseWholeNumber(status, value))
+        {
+            // Something else came first: the statuses come later, and the line resynchronises.
+            MarkOutOfStep();
+            break;
+        }
         --m_nStatusOwed;
     }
     return comm->Send(text);
+}
+
+void CHead::MarkOutOfStep()
+{
+    // The statuses owed may come among what the resynchronising drops.
+    m_nStatusOwed = 0;
+    if (CComm* comm = OpenLine())
+        comm->Abandon();
+}
+
+BOOL CHead::ReadNumber(const CString& reply, double& value)
+{
+    // The simulated head has no open line: its replies are its own, an empty one reading as 0.
+    const CComm* comm = OpenLine();
+    if (!comm || !comm->GetStream())
+    {
+        value = std::atof(reply);
+        return 1;
+    }
+    // Bytes behind the reply answer nothing asked: which of the lines answers the question
+    // cannot be told.
+    const bool stray = !m_bPointsPending && m_nStatusOwed == 0 && GetBytesWaiting() > 0;
+    if (!stray && ParseWholeNumber(reply, value))
+        return 1;
+    // Not what was asked for (a line the head sent unasked, the rest of a reply given up on):
+    // never taken for the answer, and what the head sends next cannot be trusted either.
+    MarkOutOfStep();
+    value = 0;
+    return 0;
 }
 
 BOOL CHead::SendWithStatus(LPCTSTR text)
@@ -298,6 +354,10 @@ BOOL CHead::SendWithStatus(LPCTSTR text)
 
 void CHead::PurgeLine(CComm& comm)
 {
+    // A status still owed may come after the purge, however late: it must not answer the next
+    // question.
+    if (m_nStatusOwed > 0)
+        comm.Abandon();
     comm.Purge();
     m_nStatusOwed = 0;
 }
@@ -363,27 +423,45 @@ BOOL CHead::ReadIntReply(int& value)
     }
     if (m_nStatusOwed > 0)
         --m_nStatusOwed;
+    double number = 0;
+    if (!ReadNumber(reply, number))
+        return 0;
     value = std::atoi(reply);
     return 1;
+}
+
+BOOL CHead::QueryNumber(LPCTSTR command, double& value)
+{
+    value = 0;
+    // A reply that is no number is refused; the question is asked once more, on a line in step.
+    for (int i = 0; i < 2; ++i)
+    {
+        CString reply;
+        if (!Query(command, reply))
+            return 0;
+        if (ReadNumber(reply, value))
+            return 1;
+    }
+    return 0;
 }
 
 BOOL CHead::QueryInt(LPCTSTR command, int& value)
 {
     value = 0;
-    CString reply;
-    if (!Query(command, reply))
+    double number = 0;
+    if (!QueryNumber(command, number))
         return 0;
-    value = std::atoi(reply);
+    value = SaturateToInt(int64_t(std::clamp(std::trunc(number), -9.2e18, 9.2e18)));
     return 1;
 }
 
 BOOL CHead::QueryFloat(LPCTSTR command, float& value)
 {
     value = 0.0f;
-    CString reply;
-    if (!Query(command, reply))
+    double number = 0;
+    if (!QueryNumber(command, number))
         return 0;
-    value = float(std::atof(reply));
+    value = float(number);
     return 1;
 }
 
@@ -395,17 +473,12 @@ BOOL CHead::SetVerifiedInt(LPCTSTR letters, int value, bool defaultForm)
     CString reply;
     if (defaultForm && value == kHeadDefaultValue)
         return SendAndQuery(CString(letters) + "*", query, reply);
-    const CString command = HeadFormat("%s%d", letters, value);
-    for (;;)
-    {
-        if (!SendAndQuery(command, query, reply))
-            return 0;
-        double echo = 0;
-        if (ParseNumber(reply, echo) && std::atoi(reply) == value)
-            return 1;
-        if (!Ask().AskRetry(kTextConfirmFailed))
-            return 0;
-    }
+    return SendVerified(HeadFormat("%s%d", letters, value), query, reply,
+                        [value](const CString& echo)
+                        {
+                            double number = 0;
+                            return ParseNumber(echo, number) && std::atoi(echo) == value;
+                        });
 }
 
 BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CString* echo)
@@ -419,18 +492,31 @@ BOOL CHead::SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CStri
     // as the echo: a head may answer "1.235" for "1.2346", but "128.5" is not "128.00".
     const double expected = std::atof(text);
     CString reply;
+    if (!SendVerified(command, query, reply,
+                      [expected](const CString& answer)
+                      {
+                          double value = 0;
+                          const double halfStep = 0.5 * std::pow(10.0, -EchoDecimals(answer));
+                          return ParseNumber(answer, value) &&
+                                 std::fabs(value - expected) <= halfStep * (1 + 1e-9);
+                      }))
+        return 0;
+    if (echo)
+        *echo = reply;
+    return 1;
+}
+
+BOOL CHead::SendVerified(const CString& command, const CString& query, CString& reply,
+                         const std::function<bool(const CString&)>& confirms)
+{
     for (;;)
     {
         if (!SendAndQuery(command, query, reply))
             return 0;
-        double value = 0;
-        const double halfStep = 0.5 * std::pow(10.0, -EchoDecimals(reply));
-        if (ParseNumber(reply, value) && std::fabs(value - expected) <= halfStep * (1 + 1e-9))
-        {
-            if (echo)
-                *echo = reply;
+        if (confirms(reply))
             return 1;
-        }
+        // Another setting's echo, or a line the head sent unasked: what comes next is behind.
+        MarkOutOfStep();
         if (!Ask().AskRetry(kTextConfirmFailed))
             return 0;
     }
@@ -587,7 +673,8 @@ BOOL CHead::RefreshCemState(int& present)
         return 0;
     SendCommand("MO?");
     CString reply;
-    if (!ReadReply(reply, kReplyTimeoutMs))
+    double number = 0;
+    if (!ReadReply(reply, kReplyTimeoutMs) || !ReadNumber(reply, number))
         return 0;
     if (std::atoi(reply) != 1)
     {
@@ -993,6 +1080,8 @@ BOOL CHead::SetSP(float value)
             m_fPartialSensitivity = value;
             return 1;
         }
+        // As for the other verified settings: a wrong echo leaves the line out of step.
+        MarkOutOfStep();
         if (!Ask().AskRetry(kTextConfirmFailed))
             return 0;
     }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CComm;
@@ -325,6 +326,9 @@ public:
     CComm* GetComm();
     // TRUE when the line the head was connected on went (until the next Disconnect or Connect).
     BOOL IsLineLost();
+    // TRUE when the head has no line, or its line went: the head is gone. A line in use (a wait
+    // on the user-interface thread) or a wait stopped (Interrupt) is not.
+    BOOL IsLineGone();
     // Gives up on the line, from any thread: a reply or a point being waited for stops being
     // waited for at once, and from then on every operation that needs the line fails at once,
     // Connect too. For a head whose answers nobody wants any more (a port's probe as the program
@@ -513,6 +517,14 @@ protected:
     // user gave up, or nobody could be asked: the questions after it then fail at once, and the
     // abort flag tells the caller to end what it does.
     BOOL AskRetryOrGiveUp(LPCTSTR text);
+    // A reply read that must be a number: anything else is refused (0) and marks the line out
+    // of step, so the next exchange resynchronises first.
+    BOOL ReadNumber(const CString& reply, double& value);
+    // The line is out of step (a reply that answers something else was read); the statuses owed
+    // come among what the resynchronising drops.
+    void MarkOutOfStep();
+    // Query whose reply must be a number.
+    BOOL QueryNumber(LPCTSTR command, double& value);
     BOOL QueryInt(LPCTSTR command, int& value);
     BOOL QueryFloat(LPCTSTR command, float& value);
     // Sets and verifies an integer; with defaultForm, 32767 is sent as the letters and "*".
@@ -520,6 +532,10 @@ protected:
     // Sets and verifies a float printed with format; accepts the echo when the value sent, rounded
     // to the echo's decimals, reads as the echo.
     BOOL SetVerifiedFloat(LPCTSTR letters, LPCTSTR format, double sent, CString* echo);
+    // Sends command and reads query's answer into reply until confirms takes it; a wrong echo
+    // marks the line out of step and asks whether to retry.
+    BOOL SendVerified(const CString& command, const CString& query, CString& reply,
+                      const std::function<bool(const CString&)>& confirms);
     // Sends command and reads a 4-byte point, asking to retry with timeoutText.
     BOOL MeasurePoint(LPCTSTR command, LPCTSTR timeoutText, float& value);
     // Sends a command that makes the head send points (sweep: a whole sweep of them), and keeps
@@ -537,6 +553,8 @@ protected:
         LPCTSTR text;
     };
     BOOL HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int group);
+    // Sends query and reads the status byte it answers; 0 when none came (or no number twice).
+    BOOL ReadStatusByte(LPCTSTR query, int& value);
     void StopStatusThread();
     // Closes the handle of the status thread of a line that went, after waiting up to waitMs for
     // the thread to end (and so to let go of the port).

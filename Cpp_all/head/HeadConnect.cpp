@@ -518,6 +518,26 @@ const char* const kTextStatus7 =
     "Error Code: ER7" KEL_TAIL;
 } // namespace
 
+BOOL CHead::ReadStatusByte(LPCTSTR query, int& value)
+{
+    value = 0;
+    // A reply that is no number is refused; the query is asked once more, on a line in step.
+    for (int i = 0; i < 2; ++i)
+    {
+        SendCommand(query);
+        CString reply;
+        if (!ReadReply(reply, kReplyTimeoutMs))
+            return 0;
+        double number = 0;
+        if (ReadNumber(reply, number))
+        {
+            value = std::atoi(reply);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 BOOL CHead::CheckErrors()
 {
     m_bAbort = 0;
@@ -535,9 +555,7 @@ BOOL CHead::CheckErrors()
     int status = 0;
     for (;;)
     {
-        SendCommand("ER?");
-        CString reply;
-        if (!ReadReply(reply, kReplyTimeoutMs))
+        if (!ReadStatusByte("ER?", status))
         {
             m_bStatusTimedOut = 1;
             // A line that went has told the user itself; there is nobody to wait for.
@@ -554,7 +572,6 @@ BOOL CHead::CheckErrors()
             // No status byte came: there is nothing for the group handlers to look at.
             return answer == IDIGNORE ? 1 : 0;
         }
-        status = std::atoi(reply);
         if (status == 0)
             return 1;
         if (status & 0x80)
@@ -592,9 +609,8 @@ BOOL CHead::HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int grou
             return 0;
         if (group == kGroupEP || group == kGroupEM)
             m_bCemPresent = 1;
-        SendCommand(query);
-        CString reply;
-        if (!ReadReply(reply, kReplyTimeoutMs))
+        int value = 0;
+        if (!ReadStatusByte(query, value))
         {
             m_bStatusTimedOut = 1;
             if (!Line())
@@ -609,7 +625,6 @@ BOOL CHead::HandleGroup(LPCTSTR query, const ErrorBit* bits, int count, int grou
             }
             return 1;
         }
-        const int value = std::atoi(reply);
         if (value == 0)
             return 1;
 

@@ -674,10 +674,11 @@ void HeadEmulator::Garble(const std::string& command, const std::string& bytes, 
     m_state->replyFaults.push_back({command, true, bytes, 0, times});
 }
 
-void HeadEmulator::Delay(const std::string& command, unsigned ms, int times)
+size_t HeadEmulator::Delay(const std::string& command, unsigned ms, int times)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->replyFaults.push_back({command, false, std::string(), ms, times});
+    return m_state->commands.size();
 }
 
 void HeadEmulator::SetSilent(bool silent)

@@ -103,7 +103,9 @@ public:
     void Garble(const std::string& command, const std::string& bytes, int times = 1);
     // The reply to command (matched as Silence matches), and a scan's points, go out ms late on
     // the layer clock, for the next `times` such commands; everything later waits behind it.
-    void Delay(const std::string& command, unsigned ms, int times = 1);
+    // Returns how many commands were logged before it took effect: the first delayed one comes
+    // after them.
+    size_t Delay(const std::string& command, unsigned ms, int times = 1);
     // The next `times` queries "XX?" answer wrongValue instead of the stored value.
     void SetEchoFault(const std::string& letters, const std::string& wrongValue, int times = 1);
     // Raises or drops the head's DTR, which the port sees as DSR (and carrier). False on a

@@ -24,9 +24,8 @@ public:
     // command is matched as the emulator's faults match it ("MI?" whole, "SC" by its letters).
     HeldReply(HeadEmulator& emulator, std::string command, std::string notCounted = {})
         : m_emulator(emulator), m_command(std::move(command)), m_notCounted(std::move(notCounted)),
-          m_before(Count())
+          m_armedAt(m_emulator.Delay(m_command, kForeverMs))
     {
-        m_emulator.Delay(m_command, kForeverMs);
         m_watch = std::thread([this] { Watch(); });
     }
     ~HeldReply()
@@ -40,19 +39,26 @@ public:
 
     // The held reply goes out now.
     void Release() { m_emulator.ClearFaults(); }
+    // The command whose reply is held has come (one sent while the hold was being set up is
+    // answered as usual, and is not it).
+    bool Asked() const { return HeldAt(m_emulator.Commands()) != kNone; }
 
 private:
     static constexpr unsigned kForeverMs = 3600000;
+
+    static constexpr size_t kNone = static_cast<size_t>(-1);
 
     bool Matches(const std::string& c) const
     {
         return m_command.size() == 2 ? c.compare(0, 2, m_command) == 0 : c == m_command;
     }
-    size_t Count() const
+    // Where the held command is in the log, or kNone before it came.
+    size_t HeldAt(const std::vector<std::string>& commands) const
     {
-        const std::vector<std::string> commands = m_emulator.Commands();
-        return static_cast<size_t>(std::count_if(commands.begin(), commands.end(),
-                                                 [&](const std::string& c) { return Matches(c); }));
+        for (size_t i = m_armedAt; i < commands.size(); ++i)
+            if (Matches(commands[i]))
+                return i;
+        return kNone;
     }
     // Wakes on each command the head receives until one came after the held one.
     void Watch()
@@ -69,18 +75,16 @@ private:
     bool AskedAfterHeld() const
     {
         const std::vector<std::string> commands = m_emulator.Commands();
-        size_t matched = 0;
-        for (size_t i = 0; i < commands.size(); ++i)
-            if (Matches(commands[i]) && ++matched == m_before + 1)
-                return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(i) + 1, commands.end(),
-                                   [&](const std::string& c) { return c != m_notCounted; });
-        return false;
+        const size_t held = HeldAt(commands);
+        return held != kNone &&
+               std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(held) + 1, commands.end(),
+                           [&](const std::string& c) { return c != m_notCounted; });
     }
 
     HeadEmulator& m_emulator;
     const std::string m_command;
     const std::string m_notCounted;
-    const size_t m_before;
+    const size_t m_armedAt; // commands logged before the hold took effect
     std::atomic<bool> m_stop{false};
     std::thread m_watch;
 };

@@ -175,9 +175,11 @@ bool CHeadBinding::ReleaseLostHead()
     // A command below this message waits on the head: the head goes once that wait has ended.
     if (head->IsBusyOnUiThread())
         return false;
-    // A task on the port finishes first: a scan's step that finds the head gone lets it go
-    // itself, through the messages this wait still delivers.
-    CHeadPortLock lock(head);
+    // A task on the port finishes first (a scan's step that finds the head gone lets it go
+    // itself); the window does not wait for it: the head is let go once the task let go of it.
+    CHeadPortLock lock(head, false);
+    if (lock.IsRefused())
+        return false;
     if (m_pHead != head || !head->IsLineLost())
         return true;
     // A triggered series between its runs has no step to find the head gone: it ends here as a
@@ -193,6 +195,13 @@ bool CHeadBinding::ReleaseLostHead()
     if (m_pHead == head)
         RebindInstrument();
     return true;
+}
+
+int CHeadBinding::UnbindGoneHead()
+{
+    if (m_pHead != nullptr && (m_pHead->IsBusyOnUiThread() || !m_pHead->IsLineGone()))
+        return 0;
+    return UnbindInstrument();
 }
 
 int CHeadBinding::UnbindInstrument()

@@ -65,6 +65,11 @@ public:
     // head again (the document's own, offline); the entry is then bound to nobody. Without an
     // entry the document's descriptor lets go of its line. 0 without a descriptor.
     int UnbindInstrument();
+    // What a scan that found the head gone asks for (RebindInstrument), on the user-interface
+    // thread: UnbindInstrument, but only for a head that is gone. A line in use or a wait stopped
+    // is no head that went, and a head the user-interface thread waits on below this call stays
+    // (its line's loss lets it go once that wait ended). 0 when the head stays.
+    int UnbindGoneHead();
     // Binds a connected entry's descriptor (no effect when it is already the document's).
     int BindDescriptor(std::shared_ptr<CInstrumentDesc> desc);
 

@@ -14,8 +14,10 @@ BOOL CKelDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
         return TRUE;
     // While the user-interface thread waits on the head (and dispatches the messages that bring
     // these commands), the roles that talk to the head or replace what runs take no command: their
-    // commands show disabled and do nothing. The graph and view commands still run.
-    const bool headBusy = m_headBinding.GetHead() != nullptr && m_headBinding.GetHead()->IsBusyOnUiThread();
+    // commands show disabled and do nothing. The graph and view commands still run, and so does
+    // Stop Now, which asks the head nothing here.
+    const bool headBusy = m_headBinding.GetHead() != nullptr && m_headBinding.GetHead()->IsBusyOnUiThread() &&
+                          nID != ID_SCAN_STOPNOW;
     CCmdTarget* const roles[] = {&m_scanControl, &m_modes, &m_headCommands, &m_graph, &m_scanCommands};
     for (CCmdTarget* role : roles)
     {

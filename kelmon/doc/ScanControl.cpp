@@ -205,7 +205,8 @@ void CScanControl::RequestStop()
     // A start waiting on the head ends at once: its wait is given up without a word.
     std::lock_guard lock(m_startLock);
     m_bStopRequested = 1;
-    if (m_bStartTaskBusy && m_records.GetHead() != nullptr)
+    // So does a sample being started on this thread, and a step waiting for its reading.
+    if ((m_bStartTaskBusy || m_bSeriesStarting || m_bStepInProgress) && m_records.GetHead() != nullptr)
         m_records.GetHead()->Interrupt();
 }
 
@@ -303,15 +304,27 @@ int CScanControl::OnRepeatTimer()
         return 0;
     if (!m_bRepeatTimer)
         return 1;
-    if (m_shown.GetCurrentScan()->IsRunning())
+    // A sample still being started (its questions wait on the head below this tick) is a sample
+    // still running.
+    if (m_shown.GetCurrentScan()->IsRunning() || m_bSeriesStarting || m_bStartTaskBusy || m_bStepInProgress)
     {
         m_bOverrun = 1;
         ++m_nOverrunCount;
         return 1;
     }
-    if (m_shown.GetCurrentScan()->StartSeries())
+    CHead* head = m_records.GetHead();
+    m_bSeriesStarting = 1;
+    const BOOL started = m_shown.GetCurrentScan()->StartSeries();
+    {
+        // Stop Now may have given up the start's wait on the head.
+        std::lock_guard lock(m_startLock);
+        m_bSeriesStarting = 0;
+        head->Resume();
+    }
+    // A sample Stop Now came for meanwhile ends in its step, which asks the head nothing more.
+    if (started)
         QueueScanSteps(1);
-    else
+    else if (!m_bStopRequested)
         OnScanStopNow();
     return 1;
 }
@@ -429,12 +442,28 @@ int CScanControl::RunScanStep()
     int result = 0;
     // A head that went off line mid-run still gets the step: the scan finds the head gone and ends
     // its run there, instead of staying marked as running with nothing left to step it.
-    if (m_records.GetHead() != nullptr && m_shown.GetCurrentScan() &&
-        (m_records.GetHead()->IsOnline() || m_shown.GetCurrentScan()->IsRunning()))
+    CHead* head = m_records.GetHead();
+    if (head != nullptr && m_shown.GetCurrentScan() &&
+        (head->IsOnline() || m_shown.GetCurrentScan()->IsRunning()))
     {
-        m_bStepInProgress = 1;
+        {
+            std::lock_guard lock(m_startLock);
+            // Stopped already: the step ends the run at once, without waiting on the head.
+            if (m_bStopRequested)
+                m_shown.GetCurrentScan()->RequestStopNow();
+            m_bStepInProgress = 1;
+        }
         result = m_shown.GetCurrentScan()->Step();
-        m_bStepInProgress = 0;
+        bool stopped = false;
+        {
+            std::lock_guard lock(m_startLock);
+            m_bStepInProgress = 0;
+            head->Resume();
+            stopped = m_bStopRequested != 0;
+        }
+        // A step whose wait Stop Now gave up could not stop the head: what it sends is abandoned.
+        if (stopped)
+            head->StopScan();
     }
     return m_bStopRequested ? 0 : result;
 }

@@ -81,6 +81,7 @@ protected:
     std::atomic<int32_t> m_bStartTaskBusy{0};  // the start task runs
     std::atomic<int32_t> m_bStartPending{0};   // Start was given; its task has not ended
     std::atomic<int32_t> m_bStepInProgress{0}; // a scan step runs
+    std::atomic<int32_t> m_bSeriesStarting{0}; // the repeat timer starts a sample on this thread
     std::atomic<int32_t> m_bStopRequested{0};  // Stop Now was given; steps do not queue again
     std::atomic<int> m_nLiveTasks{0};          // tasks of this document alive on the port monitor
     int32_t m_bOverrun = 0;                    // a repeat found the scan still running

@@ -240,7 +240,7 @@ LRESULT CKelView::OnTimerRefused(WPARAM /*wParam*/, LPARAM /*lParam*/)
 LRESULT CKelView::OnRebind(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     CKelDoc* doc = GetDocument();
-    return doc != nullptr ? doc->GetHeadBinding().UnbindInstrument() : 0;
+    return doc != nullptr ? doc->GetHeadBinding().UnbindGoneHead() : 0;
 }
 
 LRESULT CKelView::OnClearDisplay(WPARAM /*wParam*/, LPARAM /*lParam*/)

@@ -187,7 +187,8 @@ TEST_F(HeadCommandTest, RepliesAreScaledAndKept)
     ASSERT_TRUE(head.QueryMultiplierVoltage(n));
     EXPECT_EQ(head.m_nCemVoltage, 1850);
 
-    ASSERT_TRUE(head.QueryNoiseFloor(n));
+    // A reply longer than any value needs is no value: refused, and the line comes back in step.
+    EXPECT_FALSE(head.QueryNoiseFloor(n));
     Sync();
 
     emu.SetTotalPressureWord(-5);
@@ -337,25 +338,27 @@ TEST_F(HeadCommandTest, VerifiedSettersCompareTheEcho)
 {
     ConnectHead();
     const EchoCase cases[] = {
-        // A wrong echo asks; Retry sends again and the right echo then passes.
-        {"int retry", "MI", "7", [](CHead& h) { return h.SetInitialMass(5); }, IDRETRY, 1, 4},
+        // A wrong echo asks; Retry sends again, on a line resynchronised first (the wrong echo may
+        // be a line the head sent unasked, the right one still to come), and the right echo then
+        // passes.
+        {"int retry", "MI", "7", [](CHead& h) { return h.SetInitialMass(5); }, IDRETRY, 1, 5},
         {"int cancel", "NF", "2", [](CHead& h) { return h.SetNoiseFloor(3); }, IDCANCEL, 0, 2},
-        // The echo is read at its own precision: the value sent, rounded to the echo's decimals,
-        // must read as the echo. Leading characters alone do not confirm it.
-        {"RS 128.5 for 128.00", "RS", "128.5", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 2},
-        {"RS 128 for 128.00", "RS", "128", [](CHead& h) { return h.SetRS(1.0f); }, 0, 1, 2},
+        // The echo is read as a number: leading characters alone do not confirm it. A wrong echo,
+        // integer or not, puts the line out of step: the case after it resynchronises first.
+        {"RS 128.5 for 128.00", "RS", "128.5", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 3},
+        {"RS 128 for 128.00", "RS", "128", [](CHead& h) { return h.SetRS(1.0f); }, 0, 1, 3},
         {"RS 129 for 128.00", "RS", "129", [](CHead& h) { return h.SetRS(1.0f); }, IDCANCEL, 0, 2},
-        {"ST 12.54 for 12.5000", "ST", "12.54", [](CHead& h) { return h.SetST(0.0125f); }, IDCANCEL, 0, 2},
-        {"ST 1.235 for 1.2346", "ST", "1.235", [](CHead& h) { return h.SetST(0.0012346f); }, 0, 1, 2},
+        {"ST 12.54 for 12.5000", "ST", "12.54", [](CHead& h) { return h.SetST(0.0125f); }, IDCANCEL, 0, 3},
+        {"ST 1.235 for 1.2346", "ST", "1.235", [](CHead& h) { return h.SetST(0.0012346f); }, 0, 1, 3},
         {"ST 1.234 for 1.2346", "ST", "1.234", [](CHead& h) { return h.SetST(0.0012346f); }, IDCANCEL, 0, 2},
-        {"RI -0.3 for -0.26", "RI", "-0.3", [](CHead& h) { return h.SetRI(-0.26f); }, 0, 1, 2},
+        {"RI -0.3 for -0.26", "RI", "-0.3", [](CHead& h) { return h.SetRI(-0.26f); }, 0, 1, 3},
         {"RI -0.2 for -0.26", "RI", "-0.2", [](CHead& h) { return h.SetRI(-0.26f); }, IDCANCEL, 0, 2},
         {"MG 2.0001 for 2.0000", "MG", "2.0001", [](CHead& h) { return h.SetMultiplierGain(2000.0f); },
-         IDCANCEL, 0, 2},
-        {"MV garbage", "MV", "x1200", [](CHead& h) { return h.SetMultiplierVoltage(1200); }, IDCANCEL, 0, 2},
-        {"SP off by 0.01", "SP", "100.01", [](CHead& h) { return h.SetSP(0.1f); }, IDCANCEL, 0, 2},
+         IDCANCEL, 0, 3},
+        {"MV garbage", "MV", "x1200", [](CHead& h) { return h.SetMultiplierVoltage(1200); }, IDCANCEL, 0, 3},
+        {"SP off by 0.01", "SP", "100.01", [](CHead& h) { return h.SetSP(0.1f); }, IDCANCEL, 0, 3},
         // The default form is taken whatever the head echoes.
-        {"default form", "MI", "99", [](CHead& h) { return h.SetInitialMass(32767); }, 0, 1, 2},
+        {"default form", "MI", "99", [](CHead& h) { return h.SetInitialMass(32767); }, 0, 1, 3},
     };
     for (const EchoCase& c : cases)
     {

@@ -30,12 +30,17 @@
 #include "tests/TextLogRows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -634,12 +639,6 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
                                   kel::e2e::kHangMs));
-    const auto asked = [&]
-    {
-        const std::vector<std::string> commands = Head().Commands();
-        return std::count(commands.begin(), commands.end(), std::string(reading.command));
-    };
-    const auto before = asked();
     const int logged = LoggedWhileRunning();
     // It comes once the program asks the head something after it: not on the stop, which asks
     // nothing, but on the next question, a new run's included.
@@ -650,7 +649,7 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
         std::optional<kel::testkit::TimeoutScale> fast(std::in_place, 0.05);
         PromptHook hook(*prompts, "Data aquisition timeout", [&] { fast.reset(); });
         held.emplace(Head(), reading.command, "MR0");
-        ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
+        ASSERT_TRUE(UiTest::PumpUntil([&] { return held->Asked(); }, kel::e2e::kHangMs));
         switch (act)
         {
         case UserAct::Retry:
@@ -698,6 +697,33 @@ TEST_P(ReadingHeldBack, EveryLaterReplyAnswersItsOwnQuestionAndOneBoxAtMostShows
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ReadingHeldBack, ::testing::ValuesIn(HeldCases()), HeldName);
+
+// Stop Now while a table reading on the multiplier is awaited gives up that wait; the head is still
+// left as a run's end leaves it: back on the total pressure's detector (the Faraday cup here).
+TEST_F(LineFaultTest, StopNowDuringAMultiplierReadingSwitchesTheDetectorBack)
+{
+    Head().SetPointTiming(false);
+    StartIn(kModes[2]);
+    if (HasFatalFailure())
+        return;
+    CTable& table = *m_doc->GetTable();
+    table.m_configured[1].m_cem = 1; // mass 18
+    table.CollectEnabledChannels();
+    Scan()->ApplyParameters();
+    ASSERT_EQ(Head().Setting("HV"), "0");
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    kel::testkit::HeldReply held(Head(), "MR18", "MR0");
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return held.Asked(); }, kel::e2e::kHangMs));
+    EXPECT_NE(Head().Setting("HV"), "0") << "the reading is taken on the multiplier";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_EQ(Head().Setting("HV"), "0");
+    EXPECT_EQ(m_doc->GetHead()->GetHighVoltageState(), 0);
+    for (const kel::PromptRequest& p : prompts->Prompts())
+        EXPECT_NE(p.kind, kel::PromptKind::MessageBox) << "Stop Now says nothing, yet: " << p.text;
+}
 
 // ---- Retry when the points do not come ------------------------------------------------------------
 
@@ -750,6 +776,269 @@ std::string LostName(const ::testing::TestParamInfo<ModeRequest>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, PointsLost, ::testing::ValuesIn(kLostRequests), LostName);
+
+// ---- Replies that answer something else, and Stop Now while a reply is awaited ---------------------
+
+// The message boxes shown so far.
+long Boxes(kel::testkit::ScriptedPrompts& prompts)
+{
+    const std::vector<kel::PromptRequest> shown = prompts.Prompts();
+    return std::count_if(shown.begin(), shown.end(),
+                         [](const kel::PromptRequest& p) { return p.kind == kel::PromptKind::MessageBox; });
+}
+
+// A Head menu command whose completion status comes late, its wait box closed by the user at once,
+// then the ionizer dialog: the dialog shows the head's settings and its OK writes them back as they
+// were, the filament staying on.
+struct LateStatusCommand
+{
+    const char* name;
+    UINT command;
+    const char* delayed;  // the command whose status comes late, as the emulator matches it
+    const char* filament; // the filament before the command
+};
+
+const LateStatusCommand kLateStatusCommands[] = {
+    {"FilamentOn", ID_HEAD_FILAMENT, "FL1.00", "0.00"},
+    {"Calibrate", ID_HEAD_CALIBRATE, "CL", "1.00"},
+};
+
+class StatusOwedToAClosedBox : public LineFaultTest, public ::testing::WithParamInterface<LateStatusCommand>
+{
+};
+
+TEST_P(StatusOwedToAClosedBox, TheIonizerDialogAfterItReadsItsOwnReplies)
+{
+    const LateStatusCommand& c = GetParam();
+    Head().SetSetting("FL", c.filament);
+    Head().SetSetting("VF", "90");
+    Head().SetSetting("EE", "70");
+    Head().SetSetting("IE", "1");
+    StartIn(kModes[0]);
+    if (HasFatalFailure())
+        return;
+    Head().Delay(c.delayed, 3000);
+    auto& closed =
+        prompts->Expect(CHeadWaitDlg::IDD).Drive([](kel::testkit::DialogDriver& d) { d.Press(VK_ESCAPE); });
+    Click(c.command);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return closed.Calls() == 1; }, kel::e2e::kHangMs));
+    auto& ionizer = prompts->Expect(215).Drive([](kel::testkit::DialogDriver& d) { d.Click(IDOK); });
+    prompts->Expect(CHeadWaitDlg::IDD).Run().AnyTimes(); // each closes once the head is done
+    Click(ID_HEAD_IONIZER);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return ionizer.Calls() == 1; }, kel::e2e::kHangMs));
+    ASSERT_TRUE(Head().WaitUntilQuiet());
+    EXPECT_EQ(Head().Setting("VF"), "90");
+    EXPECT_EQ(Head().Setting("EE"), "70");
+    EXPECT_EQ(Head().Setting("IE"), "1");
+    EXPECT_EQ(Head().Setting("FL"), "1.00") << "the filament stays on";
+    EXPECT_EQ(Boxes(*prompts), 0);
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+std::string LateStatusName(const ::testing::TestParamInfo<LateStatusCommand>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StatusOwedToAClosedBox, ::testing::ValuesIn(kLateStatusCommands),
+                         LateStatusName);
+
+// A trend triggered every second, one sample's status question answered late: the question waits
+// on the window's thread while the next trigger comes and the trend's worker runs. The trend goes
+// on with the head it has.
+TEST_F(LineFaultTest, ATriggeredTrendWhoseStatusReplyIsLateGoesOnWithItsHead)
+{
+    StartIn(kModes[4]);
+    if (HasFatalFailure())
+        return;
+    m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
+    m_doc->GetTable()->m_triggerPeriod = 1.0f;
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); },
+                                  kel::e2e::kHangMs));
+    const auto askedFl = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string("FL?"));
+    };
+    const auto before = askedFl();
+    Head().Delay("FL?", 1500);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return askedFl() > before; }, kel::e2e::kHangMs));
+    const int logged = Logged();
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= logged + 3; }, kel::e2e::kHangMs))
+        << "the trend goes on";
+    EXPECT_TRUE(m_doc->GetScanControl().IsRepeating());
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return !m_doc->GetScanControl().IsRepeating(); }, kel::e2e::kHangMs));
+    ASSERT_TRUE(Stopped(m_doc));
+    EXPECT_TRUE(m_doc->GetHead()->IsOnline());
+    EXPECT_EQ(m_entry->GetConnected(), 1) << "the head stays bound";
+    EXPECT_EQ(Update(ID_SCAN_START).enabled, 1);
+    EXPECT_EQ(Boxes(*prompts), 0);
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+// Stop Now while a triggered sample's start waits on the head on the window's thread (the next
+// sample's status question is late): taken at once, the wait given up, the trend ended quietly.
+TEST_F(LineFaultTest, StopNowWhileATriggeredSampleWaitsOnTheWindowsThreadEndsTheTrendAtOnce)
+{
+    StartIn(kModes[4]);
+    if (HasFatalFailure())
+        return;
+    m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
+    m_doc->GetTable()->m_triggerPeriod = 1.0f;
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); },
+                                  kel::e2e::kHangMs));
+    const auto askedFl = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string("FL?"));
+    };
+    const auto before = askedFl();
+    Head().Delay("FL?", 3600000);
+    // The window's thread waits on the reply: the command comes as the user's does, through its
+    // message queue, once the question is out.
+    const HWND frame = Frame()->GetSafeHwnd();
+    std::thread user(
+        [&]
+        {
+            for (size_t n = Head().Commands().size(); askedFl() == before && n < 100000; ++n)
+                Head().WaitForCommands(n + 1, 60000);
+            ::PostMessage(frame, WM_COMMAND, ID_SCAN_STOPNOW, 0);
+        });
+    const bool stopped = UiTest::PumpUntil(
+        [&]
+        {
+            return askedFl() > before && !m_doc->GetScanControl().IsRepeating() && !Scan()->IsRunning() &&
+                   Update(ID_SCAN_START).enabled == 1;
+        },
+        kel::e2e::kHangMs);
+    user.join();
+    Head().ClearFaults();
+    ASSERT_TRUE(stopped) << "Stop Now was refused";
+    EXPECT_EQ(Boxes(*prompts), 0);
+    EXPECT_EQ(m_entry->GetConnected(), 1) << "the head stays bound";
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+// A line the head sends unasked during a table run: the echo of a reading's noise floor is not
+// confirmed (the user retries), and no value read behind the stray line reaches the log.
+TEST_F(LineFaultTest, AnUnaskedLineDuringATableRunNeverReachesItsLog)
+{
+    StartIn(kModes[2]);
+    if (HasFatalFailure())
+        return;
+    auto& confirm = prompts->Expect("Failed to confirm new parameter setting").Reply(IDRETRY);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    Head().Garble("NF?", "0\r7\r");
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return confirm.Calls() == 1; }, kel::e2e::kHangMs));
+    const int logged = LoggedWhileRunning();
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return LoggedWhileRunning() >= logged + 3; }, kel::e2e::kHangMs))
+        << "the run goes on";
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(Stopped(m_doc));
+    ExpectLogOnDisk(Scan());
+    EXPECT_EQ(confirm.Calls(), 1);
+}
+
+// The line goes while a start waits on a reply that is late: the window lets the head go without
+// waiting for that reply's time-out, on a clock that moves only as the test moves it.
+TEST_F(LineFaultTest, PulledWhileAStartWaitsOnALateReplyLetsTheHeadGoAtOnce)
+{
+    kel::testkit::FakeClock clock(3000000);
+    StartIn(kModes[2]);
+    if (HasFatalFailure())
+        return;
+    auto& lineGone = prompts->Expect(kLineGone).Reply(IDOK);
+    const auto askedFl = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string("FL?"));
+    };
+    const auto before = askedFl();
+    Head().Delay("FL?", 3600000);
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return askedFl() > before; }, kel::e2e::kHangMs));
+    // Should the window wait on the reply (its time-out passes only as the test moves time, which
+    // it cannot while the window waits), time is moved past the time-out after a while, so the
+    // test ends.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::atomic<bool> unstuck{false};
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock guard(lock);
+            if (!changed.wait_for(guard, std::chrono::seconds(120), [&] { return done; }))
+            {
+                unstuck = true;
+                clock.Advance(60000);
+            }
+        });
+    Head().Unplug();
+    // The window's timers run as time moves, a little after every message it serves.
+    const bool released = UiTest::PumpUntil(
+        [&]
+        {
+            clock.Advance(5);
+            return lineGone.Calls() == 1 && m_entry->GetConnected() == 0;
+        },
+        kel::e2e::kHangMs);
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(unstuck) << "the window waited on the start's late reply";
+    ASSERT_TRUE(Stopped(m_doc));
+}
+
+// Stop Now while a reading is held back ends the run at once: Start comes back before the wait for
+// the reading could have ended, and nothing is said about the reading afterwards.
+class StopNowWhileHeld : public LineFaultTest, public ::testing::WithParamInterface<ModeRequest>
+{
+};
+
+TEST_P(StopNowWhileHeld, EndsTheRunAtOnceAndSaysNothingAboutTheReading)
+{
+    const ModeRequest& reading = GetParam();
+    if (std::string(reading.command).starts_with("MR"))
+        Head().SetPointTiming(false);
+    StartIn(*reading.mode);
+    if (HasFatalFailure())
+        return;
+    auto& timeout = prompts->Expect("Data aquisition timeout").Reply(IDCANCEL).AnyTimes();
+    auto& pressure = prompts->Expect("Pressure query").Reply(IDCANCEL).AnyTimes();
+    Click(ID_SCAN_START);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && LoggedWhileRunning() >= 1; },
+                                  kel::e2e::kHangMs));
+    const auto asked = [&]
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return std::count(commands.begin(), commands.end(), std::string(reading.command));
+    };
+    const auto before = asked();
+    Head().Delay(reading.command, 3600000);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return asked() > before; }, kel::e2e::kHangMs));
+    Click(ID_SCAN_STOPNOW);
+    ASSERT_TRUE(UiTest::PumpUntil([&] { return Update(ID_SCAN_START).enabled == 1; }, kel::e2e::kHangMs));
+    EXPECT_FALSE(Scan()->IsRunning());
+    EXPECT_EQ(timeout.Calls(), 0);
+    EXPECT_EQ(pressure.Calls(), 0);
+    EXPECT_EQ(Boxes(*prompts), 0) << "no box";
+    EXPECT_EQ(m_entry->GetConnected(), 1) << "the head stays bound";
+    // The reading comes after all; the next run takes none of it for its own.
+    Head().ClearFaults();
+    ExpectRepliesMatchTheirQueries(*m_doc->GetHead(), Head());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, StopNowWhileHeld, ::testing::ValuesIn(kHeldReadings), LostName);
 
 // ---- The filament found off by the sweep ---------------------------------------------------------
 
