@@ -128,9 +128,9 @@ TEST_F(LineFloodTest, GarbageAmidASweepEndsTheRunWithAWordToTheUser)
 
 // A table run whose setting is read back as a flood of bytes with no line end, megabytes long:
 // the user gives up on the setting, and the next Start runs, its questions answered by the head
-// and not by what is left of the flood. Off until the head line drops the rest of a reply that is
-// not a number: here the next Start's filament query reads a piece of the flood.
-TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingLeavesTheNextStartRunning)
+// and not by what is left of the flood (the head line drops the rest of a reply that is not a
+// number; before, the next Start's filament query read a piece of the flood).
+TEST_F(LineFloodTest, AFloodInPlaceOfATableSettingLeavesTheNextStartRunning)
 {
     StartIn(ID_MODE_TABLE, kTableKind);
     if (HasFatalFailure())
@@ -181,10 +181,10 @@ TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingLeavesTheNextStartRun
 }
 
 // The same flood while the table runs: the user gives up on the setting, the run ends, and the
-// head stays on line with Start back, and the next run goes on. Off until the head line drops the
-// rest of a reply that is not a number: here the run's stop fails on the flood and the head is let
-// go while the connector list keeps it, or the next Start reads a piece of the flood.
-TEST_F(LineFloodTest, DISABLED_AFloodInPlaceOfATableSettingMidRunLeavesTheHeadOnLine)
+// head stays on line with Start back, and the next run goes on (before, the run's stop failed on
+// the flood and the head was let go while the connector list kept it, or the next Start read a
+// piece of the flood).
+TEST_F(LineFloodTest, AFloodInPlaceOfATableSettingMidRunLeavesTheHeadOnLine)
 {
     StartIn(ID_MODE_TABLE, kTableKind);
     if (HasFatalFailure())
