@@ -454,15 +454,19 @@ int CScanControl::RunScanStep()
             m_bStepInProgress = 1;
         }
         result = m_shown.GetCurrentScan()->Step();
+        // A step that found the line gone let the head go (the window's thread deleted it while
+        // the step waited on it): nothing more is said to that head.
+        const bool sameHead = m_records.GetHead() == head;
         bool stopped = false;
         {
             std::lock_guard lock(m_startLock);
             m_bStepInProgress = 0;
-            head->Resume();
+            if (sameHead)
+                head->Resume();
             stopped = m_bStopRequested != 0;
         }
         // A step whose wait Stop Now gave up could not stop the head: what it sends is abandoned.
-        if (stopped)
+        if (stopped && sameHead)
             head->StopScan();
     }
     return m_bStopRequested ? 0 : result;
