@@ -4,6 +4,7 @@
 #include "analysis/Library.h"
 #include "head/KELDummyHead.h"
 #include "model/AnalogData.h"
+#include "model/KindTable.h"
 #include "tests/SinkStub.h"
 #include "model/Units.h"
 
@@ -414,7 +415,8 @@ TEST_F(GasLibTest, ShowsBarsAndStepsThroughTheGases)
 TEST_F(GasLibTest, ArchiveRoundTrip)
 {
     ScriptedPrompts prompts;
-    CAnalogData range;
+    // The document's record the library scans with, with its chart settings as a new document has them.
+    CAnalogData range(KindTable::ModeOfAnalogRecord(4), nullptr, nullptr);
     range.m_startMass = 2;
     range.m_stopMass = 60;
     range.m_pointCount = 59;
