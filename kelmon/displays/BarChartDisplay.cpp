@@ -392,15 +392,12 @@ void CBarChartDisplay::ArrangeLabels()
         return;
     const CChartTextLayout layout(m_pGraph);
 
-    // The mass labels' font: a point smaller while the row of labels the axis draws would crowd
-    // the plot, a point larger while they take less than half of it (4 to 10 points, as large as
-    // the page makes them now); the mass title follows.
+    // The mass labels' font: a point smaller while a row of them would crowd the plot, a point
+    // larger while they take less than half of it (4 to 10 points, as large as the page makes
+    // them now); the mass title follows.
     float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    float step = 1.0f;
-    int minor = 0, style = 0;
-    WGGetAxisTicks(m_pGraph, m_xAxis, &step, &minor, &style);
-    step = std::max(step, 1.0f);
+    const float step = std::max(s->m_massTick, 1.0f);
     const int count = static_cast<int>((hi - lo) / step);
     int chars = 0;
     for (float v = hi; v >= 1.0f; v *= 0.1f)

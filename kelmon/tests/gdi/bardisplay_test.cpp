@@ -340,24 +340,6 @@ TEST_F(BarDisplayTest, LogAutoScaleRoundsTheBarsInTheUnitShown)
     }
 }
 
-// The mass labels take their size from the ticks the axis draws, not from the settings' mass tick
-// word: a word that would ask for a label at every mass leaves them as they were.
-TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
-{
-    CAnalogData& s = Histogram(1, 65);
-    CBarDisplay* display = NewBar(s);
-    ASSERT_NE(display->GetGraph(), nullptr);
-    const auto settled = [&]
-    {
-        for (int i = 0; i < 8; ++i)
-            display->ArrangeLabels();
-        return WGGetFontSize(display->GetGraph(), display->Objects().m_xLabels);
-    };
-    const int size = settled();
-    s.m_massTick = 1.0f;
-    EXPECT_EQ(settled(), size);
-}
-
 TEST_F(BarDisplayTest, TheTotalPressureShowsOnTheUpperPaneAndTogglesOnAsk)
 {
     CAnalogData& s = Histogram(1, 30);
