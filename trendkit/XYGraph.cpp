@@ -273,11 +273,16 @@ bool GrowXYScreen(GrDesc* graph, ScrollDesc* s)
     const size_t m = static_cast<size_t>(s->valueFloats), oldN = static_cast<size_t>(s->points),
                  newN = static_cast<size_t>(newPoints);
     float* fresh = ZeroBlock<float>(newN * m);
-    if (fresh == nullptr || !Regrow(s->coords, oldN, newN) ||
+    // The blocks' bounds of the new length, all to be measured.
+    s->points = newPoints;
+    INT* bounds = ZeroBlock<INT>(XYBoundsInts(s));
+    s->points = static_cast<int>(oldN);
+    if (fresh == nullptr || bounds == nullptr || !Regrow(s->coords, oldN, newN) ||
         !Regrow(s->pixels, (oldN + 2) * s->channels, (newN + 2) * s->channels) ||
         !Regrow(s->xPixels, oldN * s->channels, newN * s->channels))
     {
         std::free(fresh);
+        std::free(bounds);
         RTErrHdlr(PK_MSG_NO_MEMORY, 0, nullptr);
         return false;
     }
@@ -286,6 +291,8 @@ bool GrowXYScreen(GrDesc* graph, ScrollDesc* s)
                     m * sizeof(float));
     std::free(s->values);
     s->values = fresh;
+    std::free(s->xyBounds);
+    s->xyBounds = bounds;
     s->points = newPoints;
     s->start = 0;
     s->ringIndex = s->position - 1;
