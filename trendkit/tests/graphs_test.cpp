@@ -403,6 +403,26 @@ TEST_F(GraphsTest, AnXYGraphFollowsItsAxesWhenTheyAreRescaled)
 // moved on past the first of them gives the screen its 60 positions back; an axis widened over the
 // run again fills the screen from the set's history, live and in the history view (which shows the
 // frozen copy's samples within its axis). A run that falls back (sweeps) still drops its oldest.
+// A screen that grows several times over keeps the bounds of its blocks for its whole length: the
+// samples of a run 500 long on a screen of 60 are drawn as a repaint draws them.
+TEST_F(GraphsTest, AnAscendingXYScreenThatGrowsSeveralTimesDrawsLikeARepaint)
+{
+    const int slot = DefineSet(2, 1000);
+    WORD number = 0;
+    GrDesc* graph =
+        WhiteGraph([&](GrDesc* g) { number = WRSetAscendXYGraph(g, slot, 60, kStyles, kWidths, kRedIndex); });
+    ASSERT_NE(number, 0);
+    ScrollDesc* s = Record(graph, number);
+    for (int i = 0; i < 500; ++i)
+    {
+        const float v[2] = {0.2f * static_cast<float>(i), 50.0f + 20.0f * std::sin(0.05f * static_cast<float>(i))};
+        WRUpdateData(slot, v, graph);
+    }
+    EXPECT_GE(s->points, 500);
+    EXPECT_EQ(s->position, 500);
+    ExpectLikeRepaint(graph, "xy_grown_again");
+}
+
 TEST_F(GraphsTest, AnAscendingXYGraphKeepsEverySampleOfItsRunThatItsAxisShows)
 {
     const int slot = DefineSet(2, 1000);
