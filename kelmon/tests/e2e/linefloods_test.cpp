@@ -75,6 +75,25 @@ protected:
         log.m_folder = files.path().string().c_str();
     }
 
+    // A continuous table of masses 2, 18 and 28, each setting its noise floor before its reading.
+    void StartContinuousTable()
+    {
+        StartIn(ID_MODE_TABLE, kTableKind);
+        if (HasFatalFailure())
+            return;
+        CTable& t = *m_doc->GetTable();
+        const int masses[] = {2, 18, 28};
+        for (int k = 0; k < 3; ++k)
+        {
+            CTableData& c = t.m_configured[k];
+            c.m_mass = masses[k];
+            c.m_enabled = 1;
+            c.m_noiseFloor = 7;
+        }
+        t.CollectEnabledChannels();
+        t.m_scanMode = SCAN_MODE_CONTINUOUS;
+    }
+
     CScan* Scan() { return m_doc->GetCurrentScan(); }
     bool Enabled(UINT id)
     {
@@ -132,20 +151,9 @@ TEST_F(LineFloodTest, GarbageAmidASweepEndsTheRunWithAWordToTheUser)
 // number; before, the next Start's filament query read a piece of the flood).
 TEST_F(LineFloodTest, AFloodInPlaceOfATableSettingLeavesTheNextStartRunning)
 {
-    StartIn(ID_MODE_TABLE, kTableKind);
+    StartContinuousTable();
     if (HasFatalFailure())
         return;
-    CTable& t = *m_doc->GetTable();
-    const int masses[] = {2, 18, 28};
-    for (int k = 0; k < 3; ++k)
-    {
-        CTableData& c = t.m_configured[k];
-        c.m_mass = masses[k];
-        c.m_enabled = 1;
-        c.m_noiseFloor = 7;
-    }
-    t.CollectEnabledChannels();
-    t.m_scanMode = SCAN_MODE_CONTINUOUS;
     auto& confirm = prompts->Expect("Failed to confirm new parameter setting").Reply(IDCANCEL);
     m_head->Garble("NF?", std::string(3 << 20, 'A'));
     Click(ID_SCAN_START);
@@ -186,20 +194,9 @@ TEST_F(LineFloodTest, AFloodInPlaceOfATableSettingLeavesTheNextStartRunning)
 // piece of the flood).
 TEST_F(LineFloodTest, AFloodInPlaceOfATableSettingMidRunLeavesTheHeadOnLine)
 {
-    StartIn(ID_MODE_TABLE, kTableKind);
+    StartContinuousTable();
     if (HasFatalFailure())
         return;
-    CTable& t = *m_doc->GetTable();
-    const int masses[] = {2, 18, 28};
-    for (int k = 0; k < 3; ++k)
-    {
-        CTableData& c = t.m_configured[k];
-        c.m_mass = masses[k];
-        c.m_enabled = 1;
-        c.m_noiseFloor = 7;
-    }
-    t.CollectEnabledChannels();
-    t.m_scanMode = SCAN_MODE_CONTINUOUS;
     const auto cycles = [&] { return static_cast<CChannelScan*>(Scan())->GetCycleCount(); };
     Click(ID_SCAN_START);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return Scan()->IsRunning() && cycles() >= 2; }, kel::e2e::kHangMs));
