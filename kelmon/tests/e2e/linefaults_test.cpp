@@ -188,6 +188,26 @@ protected:
     // What the run has put in its log so far, as the scan counts it once the run stopped: sweeps
     // logged, cycles handed to the log, readings.
     int Logged() { return Logged(Scan()); }
+
+    // A trend triggered every second, running with two samples logged.
+    void StartTriggeredTrend()
+    {
+        StartIn(kModes[4]);
+        if (HasFatalFailure())
+            return;
+        m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
+        m_doc->GetTable()->m_triggerPeriod = 1.0f;
+        Click(ID_SCAN_START);
+        ASSERT_TRUE(UiTest::PumpUntil(
+            [&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); }, kel::e2e::kHangMs));
+    }
+
+    // How often the head was asked this question.
+    long Asked(const std::string& question)
+    {
+        const std::vector<std::string> commands = Head().Commands();
+        return static_cast<long>(std::count(commands.begin(), commands.end(), question));
+    }
     int Logged(CScan* scan)
     {
         if (auto* split = dynamic_cast<CSplitScan*>(scan))
@@ -848,19 +868,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, StatusOwedToAClosedBox, ::testing::ValuesIn(k
 // on with the head it has.
 TEST_F(LineFaultTest, ATriggeredTrendWhoseStatusReplyIsLateGoesOnWithItsHead)
 {
-    StartIn(kModes[4]);
+    StartTriggeredTrend();
     if (HasFatalFailure())
         return;
-    m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
-    m_doc->GetTable()->m_triggerPeriod = 1.0f;
-    Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); },
-                                  kel::e2e::kHangMs));
-    const auto askedFl = [&]
-    {
-        const std::vector<std::string> commands = Head().Commands();
-        return std::count(commands.begin(), commands.end(), std::string("FL?"));
-    };
+    const auto askedFl = [&] { return Asked("FL?"); };
     const auto before = askedFl();
     Head().Delay("FL?", 1500);
     ASSERT_TRUE(UiTest::PumpUntil([&] { return askedFl() > before; }, kel::e2e::kHangMs));
@@ -882,19 +893,10 @@ TEST_F(LineFaultTest, ATriggeredTrendWhoseStatusReplyIsLateGoesOnWithItsHead)
 // sample's status question is late): taken at once, the wait given up, the trend ended quietly.
 TEST_F(LineFaultTest, StopNowWhileATriggeredSampleWaitsOnTheWindowsThreadEndsTheTrendAtOnce)
 {
-    StartIn(kModes[4]);
+    StartTriggeredTrend();
     if (HasFatalFailure())
         return;
-    m_doc->GetTable()->m_scanMode = SCAN_MODE_TRIGGERED;
-    m_doc->GetTable()->m_triggerPeriod = 1.0f;
-    Click(ID_SCAN_START);
-    ASSERT_TRUE(UiTest::PumpUntil([&] { return Logged() >= 2 && m_doc->GetScanControl().IsRepeating(); },
-                                  kel::e2e::kHangMs));
-    const auto askedFl = [&]
-    {
-        const std::vector<std::string> commands = Head().Commands();
-        return std::count(commands.begin(), commands.end(), std::string("FL?"));
-    };
+    const auto askedFl = [&] { return Asked("FL?"); };
     const auto before = askedFl();
     Head().Delay("FL?", 3600000);
     // The window's thread waits on the reply: the command comes as the user's does, through its
