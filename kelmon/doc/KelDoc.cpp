@@ -464,8 +464,9 @@ BOOL CKelDoc::OnNewDocument()
     m_pUnits->SetDefaults();
     m_pTable->SetDefaults();
     m_pLeakData->SetDefaults();
+    // The records' defaults are in force from now on (and stored so).
     for (auto& analog : m_pAnalog)
-        analog->UpdateDerived();
+        analog->SetDefaults();
     // The library was built before the settings it shows its range with.
     if (m_pLibrary)
         m_pLibrary->SetRangeSettings(m_pAnalog[4].get());

@@ -295,6 +295,23 @@ TEST_F(KelDocTest, ADocumentFilledAgainCountsOnceTowardsTheWindowLimit)
     EXPECT_EQ(CKelDoc::GetOpenDocumentCount(), open - 1);
 }
 
+// A new document puts its five analog settings records' defaults in force: the file stores each as
+// enabled, and it comes back so.
+TEST_F(KelDocTest, ANewDocumentsAnalogRecordsAreStoredWithTheirDefaultsInForce)
+{
+    CKelDoc* doc = NewDoc();
+    for (int i = 0; i < CKelDoc::kAnalogSettings; ++i)
+        EXPECT_EQ(doc->GetAnalogSettings(i)->m_enabledFlag, 1) << "analog settings " << i;
+    const auto path = m_dir / "new.kel";
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    Close(doc);
+    CKelDoc* loaded = NewDoc();
+    ASSERT_TRUE(loaded->OnOpenDocument(path.c_str()));
+    for (int i = 0; i < CKelDoc::kAnalogSettings; ++i)
+        EXPECT_EQ(loaded->GetAnalogSettings(i)->m_enabledFlag, 1) << "analog settings " << i;
+    Close(loaded);
+}
+
 TEST_F(KelDocTest, OutOfRangeCursorWordsAreClampedOnLoad)
 {
     struct Case
