@@ -337,6 +337,34 @@ TEST_F(KelDocTest, OutOfRangeCursorWordsAreClampedOnLoad)
     }
 }
 
+// A new document takes the data cursor from the program's settings, within wider ranges than a
+// load keeps (colour -2..19, else 1; width 0..8, else 2; type 0..8, else 0).
+TEST_F(KelDocTest, ANewDocumentTakesTheCursorFromTheSettingsWithinItsOwnRanges)
+{
+    struct Case
+    {
+        int colour, width, type;
+        int wantColour, wantWidth, wantType;
+    } cases[] = {{-2, 8, 8, -2, 8, 8}, {19, 0, 0, 19, 0, 0}, {20, 9, 9, 1, 2, 0}, {-3, -1, -1, 1, 2, 0}};
+    CAppSettings* settings = CAppSettings::GetInstance();
+    const int kept[] = {settings->m_cursorColor, settings->m_cursorWidth, settings->m_cursorType};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.colour);
+        settings->m_cursorColor = c.colour;
+        settings->m_cursorWidth = c.width;
+        settings->m_cursorType = c.type;
+        CKelDoc* doc = NewDoc();
+        EXPECT_EQ(doc->GetTailWords().cursor.colour, c.wantColour);
+        EXPECT_EQ(doc->GetTailWords().cursor.width, c.wantWidth);
+        EXPECT_EQ(doc->GetTailWords().cursor.style, c.wantType);
+        Close(doc);
+    }
+    settings->m_cursorColor = kept[0];
+    settings->m_cursorWidth = kept[1];
+    settings->m_cursorType = kept[2];
+}
+
 TEST_F(KelDocTest, TheHeadSettingReachesEverySettingsRecordFromTheHeadOnLoadOrFromTheInterfaceStateWhenNew)
 {
     struct Case
