@@ -508,6 +508,13 @@ TEST_F(DisplayDialogTest, PrintingOptionsOffsetsOnlyForScaleToFontSizes)
         prompts.Expect("between 0 and 100").Reply(IDOK);
         Run(dlg, [&](DialogDriver& d) { kel::testkit::RefuseThenCancel(d, IDC_PRINT_LEFT, text); });
     }
+
+    // An offset out of range from a file, in a field the user cannot reach, does not hold OK.
+    dlg.m_nStyle = 0;
+    dlg.m_fLeft = 150.0f;
+    EXPECT_EQ(Run(dlg, [&](DialogDriver& d) { d.Click(IDOK); }), IDOK);
+    EXPECT_FLOAT_EQ(dlg.m_fLeft, 150.0f);
+    EXPECT_EQ(dlg.m_nStyle, 0);
 }
 
 TEST_F(DisplayDialogTest, HelpButtonsOpenTheirTopics)
