@@ -109,6 +109,33 @@ TEST_F(PvsTTest, SamplesDrawTracesTheAxisMovesOnAndTheScaleFollows)
     EXPECT_FLOAT_EQ(latest[3 + 2], Pressure(2, 2));
 }
 
+// Steady readings of several channels (every later sample inside the first one's span) are scaled
+// from the first sample on: scaled only at a later new extreme, they would stay above the axis.
+TEST_F(PvsTTest, SteadyReadingsAreScaledFromTheirFirstSample)
+{
+    CTable& t = ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    d->ClearData();
+    ASSERT_LT(t.m_axisTop, 1e-4f);
+    const float steady[] = {2e-4f, 5e-5f, 8e-5f};
+    for (int i = 0; i < 5; ++i)
+    {
+        d->m_nSampleCounter = i;
+        float record[6] = {};
+        for (int k = 0; k < 3; ++k)
+        {
+            record[k] = static_cast<float>(i);
+            record[3 + k] = steady[k];
+        }
+        d->UpdateData(record, 0);
+        SCOPED_TRACE(i);
+        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_yAxis, &lo, &hi, &intercept);
+        EXPECT_GE(hi, 2e-4f);
+        EXPECT_LE(lo, 5e-5f);
+    }
+}
+
 TEST_F(PvsTTest, ASampleIntervalBelowASecondScalesWithoutDividingByZero)
 {
     CTable& t = ThreeChannels();
@@ -269,6 +296,48 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     const auto bad = dir / "bad.kel";
     WriteBytes(bad, damaged);
     ExpectRefused(bad);
+}
+
+// A run longer than its history: the file holds the newest samples with their own times, and the
+// reopened display's Full Scale reaches the newest of them.
+TEST_F(PvsTTest, ARunLongerThanItsHistoryComesBackWithTheTimesOfTheSamplesKept)
+{
+    CTable& t = ThreeChannels();
+    t.m_displayWords[CTable::kWordHistory] = 320;
+    CPvsTDisplay* d = NewDisplay();
+    Feed(d, t, 0, 330);
+    ASSERT_EQ(d->GetHistoryCount(), 320);
+    kel::testkit::TempDir dir{"pvst-"};
+    const auto path = dir / "long.kel";
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    CKelDoc* copy = OpenCopy(path);
+    ASSERT_NE(copy, nullptr);
+    auto* back = dynamic_cast<CPvsTDisplay*>(copy->GetCurrentDisplay());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->XValues().size(), 320u);
+    ASSERT_EQ(back->ChannelValues().size(), 3u);
+    for (size_t i : {size_t{0}, size_t{150}, size_t{319}})
+    {
+        SCOPED_TRACE(i);
+        const int sample = static_cast<int>(i) + 10; // samples 10..329 were held
+        EXPECT_FLOAT_EQ(back->XValues()[i], static_cast<float>(sample));
+        EXPECT_FLOAT_EQ(back->ChannelValues()[1][i], Pressure(1, sample));
+    }
+    // The window widens to the stored samples.
+    EXPECT_EQ(back->GetTable()->m_timePoints, 320);
+    MoveView(m_doc, copy);
+    ASSERT_EQ(back->BuildPage(), 1);
+    EXPECT_EQ(back->ShowScanData(nullptr), 1);
+    EXPECT_EQ(back->FullScale(), 1);
+    float lo = 0.0f, hi = 0.0f;
+    XRange(back, &lo, &hi);
+    EXPECT_FLOAT_EQ(lo, 0.0f);
+    EXPECT_GE(hi, 329.0f);
+    float latest[2 * CTable::kChannels] = {};
+    back->GetLastData(latest);
+    EXPECT_FLOAT_EQ(latest[0], 329.0f);
+    MoveView(copy, m_doc);
+    CloseDocument(copy);
 }
 
 TEST_F(PvsTTest, ASaveThatCannotStoreTheSamplesIsReportedAsFailed)
