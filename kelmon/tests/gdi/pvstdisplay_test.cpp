@@ -441,6 +441,45 @@ TEST_F(PvsTTest, ZoomPanAndLogScaleKeepTheWindowInsideTheTrend)
     EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_yAxis), 0);
 }
 
+// A time window the user sets past the run's end is the trend's end from then on: Pan Right and Zoom
+// Out keep it, where ending at the old end would move it left, to negative times, or narrow it.
+TEST_F(PvsTTest, ATimeWindowSetPastTheRunsEndStaysOnPanRightAndZoomOut)
+{
+    using kel::testkit::DialogDriver;
+    CTable& t = ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    Feed(d, t, 0, 100);
+    ASSERT_FLOAT_EQ(t.m_timeSpan, 301.0f);
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_X_AXIS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.SetText(IDC_AXIS_FROM, "00:00:00");
+                    x.SetText(IDC_AXIS_TO, "00:10:00");
+                    x.Click(IDOK);
+                });
+        d->EditXAxis();
+    }
+    const struct
+    {
+        const char* step;
+        std::function<int()> apply;
+    } steps[] = {{"set", [] { return 1; }},
+                 {"pan right", [&] { return d->PanRight(0.5f); }},
+                 {"zoom out", [&] { return d->Zoom(2.0f); }}};
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        EXPECT_EQ(s.apply(), 1);
+        float lo = 0.0f, hi = 0.0f;
+        XRange(d, &lo, &hi);
+        EXPECT_FLOAT_EQ(lo, 0.0f);
+        EXPECT_FLOAT_EQ(hi, 600.0f);
+    }
+}
+
 TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
 {
     using kel::testkit::DialogDriver;
