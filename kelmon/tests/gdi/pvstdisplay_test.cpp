@@ -807,6 +807,14 @@ TEST_F(PvsTTest, TheLegendStaysInsideThePlotAndHiddenChannelsDrawNoLine)
     LineDesc* line = GetLineDesc(graph, d->Objects().m_trace, 1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->style, 5);
+    // The trace line dialog's OK keeps it so: the legend still marks it hidden.
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_TRACE_LINE_PROPERTIES).Drive([](kel::testkit::DialogDriver& x) { x.Click(IDOK); });
+        d->EditTraces();
+    }
+    EXPECT_EQ(GetLineDesc(graph, d->Objects().m_trace, 1)->style, 5);
+    EXPECT_NE(GetLineDesc(graph, d->Objects().m_trace, 0)->style, 5);
     t.m_flags[1] = 1;
     d->RefreshReadout();
     EXPECT_NE(GetLineDesc(graph, d->Objects().m_trace, 1)->style, 5);
