@@ -1031,6 +1031,9 @@ void CPvsTDisplay::Serialize(CArchive& ar)
         if (!TimesOfARun(xs))
             for (LONG i = 0; i < stored; ++i)
                 xs[static_cast<size_t>(i)] = static_cast<float>(i) * interval;
+        // Kept times can reach past the screen's seconds (a run longer than its history, samples
+        // slower than the schedule): the window reaches the newest of them.
+        table->m_timeSpan = std::max(table->m_timeSpan, std::ceil(xs.back()));
     }
     m_loadBuffers = std::move(buffers);
     m_channelValues = std::move(channels);

@@ -109,6 +109,33 @@ TEST_F(PvsTTest, SamplesDrawTracesTheAxisMovesOnAndTheScaleFollows)
     EXPECT_FLOAT_EQ(latest[3 + 2], Pressure(2, 2));
 }
 
+// Steady readings of several channels (every later sample inside the first one's span) are scaled
+// from the first sample on: scaled only at a later new extreme, they would stay above the axis.
+TEST_F(PvsTTest, SteadyReadingsAreScaledFromTheirFirstSample)
+{
+    CTable& t = ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    d->ClearData();
+    ASSERT_LT(t.m_axisTop, 1e-4f);
+    const float steady[] = {2e-4f, 5e-5f, 8e-5f};
+    for (int i = 0; i < 5; ++i)
+    {
+        d->m_nSampleCounter = i;
+        float record[6] = {};
+        for (int k = 0; k < 3; ++k)
+        {
+            record[k] = static_cast<float>(i);
+            record[3 + k] = steady[k];
+        }
+        d->UpdateData(record, 0);
+        SCOPED_TRACE(i);
+        float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
+        WGGetAxisRange(d->GetGraph(), d->Objects().m_yAxis, &lo, &hi, &intercept);
+        EXPECT_GE(hi, 2e-4f);
+        EXPECT_LE(lo, 5e-5f);
+    }
+}
+
 TEST_F(PvsTTest, ASampleIntervalBelowASecondScalesWithoutDividingByZero)
 {
     CTable& t = ThreeChannels();
@@ -271,6 +298,48 @@ TEST_F(PvsTTest, TheDisplayGoesThroughTheDocumentFileAndComesBackTheSame)
     ExpectRefused(bad);
 }
 
+// A run longer than its history: the file holds the newest samples with their own times, and the
+// reopened display's Full Scale reaches the newest of them.
+TEST_F(PvsTTest, ARunLongerThanItsHistoryComesBackWithTheTimesOfTheSamplesKept)
+{
+    CTable& t = ThreeChannels();
+    t.m_displayWords[CTable::kWordHistory] = 320;
+    CPvsTDisplay* d = NewDisplay();
+    Feed(d, t, 0, 330);
+    ASSERT_EQ(d->GetHistoryCount(), 320);
+    kel::testkit::TempDir dir{"pvst-"};
+    const auto path = dir / "long.kel";
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    CKelDoc* copy = OpenCopy(path);
+    ASSERT_NE(copy, nullptr);
+    auto* back = dynamic_cast<CPvsTDisplay*>(copy->GetCurrentDisplay());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->XValues().size(), 320u);
+    ASSERT_EQ(back->ChannelValues().size(), 3u);
+    for (size_t i : {size_t{0}, size_t{150}, size_t{319}})
+    {
+        SCOPED_TRACE(i);
+        const int sample = static_cast<int>(i) + 10; // samples 10..329 were held
+        EXPECT_FLOAT_EQ(back->XValues()[i], static_cast<float>(sample));
+        EXPECT_FLOAT_EQ(back->ChannelValues()[1][i], Pressure(1, sample));
+    }
+    // The window widens to the stored samples.
+    EXPECT_EQ(back->GetTable()->m_timePoints, 320);
+    MoveView(m_doc, copy);
+    ASSERT_EQ(back->BuildPage(), 1);
+    EXPECT_EQ(back->ShowScanData(nullptr), 1);
+    EXPECT_EQ(back->FullScale(), 1);
+    float lo = 0.0f, hi = 0.0f;
+    XRange(back, &lo, &hi);
+    EXPECT_FLOAT_EQ(lo, 0.0f);
+    EXPECT_GE(hi, 329.0f);
+    float latest[2 * CTable::kChannels] = {};
+    back->GetLastData(latest);
+    EXPECT_FLOAT_EQ(latest[0], 329.0f);
+    MoveView(copy, m_doc);
+    CloseDocument(copy);
+}
+
 TEST_F(PvsTTest, ASaveThatCannotStoreTheSamplesIsReportedAsFailed)
 {
     CTable& t = ThreeChannels();
@@ -370,6 +439,45 @@ TEST_F(PvsTTest, ZoomPanAndLogScaleKeepTheWindowInsideTheTrend)
     EXPECT_EQ(d->SetLogScale(0), 1);
     EXPECT_EQ(d->IsLogScale(), 0);
     EXPECT_EQ(WGGetAxisScale(d->GetGraph(), d->Objects().m_yAxis), 0);
+}
+
+// A time window the user sets past the run's end is the trend's end from then on: Pan Right and Zoom
+// Out keep it, where ending at the old end would move it left, to negative times, or narrow it.
+TEST_F(PvsTTest, ATimeWindowSetPastTheRunsEndStaysOnPanRightAndZoomOut)
+{
+    using kel::testkit::DialogDriver;
+    CTable& t = ThreeChannels();
+    CPvsTDisplay* d = NewDisplay();
+    Feed(d, t, 0, 100);
+    ASSERT_FLOAT_EQ(t.m_timeSpan, 301.0f);
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_X_AXIS)
+            .Drive(
+                [](DialogDriver& x)
+                {
+                    x.SetText(IDC_AXIS_FROM, "00:00:00");
+                    x.SetText(IDC_AXIS_TO, "00:10:00");
+                    x.Click(IDOK);
+                });
+        d->EditXAxis();
+    }
+    const struct
+    {
+        const char* step;
+        std::function<int()> apply;
+    } steps[] = {{"set", [] { return 1; }},
+                 {"pan right", [&] { return d->PanRight(0.5f); }},
+                 {"zoom out", [&] { return d->Zoom(2.0f); }}};
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        EXPECT_EQ(s.apply(), 1);
+        float lo = 0.0f, hi = 0.0f;
+        XRange(d, &lo, &hi);
+        EXPECT_FLOAT_EQ(lo, 0.0f);
+        EXPECT_FLOAT_EQ(hi, 600.0f);
+    }
 }
 
 TEST_F(PvsTTest, TheChartEditorsApplyOnOkAndKeepTheirChoicesInTheTable)
@@ -699,6 +807,14 @@ TEST_F(PvsTTest, TheLegendStaysInsideThePlotAndHiddenChannelsDrawNoLine)
     LineDesc* line = GetLineDesc(graph, d->Objects().m_trace, 1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->style, 5);
+    // The trace line dialog's OK keeps it so: the legend still marks it hidden.
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_TRACE_LINE_PROPERTIES).Drive([](kel::testkit::DialogDriver& x) { x.Click(IDOK); });
+        d->EditTraces();
+    }
+    EXPECT_EQ(GetLineDesc(graph, d->Objects().m_trace, 1)->style, 5);
+    EXPECT_NE(GetLineDesc(graph, d->Objects().m_trace, 0)->style, 5);
     t.m_flags[1] = 1;
     d->RefreshReadout();
     EXPECT_NE(GetLineDesc(graph, d->Objects().m_trace, 1)->style, 5);
