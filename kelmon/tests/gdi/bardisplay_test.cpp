@@ -227,6 +227,18 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     EXPECT_FLOAT_EQ(display->ProgressX(), 28.0f);
 }
 
+// The progress marker stands on the bar just written: a line two pixels wide in colour 14, unbroken
+// over the plot.
+TEST_F(BarDisplayTest, TheProgressMarkerIsAnUnbrokenLineTwoPixelsWide)
+{
+    CAnalogData& s = Histogram(1, 50);
+    CBarDisplay* display = NewBar(s);
+    Feed(display, s, 18);
+    ASSERT_FLOAT_EQ(display->ProgressX(), 18.0f);
+    const kel::testkit::Image image = Shot(display, "bar_progress_marker");
+    EXPECT_EQ(SolidColumnsAt(image, display, display->Objects().m_xAxis, 18.0f, WGGetRGBColor(14)), 2);
+}
+
 TEST_F(BarDisplayTest, ZoomPanAndTheCursorKeepToWholeMasses)
 {
     CAnalogData& s = Histogram(1, 10);
