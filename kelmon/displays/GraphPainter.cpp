@@ -208,7 +208,7 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 
     o.m_trace = WRSetAscendXYGraph(graph, o.m_nDataSet, s.m_traceCount, s.m_traceStyles, s.m_traceWidths,
                                    s.m_traceColours);
-    // The sweep cursor: pen style 1, two pixels wide (the library takes colour, style, width).
+    // The sweep cursor: dashed (style 1), width 2 (the library takes colour, style, width).
     o.m_sweepCursor = static_cast<uint16_t>(
         WGSetDataCursor(graph, dc, 0, o.m_plot.xAxis, o.m_plot.yAxis, 0, s.m_sweepCursorColour, 1, 2));
 
