@@ -121,8 +121,9 @@ void CBarGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     // The read-out ends at the plot's right edge, clear of the title and inside the page.
     o.m_cursorReadout = GraphText(graph, dc, " ", o.m_plotArea[1], o.m_plotArea[3] / 2.0f, 2);
     WGShowObject(graph, o.m_cursorReadout, FALSE);
+    // The progress marker: colour 14, dashed (style 1), width 2 (colour, style, width).
     o.m_progressMarker =
-        static_cast<uint16_t>(WGSetDataCursor(graph, dc, 0, o.m_plot.xAxis, o.m_plot.yAxis, 0, 14, 2, 1));
+        static_cast<uint16_t>(WGSetDataCursor(graph, dc, 0, o.m_plot.xAxis, o.m_plot.yAxis, 0, 14, 1, 2));
     WGSetTextByName(captionColour, "Arial", 6, 1);
     o.m_logStatusText = GraphText(graph, dc, "        ", 0.1f, 0.95f);
     o.m_logProgressText = GraphText(graph, dc, "        ", 0.7f, 0.95f);

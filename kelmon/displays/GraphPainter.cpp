@@ -208,8 +208,9 @@ void CAnalogGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 
     o.m_trace = WRSetAscendXYGraph(graph, o.m_nDataSet, s.m_traceCount, s.m_traceStyles, s.m_traceWidths,
                                    s.m_traceColours);
+    // The sweep cursor: dashed (style 1), width 2 (the library takes colour, style, width).
     o.m_sweepCursor = static_cast<uint16_t>(
-        WGSetDataCursor(graph, dc, 0, o.m_plot.xAxis, o.m_plot.yAxis, 0, s.m_sweepCursorColour, 2, 1));
+        WGSetDataCursor(graph, dc, 0, o.m_plot.xAxis, o.m_plot.yAxis, 0, s.m_sweepCursorColour, 1, 2));
 
     for (uint16_t grid : {o.m_plot.yGrids[0], o.m_plot.yGrids[1], o.m_plot.xGrids[0], o.m_plot.xGrids[1]})
         if (grid != 0)

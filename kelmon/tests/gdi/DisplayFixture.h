@@ -290,6 +290,30 @@ protected:
         EXPECT_EQ(MessageText(&lower, message, 1), "  ---  ");
     }
 
+    // The longest unbroken run of the colour down a column within 4 pixels of where x (in the units of
+    // the display's X axis) is drawn, over the middle of the plot: how a vertical line there is drawn
+    // (a dotted line 3 pixels, a dashed one 18, a solid one the whole span).
+    static int LongestRunAt(const kel::testkit::Image& image, CDisplay* display, int xAxis, float x,
+                            COLORREF colour)
+    {
+        GrDesc* graph = display->GetGraph();
+        float left = 0, top = 0, right = 0, bottom = 0, from = 0, to = 0, unused = 0;
+        WGGetPlotPos(graph, &left, &top, &right, &bottom);
+        WGGetAxisRange(graph, xAxis, &from, &to, &unused);
+        const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+        const int column = static_cast<int>(left * w + (x - from) / (to - from) * (right - left) * w);
+        const int rowFrom = static_cast<int>((top + 0.2f * (bottom - top)) * h);
+        const int rowTo = static_cast<int>((bottom - 0.2f * (bottom - top)) * h);
+        int longest = 0;
+        for (int c = std::max(0, column - 4); c <= std::min(image.width - 1, column + 4); ++c)
+            for (int row = rowFrom, run = 0; row < rowTo; ++row)
+            {
+                run = image.Pixel(c, row) == colour ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        return longest;
+    }
+
     // Screenshots are kept as kelmon_<name>.png in the folder KEL_KEEP_SCREENSHOTS names, if it is set.
     static void Keep(const kel::testkit::Image& image, const char* name)
     {

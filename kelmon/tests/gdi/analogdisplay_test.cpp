@@ -273,6 +273,27 @@ TEST_F(ChartTest, TheLiveSpectrumFillsASweepPointByPointAndWrapsToTheNext)
     }
 }
 
+// The sweep cursor stands where the next point goes: a dashed line in the settings' colour.
+TEST_F(ChartTest, TheSweepCursorIsADashedLineWhereTheNextPointGoes)
+{
+    CAnalogDisplay* display = NewDisplay();
+    const CAnalogData& s = *m_doc->GetAnalogSettings(0);
+    FeedSweep(display, s, 300);
+    display->MoveCursor(); // at once: live points move it at most every 20 ms
+    ASSERT_EQ(display->GetWriteIndex(), 300);
+    HWND window = display->GetGraph()->window;
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    const kel::testkit::Image image = kel::testkit::CaptureWindow(window);
+    Keep(image, "analog_sweep_cursor");
+    const float mass =
+        s.m_startMass + 300.0f * static_cast<float>(s.m_stopMass - s.m_startMass) / (s.m_pointCount - 1);
+    const COLORREF colour = WGGetRGBColor(s.m_sweepCursorColour);
+    const int run = LongestRunAt(image, display, display->Objects().m_xAxis, mass, colour);
+    EXPECT_GT(run, 3) << "dotted";
+    EXPECT_LE(run, 18) << "not dashed";
+}
+
 // With the cursor on the first mass every live point refreshes the read-out: it follows the first
 // point of each new sweep and reads the same for the points after it.
 TEST_F(ChartTest, ReadOutOnTheFirstMassFollowsEachSweep)

@@ -227,6 +227,19 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     EXPECT_FLOAT_EQ(display->ProgressX(), 28.0f);
 }
 
+// The progress marker stands on the bar just written: a dashed line in colour 14.
+TEST_F(BarDisplayTest, TheProgressMarkerIsADashedLineOnTheBarJustWritten)
+{
+    CAnalogData& s = Histogram(1, 50);
+    CBarDisplay* display = NewBar(s);
+    Feed(display, s, 18);
+    ASSERT_FLOAT_EQ(display->ProgressX(), 18.0f);
+    const kel::testkit::Image image = Shot(display, "bar_progress_marker");
+    const int run = LongestRunAt(image, display, display->Objects().m_xAxis, 18.0f, WGGetRGBColor(14));
+    EXPECT_GT(run, 3) << "dotted";
+    EXPECT_LE(run, 18) << "not dashed";
+}
+
 TEST_F(BarDisplayTest, ZoomPanAndTheCursorKeepToWholeMasses)
 {
     CAnalogData& s = Histogram(1, 10);
