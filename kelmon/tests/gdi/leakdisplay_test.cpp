@@ -450,6 +450,37 @@ TEST_F(LeakDisplayTest, ClearLeavesTheZeroReadingAndAnEmptyRun)
     KeepPage(d, "leak_cleared");
 }
 
+// A new unit converts the run and draws it again where its readings were taken: a run read faster
+// than the time per reading says stays on its time axis, with the times the cursor and the export read.
+TEST_F(LeakDisplayTest, ANewUnitDrawsTheRunAgainAtTheTimesOfItsReadings)
+{
+    CLeakDisplay* d = NewDisplay();
+    Feed(d, 0, 40, 0.25f);
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_GLOBAL_UNITS)
+            .Drive(
+                [](kel::testkit::DialogDriver& dlg)
+                {
+                    dlg.Check(IDC_UNITS_TORR, false);
+                    dlg.Check(IDC_UNITS_MBAR);
+                    dlg.Click(IDOK);
+                });
+        EXPECT_EQ(d->EditTextObject(d->GetGraph(), d->Objects().m_yTitle), 1);
+    }
+    EXPECT_STREQ(Leak().m_pUnits->m_szUnitName, "mbar");
+    ASSERT_EQ(d->GetValueCount(), 40);
+    EXPECT_GT(d->GetValueAt(39), Value(39) * 1.3f) << "the readings in mbar";
+    float times[64] = {}, values[64] = {};
+    ASSERT_EQ(WRGetHistData(d->Objects().m_nDataSet, 0, times, 64, 64), 40);
+    ASSERT_EQ(WRGetHistData(d->Objects().m_nDataSet, 1, values, 64, 64), 40);
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_FLOAT_EQ(times[i], 0.25f * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(values[i], d->GetValueAt(i)) << i;
+    }
+}
+
 TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
 {
     CLeakDisplay* d = NewDisplay();
