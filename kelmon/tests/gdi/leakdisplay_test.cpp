@@ -197,6 +197,39 @@ TEST_F(LeakDisplayTest, ReadingsGrowTheTrendAndTheWindowMovesOnByHalf)
     EXPECT_EQ(d->GetHistoryCount(), 3);
 }
 
+// The live window keeps the newest reading in sight however far apart the readings come: further
+// than half a window, or on a window narrowed to a second, whose half rounds back to itself.
+TEST_F(LeakDisplayTest, TheLiveWindowKeepsTheNewestReadingInSight)
+{
+    const struct
+    {
+        const char* what;
+        float interval;
+        int count;
+        float width;
+    } cases[] = {
+        {"readings 400 s apart on a 600-s window", 400.0f, 8, 600.0f},
+        {"readings 0.1 s apart on a one-second window", 0.1f, 40, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CLeakDisplay* d = NewDisplay();
+        Feed(d, 0, 1, c.interval);
+        ASSERT_TRUE(d->SetTimeRange(0.0f, c.width));
+        for (int i = 1; i < c.count; ++i)
+        {
+            Feed(d, i, 1, c.interval);
+            float lo = 0.0f, hi = 0.0f;
+            XRange(d, &lo, &hi);
+            const float newest = d->Times().back();
+            ASSERT_TRUE(lo <= newest && newest <= hi) << newest << " on " << lo << ".." << hi;
+            EXPECT_FLOAT_EQ(hi - lo, c.width) << "the window keeps its width";
+        }
+        m_doc->DeleteDisplayOfKind(d->GetKind());
+    }
+}
+
 TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
 {
     // Levels High and High-high enabled, Low and Low-low not.
