@@ -1269,8 +1269,13 @@ void CLeakDisplay::EditAlarmLines()
         WRChangeAlarmMarks(m_pGraph, m_alarmMarks, kMarks[k], k, s->m_alarmLineShown[k]);
     }
     ApplyAlarms(true);
-    // Each line's colour, style and width are taken when the lines are made.
-    RebuildWithRun();
+    // Each line's colour, style and width are taken when the lines are made: the page is made again,
+    // showing the time window that was shown (a zoom or a pan stays; the history view ends with the
+    // old page).
+    float start = 0.0f, end = 0.0f, intercept = 0.0f;
+    const bool live = !IsHistoryShown() && WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
+    if (RebuildWithRun() && live)
+        SetTimeRange(start, end);
 }
 
 void CLeakDisplay::EditWindowBackground()

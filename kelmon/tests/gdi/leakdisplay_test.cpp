@@ -259,6 +259,9 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
             << "hidden by default";
 
     Feed(d, 0, 50);
+    ASSERT_EQ(d->Zoom(0.5f), 1);
+    float zoomedFrom = 0.0f, zoomedTo = 0.0f;
+    XRange(d, &zoomedFrom, &zoomedTo);
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect(IDD_ALARM_LINES)
@@ -281,6 +284,10 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
     float latest[2] = {}, previous[2] = {};
     WRGetLastData(d->Objects().m_nDataSet, latest, previous);
     EXPECT_FLOAT_EQ(latest[1], Value(49));
+    float from = 0.0f, to = 0.0f;
+    XRange(d, &from, &to);
+    EXPECT_FLOAT_EQ(from, zoomedFrom) << "the zoomed window stays";
+    EXPECT_FLOAT_EQ(to, zoomedTo);
     KeepPage(d, "leak_alarmlines");
 
     // Cancel changes nothing.
