@@ -491,9 +491,11 @@ TEST_F(LeakDisplayTest, ClearLeavesTheZeroReadingAndAnEmptyRun)
 }
 
 // A new unit converts the run and draws it again where its readings were taken: a run read faster
-// than the time per reading says stays on its time axis, with the times the cursor and the export read.
+// than the time per reading says stays on its time axis, with the times the cursor and the export
+// read. The caption names the new unit.
 TEST_F(LeakDisplayTest, ANewUnitDrawsTheRunAgainAtTheTimesOfItsReadings)
 {
+    Leak().m_nLastValueUnits = 0; // leak rates: the caption names the unit
     CLeakDisplay* d = NewDisplay();
     Feed(d, 0, 40, 0.25f);
     {
@@ -509,6 +511,7 @@ TEST_F(LeakDisplayTest, ANewUnitDrawsTheRunAgainAtTheTimesOfItsReadings)
         EXPECT_EQ(d->EditTextObject(d->GetGraph(), d->Objects().m_yTitle), 1);
     }
     EXPECT_STREQ(Leak().m_pUnits->m_szUnitName, "mbar");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_caption, 0), "Helium (4) (mbar*L/s)");
     ASSERT_EQ(d->GetValueCount(), 40);
     EXPECT_GT(d->GetValueAt(39), Value(39) * 1.3f) << "the readings in mbar";
     float times[64] = {}, values[64] = {};
