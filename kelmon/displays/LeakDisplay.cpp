@@ -529,12 +529,14 @@ void CLeakDisplay::ResetHistory()
     WRResetScroll(m_pGraph, m_trace);
     if (m_nDataSet != 0)
         WRResetHistBuffer(m_nDataSet);
-    const float step = L::TimePerReading(*s);
-    for (size_t i = 0; i < m_values.size(); ++i)
+    // The run is drawn again at the times its readings were taken (a head's pace, a trigger period),
+    // which the time axis, the cursor and the export read: not at a count of the time per reading.
+    const size_t count = std::min(m_values.size(), m_times.size());
+    for (size_t i = 0; i < count; ++i)
     {
         if (s->m_pUnits != nullptr)
             s->m_pUnits->Convert(m_values[i]);
-        FeedHistory(static_cast<float>(i) * step, m_values[i]);
+        FeedHistory(m_times[i], m_values[i]);
     }
 }
 
@@ -1267,8 +1269,13 @@ void CLeakDisplay::EditAlarmLines()
         WRChangeAlarmMarks(m_pGraph, m_alarmMarks, kMarks[k], k, s->m_alarmLineShown[k]);
     }
     ApplyAlarms(true);
-    // Each line's colour, style and width are taken when the lines are made.
-    RebuildWithRun();
+    // Each line's colour, style and width are taken when the lines are made: the page is made again,
+    // showing the time window that was shown (a zoom or a pan stays; the history view ends with the
+    // old page).
+    float start = 0.0f, end = 0.0f, intercept = 0.0f;
+    const bool live = !IsHistoryShown() && WGGetAxisRange(m_pGraph, m_xAxis, &start, &end, &intercept);
+    if (RebuildWithRun() && live)
+        SetTimeRange(start, end);
 }
 
 void CLeakDisplay::EditWindowBackground()

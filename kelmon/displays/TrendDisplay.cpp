@@ -162,8 +162,18 @@ void CTrendDisplay::MoveLiveWindow(size_t index)
         // on showing the whole run: it keeps its start and grows by half its width.
         const float screen = SecondsPerSample() * static_cast<float>(ScreenSamples());
         const bool wholeRun = start <= RunStart() && end - start > screen + 1.0f;
-        const float newStart = wholeRun ? start : static_cast<float>(WholePart(start + end) / 2);
-        const float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
+        float newStart = wholeRun ? start : static_cast<float>(WholePart(start + end) / 2);
+        float newEnd = static_cast<float>(WholePart(end + (end - start) * 0.5f));
+        // A sample further on than that (samples further apart than half a window, or a one-second
+        // window, whose half rounds back to itself) would leave the trace behind for good: the
+        // window goes on to it, half a window (a second at least) past it.
+        if (time >= newEnd)
+        {
+            const float width = newEnd - newStart;
+            newEnd = std::floor(time + std::max(1.0f, width * 0.5f));
+            if (!wholeRun)
+                newStart = newEnd - width;
+        }
         WGChangeAxisRange(graph, TimeAxis(), newStart, newEnd, TRUE);
         CrossValueAxes(newStart, newEnd);
         SetRunEnd(newEnd);

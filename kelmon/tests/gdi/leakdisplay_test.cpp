@@ -197,6 +197,39 @@ TEST_F(LeakDisplayTest, ReadingsGrowTheTrendAndTheWindowMovesOnByHalf)
     EXPECT_EQ(d->GetHistoryCount(), 3);
 }
 
+// The live window keeps the newest reading in sight however far apart the readings come: further
+// than half a window, or on a window narrowed to a second, whose half rounds back to itself.
+TEST_F(LeakDisplayTest, TheLiveWindowKeepsTheNewestReadingInSight)
+{
+    const struct
+    {
+        const char* what;
+        float interval;
+        int count;
+        float width;
+    } cases[] = {
+        {"readings 400 s apart on a 600-s window", 400.0f, 8, 600.0f},
+        {"readings 0.1 s apart on a one-second window", 0.1f, 40, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CLeakDisplay* d = NewDisplay();
+        Feed(d, 0, 1, c.interval);
+        ASSERT_TRUE(d->SetTimeRange(0.0f, c.width));
+        for (int i = 1; i < c.count; ++i)
+        {
+            Feed(d, i, 1, c.interval);
+            float lo = 0.0f, hi = 0.0f;
+            XRange(d, &lo, &hi);
+            const float newest = d->Times().back();
+            ASSERT_TRUE(lo <= newest && newest <= hi) << newest << " on " << lo << ".." << hi;
+            EXPECT_FLOAT_EQ(hi - lo, c.width) << "the window keeps its width";
+        }
+        m_doc->DeleteDisplayOfKind(d->GetKind());
+    }
+}
+
 TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
 {
     // Levels High and High-high enabled, Low and Low-low not.
@@ -226,6 +259,9 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
             << "hidden by default";
 
     Feed(d, 0, 50);
+    ASSERT_EQ(d->Zoom(0.5f), 1);
+    float zoomedFrom = 0.0f, zoomedTo = 0.0f;
+    XRange(d, &zoomedFrom, &zoomedTo);
     {
         kel::testkit::ScriptedPrompts prompts;
         prompts.Expect(IDD_ALARM_LINES)
@@ -248,6 +284,10 @@ TEST_F(LeakDisplayTest, AlarmLinesFollowTheirDialogAndTheAlarmsTheirEnables)
     float latest[2] = {}, previous[2] = {};
     WRGetLastData(d->Objects().m_nDataSet, latest, previous);
     EXPECT_FLOAT_EQ(latest[1], Value(49));
+    float from = 0.0f, to = 0.0f;
+    XRange(d, &from, &to);
+    EXPECT_FLOAT_EQ(from, zoomedFrom) << "the zoomed window stays";
+    EXPECT_FLOAT_EQ(to, zoomedTo);
     KeepPage(d, "leak_alarmlines");
 
     // Cancel changes nothing.
@@ -448,6 +488,40 @@ TEST_F(LeakDisplayTest, ClearLeavesTheZeroReadingAndAnEmptyRun)
     EXPECT_FLOAT_EQ(hi, 600.0f);
     EXPECT_FLOAT_EQ(LeakLayout::XMaximum(Leak()), 600.0f);
     KeepPage(d, "leak_cleared");
+}
+
+// A new unit converts the run and draws it again where its readings were taken: a run read faster
+// than the time per reading says stays on its time axis, with the times the cursor and the export
+// read. The caption names the new unit.
+TEST_F(LeakDisplayTest, ANewUnitDrawsTheRunAgainAtTheTimesOfItsReadings)
+{
+    Leak().m_nLastValueUnits = 0; // leak rates: the caption names the unit
+    CLeakDisplay* d = NewDisplay();
+    Feed(d, 0, 40, 0.25f);
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_GLOBAL_UNITS)
+            .Drive(
+                [](kel::testkit::DialogDriver& dlg)
+                {
+                    dlg.Check(IDC_UNITS_TORR, false);
+                    dlg.Check(IDC_UNITS_MBAR);
+                    dlg.Click(IDOK);
+                });
+        EXPECT_EQ(d->EditTextObject(d->GetGraph(), d->Objects().m_yTitle), 1);
+    }
+    EXPECT_STREQ(Leak().m_pUnits->m_szUnitName, "mbar");
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_caption, 0), "Helium (4) (mbar*L/s)");
+    ASSERT_EQ(d->GetValueCount(), 40);
+    EXPECT_GT(d->GetValueAt(39), Value(39) * 1.3f) << "the readings in mbar";
+    float times[64] = {}, values[64] = {};
+    ASSERT_EQ(WRGetHistData(d->Objects().m_nDataSet, 0, times, 64, 64), 40);
+    ASSERT_EQ(WRGetHistData(d->Objects().m_nDataSet, 1, values, 64, 64), 40);
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_FLOAT_EQ(times[i], 0.25f * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(values[i], d->GetValueAt(i)) << i;
+    }
 }
 
 TEST_F(LeakDisplayTest, LogScaleKeepsTheRangeAboveZero)
