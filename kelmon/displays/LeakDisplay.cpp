@@ -327,8 +327,11 @@ void CLeakDisplay::UpdateXStep()
 // =============================================================================================
 // Readings
 
-void CLeakDisplay::ShowValue(float displayed, bool toggle)
+void CLeakDisplay::ShowValue(float reading, bool toggle)
 {
+    float displayed = reading;
+    if (Settings() != nullptr && !L::RawPressure(*Settings()))
+        displayed *= CAppSettings::GetInstance()->m_leakFactor;
     char text[32];
     FormatShortValue(text, sizeof text, displayed);
     if (toggle)
@@ -374,10 +377,7 @@ void CLeakDisplay::TakeReading(float time, float value)
     if (m_nStoredCount < s->m_nMaxPoints)
         ++m_nStoredCount;
 
-    float displayed = value;
-    if (!L::RawPressure(*s))
-        displayed *= CAppSettings::GetInstance()->m_leakFactor;
-    ShowValue(displayed, true);
+    ShowValue(value, true);
 
     MoveLiveWindow(m_times.size() - 1);
 
@@ -455,10 +455,7 @@ int CLeakDisplay::RefreshReadout()
     WGRedrawObject(m_pGraph, m_caption, FALSE);
     if (!m_values.empty())
     {
-        float displayed = m_values.back();
-        if (!L::RawPressure(*s))
-            displayed *= CAppSettings::GetInstance()->m_leakFactor;
-        ShowValue(displayed, false);
+        ShowValue(m_values.back(), false);
         WGRedrawObject(m_pGraph, m_message, FALSE);
     }
     return 1;
@@ -506,7 +503,7 @@ BOOL CLeakDisplay::ShowScanData(const float* values)
     {
         for (int i = 0; i < count; ++i)
             FeedHistory(m_times[static_cast<size_t>(i)], m_values[static_cast<size_t>(i)]);
-        // The last reading as it was stored: the leak factor is not applied here.
+        // The last reading read out as the run showed it.
         ShowValue(m_values[static_cast<size_t>(count - 1)], true);
         m_bHasData = 1;
         m_nStoredCount = count;
@@ -960,10 +957,7 @@ void CLeakDisplay::Replay()
         return;
     for (size_t i = 0; i < count; ++i)
         FeedHistory(m_times[i], m_values[i]);
-    float displayed = m_values[count - 1];
-    if (!L::RawPressure(*s))
-        displayed *= CAppSettings::GetInstance()->m_leakFactor;
-    ShowValue(displayed, false);
+    ShowValue(m_values[count - 1], false);
     m_nStoredCount =
         static_cast<int>(std::min(count, static_cast<size_t>(std::max<int32_t>(s->m_nMaxPoints, 0))));
     if (m_times[count - 1] > L::XMaximum(*s))

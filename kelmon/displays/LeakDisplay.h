@@ -167,7 +167,8 @@ private:
     // The page made again and the run held drawn back into it.
     BOOL RebuildWithRun();
     void Replay();
-    void ShowValue(float displayed, bool toggle);
+    // The read-out of a reading: a leak rate (times the leak factor) unless raw pressure is shown.
+    void ShowValue(float reading, bool toggle);
     void FeedHistory(float time, float value);
     void ApplyAlarms(bool fromSettings);
     // The value axis at the start of the time window, the right axis at its end.

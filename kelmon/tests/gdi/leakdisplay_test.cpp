@@ -660,6 +660,7 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     // A history of 100 readings that has wrapped: the run of 150 readings still pairs its times
     // with its values.
     Leak().m_nMaxPoints = 100;
+    Leak().m_nLastValueUnits = 0;
     CLeakDisplay* d = NewDisplay();
     Feed(d, 0, 150);
     Leak().m_nScanMode = 1;
@@ -685,9 +686,10 @@ TEST_F(LeakDisplayTest, TheRunGoesThroughTheDocumentFileFromTheDisplaysOwnArrays
     ASSERT_TRUE(back->BuildPage());
     EXPECT_EQ(back->ShowScanData(nullptr), 1);
     EXPECT_EQ(back->GetHistoryCount(), 100);
+    // The last reading reads as the live run showed it: a leak rate, times the leak factor.
     char last[32];
-    FormatShortValue(last, sizeof last, Value(149));
-    EXPECT_EQ(Message(back), last) << "the last reading as stored";
+    FormatShortValue(last, sizeof last, Value(149) * 2.0f);
+    EXPECT_EQ(Message(back), last) << "the last reading as the run showed it";
     EXPECT_EQ(back->FullScale(), TRUE);
     KeepPage(back, "leak_loaded");
     MoveView(loaded, m_doc);
