@@ -141,7 +141,8 @@ void CLibGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
 {
     const CAnalogData& s = *m_pSettings;
     LibGraphObjects& o = m_objects;
-    PaintCommonPlot(graph, dc, s, o.m_plot, o.m_plotArea, true);
+    // The mass axis at the foot of the value range, as on the spectrum.
+    PaintCommonPlot(graph, dc, s, o.m_plot, o.m_plotArea);
     WGSetTextByName(1, "Arial", 10, 5);
     o.m_gasNameText = GraphText(graph, dc, m_szName, 0.1f, 0.05f);
     PaintBarRows(graph, s, m_rows, o.m_rowSets, o.m_bars);

@@ -155,6 +155,8 @@ void CTableGraphPainter::BuildObjects(GrDesc* graph, HDC dc)
     o.m_pressureValue = readout.value;
     o.m_pressureCaption = readout.caption;
     MakeStateLamps(graph, o.m_leds, TableWords::WindowColour(t));
+    // The time stamp shows once a run or a viewed log gives one.
+    WGShowObject(graph, o.m_infoText, FALSE);
 
     const bool shown = PvsTWords::TotalShown(t);
     WGShowObject(graph, o.m_pressureValue, shown ? TRUE : FALSE);

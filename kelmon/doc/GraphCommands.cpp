@@ -4,6 +4,7 @@
 #include "dialogs/GlobalUnitsDlg.h"
 #include "dialogs/LineParametersDlg.h"
 #include "dialogs/PrintingOptionsDlg.h"
+#include "displays/ChartHost.h"
 #include "displays/Display.h"
 #include "displays/DisplayAlarmLines.h"
 #include "displays/DisplayLegend.h"
@@ -152,7 +153,8 @@ void CGraphCommands::OnFilePrintOptions()
     m_words.SetPageWords(page);
     m_shown.SetModifiedFlag(TRUE);
     // The charting library starts with the first chart page; until then there is nothing to print.
-    if (Display()->GetPage() == nullptr)
+    // A split display has no page of its own (its panes have theirs), so the library is asked.
+    if (!ChartHostTop()->initialised)
         return;
     // Style 0 fits the page, 1 keeps the aspect ratio, 2 prints at the fonts' sizes.
     const BOOL keepAspect = page.printingStyle == 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 // analog mode on the simulated head, a run that feeds both panes, Stop At End, the document saved,
 // closed and opened again with its split layout.
 #include "displays/AnalogDisplay.h"
+#include "displays/ChartHost.h"
 #include "displays/SplitDisplay.h"
 #include "KelmonE2eTest.h"
 #include "model/AnalogData.h"
@@ -115,6 +116,42 @@ TEST_F(SplitJobTest, SplitAnalogRunsBothPanesAndComesBackFromItsFile)
     EXPECT_EQ(opened->GetModes().GetSplitSettings(0), nullptr);
     EXPECT_EQ(opened->GetModeWords().secondMode, kNoSplit);
     ASSERT_NE(dynamic_cast<CAnalogDisplay*>(opened->GetCurrentDisplay()), nullptr);
+}
+
+// The printing options chosen in a split layout are the ones its panes print with, though the split
+// display has no page of its own.
+TEST_F(SplitJobTest, PrintingOptionsChosenInASplitLayoutAreTheOnesItsPanesPrintWith)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    Click(ID_SPLIT_ANALOG, 200);
+    ASSERT_NE(Split(doc), nullptr);
+
+    prompts->Expect(IDD_PRINTING_OPTIONS)
+        .Drive(
+            [](kel::testkit::DialogDriver& d)
+            {
+                d.Check(IDC_PRINT_MAXIMIZE, false);
+                d.Check(IDC_PRINT_ASPECT, false);
+                d.Check(IDC_PRINT_SCALE_FONTS);
+                d.Click(IDC_PRINT_SCALE_FONTS);
+                d.SetText(IDC_PRINT_LEFT, "20");
+                d.SetText(IDC_PRINT_TOP, "15");
+                d.Check(IDC_PRINT_BORDERS);
+                d.Click(IDOK);
+            });
+    Click(ID_FILE_PRINT_OPTIONS, 200);
+    EXPECT_EQ(doc->GetPageWords().printingStyle, 2);
+    const TopDesc* top = ChartHostTop();
+    EXPECT_EQ(top->printStyle, 2);
+    EXPECT_EQ(top->maintainAspect, 1);
+    EXPECT_EQ(top->printBorder, 1);
+    EXPECT_FLOAT_EQ(top->printLeftOffset, 0.2f);
+    EXPECT_FLOAT_EQ(top->printTopOffset, 0.15f);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(FALSE);
 }
 
 } // namespace

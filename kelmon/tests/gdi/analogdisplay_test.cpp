@@ -8,6 +8,7 @@
 #include "displays/GraphBuilder.h"
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
+#include "model/Units.h"
 #include "scans/AnalogScan.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
@@ -172,6 +173,23 @@ TEST_F(ChartTest, APageBuiltThroughTheHostRunsItsBuilderAndPainterOnceBeforeItRe
     WGClosePage(page);
     ChartHostCleanup(TRUE);
     ChartHostCleanup(TRUE);
+}
+
+// In a relative unit mode the total pressure is the reference pressure, in the absolute unit.
+TEST_F(ChartTest, TheTotalPressureIsTheRefPressureInARelativeUnitMode)
+{
+    CUnits& units = *OpenDocument()->GetAnalogSettings(0)->m_pUnits;
+    units.m_nMode = CUnits::kPpmOfTotal;
+    units.Recompute();
+    CAnalogDisplay* display = NewDisplay();
+    ASSERT_NE(display->GetGraph(), nullptr);
+    const auto caption = [display]
+    { return std::string(WGGetString(display->GetGraph(), display->Objects().m_pressureText, 0)); };
+    EXPECT_EQ(caption(), "Ref Pressure");
+    units.m_nMode = CUnits::kSameAsTotal;
+    units.Recompute();
+    ASSERT_TRUE(display->Rebuild());
+    EXPECT_EQ(caption(), "Total Pressure");
 }
 
 TEST_F(ChartTest, AWorkerCallReachesTheChartsOnThePageThread)

@@ -561,6 +561,33 @@ TEST_F(BarDisplayTest, ANewBarColourKeepsTheZoomAndTheHeights)
     EXPECT_EQ(shown.CountColor(RGB(40, 90, 200), 0, 0, shown.width, shown.height), 0);
 }
 
+// The library's mass axis stands at the foot of its value range, as on the spectrum; the
+// histogram's crosses at 0 when its range spans it.
+TEST_F(BarDisplayTest, TheLibrarysMassAxisStandsAtTheFootOfItsRangeTheHistogramsAtZero)
+{
+    CAnalogData& library = *m_doc->GetAnalogSettings(4);
+    library.m_startMass = 1;
+    library.m_stopMass = 20;
+    library.m_logScale = 0;
+    library.m_pressureBottom = -20.0f;
+    library.m_pressureTop = 100.0f;
+    library.UpdateDerived();
+    CAnalogData& histogram = Histogram(1, 20);
+    histogram.m_pressureBottom = -1e-7f;
+    const struct
+    {
+        CBarChartDisplay* display;
+        float crossing;
+    } cases[] = {{NewDisplay<CLibDisplay>(&library, 0), -20.0f}, {NewBar(histogram), 0.0f}};
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(c.display->GetGraph(), nullptr);
+        float lo = 0, hi = 0, intercept = 1;
+        WGGetAxisRange(c.display->GetGraph(), c.display->Objects().m_xAxis, &lo, &hi, &intercept);
+        EXPECT_FLOAT_EQ(intercept, c.crossing) << c.display->GetKind();
+    }
+}
+
 TEST_F(BarDisplayTest, TheLibraryShowsAGasAndScalesToItsTallestBar)
 {
     CAnalogData& s = *m_doc->GetAnalogSettings(4);

@@ -129,6 +129,18 @@ TEST_F(TableDisplayTest, ThePageHoldsARowPerActiveChannel)
     EXPECT_EQ(d->GetChannelsAtBuild(), 3);
 }
 
+TEST_F(TableDisplayTest, TheTimeStampShowsOnlyWhenTheScanGivesOne)
+{
+    ThreeChannels();
+    CTableDisplay* d = NewDisplay();
+    ASSERT_NE(d->GetGraph(), nullptr);
+    const auto stampShown = [d] { return WGIsObjectVisible(d->GetGraph(), d->Objects().m_infoText) != 0; };
+    EXPECT_FALSE(stampShown()) << "a new page shows no placeholder for the time";
+    EXPECT_EQ(d->ShowInfoText(1, "Dec 17, 2026  01:20:00 AM"), 1);
+    EXPECT_TRUE(stampShown());
+    EXPECT_STREQ(WGGetString(d->GetGraph(), d->Objects().m_infoText, 0), "Dec 17, 2026  01:20:00 AM");
+}
+
 TEST_F(TableDisplayTest, ACellShowsItsValueWithATwoDigitExponent)
 {
     const struct
