@@ -742,8 +742,8 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
 TEST_F(SplitTest, TheLibraryDialogHangsUnderTheScansDialogAsWideAsItWithADialogFrame)
 {
     ASSERT_NE(m_doc->GetLibrary(), nullptr) << "the gas library is read from the program's folder";
-    // The scan dialogs above it: the analog scan's is wider than the library's, the table's more so.
-    for (UINT mode : {ID_MODE_ANALOG, ID_MODE_TABLE})
+    // The scan dialogs above it are wider than the library's.
+    for (UINT mode : {ID_MODE_ANALOG, ID_MODE_HISTOGRAM})
     {
         SCOPED_TRACE(mode);
         m_doc->OnCmdMsg(mode, CN_COMMAND, nullptr, nullptr);
