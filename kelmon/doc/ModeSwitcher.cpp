@@ -579,6 +579,16 @@ void CModeSwitcher::PlaceLibraryDialog()
     // The library dialog hangs below the scan's, without a caption of its own, and both show as
     // the parameter dialogs are shown in the program.
     CBaseParameterDlg::DockSubDialog(scanDlg, libraryDlg);
+    if (scanDlg == nullptr || libraryDlg == nullptr || libraryDlg->GetSafeHwnd() == NULL)
+        return;
+    // The two read as one panel: a dialog frame in place of the caption, and the scan dialog's
+    // width (the library's own height).
+    libraryDlg->ModifyStyle(0, WS_DLGFRAME, SWP_FRAMECHANGED);
+    CRect upper, lower;
+    scanDlg->GetWindowRect(&upper);
+    libraryDlg->GetWindowRect(&lower);
+    libraryDlg->SetWindowPos(nullptr, 0, 0, upper.Width(), lower.Height(),
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Menu items

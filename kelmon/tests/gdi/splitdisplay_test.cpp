@@ -4,6 +4,7 @@
 #include "DisplayFixture.h"
 
 #include "analysis/Library.h"
+#include "dialogs/BaseParameterDlg.h"
 #include "displays/AnalogDisplay.h"
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
@@ -13,6 +14,7 @@
 #include "model/AnalogData.h"
 #include "model/Table.h"
 #include "res/resource.h"
+#include "scans/Scan.h"
 #include "scans/SplitScan.h"
 #include "testkit/DialogDriver.h"
 #include "testkit/ScriptedPrompts.h"
@@ -735,6 +737,35 @@ TEST_F(SplitTest, TheLibraryLayoutKeepsTheScanAboveTheGasLibraryAndGoesThroughTh
     EXPECT_EQ(m_doc->GetDisplayOfKind(7), nullptr);
     EXPECT_EQ(m_doc->GetLibrary()->GetRangeSettings(), m_doc->GetAnalogSettings(4));
     EXPECT_EQ(m_doc->GetLibrary()->GetDisplay(), nullptr);
+}
+
+TEST_F(SplitTest, TheLibraryDialogHangsUnderTheScansDialogAsWideAsItWithADialogFrame)
+{
+    ASSERT_NE(m_doc->GetLibrary(), nullptr) << "the gas library is read from the program's folder";
+    // The scan dialogs above it are wider than the library's.
+    for (UINT mode : {ID_MODE_ANALOG, ID_MODE_HISTOGRAM})
+    {
+        SCOPED_TRACE(mode);
+        m_doc->OnCmdMsg(mode, CN_COMMAND, nullptr, nullptr);
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect("").Reply(IDOK).AnyTimes(); // the parameter dialogs, where they show
+            m_doc->OnCmdMsg(ID_SPLIT_LIBRARY, CN_COMMAND, nullptr, nullptr);
+        }
+        ASSERT_NE(m_doc->GetCurrentScan(), nullptr);
+        auto* scanDlg = dynamic_cast<CBaseParameterDlg*>(m_doc->GetCurrentScan()->GetParameterDialog());
+        auto* libraryDlg = dynamic_cast<CBaseParameterDlg*>(m_doc->GetLibrary()->GetParameterDlg());
+        ASSERT_TRUE(scanDlg != nullptr && scanDlg->GetSafeHwnd() != NULL);
+        ASSERT_TRUE(libraryDlg != nullptr && libraryDlg->GetSafeHwnd() != NULL);
+        CRect upper, lower;
+        scanDlg->GetWindowRect(&upper);
+        libraryDlg->GetWindowRect(&lower);
+        EXPECT_EQ(lower.TopLeft(), CPoint(upper.left, upper.top + scanDlg->m_nFullHeight));
+        EXPECT_EQ(lower.Width(), upper.Width());
+        EXPECT_EQ(lower.Height(), libraryDlg->m_nFullHeight);
+        EXPECT_EQ(libraryDlg->GetStyle() & (WS_CAPTION | WS_SYSMENU | WS_DLGFRAME),
+                  static_cast<DWORD>(WS_DLGFRAME));
+    }
 }
 
 TEST_F(SplitTest, AReferenceToAnotherPartOfTheDocumentIsRefusedAndThatPartFreedOnce)
