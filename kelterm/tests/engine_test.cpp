@@ -6,6 +6,7 @@
 
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/TraceCapture.h"
 #include "testkit/UiTest.h"
 #include "testkit/VirtualSerial.h"
 
@@ -26,6 +27,7 @@ namespace
 {
 
 using kel::testkit::ScriptedPrompts;
+using kel::testkit::TraceCapture;
 using kel::testkit::UiTest;
 using kel::testkit::VirtualNullModem;
 
@@ -145,6 +147,7 @@ TEST_F(TerminalEngineTest, TheDisconnectQuestionDecidesWhetherTheCloseGoesAhead)
 TEST_F(TerminalEngineTest, AFlushDropsWhatIsQueuedBehindItAndSignalsTheTransfer)
 {
     ScriptedPrompts prompts;
+    TraceCapture trace("framework");
     engine->GetSettings().ctsOutFlow = true;
     ASSERT_TRUE(engine->Connect(kPortName));
     // Hold the writer in a write larger than the transmit queue while the requests pile up: it
@@ -162,6 +165,8 @@ TEST_F(TerminalEngineTest, AFlushDropsWhatIsQueuedBehindItAndSignalsTheTransfer)
     modem.SetRts(true);
     EXPECT_EQ(WaitForSingleObject(engine->GetTransferCompleteEvent(), 5000), DWORD(WAIT_OBJECT_0));
     EXPECT_EQ(modem.Read(big.size() + 3, 10000), big + "xyz");
+    // The two queued behind the flush are counted as dropped.
+    EXPECT_NE(trace.Text().find("] 2 packets ignored.\n"), std::string::npos) << trace.Text();
     // A character queued after the flush comes next: what the flush dropped never comes.
     ASSERT_TRUE(engine->SendChar('!'));
     EXPECT_EQ(modem.Read(1, 3000), "!");
