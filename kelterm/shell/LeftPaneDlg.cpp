@@ -140,10 +140,16 @@ LRESULT CLeftPaneDlg::OnPortListChanged(WPARAM wParam, LPARAM)
     const std::shared_ptr<CPortEntry> selected = GetRowEntry(GetSelectedRow());
     ReleaseLostPort();
     ShowRows();
+    SelectEntry(selected);
+    return 0;
+}
+
+void CLeftPaneDlg::SelectEntry(const std::shared_ptr<CPortEntry>& entry)
+{
     // The row the user had (or the first) stays selected, so the button acts on it.
     int row = 0;
     for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
-        if (m_rows[static_cast<size_t>(i)] == selected)
+        if (entry && m_rows[static_cast<size_t>(i)] == entry)
             row = i;
     if (row < m_list.GetItemCount())
     {
@@ -151,7 +157,6 @@ LRESULT CLeftPaneDlg::OnPortListChanged(WPARAM wParam, LPARAM)
         m_list.SetSelectionMark(row);
         UpdateConnectButton(row);
     }
-    return 0;
 }
 
 void CLeftPaneDlg::ReleaseLostPort()
@@ -377,16 +382,10 @@ void CLeftPaneDlg::OnUpdateList()
 {
     if (m_bAskingHead)
         return;
+    // Taken before the rows are made again, which drops the selection.
+    const std::shared_ptr<CPortEntry> selected = GetRowEntry(GetSelectedRow());
     FillList();
-    // The row the user had (or the first) stays selected, so the button acts on it.
-    const int selected = GetSelectedRow();
-    const int row = selected >= 0 && selected < m_list.GetItemCount() ? selected : 0;
-    if (row < m_list.GetItemCount())
-    {
-        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.SetSelectionMark(row);
-        UpdateConnectButton(row);
-    }
+    SelectEntry(selected);
 }
 
 HBRUSH CLeftPaneDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

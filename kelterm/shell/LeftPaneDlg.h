@@ -80,6 +80,8 @@ protected:
     void OnDestroy();
     // One row per entry of the list as it stands.
     void ShowRows();
+    // Selects the row of entry (the first row when it has none) and sets the button for it.
+    void SelectEntry(const std::shared_ptr<CPortEntry>& entry);
     // After a refresh: a head that went away takes the terminal's port with it.
     void ReleaseLostPort();
     // Connects entry: a serial head through the terminal engine, the simulated one through the

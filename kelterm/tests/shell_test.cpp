@@ -476,6 +476,25 @@ TEST_F(KeltermFrameTest, ConnectingAnotherRowDisconnectsTheFirst)
     EXPECT_TRUE(CPortList::Instance().HoldAt(1)->GetConnected());
 }
 
+// The list is filled again by Update: the row the user chose stays chosen, so the button that
+// shows its state acts on it.
+TEST_F(KeltermFrameTest, UpdateKeepsTheChosenRowForTheConnectButton)
+{
+    Select(0);
+    ClickConnect();
+    ASSERT_TRUE(Engine().IsConnected());
+    Select(1);
+    ASSERT_EQ(ButtonText(), "Connect");
+    Left().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UPDATE_LIST, BN_CLICKED), 0);
+    Settle();
+    EXPECT_EQ(List().GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(ButtonText(), "Connect");
+    ClickConnect();
+    EXPECT_FALSE(Engine().IsConnected());
+    EXPECT_EQ(Image(0), 1);
+    EXPECT_EQ(Image(1), 0);
+}
+
 TEST_F(KeltermFrameTest, ABusyPortLeavesTheRowDisconnectedAndSaysWhy)
 {
     HANDLE other =
