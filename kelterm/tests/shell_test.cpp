@@ -5,6 +5,7 @@
 #include "dialogs/HeadDialogs.h"
 #include "dialogs/PercentBar.h"
 #include "engine/TerminalEngine.h"
+#include "engine/TerminalMessages.h"
 #include "head/KELDummyHead.h"
 #include "ports/PortList.h"
 #include "res/resource.h"
@@ -386,6 +387,17 @@ TEST_F(KeltermFrameTest, ARowConnectsTheTerminalAndTypedTextReachesTheHead)
     EXPECT_EQ(Image(0), 1);
     EXPECT_EQ(ButtonText(), "Connect");
     EXPECT_FALSE(headModem.IsOpen());
+}
+
+// A received block is appended after the text, whatever the user has selected, with exactly the
+// bytes counted and its "\n\r" pairs turned.
+TEST_F(KeltermFrameTest, ReceivedTextIsAppendedAtTheEndWhereverTheCaretIs)
+{
+    Terminal().SetWindowText("typed");
+    Terminal().SetSel(0, 2);
+    const char block[] = "A\n\rB\n\rXYZ";
+    Terminal().SendMessage(WM_KEL_RECEIVEDTEXT, 6, reinterpret_cast<LPARAM>(block));
+    EXPECT_EQ(TerminalText(), "typedA\r\nB\r\n");
 }
 
 TEST_F(KeltermFrameTest, TheSimulatedRowAnswersTypedCommandsAsAHead)
