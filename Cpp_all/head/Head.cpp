@@ -701,6 +701,7 @@ BOOL CHead::QueryHighVoltage(int& value)
 BOOL CHead::IsHighVoltageOn(int& on)
 {
     on = 0;
+    m_bHighVoltageOn = 0;
     int value = 0;
     if (!QueryHighVoltage(value))
         return 0;
@@ -794,6 +795,7 @@ BOOL CHead::QueryEmissionCurrent(float& milliamps)
 BOOL CHead::IsFilamentOn(int& on)
 {
     on = 0;
+    m_bFilamentOn = 0;
     float current = 0;
     if (!QueryEmissionCurrent(current))
         return 0;

@@ -185,6 +185,8 @@ public:
     virtual int GetHeadFamily();
     virtual BOOL RunIonizerDialog();
     virtual BOOL RefreshCemState(int& present);
+    // These two ask the head and keep the answer; a state that cannot be read is kept as off,
+    // not as whatever was read last.
     virtual BOOL IsHighVoltageOn(int& on);
     virtual BOOL QueryHighVoltage(int& value);
     virtual BOOL SetMultiplierVoltage(int volts);
@@ -199,7 +201,7 @@ public:
     virtual BOOL FilamentOn();
     virtual BOOL FilamentOff();
     virtual BOOL QueryEmissionCurrent(float& milliamps);
-    virtual BOOL IsFilamentOn(int& on);
+    virtual BOOL IsFilamentOn(int& on); // see IsHighVoltageOn
     virtual BOOL EnsureFilamentOn();
     virtual BOOL SetIonEnergyWithProgress(int value);
     virtual BOOL SetIonEnergy(int value);

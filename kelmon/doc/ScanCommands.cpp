@@ -8,7 +8,6 @@
 #include "doc/PeakTuning.h"
 #include "doc/ScanRun.h"
 
-#include "analysis/Gas.h"
 #include "analysis/Library.h"
 #include "dialogs/LibScanParameterDlg.h"
 #include "scanui/AudibleAlarmDlg.h"
@@ -35,7 +34,6 @@
 #include "model/Units.h"
 
 #include <new>
-#include <vector>
 
 void ApplyAudibleAlarm(const CAudibleAlarmDlg& dlg, CTable* table, CLeakData* leak);
 
@@ -303,24 +301,7 @@ void CScanCommands::OnTableParameters()
         return;
     CModalEditor<CChannelParameterDlg> dlg;
     if (m_records.GetLibrary())
-    {
-        for (int i = 0; i < m_records.GetLibrary()->GetSize(); ++i)
-        {
-            CGas* gas = nullptr;
-            if (!m_records.GetLibrary()->GetGasAt(i, gas) || gas == nullptr)
-                continue;
-            std::vector<PeakRecord> peaks;
-            gas->GetPeaks(peaks);
-            if (peaks.empty())
-                continue;
-            // The first peak of greatest intensity names the gas's mass.
-            const PeakRecord* strongest = &peaks.front();
-            for (const PeakRecord& peak : peaks)
-                if (peak.intensity > strongest->intensity)
-                    strongest = &peak;
-            dlg.AddGasName(gas->GetName(), strongest->mass);
-        }
-    }
+        dlg.AddLibraryGases(*m_records.GetLibrary());
     dlg.m_bAutoComplete = m_bChannelAutoComplete;
     if (m_records.GetHead())
         dlg.m_nHighestMass = m_records.GetHead()->GetMassRange();

@@ -2,7 +2,6 @@
 
 #include "model/LeakData.h"
 #include "model/Table.h"
-#include "sound/AlarmSound.h"
 
 #include <afxdlgs.h>
 
@@ -34,13 +33,6 @@ void CAudibleAlarmDlg::OnSelectFile()
                     "Wave Files (*.wav) |*.wav||", this);
     if (dlg.DoModal() == IDOK)
         m_strWaveFile = dlg.GetPathName();
-}
-
-void CAudibleAlarmDlg::OnOK()
-{
-    if (!m_bEnabled)
-        CAlarmSound::Instance().StopAll();
-    EndDialog(IDOK);
 }
 
 void ApplyAudibleAlarm(const CAudibleAlarmDlg& dlg, CTable* table, CLeakData* leak)

@@ -26,7 +26,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override;
     void OnEnableClicked();
     void OnSelectFile();
 
@@ -35,4 +34,6 @@ protected:
 
 // What the document does after OK: the flag and file become the table's alarm sound (its alarm
 // state cleared) and the leak test's audible alarm (not playing). Either record may be NULL.
+// Only these records' alarms fall silent: another document whose alarm is still crossed keeps
+// sounding, since it would not start its sound again until its readings cleared and crossed anew.
 void ApplyAudibleAlarm(const CAudibleAlarmDlg& dlg, CTable* table, CLeakData* leak);

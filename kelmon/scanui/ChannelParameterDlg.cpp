@@ -1,5 +1,7 @@
 #include "scanui/ChannelParameterDlg.h"
 
+#include "analysis/Gas.h"
+#include "analysis/Library.h"
 #include "foundation/AppUiState.h"
 #include "head/Head.h"
 #include "KelMessages.h"
@@ -72,6 +74,25 @@ void CChannelParameterDlg::AddGasName(LPCTSTR name, int number)
 {
     if (name && *name)
         m_gasNames.emplace_back(CString(name), number);
+}
+
+void CChannelParameterDlg::AddLibraryGases(const CLibrary& library)
+{
+    for (int i = 0; i < library.GetSize(); ++i)
+    {
+        CGas* gas = nullptr;
+        if (!library.GetGasAt(i, gas) || gas == nullptr)
+            continue;
+        std::vector<PeakRecord> peaks;
+        gas->GetPeaks(peaks);
+        if (peaks.empty())
+            continue;
+        const PeakRecord* strongest = &peaks.front();
+        for (const PeakRecord& peak : peaks)
+            if (peak.intensity > strongest->intensity)
+                strongest = &peak;
+        AddGasName(gas->GetName(), strongest->mass);
+    }
 }
 
 int CChannelParameterDlg::RowOf(const int (&ids)[kRows], UINT id)

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class CLibrary;
 class CTable;
 
 class CChannelParameterDlg : public CScanParameterDlgBase
@@ -46,6 +47,9 @@ public:
     void SetTable(CTable* pTable, HWND hNotifyWnd);
     // Offers name in the gas-name edits; choosing it puts number into the row's mass.
     void AddGasName(LPCTSTR name, int number);
+    // Offers every gas of the library, in its order, with the mass of its strongest peak (the
+    // first of equals); a gas without a peak has no mass to offer.
+    void AddLibraryGases(const CLibrary& library);
     int GetGasNameCount() const { return static_cast<int>(m_gasNames.size()); }
     // The view buttons' tool tips.
     int GetToolTipCount() const { return m_tips.m_hWnd ? m_tips.GetToolCount() : 0; }

@@ -1,6 +1,5 @@
 #include "scanui/ScanUserDialogs.h"
 
-#include "analysis/Gas.h"
 #include "analysis/Library.h"
 #include "dialogs/BrowseFolderDlg.h"
 #include "scanui/LeakAudioSetupDlg.h"
@@ -28,7 +27,6 @@
 #include <afxwin.h>
 
 #include <cstring>
-#include <vector>
 
 // ---- Messages ----------------------------------------------------------------------------------
 
@@ -102,19 +100,8 @@ void PrepareChannelParameters(CChannelScan& scan)
     {
         auto* dlg = new CChannelParameterDlg();
         scan.SetParameterDialog(dlg);
-        // Each library gas is offered with its first mass.
         if (CLibrary* library = site ? site->GetLibrary() : nullptr)
-        {
-            for (int i = 0; i < library->GetSize(); ++i)
-            {
-                CGas* gas = nullptr;
-                if (!library->GetGasAt(i, gas) || !gas)
-                    continue;
-                std::vector<PeakRecord> peaks;
-                gas->GetPeaks(peaks);
-                dlg->AddGasName(gas->GetName(), peaks.empty() ? 1 : peaks.front().mass);
-            }
-        }
+            dlg->AddLibraryGases(*library);
     }
     static_cast<CChannelParameterDlg*>(scan.GetParameterDialog())
         ->SetTable(scan.GetTable(), site ? site->GetViewWindow() : nullptr);

@@ -58,7 +58,7 @@ public:
     // \Dirs: log folders of the scan kinds, the installation folder and the analysis log folder.
     std::string m_logDir[LOGDIR_COUNT];
 
-    // \Graph: margins and the cursor.
+    // \Graph: the rectangle of a document window (Set As Default Layout) and the data cursor.
     int m_graphTop = 0;
     int m_graphBottom = 0;
     int m_graphLeft = 0;

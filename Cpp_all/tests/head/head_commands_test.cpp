@@ -392,6 +392,32 @@ TEST_F(HeadCommandTest, AQueryThatGaveUpFailsEveryLaterQueryUntilDisconnect)
     EXPECT_TRUE(head.QueryDI(v));
 }
 
+TEST_F(HeadCommandTest, AStateThatCannotBeReadIsKeptAsOff)
+{
+    ConnectHead();
+    emu.SetSetting("FL", "1.00");
+    emu.SetSetting("HV", "1200");
+    int on = 0;
+    ASSERT_TRUE(head.IsFilamentOn(on));
+    ASSERT_TRUE(head.IsHighVoltageOn(on));
+    ASSERT_TRUE(head.GetFilamentState());
+    ASSERT_TRUE(head.GetHighVoltageState());
+
+    // A query the user gave up on, and one without a line: neither keeps what was read before.
+    TimeoutScale fast(0.02);
+    emu.Silence("FL?", 1);
+    prompts.Expect("timed out during a status query").Reply(IDCANCEL);
+    on = 1;
+    EXPECT_FALSE(head.IsFilamentOn(on));
+    EXPECT_EQ(on, 0);
+    EXPECT_FALSE(head.GetFilamentState());
+    head.Disconnect();
+    on = 1;
+    EXPECT_FALSE(head.IsHighVoltageOn(on));
+    EXPECT_EQ(on, 0);
+    EXPECT_FALSE(head.GetHighVoltageState());
+}
+
 TEST_F(HeadCommandTest, ATimeOutAnsweredRetryAsksAgain)
 {
     ConnectHead();

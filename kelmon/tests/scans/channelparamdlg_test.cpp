@@ -21,6 +21,7 @@
 
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/TempDir.h"
 #include "testkit/UiTest.h"
 #include "OpenScan.h"
 
@@ -28,6 +29,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -163,6 +165,21 @@ TEST_F(ChannelParameterDlgTest, ChoosingAGasNameTakesItsMass)
     d.SetText(Dlg::kNameIds[4], "Wat");
     EXPECT_EQ(d.GetText(Dlg::kNameIds[4]), "Wat");
     EXPECT_EQ(d.GetText(Dlg::kMassIds[4]), "1");
+}
+
+TEST_F(ChannelParameterDlgTest, AGasOffersTheMassOfItsStrongestPeakNotItsFirst)
+{
+    kel::testkit::TempDir dir;
+    std::ofstream(dir / "gaslib.dat") << "1\n\"Cracked\" 1.0 1.0\n14 28 29 0 0 0 0 0 0 0\n"
+                                         "30 100 100 0 0 0 0 0 0 0\n";
+    CAnalogData range;
+    CLibrary library{&range};
+    ASSERT_TRUE(library.ReadLibraryFile(dir.path().c_str()));
+    m_doc->m_pLibrary = &library;
+    DialogDriver d = Open();
+    d.SetText(Dlg::kNameIds[3], "Cracked");
+    EXPECT_EQ(d.GetText(Dlg::kMassIds[3]), "28") << "the first of two equal peaks";
+    m_doc->m_pLibrary = &m_library;
 }
 
 TEST_F(ChannelParameterDlgTest, RefusedValuesKeepTheTableAndTheFocusOnTheField)

@@ -250,10 +250,12 @@ TEST_F(AlarmDialogTest, AudibleAlarmOffStopsTheSoundAndReachesTableAndLeakTest)
 {
     CTable table(&units, nullptr);
     table.SetDefaults();
+    table.m_bSoundOn = 1;
     settings.m_bAudibleAlarm = 1;
-    int owner = 0;
-    CAlarmSound::Instance().Start(&owner, "/tmp/Alarm.wav");
-    ASSERT_TRUE(CAlarmSound::Instance().IsSounding(&owner));
+    ASSERT_EQ(table.CheckAlarms(0, 1.0f), 1);
+    ASSERT_EQ(settings.CheckAlarm(1.0f), 1);
+    ASSERT_TRUE(CAlarmSound::Instance().IsSounding(&table));
+    ASSERT_TRUE(CAlarmSound::Instance().IsSounding(&settings));
 
     prompts.Expect("", kel::PromptKind::FileOpen).ReplyPath("/sounds/Siren.wav");
     prompts.Expect(IDD_AUDIBLE_ALARM)
@@ -269,8 +271,9 @@ TEST_F(AlarmDialogTest, AudibleAlarmOffStopsTheSoundAndReachesTableAndLeakTest)
     dlg.m_bEnabled = 1;
     dlg.m_strWaveFile = "/tmp/Alarm.wav";
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_FALSE(CAlarmSound::Instance().IsSounding(&owner)) << "switched off: the sound stops at OK";
     ApplyAudibleAlarm(dlg, &table, &settings);
+    EXPECT_FALSE(CAlarmSound::Instance().IsSounding(&table)) << "switched off: the sound stops at OK";
+    EXPECT_FALSE(CAlarmSound::Instance().IsSounding(&settings));
     EXPECT_EQ(table.m_bSoundOn, 0);
     EXPECT_EQ(table.m_strSoundFile, "/sounds/Siren.wav");
     EXPECT_EQ(settings.m_bAudibleAlarm, 0);

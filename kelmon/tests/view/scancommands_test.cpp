@@ -5,6 +5,7 @@
 
 #include "analysis/Library.h"
 #include "scanui/AudibleAlarmDlg.h"
+#include "sound/AlarmSound.h"
 #include "dialogs/BackgroundSetupDlg.h"
 #include "scanui/IoBoardSetupDlg.h"
 #include "dialogs/LibrarySearchDlg.h"
@@ -606,6 +607,36 @@ TEST_F(ScanCommandsTest, AudibleAlarmGoesToTheTableAndTheLeakTest)
     EXPECT_EQ(m_doc->GetLeakData()->m_bAudibleAlarm, 1);
     EXPECT_EQ(m_doc->GetLeakData()->m_strAlarmWave, "/tmp/alarm.wav");
     EXPECT_EQ(Update(ID_UTIL_AUDIBLE_ALARM).checked, 1);
+}
+
+TEST_F(ScanCommandsTest, AudibleAlarmSwitchedOffSilencesThisDocumentAndNotAnother)
+{
+    CTable& table = *m_doc->GetTable();
+    CLeakData& leak = *m_doc->GetLeakData();
+    table.m_bSoundOn = 1;
+    leak.m_bAudibleAlarm = 1;
+    ASSERT_EQ(table.CheckAlarms(0, 1.0f), 1);
+    ASSERT_EQ(leak.CheckAlarm(1.0f), 1);
+    // Another document's channel stays crossed; its sound starts only when a channel first crosses.
+    CTable other(m_doc->GetUnits(), nullptr);
+    other.SetDefaults();
+    other.m_bSoundOn = 1;
+    ASSERT_EQ(other.CheckAlarms(0, 1.0f), 1);
+
+    m_prompts.Expect(IDD_AUDIBLE_ALARM)
+        .Drive(
+            [](DialogDriver& d)
+            {
+                EXPECT_TRUE(d.IsChecked(IDC_AUDIBLE_ENABLE));
+                d.Click(IDC_AUDIBLE_ENABLE);
+                d.Click(IDOK);
+            });
+    Command(ID_UTIL_AUDIBLE_ALARM);
+    EXPECT_FALSE(CAlarmSound::Instance().IsSounding(&table));
+    EXPECT_FALSE(CAlarmSound::Instance().IsSounding(&leak));
+    EXPECT_TRUE(CAlarmSound::Instance().IsSounding(&other)) << "another document's alarm keeps sounding";
+    EXPECT_EQ(other.CheckAlarms(0, 1.0f), 1);
+    EXPECT_TRUE(CAlarmSound::Instance().IsSounding(&other));
 }
 
 TEST_F(ScanCommandsTest, OutputCardNeedsTheInstallationEvenWhileAScanRuns)
