@@ -183,12 +183,15 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(WGGetObjectType(display->GetGraph(), display->Objects().m_barObjects[i]),
                   WGGetObjectType(display->GetGraph(), display->Objects().m_barObjects[0]));
+    // Before the first mass is measured the read-out shows 0, not a mass.
+    float mass = -1, previous = 0;
+    WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
+    EXPECT_FLOAT_EQ(mass, 0.0f);
 
     Feed(display, s, 18);
     EXPECT_EQ(display->CurrentBar(), 18);
     EXPECT_FLOAT_EQ(display->Values()[17], 4e-7f);
     // The read-out shows the mass just written, the marker stands on its bar.
-    float mass = 0, previous = 0;
     WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
     EXPECT_FLOAT_EQ(mass, 18.0f);
     EXPECT_FLOAT_EQ(display->ProgressX(), 18.0f);
@@ -222,6 +225,8 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     // A scan starting above mass 1: the marker stays on the mass of the bar just written.
     CAnalogData& high = Histogram(20, 44);
     display->Rebuild();
+    WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
+    EXPECT_FLOAT_EQ(mass, 0.0f) << "a page built again has measured no mass yet";
     display->ClearData();
     Feed(display, high, 9);
     EXPECT_FLOAT_EQ(display->ProgressX(), 28.0f);
