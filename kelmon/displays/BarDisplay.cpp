@@ -98,8 +98,9 @@ int CBarDisplay::BuildPage()
     if (m_nPosition == 2)
         ShowPressure(0);
     ArrangeLabels();
-    const float first = static_cast<float>(s->m_startMass);
-    WRUpdateData(m_nMassIndexSet, &first, m_pGraph);
+    // No mass is measured yet: the read-out says 0, as after Clear.
+    const float none = 0.0f;
+    WRUpdateData(m_nMassIndexSet, &none, m_pGraph);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "displays/DisplaySupport.h"
 #include "displays/GraphBuilder.h"
 #include "displays/LayoutFile.h"
+#include "foundation/AppUiState.h"
 #include "win32/textfield.h"
 
 #include <afxdlgs.h>
@@ -826,7 +827,13 @@ void CDisplay::BeginZoomBox(HWND graphWindow, int x, int y, int xAxis, int yAxis
     if (m_pGraph == nullptr)
         return;
     WGStartZoom(graphWindow, xAxis, yAxis, 0x204, FALSE);
-    m_hSavedCursor = SetCursor(LoadCursor(NULL, IDC_CROSS));
+    m_hSavedCursor = SetCursor(ZoomCursor());
+}
+
+HCURSOR CDisplay::ZoomCursor()
+{
+    HCURSOR zoom = CAppUiState::GetInstance()->m_hChartCursor;
+    return zoom != nullptr ? zoom : LoadCursor(NULL, IDC_CROSS);
 }
 
 BOOL CDisplay::EndZoomBox(float* x1, float* y1, float* x2, float* y2)

@@ -265,10 +265,12 @@ protected:
     // Gives the main graph's data cursor line the document's cursor colour, width and style, and
     // with redraw draws it so at once.
     void ApplyCursorStyle(int cursor, bool redraw = false);
-    // A zoom box dragged from (x, y) over the main graph's axes, with the cross cursor while it is
+    // A zoom box dragged from (x, y) over the main graph's axes, with the zoom cursor while it is
     // drawn; the end gives the cursor back and the box with x1 <= x2 and y1 <= y2 (FALSE when there
     // is none).
     void BeginZoomBox(HWND graphWindow, int x, int y, int xAxis, int yAxis);
+    // The application's chart zoom cursor; the system cross while it has none.
+    static HCURSOR ZoomCursor();
     BOOL EndZoomBox(float* x1, float* y1, float* x2, float* y2);
     // The read-outs the scans write, in the given objects of the main graph. Each runs on the page's
     // thread and reads the objects there (a rebuild on that thread renumbers them).

@@ -18,7 +18,6 @@
 #include "displays/DisplaySupport.h"
 #include "displays/LayoutFile.h"
 #include "displays/LeakGraphPainters.h"
-#include "foundation/AppUiState.h"
 #include "model/LeakData.h"
 #include "scans/LeakScans.h"
 #include "settings/AppSettings.h"
@@ -766,8 +765,7 @@ void CLeakDisplay::StartZoom(HWND graphWindow, int x, int y)
     if (m_pGraph == nullptr || graphWindow != WGGetGraphWindow(m_pGraph))
         return;
     WGStartZoom(graphWindow, m_xAxis, m_yAxis, 0x204, FALSE);
-    HCURSOR zoom = CAppUiState::GetInstance()->m_hChartCursor;
-    m_hSavedCursor = SetCursor(zoom != nullptr ? zoom : LoadCursor(NULL, IDC_CROSS));
+    m_hSavedCursor = SetCursor(ZoomCursor());
 }
 
 void CLeakDisplay::FinishZoom(HWND /*graphWindow*/, int x, int y)

@@ -8,6 +8,7 @@
 #include "displays/ChartHost.h"
 #include "displays/LibDisplay.h"
 #include "doc/KelDoc.h"
+#include "foundation/AppUiState.h"
 #include "model/AnalogData.h"
 #include "model/Units.h"
 #include "res/resource.h"
@@ -183,12 +184,15 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(WGGetObjectType(display->GetGraph(), display->Objects().m_barObjects[i]),
                   WGGetObjectType(display->GetGraph(), display->Objects().m_barObjects[0]));
+    // Before the first mass is measured the read-out shows 0, not a mass.
+    float mass = -1, previous = 0;
+    WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
+    EXPECT_FLOAT_EQ(mass, 0.0f);
 
     Feed(display, s, 18);
     EXPECT_EQ(display->CurrentBar(), 18);
     EXPECT_FLOAT_EQ(display->Values()[17], 4e-7f);
     // The read-out shows the mass just written, the marker stands on its bar.
-    float mass = 0, previous = 0;
     WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
     EXPECT_FLOAT_EQ(mass, 18.0f);
     EXPECT_FLOAT_EQ(display->ProgressX(), 18.0f);
@@ -222,6 +226,8 @@ TEST_F(BarDisplayTest, AHistogramSweepFillsTheBarsOneByOneAndStartsAgain)
     // A scan starting above mass 1: the marker stays on the mass of the bar just written.
     CAnalogData& high = Histogram(20, 44);
     display->Rebuild();
+    WRGetLastData(display->BarObjects().m_nMassIndexSet, &mass, &previous);
+    EXPECT_FLOAT_EQ(mass, 0.0f) << "a page built again has measured no mass yet";
     display->ClearData();
     Feed(display, high, 9);
     EXPECT_FLOAT_EQ(display->ProgressX(), 28.0f);
@@ -651,6 +657,76 @@ TEST_F(BarDisplayTest, TheLibraryShowsAGasAndScalesToItsTallestBar)
     display->ToggleCursor();
     display->ToggleCursor();
     EXPECT_EQ(display->EditTextObject(display->GetGraph(), 0), 0);
+}
+
+// A box dragged with the right button over the library's bars, as the user drags it: the chart's
+// zoom cursor while it is drawn; a box wholly below the mass axis changes nothing, one reaching below
+// it is cut at 0.
+TEST_F(BarDisplayTest, TheLibrarysMouseZoomShowsTheZoomCursorAndCutsTheBoxAtTheMassAxis)
+{
+    CAnalogData& s = *m_doc->GetAnalogSettings(4);
+    s.m_startMass = 1;
+    s.m_stopMass = 50;
+    s.m_logScale = 0;
+    s.m_pressureBottom = -50.0f;
+    s.m_pressureTop = 100.0f;
+    s.UpdateDerived();
+    auto* display = NewDisplay<CLibDisplay>(&s, 0);
+    ASSERT_NE(display->GetGraph(), nullptr);
+    float bars[300] = {};
+    bars[27] = 90.0f;
+    LibraryBarRecord gas{};
+    std::snprintf(gas.name, sizeof gas.name, "Nitrogen");
+    gas.bars = bars;
+    display->UpdateData(&gas, 0);
+    ASSERT_EQ(display->OnUnitsChanged(0), 1);
+    ASSERT_EQ(YRange(display), (std::pair<float, float>{-50, 100}));
+
+    // The mouse reaches the display of the active window's document.
+    CWinApp app{"kelmon"};
+    CFrameWnd main;
+    main.SetActiveView(m_view, FALSE);
+    app.m_pMainWnd = &main;
+    HCURSOR zoomCursor = LoadCursor(NULL, IDC_SIZEALL), arrow = LoadCursor(NULL, IDC_ARROW);
+    HCURSOR chartBefore = CAppUiState::GetInstance()->m_hChartCursor;
+    CAppUiState::GetInstance()->m_hChartCursor = zoomCursor;
+
+    GrDesc* graph = display->GetGraph();
+    const auto pixel = [&](float mass, float value)
+    {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        WGGetPlotPos(graph, &left, &top, &right, &bottom);
+        RECT client{};
+        GetClientRect(graph->window, &client);
+        const auto [x0, x1] = XRange(display);
+        const auto [y0, y1] = YRange(display);
+        const float x = left + (mass - x0) / (x1 - x0) * (right - left);
+        const float y = top + (y1 - value) / (y1 - y0) * (bottom - top);
+        return MAKELPARAM(static_cast<int>(x * client.right + 0.5f),
+                          static_cast<int>(y * client.bottom + 0.5f));
+    };
+    const auto drag = [&](float x1, float y1, float x2, float y2)
+    {
+        const LPARAM from = pixel(x1, y1), to = pixel(x2, y2);
+        SetCursor(arrow);
+        SendMessage(graph->window, WM_RBUTTONDOWN, MK_RBUTTON, from);
+        EXPECT_EQ(GetCursor(), zoomCursor) << "the chart's zoom cursor while the box is drawn";
+        SendMessage(graph->window, WM_MOUSEMOVE, MK_RBUTTON, to);
+        SendMessage(graph->window, WM_RBUTTONUP, 0, to);
+        EXPECT_EQ(GetCursor(), arrow) << "the cursor back after the box";
+    };
+
+    drag(10.0f, -10.0f, 20.0f, -40.0f);
+    EXPECT_EQ(XRange(display), (std::pair<float, float>{1, 50})) << "a box below the mass axis";
+    EXPECT_EQ(YRange(display), (std::pair<float, float>{-50, 100}));
+
+    drag(10.0f, 60.0f, 20.0f, -20.0f);
+    EXPECT_EQ(XRange(display), (std::pair<float, float>{10, 20}));
+    EXPECT_FLOAT_EQ(YRange(display).first, 0.0f) << "the box is cut at the mass axis";
+    EXPECT_NEAR(YRange(display).second, 60.0f, 2.0f);
+
+    CAppUiState::GetInstance()->m_hChartCursor = chartBefore;
+    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(BarDisplayTest, BothDisplaysGoThroughTheDocumentFileAndComeBackTheSame)
