@@ -392,14 +392,19 @@ void CBarChartDisplay::ArrangeLabels()
         return;
     const CChartTextLayout layout(m_pGraph);
 
-    // The mass labels' font: a point smaller while a row of them would crowd the plot, a point
-    // larger while they take less than half of it (4 to 10 points, as large as the page makes
-    // them now); the mass title follows.
+    // The mass labels' font: a point smaller while the row of labels the axis draws would crowd
+    // the plot, a point larger while they take less than half of it (4 to 10 points, as large as
+    // the page makes them now); the mass title follows.
     float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float step = std::max(s->m_massTick, 1.0f);
+    float step = 0.0f;
+    int minor = 0, style = 0;
+    if (!WGGetAxisTicks(m_pGraph, m_xAxis, &step, &minor, &style) || !(step > 0.0f))
+        step = 1.0f;
     const int count = static_cast<int>((hi - lo) / step);
-    int chars = 0;
+    // A label: the step's decimals (and the point), then the whole digits of the last mass.
+    const int decimals = GetPrec(step);
+    int chars = decimals > 0 ? decimals + 1 : 0;
     for (float v = hi; v >= 1.0f; v *= 0.1f)
         ++chars;
     if (chars == 0)
