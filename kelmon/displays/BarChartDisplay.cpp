@@ -394,7 +394,7 @@ void CBarChartDisplay::ArrangeLabels()
 
     // The mass labels' font: a point smaller while the row of labels the axis draws would crowd
     // the plot, a point larger while they take less than half of it (4 to 10 points, as large as
-    // the page makes them now); the mass title follows.
+    // the page makes them now); the mass title takes their font.
     float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
     float step = 0.0f;
@@ -420,7 +420,11 @@ void CBarChartDisplay::ArrangeLabels()
     if (fitted != size)
     {
         layout.SetSize(m_xLabels, fitted);
-        layout.SetSize(m_xTitle, fitted);
+        const char* face = WGGetFontName(m_pGraph, m_xLabels);
+        const std::string name = face != nullptr && *face != 0 ? face : "Arial";
+        WGChangeFont(m_pGraph, m_xTitle, name.c_str(), fitted, WGGetFontEsc(m_pGraph, m_xLabels),
+                     WGGetFontWeight(m_pGraph, m_xLabels), WGGetFontItal(m_pGraph, m_xLabels),
+                     WGGetFontUnder(m_pGraph, m_xLabels));
     }
 
     PlotTexts texts;

@@ -344,7 +344,8 @@ TEST_F(BarDisplayTest, LogAutoScaleRoundsTheBarsInTheUnitShown)
 // The mass labels' size follows the row of labels the axis draws, whatever the range, the zoom and
 // the settings' tick word: once a few resizes have fitted them a point at a time, a row that takes
 // less than half the plot has labels as large as they go, one beyond 85% of it labels as small as
-// they go. The row counts a label per drawn tick, each with the whole digits of the last mass.
+// they go. The row counts a label per drawn tick, each with the whole digits of the last mass. A
+// new size gives the mass title the labels' font.
 TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
 {
     const struct
@@ -363,6 +364,7 @@ TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
         {"a narrow window", false, 1, 200, 0, 260, 0.0f},
         {"the library", true, 1, 100, 1, 800, 0.0f},
     };
+    int resized = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -378,7 +380,9 @@ TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
             s.m_massTick = c.tickWord;
         for (int i = 0; i < c.zoomIns; ++i)
             ASSERT_EQ(display->Zoom(0.5f), 1);
-        const uint16_t labels = display->Objects().m_xLabels;
+        const uint16_t labels = display->Objects().m_xLabels, title = display->Objects().m_xTitle;
+        const int built = WGGetFontSize(graph, labels);
+        WGChangeFont(graph, title, "Courier New", WGGetFontSize(graph, title), 0, FW_NORMAL, TRUE, FALSE);
         int size = -1;
         for (int i = 0; i < 16 && size != WGGetFontSize(graph, labels); ++i)
         {
@@ -386,6 +390,15 @@ TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
             display->ResizePage(c.width, 520);
         }
         ASSERT_EQ(WGGetFontSize(graph, labels), size) << "the labels settle";
+        // (A page made smaller scales every font: only a fitting at the size it was made tells.)
+        if (c.width == 800 && size != built)
+        {
+            ++resized;
+            EXPECT_STREQ(WGGetFontName(graph, title), WGGetFontName(graph, labels));
+            EXPECT_EQ(WGGetFontSize(graph, title), size);
+            EXPECT_EQ(WGGetFontWeight(graph, title), WGGetFontWeight(graph, labels));
+            EXPECT_EQ(WGGetFontItal(graph, title), WGGetFontItal(graph, labels));
+        }
 
         float lo = 0, hi = 0, intercept = 0, step = 0;
         int minor = 0, style = 0;
@@ -410,6 +423,7 @@ TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
         }
         m_doc->DeleteDisplayOfKind(display->GetKind());
     }
+    EXPECT_GT(resized, 0);
 }
 
 TEST_F(BarDisplayTest, TheTotalPressureShowsOnTheUpperPaneAndTogglesOnAsk)
