@@ -345,7 +345,7 @@ TEST_F(BarDisplayTest, LogAutoScaleRoundsTheBarsInTheUnitShown)
 // the settings' tick word: once a few resizes have fitted them a point at a time, a row that takes
 // less than half the plot has labels as large as they go, one beyond 85% of it labels as small as
 // they go. The row counts a label per drawn tick, each with the whole digits of the last mass. A
-// new size gives the mass title the labels' font.
+// new size gives the mass title the labels' font. The labels write whole masses.
 TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
 {
     const struct
@@ -362,7 +362,8 @@ TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
         {"a tick word at every mass", false, 1, 65, 0, 800, 1.0f},
         {"three-digit masses", false, 1, 300, 0, 800, 0.0f},
         {"a narrow window", false, 1, 200, 0, 260, 0.0f},
-        {"the library", true, 1, 100, 1, 800, 0.0f},
+        {"the library", true, 1, 148, 0, 800, 0.0f},
+        {"the library zoomed in", true, 1, 148, 1, 800, 0.0f},
     };
     int resized = 0;
     for (const auto& c : cases)
@@ -421,6 +422,10 @@ TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
         {
             EXPECT_LE(size, layout.Scaled(4)) << row / plot << " of the plot";
         }
+        // Whole masses are written without decimals, whatever the step.
+        InvalidateRect(graph->window, nullptr, TRUE);
+        UpdateWindow(graph->window);
+        EXPECT_EQ(WGGetLabelsPrec(graph, labels), 0) << "a step of " << step;
         m_doc->DeleteDisplayOfKind(display->GetKind());
     }
     EXPECT_GT(resized, 0);
