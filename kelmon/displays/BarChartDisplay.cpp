@@ -392,14 +392,19 @@ void CBarChartDisplay::ArrangeLabels()
         return;
     const CChartTextLayout layout(m_pGraph);
 
-    // The mass labels' font: a point smaller while a row of them would crowd the plot, a point
-    // larger while they take less than half of it (4 to 10 points, as large as the page makes
-    // them now); the mass title follows.
+    // The mass labels' font: a point smaller while the row of labels the axis draws would crowd
+    // the plot, a point larger while they take less than half of it (4 to 10 points, as large as
+    // the page makes them now); the mass title takes their font.
     float lo = 0.0f, hi = 0.0f, intercept = 0.0f;
     WGGetAxisRange(m_pGraph, m_xAxis, &lo, &hi, &intercept);
-    const float step = std::max(s->m_massTick, 1.0f);
+    float step = 0.0f;
+    int minor = 0, style = 0;
+    if (!WGGetAxisTicks(m_pGraph, m_xAxis, &step, &minor, &style) || !(step > 0.0f))
+        step = 1.0f;
     const int count = static_cast<int>((hi - lo) / step);
-    int chars = 0;
+    // A label: the step's decimals (and the point), then the whole digits of the last mass.
+    const int decimals = GetPrec(step);
+    int chars = decimals > 0 ? decimals + 1 : 0;
     for (float v = hi; v >= 1.0f; v *= 0.1f)
         ++chars;
     if (chars == 0)
@@ -415,7 +420,11 @@ void CBarChartDisplay::ArrangeLabels()
     if (fitted != size)
     {
         layout.SetSize(m_xLabels, fitted);
-        layout.SetSize(m_xTitle, fitted);
+        const char* face = WGGetFontName(m_pGraph, m_xLabels);
+        const std::string name = face != nullptr && *face != 0 ? face : "Arial";
+        WGChangeFont(m_pGraph, m_xTitle, name.c_str(), fitted, WGGetFontEsc(m_pGraph, m_xLabels),
+                     WGGetFontWeight(m_pGraph, m_xLabels), WGGetFontItal(m_pGraph, m_xLabels),
+                     WGGetFontUnder(m_pGraph, m_xLabels));
     }
 
     PlotTexts texts;

@@ -323,9 +323,8 @@ void CBarDisplay::ShowPressure(int show)
 void CBarDisplay::ChooseTexts(const CChartTextLayout& layout, PlotTexts& texts)
 {
     using L = CChartTextLayout;
-    // The total pressure in the size of its caption, the mass being measured in that of the labels.
+    // The total pressure in the size of its caption.
     layout.SetSize(m_pressureMessage, WGGetFontSize(m_pGraph, m_pressureTitle));
-    layout.SetSize(m_massIndexText, WGGetFontSize(m_pGraph, m_xLabels));
     texts.above = {{{m_unitsLabel}, L::kLeft},
                    {{m_pressureTitle, m_pressureMessage}, L::kLeft, kValueRoom},
                    {{m_graphTitle}, L::kCentre},

@@ -67,10 +67,11 @@ int TickLabelPrecision(float from, float to, float step, bool logarithmic, int f
         if (!(tick > 0.0) || !std::isfinite(tick) || !(top > 0.0) || !std::isfinite(top))
             return chosen;
         // Neighbouring ticks differ by a step: where two of them are written with the same
-        // exponent (or prefix) the labels must write the step's leading digit. The smaller of the
-        // highest such pair is a step below the largest magnitude; lower pairs need fewer decimals.
+        // exponent (or prefix) the labels must write the step's last digit (its leading one, or
+        // the one after it for 2.5). The smaller of the highest such pair is a step below the
+        // largest magnitude; lower pairs need fewer decimals. A whole step (21) needs none.
         const double pair = top - tick > 0.0 ? top - tick : top;
-        needed = std::max(0, UnitExponent(pair, format) - Exponent(tick)) + HalfDigit(tick);
+        needed = std::max(0, UnitExponent(pair, format) - Exponent(tick) + HalfDigit(tick));
     }
     return std::min(std::max(chosen, needed), kMaxLabelPrecision);
 }

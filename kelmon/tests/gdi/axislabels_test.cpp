@@ -151,7 +151,10 @@ TEST(TickLabelPrecision, TheDecimalsWriteTheStepsLeadingDigit)
         {7.7e-9f, 7.9e-9f, 2e-11f, false, 1, 4, 4}, // the user's choice is the least
         {0.0f, 1e-6f, 2.5e-7f, false, 1, 0, 1},     // 2.5 written as it is
         {0.0f, 10.0f, 2.0f, false, 0, 0, 0},
-        {0.0f, 1.0f, 0.25f, false, 0, 0, 2},     // 0.25
+        {0.0f, 1.0f, 0.25f, false, 0, 0, 2},   // 0.25
+        {1.0f, 148.0f, 21.0f, false, 0, 0, 0}, // 1, 22, 43: whole steps of two digits
+        {0.0f, 150.0f, 15.0f, false, 0, 0, 0},
+        {0.0f, 7.5e3f, 2.5e3f, false, 1, 0, 1},  // 2.5x10^3
         {998.0f, 1002.0f, 0.5f, false, 2, 0, 4}, // 1.0005K beside 1.0000K
         {0.0f, 5e-4f, 1e-4f, false, 2, 0, 0},    // 100u, 200u
         {1e-9f, 1e-3f, 0.0f, true, 0, 1, 9},     // 0.000000001 keeps its digit

@@ -6,6 +6,7 @@
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/ChartHost.h"
+#include "displays/ChartTextLayout.h"
 #include "displays/LibDisplay.h"
 #include "doc/KelDoc.h"
 #include "foundation/AppUiState.h"
@@ -357,6 +358,96 @@ TEST_F(BarDisplayTest, LogAutoScaleRoundsTheBarsInTheUnitShown)
         EXPECT_FLOAT_EQ(s.m_pressureBottom, c.bottom);
         EXPECT_FLOAT_EQ(s.m_pressureTop, c.top);
     }
+}
+
+// The mass labels' size follows the row of labels the axis draws, whatever the range, the zoom and
+// the settings' tick word: once a few resizes have fitted them a point at a time, a row that takes
+// less than half the plot has labels as large as they go, one beyond 85% of it labels as small as
+// they go. The row counts a label per drawn tick, each with the whole digits of the last mass. A
+// new size gives the mass title the labels' font. The labels write whole masses.
+TEST_F(BarDisplayTest, TheMassLabelsSizeFollowsTheTicksTheAxisDraws)
+{
+    const struct
+    {
+        const char* what;
+        bool library;
+        int first, last;
+        int zoomIns;
+        int width;
+        float tickWord; // 0: as the settings work it out
+    } cases[] = {
+        {"full scale", false, 1, 65, 0, 800, 0.0f},
+        {"zoomed in twice", false, 1, 65, 2, 800, 0.0f},
+        {"a tick word at every mass", false, 1, 65, 0, 800, 1.0f},
+        {"three-digit masses", false, 1, 300, 0, 800, 0.0f},
+        {"a narrow window", false, 1, 200, 0, 260, 0.0f},
+        {"the library", true, 1, 148, 0, 800, 0.0f},
+        {"the library zoomed in", true, 1, 148, 1, 800, 0.0f},
+    };
+    int resized = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CAnalogData& s = *m_doc->GetAnalogSettings(c.library ? 4 : 2);
+        s.m_startMass = c.first;
+        s.m_stopMass = c.last;
+        s.UpdateDerived();
+        CBarChartDisplay* display =
+            c.library ? static_cast<CBarChartDisplay*>(NewDisplay<CLibDisplay>(&s, 0)) : NewBar(s);
+        GrDesc* graph = display->GetGraph();
+        ASSERT_NE(graph, nullptr);
+        if (c.tickWord > 0.0f)
+            s.m_massTick = c.tickWord;
+        for (int i = 0; i < c.zoomIns; ++i)
+            ASSERT_EQ(display->Zoom(0.5f), 1);
+        const uint16_t labels = display->Objects().m_xLabels, title = display->Objects().m_xTitle;
+        const int built = WGGetFontSize(graph, labels);
+        WGChangeFont(graph, title, "Courier New", WGGetFontSize(graph, title), 0, FW_NORMAL, TRUE, FALSE);
+        int size = -1;
+        for (int i = 0; i < 16 && size != WGGetFontSize(graph, labels); ++i)
+        {
+            size = WGGetFontSize(graph, labels);
+            display->ResizePage(c.width, 520);
+        }
+        ASSERT_EQ(WGGetFontSize(graph, labels), size) << "the labels settle";
+        // (A page made smaller scales every font: only a fitting at the size it was made tells.)
+        if (c.width == 800 && size != built)
+        {
+            ++resized;
+            EXPECT_STREQ(WGGetFontName(graph, title), WGGetFontName(graph, labels));
+            EXPECT_EQ(WGGetFontSize(graph, title), size);
+            EXPECT_EQ(WGGetFontWeight(graph, title), WGGetFontWeight(graph, labels));
+            EXPECT_EQ(WGGetFontItal(graph, title), WGGetFontItal(graph, labels));
+        }
+
+        float lo = 0, hi = 0, intercept = 0, step = 0;
+        int minor = 0, style = 0;
+        WGGetAxisRange(graph, display->Objects().m_xAxis, &lo, &hi, &intercept);
+        ASSERT_TRUE(WGGetAxisTicks(graph, display->Objects().m_xAxis, &step, &minor, &style));
+        int digits = 0;
+        for (int v = static_cast<int>(hi); v > 0; v /= 10)
+            ++digits;
+        float left = 0, top = 0, right = 0, bottom = 0;
+        WGGetPlotPos(graph, &left, &top, &right, &bottom);
+        const CChartTextLayout layout(graph);
+        const float row =
+            static_cast<int>((hi - lo) / step) * digits * layout.Measure(labels, "0123456789").width * 0.1f;
+        const float plot = right - left;
+        if (row < 0.5f * plot)
+        {
+            EXPECT_GE(size, layout.Scaled(10)) << row / plot << " of the plot";
+        }
+        if (row > 0.85f * plot)
+        {
+            EXPECT_LE(size, layout.Scaled(4)) << row / plot << " of the plot";
+        }
+        // Whole masses are written without decimals, whatever the step.
+        InvalidateRect(graph->window, nullptr, TRUE);
+        UpdateWindow(graph->window);
+        EXPECT_EQ(WGGetLabelsPrec(graph, labels), 0) << "a step of " << step;
+        m_doc->DeleteDisplayOfKind(display->GetKind());
+    }
+    EXPECT_GT(resized, 0);
 }
 
 TEST_F(BarDisplayTest, TheTotalPressureShowsOnTheUpperPaneAndTogglesOnAsk)
