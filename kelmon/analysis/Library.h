@@ -117,6 +117,9 @@ public:
     void HideParameterDlg();
     // Destroys the window and the object, and undocks it from the dialog it was docked to.
     void DestroyParameterDlg();
+    // An existing dialog shows the range again after it was edited elsewhere, so that its next
+    // apply does not put the old range back.
+    void RefreshParameterDlg();
     // Takes the mass range the dialog holds, as ApplyScanParameters(start, stop).
     BOOL ApplyScanParameters();
     // The dialog object (a CLibScanParameterDlg), NULL when none.

@@ -97,6 +97,16 @@ void CLibrary::DestroyParameterDlg()
     m_pParameterDlg.reset();
 }
 
+void CLibrary::RefreshParameterDlg()
+{
+    CLibScanParameterDlg* dlg = Dialog(*this);
+    if (dlg == nullptr)
+        return;
+    CreateParameterDlg();
+    if (dlg->m_hWnd)
+        dlg->UpdateData(FALSE);
+}
+
 BOOL CLibrary::ApplyScanParameters()
 {
     CLibScanParameterDlg* dlg = Dialog(*this);

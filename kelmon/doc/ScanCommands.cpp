@@ -67,6 +67,19 @@ protected:
     bool Accepts() override { return m_nStopMass > m_nStartMass; }
 };
 
+// The library's range editor run from the command: the command stores the range and builds the
+// library display again itself, so OK does not announce applied parameters, which would apply the
+// scan's own dialogs and mark the document modified.
+class CModalLibScanParameterDlg : public CLibScanParameterDlg
+{
+protected:
+    void OnOK() override
+    {
+        if (UpdateData(TRUE))
+            EndDialog(IDOK);
+    }
+};
+
 void EnableAndCheck(CCmdUI* pCmdUI, BOOL enable, int check)
 {
     pCmdUI->Enable(enable);
@@ -275,7 +288,11 @@ void CScanCommands::EditSpectrumParameters(KindRow::Parameters editor)
     // whatever the rebuild answered.
     const bool libraryBelow = Edits(m_shown, KindRow::kLibraryParameters);
     if (libraryBelow)
+    {
         PaneSettings(Display(), 1, LibrarySettings())->SetMassRange(top->m_startMass, top->m_stopMass);
+        if (m_records.GetLibrary())
+            m_records.GetLibrary()->RefreshParameterDlg();
+    }
     if (!rebuilt() && !libraryBelow)
         return;
     AttachLibraryToSplit(FALSE);
@@ -358,15 +375,20 @@ void CScanCommands::OnUpdateLeakParameters(CCmdUI* pCmdUI)
 
 void CScanCommands::OnLibraryParameters()
 {
-    CAnalogData* record = LibrarySettings();
+    // In a split layout the library half shows the layout's copy of the range, and the library's
+    // bars follow that copy: the edit goes there, or it would change nothing on screen.
+    CAnalogData* record =
+        PaneSettings(Display(), PaneOffers(m_shown, 0, kOfferLibraryItems) ? 0 : 1, LibrarySettings());
     if (record == nullptr)
         return;
-    CModalEditor<CLibScanParameterDlg> dlg;
+    CModalLibScanParameterDlg dlg;
     dlg.m_startMass = record->m_startMass;
     dlg.m_stopMass = record->m_stopMass;
     if (dlg.DoModal() != IDOK)
         return;
     record->SetMassRange(dlg.m_startMass, dlg.m_stopMass);
+    if (m_records.GetLibrary())
+        m_records.GetLibrary()->RefreshParameterDlg();
     if (!HasPanes(Display()) && Edits(m_shown, KindRow::kLibraryParameters))
     {
         Display()->Rebuild();

@@ -5,6 +5,7 @@
 // modes (P vs T, leak test) start each run on an empty trend. A whole histogram sweep is what its
 // text export writes and what its background takes.
 #include "dialogs/AnalysisDlg.h"
+#include "dialogs/LibScanParameterDlg.h"
 #include "analysis/Library.h"
 #include "displays/BarDisplay.h"
 #include "displays/LibDisplay.h"
@@ -581,5 +582,84 @@ TEST_P(SavedPageSizeE2eTest, ADocumentSavedRightAfterAModeChangeStoresEachDispla
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SavedPageSizeE2eTest, ::testing::ValuesIn(kSavedLayouts),
                          [](const ::testing::TestParamInfo<SavedLayout>& info) { return info.param.name; });
+
+// The library's range editor on a split's library half changes what that half shows, and opens on
+// it the next time.
+TEST_F(ModesE2eTest, TheLibraryRangeEditedInASplitIsTheRangeItsLibraryHalfShows)
+{
+    Start();
+    CKelDoc* doc = GetActiveKelDoc();
+    ASSERT_NE(doc, nullptr);
+    ConnectSoft0(doc);
+    prompts->Expect("Save changes").Reply(IDNO).AnyTimes();
+    for (UINT mode : {ID_MODE_ANALOG, ID_MODE_PVST})
+    {
+        SCOPED_TRACE(mode);
+        Click(mode, 200);
+        Click(ID_SPLIT_LIBRARY, 200);
+        CDisplay* split = doc->GetCurrentDisplay();
+        ASSERT_NE(split, nullptr);
+        CDisplay* half = split->GetPane(1);
+        ASSERT_NE(dynamic_cast<CLibDisplay*>(half), nullptr);
+        doc->SetModifiedFlag(FALSE);
+        prompts->Expect(IDD_LIB_SCAN_PARAMETERS)
+            .Drive(
+                [](kel::testkit::DialogDriver& d)
+                {
+                    d.SetText(IDC_LIB_START_MASS, "5");
+                    d.SetText(IDC_LIB_STOP_MASS, "44");
+                    d.Click(IDOK);
+                });
+        Click(ID_SCAN_LIB_PARAMS, 200);
+        const auto* shown = dynamic_cast<const CAnalogData*>(half->GetSettings());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->m_startMass, 5);
+        EXPECT_EQ(shown->m_stopMass, 44);
+        EXPECT_EQ(shown->m_pointCount, 40);
+        ASSERT_NE(doc->GetLibrary(), nullptr);
+        EXPECT_EQ(doc->GetLibrary()->GetRangeSettings(), shown) << "the library's bars cover that range";
+        EXPECT_FALSE(doc->IsModified());
+
+        // Apply on the library's own docked dialog, untouched, keeps the range.
+        auto* own = static_cast<CLibScanParameterDlg*>(doc->GetLibrary()->GetParameterDlg());
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(own->GetSafeHwnd(), nullptr);
+        own->SendMessage(WM_COMMAND, IDOK, 0);
+        UiTest::Pump(100);
+        EXPECT_EQ(shown->m_startMass, 5);
+        EXPECT_EQ(shown->m_stopMass, 44);
+
+        std::string start, stop;
+        prompts->Expect(IDD_LIB_SCAN_PARAMETERS)
+            .Drive(
+                [&](kel::testkit::DialogDriver& d)
+                {
+                    start = d.GetText(IDC_LIB_START_MASS);
+                    stop = d.GetText(IDC_LIB_STOP_MASS);
+                    d.Press(VK_ESCAPE);
+                });
+        Click(ID_SCAN_LIB_PARAMS, 200);
+        EXPECT_EQ(start, "5");
+        EXPECT_EQ(stop, "44");
+        if (mode != ID_MODE_ANALOG)
+            continue;
+
+        // The spectrum's editor above hands the half its range, which the docked dialog then
+        // shows too.
+        prompts->Expect(IDD_SCAN_PARAMETERS)
+            .Drive(
+                [](kel::testkit::DialogDriver& d)
+                {
+                    d.SetText(IDC_SCANPARAM_START, "2");
+                    d.SetText(IDC_SCANPARAM_STOP, "30");
+                    d.Click(IDOK);
+                });
+        Click(ID_SCAN_ANALOG_PARAMS, 200);
+        EXPECT_EQ(shown->m_startMass, 2);
+        EXPECT_EQ(shown->m_stopMass, 30);
+        EXPECT_EQ(own->m_startMass, 2);
+        EXPECT_EQ(own->m_stopMass, 30);
+    }
+}
 
 } // namespace
