@@ -400,11 +400,8 @@ void CMainFrame::OnSchedule()
 
 void CMainFrame::OnUpdateSchedule(CCmdUI* pCmdUI)
 {
-    // An instrument window without a scan (the library view) has no schedule to show.
-    CMDIChildWnd* child = MDIGetActive();
-    auto* view = child != nullptr ? dynamic_cast<CKelView*>(child->GetActiveView()) : nullptr;
-    CKelDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
-    pCmdUI->Enable(doc == nullptr || doc->GetCurrentScan() != nullptr);
+    // Offered everywhere, as Scan Parameters is: the flag is the user's choice for every window,
+    // so one set in the library view shows the schedule of the next scan.
     pCmdUI->SetCheck(CAppUiState::GetInstance()->m_bScheduleDlgShown ? 1 : 0);
 }
 

@@ -776,11 +776,10 @@ protected:
             Changes(
                 ID_SCAN_PARAMETERS, [this] { return ParameterWindow(); }, "1 shown")
                 .From("0"),
-            // The library view has no scan, so no schedule to show.
-            lib ? Off(ID_SCAN_SCHEDULE)
-                : Changes(
-                      ID_SCAN_SCHEDULE, [this] { return ScheduleWindow(); }, "1 shown")
-                      .From("0"),
+            // The library view has no scan: the flag changes, no window shows.
+            Changes(
+                ID_SCAN_SCHEDULE, [this] { return ScheduleWindow(); }, lib ? "1" : "1 shown")
+                .From("0"),
             lib         ? Off(ID_SCAN_FREQUENCY)
             : pvstShown ? Opens(ID_SCAN_FREQUENCY, IDD_SCAN_PERIOD)
             : leak      ? Opens(ID_SCAN_FREQUENCY, IDD_LEAK_TEST_SCHEDULE)

@@ -339,13 +339,13 @@ INSTANTIATE_TEST_SUITE_P(SpectrumLayouts, ScheduleDialog,
 // dialog collapsed to its caption strip (as the parameter dialogs open), with its expand button and
 // caption, at the main window's left edge but below its menu bar and its toolbars, which it used to
 // cover; no other window comes with it. Scan > Scan Parameters shows its dialog clear of them too,
-// and clear of the schedule dialog. In the library view, which has no scan, the command is not
-// offered.
+// and clear of the schedule dialog. In the library view, which has no scan, the command is offered
+// still: the choice shows with the next scan.
 class NewUserSchedule : public kel::e2e::KelmonE2eTest
 {
 };
 
-TEST_F(NewUserSchedule, ScheduleShowsItsDialogClearOfTheMenuBarAndIsOffInTheLibraryView)
+TEST_F(NewUserSchedule, ScheduleShowsItsDialogClearOfTheMenuBarAndTheLibraryViewKeepsTheChoice)
 {
     Start();
     CKelDoc* doc = GetActiveKelDoc();
@@ -411,25 +411,38 @@ TEST_F(NewUserSchedule, ScheduleShowsItsDialogClearOfTheMenuBarAndIsOffInTheLibr
     Frame()->SendMessage(WM_COMMAND, ID_SCAN_PARAMETERS, 0); // hidden again
     UiTest::Pump(0);
 
-    // The library view: no scan, no schedule.
+    // The library view has no scan: Scan > Schedule is offered still, and what the user chooses
+    // there shows with the next scan's schedule.
     Frame()->SendMessage(WM_COMMAND, ID_SCAN_SCHEDULE, 0); // hidden again
     UiTest::Pump(0);
     Click(ID_MODE_LIBRARY, 200);
     ASSERT_EQ(doc->GetCurrentScan(), nullptr);
     UiTest::Pump(0);
     app.OnIdle(0);
-    HMENU bar = ::GetMenu(main);
-    bool found = false;
-    for (int i = 0; i < ::GetMenuItemCount(bar) && !found; ++i)
-        if (HMENU sub = ::GetSubMenu(bar, i);
-            sub && ::GetMenuState(sub, ID_SCAN_SCHEDULE, MF_BYCOMMAND) != static_cast<UINT>(-1))
-        {
-            Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
-            EXPECT_NE(::GetMenuState(sub, ID_SCAN_SCHEDULE, MF_BYCOMMAND) & MF_GRAYED, 0u)
-                << "Scan > Schedule is offered in the library view";
-            found = true;
-        }
-    EXPECT_TRUE(found);
+    const auto menuState = [&]
+    {
+        HMENU bar = ::GetMenu(main);
+        for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+            if (HMENU sub = ::GetSubMenu(bar, i);
+                sub && ::GetMenuState(sub, ID_SCAN_SCHEDULE, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            {
+                Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
+                return ::GetMenuState(sub, ID_SCAN_SCHEDULE, MF_BYCOMMAND);
+            }
+        return static_cast<UINT>(-1);
+    };
+    const UINT before = menuState();
+    ASSERT_NE(before, static_cast<UINT>(-1)) << "no menu holds Scan > Schedule";
+    EXPECT_EQ(before & MF_GRAYED, 0u) << "Scan > Schedule is not offered in the library view";
+    EXPECT_EQ(before & MF_CHECKED, 0u);
+    Click(ID_SCAN_SCHEDULE);
+    EXPECT_NE(menuState() & MF_CHECKED, 0u) << "the choice made in the library view is not shown";
+    EXPECT_TRUE(visible().empty()) << "a window shows in the library view";
+    Click(ID_MODE_ANALOG, 200);
+    ASSERT_NE(doc->GetCurrentScan(), nullptr);
+    const std::vector<HWND> next = visible();
+    ASSERT_EQ(next.size(), 1u) << "the next scan's schedule dialog is not shown";
+    EXPECT_EQ(next[0], Handle(doc->GetCurrentScan()->GetScheduleDialog()));
     prompts->Expect("").Reply(IDNO).AnyTimes();
 }
 
