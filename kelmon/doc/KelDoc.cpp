@@ -465,7 +465,7 @@ BOOL CKelDoc::OnNewDocument()
     m_pTable->SetDefaults();
     m_pLeakData->SetDefaults();
     for (auto& analog : m_pAnalog)
-        analog->UpdateDerived();
+        analog->SetDefaults();
     // The library was built before the settings it shows its range with.
     if (m_pLibrary)
         m_pLibrary->SetRangeSettings(m_pAnalog[4].get());
