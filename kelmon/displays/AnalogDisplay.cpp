@@ -837,6 +837,12 @@ int CAnalogDisplay::EditMessageObject(GrDesc* graph, int object)
     return 1;
 }
 
+void CAnalogDisplay::ShareTextColour(int edited, int colourIndex)
+{
+    if (edited == 0 && m_pGraph != nullptr)
+        WGChangeTextColor(m_pGraph, m_titleText, colourIndex);
+}
+
 CSpectrumPlotEditor::Objects CAnalogDisplay::PlotObjects() const
 {
     return {m_xAxis, m_yAxis, m_xLabels, m_yLabels, m_titleText, m_yTitle, m_graphTitle};

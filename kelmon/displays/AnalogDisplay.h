@@ -107,6 +107,8 @@ public:
 private:
     // The plot's editors: the X axis crosses a new pressure range at its bottom.
     float CrossingAfterYEdit(float bottom, float /*top*/) const override { return bottom; }
+    // The mass title shows the colour a mass-label edit gave it.
+    void ShareTextColour(int edited, int colourIndex) override;
     CSpectrumPlotEditor::Objects PlotObjects() const override;
 
     void FeedPoint(float mass, float value);

@@ -183,7 +183,9 @@ int CSpectrumPlotEditor::EditAxisLabels(int labels)
     else
     {
         ApplyChartFont(m_pGraph, labels, font, font.nSize);
-        m_site.ShareTextColour(0, s.m_textStyle[2].colour);
+        // The mass title takes the mass labels' colour.
+        s.m_textStyle[2].colour = font.nColourIndex;
+        m_site.ShareTextColour(0, font.nColourIndex);
     }
     StoreFont(style, font);
     m_site.ArrangeLabels();

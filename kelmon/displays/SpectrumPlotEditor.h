@@ -22,8 +22,8 @@ public:
     virtual float CrossingAfterYEdit(float bottom, float top) const = 0;
     // Whether the X-axis dialog starts from the scan's range (else from the range shown).
     virtual bool XDialogShowsScanRange() const = 0;
-    // Recolours the texts that share a colour with an edited one: 0 the mass labels, 1 the mass
-    // title, 2 the graph title.
+    // Recolours the texts that share a colour with an edited one: 0 the mass labels (whose colour
+    // the mass title's settings have taken), 1 the mass title, 2 the graph title.
     virtual void ShareTextColour(int edited, int colourIndex) = 0;
     // Fits the texts around the plot again after an edit changed their fonts, texts or ranges.
     virtual void ArrangeLabels() = 0;

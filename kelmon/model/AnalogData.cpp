@@ -334,6 +334,9 @@ void CAnalogData::RestoreState()
     m_xGrid[0].on = s[9];
     m_xGrid[0].colour = s[10];
     m_xGrid[0].style = s[11];
+    // The tuning range set the trace's point count too: the trace holds the whole sweep again.
+    if (DefaultsOf(m_mode).sweepsPerAmu)
+        m_traceCount = m_pointCount;
 }
 
 void CAnalogData::UpdateScanTime()

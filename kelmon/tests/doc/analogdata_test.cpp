@@ -111,6 +111,7 @@ TEST(AnalogData, DefaultsByModeAndPeakTuningNarrowsTheRangeAndGivesItBack)
         EXPECT_EQ(record.m_startMass, 1);
         EXPECT_EQ(record.m_stopMass, 65);
         EXPECT_EQ(record.m_pointCount, 641);
+        EXPECT_EQ(record.m_traceCount, 641) << "the trace holds the whole sweep again";
         EXPECT_EQ(record.m_pointsPerAmu, 10);
         EXPECT_EQ(record.m_xMajorGrid, 0);
     }

@@ -364,6 +364,23 @@ TEST_F(HeadCommandsTest, TuneOpensTheDialogAndItsCloseClearsItsOwnDocument)
     EXPECT_EQ(Update(ID_HEAD_TUNE).enabled, 1);
 }
 
+TEST_F(HeadCommandsTest, AfterPeakTuningTheSpectrumTracesHoldTheirWholeSweepAgain)
+{
+    Command(ID_HEAD_TUNE);
+    CPeakTuningDlg* dlg = m_doc->GetHeadCommands().GetPeakTuningDlg();
+    ASSERT_NE(dlg, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(m_doc->GetAnalogSettings(i)->m_pointCount, 641) << "tuning sweeps the narrow range";
+    DialogDriver(dlg->GetSafeHwnd()).Click(IDOK);
+    ASSERT_EQ(m_doc->GetHeadCommands().GetPeakTuningDlg(), nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        const CAnalogData* record = m_doc->GetAnalogSettings(i);
+        EXPECT_EQ(record->m_pointCount, 641) << i;
+        EXPECT_EQ(record->m_traceCount, 641) << i << ": the graph's trace holds the whole sweep";
+    }
+}
+
 TEST_F(HeadCommandsTest, ADocumentClosedDuringPeakTuningTakesTheDialogWithIt)
 {
     Command(ID_HEAD_TUNE);

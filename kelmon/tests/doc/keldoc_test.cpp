@@ -121,6 +121,9 @@ TEST_F(KelDocTest, AnUnchangedDocumentStoredAgainGivesTheSameBytes)
     EXPECT_TRUE(loaded->IsOpenedFromFile());
     EXPECT_EQ(loaded->GetTailWords().cursor.colour, 7);
     EXPECT_EQ(loaded->GetTailWords().reservedStrings[2], "note");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(loaded->GetAnalogSettings(i)->m_enabledFlag, 1)
+            << i << ": a new document's records are enabled";
     // Without display and scan the document still has its models, bound to the loaded head.
     EXPECT_EQ(loaded->GetCurrentDisplay(), nullptr);
     EXPECT_EQ(loaded->GetCurrentScan(), nullptr);

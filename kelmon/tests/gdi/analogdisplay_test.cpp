@@ -9,6 +9,7 @@
 #include "doc/KelDoc.h"
 #include "model/AnalogData.h"
 #include "model/Units.h"
+#include "res/resource.h"
 #include "scans/AnalogScan.h"
 #include "testkit/FakeClock.h"
 #include "testkit/Image.h"
@@ -447,6 +448,30 @@ TEST_F(ChartTest, WholeSweepsCursorZoomAndScales)
     EXPECT_FLOAT_EQ(spacing, 2e-7f);
     EXPECT_EQ(minor, 3);
     EXPECT_FALSE(CAnalogDisplay::ComputePressureRange(1.0f, 1.0f, &spacing, &minor));
+}
+
+TEST_F(ChartTest, TheMassTitleTakesTheColourOfTheMassLabels)
+{
+    CAnalogDisplay* display = NewDisplay();
+    CAnalogData& s = *m_doc->GetAnalogSettings(0);
+    kel::PromptFont arial;
+    arial.face = "Arial";
+    arial.pointSize10 = 80;
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_AXIS_LABELS)
+            .Drive(
+                [](kel::testkit::DialogDriver& d)
+                {
+                    d.Click(IDC_LABELS_FONTS);
+                    d.Click(IDOK);
+                });
+        prompts.Expect("", kel::PromptKind::Font).ReplyFont(arial).ReplyColor(WGGetRGBColor(9));
+        display->EditXAxisLabels();
+    }
+    EXPECT_EQ(s.m_textStyle[0].colour, 9);
+    EXPECT_EQ(s.m_textStyle[2].colour, 9) << "kept for the next page";
+    EXPECT_EQ(WGGetTextColor(display->GetGraph(), display->Objects().m_titleText), 9);
 }
 
 TEST_F(ChartTest, TheValuesFollowAPointCountChangedUnderTheDisplay)

@@ -568,6 +568,48 @@ TEST_F(BarDisplayTest, AxisAndTitleDialogsApplyOnOkOnly)
     }
 }
 
+// A mass-label colour edit is kept as the mass title's colour too; the histogram shows it on the
+// title and its averaging label at once, the library on nothing else.
+TEST_F(BarDisplayTest, TheMassTitleTakesTheColourOfTheMassLabels)
+{
+    CAnalogData& histogram = Histogram(1, 50);
+    CAnalogData& library = *m_doc->GetAnalogSettings(4);
+    library.UpdateDerived();
+    CBarDisplay* bar = NewBar(histogram);
+    const struct
+    {
+        const char* what;
+        CBarChartDisplay* display;
+        CAnalogData& s;
+        int titleShown;
+    } cases[] = {{"histogram", bar, histogram, 9}, {"library", nullptr, library, 11}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CBarChartDisplay* display = c.display != nullptr ? c.display : NewDisplay<CLibDisplay>(&c.s, 0);
+        ASSERT_NE(display->GetGraph(), nullptr);
+        kel::PromptFont arial;
+        arial.face = "Arial";
+        arial.pointSize10 = 80;
+        {
+            kel::testkit::ScriptedPrompts prompts;
+            prompts.Expect(IDD_AXIS_LABELS)
+                .Drive(
+                    [](kel::testkit::DialogDriver& d)
+                    {
+                        d.Click(IDC_LABELS_FONTS);
+                        d.Click(IDOK);
+                    });
+            prompts.Expect("", kel::PromptKind::Font).ReplyFont(arial).ReplyColor(WGGetRGBColor(9));
+            display->EditXAxisLabels();
+        }
+        EXPECT_EQ(c.s.m_textStyle[0].colour, 9);
+        EXPECT_EQ(c.s.m_textStyle[2].colour, 9) << "kept for the next page";
+        EXPECT_EQ(WGGetTextColor(display->GetGraph(), display->Objects().m_xTitle), c.titleShown);
+    }
+    EXPECT_EQ(WGGetTextColor(bar->GetGraph(), bar->BarObjects().m_logStatusText), 9);
+}
+
 TEST_F(BarDisplayTest, ATitleLongerThanItsFieldIsRefusedOnTheDialogNotCut)
 {
     using kel::testkit::DialogDriver;
