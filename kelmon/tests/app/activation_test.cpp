@@ -110,4 +110,44 @@ TEST_F(ActivationTest, LeavingTheApplicationGreysEveryFrameAndUnknownFramesAreIg
     EXPECT_EQ(manager.Register(frameA.m_hWnd), 1); // known already: keeps its flag
     EXPECT_EQ(manager.GetFlag(frameA.m_hWnd), 1);
 }
+
+// The instrument window's own frame, with the caption state it asks the window system for.
+class CCaptionChild : public CKelCMDIChildWnd
+{
+public:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NCACTIVATE)
+            captions.push_back(wParam != FALSE);
+        return CKelCMDIChildWnd::DefWindowProc(message, wParam, lParam);
+    }
+    std::vector<bool> captions;
+};
+
+TEST(ChildFrameCaption, OnlyTheManagerGreysItAndTheFrameIsKnownWhileItLives)
+{
+    kel::testkit::UiTest::Pump(1);
+    CWindowActivationManager* manager = CWindowActivationManager::Instance();
+    CWnd parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+    auto* child = new CCaptionChild;
+    ASSERT_TRUE(child->CreateEx(0, AfxRegisterWndClass(0), "child", WS_CAPTION, 0, 0, 200, 100, parent.m_hWnd,
+                                nullptr));
+    const HWND hwnd = child->m_hWnd;
+    EXPECT_EQ(manager->GetFlag(hwnd), 0);
+
+    child->SendMessage(WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(manager->GetFlag(hwnd), 1);
+    // The focus went to one of the program's dialogs: the caption stays active.
+    child->SendMessage(WM_NCACTIVATE, FALSE, 0);
+    EXPECT_EQ(manager->GetFlag(hwnd), 1);
+    // Another group became the active one.
+    child->SendMessage(WM_NCACTIVATE, FALSE, CWindowActivationManager::kFromManager);
+    EXPECT_EQ(child->captions, (std::vector<bool>{true, true, false}));
+
+    child->DestroyWindow(); // the frame deletes itself
+    EXPECT_EQ(manager->GetFlag(hwnd), -1);
+    parent.DestroyWindow();
+}
 } // namespace
