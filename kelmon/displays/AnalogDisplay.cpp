@@ -142,9 +142,9 @@ int CAnalogDisplay::BuildPage()
     m_pLayoutItems->AddText(m_cursorText);
     WGShowObject(m_pGraph, m_cursorText, m_bCursorShown ? TRUE : FALSE);
     m_pLayoutItems->AddText(m_scanCounterText);
-    m_pLayoutItems->AddXTitle(m_titleText);
-    m_pLayoutItems->AddYTitle(m_yTitle);
-    m_pLayoutItems->AddTitle(m_graphTitle);
+    m_pLayoutItems->AddText(m_titleText);
+    m_pLayoutItems->AddText(m_yTitle);
+    m_pLayoutItems->AddText(m_graphTitle);
 
     const int32_t enables[4] = {s->m_yMajorGrid, s->m_yGrid[0].on, s->m_xMajorGrid, s->m_xGrid[0].on};
     for (int i = 0; i < 4; ++i)

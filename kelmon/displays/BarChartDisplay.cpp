@@ -51,16 +51,22 @@ CAnalogData* CBarChartDisplay::BeginPage(const char* pageSuffix, const char* row
     return s;
 }
 
-void CBarChartDisplay::RegisterPlotTexts()
+void CBarChartDisplay::RegisterPlotTexts(uint16_t scanCounter)
 {
     WGEnableObjActivation(m_pGraph, m_cursorReadout, TRUE);
     WGShowObject(m_pGraph, m_cursorReadout, m_bCursorShown ? TRUE : FALSE);
     m_pLayoutItems->AddText(m_cursorReadout);
+    if (scanCounter != 0)
+    {
+        WGEnableObjActivation(m_pGraph, scanCounter, TRUE);
+        WGShowObject(m_pGraph, scanCounter, FALSE);
+        m_pLayoutItems->AddText(scanCounter);
+    }
     for (uint16_t object : {m_xTitle, m_unitsLabel, m_graphTitle})
+    {
         WGEnableObjActivation(m_pGraph, object, TRUE);
-    m_pLayoutItems->AddXTitle(m_xTitle);
-    m_pLayoutItems->AddYTitle(m_unitsLabel);
-    m_pLayoutItems->AddTitle(m_graphTitle);
+        m_pLayoutItems->AddText(object);
+    }
 }
 
 int CBarChartDisplay::PointCount() const

@@ -80,9 +80,10 @@ protected:
     // pageSuffix), the mass ticks and the rows (data sets named with rowSuffix). Null without
     // settings.
     CAnalogData* BeginPage(const char* pageSuffix, const char* rowSuffix);
-    // After the painter made the graph: the cursor read-out and the axis and graph titles can be
-    // clicked and are registered as layout texts.
-    void RegisterPlotTexts();
+    // After the painter made the graph: the cursor read-out, the scan counter (when given; hidden)
+    // and the axis and graph titles can be clicked and are registered as layout texts, in that
+    // order.
+    void RegisterPlotTexts(uint16_t scanCounter = 0);
 
     // Stores the y scale (log or linear) with its range and tick made valid for it, and puts them
     // on the y axis; the kinds then place the mass axis. Null when there are no settings.

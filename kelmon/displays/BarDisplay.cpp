@@ -83,7 +83,7 @@ int CBarDisplay::BuildPage()
     m_logProgressText = p.m_logProgressText;
     m_scanCounterText = p.m_scanCounterText;
 
-    RegisterPlotTexts();
+    RegisterPlotTexts(m_scanCounterText);
     // The longest texts the read-outs show keep their room on the page.
     m_readoutRooms.clear();
     KeepRoom(m_cursorReadout, "X = 000.0 Y = -0.00e-00");
@@ -91,9 +91,6 @@ int CBarDisplay::BuildPage()
     KeepRoom(m_scanCounterText, "Scan 000/000");
     KeepRoom(m_logStatusText, "<LIN> 000/000");
     KeepRoom(m_logProgressText, "Log every 00 scan 000/000");
-    WGEnableObjActivation(m_pGraph, m_scanCounterText, TRUE);
-    WGShowObject(m_pGraph, m_scanCounterText, FALSE);
-    m_pLayoutItems->AddText(m_scanCounterText);
     // The lower pane of a split page leaves the total pressure to the upper one.
     if (m_nPosition == 2)
         ShowPressure(0);

@@ -165,10 +165,10 @@ int CPvsTDisplay::BuildPage()
         m_pLayoutItems->AddLegend(m_legend, m_pLegendLayout);
     }
     for (uint16_t object : {m_titleText, m_unitsText, m_graphTitle})
+    {
         WGEnableObjActivation(m_pGraph, object, TRUE);
-    m_pLayoutItems->AddXTitle(m_titleText);
-    m_pLayoutItems->AddYTitle(m_unitsText);
-    m_pLayoutItems->AddTitle(m_graphTitle);
+        m_pLayoutItems->AddText(object);
+    }
     WGMoveDataCursor(m_pGraph, m_dataCursor, m_fCursorTime, 0.0f, m_bCursorShown ? TRUE : FALSE);
     ApplyChosenAxisLines();
     m_readoutRooms.clear();

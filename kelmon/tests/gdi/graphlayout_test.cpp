@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -245,6 +246,39 @@ TEST_P(EachDisplayLayout, TheWrittenLayoutHoldsWhatTheChartShows)
         }
     }
     EXPECT_EQ(line, lines.size());
+}
+
+TEST_P(EachDisplayLayout, ItsTextsAreRegisteredAsTextsInTheirOrder)
+{
+    // Every text of a display is a "Text" item (a name of its own each); the P-vs-T legend comes
+    // first. The table's title is the one item of its page.
+    const std::map<std::string, std::vector<std::string>> names = {
+        {"Analog", {"Text", "Text2", "Text3", "Text4", "Text5"}},
+        {"Histogram", {"Text", "Text2", "Text3", "Text4", "Text5"}},
+        {"Library", {"Text", "Text2", "Text3", "Text4"}},
+        {"Leak", {"Text", "Text2", "Text3", "Text4"}},
+        {"PvsT", {"Legend", "Text", "Text2", "Text3"}},
+        {"Table", {"Title"}},
+    };
+    CDisplay* d = Make();
+    ASSERT_NE(d->GetGraph(), nullptr);
+    CLayoutFile& layout = Layout(d);
+    std::vector<std::string> listed;
+    for (int i = 0; i < layout.GetCount(); ++i)
+        listed.push_back(Name(layout, i));
+    EXPECT_EQ(listed, names.at(GetParam().name));
+
+    // The histogram lists its scan counter right after the cursor read-out, before the titles.
+    if (auto* bar = dynamic_cast<CBarDisplay*>(d))
+    {
+        const std::vector<int> objects = {bar->Objects().m_cursorReadout, bar->BarObjects().m_scanCounterText,
+                                          bar->Objects().m_xTitle, bar->Objects().m_unitsLabel,
+                                          bar->Objects().m_graphTitle};
+        std::vector<int> registered;
+        for (int i = 0; i < layout.GetCount(); ++i)
+            registered.push_back(layout.GetItem(i)->GetObject());
+        EXPECT_EQ(registered, objects);
+    }
 }
 
 TEST_P(EachDisplayLayout, AReadLayoutIsAppliedToTheChart)
