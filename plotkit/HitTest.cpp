@@ -136,6 +136,9 @@ int WINAPI ObjFind(HWND graphWindow)
 
     int found = 0;
     int remembered = 0;
+    // A passive rectangle is what other objects stand on (a panel's cells, a table's frame): it is
+    // picked only where nothing standing on it is.
+    int beneath = 0;
     for (int pass = 1; pass <= 3 && found == 0; ++pass)
     {
         for (int n = 1; n <= graph->capacity && found == 0; ++n)
@@ -149,10 +152,14 @@ int WINAPI ObjFind(HWND graphWindow)
                 continue;
             if (ObjectAt(graph, picked)->activation)
                 found = picked;
+            else if (ObjectAt(graph, picked)->type == PK_TYPE_RECT)
+                beneath = picked;
             else
                 remembered = picked;
         }
     }
+    if (remembered == 0)
+        remembered = beneath;
     if (found == 0 && remembered != 0)
     {
         found = remembered;

@@ -197,9 +197,16 @@ WORD WINAPI rtObjFind(HWND window)
     int found = FindRTLine(graph);
     if (found == 0)
         found = ObjFind(window);
-    if (found == 0)
+    // A passive rectangle is what real-time objects stand on too (an annunciator's cells, a
+    // table's frame): one of them under the mouse is picked first.
+    const ObjDesc* picked = found != 0 ? GetObjDesc(graph, found, nullptr) : nullptr;
+    const bool beneath = picked != nullptr && picked->type == PK_TYPE_RECT && !picked->activation;
+    if (found == 0 || beneath)
     {
-        found = FindRTBox(graph);
+        if (const int standing = FindRTBox(graph); standing != 0)
+            found = standing;
+        else if (beneath)
+            graph->selectedObject = static_cast<SHORT>(found);
         if (dc)
             IntersectClipRect(dc, saved.left, saved.top, saved.right, saved.bottom);
     }

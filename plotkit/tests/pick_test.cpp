@@ -140,7 +140,7 @@ protected:
 
 TEST_F(ObjectPickTest, ShapesArePickedOnTheirOutlineAndNotBesideIt)
 {
-    int line = 0, arrow = 0, polygon = 0, first = 0, second = 0, ellipse = 0, cursor = 0, arc = 0;
+    int line = 0, arrow = 0, polygon = 0, first = 0, second = 0, ellipse = 0, cursor = 0, arc = 0, label = 0;
     const float px[3] = {0.6f, 0.9f, 0.6f}, py[3] = {0.15f, 0.15f, 0.45f};
     GrDesc* graph = Graph(
         [&](GrDesc* g, HDC dc)
@@ -151,6 +151,8 @@ TEST_F(ObjectPickTest, ShapesArePickedOnTheirOutlineAndNotBesideIt)
             polygon = WGPolygonNorm(g, dc, px, py, 3, 0, 1, TRUE, RGB(0, 200, 0));
             first = WGRectangleNorm(g, dc, 0.15f, 0.65f, 0.3f, 0.85f, 0, 1, TRUE, RGB(200, 0, 0));
             second = WGRectangleNorm(g, dc, 0.25f, 0.7f, 0.4f, 0.88f, 0, 1, TRUE, RGB(0, 0, 200));
+            // A text standing on the first rectangle, made after it.
+            label = WGTextNorm(g, dc, "WWW", 0.155f, 0.75f, 0, 0);
             ellipse = WGEllipseNorm(g, dc, 0.6f, 0.6f, 0.8f, 0.8f, 0, 1, FALSE, 0);
             arc = WGArcNorm(g, dc, 0.82f, 0.6f, 0.88f, 0.7f, 0.88f, 0.65f, 0.82f, 0.65f);
             // A data cursor over the second rectangle: never picked itself.
@@ -168,6 +170,7 @@ TEST_F(ObjectPickTest, ShapesArePickedOnTheirOutlineAndNotBesideIt)
                {"inside the triangle", 0.65, 0.2, polygon},
                {"in the triangle's box, outside it", 0.85, 0.4, 0},
                {"on the first rectangle alone", 0.18, 0.68, first},
+               {"on the text standing on it", 0.2, 0.77, label},
                {"where the rectangles overlap: the later", 0.27, 0.8, second},
                {"beside both rectangles", 0.43, 0.8, 0},
                {"in the ellipse's box", 0.7, 0.7, ellipse},

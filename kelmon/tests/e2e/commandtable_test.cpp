@@ -1229,14 +1229,22 @@ protected:
             GrDesc* g = tb->GetGraph();
             t.push_back({"graph title", g, tb->Objects().m_graphTitle, {Dialog(IDD_TEXT_PARAMETERS)}});
             t.push_back({"channel", g, tb->Objects().m_rowTexts[0][1], {Dialog(IDD_TRACE_COLOR)}});
+            // The mass, value and alarm cells stand on the table's frame.
+            t.push_back({"channel mass", g, tb->Objects().m_rowTexts[0][2], {Dialog(IDD_TRACE_COLOR)}});
+            t.push_back({"channel value", g, tb->Objects().m_valueCells[0], {Dialog(IDD_TRACE_COLOR)}});
+            t.push_back({"channel alarm", g, tb->Objects().m_alarmCells[0], {Dialog(IDD_TABLE_ALARM)}});
         }
         else if (auto* pn = dynamic_cast<CPanelDisplay*>(pane))
         {
             PgDesc* page = pn->GetPage();
-            t.push_back({"channel title",
-                         GetGrDescNum(page, 0),
-                         pn->Objects().m_titleCells[0],
-                         {Dialog(IDD_TABLE_ALARM)}});
+            // The tag, value and alarm stand on the cell's rectangle.
+            const std::pair<const char*, uint16_t> parts[] = {
+                {"channel title", pn->Objects().m_titleCells[0]},
+                {"channel tag", pn->Objects().m_tagCells[0]},
+                {"channel value", pn->Objects().m_valueCells[0]},
+                {"channel alarm", pn->Objects().m_alarmCells[0]}};
+            for (const auto& [name, object] : parts)
+                t.push_back({name, GetGrDescNum(page, 0), object, {Dialog(IDD_TABLE_ALARM)}});
         }
         return t;
     }

@@ -5,6 +5,7 @@
 
 #include "displays/ChartHost.h"
 #include "displays/PanelDisplay.h"
+#include "displays/PanelGraphPainters.h"
 #include "doc/KelDoc.h"
 #include "model/Table.h"
 #include "res/resource.h"
@@ -375,6 +376,47 @@ TEST_F(PanelTest, TheDisplayGoesThroughTheDocumentFile)
     EXPECT_FLOAT_EQ(stored[0], 2e-6f);
     EXPECT_FLOAT_EQ(stored[2], 4.5e-9f);
     EXPECT_EQ(stored[9], 0.0f);
+}
+
+TEST_F(PanelTest, WhereTheCellsRoundApartThePageShowsTheCellsOwnColour)
+{
+    ThreeChannels();
+    CPanelDisplay* d = NewDisplay();
+    const COLORREF cellGround = WGGetRGBColor(CPanelGraphBuilder::kBackground);
+    int seams = 0;
+    // Widths at which the cells' edges round apart by a pixel or two.
+    for (int width : {997, 1001, 777})
+    {
+        SCOPED_TRACE(width);
+        d->ResizePage(width, width * 3 / 5);
+        HWND page = WGGetPageWindow(d->GetPage());
+        ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        const kel::testkit::Image image = kel::testkit::CaptureWindow(page);
+        RECT pageRect{};
+        ::GetWindowRect(page, &pageRect);
+        std::vector<RECT> cells;
+        for (GrDesc* graph : d->Objects().m_graphs)
+        {
+            RECT r{};
+            ::GetWindowRect(graph->window, &r);
+            cells.push_back(RECT{r.left - pageRect.left, r.top - pageRect.top, r.right - pageRect.left,
+                                 r.bottom - pageRect.top});
+        }
+        int otherColour = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (std::none_of(cells.begin(), cells.end(),
+                                 [&](const RECT& r)
+                                 { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }))
+                {
+                    ++seams;
+                    if (image.Pixel(x, y) != cellGround)
+                        ++otherColour;
+                }
+        EXPECT_EQ(otherColour, 0);
+    }
+    EXPECT_GT(seams, 0); // the widths do leave pixels between the cells
 }
 
 } // namespace
