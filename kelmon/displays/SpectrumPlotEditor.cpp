@@ -13,6 +13,8 @@
 #include <plotkit.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -210,8 +212,23 @@ void CSpectrumPlotEditor::EditTitle(bool graphTitle)
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     WGChangeString(m_pGraph, object, text, 0);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
+    const auto font = [&]
+    {
+        const char* face = WGGetFontName(m_pGraph, object);
+        return std::make_tuple(std::string(face != nullptr ? face : ""), WGGetFontSize(m_pGraph, object),
+                               WGGetFontWeight(m_pGraph, object), WGGetFontItal(m_pGraph, object),
+                               WGGetFontUnder(m_pGraph, object));
+    };
+    const auto chosen = font();
     StoreFont(style, dialog.m_font);
     m_site.ShareTextColour(graphTitle ? 2 : 1, dialog.m_font.nColourIndex);
     m_site.ArrangeLabels();
+    // A fitting that steps the mass labels' size gives the mass title their font: the font just
+    // chosen goes back on until the labels have settled, so OK shows what the user picked.
+    for (int i = 0; i < 8 && !graphTitle && font() != chosen; ++i)
+    {
+        ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
+        m_site.ArrangeLabels();
+    }
     m_site.Redraw();
 }
