@@ -418,10 +418,20 @@ void CBarChartDisplay::ArrangeLabels()
     const int size = WGGetFontSize(m_pGraph, m_xLabels);
     const float need = count * chars * layout.Measure(m_xLabels, "0123456789").width * 0.1f;
     const float plotWidth = m_plot[1] - m_plot[0];
+    // Larger labels leave the tick rule room for fewer of them, and a short row grows its labels:
+    // left alone the two would end a wide range (1..300) on a large window with a label at either
+    // end and none between. So labels do not grow into that, and give up a point to leave it.
+    const int first = static_cast<int>(lo + 0.5f), last = static_cast<int>(hi + 0.5f);
+    const auto endsOnly = [&](int points)
+    {
+        const float width = layout.MeasureAt(m_xLabels, "0123456789", points).width;
+        return MassTickStep(first, last, width, plotWidth) >= static_cast<float>(last - first);
+    };
+    const bool ends = endsOnly(size);
     int fitted = size;
-    if (need > 0.85f * plotWidth && size > layout.Scaled(4))
+    if (size > layout.Scaled(4) && (need > 0.85f * plotWidth || (ends && !endsOnly(size - 1))))
         fitted = size - 1;
-    else if (need < 0.5f * plotWidth && size < layout.Scaled(10))
+    else if (need < 0.5f * plotWidth && size < layout.Scaled(10) && (ends || !endsOnly(size + 1)))
         fitted = size + 1;
     if (fitted != size)
     {

@@ -13,6 +13,8 @@
 #include <plotkit.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -212,8 +214,25 @@ void CSpectrumPlotEditor::EditTitle(bool graphTitle)
     kel::CopyToField(text, size, kel::FieldText(dialog.m_strText));
     WGChangeString(m_pGraph, object, text, 0);
     ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
+    const auto font = [&](int of)
+    {
+        const char* face = WGGetFontName(m_pGraph, of);
+        return std::make_tuple(std::string(face != nullptr ? face : ""), WGGetFontSize(m_pGraph, of),
+                               WGGetFontWeight(m_pGraph, of), WGGetFontItal(m_pGraph, of),
+                               WGGetFontUnder(m_pGraph, of));
+    };
+    const auto chosen = font(object);
     StoreFont(style, dialog.m_font);
     m_site.ShareTextColour(graphTitle ? 2 : 1, dialog.m_font.nColourIndex);
     m_site.ArrangeLabels();
+    // A fitting that steps the mass labels' size gives the mass title their font: the font just
+    // chosen goes back on until the labels have settled, so OK shows what the user picked.
+    const auto relabelled = [&]
+    { return !graphTitle && font(object) != chosen && font(object) == font(m_objects.xLabels); };
+    for (int i = 0; i < 8 && relabelled(); ++i)
+    {
+        ApplyChartFont(m_pGraph, object, dialog.m_font, dialog.m_font.nSize);
+        m_site.ArrangeLabels();
+    }
     m_site.Redraw();
 }

@@ -465,6 +465,41 @@ TEST_F(DisplayLayoutTest, AFontEditOfTheSpectrumsTextsFitsThemAgain)
     }
 }
 
+// A wide mass range on the histogram and library pages: at every window size the mass axis labels
+// ticks between its ends, not only the first and last mass.
+TEST_F(DisplayLayoutTest, AWideMassRangeIsLabelledBetweenItsEndsAtEverySize)
+{
+    prompts->Expect("").Reply(IDOK).AnyTimes();
+    kel::testkit::PaintRecorder recorder;
+    for (const auto& [mode, record] : {std::pair{ID_MODE_HISTOGRAM, 2}, std::pair{ID_MODE_LIBRARY, 4}})
+    {
+        SCOPED_TRACE(mode == ID_MODE_HISTOGRAM ? "histogram" : "library");
+        Click(mode, 100);
+        CAnalogData& s = *doc->GetAnalogSettings(record);
+        s.m_startMass = 1;
+        s.m_stopMass = 300;
+        s.UpdateDerived();
+        doc->GetCurrentDisplay()->Rebuild();
+        FillShown();
+        for (const auto& [width, height] : {std::pair{560, 373}, std::pair{0, 0}, std::pair{1200, 800}})
+        {
+            SCOPED_TRACE(width);
+            Resize(width, height);
+            const kel::e2e::TextLayout texts = kel::e2e::CheckTextLayout(view, recorder);
+            EXPECT_TRUE(texts.faults.empty()) << kel::e2e::Lines(texts.faults);
+            std::vector<std::string> masses;
+            for (const kel::e2e::DrawnText& text : texts.texts)
+                if (!text.text.empty() && std::all_of(text.text.begin(), text.text.end(),
+                                                      [](unsigned char c) { return std::isdigit(c) != 0; }))
+                    masses.push_back(text.text);
+            EXPECT_GT(masses.size(), 4u) << kel::e2e::Lines(masses);
+            Keep(std::string("wide_range_") + (mode == ID_MODE_HISTOGRAM ? "histogram_" : "library_") +
+                 std::to_string(width));
+        }
+        Resize(0, 0);
+    }
+}
+
 TEST_F(DisplayLayoutTest, TheCursorReadOutFollowsTheMouseWithoutDrawingOverItsLastText)
 {
     prompts->Expect("").Reply(IDOK).AnyTimes();

@@ -928,3 +928,44 @@ TEST_F(BarDisplayTest, BothDisplaysGoThroughTheDocumentFileAndComeBackTheSame)
 }
 
 } // namespace
+
+// Mass labels the user set small grow a point at each fitting, and a new size gives the mass title
+// their font; the fitting the title's own OK runs does not take away the font just picked.
+TEST_F(BarDisplayTest, TheMassTitleShowsTheFontPickedWhileTheLabelsAreStillBeingFitted)
+{
+    using kel::testkit::DialogDriver;
+    CAnalogData& s = Histogram(1, 50);
+    CBarDisplay* display = NewBar(s);
+    GrDesc* graph = display->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    const auto pick = [](const char* face, int weight, int points)
+    {
+        kel::PromptFont font;
+        font.face = face;
+        font.weight = weight;
+        font.pointSize10 = points * 10;
+        return font;
+    };
+    const auto edit =
+        [&](UINT dialog, UINT fonts, const kel::PromptFont& font, void (CBarDisplay::*command)())
+    {
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(dialog).Drive(
+            [&](DialogDriver& d)
+            {
+                d.Click(fonts);
+                d.Click(IDOK);
+            });
+        prompts.Expect("", kel::PromptKind::Font).ReplyFont(font);
+        (display->*command)();
+    };
+    const uint16_t labels = display->Objects().m_xLabels, title = display->Objects().m_xTitle;
+    edit(IDD_AXIS_LABELS, IDC_LABELS_FONTS, pick("Arial", FW_BOLD, 2), &CBarDisplay::EditXAxisLabels);
+    const int small = WGGetFontSize(graph, labels);
+    edit(IDD_TEXT_PARAMETERS, IDC_TEXT_FONTS, pick("Courier New", FW_NORMAL, 20),
+         &CBarDisplay::EditTitleText);
+    ASSERT_GT(WGGetFontSize(graph, labels), small) << "the labels were still being fitted";
+    EXPECT_STREQ(WGGetFontName(graph, title), "Courier New");
+    EXPECT_EQ(WGGetFontWeight(graph, title), FW_NORMAL);
+    EXPECT_GT(WGGetFontSize(graph, title), WGGetFontSize(graph, labels));
+}
