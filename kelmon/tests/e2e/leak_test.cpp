@@ -420,13 +420,17 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
     const auto waitFor = [&](int count)
     { ASSERT_TRUE(UiTest::PumpUntil([&] { return readings() >= count; }, kel::e2e::kHangMs)); };
 
-    // Two readings, History: held; ten more meanwhile, not drawn, the axis where it was.
+    // Two readings, History: held; ten more meanwhile, not drawn, the axis where it was. The head is
+    // held at each count looked at.
+    hold.At(2);
     RunUntil(display, 2);
+    ASSERT_EQ(readings(), 2) << "the head is held at its second reading";
     float from = 0, to = 0, unused = 0;
     click(IDC_SCANBAR_HISTORY);
     ASSERT_NE(display->IsHistoryShown(), 0) << "History holds the trace from its first readings";
     WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
     const int held = readings();
+    hold.At(held + 10);
     waitFor(held + 10);
     EXPECT_NE(display->IsHistoryShown(), 0);
     float heldFrom = 0, heldTo = 0;
@@ -439,8 +443,7 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
 
     // The head reads faster than the axis was laid out for: more readings than the trace's 600
     // points before the axis moves on. The live trace still covers its axis from its start; then
-    // History, readings taken meanwhile, Resume: it does so still, and as readings come. The head is
-    // held at each count looked at, so the axis has not moved on by the time it is looked at.
+    // History, readings taken meanwhile, Resume: it does so still, and as readings come.
     hold.At(700);
     waitFor(700);
     ASSERT_EQ(readings(), 700) << "the head is held at its 700th reading";
@@ -455,10 +458,13 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
     click(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
     ExpectEveryReadingOnTheAxisDrawn(display);
-    hold.Release();
-    waitFor(readings() + 12);
+    hold.At(724);
+    waitFor(724);
+    // Stop Now while held: the step behind the hold ends the run without another reading.
     Click(ID_SCAN_STOPNOW);
+    hold.Release();
     ASSERT_TRUE(Stopped(doc));
+    EXPECT_EQ(readings(), 724);
     ExpectEveryReadingOnTheAxisDrawn(display);
 
     Screenshot("kelmon_leak_resumed.png");
