@@ -579,10 +579,11 @@ TEST_F(HeadOnLineTest, CemDialogSwitchesTheHighVoltageOnTheHead)
 }
 
 // A head whose current does not grow with the voltage: the adjustment climbs to its limit, and the
-// multiplier must not stay on at the last voltage tried.
+// multiplier must not stay on at the last voltage tried. Nothing here waits out a time: the head's
+// own time-outs run on the real clock, where only a hang reaches them (scaled down, a busy machine
+// reached them while the emulator's reply was on its way).
 TEST_F(HeadOnLineTest, FailedGainAdjustmentLeavesTheHeadsMultiplierOffAtItsOwnVoltage)
 {
-    kel::testkit::TimeoutScale fast(0.02);
     emu.SetSetting("MO", "1");
     emu.SetSetting("FL", "1.00");
     emu.SetSetting("MV", "1234");

@@ -4,6 +4,7 @@
 // closed and opened again in the leak test mode.
 #include "app/ScanBar.h"
 #include "displays/LeakDisplay.h"
+#include "KelMessages.h"
 #include "KelmonE2eTest.h"
 #include "TrendSamples.h"
 #include "model/LeakData.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -41,6 +43,94 @@ double MedianPitch(const RecordingWaveSink& sink, size_t from)
     std::nth_element(pitches.begin(), pitches.begin() + static_cast<long>(pitches.size() / 2), pitches.end());
     return pitches[pitches.size() / 2];
 }
+
+// Holds the simulated head still from the moment the display has taken a given reading until the
+// next At or Release: a task queued on the port monitor while the display takes that reading holds
+// the document's port, and the scan's next step waits behind it (tasks leave the queue in order).
+// Under the fake clock the head reads as fast as the display takes its readings, and one look at
+// the message queue may serve many of them: a wait for a count alone may find far more.
+class HeadHold
+{
+public:
+    HeadHold(CKelDoc* doc, CLeakDisplay* display)
+        : m_lock(doc->GetHeadBinding().GetPortMutex()), m_display(display),
+          m_view(doc->GetDisplayView()->GetSafeHwnd())
+    {
+        s_hold = this;
+        s_viewProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ViewProc)));
+    }
+    ~HeadHold()
+    {
+        Release();
+        SetWindowLongPtr(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_viewProc));
+        s_hold = nullptr;
+    }
+    HeadHold(const HeadHold&) = delete;
+    HeadHold& operator=(const HeadHold&) = delete;
+
+    // Holds the head at the count-th reading (letting go of a hold at an earlier one).
+    void At(int count)
+    {
+        Release();
+        m_target = count;
+    }
+    void Release()
+    {
+        m_target = 0;
+        if (m_gate)
+            ::SetEvent(m_gate->event);
+        m_gate.reset();
+    }
+
+private:
+    struct Gate
+    {
+        HANDLE event = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        ~Gate() { ::CloseHandle(event); }
+    };
+    class HoldTask : public CDocTask
+    {
+    public:
+        HoldTask(HANDLE lock, std::shared_ptr<Gate> gate)
+            : CDocTask("hold"), m_lock(lock), m_gate(std::move(gate))
+        {
+        }
+        int Run() override
+        {
+            ::WaitForSingleObject(m_gate->event, INFINITE);
+            return 0;
+        }
+        HANDLE GetLock() override { return m_lock; }
+        CDocTask* Clone() override { return new HoldTask(*this); }
+
+    private:
+        HANDLE m_lock;
+        std::shared_ptr<Gate> m_gate;
+    };
+
+    // The view's own handling first: the reading is the display's when the hold is queued.
+    static LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT result = CallWindowProc(s_viewProc, hwnd, message, wParam, lParam);
+        HeadHold* hold = s_hold;
+        if (message == WM_KEL_SCANDATA && hold != nullptr && hold->m_target > 0 && !hold->m_gate &&
+            hold->m_display->GetValueCount() >= hold->m_target)
+        {
+            hold->m_gate = std::make_shared<Gate>();
+            CPortMonitor::Instance().Enqueue(new HoldTask(hold->m_lock, hold->m_gate));
+        }
+        return result;
+    }
+
+    static inline HeadHold* s_hold = nullptr;
+    static inline WNDPROC s_viewProc = nullptr;
+    HANDLE m_lock;
+    CLeakDisplay* m_display;
+    HWND m_view;
+    int m_target = 0;
+    std::shared_ptr<Gate> m_gate;
+};
 
 class LeakJobTest : public kel::e2e::KelmonE2eTest
 {
@@ -316,6 +406,7 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
     ASSERT_NE(display, nullptr);
     doc->GetLogSettings(kLeakKind).m_folder = files.path().string().c_str();
     Click(ID_VIEW_TIME_AXIS_BAR);
+    HeadHold hold(doc, display);
     CScanBar& bar = Frame()->GetScanBar();
     const auto click = [&](int id)
     {
@@ -329,13 +420,17 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
     const auto waitFor = [&](int count)
     { ASSERT_TRUE(UiTest::PumpUntil([&] { return readings() >= count; }, kel::e2e::kHangMs)); };
 
-    // Two readings, History: held; ten more meanwhile, not drawn, the axis where it was.
+    // Two readings, History: held; ten more meanwhile, not drawn, the axis where it was. The head is
+    // held at each count looked at.
+    hold.At(2);
     RunUntil(display, 2);
+    ASSERT_EQ(readings(), 2) << "the head is held at its second reading";
     float from = 0, to = 0, unused = 0;
     click(IDC_SCANBAR_HISTORY);
     ASSERT_NE(display->IsHistoryShown(), 0) << "History holds the trace from its first readings";
     WGGetAxisRange(display->GetGraph(), display->Objects().m_xAxis, &from, &to, &unused);
     const int held = readings();
+    hold.At(held + 10);
     waitFor(held + 10);
     EXPECT_NE(display->IsHistoryShown(), 0);
     float heldFrom = 0, heldTo = 0;
@@ -348,18 +443,28 @@ TEST_F(LeakJobTest, HistoryHoldsTheTraceFromItsFirstReadingAndResumeDrawsTheRead
 
     // The head reads faster than the axis was laid out for: more readings than the trace's 600
     // points before the axis moves on. The live trace still covers its axis from its start; then
-    // History, Resume: it does so still, and as readings come.
+    // History, readings taken meanwhile, Resume: it does so still, and as readings come.
+    hold.At(700);
     waitFor(700);
+    ASSERT_EQ(readings(), 700) << "the head is held at its 700th reading";
     ASSERT_LT(display->Times().back(), 600.0f * leak->m_fSamplePeriod)
         << "the head reads as fast as laid out";
     ExpectEveryReadingOnTheAxisDrawn(display);
     click(IDC_SCANBAR_HISTORY);
+    hold.At(712);
+    waitFor(712);
+    ASSERT_EQ(readings(), 712);
+    EXPECT_NE(display->IsHistoryShown(), 0);
     click(IDC_SCANBAR_RESUME);
     EXPECT_EQ(display->IsHistoryShown(), 0);
     ExpectEveryReadingOnTheAxisDrawn(display);
-    waitFor(readings() + 12);
+    hold.At(724);
+    waitFor(724);
+    // Stop Now while held: the step behind the hold ends the run without another reading.
     Click(ID_SCAN_STOPNOW);
+    hold.Release();
     ASSERT_TRUE(Stopped(doc));
+    EXPECT_EQ(readings(), 724);
     ExpectEveryReadingOnTheAxisDrawn(display);
 
     Screenshot("kelmon_leak_resumed.png");
