@@ -8,6 +8,8 @@
 #include "displays/Display.h"
 #include "doc/KelDoc.h"
 #include "model/Table.h"
+#include "res/resource.h"
+#include "testkit/DialogDriver.h"
 #include "testkit/Image.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/UiTest.h"
@@ -332,6 +334,25 @@ protected:
     {
         Pump();
         KeepWindow(WGGetPageWindow(d->GetPage()), name);
+    }
+
+    // The user picks Arial 8 in the colour of the given index through the mass labels' own dialog
+    // (Axis Labels, Fonts..., OK); edit opens it.
+    static void PickMassLabelsFont(int colourIndex, const std::function<void()>& edit)
+    {
+        kel::PromptFont arial;
+        arial.face = "Arial";
+        arial.pointSize10 = 80;
+        kel::testkit::ScriptedPrompts prompts;
+        prompts.Expect(IDD_AXIS_LABELS)
+            .Drive(
+                [](kel::testkit::DialogDriver& d)
+                {
+                    d.Click(IDC_LABELS_FONTS);
+                    d.Click(IDOK);
+                });
+        prompts.Expect("", kel::PromptKind::Font).ReplyFont(arial).ReplyColor(WGGetRGBColor(colourIndex));
+        edit();
     }
 
     CWnd m_frame;

@@ -454,21 +454,7 @@ TEST_F(ChartTest, TheMassTitleTakesTheColourOfTheMassLabels)
 {
     CAnalogDisplay* display = NewDisplay();
     CAnalogData& s = *m_doc->GetAnalogSettings(0);
-    kel::PromptFont arial;
-    arial.face = "Arial";
-    arial.pointSize10 = 80;
-    {
-        kel::testkit::ScriptedPrompts prompts;
-        prompts.Expect(IDD_AXIS_LABELS)
-            .Drive(
-                [](kel::testkit::DialogDriver& d)
-                {
-                    d.Click(IDC_LABELS_FONTS);
-                    d.Click(IDOK);
-                });
-        prompts.Expect("", kel::PromptKind::Font).ReplyFont(arial).ReplyColor(WGGetRGBColor(9));
-        display->EditXAxisLabels();
-    }
+    PickMassLabelsFont(9, [&] { display->EditXAxisLabels(); });
     EXPECT_EQ(s.m_textStyle[0].colour, 9);
     EXPECT_EQ(s.m_textStyle[2].colour, 9) << "kept for the next page";
     EXPECT_EQ(WGGetTextColor(display->GetGraph(), display->Objects().m_titleText), 9);
